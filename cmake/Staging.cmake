@@ -1,0 +1,19 @@
+# The build tree holds a ready-to-run installation under stage/: the programs in
+# stage/bin, companion folders beside it, and a registry file that names stage/
+# as the installation path, so tests run the real programs as installed.
+set(VANTREL_STAGE_DIR ${CMAKE_BINARY_DIR}/stage)
+set(VANTREL_STAGE_REGISTRY ${VANTREL_STAGE_DIR}/registry.reg)
+file(MAKE_DIRECTORY ${VANTREL_STAGE_DIR}/bin ${VANTREL_STAGE_DIR}/certs ${VANTREL_STAGE_DIR}/config)
+file(REAL_PATH ${VANTREL_STAGE_DIR} VANTREL_STAGE_REAL)
+
+# Writes a registry file in the .reg export format naming ROOT (with a trailing
+# separator) as the installation path.
+function(vantrel_write_registry file root)
+  string(REPLACE "\\" "\\\\" escaped "${root}/")
+  file(WRITE ${file}
+    "Windows Registry Editor Version 5.00\n\n"
+    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvex\\Vantrel 9.0]\n"
+    "\"InstallationPath\"=\"${escaped}\"\n")
+endfunction()
+
+vantrel_write_registry(${VANTREL_STAGE_REGISTRY} ${VANTREL_STAGE_REAL})

@@ -1,0 +1,24 @@
+# Test helpers shared by every test folder.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# vantrel_add_gtest(NAME SOURCES src... LIBS lib...): one GoogleTest binary whose
+# cases are listed to ctest one by one.
+function(vantrel_add_gtest name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "VANTREL_REGISTRY_FILE=${VANTREL_STAGE_REGISTRY}")
+endfunction()
+
+# vantrel_add_pytest(NAME FILE): a Python unittest file run by ctest, with the
+# staged installation and the source tree in its environment.
+function(vantrel_add_pytest name file)
+  add_test(NAME ${name}
+    COMMAND python3 -m unittest -v ${file}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT
+    "VANTREL_STAGE=${VANTREL_STAGE_REAL};VANTREL_REGISTRY_FILE=${VANTREL_STAGE_REGISTRY};VANTREL_SOURCE=${CMAKE_SOURCE_DIR};PYTHONDONTWRITEBYTECODE=1")
+endfunction()

@@ -1,0 +1,140 @@
+// Delivery of JSON documents and of command outcomes.
+#include "core/OutputResult.h"
+
+#include "core/CommandContext.h"
+#include "core/Logger.h"
+#include "core/MessageCatalog.h"
+
+#include <json/writer.h>
+
+#include <cerrno>
+#include <fstream>
+#include <iostream>
+#include <utility>
+
+namespace vantrel {
+namespace {
+
+constexpr std::int32_t kUnableToOpenOutputFile = 10007;
+
+bool wantsJsonOutput(const CCmdOption& options) {
+    return options.jsonMode || options.agentMode;
+}
+
+void logOutcome(std::int32_t code, const std::string& message, const std::string& verbose) {
+    CLogger& log = CLogger::instance();
+    if (code == 0) {
+        log.info(message);
+        return;
+    }
+    log.error(message);
+    if (!verbose.empty()) {
+        log.error(verbose);
+    }
+}
+
+void printOutcome(const CCmdOption& options, std::int32_t code, const std::string& message,
+                  const std::string& verbose) {
+    std::ostream& stream = code == 0 ? std::cout : std::cerr;
+    stream << message << "\n";
+    if (options.verbose && !verbose.empty()) {
+        std::cerr << "Error: " << verbose << "\n";
+    }
+}
+
+// The result file named in the options could not be opened. Its report goes to the
+// standard streams: sending it to the same file would fail again, and looping back
+// through writeJson would retry that file.
+void reportUnwritableResultFile(const std::string& path, int errorNumber) {
+    const std::string message =
+        CMessageCatalog::format(kUnableToOpenOutputFile, path, std::int32_t{errorNumber});
+    logOutcome(-1, message, "");
+    const CCmdOption& options = CommandContext::instance().optionsForReporting();
+    if (wantsJsonOutput(options)) {
+        Json::Value root;
+        OutputResult(-1, message, "").toJson(root);
+        std::cout << toJsonText(root);
+        return;
+    }
+    printOutcome(options, -1, message, "");
+}
+
+}  // namespace
+
+OutputResult::OutputResult(std::int32_t resultCode, std::string resultMessage,
+                           std::string verboseText)
+    : code(resultCode), message(std::move(resultMessage)), verbose(std::move(verboseText)) {}
+
+void OutputResult::toJson(Json::Value& out) const {
+    out["ErrorCode"] = code;
+    out["ErrorMessage"] = message;
+    out["VerboseMessage"] = verbose;
+}
+
+bool OutputResult::fromJson(const Json::Value& /*in*/) {
+    return false;
+}
+
+std::string toJsonText(const Json::Value& value) {
+    std::string text;
+    text.reserve(4096);
+    Json::StreamWriterBuilder builder;
+    text += Json::writeString(builder, value);
+    return text;
+}
+
+void writeJson(const IJsonSerializable* record) {
+    std::string resultFile = CommandContext::instance().optionsForReporting().resultFile;
+    std::string text;
+    if (record != nullptr) {
+        Json::Value root;
+        record->toJson(root);
+        text = toJsonText(root);
+    }
+    writeOutput(text, std::move(resultFile));
+}
+
+void writeOutput(const std::string& text, std::string resultFile) {
+    if (resultFile.empty()) {
+        std::cout << text;
+        return;
+    }
+    errno = 0;
+    std::ofstream file(resultFile, std::ios::out | std::ios::trunc);
+    if (!file.is_open()) {
+        reportUnwritableResultFile(resultFile, errno);
+        return;
+    }
+    file << text;
+    file.flush();
+}
+
+void reportResult(std::int32_t code, const std::string& message, const std::string& verbose) {
+    logOutcome(code, message, verbose);
+    const CCmdOption& options = CommandContext::instance().optionsForReporting();
+    if (wantsJsonOutput(options)) {
+        const OutputResult result(code, message, verbose);
+        writeJson(&result);
+        return;
+    }
+    printOutcome(options, code, message, verbose);
+}
+
+void reportError(std::int32_t code, const std::string& message) {
+    reportResult(code, message, "");
+}
+
+void writeStringArray(Json::Value& object, const std::string& key,
+                      const std::vector<std::string>& values, bool present) {
+    if (!present) {
+        object[key] = "N/A";
+        return;
+    }
+    Json::Value list(Json::arrayValue);
+    for (const std::string& value : values) {
+        list.append(value);
+    }
+    object[key] = std::move(list);
+}
+
+}  // namespace vantrel

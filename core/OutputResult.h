@@ -1,0 +1,50 @@
+// How vantrel reports records and outcomes: JSON documents to the result file or
+// standard output, and outcomes as text lines or as an OutputResult record.
+#pragma once
+
+#include "core/JsonSerializable.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vantrel {
+
+// The JSON form of an outcome: "ErrorCode", "ErrorMessage", "VerboseMessage".
+class OutputResult : public IJsonSerializable {
+public:
+    OutputResult(std::int32_t resultCode, std::string resultMessage, std::string verboseText);
+
+    void toJson(Json::Value& out) const override;
+    bool fromJson(const Json::Value& in) override;
+
+    std::int32_t code;
+    std::string message;
+    std::string verbose;
+};
+
+// Serialises `record` (nothing for a null record) and delivers it to the result file
+// of the calling thread's options, or to standard output when none is set.
+// Needs an initialised CommandContext; its std::runtime_error passes through.
+void writeJson(const IJsonSerializable* record);
+
+// Delivers one serialised document: truncates and writes `resultFile`, or writes to
+// standard output when the path is empty. A file that cannot be opened is reported
+// as a failure (never to that same file again) and the document is lost.
+void writeOutput(const std::string& text, std::string resultFile);
+
+// Logs an outcome and prints it: as an OutputResult document when the options ask
+// for JSON output, else `message` on standard output (code 0) or standard error, and
+// "Error: " + `verbose` on standard error when the verbose flag is set.
+void reportResult(std::int32_t code, const std::string& message, const std::string& verbose);
+void reportError(std::int32_t code, const std::string& message);
+
+// Sets `object[key]` to an array of `values` when `present`, else to "N/A".
+void writeStringArray(Json::Value& object, const std::string& key,
+                      const std::vector<std::string>& values, bool present);
+
+// The JSON text of `value` as vantrel writes every document: JsonCpp's stream writer
+// with its default settings (tab indentation, " : ", keys in byte order).
+std::string toJsonText(const Json::Value& value);
+
+}  // namespace vantrel

@@ -1,0 +1,35 @@
+#include "platform/DebugOutput.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+namespace {
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+void writeTo(std::FILE* file, std::string_view text) {
+    std::fwrite(text.data(), 1, text.size(), file);
+    std::fflush(file);
+}
+
+}  // namespace
+
+void outputDebugString(std::string_view text) {
+    const char* target = std::getenv("VANTREL_DEBUG_OUTPUT");
+    if (target == nullptr || *target == '\0') return;
+    if (std::string_view(target) == "-") {
+        writeTo(stderr, text);
+        return;
+    }
+    // Opened per record so several processes can share one file in append mode.
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(target, "a"));
+    if (file) writeTo(file.get(), text);
+}
+
+}  // namespace platform
