@@ -1,0 +1,123 @@
+// Layout of the help texts: every printer writes whole lines and flushes each
+// one, so standard output and standard error interleave in the order written.
+#include "help/HelpFramework.h"
+
+#include <algorithm>
+#include <iostream>
+#include <ostream>
+
+namespace vantrel {
+namespace {
+
+constexpr const char* kTwoTabs = "\t\t";
+
+void writeLine(std::ostream& out, const std::string& text) {
+    out << text << '\n';
+    out.flush();
+}
+
+void writeSections(std::ostream& out, const HelpSections& sections) {
+    for (const auto& [heading, lines] : sections) {
+        writeLine(out, heading + ":");
+        for (const auto& line : lines) {
+            writeLine(out, "\t" + line);
+        }
+    }
+}
+
+}  // namespace
+
+HelpSections makeSections(std::initializer_list<std::pair<std::string, std::vector<std::string>>> list) {
+    HelpSections sections;
+    for (const auto& entry : list) {
+        sections.emplace(entry.first, entry.second);
+    }
+    return sections;
+}
+
+HelpTable makeTable(std::initializer_list<std::pair<std::string, std::string>> rows) {
+    HelpTable table;
+    for (const auto& row : rows) {
+        table.emplace(row.first, row.second);
+    }
+    return table;
+}
+
+void addRows(HelpTable& table, const std::vector<std::pair<std::string, std::string>>& rows) {
+    for (const auto& row : rows) {
+        table.emplace(row.first, row.second);
+    }
+}
+
+void printSections(const HelpSections& sections) { writeSections(std::cout, sections); }
+
+void printSectionsToStderr(const HelpSections& sections) { writeSections(std::cerr, sections); }
+
+void printLine(const std::string& text) { writeLine(std::cout, text); }
+
+void printNote(const std::string& text) { writeLine(std::cout, "Note: " + text); }
+
+void printAllowedCommands() { printSection("Allowed commands", {"show"}); }
+
+void printDescriptions(const HelpTable& table, unsigned depth) {
+    std::size_t width = 0;
+    for (const auto& row : table) {
+        width = std::max(width, row.first.size());
+    }
+    width += 2;
+
+    std::string lead;
+    for (unsigned i = 1; i < depth; ++i) {
+        lead += kTwoTabs;
+    }
+    std::string indent;
+    for (unsigned i = 0; i < depth; ++i) {
+        indent += kTwoTabs;
+    }
+
+    std::cout << lead;
+    for (const auto& [word, description] : table) {
+        std::string padded = word;
+        padded.resize(width, ' ');
+        std::cout << indent << padded << ": " << description << '\n';
+        std::cout.flush();
+    }
+    writeLine(std::cout, "");
+}
+
+void printSection(const std::string& heading, std::vector<std::string> lines) {
+    HelpSections sections;
+    sections.emplace(heading, std::move(lines));
+    printSections(sections);
+}
+
+void printUsageSection(std::vector<std::string> lines) { printSection("Usage", std::move(lines)); }
+
+void printExampleSection(std::vector<std::string> lines) { printSection("Example", std::move(lines)); }
+
+void printInvalidHelpCommand() {
+    printSectionsToStderr(makeSections({{"Error", {"Invalid help command"}}}));
+}
+
+void runSubWordRule(const SubWordHelp& help, const HelpWords& words, std::size_t index) {
+    if (index >= words.size()) {
+        help.allowed();
+        return;
+    }
+    const std::string& word = words[index];
+    if (auto row = help.table.find(word); row != help.table.end()) {
+        printLine(row->second);
+        help.usage(words, index);
+        return;
+    }
+    if (word == "help") {
+        help.allowed();
+        return;
+    }
+    printInvalidHelpCommand();
+    help.allowed();
+}
+
+void printWordUsage(const HelpWords& words, std::size_t index) { printUsageSection({words[index]}); }
+
+}  // namespace vantrel
