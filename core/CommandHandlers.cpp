@@ -1,0 +1,49 @@
+// Stand-ins for the command handlers of layers that are not linked in yet. A layer
+// that implements a handler removes its stand-in here.
+#include "core/CommandHandlers.h"
+
+#include "core/MessageCatalog.h"
+#include "core/OutputResult.h"
+
+namespace vantrel {
+namespace {
+
+constexpr int kFunctionNotSupported = 4112;
+
+int reportNotSupported() {
+    reportResult(-1, CMessageCatalog::format(kFunctionNotSupported), "");
+    return -1;
+}
+
+}  // namespace
+
+// Command tree.
+int executeTargetPath() { return reportNotSupported(); }
+
+// Discovery.
+int discoverText() { return reportNotSupported(); }
+
+// System, account and power commands.
+int doUnown() { return reportNotSupported(); }
+int accountMenu() { return reportNotSupported(); }
+int rolesMenu() { return reportNotSupported(); }
+int doPowerscheduler() { return reportNotSupported(); }
+
+// Hardware and platform commands.
+int showCapabilities() { return reportNotSupported(); }
+int updateSoftware() { return reportNotSupported(); }
+
+// Network, event and data commands.
+int doRaw() { return reportNotSupported(); }
+int doIndication() { return reportNotSupported(); }
+
+// Redirection sessions.
+int connectTextRedirection() { return reportNotSupported(); }
+int disableTextRedirectionInteractive() { return reportNotSupported(); }
+int connectUSBRedirection() { return reportNotSupported(); }
+int disableUSBRedirectionInteractive() { return reportNotSupported(); }
+
+// Event listener.
+int doListenEvents() { return reportNotSupported(); }
+
+}  // namespace vantrel

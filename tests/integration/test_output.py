@@ -1,0 +1,134 @@
+"""Messages, exit codes and JSON documents of the real vantrel program for path
+words and command words that are refused or not served yet, in text and JSON mode.
+
+Exit code -1 reaches the shell as 255.
+"""
+
+import json
+import os
+import subprocess
+import unittest
+
+STAGE = os.environ.get("VANTREL_STAGE", "")
+VANTREL = os.path.join(STAGE, "bin", "vantrel")
+FAILED = 255
+TRY_HELP = "Try 'vantrel help' for more information\n"
+# What a command answers while the layer that serves it is not linked in.
+NOT_SUPPORTED = "Function not supported."
+
+
+def run(args, stdin=None):
+    env = dict(os.environ)
+    env.pop("VANTREL_DEBUG_OUTPUT", None)
+    done = subprocess.run([VANTREL, *args], input=stdin, capture_output=True, text=True,
+                          env=env, timeout=60)
+    return done.returncode, done.stdout, done.stderr
+
+
+def result_document(code, message, verbose=""):
+    """The OutputResult text as JsonCpp's styled writer gives it."""
+    def quoted(text):
+        return json.dumps(text)
+    return ("{\n\t\"ErrorCode\" : %d,\n\t\"ErrorMessage\" : %s,\n\t\"VerboseMessage\" : %s\n}"
+            % (code, quoted(message), quoted(verbose)))
+
+
+@unittest.skipUnless(os.path.isfile(VANTREL), "VANTREL_STAGE holds no bin/vantrel")
+class TextModeTest(unittest.TestCase):
+    def test_invalid_target_words_are_refused_before_anything_runs(self):
+        # (path, the path word that the message quotes)
+        cases = [("fann", "fann"), ("Fan[1]", "Fan[1]"), ("fan[1]/fann", "fann"),
+                 ("[3]", "[3]"), ("fan]3[", "fan]3[")]
+        for path, word in cases:
+            with self.subTest(path=path):
+                rc, out, err = run(["-h", "127.0.0.1", "-t", path, "show"])
+                self.assertEqual(rc, FAILED)
+                self.assertEqual(out, "")
+                self.assertEqual(err, "Error: Invalid target '%s'\n%s" % (word, TRY_HELP))
+
+    def test_instance_suffixes_pass_the_vocabulary_and_never_end_as_success(self):
+        # The word before "[" is a target word, so the path reaches the command tree,
+        # which answers for the instance part; without it the command fails cleanly.
+        for path in ["fan[ 3]", "fan[-5]", "fan[2]x", "fan[99999999999]", "fan[*]"]:
+            with self.subTest(path=path):
+                rc, out, err = run(["-h", "127.0.0.1", "-t", path, "show"])
+                self.assertEqual(rc, FAILED)
+                self.assertNotIn("Invalid target", err)
+                self.assertEqual(out, "\n\n")
+                self.assertEqual(err, NOT_SUPPORTED + "\n")
+
+    def test_commands_without_a_handler_fail_with_the_catalog_message(self):
+        cases = [
+            ["-h", "127.0.0.1", "raw", "ei"],
+            ["-h", "127.0.0.1", "unown"],
+            ["-h", "127.0.0.1", "account"],
+            ["-h", "127.0.0.1", "roles"],
+            ["-h", "127.0.0.1", "capabilities"],
+            ["-h", "127.0.0.1", "textredirection", "connect"],
+            ["-h", "127.0.0.1", "usbredirection", "disconnect"],
+            ["-h", "127.0.0.1", "softwareupdate", "start"],
+            ["-h", "127.0.0.1", "indication", "renew"],
+            ["-h", "127.0.0.1", "PowerScheduler", "add"],
+            ["-h", "127.0.0.1", "-v", "2", "Discover"],
+            ["listenevents"],
+        ]
+        for args in cases:
+            with self.subTest(args=" ".join(args)):
+                rc, out, err = run(args)
+                self.assertEqual(rc, FAILED)
+                self.assertEqual(out, "\n\n")
+                self.assertEqual(err, NOT_SUPPORTED + "\n")
+
+    def test_help_words_and_an_empty_command_succeed(self):
+        for args in [["help"], ["-h", "127.0.0.1", "textredirection"],
+                     ["-h", "127.0.0.1", "softwareupdate", "stop"]]:
+            with self.subTest(args=" ".join(args)):
+                rc, out, err = run(args)
+                self.assertEqual(rc, 0)
+                self.assertNotEqual(out.strip(), "")
+                self.assertNotIn(NOT_SUPPORTED, out + err)
+        rc, out, err = run(["-h", "127.0.0.1"])
+        self.assertEqual((rc, out, err), (0, "\n\n", ""))
+
+
+@unittest.skipUnless(os.path.isfile(VANTREL), "VANTREL_STAGE holds no bin/vantrel")
+class JsonModeTest(unittest.TestCase):
+    def setUp(self):
+        _, out, _ = run(["-jdo"], stdin='{"t":"fann","Commands":["show"]}\n')
+        try:
+            probe = json.loads(out)
+        except ValueError:
+            probe = {}
+        if probe.get("ErrorMessage") in (None, NOT_SUPPORTED):
+            self.skipTest("JSON input is not built in yet")
+
+    def run_json(self, request):
+        rc, out, err = run(["-jdo"], stdin=json.dumps(request) + "\n")
+        return rc, out, err, json.loads(out)
+
+    def test_invalid_target_word_is_one_result_document(self):
+        rc, out, err, document = self.run_json(
+            {"h": "127.0.0.1", "t": "computersystem/fann", "Commands": ["show"]})
+        self.assertEqual(rc, FAILED)
+        self.assertEqual(out, result_document(1, "Error: Invalid target 'fann'"))
+        self.assertEqual(err, "")
+        self.assertEqual(document["ErrorCode"], 1)
+
+    def test_failures_carry_a_non_zero_error_code(self):
+        requests = [
+            {"h": "127.0.0.1", "t": "fan[ 3]", "Commands": ["show"]},
+            {"h": "127.0.0.1", "t": "fan[-5]", "Commands": ["show"]},
+            {"h": "127.0.0.1", "t": "fan[2]x", "Commands": ["show"]},
+            {"h": "127.0.0.1", "Commands": ["raw", "ei"]},
+        ]
+        for request in requests:
+            with self.subTest(request=request):
+                rc, out, err, document = self.run_json(request)
+                self.assertEqual(sorted(document), ["ErrorCode", "ErrorMessage", "VerboseMessage"])
+                self.assertNotEqual(document["ErrorCode"], 0)
+                self.assertNotIn("Invalid target", document["ErrorMessage"])
+                self.assertEqual(err, "")
+
+
+if __name__ == "__main__":
+    unittest.main()
