@@ -8,6 +8,8 @@ function(vantrel_add_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  # libstdc++'s <regex> trips GCC 12's maybe-uninitialized analysis.
+  target_compile_options(${name} PRIVATE -Wno-maybe-uninitialized)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "VANTREL_REGISTRY_FILE=${VANTREL_STAGE_REGISTRY}")

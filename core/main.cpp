@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "core/ProgramEntry.h"
+
+int main(int argc, char** argv) { return vantrel::vantrelMain(argc, argv); }

@@ -1,0 +1,32 @@
+// Turns the argument words of one invocation (or one shell line) into an option
+// record and command words, with every check of the options and their combinations.
+#pragma once
+
+#include "core/CmdOption.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vantrel {
+
+// -1: invalid input; 0: parsed, run the command; 1: fully handled here (the
+// version banner was printed). Exceptions of the handlers and of the result
+// reporter pass through.
+int parseArguments(std::vector<std::string> args, CCmdOption& record, std::vector<std::string>& commandWords);
+
+// The value word after the option at `index`, when there is one that does not
+// begin with "-"; otherwise reports the missing value with `code`.
+std::optional<std::string> getOptionValue(const std::vector<std::string>& args, std::size_t index,
+                                          const std::string& valueName, int code);
+
+int validateCommand(CCmdOption& record, const std::vector<std::string>& commandWords);
+int checkOptionConflicts(CCmdOption& record);
+int checkTargets(const CCmdOption& record);
+int checkDiscoverOptions(const CCmdOption& record, const std::vector<std::string>& commandWords);
+bool needsNoHost(const std::vector<std::string>& commandWords);
+void reportOptionError(const CCmdOption& record, const std::string& message);
+void printVersionBanner();
+
+}  // namespace vantrel

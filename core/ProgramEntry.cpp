@@ -1,0 +1,218 @@
+#include "core/ProgramEntry.h"
+
+#include "core/ArgumentParser.h"
+#include "core/CommandContext.h"
+#include "core/CoreHooks.h"
+#include "core/InstallationPaths.h"
+#include "core/Logger.h"
+#include "core/TextCommandRouting.h"
+#include "help/Help.h"
+#include "platform/Registry.h"
+
+#include <openssl/crypto.h>
+
+#include <cctype>
+#include <cstdio>
+#include <iostream>
+#include <memory>
+
+namespace vantrel {
+
+namespace {
+
+constexpr std::size_t kRegistryChunk = 1024;
+constexpr std::size_t kRegistryLimit = 1048576;
+constexpr std::size_t kLogBuffer = 1024;
+
+// printf-style log text in a fixed buffer; longer text is cut.
+template <typename... Args>
+std::string logText(const char* pattern, Args... args) {
+    char buffer[kLogBuffer];
+    std::snprintf(buffer, sizeof buffer, pattern, args...);
+    return buffer;
+}
+
+void logFailure(const char* pattern, const char* what) {
+    CLogger::instance().error(logText(pattern, what));
+}
+
+// The command itself, with the shell and the two routings.
+int routeCommand(const CCmdOption& options, const std::vector<std::string>& words) {
+    if (!words.empty() && words.front() == "shell") return runShell(options);
+    if (options.jsonMode) return dispatchJsonCommand(words);
+    int result = dispatchTextCommand();
+    closeVESKObject();
+    return result;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+}  // namespace
+
+int runCommand(const CCmdOption& options, const std::vector<std::string>& words) {
+    loadCIMClassKeys("");
+    int result = -1;
+    try {
+        result = routeCommand(options, words);
+    } catch (const std::exception& e) {
+        std::cerr << "Error: " << e.what() << "\n";
+        logFailure("SDK exception: %s", e.what());
+        result = -1;
+    } catch (...) {
+        std::cerr << "Error: SDK encountered an unhandled state!" << "\n";
+        CLogger::instance().error("SDK encountered an unhandled state");
+        result = -1;
+    }
+    releaseClientLibraryState();
+    return result;
+}
+
+std::vector<std::string> splitShellLine(const std::string& line) {
+    std::vector<std::string> words;
+    std::string rest = line;
+    while (!rest.empty()) {
+        std::size_t blank = 0;
+        while (blank < rest.size() && !isBlank(rest[blank])) ++blank;
+        words.push_back(rest.substr(0, blank));
+        if (blank == rest.size()) break;
+        std::size_t next = blank;
+        while (next < rest.size() && isBlank(rest[next])) ++next;
+        rest.erase(0, next);
+    }
+    return words;
+}
+
+int runShell(const CCmdOption& startOptions) {
+    std::cout << "\n" << "Vantrel Command Line Interface" << " " << "9.0.0.724" << "\n\n";
+    CommandContext& context = CommandContext::instance();
+    context.shellMode = true;
+    for (;;) {
+        CCmdOption options;
+        options = startOptions;
+        std::cout << "vantrel>" << std::flush;
+        std::string line;
+        if (!std::getline(std::cin, line)) line.clear();
+        std::vector<std::string> lineWords = splitShellLine(line);
+        if (lineWords.empty()) {
+            std::cout << "\n";
+            return 0;
+        }
+        std::vector<std::string> commandWords;
+        // A line whose options were refused runs nothing: the messages are out.
+        if (parseArguments(lineWords, options, commandWords) == -1) continue;
+        if (commandWords.empty()) continue;
+        if (commandWords.front() == "exit" || commandWords.front() == "quit") return 0;
+        context.initialize(options, commandWords);
+        dispatchTextCommand();
+        std::cout << "\n";
+    }
+}
+
+bool readRegistryString(const std::string& subKey, const std::string& valueName, std::string& out) {
+    CLogger& log = CLogger::instance();
+    if (subKey.empty()) {
+        log.info("Sub key missing.");
+        return false;
+    }
+    if (valueName.empty()) {
+        log.info("Attribute name missing.");
+        return false;
+    }
+    auto key = platform::RegistryKey::openLocalMachine(subKey);
+    if (!key) {
+        log.info(logText("RegOpenKeyEx() API encountered an error: %u.", platform::lastSystemError()));
+        return false;
+    }
+    std::vector<char> buffer(kRegistryChunk);
+    std::size_t size = buffer.size();
+    unsigned status = key->queryValue(valueName, buffer.data(), size);
+    while (status == platform::kErrorMoreData) {
+        if (buffer.size() + kRegistryChunk > kRegistryLimit) {
+            log.info("Registry value exceeds maximum allowed buffer size.");
+            return false;
+        }
+        buffer.resize(buffer.size() + kRegistryChunk);
+        size = buffer.size();
+        status = key->queryValue(valueName, buffer.data(), size);
+    }
+    if (status != platform::kErrorSuccess) {
+        log.info(logText("RegQueryValueEx() API encountered an error: %u.", status));
+        return false;
+    }
+    log.info("Read key successful.");
+    out.assign(buffer.data(), size == 0 ? 0 : size - 1);
+    return true;
+}
+
+bool getInstallationPath(const std::string& valueName, std::string& out, const std::string& subKey) {
+    CLogger& log = CLogger::instance();
+    if (valueName.empty()) {
+        log.info("Installation path is empty.");
+        return false;
+    }
+    if (!readRegistryString(subKey, valueName, out)) {
+        log.info("Reading key failed.");
+        return false;
+    }
+    log.info(logText("Installed path: = %s\n", out.c_str()));
+    return true;
+}
+
+bool checkLaunchFolder(const std::string& subKey) {
+    CLogger& log = CLogger::instance();
+    log.info("Fetching Installation Path");
+    std::string installed;
+    if (!getInstallationPath("InstallationPath", installed, subKey)) {
+        log.info(logText("Encountered error reading installation path: = %s. Error: %u\n", "InstallationPath",
+                         platform::lastSystemError()));
+        return false;
+    }
+    std::string expected = installed + "bin";
+    std::string actual = getExecutableFolder().string();
+    log.info(logText("(INST: %s), (CWD: %s)", expected.c_str(), actual.c_str()));
+    if (expected == actual) {
+        log.info("Both installed path and CWD paths match.");
+        return true;
+    }
+    log.error(logText("Installed path doesn't match CWD path. Error: %u", platform::lastSystemError()));
+    return false;
+}
+
+int vantrelMain(int argc, char** argv) {
+    OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr);
+    if (!checkLaunchFolder(kInstallationSubKey)) {
+        std::cout << "Please launch the application from the installation folder.\n";
+        return 0;
+    }
+    CCmdOption record;
+    std::vector<std::string> commandWords;
+    if (argc <= 1) {
+        printUsage();
+        return 0;
+    }
+    std::vector<std::string> args(argv + 1, argv + argc);
+    int pending = -1;
+    try {
+        pending = parseArguments(args, record, commandWords);
+        CommandContext::instance().initialize(record, commandWords);
+    } catch (const std::exception&) {
+        std::cerr << "Error: Invalid arguments entered by user!" << "\n";
+        return pending;
+    }
+    for (std::string& word : args) secureClear(word);
+    if (pending == -1) {
+        if (!record.jsonMode) std::cerr << "Try 'vantrel help' for more information" << "\n";
+        return -1;
+    }
+    if (pending == 1) return 0;
+    if (record.batchMode) {
+        runBatch(record);
+        return 0;
+    }
+    std::cout << "\n" << std::flush;
+    int result = runCommand(record, commandWords);
+    std::cout << "\n";
+    return result;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,110 @@
+"""The program entry: launch-folder check, usage, version, option errors, shell."""
+import os
+import shutil
+import tempfile
+import unittest
+
+from vantrel_run import VANTREL, run
+
+TRY_HELP = "Try 'vantrel help' for more information\n"
+BANNER = "Vantrel v9.0.0.724\n"
+
+
+class LaunchFolder(unittest.TestCase):
+    def test_a_copy_outside_the_installation_refuses_to_run(self):
+        with tempfile.TemporaryDirectory() as root:
+            os.mkdir(os.path.join(root, "bin"))
+            copy = os.path.join(root, "bin", "vantrel")
+            shutil.copy(VANTREL, copy)
+            for args in ([], ["version"], ["-z"]):
+                result = run(*args, binary=copy)
+                self.assertEqual(result.stdout, "Please launch the application from the installation folder.\n")
+                self.assertEqual(result.returncode, 0)
+
+    def test_no_registry_value_refuses_to_run(self):
+        with tempfile.NamedTemporaryFile("w", suffix=".reg") as registry:
+            registry.write("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\n")
+            registry.flush()
+            for reg in (registry.name, "/no/such/registry.reg"):
+                result = run("version", env={"VANTREL_REGISTRY_FILE": reg})
+                self.assertEqual(result.stdout, "Please launch the application from the installation folder.\n")
+                self.assertEqual(result.returncode, 0)
+
+    def test_the_check_is_logged(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            log = os.path.join(tmp, "debug.log")
+            run("version", env={"VANTREL_DEBUG_OUTPUT": log})
+            with open(log) as f:
+                text = f.read()
+            self.assertIn("INFO:  Fetching Installation Path $$<", text)
+            self.assertIn("INFO:  Both installed path and CWD paths match. $$<", text)
+
+
+class UsageAndVersion(unittest.TestCase):
+    def test_no_arguments_print_the_usage_text(self):
+        result = run()
+        self.assertEqual(result.returncode, 0)
+        self.assertTrue(result.stdout.startswith(BANNER), result.stdout[:80])
+        self.assertGreater(len(result.stdout), len(BANNER))
+
+    def test_version(self):
+        result = run("version")
+        self.assertEqual((result.stdout, result.stderr, result.returncode), (BANNER, "", 0))
+
+
+class OptionErrors(unittest.TestCase):
+    CASES = [
+        (["-p", "70000", "-h", "x", "enumerate"], "Error: Invalid port number 70000\n"),
+        (["-h", "x", "-p", "623,664", "enumerate"],
+         "Error: Multiple Ports are specified, multiple ports are applicable only to discovery command\n"),
+        (["enumerate", "processor"], "Error: Host name not specified for command enumerate\n"),
+        (["-h", "x", "-T", "0", "enumerate"], "Error: Invalid timeout (must be 1-3600 seconds): 0\n"),
+        (["-cert", "/no/such.pem", "-h", "x", "enumerate"],
+         "Error: Certificate file not found: /no/such.pem\nVerify the file path is correct and the file is accessible.\n"),
+        (["-v", "high", "version"], "Error: Invalid verbose number high\n"),
+        (["-q"], "Error: Invalid option -q\n"),
+        (["-h"], "Error: Host name needs to follow -h\n"),
+        (["-t", "gizmo", "-h", "x", "show"], "Error: Invalid target 'gizmo'\n"),
+        (["-l", "http:1", "listenevents"],
+         "Error: Ports for both http and https need to be provided separated by a comma. "
+         "Example: vantrel -l http:8080,https:8081 listenevents\n"),
+    ]
+
+    def test_each_error_gives_its_message_and_exit_code_255(self):
+        for args, message in self.CASES:
+            with self.subTest(args=args):
+                result = run(*args)
+                self.assertEqual(result.stderr, message + TRY_HELP)
+                self.assertEqual(result.stdout, "")
+                self.assertEqual(result.returncode, 255)
+
+
+class Shell(unittest.TestCase):
+    SHELL_BANNER = "\nVantrel Command Line Interface 9.0.0.724\n\n"
+
+    def test_exit_and_quit_end_the_shell(self):
+        for line in ("exit\n", "quit now\n", "\n", ""):
+            with self.subTest(line=line):
+                result = run("shell", stdin=line)
+                self.assertTrue(result.stdout.startswith("\n" + self.SHELL_BANNER + "vantrel>"), result.stdout)
+                self.assertEqual(result.returncode, 0)
+
+    def test_every_line_starts_from_the_start_up_options(self):
+        lines = "-h other-host -q\nenumerate processor\n\n"
+        without_host = run("shell", stdin=lines)
+        self.assertIn("Error: Invalid option -q", without_host.stderr)
+        self.assertIn("Error: Host name not specified for command enumerate", without_host.stderr)
+
+        with_host = run("-h", "127.0.0.1", "shell", stdin=lines)
+        self.assertNotIn("Host name not specified", with_host.stderr)
+        self.assertEqual(with_host.stdout.count("vantrel>"), 3)
+        self.assertEqual(with_host.returncode, 0)
+
+    def test_a_line_of_options_only_runs_nothing(self):
+        result = run("shell", stdin="-h host\n\n")
+        self.assertEqual(result.stdout, "\n" + self.SHELL_BANNER + "vantrel>vantrel>\n\n")
+        self.assertEqual(result.stderr, "")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,16 @@
+"""Runs the staged vantrel binary for the integration tests."""
+import os
+import subprocess
+
+STAGE = os.environ.get("VANTREL_STAGE", "")
+VANTREL = os.path.join(STAGE, "bin", "vantrel")
+
+
+def run(*args, stdin="", env=None, binary=VANTREL, timeout=60):
+    """Runs vantrel with `args`; returns the completed process (text output)."""
+    full_env = dict(os.environ)
+    full_env.pop("VANTREL_DEBUG_OUTPUT", None)
+    if env:
+        full_env.update(env)
+    return subprocess.run([binary, *args], input=stdin, capture_output=True, text=True,
+                          env=full_env, cwd=os.path.dirname(binary), timeout=timeout)
