@@ -1,0 +1,26 @@
+// One value read from an instance, path, argument list or array: its value
+// state and its data.
+#pragma once
+
+#include "wsman/CIMData.h"
+
+namespace pelk {
+
+class CCIMPropertyValue {
+public:
+    // The data's value is left to the native object that holds it.
+    CCIMPropertyValue(const CMPIData& data, bool releasable);
+    // A key value read from a path: owned only when its state is good.
+    static CCIMPropertyValue fromKeyData(const CMPIData& data);
+
+    CMPIValueState state() const { return state_; }
+    const CCIMData& data() const { return data_; }
+
+private:
+    CCIMPropertyValue(CMPIValueState state, CCIMData data) : state_(state), data_(std::move(data)) {}
+
+    CMPIValueState state_;
+    CCIMData data_;
+};
+
+}  // namespace pelk

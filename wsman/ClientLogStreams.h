@@ -1,0 +1,68 @@
+// Output streams through which the CIM code of USB-redirection and KVM
+// sessions reports progress. Every flushed text goes, with its level, to the
+// sink the session has put in place; by default to the process log.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+namespace pelk {
+
+inline constexpr unsigned char kLogLevelError = 1;
+inline constexpr unsigned char kLogLevelInfo = 2;
+inline constexpr unsigned char kLogLevelProgress = 3;
+
+using LogSink = void (*)(unsigned char level, const char* text);
+
+// Hands the text to the process log installed with setClientLogSink.
+void defaultLogSink(unsigned char level, const char* text);
+
+// The sink of the USB-redirection streams and of the KVM streams. Sessions
+// assign their own before the CIM code runs; each flush reads the current one.
+extern std::atomic<LogSink> usbrLogSink;
+extern std::atomic<LogSink> kvmLogSink;
+
+// Where defaultLogSink delivers: installed once at start-up by the program
+// (it routes level 1 to error records, the others to info records). Until
+// one is installed, or after an empty function, the text is dropped.
+using ClientLogFunction = std::function<void(unsigned char level, const std::string& text)>;
+void setClientLogSink(ClientLogFunction sink);
+
+std::ostream& usbrInfoStream();
+std::ostream& usbrErrorStream();
+std::ostream& usbrProgressStream();
+std::ostream& kvmInfoStream();
+std::ostream& kvmErrorStream();
+std::ostream& kvmProgressStream();
+
+}  // namespace pelk
+
+// String buffer that hands its text to the sink held by a sink variable on
+// every flush. Text never flushed is never delivered.
+template <class Sink>
+class PelkLogStringBuf : public std::basic_stringbuf<char> {
+public:
+    PelkLogStringBuf(unsigned char level, std::atomic<Sink>* sink) : level_(level), sink_(sink) {}
+    ~PelkLogStringBuf() override = default;
+
+protected:
+    int sync() override
+    {
+        std::string text = str();
+        if (!text.empty()) {
+            Sink sink = sink_->load();
+            if (sink != nullptr) {
+                sink(level_, text.c_str());
+            }
+        }
+        str(std::string());
+        return 0;
+    }
+
+private:
+    unsigned char level_;
+    std::atomic<Sink>* sink_;
+};

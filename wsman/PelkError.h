@@ -1,0 +1,87 @@
+// The client's exception family: a numbered error whose message is the
+// number's text, optionally followed by " : " and a detail, and the five
+// kinds that carry what their catchers need.
+#pragma once
+
+#include "wsman/cmpi/CMPITypes.h"
+
+#include <exception>
+#include <string>
+
+namespace pelk {
+
+// The text of an error code 0 to 24.
+const char* pelkErrorText(int code);
+// The text of a CMPI status code, "Unknown Error" for codes without one.
+const char* cimStatusText(int statusCode);
+
+class EPELKError : public std::exception {
+public:
+    explicit EPELKError(int code);
+    EPELKError(int code, const std::string& detail);
+
+    const char* what() const noexcept override;
+    virtual int code() const;
+
+private:
+    int code_;
+    std::string message_;
+};
+
+// The managed system cannot be reached (status 300 of the client).
+class EConnectionFailed : public EPELKError {
+public:
+    explicit EConnectionFailed(const CMPIStatus& status);
+    virtual std::string statusMessage() const;
+
+private:
+    std::string statusMessage_;
+};
+
+// A CIM operation returned a failed status.
+class ECIMError : public EPELKError {
+public:
+    explicit ECIMError(const CMPIStatus& status);
+    virtual int statusCode() const;
+    virtual std::string statusMessage() const;
+
+private:
+    int statusCode_;
+    std::string statusText_;
+};
+
+// The managed system lacks an operation or method.
+class EFunctionNotSupported : public EPELKError {
+public:
+    explicit EFunctionNotSupported(const std::string& functionName);
+    virtual std::string functionName() const;
+
+private:
+    std::string functionName_;
+};
+
+// A CIM method ran and returned a failure code.
+class EFunctionReturnedWithFailure : public EPELKError {
+public:
+    EFunctionReturnedWithFailure(const std::string& functionName, const std::string& returnText, int returnValue);
+    virtual std::string functionName() const;
+    virtual std::string returnText() const;
+    virtual int returnValue() const;
+
+private:
+    std::string detail_;
+    std::string functionName_;
+    std::string returnText_;
+    int returnValue_;
+};
+
+// A password is too long for the connect arguments.
+class ENotEnoughMemory : public EPELKError {
+public:
+    ENotEnoughMemory();
+};
+
+// Throws ECIMError built from the status when its code is not 0.
+void checkStatus(const CMPIStatus& status);
+
+}  // namespace pelk

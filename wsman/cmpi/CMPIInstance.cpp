@@ -1,0 +1,70 @@
+// Native CIM instance.
+#include "wsman/cmpi/CMPIInstance.h"
+
+#include "wsman/cmpi/CMPIObjectPath.h"
+
+namespace pelk {
+
+CMPIInstance::CMPIInstance(const CMPIObjectPath& path)
+    : nameSpace_(path.getNameSpace()), className_(path.getClassName()), properties_(path.keys())
+{
+}
+
+CMPIStatus CMPIInstance::addKeyProperty(const char* name, const CMPIValue* value, CMPIType type)
+{
+    return properties_.set(name, value, type, CMPI_keyValue);
+}
+
+CMPIStatus CMPIInstance::setProperty(const char* name, const CMPIValue* value, CMPIType type)
+{
+    const CMPIStoredValue* old = name == nullptr ? nullptr : properties_.find(name);
+    bool key = old != nullptr && (old->state() & CMPI_keyValue) != 0;
+    return properties_.set(name, value, type, key ? CMPI_keyValue : CMPI_goodValue);
+}
+
+CMPIData CMPIInstance::getProperty(const char* name, CMPIStatus* rc) const { return properties_.get(name, rc); }
+
+CMPIData CMPIInstance::getPropertyAt(CMPICount index, std::string* name, CMPIStatus* rc) const
+{
+    return properties_.at(index, name, rc);
+}
+
+CMPICount CMPIInstance::getPropertyCount(CMPIStatus* rc) const
+{
+    setStatus(rc, CMPI_RC_OK);
+    return properties_.count();
+}
+
+CMPIPtr<CMPIObjectPath> CMPIInstance::getObjectPath(CMPIStatus* rc) const
+{
+    auto path = allocateNative<CMPIObjectPath>(rc, nameSpace_, className_);
+    if (!path) {
+        return nullptr;
+    }
+    for (const auto& [name, stored] : properties_.entries()) {
+        if ((stored.state() & CMPI_keyValue) == 0) {
+            continue;
+        }
+        CMPIData data = stored.data();
+        bool isNull = (data.state & CMPI_nullValue) != 0;
+        CMPIStatus added = path->addKey(name.c_str(), isNull ? nullptr : &data.value, data.type);
+        if (added.rc != CMPI_RC_OK) {
+            setStatus(rc, added.rc, added.msg);
+            return nullptr;
+        }
+    }
+    return path;
+}
+
+CMPIPtr<CMPIInstance> CMPIInstance::clone(CMPIStatus* rc) const { return allocateNative<CMPIInstance>(rc, *this); }
+
+CMPIPtr<CMPIInstance> CMNewInstance(const CMPIObjectPath* path, CMPIStatus* rc)
+{
+    if (path == nullptr) {
+        setStatus(rc, CMPI_RC_ERR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return allocateNative<CMPIInstance>(rc, *path);
+}
+
+}  // namespace pelk

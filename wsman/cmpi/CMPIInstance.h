@@ -1,0 +1,44 @@
+// Native CIM instance: namespace, class name and properties in the order
+// added; properties in the key state make up its object path.
+#pragma once
+
+#include "wsman/cmpi/CMPINamedValues.h"
+#include "wsman/cmpi/CMPIObject.h"
+
+#include <optional>
+#include <string>
+
+namespace pelk {
+
+class CMPIObjectPath;
+
+class CMPIInstance final : public CMPIObject {
+public:
+    // An instance of the path's class whose key properties are the path's keys.
+    explicit CMPIInstance(const CMPIObjectPath& path);
+    CMPIInstance(const CMPIInstance& other) = default;
+
+    // Adds or replaces a property in the key state.
+    CMPIStatus addKeyProperty(const char* name, const CMPIValue* value, CMPIType type);
+    // Adds or replaces a property; a key property stays a key.
+    CMPIStatus setProperty(const char* name, const CMPIValue* value, CMPIType type);
+    // Values are borrowed from the instance; a missing property is status 12.
+    CMPIData getProperty(const char* name, CMPIStatus* rc = nullptr) const;
+    CMPIData getPropertyAt(CMPICount index, std::string* name, CMPIStatus* rc = nullptr) const;
+    CMPICount getPropertyCount(CMPIStatus* rc = nullptr) const;
+
+    // A new path (the caller owns it) of the instance's namespace and class
+    // with exactly the properties in the key state as keys.
+    CMPIPtr<CMPIObjectPath> getObjectPath(CMPIStatus* rc = nullptr) const;
+    CMPIPtr<CMPIInstance> clone(CMPIStatus* rc = nullptr) const;
+
+private:
+    std::optional<std::string> nameSpace_;
+    std::optional<std::string> className_;
+    CMPINamedValues properties_;
+};
+
+// A new instance for `path`; a null path gives status 4.
+CMPIPtr<CMPIInstance> CMNewInstance(const CMPIObjectPath* path, CMPIStatus* rc = nullptr);
+
+}  // namespace pelk
