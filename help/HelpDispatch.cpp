@@ -171,6 +171,12 @@ void doHelp(std::size_t position) {
         printUsage();
         return;
     }
+    // "help <word> ... help" asks about <word>: without this step the last
+    // "help" routes here at position 0 and the leading "help" would answer
+    // with the help of the help command instead.
+    if (words[position] == "help" && position + 1 < words.size()) {
+        ++position;
+    }
     const std::string& word = words[position];
     const int id = lookupCommandWord(word);
     if (isCommandAndTargetWord(id) && position + 1 < words.size()) {
