@@ -426,18 +426,23 @@ int validateCommand(CCmdOption& record, const Args& commandWords) {
         reportOptionError(record, CMessageCatalog::format(kHostNotSpecified, commandWords.front()));
         return -1;
     }
-    const std::string first = commandWords.empty() ? std::string() : commandWords.front();
+    if (commandWords.empty()) {
+        if (record.startIpGiven && record.endIpGiven) {
+            reportOptionError(record, "Error: Command syntax incomplete");
+            return -1;
+        }
+        return 0;
+    }
+    const std::string& first = commandWords.front();
     if (first == "version") {
         if (record.jsonMode) return 0;
         printVersionBanner();
         return 1;
     }
-    if (first == "discover" && checkDiscoverOptions(record, commandWords) != 0) return -1;
-    if (record.startIpGiven && record.endIpGiven && commandWords.empty()) {
-        reportOptionError(record, "Error: Command syntax incomplete");
-        return -1;
-    }
-    if (!commandWords.empty() && first != "discover" && record.multiplePorts) {
+    // "discover help" asks for the help text, which needs no range.
+    bool wantsHelp = commandWords.back() == "help";
+    if (first == "discover" && !wantsHelp && checkDiscoverOptions(record, commandWords) != 0) return -1;
+    if (first != "discover" && record.multiplePorts) {
         reportOptionError(record,
                           "Error: Multiple Ports are specified, multiple ports are applicable only to discovery command");
         return -1;

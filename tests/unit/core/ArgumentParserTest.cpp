@@ -147,6 +147,7 @@ TEST(ArgumentParser, HostRequirementAndVersion) {
     EXPECT_EQ(version.out, "Vantrel v9.0.0.724\n");
     EXPECT_EQ(parse({"-r", "relay", "discover"}).result, 0) << "the relay's device list needs no range";
     EXPECT_EQ(parse({"-s", "1.1.1.1", "-e", "1.1.1.2", "discover"}).result, 0);
+    EXPECT_EQ(parse({"discover", "help"}).result, 0) << "asking for help needs no range";
 }
 
 TEST(ArgumentParser, VerboseLevelAndDebugFile) {
