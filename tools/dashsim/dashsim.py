@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""The DASH simulator: serves one or more simulated managed desktops over WS-Management on loopback."""
+
+import argparse
+import ipaddress
+import os
+import signal
+import sys
+import threading
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import auth  # noqa: E402
+import httpd  # noqa: E402
+import rmcp  # noqa: E402
+from repository import Repository  # noqa: E402
+from service import System  # noqa: E402
+
+
+def parse_args(argv):
+    p = argparse.ArgumentParser(description=__doc__)
+    p.add_argument("--fixture", required=True, help="JSON fixture of the system's CIM data")
+    p.add_argument("--port", type=int, required=True, help="TCP port (0: any free port)")
+    p.add_argument("--host", default="127.0.0.1", help="loopback address to listen on (127.0.0.1 or ::1)")
+    p.add_argument("--tls", action="store_true", help="serve HTTPS")
+    p.add_argument("--cert", help="PEM certificate for --tls")
+    p.add_argument("--key", help="PEM private key for --tls")
+    p.add_argument("--client-ca", help="require client certificates signed by this CA")
+    p.add_argument("--auth", choices=("digest", "basic", "none"), default="digest")
+    p.add_argument("--user", default="admin")
+    p.add_argument("--password", default="")
+    p.add_argument("--realm", default="DASH")
+    p.add_argument("--digest-alg", default="SHA-256,MD5",
+                   help="Digest algorithms offered, in order (MD5, SHA-256, MD5-sess, SHA-256-sess)")
+    p.add_argument("--nonce-lifetime", type=float, default=300.0, help="seconds before a nonce turns stale")
+    p.add_argument("--log", help="append every request and reply to this file")
+    p.add_argument("--fault-on", action="append", default=[], metavar="CLASS/ACTION[=SUBCODE]",
+                   help="answer this operation with a fault (default subcode wsman:InternalError)")
+    p.add_argument("--drop-after", type=int, help="cut the reply after the Nth in the middle (once)")
+    p.add_argument("--delay-ms", type=int, default=0, help="wait this long before every reply")
+    p.add_argument("--rmcp-port", type=int, help="answer RMCP presence pings on this UDP port (0: any)")
+    p.add_argument("--systems", type=int, default=1, help="serve N systems on consecutive ports")
+    p.add_argument("--job-polls", type=int, default=2, help="reads of a job before it completes")
+    p.add_argument("--event-cafile", help="CA file to verify https event sinks")
+    args = p.parse_args(argv)
+    try:
+        if not ipaddress.ip_address(args.host).is_loopback:
+            p.error("--host must be a loopback address")
+    except ValueError:
+        p.error("--host must be a loopback address")
+    if args.tls and not (args.cert and args.key):
+        p.error("--tls needs --cert and --key")
+    algorithms = [a.strip().upper() for a in args.digest_alg.split(",") if a.strip()]
+    if not algorithms or any(a not in auth.ALGORITHMS for a in algorithms):
+        p.error("--digest-alg takes MD5, SHA-256, MD5-sess, SHA-256-sess")
+    args.algorithms = algorithms
+    args.fault_on = [_fault_switch(p, f) for f in args.fault_on]
+    if args.systems < 1:
+        p.error("--systems must be at least 1")
+    return args
+
+
+def _fault_switch(parser, text):
+    target, _, subcode = text.partition("=")
+    if "/" not in target:
+        parser.error("--fault-on takes CLASS/ACTION, for example CIM_Processor/Get")
+    return target, subcode or "wsman:InternalError"
+
+
+def bind_servers(args, systems, authenticator, log, faults):
+    """Binds one server per system on consecutive ports; with port 0 the base is searched."""
+    for _attempt in range(50):
+        servers = []
+        try:
+            for i, system in enumerate(systems):
+                port = args.port + i if args.port or i == 0 else servers[0].server_address[1] + i
+                servers.append(httpd.Server((args.host, port), system, args, authenticator, log, faults))
+            return servers
+        except OSError:
+            for s in servers:
+                s.server_close()
+            if args.port:
+                raise
+    raise OSError("no free range of %d ports" % len(systems))
+
+
+def bind_rmcp(args, count):
+    for _attempt in range(50):
+        responders = []
+        try:
+            for i in range(count):
+                port = args.rmcp_port + i if args.rmcp_port or i == 0 else responders[0].port + i
+                responders.append(rmcp.Responder(args.host, port))
+            return responders
+        except OSError:
+            for r in responders:
+                r.stop()
+            if args.rmcp_port:
+                raise
+    raise OSError("no free range of %d UDP ports" % count)
+
+
+def main(argv=None):
+    args = parse_args(sys.argv[1:] if argv is None else argv)
+    base = Repository.load(args.fixture)
+    systems = [System(base if i == 0 else base.clone(), args) for i in range(args.systems)]
+    authenticator = auth.make(args.auth, args.realm, args.user, args.password, args.algorithms,
+                              args.nonce_lifetime)
+    log = httpd.RequestLog(args.log)
+    faults = httpd.FaultSwitches(args.drop_after, args.delay_ms)
+    servers = bind_servers(args, systems, authenticator, log, faults)
+    scheme = "https" if args.tls else "http"
+    host = "[%s]" % args.host if ":" in args.host else args.host
+    for system, server in zip(systems, servers):
+        system.address = "%s://%s:%d/wsman" % (scheme, host, server.server_address[1])
+    responders = bind_rmcp(args, len(systems)) if args.rmcp_port is not None else []
+
+    stop = threading.Event()
+    signal.signal(signal.SIGTERM, lambda *_: stop.set())
+    signal.signal(signal.SIGINT, lambda *_: stop.set())
+    signal.signal(signal.SIGUSR1, lambda *_: threading.Thread(
+        target=lambda: [s.events.send_indication() for s in systems], daemon=True).start())
+    threads = [threading.Thread(target=s.serve_forever, kwargs={"poll_interval": 0.1}, daemon=True)
+               for s in servers]
+    for t in threads:
+        t.start()
+    for r in responders:
+        print("rmcp on %d" % r.port, flush=True)
+    print("listening on %d" % servers[0].server_address[1], flush=True)
+    while not stop.wait(0.2):
+        pass
+    for s in servers:
+        s.shutdown()
+        s.server_close()
+    for r in responders:
+        r.stop()
+    for system in systems:
+        system.events.stop()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

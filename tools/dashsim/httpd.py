@@ -1,0 +1,238 @@
+"""HTTP/1.1 server of the simulator: keep-alive, Content-Length and chunked bodies, TLS, auth, the request log."""
+
+import json
+import re
+import socket
+import socketserver
+import ssl
+import threading
+import time
+
+MAX_HEADER = 65536
+MAX_BODY = 8 * 1024 * 1024
+REASONS = {200: "OK", 400: "Bad Request", 401: "Unauthorized", 404: "Not Found", 405: "Method Not Allowed",
+           411: "Length Required", 413: "Payload Too Large", 415: "Unsupported Media Type",
+           500: "Internal Server Error", 501: "Not Implemented"}
+SOAP_TYPE = "application/soap+xml;charset=UTF-8"
+
+
+class HttpError(Exception):
+    def __init__(self, status):
+        super().__init__(status)
+        self.status = status
+
+
+class RequestLog:
+    """Appends every request and reply to a file; credentials and account passwords are masked."""
+
+    def __init__(self, path):
+        self.file = open(path, "a", encoding="utf-8") if path else None
+        self.lock = threading.Lock()
+        self.number = 0
+
+    def write(self, peer, request_head, request_body, reply_head, reply_body):
+        if self.file is None:
+            return
+        with self.lock:
+            self.number += 1
+            self.file.write("=== request %d from %s\n%s\n%s\n=== reply %d\n%s\n%s\n" % (
+                self.number, peer, mask(request_head), mask(request_body.decode("utf-8", "replace")),
+                self.number, reply_head, reply_body.decode("utf-8", "replace")))
+            self.file.flush()
+
+
+def mask(text):
+    text = re.sub(r"(?im)^(Authorization:\s*Basic\s+).*$", r"\1***", text)
+    text = re.sub(r'(?i)(response=)("[^"]*"|[^,\s]*)', r'\1"***"', text)
+    return re.sub(r"(?s)(<(\w+:)?UserPassword\b[^>]*>).*?(</(\w+:)?UserPassword>)", r"\1***\3", text)
+
+
+class Server(socketserver.ThreadingMixIn, socketserver.TCPServer):
+    """One listening socket serving one simulated system."""
+
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def __init__(self, address, system, config, authenticator, log, faults):
+        self.address_family = socket.AF_INET6 if ":" in address[0] else socket.AF_INET
+        self.system = system
+        self.config = config
+        self.authenticator = authenticator
+        self.log = log
+        self.faults = faults
+        self.tls = None
+        if config.tls:
+            self.tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+            self.tls.load_cert_chain(config.cert, config.key)
+            if config.client_ca:
+                self.tls.verify_mode = ssl.CERT_REQUIRED
+                self.tls.load_verify_locations(config.client_ca)
+        super().__init__(address, Handler)
+
+    def finish_request(self, request, client_address):
+        request.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+        if self.tls is not None:
+            request.settimeout(10)
+            try:
+                request = self.tls.wrap_socket(request, server_side=True)
+            except (ssl.SSLError, OSError):
+                return
+            request.settimeout(None)
+        super().finish_request(request, client_address)
+
+
+class FaultSwitches:
+    """Counts replies for --drop-after: the reply after the Nth is cut in the middle, once."""
+
+    def __init__(self, drop_after, delay_ms):
+        self.drop_after = drop_after
+        self.delay = delay_ms / 1000.0
+        self.lock = threading.Lock()
+        self.replies = 0
+
+    def should_drop(self):
+        with self.lock:
+            self.replies += 1
+            return self.drop_after is not None and self.replies == self.drop_after + 1
+
+
+class Handler(socketserver.StreamRequestHandler):
+    def handle(self):
+        while True:
+            try:
+                head, method, target, headers = self.read_head()
+            except HttpError as err:
+                self.send(err.status, {}, b"", close=True)
+                return
+            except (OSError, ValueError):
+                return
+            if head is None:
+                return
+            try:
+                body = self.read_body(headers)
+            except HttpError as err:
+                self.send(err.status, {}, b"", close=True)
+                return
+            except (OSError, ValueError):
+                return
+            close = headers.get("connection", "").lower() == "close"
+            status, extra, reply = self.respond(method, target, headers, body)
+            if self.server.faults.delay:
+                time.sleep(self.server.faults.delay)
+            head_out = self.head(status, extra, reply, close)
+            self.server.log.write("%s:%s" % self.client_address[:2], head, body, head_out.decode("latin-1"), reply)
+            if self.server.faults.should_drop():
+                data = head_out + reply
+                self.wfile.write(data[:max(1, len(head_out) + len(reply) // 2)])
+                self.wfile.flush()
+                return
+            self.wfile.write(head_out + reply)
+            if close:
+                return
+
+    def read_head(self):
+        lines, size = [], 0
+        while True:
+            line = self.rfile.readline(MAX_HEADER + 1)
+            if not line:
+                if lines:
+                    raise HttpError(400)
+                return None, None, None, None
+            size += len(line)
+            if size > MAX_HEADER:
+                raise HttpError(400)
+            if line in (b"\r\n", b"\n"):
+                if not lines:
+                    continue
+                break
+            lines.append(line.decode("latin-1").rstrip("\r\n"))
+        parts = lines[0].split()
+        if len(parts) != 3 or not parts[2].startswith("HTTP/1."):
+            raise HttpError(400)
+        headers = {}
+        for line in lines[1:]:
+            name, sep, value = line.partition(":")
+            if not sep:
+                raise HttpError(400)
+            key = name.strip().lower()
+            headers[key] = (headers[key] + ", " + value.strip()) if key in headers and key != "authorization" \
+                else value.strip()
+        return "\n".join(lines), parts[0], parts[1], headers
+
+    def read_body(self, headers):
+        if headers.get("expect", "").lower() == "100-continue":
+            self.wfile.write(b"HTTP/1.1 100 Continue\r\n\r\n")
+        if "chunked" in headers.get("transfer-encoding", "").lower():
+            return self.read_chunked()
+        length = headers.get("content-length")
+        if length is None:
+            return b""
+        if not length.isdigit():
+            raise HttpError(400)
+        if int(length) > MAX_BODY:
+            raise HttpError(413)
+        data = self.rfile.read(int(length))
+        if len(data) != int(length):
+            raise ValueError("short body")
+        return data
+
+    def read_chunked(self):
+        data = bytearray()
+        while True:
+            size_line = self.rfile.readline(1024).split(b";")[0].strip()
+            size = int(size_line, 16)
+            if size == 0:
+                while self.rfile.readline(MAX_HEADER) not in (b"\r\n", b"\n", b""):
+                    pass
+                return bytes(data)
+            if len(data) + size > MAX_BODY:
+                raise HttpError(413)
+            data += self.rfile.read(size)
+            self.rfile.readline(3)
+
+    def respond(self, method, target, headers, body):
+        server = self.server
+        path = target.split("?", 1)[0]
+        if path == "/dashsim/send-indication":
+            return self.control(method, body)
+        if path not in ("/wsman", "/wsman-anon/identify"):
+            return 404, {}, b""
+        if method != "POST":
+            return 405, {"Allow": "POST"}, b""
+        anonymous = path == "/wsman-anon/identify"
+        if not anonymous:
+            result = server.authenticator.check(method, target, headers.get("authorization"))
+            if not result.ok:
+                return 401, {"WWW-Authenticate": result.challenges}, b""
+        ctype = headers.get("content-type", "").split(";")[0].strip().lower()
+        if ctype not in ("application/soap+xml", "text/xml", "application/xml"):
+            return 415, {}, b""
+        status, reply = server.system.handle(body, anonymous)
+        return status, {"Content-Type": SOAP_TYPE}, reply
+
+    def control(self, method, body):
+        """Test hook: POST a JSON {"class": ..., "properties": {...}} (or nothing) to send an indication."""
+        if method != "POST":
+            return 405, {"Allow": "POST"}, b""
+        try:
+            spec = json.loads(body or b"{}")
+            count = self.server.system.events.send_indication(spec.get("class"), spec.get("properties"))
+        except (ValueError, AttributeError) as exc:
+            return 400, {"Content-Type": "text/plain"}, str(exc).encode()
+        return 200, {"Content-Type": "application/json"}, json.dumps({"queued": count}).encode()
+
+    def head(self, status, extra, body, close):
+        lines = ["HTTP/1.1 %d %s" % (status, REASONS.get(status, "Error")), "Server: dashsim",
+                 "Content-Length: %d" % len(body)]
+        for name, value in extra.items():
+            for v in (value if isinstance(value, list) else [value]):
+                lines.append("%s: %s" % (name, v))
+        if close:
+            lines.append("Connection: close")
+        return ("\r\n".join(lines) + "\r\n\r\n").encode("latin-1")
+
+    def send(self, status, extra, body, close):
+        try:
+            self.wfile.write(self.head(status, extra, body, close) + body)
+        except OSError:
+            pass

@@ -1,0 +1,499 @@
+"""Extrinsic methods: reading the _INPUT element, running the method on the repository, writing the _OUTPUT element."""
+
+import xml.etree.ElementTree as ET
+
+import cimxml
+from repository import BadValue, ObjectPath, scalar_from_text
+from soap import Fault, local_name, namespace_of, q
+
+COMPLETED, NOT_SUPPORTED, FAILED, INVALID_PARAMETER, IN_USE, JOB_STARTED = 0, 1, 4, 5, 6, 4096
+RUNNING, JOB_COMPLETED, JOB_EXCEPTION = 4, 7, 10
+
+
+class BadArgument(Exception):
+    """A parameter that is missing or has the wrong form: the method returns Invalid Parameter."""
+
+
+class Args:
+    """The parameters of a method call, by name (case-insensitive), each a list of elements."""
+
+    def __init__(self, system, elem):
+        self.system = system
+        self.by_name = {}
+        for child in (list(elem) if elem is not None else []):
+            self.by_name.setdefault(local_name(child.tag).lower(), []).append(child)
+
+    def _elems(self, name):
+        return [e for e in self.by_name.get(name.lower(), []) if not cimxml.is_nil(e)]
+
+    def has(self, name):
+        return bool(self._elems(name))
+
+    def values(self, name, ctype):
+        try:
+            return [scalar_from_text(ctype, e.text) for e in self._elems(name)]
+        except BadValue as exc:
+            raise BadArgument("%s: %s" % (name, exc))
+
+    def value(self, name, ctype, required=False):
+        vals = self.values(name, ctype)
+        if len(vals) > 1:
+            raise BadArgument("%s is not an array" % name)
+        if not vals and required:
+            raise BadArgument("%s is missing" % name)
+        return vals[0] if vals else None
+
+    def refs(self, name):
+        try:
+            return [cimxml.path_from_epr(self.system.repo, e) for e in self._elems(name)]
+        except BadValue:
+            raise BadArgument("%s is not a reference" % name)
+
+    def ref(self, name, required=False):
+        refs = self.refs(name)
+        if not refs and required:
+            raise BadArgument("%s is missing" % name)
+        return refs[0] if refs else None
+
+    def instances(self, name, classname):
+        """Embedded instances: an instance element inside the parameter, or its XML as text."""
+        repo = self.system.repo
+        found = []
+        for e in self._elems(name):
+            children = list(e)
+            node = children[0] if children else None
+            if node is None and (e.text or "").strip().startswith("<"):
+                try:
+                    node = ET.fromstring(e.text.strip())
+                except ET.ParseError:
+                    raise BadArgument("%s holds no instance" % name)
+            if node is None:
+                raise BadArgument("%s holds no instance" % name)
+            cls = repo.find_class(local_name(node.tag))
+            if cls is None or not repo.isa(cls, classname):
+                raise BadArgument("%s is not a %s" % (name, classname))
+            try:
+                found.append((cls, cimxml.instance_values(repo, cls, node)))
+            except Fault as exc:
+                raise BadArgument(exc.reason)
+        return found
+
+
+class Job:
+    """A CIM_ConcreteJob that runs until it has been read `polls` times, then applies its effect."""
+
+    def __init__(self, inst, polls, effect, failure=None):
+        self.inst = inst
+        self.polls_left = polls
+        self.effect = effect
+        self.failure = failure
+
+    def poll(self, system):
+        if self.inst.get("JobState") != RUNNING:
+            return
+        self.polls_left -= 1
+        done = max(0, system.config.job_polls - self.polls_left)
+        self.inst.set("PercentComplete", min(99, 100 * done // max(1, system.config.job_polls)))
+        if self.polls_left > 0:
+            return
+        now = system.now_text()
+        self.inst.set("TimeOfLastStateChange", now)
+        self.inst.set("PercentComplete", 100)
+        if self.failure:
+            self.inst.set("JobState", JOB_EXCEPTION)
+            self.inst.set("ErrorCode", 1)
+            self.inst.set("ErrorDescription", self.failure)
+            self.inst.set("OperationalStatus", [6])
+            return
+        self.effect()
+        self.inst.set("JobState", JOB_COMPLETED)
+        self.inst.set("OperationalStatus", [2, 17])
+
+
+def start_job(system, namespace, name, effect, failure=None):
+    n = next(system.counter)
+    now = system.now_text()
+    inst = system.repo.new_instance("CIM_ConcreteJob", namespace, {
+        "InstanceID": "DASHSIM:Job:%d" % n, "Name": name, "ElementName": name, "JobState": RUNNING,
+        "PercentComplete": 0, "TimeSubmitted": now, "TimeOfLastStateChange": now, "DeleteOnCompletion": False,
+        "OperationalStatus": [2, 8], "ErrorCode": 0})
+    system.jobs[inst.get("InstanceID")] = Job(inst, system.config.job_polls, effect, failure)
+    return inst.path()
+
+
+def invoke(system, req, method):
+    action_cls = system.repo.class_for_uri(req.action.rsplit("/", 1)[0])
+    target = system.target_instance(req)
+    impl = None
+    for cname in target.cls.chain:
+        impl = TABLE.get((cname, method.lower()))
+        if impl is not None:
+            break
+    if impl is None or not system.repo.isa(target.cls, action_cls.name):
+        raise Fault("wsa:ActionNotSupported", "%s has no method %s." % (target.cls.name, method),
+                    detail=req.action)
+    body = req.body_element()
+    if body is not None and local_name(body.tag).lower() != (method + "_INPUT").lower():
+        raise Fault("wsman:SchemaValidationError", "The body must hold %s_INPUT." % method)
+    args = Args(system, body)
+    outputs = []
+    try:
+        ret = impl(system, target, args, outputs)
+    except BadArgument:
+        ret, outputs = INVALID_PARAMETER, []
+    env, _h, out = system.reply(req, req.action + "Response")
+    ns = namespace_of(body.tag) if body is not None and namespace_of(body.tag) else target.cls.resource_uri
+    elem = ET.SubElement(out, q(ns, method + "_OUTPUT"))
+    for name, ctype, value in outputs:
+        for item in (value if isinstance(value, list) else [value]):
+            cimxml.add_value(system.repo, elem, q(ns, name), ctype, item)
+    ET.SubElement(elem, q(ns, "ReturnValue")).text = str(ret)
+    return env
+
+
+# Helpers over associations
+
+def associated(system, inst, assoc_class, via, far):
+    """Instances reached from `inst` through `assoc_class` instances whose `via` reference names it."""
+    repo = system.repo
+    result = []
+    for assoc, prop in repo.referencing(inst.path()):
+        if repo.isa(assoc.cls, assoc_class) and prop.name.lower() == via.lower():
+            target = repo.find(assoc.get(far))
+            if target is not None:
+                result.append((assoc, target))
+    return result
+
+
+def link(system, namespace, assoc_class, **refs):
+    values = {k: (v.path() if hasattr(v, "path") else v) for k, v in refs.items()}
+    return system.repo.new_instance(assoc_class, namespace, values)
+
+
+def must_find(system, path):
+    inst = system.repo.find(path) if path is not None else None
+    if inst is None:
+        raise BadArgument("no instance %r" % (path,))
+    return inst
+
+
+def hosting_system(system, service):
+    return system.repo.find(ObjectPath(service.namespace, service.get("SystemCreationClassName"),
+                                       {"CreationClassName": service.get("SystemCreationClassName"),
+                                        "Name": service.get("SystemName")}))
+
+
+# Power and state
+
+POWER_RESULT = {2: 2, 3: 3, 4: 4, 5: 2, 6: 6, 7: 7, 8: 8, 9: 2, 10: 2, 11: 2, 12: 8, 13: 6, 14: 2, 15: 2, 16: 2}
+ELEMENT_STATES = {2, 3, 4, 6, 7, 8, 9, 10, 11}
+
+
+def request_power_state_change(system, service, args, outputs):
+    state = args.value("PowerState", "uint16", required=True)
+    element = must_find(system, args.ref("ManagedElement", required=True))
+    if state not in POWER_RESULT:
+        return INVALID_PARAMETER
+    caps = [c for _a, c in associated(system, service, "CIM_ElementCapabilities", "ManagedElement", "Capabilities")]
+    supported = caps[0].get("PowerStatesSupported") if caps else None
+    if supported is not None and state not in supported:
+        return NOT_SUPPORTED
+    links = [a for a, _s in associated(system, element, "CIM_AssociatedPowerManagementService", "UserOfService",
+                                       "ServiceProvided")]
+    if not links:
+        return NOT_SUPPORTED
+    result = POWER_RESULT[state]
+    for assoc in links:
+        assoc.set("PowerState", result)
+        assoc.set("RequestedPowerState", state)
+    element.set("EnabledState", 2 if result == 2 else (3 if result in (6, 8) else 6))
+    element.set("RequestedState", 2 if result == 2 else 3)
+    element.set("TimeOfLastStateChange", system.now_text())
+    return COMPLETED
+
+
+def request_state_change(system, inst, args, outputs):
+    state = args.value("RequestedState", "uint16", required=True)
+    if args.has("TimeoutPeriod"):
+        return 4098
+    if state not in ELEMENT_STATES:
+        return INVALID_PARAMETER
+    caps = [c for _a, c in associated(system, inst, "CIM_ElementCapabilities", "ManagedElement", "Capabilities")
+            if system.repo.isa(c.cls, "CIM_EnabledLogicalElementCapabilities")]
+    supported = caps[0].get("RequestedStatesSupported") if caps else None
+    if supported is not None and state not in supported:
+        return 4097
+    inst.set("RequestedState", state)
+
+    def effect():
+        inst.set("EnabledState", 2 if state in (10, 11) else state)
+        inst.set("TimeOfLastStateChange", system.now_text())
+    job = start_job(system, inst.namespace, "RequestStateChange %d" % state, effect)
+    outputs.append(("Job", "ref", job))
+    return JOB_STARTED
+
+
+# Boot configuration
+
+def change_boot_order(system, config, args, outputs):
+    sources = args.refs("Source")
+    members = {id(s): a for a, s in associated(system, config, "CIM_OrderedComponent", "GroupComponent",
+                                               "PartComponent")}
+    chosen = []
+    for path in sources:
+        source = must_find(system, path)
+        if id(source) not in members or source in chosen:
+            return INVALID_PARAMETER
+        chosen.append(source)
+    for assoc in members.values():
+        assoc.set("AssignedSequence", 0)
+    for n, source in enumerate(chosen, 1):
+        members[id(source)].set("AssignedSequence", n)
+    return COMPLETED
+
+
+def set_boot_config_role(system, service, args, outputs):
+    config = must_find(system, args.ref("BootConfigSetting", required=True))
+    role = args.value("Role", "uint16", required=True)
+    if role not in (1, 2):
+        return INVALID_PARAMETER
+    links = [a for a, _e in associated(system, config, "CIM_ElementSettingData", "SettingData", "ManagedElement")]
+    if not links:
+        return INVALID_PARAMETER
+    for assoc in system.repo.all_instances():
+        if system.repo.isa(assoc.cls, "CIM_ElementSettingData") and assoc.get("IsNext") in (1, 3) and \
+                system.repo.find(assoc.get("SettingData")) is not None and \
+                system.repo.isa(system.repo.find(assoc.get("SettingData")).cls, "CIM_BootConfigSetting"):
+            assoc.set("IsNext", 2)
+    for assoc in links:
+        assoc.set("IsNext", 1 if role == 1 else 3)
+    return COMPLETED
+
+
+# BIOS attributes
+
+def set_bios_attribute(system, service, args, outputs):
+    name = args.value("AttributeName", "string", required=True)
+    values = args.values("AttributeValue", "string")
+    attrs = [i for i in system.repo.instances(service.namespace, system.repo.find_class("CIM_BIOSAttribute"))
+             if i.get("AttributeName") == name]
+    if not attrs:
+        return INVALID_PARAMETER
+    attr = attrs[0]
+    if attr.get("IsReadOnly"):
+        return NOT_SUPPORTED
+    if not _bios_value_ok(system, attr, values):
+        return INVALID_PARAMETER
+    attr.set("CurrentValue", values)
+    return COMPLETED
+
+
+def _bios_value_ok(system, attr, values):
+    repo = system.repo
+    if not attr.get("IsOrderedList") and len(values) != 1:
+        return False
+    if repo.isa(attr.cls, "CIM_BIOSEnumeration"):
+        return all(v in (attr.get("PossibleValues") or []) for v in values)
+    if repo.isa(attr.cls, "CIM_BIOSInteger"):
+        try:
+            nums = [int(v) for v in values]
+        except ValueError:
+            return False
+        return all((attr.get("LowerBound") or 0) <= n <= (attr.get("UpperBound") or 2**64) for n in nums)
+    if repo.isa(attr.cls, "CIM_BIOSString"):
+        return all((attr.get("MinLength") or 0) <= len(v) <= (attr.get("MaxLength") or 2**16) for v in values)
+    return True
+
+
+# Accounts and roles
+
+def create_account(system, service, args, outputs):
+    repo = system.repo
+    host = must_find(system, args.ref("System", required=True))
+    templates = args.instances("AccountTemplate", "CIM_Account")
+    if len(templates) != 1:
+        return INVALID_PARAMETER
+    _cls, values = templates[0]
+    user = values.get("UserID")
+    password = values.pop("UserPassword", None)
+    password = password[0] if isinstance(password, list) and password else password
+    if not user or not password:
+        return INVALID_PARAMETER
+    ns = service.namespace
+    if any(a.get("UserID") == user for a in repo.instances(ns, repo.find_class("CIM_Account"))):
+        return INVALID_PARAMETER
+    n = next(system.counter)
+    account = repo.new_instance("CIM_Account", ns, {
+        "SystemCreationClassName": host.classname, "SystemName": host.get("Name"),
+        "CreationClassName": "CIM_Account", "Name": "DASHSIM:Account:%d" % n, "UserID": user,
+        "ElementName": values.get("ElementName") or user, "EnabledState": 2, "RequestedState": 12})
+    system.secrets.set_password(account.path(), password)
+    identity = repo.new_instance("CIM_Identity", ns, {"InstanceID": "DASHSIM:Identity:%d" % n,
+                                                      "ElementName": user, "CurrentlyAuthenticated": False})
+    link(system, ns, "CIM_AssignedIdentity", IdentityInfo=identity, ManagedElement=account)
+    link(system, ns, "CIM_AccountOnSystem", GroupComponent=host, PartComponent=account)
+    link(system, ns, "CIM_ServiceAffectsElement", AffectingElement=service, AffectedElement=account)
+    outputs.append(("Account", "ref", account.path()))
+    outputs.append(("Identities", "ref", [identity.path()]))
+    return COMPLETED
+
+
+def assign_roles(system, service, args, outputs):
+    repo = system.repo
+    identity = must_find(system, args.ref("Identity", required=True))
+    roles = [must_find(system, r) for r in args.refs("Roles")]
+    if not all(repo.isa(r.cls, "CIM_Role") for r in roles) or not repo.isa(identity.cls, "CIM_Identity"):
+        return INVALID_PARAMETER
+    for assoc, role in associated(system, identity, "CIM_MemberOfCollection", "Member", "Collection"):
+        if repo.isa(role.cls, "CIM_Role"):
+            repo.remove(assoc)
+    for role in roles:
+        link(system, identity.namespace, "CIM_MemberOfCollection", Collection=role, Member=identity)
+    return COMPLETED
+
+
+def modify_role(system, service, args, outputs):
+    repo = system.repo
+    role = must_find(system, args.ref("Role", required=True))
+    if not repo.isa(role.cls, "CIM_Role"):
+        return INVALID_PARAMETER
+    templates = args.instances("RoleTemplate", "CIM_Role")
+    privileges = args.instances("Privileges", "CIM_Privilege")
+    if len(templates) > 1 or (not templates and not privileges):
+        return INVALID_PARAMETER
+    for _cls, values in templates:
+        for name, value in values.items():
+            if not role.cls.properties[name.lower()].is_key:
+                role.set(name, value)
+    if privileges:
+        for assoc, priv in associated(system, role, "CIM_ConcreteDependency", "Antecedent", "Dependent"):
+            if repo.isa(priv.cls, "CIM_Privilege"):
+                repo.remove(assoc)
+                repo.remove(priv)
+        for _cls, values in privileges:
+            values["InstanceID"] = "DASHSIM:Privilege:%d" % next(system.counter)
+            priv = repo.new_instance("CIM_Privilege", role.namespace, values)
+            link(system, role.namespace, "CIM_ConcreteDependency", Antecedent=role, Dependent=priv)
+    return COMPLETED
+
+
+# Opaque management data
+
+def opaque_create(system, service, args, outputs):
+    repo = system.repo
+    size = args.value("MaxSize", "uint64", required=True)
+    fmt = args.value("DataFormat", "string")
+    name = args.value("ElementName", "string")
+    caps = [c for _a, c in associated(system, service, "CIM_ElementCapabilities", "ManagedElement", "Capabilities")]
+    limit = caps[0].get("MaxAvailableStorage") if caps else None
+    used = sum(i.get("MaxSize") or 0 for i in repo.instances(service.namespace,
+                                                              repo.find_class("CIM_OpaqueManagementData")))
+    if size == 0 or (limit is not None and used + size > limit):
+        return INVALID_PARAMETER
+    host = hosting_system(system, service)
+    n = next(system.counter)
+    data = repo.new_instance("CIM_OpaqueManagementData", service.namespace, {
+        "SystemCreationClassName": service.get("SystemCreationClassName"), "SystemName": service.get("SystemName"),
+        "CreationClassName": "CIM_OpaqueManagementData", "DeviceID": "DASHSIM:OMD:%d" % n, "MaxSize": size,
+        "DataFormat": fmt, "ElementName": name, "BlockSize": 1, "NumberOfBlocks": 0, "ConsumableBlocks": 0,
+        "LastAccessed": system.now_text(), "EnabledState": 2})
+    system.opaque[data.get("DeviceID")] = bytearray()
+    if host is not None:
+        link(system, service.namespace, "CIM_SystemDevice", GroupComponent=host, PartComponent=data)
+    link(system, service.namespace, "CIM_ServiceAffectsElement", AffectingElement=service, AffectedElement=data)
+    outputs.append(("OpaqueManagementData", "ref", data.path()))
+    return COMPLETED
+
+
+def _opaque(system, args):
+    data = must_find(system, args.ref("OpaqueManagementData", required=True))
+    if not system.repo.isa(data.cls, "CIM_OpaqueManagementData"):
+        raise BadArgument("not opaque data")
+    return data, system.opaque.setdefault(data.get("DeviceID"), bytearray())
+
+
+def opaque_read(system, service, args, outputs):
+    data, store = _opaque(system, args)
+    offset = args.value("Offset", "uint64", required=True)
+    length = args.value("Length", "uint64", required=True)
+    if offset + length > len(store):
+        return INVALID_PARAMETER
+    data.set("LastAccessed", system.now_text())
+    outputs.append(("Data", "uint8", list(store[offset:offset + length])))
+    return COMPLETED
+
+
+def opaque_write(system, service, args, outputs):
+    data, store = _opaque(system, args)
+    offset = args.value("Offset", "uint64", required=True)
+    payload = bytes(args.values("Data", "uint8"))
+    truncate = args.value("Truncate", "boolean") or False
+    token = bytes(args.values("LockToken", "uint8"))
+    held = system.opaque_locks.get(data.get("DeviceID"))
+    if held is not None and held != token:
+        return IN_USE
+    if offset > len(store) or offset + len(payload) > (data.get("MaxSize") or 0):
+        return INVALID_PARAMETER
+    store[offset:offset + len(payload)] = payload
+    if truncate:
+        del store[offset + len(payload):]
+    data.set("NumberOfBlocks", len(store))
+    data.set("ConsumableBlocks", len(store))
+    data.set("LastAccessed", system.now_text())
+    return COMPLETED
+
+
+def opaque_lock(system, service, args, outputs):
+    data, _store = _opaque(system, args)
+    lock = args.value("Lock", "boolean", required=True)
+    device = data.get("DeviceID")
+    held = system.opaque_locks.get(device)
+    if lock:
+        if held is not None:
+            return IN_USE
+        token = system.secrets.token(16)
+        system.opaque_locks[device] = token
+        outputs.append(("LockToken", "uint8", list(token)))
+        return COMPLETED
+    if held is None or bytes(args.values("LockToken", "uint8")) != held:
+        return INVALID_PARAMETER
+    del system.opaque_locks[device]
+    return COMPLETED
+
+
+# Software installation
+
+def install_from_uri(system, service, args, outputs):
+    uri = args.value("URI", "string", required=True)
+    target = must_find(system, args.ref("Target", required=True))
+    failure = "The image at the URI could not be installed." if "fail" in uri.lower() else None
+
+    def effect():
+        n = next(system.counter)
+        name = uri.rstrip("/").rsplit("/", 1)[-1] or uri
+        ident = system.repo.new_instance("CIM_SoftwareIdentity", target.namespace, {
+            "InstanceID": "DASHSIM:SoftwareIdentity:%d" % n, "ElementName": name, "VersionString": name,
+            "IsEntity": True, "Classifications": [10], "InstallDate": system.now_text()})
+        if system.repo.isa(target.cls, "CIM_System"):
+            link(system, target.namespace, "CIM_InstalledSoftwareIdentity", System=target, InstalledSoftware=ident)
+        link(system, target.namespace, "CIM_ElementSoftwareIdentity", Antecedent=ident, Dependent=target)
+    job = start_job(system, service.namespace, "InstallFromURI", effect, failure)
+    outputs.append(("Job", "ref", job))
+    return JOB_STARTED
+
+
+TABLE = {
+    ("cim_powermanagementservice", "requestpowerstatechange"): request_power_state_change,
+    ("cim_enabledlogicalelement", "requeststatechange"): request_state_change,
+    ("cim_bootconfigsetting", "changebootorder"): change_boot_order,
+    ("cim_bootservice", "setbootconfigrole"): set_boot_config_role,
+    ("cim_biosservice", "setbiosattribute"): set_bios_attribute,
+    ("cim_accountmanagementservice", "createaccount"): create_account,
+    ("cim_rolebasedauthorizationservice", "assignroles"): assign_roles,
+    ("cim_rolebasedauthorizationservice", "modifyrole"): modify_role,
+    ("cim_opaquemanagementdataservice", "create"): opaque_create,
+    ("cim_opaquemanagementdataservice", "readdata"): opaque_read,
+    ("cim_opaquemanagementdataservice", "writedata"): opaque_write,
+    ("cim_opaquemanagementdataservice", "lock"): opaque_lock,
+    ("cim_softwareinstallationservice", "installfromuri"): install_from_uri,
+}
