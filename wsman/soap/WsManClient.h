@@ -1,0 +1,76 @@
+// The WS-Management client record: where the managed system is, how to reach and
+// authenticate to it, and the state of the last exchange. The envelope layer
+// builds requests for it; the transport attached to it sends them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace wsman {
+
+struct WsManClient;
+
+// Sends one serialised request for a client and leaves the outcome in it:
+// on success responseBuffer, responseStatus, lastError 0 and an empty
+// errorText; on failure lastError (the codes below) and errorText.
+// Runs on the calling thread; one send at a time per client.
+class ClientTransport {
+public:
+    virtual ~ClientTransport() = default;
+    virtual void sendRequest(WsManClient& client, std::string body) = 0;
+};
+
+// Last-error codes of an exchange and their texts.
+enum TransportError : int {
+    kErrorNone = 0,
+    kErrorUnsupportedProtocol = 3,  // "Unsupported protocol"
+    kErrorResolveProxy = 5,         // "Could not resolve proxy"
+    kErrorResolveHost = 6,          // "Could not resolve host"
+    kErrorConnect = 7,              // "Could not connect"
+    kErrorTimeout = 12,             // "Operation timeout reached"
+    kErrorSsl = 16,                 // "SSL connection error"
+    kErrorClientCertificate = 27,   // "Bad CRL file"
+};
+
+struct WsManClient {
+    // Where: an IPv6 address literal is held in square brackets.
+    std::string hostName;
+    int port = 623;
+    std::string path = "/wsman";
+    std::string scheme = "http";
+    std::string endpoint;  // scheme://host:port/path
+
+    // Who.
+    std::string user;
+    std::string password;
+    std::string authMethod;        // "digest", "basic", "gss", "cert"; empty means digest
+    bool passwordProtected = false;  // -encrypt: password holds a protected block
+    bool certStoreAuth = false;      // -a cert
+
+    // TLS and proxy.
+    std::string serverCertFile;
+    std::string caCertFile;
+    std::string clientCertFile;
+    std::string clientKeyFile;
+    bool verifyPeer = true;
+    bool verifyHost = true;
+    std::string certSerial;
+    std::vector<std::string> certOids;
+    std::string proxy;
+    std::string proxyCredentials;  // "user:password"
+    std::int32_t timeout = 0;      // seconds; 0 means the transport's default
+    std::string contentEncoding;   // empty means UTF-8
+
+    // The last exchange.
+    std::string responseBuffer;
+    long responseStatus = 0;
+    int lastError = kErrorNone;
+    std::string errorText;
+    bool busy = false;
+
+    std::unique_ptr<ClientTransport> transport;
+};
+
+}  // namespace wsman
