@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace wsman {
+namespace pelk {
 
 struct WsManClient;
 
@@ -73,4 +73,4 @@ struct WsManClient {
     std::unique_ptr<ClientTransport> transport;
 };
 
-}  // namespace wsman
+}  // namespace pelk
