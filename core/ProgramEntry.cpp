@@ -8,6 +8,8 @@
 #include "core/TextCommandRouting.h"
 #include "help/Help.h"
 #include "platform/Registry.h"
+#include "wsman/ClientLogStreams.h"
+#include "wsman/PelkError.h"
 
 #include <openssl/crypto.h>
 
@@ -54,6 +56,11 @@ int runCommand(const CCmdOption& options, const std::vector<std::string>& words)
     int result = -1;
     try {
         result = routeCommand(options, words);
+    } catch (const pelk::EConnectionFailed& e) {
+        std::string status = e.statusMessage();
+        std::cerr << "Error: " << (status.empty() ? "No response from remote system within timeout" : status) << "\n";
+        logFailure("EConnectionFailed: %s", e.what());
+        result = -1;
     } catch (const std::exception& e) {
         std::cerr << "Error: " << e.what() << "\n";
         logFailure("SDK exception: %s", e.what());
@@ -178,8 +185,20 @@ bool checkLaunchFolder(const std::string& subKey) {
     return false;
 }
 
+// The session log streams of the client layer write into the process log.
+static void routeClientLogToProcessLog() {
+    pelk::setClientLogSink([](unsigned char level, const std::string& text) {
+        if (level == pelk::kLogLevelError) {
+            CLogger::instance().error(text);
+        } else {
+            CLogger::instance().info(text);
+        }
+    });
+}
+
 int vantrelMain(int argc, char** argv) {
     OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr);
+    routeClientLogToProcessLog();
     if (!checkLaunchFolder(kInstallationSubKey)) {
         std::cout << "Please launch the application from the installation folder.\n";
         return 0;

@@ -1,6 +1,8 @@
 // The table of fixed command words and the guarded road to the target path.
 #include "core/TextCommandRouting.h"
 
+#include "wsman/PelkError.h"
+
 #include "core/CommandContext.h"
 #include "core/CommandHandlers.h"
 #include "core/OutputResult.h"
@@ -19,6 +21,7 @@ namespace {
 
 constexpr const char* kNotInitialized = "CommandContext is not initialized. Call initialize() first.";
 constexpr std::int32_t kOperationFailedCode = 4114;
+constexpr std::int32_t kConnectionFailedCode = 5002;
 
 using Handler = int (*)();
 
@@ -156,6 +159,11 @@ int dispatchCommand(const std::string& word) {
 int dispatchOtherCommand(const std::string& word) {
     try {
         return runOtherCommand(word);
+    } catch (const pelk::EConnectionFailed& failure) {
+        std::string status = failure.statusMessage();
+        if (status.empty()) status = "Connection failed (DASH System may not have responded)";
+        reportResult(kConnectionFailedCode, "Error: " + status, failure.what());
+        return -1;
     } catch (const std::exception& error) {
         reportResult(kOperationFailedCode, "Error: Operation failed", error.what());
         return -1;
