@@ -3,6 +3,7 @@
 #include "core/CommandContext.h"
 #include "core/CoreHooks.h"
 #include "core/InstallationPaths.h"
+#include "core/JsonInput.h"
 #include "core/Logger.h"
 #include "core/MessageCatalog.h"
 #include "core/OutputResult.h"

@@ -46,4 +46,17 @@ int disableUSBRedirectionInteractive() { return reportNotSupported(); }
 // Event listener.
 int doListenEvents() { return reportNotSupported(); }
 
+// JSON-mode forms.
+int discoverJson() { return reportNotSupported(); }
+int unownRequest() { return reportNotSupported(); }
+int jsonTextRedirectionCommand() { return reportNotSupported(); }
+int jsonUsbRedirectionCommand() { return reportNotSupported(); }
+int jsonSoftwareUpdateCommand() { return reportNotSupported(); }
+int jsonIndicationCommand() { return reportNotSupported(); }
+
+bool parseAlertPairs(const std::string&, std::map<std::string, std::string>&) {
+    reportNotSupported();
+    return false;
+}
+
 }  // namespace vantrel

@@ -8,6 +8,9 @@
 // ends a text-mode run with exit code 0.
 #pragma once
 
+#include <map>
+#include <string>
+
 namespace vantrel {
 
 // Command tree: walks the -t path of the options and runs the command words there.
@@ -38,5 +41,19 @@ int disableUSBRedirectionInteractive();
 
 // Event listener.
 int doListenEvents();
+
+// JSON-mode forms of the commands above (the agent's words).
+int discoverJson();
+int unownRequest();
+int jsonTextRedirectionCommand();
+int jsonUsbRedirectionCommand();
+int jsonSoftwareUpdateCommand();
+int jsonIndicationCommand();
+
+// Runs an alert text (a WS-Management event document) through the event sink as
+// if it had been posted from peer "0.0.0.0", and gives the event's name/value
+// pairs (a later pair of one name replaces the earlier). False when the text
+// could not be processed; the sink reports why.
+bool parseAlertPairs(const std::string& alertText, std::map<std::string, std::string>& pairs);
 
 }  // namespace vantrel

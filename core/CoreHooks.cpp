@@ -1,33 +1,13 @@
 #include "core/CoreHooks.h"
 
-#include "core/MessageCatalog.h"
-#include "core/OutputResult.h"
-
 namespace vantrel {
 
-namespace {
-
-constexpr int kFunctionNotSupported = 4112;
-
-int reportNotSupported() {
-    reportResult(-1, CMessageCatalog::format(kFunctionNotSupported), "");
-    return -1;
-}
-
-}  // namespace
-
-int readJsonInput(const std::string&, CCmdOption&, std::vector<std::string>&) {
-    return reportNotSupported();
-}
-
-int runBatch(CCmdOption&) { return reportNotSupported(); }
-
-int dispatchJsonCommand(const std::vector<std::string>&) { return reportNotSupported(); }
-
+// Nothing to prepare or release until the WS-Management client is linked in.
 int loadCIMClassKeys(const std::string&) { return 0; }
 
 void releaseClientLibraryState() {}
 
+// No relay client exists until the relay layer is linked in.
 void closeVESKObject() {}
 
 }  // namespace vantrel

@@ -1,5 +1,5 @@
-// Entry points of later layers that the command-line core calls: JSON input,
-// the batch run, the JSON-mode switch, the client libraries and the relay.
+// Entry points of later layers that the command-line core calls: the client
+// libraries and the relay.
 // Until a layer is linked in, its entry reports that the function is not
 // supported (or does nothing where there is nothing to undo).
 #pragma once
@@ -11,13 +11,6 @@
 
 namespace vantrel {
 
-// Reads a JSON input (one object or a batch) into the record and the words;
-// -1 on failure.
-int readJsonInput(const std::string& content, CCmdOption& record, std::vector<std::string>& words);
-// Runs every batch entry of the record, one worker each, and prints the report.
-int runBatch(CCmdOption& record);
-// Routes a JSON-mode command; returns its result.
-int dispatchJsonCommand(const std::vector<std::string>& words);
 // Prepares the client libraries for one command (class-keys file, socket library).
 int loadCIMClassKeys(const std::string& fileName);
 // Releases the client libraries' per-command process state.

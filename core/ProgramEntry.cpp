@@ -1,9 +1,11 @@
 #include "core/ProgramEntry.h"
 
 #include "core/ArgumentParser.h"
+#include "core/BatchRun.h"
 #include "core/CommandContext.h"
 #include "core/CoreHooks.h"
 #include "core/InstallationPaths.h"
+#include "core/JsonCommandSwitch.h"
 #include "core/Logger.h"
 #include "core/TextCommandRouting.h"
 #include "help/Help.h"
@@ -41,7 +43,7 @@ void logFailure(const char* pattern, const char* what) {
 // The command itself, with the shell and the two routings.
 int routeCommand(const CCmdOption& options, const std::vector<std::string>& words) {
     if (!words.empty() && words.front() == "shell") return runShell(options);
-    if (options.jsonMode) return dispatchJsonCommand(words);
+    if (options.jsonMode) return dispatchJsonCommand();
     int result = dispatchTextCommand();
     closeVESKObject();
     return result;
@@ -51,7 +53,7 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 }  // namespace
 
-int runCommand(const CCmdOption& options, const std::vector<std::string>& words) {
+int runCommand(const CCmdOption& options, const std::vector<std::string>& words, bool releaseSharedState) {
     loadCIMClassKeys("");
     int result = -1;
     try {
@@ -70,7 +72,7 @@ int runCommand(const CCmdOption& options, const std::vector<std::string>& words)
         CLogger::instance().error("SDK encountered an unhandled state");
         result = -1;
     }
-    releaseClientLibraryState();
+    if (releaseSharedState) releaseClientLibraryState();
     return result;
 }
 

@@ -15,8 +15,11 @@ inline constexpr const char* kInstallationSubKey = "SOFTWARE\\Norvex\\Vantrel 9.
 int vantrelMain(int argc, char** argv);
 
 // Runs one command (or the shell for the word "shell"); never lets an exception
-// out: a failure is reported and gives -1.
-int runCommand(const CCmdOption& options, const std::vector<std::string>& words);
+// out: a failure is reported and gives -1. The client libraries' process-wide
+// state is released afterwards unless `releaseSharedState` is false (batch
+// workers: the batch releases it once, after every worker has ended).
+int runCommand(const CCmdOption& options, const std::vector<std::string>& words,
+               bool releaseSharedState = true);
 
 // Reads commands at the "vantrel>" prompt until an empty line, "exit" or "quit".
 int runShell(const CCmdOption& startOptions);

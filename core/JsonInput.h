@@ -1,0 +1,19 @@
+// JSON option input (-ji, -jdo and batch entries): one option object, or a batch
+// object whose entries are kept as compact JSON texts for the batch run.
+#pragma once
+
+#include "core/CmdOption.h"
+
+#include <string>
+#include <vector>
+
+namespace vantrel {
+
+// Reads `text` into the record and the command words; 0, or -1 after reporting why.
+int readJsonInput(const std::string& text, CCmdOption& record, std::vector<std::string>& words);
+
+// Check the scheme and port lists of a JSON input and fold them into the record.
+int validateSchemes(CCmdOption& record);
+int validatePorts(CCmdOption& record);
+
+}  // namespace vantrel

@@ -1,0 +1,103 @@
+"""JSON mode: option input from a file or standard input, the agent's words, batches."""
+import json
+import os
+import tempfile
+import unittest
+
+from vantrel_run import run
+
+
+def write(folder, name, value):
+    path = os.path.join(folder, name)
+    with open(path, "w") as f:
+        f.write(value if isinstance(value, str) else json.dumps(value))
+    return path
+
+
+class JsonInput(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(self.tmp.cleanup)
+
+    def run_input(self, value, *extra):
+        return run("-ji", write(self.tmp.name, "in.json", value), *extra)
+
+    def test_version_answers_with_its_record(self):
+        result = self.run_input({"Commands": ["version"]})
+        self.assertEqual(json.loads(result.stdout), {"Members": [{"Version": "9.0.0.724"}]})
+        self.assertEqual(result.returncode, 0)
+
+        extra = self.run_input({"Commands": ["version", "now"]})
+        self.assertEqual(json.loads(extra.stdout)["ErrorMessage"],
+                         "Error: 'version' does not accept additional arguments.")
+        self.assertEqual(extra.returncode, 255)
+
+    def test_standard_input_line(self):
+        result = run("-jdo", stdin='{"Commands":["version"]}\n')
+        self.assertEqual(json.loads(result.stdout), {"Members": [{"Version": "9.0.0.724"}]})
+
+    def test_result_file(self):
+        out = os.path.join(self.tmp.name, "out.json")
+        result = run("-ji", write(self.tmp.name, "in.json", {"Commands": ["version"]}), "-jo", out)
+        self.assertEqual(result.stdout.strip(), "")
+        with open(out) as f:
+            self.assertEqual(json.load(f), {"Members": [{"Version": "9.0.0.724"}]})
+
+    def test_refused_input_is_a_json_error(self):
+        cases = [
+            ("{broken", "Error: Invalid JSON input"),
+            ({"Commands": "version"},
+             "Error: Invalid input passed to Vantrel\r\nException Message:\r\nCannot convert 'Commands' to Array!"),
+            ({"S": ["ftp"], "Commands": ["version"]}, "Invalid schemes"),
+            ({"Commands": []}, "Invalid Command"),
+        ]
+        for value, message in cases:
+            with self.subTest(value=value):
+                result = self.run_input(value)
+                record = json.loads(result.stdout)
+                self.assertEqual(record["ErrorMessage"], message)
+                self.assertEqual(result.returncode, 255)
+                self.assertNotIn("Try 'vantrel help'", result.stderr)
+
+    def test_entries_that_are_not_objects_are_refused(self):
+        result = self.run_input({"batch": [1, 2]})
+        self.assertEqual(result.stderr, "Error: Invalid arguments entered by user!\n")
+        self.assertEqual(result.returncode, 255)
+
+    def test_checkconnection_without_a_reachable_system(self):
+        result = self.run_input({"h": "127.0.0.1", "p": "1", "S": "http", "Commands": ["checkconnection"]})
+        self.assertEqual(json.loads(result.stdout), {"Members": [{"CanConnect": False}]})
+        self.assertEqual(result.returncode, 255)
+
+
+class Batch(unittest.TestCase):
+    def test_report_gathers_every_entry_and_removes_entry_files(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            out = os.path.join(tmp, "out.json")
+            batch = {"Commands": ["version"],
+                     "batch": [{"h": "a"}, {"h": "b", "S": ["ftp"]}, {"h": "c"}, {}]}
+            result = run("-ji", write(tmp, "in.json", batch), "-jo", out)
+            self.assertEqual(result.returncode, 0)
+            report = json.loads(result.stdout)
+            with open(out) as f:
+                self.assertEqual(json.load(f), report)
+            self.assertEqual(report["total_devices"], 4)
+            entries = report["batch_results"]
+            self.assertEqual([e["host"] for e in entries], ["a", "b", "c", ""])
+            self.assertEqual([e["status"] for e in entries], ["complete", "error", "complete", "complete"])
+            self.assertEqual(entries[0]["data"], {"Members": [{"Version": "9.0.0.724"}]})
+            self.assertNotIn("data", entries[1])
+            self.assertEqual(entries[1]["elapsed_seconds"], 0)
+            self.assertEqual(sorted(os.listdir(tmp)), ["in.json", "out.json"])
+
+    def test_empty_batch(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            result = run("-ji", write(tmp, "in.json", {"batch": []}))
+            report = json.loads(result.stdout)
+            self.assertEqual(report["batch_results"], [])
+            self.assertEqual(report["total_devices"], 0)
+            self.assertEqual(result.returncode, 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
