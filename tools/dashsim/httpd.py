@@ -115,7 +115,9 @@ class Handler(socketserver.StreamRequestHandler):
                 return
             except (OSError, ValueError):
                 return
-            close = headers.get("connection", "").lower() == "close"
+            connection = headers.get("connection", "").lower()
+            close = connection == "close" or (head.split("\n", 1)[0].endswith("HTTP/1.0")
+                                               and connection != "keep-alive")
             status, extra, reply = self.respond(method, target, headers, body)
             if self.server.faults.delay:
                 time.sleep(self.server.faults.delay)

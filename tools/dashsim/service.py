@@ -18,7 +18,6 @@ from soap import (DASH, SOAP, WSA, WSE, WSMAN, WSMID, WXF, Fault, local_name, ne
 TRANSFER = "http://schemas.xmlsoap.org/ws/2004/09/transfer/"
 ENUM = "http://schemas.xmlsoap.org/ws/2004/09/enumeration/"
 EVENT = "http://schemas.xmlsoap.org/ws/2004/08/eventing/"
-ALL_CLASSES = "http://schemas.dmtf.org/wbem/wscim/1/*"
 KNOWN_HEADERS = {q(WSA, n) for n in ("To", "Action", "MessageID", "ReplyTo", "FaultTo", "From", "RelatesTo")} | \
     {q(WSMAN, n) for n in ("ResourceURI", "SelectorSet", "OptionSet", "OperationTimeout", "MaxEnvelopeSize",
                            "Locale", "DataLocale", "SequenceId", "RequestEPR")} | {q(WSE, "Identifier")}

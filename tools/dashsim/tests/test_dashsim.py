@@ -18,7 +18,7 @@ import xml.etree.ElementTree as ET
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
-from simhelp import (ANON, BASE, ENUM, EVENT, FIXTURE, IDENTIFY, NS, PASSWORD, SIM_DIR, TRANSFER, USER,  # noqa: E402
+from simhelp import (BASE, ENUM, EVENT, FIXTURE, IDENTIFY, NS, PASSWORD, SIM_DIR, TRANSFER, USER,  # noqa: E402
                      Client, envelope, once, enumerate_body, epr_xml, fault_subcode, get, simulator, unverified_tls)
 
 SYS = "DASH-DESKTOP-01"
