@@ -1,0 +1,28 @@
+#include "platform/Clock.h"
+
+#include <atomic>
+#include <thread>
+
+namespace platform {
+
+namespace {
+
+class SteadyClock : public Clock {
+public:
+    TimePoint now() override { return std::chrono::steady_clock::now(); }
+    void sleepFor(Duration duration) override { std::this_thread::sleep_for(duration); }
+};
+
+SteadyClock steadyClock;
+std::atomic<Clock*> installed{nullptr};
+
+}  // namespace
+
+Clock& clock() {
+    Clock* replacement = installed.load();
+    return replacement != nullptr ? *replacement : steadyClock;
+}
+
+void setClockForTesting(Clock* replacement) { installed.store(replacement); }
+
+}  // namespace platform
