@@ -1,6 +1,7 @@
 #include "core/CmdOption.h"
 
 #include "core/InstallationPaths.h"
+#include "platform/SecureMemory.h"
 
 #include <json/reader.h>
 
@@ -9,28 +10,12 @@
 
 namespace vantrel {
 
-namespace {
-
-// Overwrites every byte through a volatile pointer so the compiler keeps the stores.
-void zeroBytes(std::string& text) {
-    volatile char* p = text.data();
-    for (std::size_t i = 0; i < text.size(); ++i) p[i] = 0;
-}
-
-}  // namespace
-
 void secureClear(std::string& text) {
-    if (!text.empty()) {
-        zeroBytes(text);
-        text.clear();
-    }
+    platform::secureZero(text);
     std::string().swap(text);
 }
 
-void secureErase(std::string& text) {
-    zeroBytes(text);
-    text.clear();
-}
+void secureErase(std::string& text) { platform::secureZero(text); }
 
 void secureAssign(std::string& target, const std::string& source) {
     if (&target == &source) return;  // wiping first would lose the value itself

@@ -2,9 +2,7 @@
 
 namespace vantrel {
 
-// Nothing to prepare or release until the WS-Management client is linked in.
-int loadCIMClassKeys(const std::string&) { return 0; }
-
+// Nothing to release until the WS-Management client is linked in.
 void releaseClientLibraryState() {}
 
 // No relay client exists until the relay layer is linked in.

@@ -11,8 +11,6 @@
 
 namespace vantrel {
 
-// Prepares the client libraries for one command (class-keys file, socket library).
-int loadCIMClassKeys(const std::string& fileName);
 // Releases the client libraries' per-command process state.
 void releaseClientLibraryState();
 // Closes the cloud relay client when one is open.

@@ -10,6 +10,7 @@
 #include "core/TextCommandRouting.h"
 #include "help/Help.h"
 #include "platform/Registry.h"
+#include "wsman/ClassKeysFile.h"
 #include "wsman/ClientLogStreams.h"
 #include "wsman/PelkError.h"
 
@@ -54,7 +55,7 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 }  // namespace
 
 int runCommand(const CCmdOption& options, const std::vector<std::string>& words, bool releaseSharedState) {
-    loadCIMClassKeys("");
+    pelk::loadCIMClassKeys("");
     int result = -1;
     try {
         result = routeCommand(options, words);
