@@ -1,0 +1,80 @@
+// Process-wide debug output and message handler of the WS-Management client.
+#include "wsman/soap/WsManDebug.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace pelk {
+
+namespace {
+
+std::atomic<int> logLevel{0};
+std::string debugFilePath;
+bool debugOn = false;
+std::FILE* debugFile = nullptr;
+// Files opened here stay open for the process: a batch worker may still be
+// writing to one when another connect starts, so they are reused, never closed.
+std::string openedPath;
+std::FILE* openedFile = nullptr;
+
+std::mutex handlerLock;
+WsManMessageHandler messageHandler;
+
+}  // namespace
+
+void setWsManLogLevel(int level) { logLevel = level; }
+int wsmanLogLevel() { return logLevel; }
+void setWsManDebugFilePath(std::string path) { debugFilePath = std::move(path); }
+
+void startWsManDebugOutput()
+{
+    if (logLevel <= 1) {
+        return;
+    }
+    debugOn = true;
+    if (debugFilePath.empty()) {
+        debugFile = stdout;
+        return;
+    }
+    if (openedFile == nullptr || openedPath != debugFilePath) {
+        openedFile = std::fopen(debugFilePath.c_str(), "a+");
+        openedPath = debugFilePath;
+    }
+    debugFile = openedFile;
+    if (debugFile == nullptr) {
+        debugOn = false;
+    }
+}
+
+bool wsmanDebugOn() { return debugOn && debugFile != nullptr; }
+
+void wsmanDebugWrite(std::string_view text)
+{
+    if (wsmanDebugOn()) {
+        std::fwrite(text.data(), 1, text.size(), debugFile);
+    }
+}
+
+void flushAndForgetWsManDebugFile()
+{
+    if (debugFile != nullptr) {
+        std::fflush(debugFile);
+    }
+    debugFile = nullptr;
+}
+
+void setWsManMessageHandler(WsManMessageHandler handler)
+{
+    std::lock_guard<std::mutex> guard(handlerLock);
+    messageHandler = std::move(handler);
+}
+
+void logMessage(const std::string& text)
+{
+    std::lock_guard<std::mutex> guard(handlerLock);
+    if (messageHandler) {
+        messageHandler(3, text);
+    }
+}
+
+}  // namespace pelk

@@ -1,0 +1,53 @@
+// Reading WS-Management replies into CIM values: endpoint references to
+// object paths, items to instances, method output to arguments, and the
+// items and end-of-sequence marker of an enumeration reply.
+#pragma once
+
+#include "wsman/cmpi/CMPIArgs.h"
+#include "wsman/cmpi/CMPIInstance.h"
+#include "wsman/cmpi/CMPIObjectPath.h"
+#include "wsman/soap/XmlNode.h"
+
+#include <string>
+#include <vector>
+
+namespace pelk {
+
+// The first endpoint reference at or below `node` as a new path: the
+// resource URI up to its first blank as class name, no namespace, one key
+// per selector (a nested endpoint reference as a reference key) and the
+// reference's own text kept for sending it back. Null when the node holds
+// no reference parameters with resource URI and selector set.
+CMPIPtr<CMPIObjectPath> eprToObjectPath(const xmlNode* node);
+
+// The first element child of `node` as a new instance of the class named by
+// its namespace URI. A non-empty property list keeps only the listed
+// properties. Nil elements are skipped, repeated names become string
+// arrays, reference-typed elements references. With `withEpr`, the keys of
+// the item's endpoint reference are added as key properties.
+CMPIPtr<CMPIInstance> xmlToInstance(const std::vector<std::string>* propertyList, const xmlNode* node,
+                                    bool withEpr);
+
+// Adds the keys of the endpoint reference at or below `item` to `instance`.
+void addEprKeysToInstance(const xmlNode* item, CMPIInstance& instance);
+
+// The element children of the first element child of `node` as output
+// arguments. -1 when `node` has no element child.
+int xmlToMethodOutput(CMPIArgs& output, const xmlNode* node);
+
+// True when the element carries xsi:nil="true".
+bool isNilElement(const xmlNode* node);
+
+// The items element of an enumeration reply body, or null.
+xmlNode* findItems(const xmlNode* node);
+// The end-of-sequence marker of an enumeration reply body, or null.
+xmlNode* findEndOfSequence(const xmlNode* node);
+// The text of wsen:EnumerationContext among the children of the body's
+// first element child; empty when there is none.
+std::string enumerationContext(const xmlNode* body);
+
+// 0 when every string property of `a` has the same text in `b` at the same
+// index, -1 otherwise (also when either is null or `b` has fewer properties).
+int instancesMatch(const CMPIInstance* a, const CMPIInstance* b);
+
+}  // namespace pelk

@@ -1,0 +1,259 @@
+// The XML node API of the envelope layer on libxml2.
+#include "wsman/soap/XmlNode.h"
+
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+
+#include <cstring>
+#include <mutex>
+
+namespace pelk::xml {
+
+namespace {
+
+const xmlChar* X(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
+const char* C(const xmlChar* text) { return reinterpret_cast<const char*>(text); }
+
+xmlParserInputPtr loadNothing(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
+
+// A reply never needs a DTD; one that brings its own is refused before any of
+// its declarations is read.
+void refuseDoctype(void* context, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    xmlStopParser(static_cast<xmlParserCtxtPtr>(context));
+}
+
+struct ContextFree {
+    void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
+};
+
+struct XmlCharFree {
+    void operator()(xmlChar* text) const { xmlFree(text); }
+};
+
+struct BufferFree {
+    void operator()(xmlBuffer* buffer) const { xmlBufferFree(buffer); }
+};
+
+}  // namespace
+
+void initXmlLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        xmlInitParser();
+        xmlSetExternalEntityLoader(loadNothing);
+    });
+}
+
+DocPtr parseDocument(std::string_view text)
+{
+    initXmlLibrary();
+    std::unique_ptr<xmlParserCtxt, ContextFree> context(xmlNewParserCtxt());
+    if (!context || text.size() > static_cast<size_t>(INT32_MAX)) {
+        return nullptr;
+    }
+    context->sax->internalSubset = refuseDoctype;
+    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA;
+    DocPtr doc(xmlCtxtReadMemory(context.get(), text.data(), static_cast<int>(text.size()), nullptr, nullptr,
+                                 options));
+    if (!doc || !context->wellFormed || doc->intSubset != nullptr || rootElement(doc.get()) == nullptr) {
+        return nullptr;
+    }
+    return doc;
+}
+
+DocPtr newDocument()
+{
+    initXmlLibrary();
+    return DocPtr(xmlNewDoc(X("1.0")));
+}
+
+xmlNode* rootElement(const xmlDoc* doc)
+{
+    return doc == nullptr ? nullptr : xmlDocGetRootElement(doc);
+}
+
+xmlNode* firstElementChild(const xmlNode* node)
+{
+    if (node == nullptr) {
+        return nullptr;
+    }
+    for (xmlNode* child = node->children; child != nullptr; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+xmlNode* nextElementSibling(const xmlNode* node)
+{
+    if (node == nullptr) {
+        return nullptr;
+    }
+    for (xmlNode* sibling = node->next; sibling != nullptr; sibling = sibling->next) {
+        if (sibling->type == XML_ELEMENT_NODE) {
+            return sibling;
+        }
+    }
+    return nullptr;
+}
+
+xmlNode* elementChildAt(const xmlNode* node, int index)
+{
+    xmlNode* child = firstElementChild(node);
+    for (int i = 0; child != nullptr && i < index; ++i) {
+        child = nextElementSibling(child);
+    }
+    return child;
+}
+
+std::string_view localName(const xmlNode* node)
+{
+    return node == nullptr || node->name == nullptr ? std::string_view() : std::string_view(C(node->name));
+}
+
+const char* namespaceUri(const xmlNode* node)
+{
+    return node == nullptr || node->ns == nullptr ? nullptr : C(node->ns->href);
+}
+
+bool isElement(const xmlNode* node, const char* ns, std::string_view local)
+{
+    if (node == nullptr || node->type != XML_ELEMENT_NODE || localName(node) != local) {
+        return false;
+    }
+    if (ns == nullptr) {
+        return true;
+    }
+    const char* uri = namespaceUri(node);
+    return uri != nullptr && std::strcmp(uri, ns) == 0;
+}
+
+xmlNode* findSelfOrDescendant(const xmlNode* node, const char* ns, std::string_view local)
+{
+    if (node == nullptr) {
+        return nullptr;
+    }
+    if (isElement(node, ns, local)) {
+        return const_cast<xmlNode*>(node);
+    }
+    for (xmlNode* child = firstElementChild(node); child != nullptr; child = nextElementSibling(child)) {
+        if (xmlNode* found = findSelfOrDescendant(child, ns, local)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+xmlNode* findChild(const xmlNode* node, const char* ns, std::string_view local)
+{
+    for (xmlNode* child = firstElementChild(node); child != nullptr; child = nextElementSibling(child)) {
+        if (isElement(child, ns, local)) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+bool hasElementChild(const xmlNode* node)
+{
+    return firstElementChild(node) != nullptr;
+}
+
+std::optional<std::string> nodeText(const xmlNode* node)
+{
+    if (node == nullptr) {
+        return std::nullopt;
+    }
+    std::unique_ptr<xmlChar, XmlCharFree> content(xmlNodeGetContent(node));
+    if (!content || content.get()[0] == '\0') {
+        return std::nullopt;
+    }
+    return std::string(C(content.get()));
+}
+
+std::optional<std::string> attribute(const xmlNode* node, const char* name, const char* ns)
+{
+    if (node == nullptr) {
+        return std::nullopt;
+    }
+    for (const xmlAttr* attr = node->properties; attr != nullptr; attr = attr->next) {
+        if (std::strcmp(C(attr->name), name) != 0) {
+            continue;
+        }
+        if (ns != nullptr && (attr->ns == nullptr || std::strcmp(C(attr->ns->href), ns) != 0)) {
+            continue;
+        }
+        std::unique_ptr<xmlChar, XmlCharFree> value(xmlNodeListGetString(node->doc, attr->children, 1));
+        return std::string(value ? C(value.get()) : "");
+    }
+    return std::nullopt;
+}
+
+xmlNs* useNamespace(xmlNode* node, const char* uri, const char* prefix)
+{
+    if (xmlNs* found = xmlSearchNsByHref(node->doc, node, X(uri))) {
+        return found;
+    }
+    return xmlNewNs(node, X(uri), X(prefix));
+}
+
+xmlNode* addElement(xmlNode* parent, xmlNs* ns, const char* name, const char* text)
+{
+    xmlNode* child = xmlNewChild(parent, ns, X(name), nullptr);
+    if (child != nullptr && text != nullptr) {
+        xmlNodeAddContent(child, X(text));
+    }
+    return child;
+}
+
+xmlNode* setRootElement(xmlDoc* doc, const char* uri, const char* prefix, const char* name)
+{
+    xmlNode* root = xmlNewDocNode(doc, nullptr, X(name), nullptr);
+    xmlDocSetRootElement(doc, root);
+    if (uri != nullptr) {
+        xmlSetNs(root, xmlNewNs(root, X(uri), prefix == nullptr ? nullptr : X(prefix)));
+    }
+    return root;
+}
+
+xmlNode* appendCopy(xmlNode* parent, const xmlNode* source)
+{
+    xmlNode* copy = xmlDocCopyNode(const_cast<xmlNode*>(source), parent->doc, 1);
+    if (copy == nullptr) {
+        return nullptr;
+    }
+    xmlNode* added = xmlAddChild(parent, copy);
+    // Namespaces declared above the source are not part of the copy.
+    xmlReconciliateNs(parent->doc, added);
+    return added;
+}
+
+std::string serialize(const xmlDoc* doc, bool formatted)
+{
+    if (doc == nullptr) {
+        return {};
+    }
+    xmlChar* memory = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(const_cast<xmlDoc*>(doc), &memory, &size, "UTF-8", formatted ? 1 : 0);
+    std::unique_ptr<xmlChar, XmlCharFree> owned(memory);
+    return owned ? std::string(C(owned.get()), static_cast<size_t>(size)) : std::string();
+}
+
+std::string serializeNode(const xmlNode* node, bool formatted)
+{
+    if (node == nullptr) {
+        return {};
+    }
+    std::unique_ptr<xmlBuffer, BufferFree> buffer(xmlBufferCreate());
+    if (!buffer) {
+        return {};
+    }
+    xmlNodeDump(buffer.get(), node->doc, const_cast<xmlNode*>(node), 0, formatted ? 1 : 0);
+    return std::string(C(xmlBufferContent(buffer.get())), static_cast<size_t>(xmlBufferLength(buffer.get())));
+}
+
+}  // namespace pelk::xml

@@ -1,0 +1,71 @@
+// The XML node API of the envelope layer: owned documents, safe parsing of
+// replies, element navigation by namespace and local name, building and
+// serialising.
+#pragma once
+
+#include <libxml/tree.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pelk::xml {
+
+struct DocFree {
+    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+using DocPtr = std::unique_ptr<xmlDoc, DocFree>;
+
+// Prepares libxml2 once per process: external entities load nothing, so no
+// document can make the process read files or reach the network. Every entry
+// of this layer that parses calls it; calling it again does nothing.
+void initXmlLibrary();
+
+// Parses a reply or any outside text. No network, no entity substitution,
+// no error output; a document type declaration is refused outright.
+// Malformed or refused input gives null.
+DocPtr parseDocument(std::string_view text);
+
+// A new empty document (XML 1.0).
+DocPtr newDocument();
+
+// Navigation. A null node gives null; `ns` null matches any namespace.
+xmlNode* rootElement(const xmlDoc* doc);
+xmlNode* firstElementChild(const xmlNode* node);
+xmlNode* nextElementSibling(const xmlNode* node);
+// The element child at `index` (0-based), or null.
+xmlNode* elementChildAt(const xmlNode* node, int index);
+bool isElement(const xmlNode* node, const char* ns, std::string_view local);
+std::string_view localName(const xmlNode* node);
+// The namespace URI of an element, or null.
+const char* namespaceUri(const xmlNode* node);
+// The node itself when it matches, else its first matching descendant in
+// document order.
+xmlNode* findSelfOrDescendant(const xmlNode* node, const char* ns, std::string_view local);
+// The first matching element child.
+xmlNode* findChild(const xmlNode* node, const char* ns, std::string_view local);
+// True when the element has at least one element child.
+bool hasElementChild(const xmlNode* node);
+
+// The text content of a node; none when it holds no text at all.
+std::optional<std::string> nodeText(const xmlNode* node);
+// An attribute's value by local name (any namespace unless given), or none.
+std::optional<std::string> attribute(const xmlNode* node, const char* name, const char* ns = nullptr);
+
+// Building. The namespace is looked up in scope of `parent` and declared on
+// it with `prefix` when missing.
+xmlNs* useNamespace(xmlNode* node, const char* uri, const char* prefix);
+// A new element child, with text when given (escaped as needed).
+xmlNode* addElement(xmlNode* parent, xmlNs* ns, const char* name, const char* text = nullptr);
+// A new root element of `doc` declaring its own namespace.
+xmlNode* setRootElement(xmlDoc* doc, const char* uri, const char* prefix, const char* name);
+// Appends a deep copy of `source` (from any document) to `parent`.
+xmlNode* appendCopy(xmlNode* parent, const xmlNode* source);
+
+// Serialisation, UTF-8 with the XML declaration.
+std::string serialize(const xmlDoc* doc, bool formatted);
+// One element and its children, without declaration.
+std::string serializeNode(const xmlNode* node, bool formatted);
+
+}  // namespace pelk::xml
