@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -16,7 +17,10 @@ namespace {
 // Routes the debug channel into a fresh file for one test.
 class LogFile {
 public:
-    LogFile() : path_(testing::TempDir() + "/vantrel-log-" + std::to_string(counter_++) + ".txt") {
+    // Tests run in parallel processes: the process id keeps their files apart.
+    LogFile()
+        : path_(testing::TempDir() + "/vantrel-log-" + std::to_string(getpid()) + "-" + std::to_string(counter_++) +
+                ".txt") {
         std::remove(path_.c_str());
         setenv("VANTREL_DEBUG_OUTPUT", path_.c_str(), 1);
     }
