@@ -1,0 +1,20 @@
+// Negotiate (SPNEGO) tokens for HTTP authentication, from GSSAPI with Kerberos.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/protect/SecretText.h"
+
+namespace platform {
+
+// The first token of a new SPNEGO security context for the service `target`
+// ("HTTP@host"). With a user name and a password, credentials are acquired for
+// that user (in `domain`, the Kerberos realm, when not empty); otherwise the
+// calling user's own credentials (credential cache) are used. The password is
+// wiped when the call ends. Throws std::runtime_error with the text
+// "AcquireCredentialsHandle failed" or "InitializeSecurityContext failed".
+std::vector<unsigned char> negotiateInitialToken(const std::string& target, const std::string& user,
+                                                 const std::string& domain, SecretText password);
+
+}  // namespace platform

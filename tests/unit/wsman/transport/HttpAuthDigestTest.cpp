@@ -1,0 +1,95 @@
+// The Digest challenge reading and the exact Authorization values answering it.
+#include <gtest/gtest.h>
+
+#include "wsman/transport/AuthParams.h"
+#include "wsman/transport/HttpAuthDigest.h"
+
+namespace pelk {
+namespace {
+
+// Expected responses were computed with the openssl command-line tool.
+struct DigestRow {
+    const char* name;
+    const char* challenge;
+    const char* user;
+    const char* password;
+    std::uint32_t nc;
+    const char* expected;
+};
+
+const DigestRow kDigestRows[] = {
+    {.name = "MD5 named by the challenge",
+     .challenge = R"(Digest realm="testrealm@host.com", qop="auth,auth-int", algorithm=MD5, nonce="dcd98b7102dd2f0e8b11d0f600bfb0c093", opaque="5ccc069c403ebaf9f0171e9517f40e41")",
+     .user = "Mufasa", .password = "Circle Of Life", .nc = 1,
+     .expected = R"(Digest username="Mufasa", realm="testrealm@host.com", nonce="dcd98b7102dd2f0e8b11d0f600bfb0c093", uri="/wsman", cnonce="0a4f113b", nc=00000001, qop=auth, response="e5a34bc309c3ea959ae53c04ac7b2cc2", opaque="5ccc069c403ebaf9f0171e9517f40e41", algorithm=MD5)"},
+    {.name = "SHA-256 in lower case names SHA-256",
+     .challenge = R"(Digest realm="testrealm@host.com", qop="auth", algorithm=sha-256, nonce="dcd98b7102dd2f0e8b11d0f600bfb0c093", opaque="x")",
+     .user = "Mufasa", .password = "Circle Of Life", .nc = 1,
+     .expected = R"(Digest username="Mufasa", realm="testrealm@host.com", nonce="dcd98b7102dd2f0e8b11d0f600bfb0c093", uri="/wsman", cnonce="0a4f113b", nc=00000001, qop=auth, response="e03375eb168581c3517086dbca056aeb35cd7648a37d9a5835ec9089777b9f21", opaque="x", algorithm=SHA-256)"},
+    {.name = "no algorithm and no opaque: MD5, empty opaque, nc in hexadecimal",
+     .challenge = R"(Digest realm="testrealm@host.com", qop="auth", nonce="dcd98b7102dd2f0e8b11d0f600bfb0c093")",
+     .user = "Mufasa", .password = "Circle Of Life", .nc = 10,
+     .expected = R"(Digest username="Mufasa", realm="testrealm@host.com", nonce="dcd98b7102dd2f0e8b11d0f600bfb0c093", uri="/wsman", cnonce="0a4f113b", nc=0000000a, qop=auth, response="31fe385a92105542db41b31742f3cea2", opaque="")"},
+};
+
+TEST(HttpAuthDigest, AnswersChallengeWithExactValue)
+{
+    for (const auto& row : kDigestRows) {
+        SCOPED_TRACE(row.name);
+        const DigestChallenge challenge = parseDigestChallengeText(row.challenge);
+        ASSERT_TRUE(offersQopAuth(challenge.qop));
+        EXPECT_EQ(buildDigestValue({row.user, row.password, challenge, "/wsman", row.nc, "0a4f113b"}), row.expected);
+    }
+}
+
+TEST(HttpAuthDigest, EscapesQuotesAndBackslashesInQuotedValues)
+{
+    DigestChallenge challenge{.realm = "a\"b", .nonce = "n", .opaque = "", .algorithm = "", .qop = "auth"};
+    const std::string value = buildDigestValue({"u", "p", challenge, "/wsman", 1, "c"});
+    EXPECT_NE(value.find(R"(realm="a\"b")"), std::string::npos) << value;
+    EXPECT_NE(value.find(R"(response="1f1fa121c05e56d3ad287d05773ac214")"), std::string::npos) << value;
+    EXPECT_EQ(quoteAuthValue(R"(x\y)"), R"("x\\y")");
+}
+
+TEST(HttpAuthDigest, QopAuthMustBeOffered)
+{
+    struct Row { const char* qop; bool offered; };
+    for (const Row& row : {Row{"auth", true}, Row{" auth-int , auth ", true}, Row{"auth-int", false},
+                           Row{"", false}, Row{"Auth", false}}) {
+        SCOPED_TRACE(row.qop);
+        EXPECT_EQ(offersQopAuth(row.qop), row.offered);
+    }
+}
+
+TEST(HttpAuthDigest, CnonceIsFreshBase64Of32Bytes)
+{
+    const std::string a = makeCnonce();
+    EXPECT_EQ(a.size(), 44u);
+    EXPECT_EQ(a.back(), '=');
+    EXPECT_NE(a, makeCnonce());
+}
+
+TEST(AuthParams, ParsesChallengeValues)
+{
+    struct Row {
+        const char* name;
+        const char* text;
+        std::map<std::string, std::string> expected;
+    };
+    const Row rows[] = {
+        {"quoted and bare values", R"(Digest realm="r", nonce="a=b,c", qop=auth , algorithm=MD5)",
+         {{"realm", "r"}, {"nonce", "a=b,c"}, {"qop", "auth"}, {"algorithm", "MD5"}}},
+        {"later pair replaces earlier", R"(Digest realm="one", realm="two")", {{"realm", "two"}}},
+        {"blank before = gives an empty name", "Digest realm =x", {{"", "x"}}},
+        {"unclosed quote stops", R"(Digest realm="r", nonce="abc)", {{"realm", "r"}}},
+        {"nothing after = stops", "Digest realm=  ", {}},
+        {"tab separated", "Digest\trealm=r,\tnonce=n", {{"realm", "r"}, {"nonce", "n"}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(parseAuthParams(row.text), row.expected);
+    }
+}
+
+}  // namespace
+}  // namespace pelk

@@ -1,0 +1,175 @@
+// Connection lifecycle and the TCP connection, direct or through SOCKS5.
+#include "wsman/transport/Connection.h"
+
+#include <boost/asio/connect.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
+
+#include "wsman/transport/HostResolver.h"
+#include "wsman/transport/IoDeadline.h"
+#include "wsman/transport/ProxyUrl.h"
+#include "wsman/transport/Socks5.h"
+#include "wsman/transport/TransportLog.h"
+
+namespace pelk {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+bool fail(WsManClient& client, int code, const char* text)
+{
+    client.lastError = code;
+    client.errorText = text;
+    return false;
+}
+
+bool isHttps(const std::string& scheme)
+{
+    return scheme.size() == 5 && (scheme[0] | 0x20) == 'h' && (scheme[1] | 0x20) == 't' &&
+           (scheme[2] | 0x20) == 't' && (scheme[3] | 0x20) == 'p' && (scheme[4] | 0x20) == 's';
+}
+
+}  // namespace
+
+std::chrono::seconds effectiveTimeout(const WsManClient& client)
+{
+    return std::chrono::seconds(client.timeout > 0 ? client.timeout : 30);
+}
+
+int attachConnection(WsManClient& client)
+{
+    client.transport = std::make_unique<Connection>();
+    return 0;
+}
+
+Connection::Connection() = default;
+
+Connection::~Connection() { close(); }
+
+void Connection::close()
+{
+    boost::system::error_code ignored;
+    if (auto* tcp = std::get_if<std::shared_ptr<TcpStream>>(&slot_))
+        (*tcp)->socket().close(ignored);
+    else if (auto* tls = std::get_if<std::shared_ptr<TlsStream>>(&slot_))
+        (*tls)->next_layer().socket().close(ignored);
+    slot_ = std::monostate{};
+    tls_.reset();
+    io_.restart();
+}
+
+bool Connection::connect(WsManClient& client)
+{
+    logging_ = transportLogLevel() > 0;
+    https_ = isHttps(client.scheme);
+    const auto limit = effectiveTimeout(client);
+    if (logging_)
+        transportLog("[TRANSPORT] connect() to " + client.hostName + ":" + std::to_string(client.port) +
+                     " timeout=" + std::to_string(limit.count()) + "s https=" + (https_ ? "1" : "0"));
+    TcpStream tcp(io_);
+    if (!connectTcp(client, tcp, limit))
+        return false;
+    if (!https_) {
+        slot_ = std::make_shared<TcpStream>(std::move(tcp));
+        return true;
+    }
+    return setupTls(client, std::move(tcp), limit);
+}
+
+bool Connection::connectTcp(WsManClient& client, TcpStream& tcp, std::chrono::seconds limit)
+{
+    const bool ok = client.proxy.empty() ? connectDirect(client, tcp, limit) : connectThroughProxy(client, tcp, limit);
+    if (!ok) {
+        boost::system::error_code ignored;
+        tcp.socket().close(ignored);
+    }
+    return ok;
+}
+
+bool Connection::connectDirect(WsManClient& client, TcpStream& tcp, std::chrono::seconds limit)
+{
+    const std::string where = client.hostName + ":" + std::to_string(client.port);
+    const auto endpoints = resolveHostByDns(client.hostName, std::to_string(client.port));
+    if (endpoints.empty())
+        return fail(client, kErrorResolveHost, "Cannot resolve hostname. Verify the hostname or IP address is correct.");
+    const auto start = Clock::now();
+    const auto ec = runWithDeadline(io_, tcp, limit, [&](auto handler) { tcp.async_connect(endpoints, handler); });
+    if (ec) {
+        if (logging_)
+            transportLog("[TRANSPORT] TCP connect incomplete to " + where + " after " +
+                         std::to_string(millisecondsSince(start)) + "ms ec=" + ec.message());
+        return fail(client, kErrorConnect,
+                    "Cannot connect to the remote system. The port may be closed or the system is unreachable.");
+    }
+    if (logging_)
+        transportLog("[TRANSPORT] TCP connect OK to " + where + " in " + std::to_string(millisecondsSince(start)) + "ms");
+    return true;
+}
+
+bool Connection::connectThroughProxy(WsManClient& client, TcpStream& tcp, std::chrono::seconds limit)
+{
+    const auto proxy = parseProxyUrl(client.proxy);
+    if (!proxy)
+        return fail(client, kErrorUnsupportedProtocol, "Invalid proxy URL format. Expected format: socks5://host:port");
+    const auto endpoints = resolveHostByDns(proxy->host, proxy->port);
+    if (endpoints.empty())
+        return fail(client, kErrorResolveProxy, "Invalid proxy port or URL. Verify proxy configuration (-x flag).");
+    const auto ec = runWithDeadline(io_, tcp, limit, [&](auto handler) { tcp.async_connect(endpoints, handler); });
+    if (ec)
+        return fail(client, kErrorConnect, "Cannot connect to the proxy. Verify the proxy is running and reachable.");
+    if (!socks5Connect(tcp, client.hostName, client.port, limit))
+        return fail(client, kErrorConnect,
+                    "SOCKS5 proxy handshake failed. The proxy could not connect to the target system.");
+    return true;
+}
+
+bool Connection::socks5Connect(TcpStream& tcp, const std::string& host, int port, std::chrono::seconds limit)
+{
+    namespace net = boost::asio;
+    const auto request = buildSocks5ConnectRequest(host, static_cast<std::uint16_t>(port));
+    if (!request) {
+        if (logging_)
+            transportLog("[TRANSPORT] SOCKS5: host name cannot be sent (empty or longer than 255 bytes)");
+        return false;
+    }
+    const auto write = [&](net::const_buffer bytes) {
+        return !runWithDeadline(io_, tcp, limit, [&](auto handler) { net::async_write(tcp, bytes, handler); });
+    };
+    const auto read = [&](std::vector<std::uint8_t>& into, std::size_t total) {
+        const std::size_t have = into.size();
+        into.resize(total);
+        return !runWithDeadline(io_, tcp, limit, [&](auto handler) {
+            net::async_read(tcp, net::buffer(into.data() + have, total - have), handler);
+        });
+    };
+    std::vector<std::uint8_t> reply;
+    if (!write(net::buffer(kSocks5Greeting)) || !read(reply, 2) || !socks5MethodAccepted(reply))
+        return false;
+    reply.clear();
+    if (!write(net::buffer(*request)))
+        return false;
+    while (true) {
+        const Socks5Reply parsed = parseSocks5Reply(reply);
+        switch (parsed.state) {
+        case Socks5ReplyState::Succeeded:
+            return true;
+        case Socks5ReplyState::NeedMore:
+            if (!read(reply, parsed.size))
+                return false;
+            break;
+        case Socks5ReplyState::Refused:
+            if (logging_)
+                transportLog("[TRANSPORT] SOCKS5 CONNECT refused, reply code " + std::to_string(parsed.code));
+            return false;
+        case Socks5ReplyState::Malformed:
+            return false;
+        }
+    }
+}
+
+}  // namespace pelk

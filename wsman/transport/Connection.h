@@ -1,0 +1,103 @@
+// The HTTP transport of one WS-Management client: one TCP (and TLS) connection,
+// made directly or through a SOCKS5 proxy and reused for every request, the
+// POST exchange with one reconnection, and the answer to a 401 (Digest or
+// Negotiate) whose state lasts as long as the client.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ssl/context.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
+#include <boost/beast/ssl/ssl_stream.hpp>
+
+#include "platform/protect/SecretText.h"
+#include "wsman/soap/WsManClient.h"
+#include "wsman/transport/HttpAuthDigest.h"
+
+namespace pelk {
+
+using TcpStream = boost::beast::tcp_stream;
+using TlsStream = boost::beast::ssl_stream<boost::beast::tcp_stream>;
+
+// The client's time-out, or 30 seconds when it has none.
+std::chrono::seconds effectiveTimeout(const WsManClient& client);
+
+// Makes a Connection the client's transport. Returns 0.
+int attachConnection(WsManClient& client);
+
+class Connection final : public ClientTransport {
+public:
+    Connection();
+    ~Connection() override;
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    // Sends one serialised request and leaves the reply in the client (see
+    // ClientTransport). Connects first when no connection is open. Exceptions of
+    // the authentication (a hash or GSSAPI failure) pass to the caller with
+    // nothing stored in the client.
+    void sendRequest(WsManClient& client, std::string body) override;
+
+    // Opens the connection for the client's settings. False, with the client's
+    // last error and text set and nothing open, on failure.
+    bool connect(WsManClient& client);
+    // Closes the socket under the open stream (no TLS close-notify) and forgets it.
+    void close();
+    bool isConnected() const { return !std::holds_alternative<std::monostate>(slot_); }
+
+    // Authentication state after a 401 (armed for the rest of the client's life).
+    void parseDigestChallenge(const std::string& user, const std::string& password, const std::string& challenge,
+                              const std::string& digestUri, bool passwordProtected);
+    bool selectQopAuth();
+    void prepareNegotiate(const std::string& user, const std::string& password, const std::string& host,
+                          bool passwordProtected);
+    std::string buildDigestAuthorization();
+    std::string buildNegotiateAuthorization();
+    std::string buildBasicAuthorization();
+
+    void setCnonceSourceForTesting(CnonceSource source) { cnonceSource_ = std::move(source); }
+
+private:
+    using Slot = std::variant<std::monostate, std::shared_ptr<TcpStream>, std::shared_ptr<TlsStream>>;
+
+    bool connectTcp(WsManClient& client, TcpStream& tcp, std::chrono::seconds limit);
+    bool connectDirect(WsManClient& client, TcpStream& tcp, std::chrono::seconds limit);
+    bool connectThroughProxy(WsManClient& client, TcpStream& tcp, std::chrono::seconds limit);
+    bool socks5Connect(TcpStream& tcp, const std::string& host, int port, std::chrono::seconds limit);
+    bool setupTls(WsManClient& client, TcpStream&& tcp, std::chrono::seconds limit);
+    bool handshakeWithTimeout(TlsStream& stream, std::chrono::seconds limit, boost::system::error_code& ec);
+
+    template <class Stream>
+    void sendOn(WsManClient& client, std::string body, std::shared_ptr<Stream> stream);
+    template <class Stream>
+    std::shared_ptr<Stream> tryReconnect(WsManClient& client);
+    platform::SecretText currentPassword() const;
+    std::string authorizationValue();
+    bool answerUnauthorized(WsManClient& client, const std::string& challenge);
+
+    std::optional<bool> basicSelected_;
+    std::optional<bool> digestSelected_;  // present: every request carries Authorization
+    bool passwordProtected_ = false;
+    std::string user_;
+    platform::SecretText password_;
+    std::string servicePrincipal_;
+    std::string domain_;
+    std::uint32_t nonceCount_ = 0;
+    DigestChallenge digest_;
+    std::string digestUri_;
+    CnonceSource cnonceSource_ = makeCnonce;
+
+    boost::asio::io_context io_;
+    std::unique_ptr<boost::asio::ssl::context> tls_;
+    bool https_ = false;
+    Slot slot_;
+    bool logging_ = false;
+};
+
+}  // namespace pelk

@@ -1,0 +1,58 @@
+// HTTP Digest authentication (MD5 or SHA-256, qop "auth"): the challenge a 401
+// brings and the Authorization value answering it. The value is a pure function
+// of its inputs, the cnonce included, so that tests can expect exact headers.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace pelk {
+
+enum class DigestAlgorithm { Md5, Sha256 };
+
+struct DigestChallenge {
+    std::string realm;
+    std::string nonce;
+    std::string opaque;
+    std::string algorithm;  // as the server named it; empty when it named none
+    std::string qop;        // as offered, for example "auth,auth-int"
+};
+
+// The Digest parameters of a WWW-Authenticate value.
+DigestChallenge parseDigestChallengeText(std::string_view challenge);
+
+// True when the offered qop list holds "auth" (exact case, blanks around items ignored).
+bool offersQopAuth(std::string_view qopList);
+
+// "sha-256" in any case selects SHA-256; every other name, the empty one too, MD5.
+DigestAlgorithm digestAlgorithmFor(std::string_view name);
+
+// Lower-case hexadecimal digest of the pieces joined without separators.
+// Throws std::runtime_error "DigestInit failed for md5" / "... sha-256".
+std::string hexDigest(DigestAlgorithm algorithm, std::initializer_list<std::string_view> pieces);
+
+// A fresh client nonce: base64 of 32 random bytes (44 characters).
+std::string makeCnonce();
+using CnonceSource = std::function<std::string()>;
+
+struct DigestAnswer {
+    std::string_view user;
+    std::string_view password;
+    const DigestChallenge& challenge;
+    std::string_view uri;     // the request path
+    std::uint32_t nonceCount; // 1 for the first answer to a challenge
+    std::string_view cnonce;
+};
+
+// The Authorization value for a POST: "Digest username=..., realm=..., nonce=...,
+// uri=..., cnonce=..., nc=..., qop=auth, response=..., opaque=..." and, when the
+// challenge named MD5 or SHA-256, ", algorithm=" with that name.
+std::string buildDigestValue(const DigestAnswer& answer);
+
+// `text` in double quotes, with every double quote and backslash escaped.
+std::string quoteAuthValue(std::string_view text);
+
+}  // namespace pelk

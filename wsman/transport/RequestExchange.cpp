@@ -1,0 +1,224 @@
+// One POST exchange over a Connection: write, read, one reconnection when the
+// connection has gone, one answer to a 401.
+#include <iostream>
+#include <sstream>
+
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http.hpp>
+
+#include "wsman/transport/Connection.h"
+#include "wsman/transport/IoDeadline.h"
+#include "wsman/transport/RequestDump.h"
+#include "wsman/transport/TransportLog.h"
+
+namespace pelk {
+namespace {
+
+namespace http = boost::beast::http;
+using Clock = std::chrono::steady_clock;
+using Request = http::request<http::string_body>;
+using Parser = http::response_parser<http::string_body>;
+
+constexpr int kAttemptCeiling = 5;
+constexpr std::uint32_t kHeaderLimit = 8192;
+constexpr std::uint64_t kBodyLimit = 8 * 1024 * 1024;
+
+TcpStream& tcpOf(TcpStream& stream) { return stream; }
+TcpStream& tcpOf(TlsStream& stream) { return stream.next_layer(); }
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+long long millisecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+Request buildRequest(const WsManClient& client, std::string body)
+{
+    Request request{http::verb::post, client.path, 11};
+    request.set(http::field::host, client.hostName);
+    request.set(http::field::user_agent, "Openwsman");
+    request.set(http::field::content_type, "application/soap+xml;charset=UTF-8");
+    request.set(http::field::accept, "*/*");
+    request.content_length(body.size());
+    request.body() = std::move(body);
+    return request;
+}
+
+// The last WWW-Authenticate value that carries a Digest challenge.
+std::string digestChallengeOf(const http::response<http::string_body>& response)
+{
+    std::string challenge;
+    for (const auto& field : response) {
+        if (field.name() != http::field::www_authenticate)
+            continue;
+        const auto value = field.value();
+        if (value.size() > 5 && value.find("Digest") != boost::string_view::npos)
+            challenge.assign(value.data(), value.size());
+    }
+    return challenge;
+}
+
+template <class Stream>
+bool readResponse(boost::asio::io_context& io, Stream& stream, Parser& parser, std::chrono::seconds limit)
+{
+    boost::beast::flat_buffer buffer;
+    auto ec = runWithDeadline(io, tcpOf(stream), limit,
+                              [&](auto handler) { http::async_read_header(stream, buffer, parser, handler); });
+    if (ec) {
+        if (transportLogLevel() > 0)
+            transportLog("[HTTP] read_header incomplete ec=" + std::to_string(ec.value()) + " (" + ec.message() + ")");
+        return false;
+    }
+    if (parser.is_done())
+        return true;
+    // The body runs to its Content-Length, its last chunk, or (neither given) the
+    // end of the connection, as HTTP/1.1 delimits it.
+    ec = runWithDeadline(io, tcpOf(stream), limit,
+                         [&](auto handler) { http::async_read(stream, buffer, parser, handler); });
+    if (ec) {
+        if (transportLogLevel() > 0)
+            transportLog("[HTTP] read_body incomplete ec=" + std::to_string(ec.value()) + " (" + ec.message() + ")");
+        return false;
+    }
+    return true;
+}
+
+void storeResponse(WsManClient& client, const http::response<http::string_body>& response)
+{
+    const std::string& body = response.body();
+    client.responseBuffer.assign(body.data(), std::min(body.size(), body.find('\0')));
+    client.responseStatus = static_cast<long>(response.result_int());
+    client.lastError = kErrorNone;
+    client.errorText.clear();
+}
+
+}  // namespace
+
+void Connection::sendRequest(WsManClient& client, std::string body)
+{
+    client.responseBuffer.clear();
+    client.responseStatus = 0;
+    client.lastError = kErrorNone;
+    client.errorText.clear();
+    if (!isConnected() && !connect(client))
+        return;
+    if (auto* tcp = std::get_if<std::shared_ptr<TcpStream>>(&slot_))
+        sendOn(client, std::move(body), *tcp);
+    else if (auto* tls = std::get_if<std::shared_ptr<TlsStream>>(&slot_))
+        sendOn(client, std::move(body), *tls);
+}
+
+template <class Stream>
+std::shared_ptr<Stream> Connection::tryReconnect(WsManClient& client)
+{
+    if (logging_)
+        transportLog("[HTTP] _try_reconnect: resetting and reconnecting...");
+    close();
+    if (!connect(client)) {
+        if (logging_)
+            transportLog("[HTTP] _try_reconnect: connect() incomplete");
+        return nullptr;
+    }
+    auto* stream = std::get_if<std::shared_ptr<Stream>>(&slot_);
+    if (logging_)
+        transportLog(std::string("[HTTP] _try_reconnect: ") + (stream ? "OK" : "stream type mismatch"));
+    return stream ? *stream : nullptr;
+}
+
+bool Connection::answerUnauthorized(WsManClient& client, const std::string& challenge)
+{
+    const std::string method = client.authMethod.empty() ? "digest" : client.authMethod;
+    if (equalsIgnoringCase(method, "gss")) {
+        prepareNegotiate(client.user, client.password, client.hostName, client.passwordProtected);
+        return true;
+    }
+    parseDigestChallenge(client.user, client.password, challenge, client.path, client.passwordProtected);
+    return selectQopAuth();
+}
+
+template <class Stream>
+void Connection::sendOn(WsManClient& client, std::string body, std::shared_ptr<Stream> stream)
+{
+    Request request = buildRequest(client, std::move(body));
+    const int level = transportLogLevel();
+    bool reconnected = false;
+    int unauthorized = 0;
+    for (int attempt = 1;; ++attempt) {
+        if (digestSelected_.has_value())
+            request.set(http::field::authorization, authorizationValue());
+        if (level > 1) {
+            std::ostringstream dump;
+            dump << request;
+            std::cout << "Request" << ":\n" << maskAuthorization(dump.str()) << "\n" << std::flush;
+        }
+        const auto limit = effectiveTimeout(client);
+        if (logging_)
+            transportLog("[HTTP] attempt " + std::to_string(attempt) + "/" + std::to_string(kAttemptCeiling) +
+                         " effective_timeout=" + std::to_string(limit.count()) + "s (sync)");
+        const auto start = Clock::now();
+
+        const char* failure = nullptr;
+        const auto written = runWithDeadline(io_, tcpOf(*stream), limit,
+                                             [&](auto handler) { http::async_write(*stream, request, handler); });
+        Parser parser;
+        parser.header_limit(kHeaderLimit);
+        parser.body_limit(kBodyLimit);
+        if (written) {
+            if (logging_)
+                transportLog("[HTTP] write incomplete ec=" + std::to_string(written.value()) + " (" +
+                             written.message() + ") attempt=" + std::to_string(attempt));
+            failure = "Write failed (timeout or connection lost)";
+        } else if (!readResponse(io_, *stream, parser, limit)) {
+            if (logging_)
+                transportLog("[HTTP] read incomplete attempt=" + std::to_string(attempt));
+            failure = "Read failed (timeout or connection lost)";
+        }
+        if (failure != nullptr) {
+            if (reconnected) {
+                close();
+                client.lastError = kErrorTimeout;
+                client.errorText = failure;
+                return;
+            }
+            stream = tryReconnect<Stream>(client);
+            if (!stream)
+                return;
+            reconnected = true;
+            continue;
+        }
+
+        auto response = parser.release();
+        if (level > 1) {
+            std::ostringstream dump;
+            dump << response;
+            std::cout << "Response" << ":\n" << maskAuthorization(dump.str()) << "\n" << std::flush;
+        }
+        // A second 401, or one we cannot answer, is the server's verdict on our
+        // credentials: hand it up as such rather than as an empty exchange.
+        if (response.result() == http::status::unauthorized && ++unauthorized < 2 &&
+            answerUnauthorized(client, digestChallengeOf(response))) {
+            // A server that ends the connection with its challenge gets the answer on a new one.
+            if (!response.keep_alive() && !(stream = tryReconnect<Stream>(client)))
+                return;
+            continue;
+        }
+        storeResponse(client, response);
+        if (logging_)
+            transportLog("[HTTP] success HTTP " + std::to_string(client.responseStatus) + " in " +
+                         std::to_string(millisecondsSince(start)) + "ms");
+        if (!response.keep_alive())
+            close();
+        return;
+    }
+}
+
+}  // namespace pelk
