@@ -223,7 +223,7 @@ xml::DocPtr buildRequest(const WsManClient& client, std::string_view action, std
     setMustUnderstand(addText(header, wsman, "ResourceURI", std::string(resourceUri)), soap);
     setMustUnderstand(addText(header, wsa, "MessageID", newMessageId()), soap);
     xmlNode* replyTo = xml::addElement(header, wsa, "ReplyTo");
-    setMustUnderstand(addText(replyTo, wsa, "Address", wsns::kAnonymousAddress), soap);
+    addText(replyTo, wsa, "Address", wsns::kAnonymousAddress);
     setMustUnderstand(addText(header, wsman, "MaxEnvelopeSize", std::to_string(kMaxEnvelopeSize)), soap);
     if (client.timeout > 0) {
         addText(header, wsman, "OperationTimeout", durationText(client.timeout));

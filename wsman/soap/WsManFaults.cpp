@@ -93,8 +93,15 @@ std::string trimmed(const std::string& text)
     return text.substr(start, text.find_last_not_of(blanks) - start + 1);
 }
 
-// Writes a QName with our prefix for its namespace when we know it.
-std::string canonicalQName(const xmlNode* scope, const std::string& qname)
+struct Subcode {
+    std::string text;
+    bool tableApplies = false;  // the namespace is one the table speaks of
+};
+
+// Writes a QName with our prefix for its namespace when we know it. A
+// prefix the peer did not declare is taken as written; one bound to a
+// namespace we do not know keeps its text but never matches the table.
+Subcode resolveQName(const xmlNode* scope, const std::string& qname)
 {
     const size_t colon = qname.find(':');
     const std::string prefix = colon == std::string::npos ? std::string() : qname.substr(0, colon);
@@ -102,19 +109,17 @@ std::string canonicalQName(const xmlNode* scope, const std::string& qname)
     const xmlNs* ns = xmlSearchNs(scope->doc, const_cast<xmlNode*>(scope),
                                   prefix.empty() ? nullptr : reinterpret_cast<const xmlChar*>(prefix.c_str()));
     if (ns == nullptr || ns->href == nullptr) {
-        return qname;
+        return {qname, true};
     }
     for (const KnownNamespace& known : kKnownNamespaces) {
         if (std::strcmp(reinterpret_cast<const char*>(ns->href), known.uri) == 0) {
-            return std::string(known.prefix) + ":" + local;
+            return {std::string(known.prefix) + ":" + local, true};
         }
     }
-    return qname;
+    return {qname, false};
 }
 
-}  // namespace
-
-std::optional<std::string> readFaultSubcode(const xmlDoc* reply)
+std::optional<Subcode> readSubcode(const xmlDoc* reply)
 {
     const xmlNode* envelope = xml::rootElement(reply);
     if (!xml::isElement(envelope, wsns::kSoap, "Envelope")) {
@@ -131,7 +136,15 @@ std::optional<std::string> readFaultSubcode(const xmlDoc* reply)
     if (text.empty()) {
         return std::nullopt;
     }
-    return canonicalQName(node, text);
+    return resolveQName(node, text);
+}
+
+}  // namespace
+
+std::optional<std::string> readFaultSubcode(const xmlDoc* reply)
+{
+    std::optional<Subcode> subcode = readSubcode(reply);
+    return subcode ? std::optional<std::string>(subcode->text) : std::nullopt;
 }
 
 bool hasFaultSubcode(const xmlDoc* reply)
@@ -151,12 +164,12 @@ CMPIrc faultSubcodeStatus(const std::string& subcode)
 
 void faultToStatus(const xmlDoc* reply, CMPIStatus* rc)
 {
-    const std::optional<std::string> subcode = readFaultSubcode(reply);
+    const std::optional<Subcode> subcode = readSubcode(reply);
     if (!subcode) {
         setStatus(rc, CMPI_RC_ERR_FAILED, "Unknown Error");
         return;
     }
-    setStatus(rc, faultSubcodeStatus(*subcode), *subcode);
+    setStatus(rc, subcode->tableApplies ? faultSubcodeStatus(subcode->text) : CMPI_RC_ERR_FAILED, subcode->text);
 }
 
 const char* lastErrorText(int code)

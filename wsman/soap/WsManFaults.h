@@ -15,7 +15,8 @@ namespace pelk {
 // resolved against the namespaces in scope, so a peer may use any prefix:
 // a subcode in a namespace we know is written with our prefix for it
 // ("wsman:", "wsa:", "wsen:", "wxf:", "wse:", "wsmb:"); any other is
-// returned as the peer wrote it. None when the reply is no fault.
+// returned as the peer wrote it (and maps to status 1). None when the reply
+// is no fault.
 std::optional<std::string> readFaultSubcode(const xmlDoc* reply);
 bool hasFaultSubcode(const xmlDoc* reply);
 
