@@ -1,6 +1,7 @@
 #include "wsman/transport/HttpAuthDigest.h"
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -8,6 +9,7 @@
 
 #include <openssl/evp.h>
 
+#include "platform/protect/SecretText.h"
 #include "wsman/transport/AuthParams.h"
 #include "wsman/transport/Base64.h"
 
@@ -132,16 +134,21 @@ std::string buildDigestValue(const DigestAnswer& answer)
 {
     const DigestChallenge& ch = answer.challenge;
     const DigestAlgorithm algorithm = digestAlgorithmFor(ch.algorithm);
+    // HA1 stands for the password: wiped like it.
     std::string ha1 = hexDigest(algorithm, {answer.user, ":", ch.realm, ":", answer.password});
     const std::string ha2 = hexDigest(algorithm, {"POST", ":", answer.uri});
     char nc[9];
     std::snprintf(nc, sizeof nc, "%08x", answer.nonceCount);
     const std::string response =
         hexDigest(algorithm, {ha1, ":", ch.nonce, ":", nc, ":", answer.cnonce, ":", "auth", ":", ha2});
+    platform::wipeSecret(ha1);
     std::string value = "Digest username=" + quoteAuthValue(answer.user) + ", realm=" + quoteAuthValue(ch.realm) +
                         ", nonce=" + quoteAuthValue(ch.nonce) + ", uri=" + quoteAuthValue(answer.uri) +
                         ", cnonce=" + quoteAuthValue(answer.cnonce) + ", nc=" + nc + ", qop=auth" +
-                        ", response=" + quoteAuthValue(response) + ", opaque=" + quoteAuthValue(ch.opaque);
+                        ", response=" + quoteAuthValue(response);
+    // Opaque goes back only when the server sent one: apache2 refuses an empty one.
+    if (!ch.opaque.empty())
+        value += ", opaque=" + quoteAuthValue(ch.opaque);
     if (const std::string_view name = algorithmParameter(ch.algorithm); !name.empty())
         value.append(", algorithm=").append(name);
     return value;

@@ -48,8 +48,8 @@ struct DigestAnswer {
 };
 
 // The Authorization value for a POST: "Digest username=..., realm=..., nonce=...,
-// uri=..., cnonce=..., nc=..., qop=auth, response=..., opaque=..." and, when the
-// challenge named MD5 or SHA-256, ", algorithm=" with that name.
+// uri=..., cnonce=..., nc=..., qop=auth, response=..." then ", opaque=..." when the
+// challenge carried one, and ", algorithm=" when it named MD5 or SHA-256.
 std::string buildDigestValue(const DigestAnswer& answer);
 
 // `text` in double quotes, with every double quote and backslash escaped.

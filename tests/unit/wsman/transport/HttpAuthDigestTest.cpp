@@ -26,10 +26,10 @@ const DigestRow kDigestRows[] = {
      .challenge = R"(Digest realm="testrealm@host.com", qop="auth", algorithm=sha-256, nonce="dcd98b7102dd2f0e8b11d0f600bfb0c093", opaque="x")",
      .user = "Mufasa", .password = "Circle Of Life", .nc = 1,
      .expected = R"(Digest username="Mufasa", realm="testrealm@host.com", nonce="dcd98b7102dd2f0e8b11d0f600bfb0c093", uri="/wsman", cnonce="0a4f113b", nc=00000001, qop=auth, response="e03375eb168581c3517086dbca056aeb35cd7648a37d9a5835ec9089777b9f21", opaque="x", algorithm=SHA-256)"},
-    {.name = "no algorithm and no opaque: MD5, empty opaque, nc in hexadecimal",
+    {.name = "no algorithm and no opaque: MD5, no opaque, nc in hexadecimal",
      .challenge = R"(Digest realm="testrealm@host.com", qop="auth", nonce="dcd98b7102dd2f0e8b11d0f600bfb0c093")",
      .user = "Mufasa", .password = "Circle Of Life", .nc = 10,
-     .expected = R"(Digest username="Mufasa", realm="testrealm@host.com", nonce="dcd98b7102dd2f0e8b11d0f600bfb0c093", uri="/wsman", cnonce="0a4f113b", nc=0000000a, qop=auth, response="31fe385a92105542db41b31742f3cea2", opaque="")"},
+     .expected = R"(Digest username="Mufasa", realm="testrealm@host.com", nonce="dcd98b7102dd2f0e8b11d0f600bfb0c093", uri="/wsman", cnonce="0a4f113b", nc=0000000a, qop=auth, response="31fe385a92105542db41b31742f3cea2")"},
 };
 
 TEST(HttpAuthDigest, AnswersChallengeWithExactValue)
