@@ -1,0 +1,194 @@
+#include "platform/vesk/RelaySession.h"
+
+#include "platform/vesk/HttpConnect.h"
+#include "platform/vesk/RelayClient.h"
+#include "platform/vesk/VeskLog.h"
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/read_until.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+namespace platform::vesk {
+namespace asio = boost::asio;
+using asio::use_awaitable;
+
+namespace {
+
+// Time allowed for the SOCKS5 request and the relay set-up together.
+constexpr auto kSetupTime = std::chrono::seconds(30);
+// A CONNECT answer's head larger than this is not an HTTP proxy's.
+constexpr std::size_t kMaxResponseHead = 16384;
+constexpr std::size_t kCopyBufferSize = 16384;
+
+std::uint16_t portNumber(const std::string& text) {
+    return static_cast<std::uint16_t>(std::stoul(text));
+}
+
+Socks5Reply replyForStatus(int status) {
+    if (status >= 200 && status < 300) return kSocksSucceeded;
+    if (status == 403 || status == 407) return kSocksNotAllowed;
+    return kSocksHostUnreachable;
+}
+
+}  // namespace
+
+RelaySession::RelaySession(RelayClient& owner, asio::ip::tcp::socket client)
+    : owner_(owner), client_(std::move(client)), resolver_(owner.context()), deadline_(owner.context()) {
+    owner_.add(this);
+}
+
+RelaySession::~RelaySession() { owner_.remove(this); }
+
+void RelaySession::close() {
+    boost::system::error_code ignored;
+    resolver_.cancel();
+    deadline_.cancel();
+    client_.close(ignored);
+    if (relay_) relay_->lowest_layer().close(ignored);
+}
+
+asio::awaitable<void> RelaySession::run(std::shared_ptr<RelaySession> self) {
+    std::weak_ptr<RelaySession> weak = self;
+    self->deadline_.expires_after(kSetupTime);
+    self->deadline_.async_wait([weak](const boost::system::error_code& error) {
+        if (error) return;
+        if (auto session = weak.lock()) session->close();
+    });
+    try {
+        std::optional<Endpoint_t> device = co_await self->readRequest();
+        if (!device) co_return;
+        if (!self->owner_.settings().allows(*device)) {
+            log(kLogError, "filter refused " + connectAuthority(device->host, device->port));
+            co_await self->reply(kSocksNotAllowed, *device);
+            co_return;
+        }
+        std::string early;
+        Socks5Reply result = co_await self->openRelay(*device, early);
+        co_await self->reply(result, *device);
+        if (result != kSocksSucceeded) co_return;
+        self->deadline_.cancel();
+        if (!early.empty()) co_await asio::async_write(self->client_, asio::buffer(early), use_awaitable);
+        auto executor = co_await asio::this_coro::executor;
+        asio::co_spawn(executor, pumpToRelay(self), asio::detached);
+        asio::co_spawn(executor, pumpToClient(self), asio::detached);
+    } catch (const boost::system::system_error&) {
+        self->close();
+    }
+}
+
+asio::awaitable<std::optional<Endpoint_t>> RelaySession::readRequest() {
+    std::array<std::uint8_t, 2> greeting{};
+    co_await asio::async_read(client_, asio::buffer(greeting), use_awaitable);
+    if (greeting[0] != 5) co_return std::nullopt;
+    std::vector<std::uint8_t> methods(greeting[1]);
+    co_await asio::async_read(client_, asio::buffer(methods), use_awaitable);
+    bool noAuth = std::find(methods.begin(), methods.end(), 0) != methods.end();
+    std::array<std::uint8_t, 2> choice{5, static_cast<std::uint8_t>(noAuth ? 0 : 0xFF)};
+    co_await asio::async_write(client_, asio::buffer(choice), use_awaitable);
+    if (!noAuth) co_return std::nullopt;
+
+    std::array<std::uint8_t, 4> head{};
+    co_await asio::async_read(client_, asio::buffer(head), use_awaitable);
+    std::size_t addressSize = head[3] == kSocksIpv4 ? 4 : head[3] == kSocksIpv6 ? 16 : 0;
+    if (head[3] == kSocksDomain) {
+        std::uint8_t length = 0;
+        co_await asio::async_read(client_, asio::buffer(&length, 1), use_awaitable);
+        addressSize = length;
+    }
+    std::vector<std::uint8_t> address(addressSize);
+    std::array<std::uint8_t, 2> port{};
+    if (addressSize > 0) co_await asio::async_read(client_, asio::buffer(address), use_awaitable);
+    if (addressSize > 0) co_await asio::async_read(client_, asio::buffer(port), use_awaitable);
+
+    Endpoint_t device;
+    if (head[0] != 5 || head[1] != 1) {
+        co_await reply(kSocksCommandNotSupported, device);
+        co_return std::nullopt;
+    }
+    std::optional<std::string> host = socks5AddressText(head[3], address);
+    if (!host) {
+        co_await reply(kSocksAddressNotSupported, device);
+        co_return std::nullopt;
+    }
+    device.host = *host;
+    device.port = std::to_string(port[0] << 8 | port[1]);
+    co_return device;
+}
+
+asio::awaitable<Socks5Reply> RelaySession::openRelay(const Endpoint_t& device, std::string& early) {
+    RelaySettings settings = owner_.settings().snapshot();
+    std::string error;
+    tls_ = makeRelayTlsContext(settings, error);
+    if (!tls_) {
+        log(kLogError, error);
+        co_return kSocksGeneralFailure;
+    }
+    relay_ = std::make_unique<RelayStream>(owner_.context(), *tls_);
+    prepareRelayStream(*relay_, settings.relayHost);
+    std::string step = "connect to relay server " + connectAuthority(settings.relayHost, settings.relayPort);
+    try {
+        auto addresses = co_await resolver_.async_resolve(settings.relayHost, settings.relayPort, use_awaitable);
+        co_await asio::async_connect(relay_->lowest_layer(), addresses, use_awaitable);
+        step = "TLS handshake with relay server";
+        co_await relay_->async_handshake(asio::ssl::stream_base::client, use_awaitable);
+        step = "CONNECT " + connectAuthority(device.host, device.port);
+        std::string request = buildConnectRequest(device.host, device.port);
+        co_await asio::async_write(*relay_, asio::buffer(request), use_awaitable);
+        std::string head;
+        std::size_t headSize = co_await asio::async_read_until(
+            *relay_, asio::dynamic_buffer(head, kMaxResponseHead), "\r\n\r\n", use_awaitable);
+        int status = connectResponseStatus(std::string_view(head).substr(0, headSize));
+        early = head.substr(headSize);
+        if (status < 200 || status >= 300) {
+            log(kLogError, step + ": relay server answered " + head.substr(0, head.find('\r')));
+            co_return replyForStatus(status);
+        }
+        log(kLogInfo, "relay connection to " + connectAuthority(device.host, device.port) + " open");
+        co_return kSocksSucceeded;
+    } catch (const boost::system::system_error& failure) {
+        log(kLogError, step + " failed: " + relayTlsReason(*relay_, failure.code()));
+    }
+    co_return kSocksGeneralFailure;
+}
+
+asio::awaitable<void> RelaySession::reply(Socks5Reply code, const Endpoint_t& device) {
+    std::uint16_t port = device.port.empty() ? 0 : portNumber(device.port);
+    std::vector<std::uint8_t> bytes = socks5Reply(code, device.host, port);
+    co_await asio::async_write(client_, asio::buffer(bytes), use_awaitable);
+}
+
+asio::awaitable<void> RelaySession::pumpToRelay(std::shared_ptr<RelaySession> self) {
+    std::vector<char> data(kCopyBufferSize);
+    try {
+        for (;;) {
+            std::size_t size = co_await self->client_.async_read_some(asio::buffer(data), use_awaitable);
+            co_await asio::async_write(*self->relay_, asio::buffer(data.data(), size), use_awaitable);
+        }
+    } catch (const boost::system::system_error&) {
+    }
+    self->close();
+}
+
+asio::awaitable<void> RelaySession::pumpToClient(std::shared_ptr<RelaySession> self) {
+    std::vector<char> data(kCopyBufferSize);
+    try {
+        for (;;) {
+            std::size_t size = co_await self->relay_->async_read_some(asio::buffer(data), use_awaitable);
+            co_await asio::async_write(self->client_, asio::buffer(data.data(), size), use_awaitable);
+        }
+    } catch (const boost::system::system_error&) {
+    }
+    self->close();
+}
+
+}  // namespace platform::vesk

@@ -1,0 +1,420 @@
+// The relay client library against a real relay: stunnel (verifying client
+// certificates) in front of tinyproxy, with an echo server as the device.
+#include "platform/vesk/DeviceListFile.h"
+#include "platform/vesk/HttpConnect.h"
+#include "platform/vesk/Socks5Codec.h"
+#include "platform/vesk/VeskApi.h"
+
+#include "LoopbackPeers.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+using namespace platformtest;
+using platform::vesk::kSocksHostUnreachable;
+using platform::vesk::kSocksNotAllowed;
+
+std::mutex logMutex;
+std::string logText;
+
+void collectLog(std::uint8_t level, const char* text) {
+    std::lock_guard lock(logMutex);
+    logText += std::to_string(level) + ":" + text + "\n";
+}
+
+std::string takeLog() {
+    std::lock_guard lock(logMutex);
+    return std::exchange(logText, {});
+}
+
+// A blocking loopback socket that closes itself.
+struct Socket {
+    explicit Socket(int descriptor = -1) : fd(descriptor) {}
+    ~Socket() {
+        if (fd >= 0) ::close(fd);
+    }
+    Socket(Socket&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+    int fd;
+};
+
+Socket connectLoopback(std::uint16_t port) {
+    Socket socket(::socket(AF_INET, SOCK_STREAM, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    if (::connect(socket.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return Socket();
+    timeval limit{10, 0};
+    ::setsockopt(socket.fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    return socket;
+}
+
+bool sendAll(int fd, const std::vector<std::uint8_t>& bytes) {
+    return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+}
+
+std::vector<std::uint8_t> receiveExactly(int fd, std::size_t size) {
+    std::vector<std::uint8_t> bytes(size);
+    std::size_t done = 0;
+    while (done < size) {
+        ssize_t got = ::recv(fd, bytes.data() + done, size - done, 0);
+        if (got <= 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+// The SOCKS5 exchange of a client asking for `host`:`port` by name; the reply
+// code, or nothing when the listener broke off.
+std::optional<std::uint8_t> socksConnect(int fd, const std::string& host, std::uint16_t port) {
+    if (!sendAll(fd, {5, 1, 0}) || receiveExactly(fd, 2) != std::vector<std::uint8_t>{5, 0}) return std::nullopt;
+    std::vector<std::uint8_t> request{5, 1, 0, 3, static_cast<std::uint8_t>(host.size())};
+    request.insert(request.end(), host.begin(), host.end());
+    request.push_back(static_cast<std::uint8_t>(port >> 8));
+    request.push_back(static_cast<std::uint8_t>(port & 0xFF));
+    if (!sendAll(fd, request)) return std::nullopt;
+    std::vector<std::uint8_t> head = receiveExactly(fd, 4);
+    if (head.size() != 4) return std::nullopt;
+    std::size_t rest = head[3] == 3 ? receiveExactly(fd, 1).at(0) + 2u : head[3] == 1 ? 6u : 18u;
+    if (receiveExactly(fd, rest).size() != rest) return std::nullopt;
+    if (head[1] == 0) {
+        EXPECT_EQ(head[3], 3) << "success names the bound address as a domain name";
+    }
+    return head[1];
+}
+
+// A device: echoes whatever a connection sends until it closes.
+class EchoServer {
+public:
+    EchoServer() : listener_(::socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        ::bind(listener_.fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener_.fd, 8);
+        ::getsockname(listener_.fd, reinterpret_cast<sockaddr*>(&address), &size);
+        port = ntohs(address.sin_port);
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~EchoServer() {
+        ::shutdown(listener_.fd, SHUT_RDWR);
+        thread_.join();
+    }
+    std::uint16_t port = 0;
+    std::atomic<int> accepted{0};
+
+private:
+    void serve() {
+        for (;;) {
+            int fd = ::accept(listener_.fd, nullptr, nullptr);
+            if (fd < 0) return;
+            ++accepted;
+            std::thread([fd] {
+                Socket connection(fd);
+                char buffer[8192];
+                for (;;) {
+                    ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+                    if (got <= 0 || ::send(fd, buffer, static_cast<std::size_t>(got), MSG_NOSIGNAL) != got) return;
+                }
+            }).detach();
+        }
+    }
+    Socket listener_;
+    std::thread thread_;
+};
+
+struct RelayFiles {
+    CertificateFiles ca, client, rogueCa, rogueClient;
+};
+
+// stunnel in front of tinyproxy; `server` is the certificate stunnel shows.
+class RelayServer {
+public:
+    RelayServer(const std::filesystem::path& folder, const std::string& name, const CertificateFiles& server,
+                const CertificateFiles& clientCa) {
+        std::uint16_t proxyPort = freeLoopbackPort();
+        port = freeLoopbackPort();
+        writeText(folder / (name + "-tinyproxy.conf"),
+                  "Port " + std::to_string(proxyPort) + "\nListen 127.0.0.1\nAllow 127.0.0.1\nTimeout 30\n"
+                  "LogLevel Info\nMaxClients 20\n");
+        log = folder / (name + "-stunnel.log");
+        writeText(folder / (name + "-stunnel.conf"),
+                  "foreground = yes\npid =\ndebug = info\noutput = " + log.string() +
+                      "\n[relay]\naccept = 127.0.0.1:" + std::to_string(port) +
+                      "\nconnect = 127.0.0.1:" + std::to_string(proxyPort) + "\ncert = " +
+                      server.certificate.string() + "\nkey = " + server.key.string() +
+                      "\nCAfile = " + clientCa.certificate.string() + "\nverifyChain = yes\nrequireCert = yes\n");
+        proxy_ = std::make_unique<PeerProcess>(
+            std::vector<std::string>{"tinyproxy", "-d", "-c", (folder / (name + "-tinyproxy.conf")).string()},
+            folder / (name + "-tinyproxy.out"));
+        tunnel_ = std::make_unique<PeerProcess>(
+            std::vector<std::string>{"stunnel4", (folder / (name + "-stunnel.conf")).string()},
+            folder / (name + "-stunnel.out"));
+        ready = waitForPort(proxyPort, 5000) && waitForPort(port, 5000);
+    }
+    // Connections stunnel has accepted so far.
+    int acceptedConnections() const {
+        std::string text = readText(log);
+        int count = 0;
+        for (std::size_t at = text.find("accepted connection"); at != std::string::npos;
+             at = text.find("accepted connection", at + 1))
+            ++count;
+        return count;
+    }
+    std::uint16_t port = 0;
+    bool ready = false;
+    std::filesystem::path log;
+
+private:
+    std::unique_ptr<PeerProcess> proxy_;
+    std::unique_ptr<PeerProcess> tunnel_;
+};
+
+// A relay client on its own thread, as the console runs it.
+class RunningClient {
+public:
+    RunningClient(const std::string& relayPort, const CertificateFiles& client, const CertificateFiles& ca,
+                  vesk_filter_fn filter = nullptr, void* context = nullptr)
+        : data_(InitData_new()) {
+        InitData_set_endpoint(data_, "device", "127.0.0.1", relayPort.c_str());
+        InitData_set_cert_file(data_, client.certificate.c_str(), client.key.c_str(), ca.certificate.c_str());
+        InitData_set_filter(data_, filter, context);
+        thread_ = std::thread([this] { result_ = vesk_client_init(data_, 1, "", "0"); });
+    }
+    ~RunningClient() {
+        vesk_client_deinit(data_);
+        if (thread_.joinable()) thread_.join();
+        InitData_delete(data_);
+    }
+    // The listener's port once it is open, 0 when the client gave up or 5 s passed.
+    std::uint16_t waitForPort() {
+        for (int i = 0; i < 500; ++i) {
+            if (std::uint16_t port = vesk_client_localport(data_)) return port;
+            if (finished()) return 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return 0;
+    }
+    bool finished() const { return result_.load() != kRunning; }
+    int stop() {
+        vesk_client_deinit(data_);
+        if (thread_.joinable()) thread_.join();
+        return result_.load();
+    }
+    InitData* data() { return data_; }
+
+private:
+    static constexpr int kRunning = 1000;
+    InitData* data_;
+    std::atomic<int> result_{kRunning};
+    std::thread thread_;
+};
+
+class VeskRelay : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!haveProgram("stunnel4") || !haveProgram("tinyproxy") || !haveProgram("openssl")) return;
+        folder_ = makeTempFolder("vesk-relay");
+        files_ = std::make_unique<RelayFiles>();
+        files_->ca = makeCa(folder_, "relay-ca");
+        files_->rogueCa = makeCa(folder_, "rogue-ca");
+        std::string serverNames = "subjectAltName = IP:127.0.0.1, DNS:localhost\nextendedKeyUsage = serverAuth";
+        CertificateFiles server = makeCertificate(folder_, "relay-server", files_->ca, {.extensions = serverNames});
+        CertificateFiles rogueServer =
+            makeCertificate(folder_, "rogue-server", files_->rogueCa, {.extensions = serverNames});
+        files_->client = makeCertificate(folder_, "console", files_->ca, {.extensions = "extendedKeyUsage = clientAuth"});
+        files_->rogueClient =
+            makeCertificate(folder_, "rogue-console", files_->rogueCa, {.extensions = "extendedKeyUsage = clientAuth"});
+        relay_ = std::make_unique<RelayServer>(folder_, "relay", server, files_->ca);
+        rogueRelay_ = std::make_unique<RelayServer>(folder_, "rogue", rogueServer, files_->ca);
+        vesk_setlogger(collectLog);
+    }
+    static void TearDownTestSuite() {
+        vesk_setlogger(nullptr);
+        rogueRelay_.reset();
+        relay_.reset();
+    }
+    void SetUp() override {
+        if (!relay_) GTEST_SKIP() << "stunnel4, tinyproxy or openssl is not installed";
+        ASSERT_TRUE(relay_->ready && rogueRelay_->ready) << "the relay peers did not start; see " << folder_;
+        takeLog();
+    }
+    static std::string relayPort() { return std::to_string(relay_->port); }
+
+    static inline std::filesystem::path folder_;
+    static inline std::unique_ptr<RelayFiles> files_;
+    static inline std::unique_ptr<RelayServer> relay_;
+    static inline std::unique_ptr<RelayServer> rogueRelay_;
+};
+
+TEST_F(VeskRelay, CarriesSocks5ConnectionsThroughTheRelayToTheDevice) {
+    EchoServer device;
+    RunningClient client(relayPort(), files_->client, files_->ca);
+    std::uint16_t port = client.waitForPort();
+    ASSERT_NE(port, 0) << takeLog();
+
+    Socket first = connectLoopback(port);
+    Socket second = connectLoopback(port);
+    ASSERT_EQ(socksConnect(first.fd, "127.0.0.1", device.port), 0) << takeLog();
+    ASSERT_EQ(socksConnect(second.fd, "localhost", device.port), 0) << takeLog();
+
+    std::vector<std::uint8_t> payload(300000);
+    for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<std::uint8_t>(i * 7);
+    std::thread writer([&] { sendAll(first.fd, payload); });
+    EXPECT_EQ(receiveExactly(first.fd, payload.size()), payload);
+    writer.join();
+    ASSERT_TRUE(sendAll(second.fd, {'h', 'i'}));
+    EXPECT_EQ(receiveExactly(second.fd, 2), (std::vector<std::uint8_t>{'h', 'i'}));
+    EXPECT_EQ(device.accepted.load(), 2);
+}
+
+struct FilterRecord {
+    std::string host;
+    std::string port;
+    int calls = 0;
+};
+
+bool refuseAll(void* context, Endpoint_t* endpoint) {
+    auto* record = static_cast<FilterRecord*>(context);
+    record->host = Endpoint_get_host(endpoint);
+    record->port = Endpoint_get_port(endpoint);
+    ++record->calls;
+    return false;
+}
+
+TEST_F(VeskRelay, RefusesWhatTheFilterDoesNotAllowBeforeContactingTheRelay) {
+    EchoServer device;
+    FilterRecord record;
+    RunningClient client(relayPort(), files_->client, files_->ca, refuseAll, &record);
+    std::uint16_t port = client.waitForPort();
+    ASSERT_NE(port, 0) << takeLog();
+    int relayConnections = relay_->acceptedConnections();
+
+    Socket socket = connectLoopback(port);
+    EXPECT_EQ(socksConnect(socket.fd, "Device-7.example", device.port), kSocksNotAllowed);
+    EXPECT_EQ(record.calls, 1);
+    EXPECT_EQ(record.host, "Device-7.example");
+    EXPECT_EQ(record.port, std::to_string(device.port));
+    EXPECT_EQ(relay_->acceptedConnections(), relayConnections) << "nothing may reach the relay server";
+    EXPECT_EQ(device.accepted.load(), 0);
+    EXPECT_NE(takeLog().find("filter refused Device-7.example:"), std::string::npos);
+}
+
+TEST_F(VeskRelay, ReportsADeviceTheRelayCannotReach) {
+    RunningClient client(relayPort(), files_->client, files_->ca);
+    std::uint16_t port = client.waitForPort();
+    ASSERT_NE(port, 0);
+    Socket socket = connectLoopback(port);
+    EXPECT_EQ(socksConnect(socket.fd, "127.0.0.1", freeLoopbackPort()), kSocksHostUnreachable);
+    EXPECT_NE(takeLog().find("relay server answered HTTP/1."), std::string::npos);
+}
+
+TEST_F(VeskRelay, DoesNotComeUpWhenTheRelayRefusesOrIsNotTrusted) {
+    struct Case {
+        const char* name;
+        bool rogueClient;
+        bool rogueServer;
+        const char* logged;
+    } cases[] = {
+        {.name = "client certificate from another CA", .rogueClient = true, .rogueServer = false,
+         .logged = "client certificate: "},
+        {.name = "relay server certificate from another CA", .rogueClient = false, .rogueServer = true,
+         .logged = "TLS handshake: certificate verify failed"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        std::string port = std::to_string(row.rogueServer ? rogueRelay_->port : relay_->port);
+        RunningClient client(port, row.rogueClient ? files_->rogueClient : files_->client, files_->ca);
+        EXPECT_EQ(client.waitForPort(), 0);
+        EXPECT_TRUE(client.finished());
+        EXPECT_EQ(client.stop(), -1);
+        std::string log = takeLog();
+        EXPECT_NE(log.find("1:cannot connect to relay server 127.0.0.1:" + port), std::string::npos) << log;
+        EXPECT_NE(log.find(row.logged), std::string::npos) << log;
+    }
+}
+
+TEST_F(VeskRelay, DoesNotComeUpWithoutUsableCertificateFiles) {
+    CertificateFiles missingKey{files_->client.certificate, folder_ / "no-such.key"};
+    RunningClient client(relayPort(), missingKey, files_->ca);
+    EXPECT_EQ(client.waitForPort(), 0);
+    EXPECT_EQ(client.stop(), -1);
+    EXPECT_NE(takeLog().find("cannot load the key of the relay client certificate"), std::string::npos);
+}
+
+TEST_F(VeskRelay, DeinitClosesTheListenerAndEveryOpenConnection) {
+    EchoServer device;
+    RunningClient client(relayPort(), files_->client, files_->ca);
+    std::uint16_t port = client.waitForPort();
+    ASSERT_NE(port, 0);
+    Socket open = connectLoopback(port);
+    ASSERT_EQ(socksConnect(open.fd, "127.0.0.1", device.port), 0);
+
+    EXPECT_EQ(client.stop(), 0);
+    char byte = 0;
+    EXPECT_EQ(::recv(open.fd, &byte, 1, 0), 0) << "the relayed connection is closed";
+    EXPECT_FALSE(connectLoopback(port).fd >= 0) << "the listener is closed";
+    EXPECT_EQ(vesk_client_localport(client.data()), 0);
+}
+
+TEST(VeskClient, DeinitBeforeInitMakesInitReturnAtOnce) {
+    InitData* data = InitData_new();
+    vesk_client_deinit(data);
+    EXPECT_EQ(vesk_client_init(data, 1, "", "0"), 0);
+    InitData_delete(data);
+}
+
+TEST(VeskClient, ReadsTheDeviceListFromTheConfigFolder) {
+    std::filesystem::path folder = makeTempFolder("vesk-config");
+    platform::vesk::setConfigFolderForTesting(folder);
+    InitData* data = InitData_new();
+    const char* text = nullptr;
+    std::size_t length = 99;
+    ASSERT_TRUE(vesk_client_devlist_get(data, &text, &length));
+    EXPECT_EQ(length, 0u) << "no list file";
+
+    writeText(folder / "veskDeviceList.json", "[\"node-1\", \"node-2\"]");
+    ASSERT_TRUE(vesk_client_devlist_get(data, &text, &length));
+    EXPECT_EQ(std::string(text, length), "[\"node-1\", \"node-2\"]");
+    InitData_delete(data);
+    platform::vesk::setConfigFolderForTesting({});
+}
+
+TEST(VeskCodec, ReadsConnectAnswersAndSocksAddresses) {
+    using platform::vesk::connectResponseStatus;
+    EXPECT_EQ(connectResponseStatus("HTTP/1.1 200 Connection established\r\n\r\n"), 200);
+    EXPECT_EQ(connectResponseStatus("HTTP/1.0 403\r\n\r\n"), 403);
+    EXPECT_EQ(connectResponseStatus("HTTP/2 200 OK\r\n"), -1);
+    EXPECT_EQ(connectResponseStatus("HTTP/1.1 20x OK\r\n"), -1);
+    EXPECT_EQ(platform::vesk::buildConnectRequest("fe80::1", "664"),
+              "CONNECT [fe80::1]:664 HTTP/1.1\r\nHost: [fe80::1]:664\r\n\r\n");
+
+    using platform::vesk::socks5AddressText;
+    EXPECT_EQ(socks5AddressText(1, {127, 0, 0, 1}), "127.0.0.1");
+    EXPECT_EQ(socks5AddressText(3, {'[', ':', ':', '1', ']'}), "[::1]");
+    EXPECT_FALSE(socks5AddressText(3, {'a', '\r', '\n', 'b'})) << "no line breaks into the CONNECT request";
+    EXPECT_FALSE(socks5AddressText(3, {'a', ' ', 'b'}));
+    EXPECT_FALSE(socks5AddressText(3, {}));
+    EXPECT_FALSE(socks5AddressText(4, {0, 1}));
+    EXPECT_EQ(platform::vesk::socks5Reply(platform::vesk::kSocksSucceeded, "h", 664),
+              (std::vector<std::uint8_t>{5, 0, 0, 3, 1, 'h', 2, 0x98}));
+    EXPECT_EQ(platform::vesk::socks5Reply(platform::vesk::kSocksNotAllowed, "h", 664)[3], 1)
+        << "a failure never looks like the domain-name success";
+}
+
+}  // namespace
