@@ -5,11 +5,16 @@
 #include "wsman/CIMString.h"
 #include "wsman/cmpi/CMPITypes.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace pelk {
+
+class CCIMArray;
+class CCIMDateTime;
+class CCIMObjectPath;
 
 class CCIMData {
 public:
@@ -37,6 +42,28 @@ public:
     // unusable element states ECIMInvalidData, failed reads ECIMError.
     std::vector<CCIMString> toCIMStringVector() const;
     std::vector<std::string> toStringVector() const;
+
+    // Typed readings (CIMDataConversions.cpp). A value of another type raises
+    // EInvalidValueObject with its type code. The integer readings also take
+    // a string and parse it as a signed 64-bit decimal number the way strtoll
+    // does; a number above the type's maximum, taken as unsigned, raises
+    // EInvalidValueObject with the string code.
+    std::string toString() const;
+    std::uint16_t asUint16() const;
+    std::uint32_t asUint32() const;
+    // No bound: a negative number in a string becomes its two's complement.
+    std::uint64_t asUint64() const;
+    // A date-time value, or a string in the CIM date-time form (ECIMError
+    // when it has another form; the empty text is 1970-01-01 00:00 local).
+    CCIMDateTime asDateTime() const;
+    // A uint16 (or numeric string) value, or an array of them, in order.
+    std::vector<std::uint16_t> toUint16Vector() const;
+
+    // Owned values for writes and method arguments (CIMDataBuilders.cpp);
+    // each holds a clone of the native object. ECIMError when a clone fails.
+    static CCIMData fromObjectPath(const CCIMObjectPath& path);
+    static CCIMData fromArray(const CCIMArray& array);
+    static CCIMData fromObjectPaths(const std::vector<CCIMObjectPath>& paths);
 
     CMPIType getType() const;
     // The value; zero for the empty holder.

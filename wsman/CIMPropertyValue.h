@@ -3,6 +3,7 @@
 #pragma once
 
 #include "wsman/CIMData.h"
+#include "wsman/ValueErrors.h"
 
 namespace pelk {
 
@@ -15,6 +16,14 @@ public:
 
     CMPIValueState state() const { return state_; }
     const CCIMData& data() const { return data_; }
+    // The data when the state is good or key; else ECIMInvalidData(state).
+    const CCIMData& validData() const
+    {
+        if (!isUsableState(state_)) {
+            throw ECIMInvalidData(state_);
+        }
+        return data_;
+    }
 
 private:
     CCIMPropertyValue(CMPIValueState state, CCIMData data) : state_(state), data_(std::move(data)) {}

@@ -1,0 +1,186 @@
+// The association walk and its rows.
+#include "cim/core/Associations.h"
+
+namespace pelk {
+
+namespace {
+
+constexpr std::uint32_t kIncludeFlags = 0;
+
+const Association kAssignedIdentity{"CIM_AssignedIdentity", "CIM_Identity", "ManagedElement", "IdentityInfo"};
+const Association kIdentityRoles{"CIM_MemberOfCollection", "CIM_Role", "Member", "Collection"};
+const Association kRolePrivileges{"CIM_MemberOfCollection", "CIM_Privilege", "Collection", "Member"};
+const Association kRoleServices{"CIM_ServiceAffectsElement", "CIM_RoleBasedAuthorizationService",
+                                "AffectedElement", "AffectingElement"};
+const Association kAccountServices{"CIM_HostedService", "CIM_AccountManagementService", "Antecedent", "Dependent"};
+const Association kAccountCapabilities{"CIM_ElementCapabilities", "CIM_AccountManagementCapabilities",
+                                       "ManagedElement", "Capabilities"};
+const Association kElementCapabilities{"CIM_ElementCapabilities", "CIM_EnabledLogicalElementCapabilities",
+                                       "ManagedElement", "Capabilities"};
+const Association kAssociatedSensors{"CIM_AssociatedSensor", "CIM_Sensor", "Dependent", "Antecedent"};
+const Association kAssociatedCooling{"CIM_AssociatedCooling", "CIM_Fan", "Dependent", "Antecedent"};
+const Association kRealizes{"CIM_Realizes", "CIM_PhysicalElement", "Dependent", "Antecedent"};
+const Association kSystemProcessors{"CIM_SystemDevice", "CIM_Processor", "GroupComponent", "PartComponent"};
+const Association kSystemMemory{"CIM_SystemDevice", "CIM_Memory", "GroupComponent", "PartComponent"};
+const Association kSystemSensors{"CIM_SystemDevice", "CIM_Sensor", "GroupComponent", "PartComponent"};
+const Association kSystemFans{"CIM_SystemDevice", "CIM_Fan", "GroupComponent", "PartComponent"};
+const Association kSystemAccounts{"CIM_AccountOnSystem", "CIM_Account", "GroupComponent", "PartComponent"};
+const Association kSystemBootSettings{"CIM_ElementSettingData", "CIM_BootConfigSetting", "ManagedElement",
+                                      "SettingData"};
+const Association kSystemPackages{"CIM_ComputerSystemPackage", "CIM_PhysicalElement", "Dependent", "Antecedent"};
+
+// The path request of a walk whose instance request failed.
+CIMEnumerationCursor namesFallback(IClient* client, const COALObject& source, const Association& association,
+                                   const std::vector<std::string>& properties)
+{
+    try {
+        CIMKeyHolder<CCIMObjectPath> names(client->associatorNames(source.getObjectPath(),
+                                                                   association.associationClass,
+                                                                   association.resultClass, association.role,
+                                                                   association.resultRole));
+        if (names.atEnd() || names.key() == nullptr) {
+            return CIMEnumerationCursor::end();
+        }
+        return CIMEnumerationCursor(names.share(), client, properties);
+    } catch (...) {
+        return CIMEnumerationCursor::end();
+    }
+}
+
+template <class T, class Members>
+CIMEnumerationCursor walkFrom(IClient* client, const CIMHandle<T, Members>& handle, const Association& association)
+{
+    if (handle.empty()) {
+        return CIMEnumerationCursor::end();
+    }
+    return traverseAssociation(client, *handle, association, {});
+}
+
+}  // namespace
+
+CIMEnumerationCursor traverseAssociation(IClient* client, const COALObject& source, const Association& association,
+                                         const std::vector<std::string>& properties)
+{
+    auto instances = client->tryAssociators(source.getObjectPath(), association.associationClass,
+                                            association.resultClass, association.role, association.resultRole,
+                                            kIncludeFlags, properties);
+    if (instances) {
+        return CIMEnumerationCursor(*instances, client, properties);
+    }
+    return namesFallback(client, source, association, properties);
+}
+
+CIMEnumerationCursor getAssignedIdentities(IClient* client, const COALObject& account,
+                                           const std::vector<std::string>& properties)
+{
+    return traverseAssociation(client, account, kAssignedIdentity, properties);
+}
+
+CIMEnumerationCursor getIdentityRoles(IClient* client, const COALObject& identity,
+                                      const std::vector<std::string>& properties)
+{
+    return traverseAssociation(client, identity, kIdentityRoles, properties);
+}
+
+CIMEnumerationCursor getRolePrivileges(IClient* client, const COALObject& role,
+                                       const std::vector<std::string>& properties)
+{
+    return traverseAssociation(client, role, kRolePrivileges, properties);
+}
+
+CIMEnumerationCursor getRoleBasedAuthorizationServices(IClient* client, const COALObject& role,
+                                                       const std::vector<std::string>& properties)
+{
+    return traverseAssociation(client, role, kRoleServices, properties);
+}
+
+CIMEnumerationCursor getAccountManagementServices(IClient* client, const COALObject& system,
+                                                  const std::vector<std::string>& properties)
+{
+    return traverseAssociation(client, system, kAccountServices, properties);
+}
+
+CIMEnumerationCursor getAccountManagementCapabilities(IClient* client, const COALObject& service,
+                                                      const std::vector<std::string>& properties)
+{
+    return traverseAssociation(client, service, kAccountCapabilities, properties);
+}
+
+CIMEnumerationCursor getAssociatedSensors(IClient* client, const COALObject& device,
+                                          const std::vector<std::string>& properties)
+{
+    return traverseAssociation(client, device, kAssociatedSensors, properties);
+}
+
+CIMEnumerationCursor getEnabledLogicalElementCapabilities(IClient* client, const COALObject& element,
+                                                          const std::vector<std::string>& properties)
+{
+    return traverseAssociation(client, element, kElementCapabilities, properties);
+}
+
+CIMEnumerationCursor realizingPhysicalElements(IClient* client, const COALObject* device,
+                                               const std::vector<std::string>& properties)
+{
+    if (device == nullptr) {
+        return CIMEnumerationCursor::end();
+    }
+    return traverseAssociation(client, *device, kRealizes, properties);
+}
+
+CIMEnumerationCursor getProcessorSensors(IClient* client, CIMHandle<CIM_Processor> processor)
+{
+    return walkFrom(client, processor, kAssociatedSensors);
+}
+
+CIMEnumerationCursor getProcessorFans(IClient* client, CIMHandle<CIM_Processor> processor)
+{
+    return walkFrom(client, processor, kAssociatedCooling);
+}
+
+CIMEnumerationCursor getFanPhysicalElements(IClient* client, CIMHandle<CIM_Fan> fan)
+{
+    return walkFrom(client, fan, kRealizes);
+}
+
+CIMEnumerationCursor getPowerSupplyPhysicalElements(IClient* client, CIMHandle<CIM_PowerSupply> powerSupply)
+{
+    return walkFrom(client, powerSupply, kRealizes);
+}
+
+CIMEnumerationCursor CIM_ComputerSystem::getProcessors(IClient* client, CIMHandle<CIM_ComputerSystem> system)
+{
+    return walkFrom(client, system, kSystemProcessors);
+}
+
+CIMEnumerationCursor CIM_ComputerSystem::getMemory(IClient* client, CIMHandle<CIM_ComputerSystem> system)
+{
+    return walkFrom(client, system, kSystemMemory);
+}
+
+CIMEnumerationCursor CIM_ComputerSystem::getSensors(IClient* client, CIMHandle<CIM_ComputerSystem> system)
+{
+    return walkFrom(client, system, kSystemSensors);
+}
+
+CIMEnumerationCursor CIM_ComputerSystem::getFans(IClient* client, CIMHandle<CIM_ComputerSystem> system)
+{
+    return walkFrom(client, system, kSystemFans);
+}
+
+CIMEnumerationCursor CIM_ComputerSystem::getAccounts(IClient* client, CIMHandle<CIM_ComputerSystem> system)
+{
+    return walkFrom(client, system, kSystemAccounts);
+}
+
+CIMEnumerationCursor CIM_ComputerSystem::getBootConfigSettings(IClient* client,
+                                                               CIMHandle<CIM_ComputerSystem> system)
+{
+    return walkFrom(client, system, kSystemBootSettings);
+}
+
+CIMEnumerationCursor CIM_ComputerSystem::getPhysicalPackages(IClient* client, CIMHandle<CIM_ComputerSystem> system)
+{
+    return walkFrom(client, system, kSystemPackages);
+}
+
+}  // namespace pelk

@@ -1,0 +1,65 @@
+// Association walks from one object to its associated objects: the instance
+// request first, the path request as a fallback, never an exception for a
+// failed request (an empty walk is the end cursor).
+#pragma once
+
+#include "cim/classes/CIM_ComputerSystem.h"
+#include "cim/classes/CIM_Fan.h"
+#include "cim/classes/CIM_PowerSupply.h"
+#include "cim/classes/CIM_Processor.h"
+#include "cim/core/CIMEnumerationCursor.h"
+#include "cim/core/CIMHandle.h"
+
+#include <string>
+#include <vector>
+
+namespace pelk {
+
+// The four names that fix a walk.
+struct Association {
+    const char* associationClass;
+    const char* resultClass;
+    const char* role;
+    const char* resultRole;
+};
+
+// Walks `association` from `source`. An exception taking the source's path
+// reaches the caller; every failure of the requests gives the end cursor.
+CIMEnumerationCursor traverseAssociation(IClient* client, const COALObject& source, const Association& association,
+                                         const std::vector<std::string>& properties);
+
+// Walks with the caller's property list.
+CIMEnumerationCursor getAssignedIdentities(IClient* client, const COALObject& account,
+                                           const std::vector<std::string>& properties);
+CIMEnumerationCursor getIdentityRoles(IClient* client, const COALObject& identity,
+                                      const std::vector<std::string>& properties);
+CIMEnumerationCursor getRolePrivileges(IClient* client, const COALObject& role,
+                                       const std::vector<std::string>& properties);
+CIMEnumerationCursor getRoleBasedAuthorizationServices(IClient* client, const COALObject& role,
+                                                       const std::vector<std::string>& properties);
+CIMEnumerationCursor getAccountManagementServices(IClient* client, const COALObject& system,
+                                                  const std::vector<std::string>& properties);
+CIMEnumerationCursor getAccountManagementCapabilities(IClient* client, const COALObject& service,
+                                                      const std::vector<std::string>& properties);
+CIMEnumerationCursor getAssociatedSensors(IClient* client, const COALObject& device,
+                                          const std::vector<std::string>& properties);
+CIMEnumerationCursor getEnabledLogicalElementCapabilities(IClient* client, const COALObject& element,
+                                                          const std::vector<std::string>& properties);
+CIMEnumerationCursor realizingPhysicalElements(IClient* client, const COALObject* device,
+                                               const std::vector<std::string>& properties);
+
+// The physical elements that realise a device; the handle is the caller's copy.
+template <class T, class Members>
+CIMEnumerationCursor getRealizingPhysicalElements(IClient* client, CIMHandle<T, Members> device,
+                                                  std::vector<std::string> properties)
+{
+    return realizingPhysicalElements(client, device.get(), properties);
+}
+
+// Typed walks below a processor, fan or power supply (empty property list).
+CIMEnumerationCursor getProcessorSensors(IClient* client, CIMHandle<CIM_Processor> processor);
+CIMEnumerationCursor getProcessorFans(IClient* client, CIMHandle<CIM_Processor> processor);
+CIMEnumerationCursor getFanPhysicalElements(IClient* client, CIMHandle<CIM_Fan> fan);
+CIMEnumerationCursor getPowerSupplyPhysicalElements(IClient* client, CIMHandle<CIM_PowerSupply> powerSupply);
+
+}  // namespace pelk

@@ -1,0 +1,31 @@
+// Class paths and class enumerations shared by every generated class.
+#include "cim/core/CIMClassPattern.h"
+
+namespace pelk {
+
+namespace {
+
+constexpr std::uint32_t kEnumerateFlags = 0;
+
+}  // namespace
+
+void makeClassObjectPath(IClient* client, CCIMObjectPath& path, const std::string& className)
+{
+    if (path.native() != nullptr) {
+        return;
+    }
+    path = CCIMObjectPath(client->getNamespace(), className);
+}
+
+CIMEnumerationCursor enumerateClassInstances(IClient* client, const std::vector<std::string>& properties,
+                                             CCIMObjectPath path, const std::string& className)
+{
+    makeClassObjectPath(client, path, className);
+    auto result = client->tryEnumerateInstances(path, kEnumerateFlags, properties);
+    if (!result) {
+        return CIMEnumerationCursor::end();
+    }
+    return CIMEnumerationCursor(*result, client, properties);
+}
+
+}  // namespace pelk

@@ -1,0 +1,27 @@
+// The handle of a KVM (or media) redirection access point: the SAP first,
+// then its TCP protocol endpoint, shared credential and protocol endpoint,
+// each owned and possibly empty.
+#pragma once
+
+#include "cim/classes/CIM_KVMRedirectionSAP.h"
+#include "cim/classes/CIM_ProtocolEndpoint.h"
+#include "cim/classes/CIM_SharedCredential.h"
+#include "cim/classes/CIM_TCPProtocolEndpoint.h"
+#include "cim/core/CIMEnumerationCursor.h"
+#include "cim/core/CIMHandle.h"
+
+namespace pelk {
+
+struct KVMRedirectionMembers {
+    CIMHandle<CIM_TCPProtocolEndpoint> tcpEndpoint;
+    CIMHandle<CIM_SharedCredential> credential;
+    CIMHandle<CIM_ProtocolEndpoint> protocolEndpoint;
+};
+
+using KVMRedirectionHandle = CIMHandle<CIM_KVMRedirectionSAP, KVMRedirectionMembers>;
+
+// A handle holding a copy of the cursor's current SAP and no other member.
+// The cursor is not advanced; a failed read passes its exception on.
+KVMRedirectionHandle takeKVMRedirectionSAP(const CIMEnumerationCursor& cursor);
+
+}  // namespace pelk

@@ -1,0 +1,125 @@
+// The generic method call, argument builders and the job wait.
+#include "cim/core/MethodCalls.h"
+
+#include "cim/classes/CIM_ConcreteJob.h"
+#include "platform/Clock.h"
+#include "wsman/PelkError.h"
+#include "wsman/ValueErrors.h"
+#include "wsman/cmpi/CMPIArgs.h"
+#include "wsman/cmpi/CMPIInstance.h"
+#include "wsman/cmpi/CMPIObjectPath.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace pelk {
+
+namespace {
+
+constexpr auto kJobPollInterval = std::chrono::seconds(20);
+// The first state at which a job has ended (7 Completed, 8 Terminated, ...).
+constexpr std::uint16_t kFirstFinalJobState = 7;
+
+bool leftOut(const std::vector<std::string>& leaveOut, const std::string& name)
+{
+    return std::find(leaveOut.begin(), leaveOut.end(), name) != leaveOut.end();
+}
+
+// The instance a "Job" output names: its own clone for an embedded instance,
+// a client-side instance of the path for a reference.
+CCIMInstance jobInstance(const CMPIData& data)
+{
+    if (data.value.dataPtr == nullptr) {
+        throw EInvalidValueObject(data.type);
+    }
+    CMPIStatus rc;
+    switch (data.type) {
+    case CMPI_instance: {
+        auto copy = data.value.inst->clone(&rc);
+        checkStatus(rc);
+        return CCIMInstance(copy.release(), true);
+    }
+    case CMPI_ref: {
+        auto copy = data.value.ref->clone(&rc);
+        checkStatus(rc);
+        return CCIMInstance(CCIMObjectPath(copy.release(), true));
+    }
+    default:
+        throw EInvalidValueObject(data.type);
+    }
+}
+
+}  // namespace
+
+std::uint32_t invokeMethod(IClient* client, const CCIMObjectPath& path, const std::string& method,
+                           const CCIMArgument& in, CCIMArgument* out)
+{
+    CCIMArgument scratch;
+    CCIMPropertyValue result = client->invokeMethod(path, method, in, out != nullptr ? out : &scratch);
+    return result.validData().asUint32();
+}
+
+bool addUint16Arg(CCIMArgument& arguments, const std::string& name, std::uint16_t value,
+                  const std::vector<std::string>& leaveOut)
+{
+    if (leftOut(leaveOut, name)) {
+        return false;
+    }
+    CMPIValue native;
+    native.uint16 = value;
+    arguments.addArg(name, CCIMData(native, CMPI_uint16, false));
+    return true;
+}
+
+bool addDateTimeArg(CCIMArgument& arguments, const std::string& name, const CCIMDateTime& value,
+                    const std::vector<std::string>& leaveOut)
+{
+    if (leftOut(leaveOut, name)) {
+        return false;
+    }
+    CMPIValue native;
+    native.dateTime = value.native();
+    arguments.addArg(name, CCIMData(native, CMPI_dateTime, false));
+    return true;
+}
+
+void addArgs(CCIMArgument& arguments, const std::vector<MethodArgument>& extra)
+{
+    for (const MethodArgument& argument : extra) {
+        arguments.addArg(argument.name, argument.value);
+    }
+}
+
+bool readJobOutput(const CCIMArgument& out, COALObject& job)
+{
+    try {
+        if (out.native() == nullptr) {
+            return false;
+        }
+        CMPIStatus rc;
+        CMPIData data = out.native()->getArg("Job", &rc);
+        checkStatus(rc);
+        CCIMPropertyValue value(data, false);
+        value.validData();
+        job = CIM_ConcreteJob(jobInstance(data));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void waitForJob(COALObject* job)
+{
+    if (job == nullptr) {
+        return;
+    }
+    for (int poll = 0; poll < kJobPolls; ++poll) {
+        job->refresh();
+        if (job->getUint16Property("JobState") >= kFirstFinalJobState) {
+            return;
+        }
+        platform::clock().sleepFor(kJobPollInterval);
+    }
+}
+
+}  // namespace pelk

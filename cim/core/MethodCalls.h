@@ -1,0 +1,49 @@
+// Extrinsic method calls of the object layer: the generic call, argument
+// builders that leave named arguments out, and the wait for a CIM job.
+#pragma once
+
+#include "cim/core/COALObject.h"
+#include "wsman/CIMArgument.h"
+#include "wsman/CIMData.h"
+#include "wsman/CIMDateTime.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace pelk {
+
+// One extra named input argument, added after a method's own arguments.
+struct MethodArgument {
+    std::string name;
+    CCIMData value;
+};
+
+// Runs the method and returns its return value as uint32. Without `out`
+// a scratch output list is used. EConnectionFailed/ECIMError from the call,
+// ECIMInvalidData for a refused state, EInvalidValueObject for another type.
+std::uint32_t invokeMethod(IClient* client, const CCIMObjectPath& path, const std::string& method,
+                           const CCIMArgument& in, CCIMArgument* out);
+
+// Add the value under `name` unless `leaveOut` holds that exact name; true
+// when added. ECIMError when the list refuses it.
+bool addUint16Arg(CCIMArgument& arguments, const std::string& name, std::uint16_t value,
+                  const std::vector<std::string>& leaveOut);
+bool addDateTimeArg(CCIMArgument& arguments, const std::string& name, const CCIMDateTime& value,
+                    const std::vector<std::string>& leaveOut);
+void addArgs(CCIMArgument& arguments, const std::vector<MethodArgument>& extra);
+
+// Makes `job` a CIM_ConcreteJob (no client, empty list) over the "Job" output
+// argument: an embedded instance, or a reference whose instance a later
+// refresh fills. False, with `job` unchanged, when there is no usable output.
+bool readJobOutput(const CCIMArgument& out, COALObject& job);
+
+// Polls the job's JobState up to five times, waiting 20 seconds on the
+// program's clock after each read that finds it still running (also after
+// the fifth). Errors of the reads reach the caller. Null: nothing to wait for.
+void waitForJob(COALObject* job);
+
+inline constexpr int kJobPolls = 5;
+inline constexpr std::uint16_t kJobStateCompleted = 7;
+
+}  // namespace pelk

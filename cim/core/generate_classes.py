@@ -1,0 +1,246 @@
+#!/usr/bin/env python3
+"""Writes the C++ of the generated CIM classes from a compact class table.
+
+For each class of TABLE it writes <out>/cim/classes/<Class>.h (the class,
+its snapshot record and the filler's declaration) and, for the whole table,
+<out>/cim/classes/<stem>.cpp (constructors, handle copy, filler, cursor
+accessors). Tables given with --import are read only to know the properties
+of superclasses declared there. `--list` prints the files it would write.
+
+Table syntax (one item a line, '#' starts a comment):
+  class CIM_X : CIM_Super          a class; the root names COALObject
+    PropertyName type [map=F] [other=P]
+                                   type: string string[] uint16 uint16[]
+                                   uint32 uint64 boolean datetime ref;
+                                   map=F gives the text field(s) of F;
+                                   other=P takes P's text when the value is 1
+    cursor getX                    the cursor's named accessor for the class
+    include path/File.h            an include the class's header needs
+    member <C++ declaration>       a hand-written member, defined in a .cpp
+"""
+import argparse
+import os
+import sys
+
+TYPES = {
+    'string': ('std::string', 'readStringProperty'),
+    'string[]': ('std::vector<std::string>', 'readStringArrayProperty'),
+    'uint16': ('std::uint16_t', 'readUint16Property'),
+    'uint16[]': ('std::vector<std::uint16_t>', 'readUint16ArrayProperty'),
+    'uint32': ('std::uint32_t', 'readUint32Property'),
+    'uint64': ('std::uint64_t', 'readUint64Property'),
+    'boolean': ('bool', 'readBoolProperty'),
+    'datetime': ('CCIMDateTime', 'readDateTimeProperty'),
+    'ref': ('CCIMObjectPath', 'readReferenceProperty'),
+}
+MAPPABLE = {'uint16', 'uint16[]', 'uint32'}
+
+
+class TableError(Exception):
+    pass
+
+
+class Prop:
+    def __init__(self, name, type_, map_=None, other=None):
+        self.name, self.type, self.map, self.other = name, type_, map_, other
+
+    @property
+    def text_field(self):
+        return self.name + ('Texts' if self.type.endswith('[]') else 'Text')
+
+
+class CimClass:
+    def __init__(self, name, base, table):
+        self.name, self.base, self.table = name, base, table
+        self.props, self.members, self.includes, self.cursor = [], [], [], None
+
+
+def parse(path, classes):
+    current = None
+    with open(path, encoding='utf-8') as f:
+        for number, raw in enumerate(f, 1):
+            line = raw.split('#', 1)[0].rstrip()
+            if not line.strip():
+                continue
+            where = f'{path}:{number}'
+            words = line.split()
+            if not raw[0].isspace():
+                if words[0] != 'class' or len(words) != 4 or words[2] != ':':
+                    raise TableError(f'{where}: expected "class NAME : BASE"')
+                if words[1] in classes:
+                    raise TableError(f'{where}: {words[1]} is declared twice')
+                current = classes[words[1]] = CimClass(words[1], words[3], path)
+                continue
+            if current is None:
+                raise TableError(f'{where}: item outside a class')
+            if words[0] == 'member':
+                current.members.append(line.strip()[len('member'):].strip())
+            elif words[0] == 'include':
+                current.includes.append(words[1])
+            elif words[0] == 'cursor':
+                current.cursor = words[1]
+            else:
+                current.props.append(parse_prop(words, where))
+
+
+def parse_prop(words, where):
+    if len(words) < 2 or words[1] not in TYPES:
+        raise TableError(f'{where}: expected "NAME TYPE [map=F] [other=P]"')
+    options = dict(w.split('=', 1) for w in words[2:] if '=' in w)
+    unknown = set(options) - {'map', 'other'}
+    if unknown or len(options) != len(words) - 2:
+        raise TableError(f'{where}: unknown option in {" ".join(words[2:])}')
+    if 'map' in options and words[1] not in MAPPABLE:
+        raise TableError(f'{where}: map= needs a uint16, uint16[] or uint32 property')
+    if 'other' in options and ('map' not in options or words[1].endswith('[]')):
+        raise TableError(f'{where}: other= needs a single value with map=')
+    return Prop(words[0], words[1], options.get('map'), options.get('other'))
+
+
+def chain(cls, classes):
+    """The class and its superclasses, most derived first."""
+    result = [cls]
+    while result[-1].base != 'COALObject':
+        base = result[-1].base
+        if base not in classes:
+            raise TableError(f'{result[-1].name}: superclass {base} is not declared')
+        result.append(classes[base])
+    return result
+
+
+def record_fields(cls, classes):
+    """Blocks from the class outward; a property is read in the most derived block."""
+    seen, fields = set(), []
+    for level in chain(cls, classes):
+        for prop in level.props:
+            if prop.name not in seen:
+                seen.add(prop.name)
+                fields.append(prop)
+    names = {p.name for p in fields}
+    for prop in fields:
+        if prop.other and prop.other not in names:
+            raise TableError(f'{cls.name}: {prop.name} other={prop.other} is not a property')
+    return fields
+
+
+def header(cls, classes, table_name):
+    base = cls.base
+    base_include = 'cim/core/COALObject.h' if base == 'COALObject' else f'cim/classes/{base}.h'
+    includes = ['cim/core/CIMClassPattern.h', 'cim/core/CIMHandle.h', base_include] + cls.includes
+    out = [f'// Generated from {table_name} by cim/core/generate_classes.py; do not edit.',
+           '#pragma once', '']
+    out += [f'#include "{inc}"' for inc in includes]
+    out += ['', '#include <cstdint>', '#include <optional>', '#include <string>', '#include <vector>', '',
+            'namespace pelk {', '']
+    out.append(f'struct {cls.name}Snapshot {{')
+    for prop in record_fields(cls, classes):
+        out.append(f'    std::optional<{TYPES[prop.type][0]}> {prop.name};')
+        if prop.map:
+            text_type = 'std::vector<std::string>' if prop.type.endswith('[]') else 'std::string'
+            out.append(f'    std::optional<{text_type}> {prop.text_field};')
+    out += ['};', '']
+    mixins = (f'CIMEnumerableMixin<{cls.name}>', f'CIMSnapshotMixin<{cls.name}, {cls.name}Snapshot>')
+    out += [f'class {cls.name} : public {base}, public {mixins[0]}, public {mixins[1]} {{', 'public:',
+            f'    static constexpr const char* cimClassName = "{cls.name}";', '',
+            f'    explicit {cls.name}(CCIMInstance instance);',
+            '    // The copy of any object\'s COALObject part; the CIM class is not checked.',
+            f'    explicit {cls.name}(const COALObject& source);',
+            f'    {cls.name}(const {cls.name}& other) = default;',
+            f'    {cls.name}& operator=(const {cls.name}& other) = default;',
+            f'    ~{cls.name}() override;', '',
+            f'    static CIMHandle<{cls.name}> fromObject(const COALObject& object);',
+            f'    using {mixins[0]}::enumerate;',
+            f'    using {mixins[0]}::enumerateInstances;',
+            f'    using {mixins[1]}::snapshot;',
+            f'    using {mixins[1]}::snapshotAll;']
+    if cls.members:
+        out.append('')
+        out += [f'    {m}' for m in cls.members]
+    out += ['};', '', f'// Reads every property the held instance carries; sends nothing, raises nothing.',
+            f'void fillSnapshot(const {cls.name}& object, {cls.name}Snapshot& record);', '',
+            '}  // namespace pelk', '']
+    return '\n'.join(out)
+
+
+def filler(cls, classes):
+    fields = record_fields(cls, classes)
+    pending = {p.other: p for p in fields if p.other}
+    out = [f'void fillSnapshot(const {cls.name}& object, {cls.name}Snapshot& record)', '{']
+    for prop in fields:
+        out.append(f'    record.{prop.name} = object.{TYPES[prop.type][1]}("{prop.name}");')
+        if prop.map and not prop.other:
+            helper = 'mapValues' if prop.type.endswith('[]') else 'mapValue'
+            out.append(f'    record.{prop.text_field} = {helper}(record.{prop.name}, {prop.map});')
+        if prop.name in pending:
+            owner = pending[prop.name]
+            out.append(f'    record.{owner.text_field} = mapValueOrOther(record.{owner.name}, '
+                       f'record.{prop.name}, {owner.map});')
+    out.append('}')
+    return out
+
+
+def source(table_classes, classes, table_name):
+    out = [f'// Generated from {table_name} by cim/core/generate_classes.py; do not edit.']
+    out += [f'#include "cim/classes/{c.name}.h"' for c in table_classes]
+    out += ['', '#include "cim/core/SnapshotTexts.h"', '#include "cim/core/ValueMaps.h"', '',
+            '#include <memory>', '', 'namespace pelk {', '']
+    for cls in table_classes:
+        base = cls.base
+        out += [f'{cls.name}::{cls.name}(CCIMInstance instance) : {base}(std::move(instance)) {{}}', '',
+                f'{cls.name}::{cls.name}(const COALObject& source) : {base}(source) {{}}', '',
+                f'{cls.name}::~{cls.name}() = default;', '',
+                f'CIMHandle<{cls.name}> {cls.name}::fromObject(const COALObject& object)', '{',
+                f'    return CIMHandle<{cls.name}>(std::make_unique<{cls.name}>(object));', '}', '']
+        if cls.cursor:
+            out += [f'{cls.name} CIMEnumerationCursor::{cls.cursor}() const {{ return get<{cls.name}>(); }}', '']
+        out += filler(cls, classes) + ['']
+    out += ['}  // namespace pelk', '']
+    return '\n'.join(out)
+
+
+def write_if_changed(path, text):
+    if os.path.exists(path):
+        with open(path, encoding='utf-8') as f:
+            if f.read() == text:
+                return
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, 'w', encoding='utf-8') as f:
+        f.write(text)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument('table')
+    parser.add_argument('--out', required=True)
+    parser.add_argument('--import', dest='imports', action='append', default=[])
+    parser.add_argument('--list', action='store_true')
+    args = parser.parse_args()
+    try:
+        classes = {}
+        for imported in args.imports:
+            parse(imported, classes)
+        mine = {}
+        parse(args.table, mine)
+        for name in mine:
+            if name in classes:
+                raise TableError(f'{name} is declared in {classes[name].table} too')
+        classes.update(mine)
+        stem = os.path.splitext(os.path.basename(args.table))[0]
+        folder = os.path.join(args.out, 'cim', 'classes')
+        files = {os.path.join(folder, f'{c.name}.h'): c for c in mine.values()}
+        cpp = os.path.join(folder, f'{stem}.cpp')
+        if args.list:
+            print(';'.join(list(files) + [cpp]))
+            return 0
+        table_name = os.path.relpath(args.table, os.path.join(os.path.dirname(__file__), '..', '..'))
+        for path, cls in files.items():
+            write_if_changed(path, header(cls, classes, table_name))
+        write_if_changed(cpp, source(list(mine.values()), classes, table_name))
+    except (TableError, OSError) as error:
+        print(f'generate_classes: {error}', file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

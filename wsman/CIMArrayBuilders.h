@@ -1,0 +1,21 @@
+// Native arrays built from lists of strings and object paths, for property
+// writes and method arguments. Each element holds its own copy.
+#pragma once
+
+#include "wsman/CIMArray.h"
+#include "wsman/CIMObjectPath.h"
+#include "wsman/CIMString.h"
+
+#include <string>
+#include <vector>
+
+namespace pelk {
+
+// A string array (type 0x1600) with one element per string, in order.
+// A failing native call raises ECIMError.
+CCIMArray makeCIMStringArray(const std::vector<CCIMString>& strings);
+CCIMArray makeStringArray(const std::vector<std::string>& texts);
+// A reference array (type 0x1100) with one element per path, in order.
+CCIMArray makeReferenceArray(const std::vector<CCIMObjectPath>& paths);
+
+}  // namespace pelk
