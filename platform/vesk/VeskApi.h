@@ -11,7 +11,7 @@ struct InitData;
 // One connection request offered to the filter: the device's host and port.
 struct Endpoint_t;
 
-// Level 1: error, level 2: information. `text` has no line end.
+// Level 1: error, level 2: information. `text` is one line with its line end.
 using vesk_log_fn = void (*)(std::uint8_t level, const char* text);
 // Answers whether the library may open a relay connection for `endpoint`.
 using vesk_filter_fn = bool (*)(void* context, Endpoint_t* endpoint);

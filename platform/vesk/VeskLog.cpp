@@ -15,7 +15,7 @@ namespace platform::vesk {
 
 void log(std::uint8_t level, const std::string& text) {
     vesk_log_fn callback = logger.load();
-    if (callback != nullptr) callback(level, text.c_str());
+    if (callback != nullptr) callback(level, (text + "\n").c_str());
 }
 
 }  // namespace platform::vesk

@@ -9,7 +9,7 @@ namespace platform::vesk {
 constexpr std::uint8_t kLogError = 1;
 constexpr std::uint8_t kLogInfo = 2;
 
-// Sends `text` to the registered callback; dropped when none is registered.
+// Sends `text` and a line end to the registered callback; dropped when none is registered.
 void log(std::uint8_t level, const std::string& text);
 
 }  // namespace platform::vesk

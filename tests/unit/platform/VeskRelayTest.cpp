@@ -6,6 +6,7 @@
 #include "platform/vesk/VeskApi.h"
 
 #include "LoopbackPeers.h"
+#include "RelayPeers.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -39,151 +40,6 @@ std::string takeLog() {
     std::lock_guard lock(logMutex);
     return std::exchange(logText, {});
 }
-
-// A blocking loopback socket that closes itself.
-struct Socket {
-    explicit Socket(int descriptor = -1) : fd(descriptor) {}
-    ~Socket() {
-        if (fd >= 0) ::close(fd);
-    }
-    Socket(Socket&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
-    int fd;
-};
-
-Socket connectLoopback(std::uint16_t port) {
-    Socket socket(::socket(AF_INET, SOCK_STREAM, 0));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(port);
-    if (::connect(socket.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return Socket();
-    timeval limit{10, 0};
-    ::setsockopt(socket.fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    return socket;
-}
-
-bool sendAll(int fd, const std::vector<std::uint8_t>& bytes) {
-    return ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
-}
-
-std::vector<std::uint8_t> receiveExactly(int fd, std::size_t size) {
-    std::vector<std::uint8_t> bytes(size);
-    std::size_t done = 0;
-    while (done < size) {
-        ssize_t got = ::recv(fd, bytes.data() + done, size - done, 0);
-        if (got <= 0) break;
-        done += static_cast<std::size_t>(got);
-    }
-    bytes.resize(done);
-    return bytes;
-}
-
-// The SOCKS5 exchange of a client asking for `host`:`port` by name; the reply
-// code, or nothing when the listener broke off.
-std::optional<std::uint8_t> socksConnect(int fd, const std::string& host, std::uint16_t port) {
-    if (!sendAll(fd, {5, 1, 0}) || receiveExactly(fd, 2) != std::vector<std::uint8_t>{5, 0}) return std::nullopt;
-    std::vector<std::uint8_t> request{5, 1, 0, 3, static_cast<std::uint8_t>(host.size())};
-    request.insert(request.end(), host.begin(), host.end());
-    request.push_back(static_cast<std::uint8_t>(port >> 8));
-    request.push_back(static_cast<std::uint8_t>(port & 0xFF));
-    if (!sendAll(fd, request)) return std::nullopt;
-    std::vector<std::uint8_t> head = receiveExactly(fd, 4);
-    if (head.size() != 4) return std::nullopt;
-    std::size_t rest = head[3] == 3 ? receiveExactly(fd, 1).at(0) + 2u : head[3] == 1 ? 6u : 18u;
-    if (receiveExactly(fd, rest).size() != rest) return std::nullopt;
-    if (head[1] == 0) {
-        EXPECT_EQ(head[3], 3) << "success names the bound address as a domain name";
-    }
-    return head[1];
-}
-
-// A device: echoes whatever a connection sends until it closes.
-class EchoServer {
-public:
-    EchoServer() : listener_(::socket(AF_INET, SOCK_STREAM, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t size = sizeof address;
-        ::bind(listener_.fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(listener_.fd, 8);
-        ::getsockname(listener_.fd, reinterpret_cast<sockaddr*>(&address), &size);
-        port = ntohs(address.sin_port);
-        thread_ = std::thread([this] { serve(); });
-    }
-    ~EchoServer() {
-        ::shutdown(listener_.fd, SHUT_RDWR);
-        thread_.join();
-    }
-    std::uint16_t port = 0;
-    std::atomic<int> accepted{0};
-
-private:
-    void serve() {
-        for (;;) {
-            int fd = ::accept(listener_.fd, nullptr, nullptr);
-            if (fd < 0) return;
-            ++accepted;
-            std::thread([fd] {
-                Socket connection(fd);
-                char buffer[8192];
-                for (;;) {
-                    ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-                    if (got <= 0 || ::send(fd, buffer, static_cast<std::size_t>(got), MSG_NOSIGNAL) != got) return;
-                }
-            }).detach();
-        }
-    }
-    Socket listener_;
-    std::thread thread_;
-};
-
-struct RelayFiles {
-    CertificateFiles ca, client, rogueCa, rogueClient;
-};
-
-// stunnel in front of tinyproxy; `server` is the certificate stunnel shows.
-class RelayServer {
-public:
-    RelayServer(const std::filesystem::path& folder, const std::string& name, const CertificateFiles& server,
-                const CertificateFiles& clientCa) {
-        std::uint16_t proxyPort = freeLoopbackPort();
-        port = freeLoopbackPort();
-        writeText(folder / (name + "-tinyproxy.conf"),
-                  "Port " + std::to_string(proxyPort) + "\nListen 127.0.0.1\nAllow 127.0.0.1\nTimeout 30\n"
-                  "LogLevel Info\nMaxClients 20\n");
-        log = folder / (name + "-stunnel.log");
-        writeText(folder / (name + "-stunnel.conf"),
-                  "foreground = yes\npid =\ndebug = info\noutput = " + log.string() +
-                      "\n[relay]\naccept = 127.0.0.1:" + std::to_string(port) +
-                      "\nconnect = 127.0.0.1:" + std::to_string(proxyPort) + "\ncert = " +
-                      server.certificate.string() + "\nkey = " + server.key.string() +
-                      "\nCAfile = " + clientCa.certificate.string() + "\nverifyChain = yes\nrequireCert = yes\n");
-        proxy_ = std::make_unique<PeerProcess>(
-            std::vector<std::string>{"tinyproxy", "-d", "-c", (folder / (name + "-tinyproxy.conf")).string()},
-            folder / (name + "-tinyproxy.out"));
-        tunnel_ = std::make_unique<PeerProcess>(
-            std::vector<std::string>{"stunnel4", (folder / (name + "-stunnel.conf")).string()},
-            folder / (name + "-stunnel.out"));
-        ready = waitForPort(proxyPort, 5000) && waitForPort(port, 5000);
-    }
-    // Connections stunnel has accepted so far.
-    int acceptedConnections() const {
-        std::string text = readText(log);
-        int count = 0;
-        for (std::size_t at = text.find("accepted connection"); at != std::string::npos;
-             at = text.find("accepted connection", at + 1))
-            ++count;
-        return count;
-    }
-    std::uint16_t port = 0;
-    bool ready = false;
-    std::filesystem::path log;
-
-private:
-    std::unique_ptr<PeerProcess> proxy_;
-    std::unique_ptr<PeerProcess> tunnel_;
-};
 
 // A relay client on its own thread, as the console runs it.
 class RunningClient {
@@ -228,20 +84,11 @@ private:
 class VeskRelay : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        if (!haveProgram("stunnel4") || !haveProgram("tinyproxy") || !haveProgram("openssl")) return;
+        if (!haveRelayPeers()) return;
         folder_ = makeTempFolder("vesk-relay");
-        files_ = std::make_unique<RelayFiles>();
-        files_->ca = makeCa(folder_, "relay-ca");
-        files_->rogueCa = makeCa(folder_, "rogue-ca");
-        std::string serverNames = "subjectAltName = IP:127.0.0.1, DNS:localhost\nextendedKeyUsage = serverAuth";
-        CertificateFiles server = makeCertificate(folder_, "relay-server", files_->ca, {.extensions = serverNames});
-        CertificateFiles rogueServer =
-            makeCertificate(folder_, "rogue-server", files_->rogueCa, {.extensions = serverNames});
-        files_->client = makeCertificate(folder_, "console", files_->ca, {.extensions = "extendedKeyUsage = clientAuth"});
-        files_->rogueClient =
-            makeCertificate(folder_, "rogue-console", files_->rogueCa, {.extensions = "extendedKeyUsage = clientAuth"});
-        relay_ = std::make_unique<RelayServer>(folder_, "relay", server, files_->ca);
-        rogueRelay_ = std::make_unique<RelayServer>(folder_, "rogue", rogueServer, files_->ca);
+        files_ = std::make_unique<RelayFiles>(makeRelayFiles(folder_));
+        relay_ = std::make_unique<RelayServer>(folder_, "relay", files_->server, files_->ca);
+        rogueRelay_ = std::make_unique<RelayServer>(folder_, "rogue", files_->rogueServer, files_->ca);
         vesk_setlogger(collectLog);
     }
     static void TearDownTestSuite() {

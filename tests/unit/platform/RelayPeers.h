@@ -1,0 +1,79 @@
+// Test helpers: a relay server made of stunnel (verifying client
+// certificates) in front of tinyproxy, and the certificates around it.
+#pragma once
+
+#include "LoopbackPeers.h"
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace platformtest {
+
+struct RelayFiles {
+    CertificateFiles ca, server, client;
+    // A second CA with a server and a client certificate of its own.
+    CertificateFiles rogueCa, rogueServer, rogueClient;
+};
+RelayFiles makeRelayFiles(const std::filesystem::path& folder);
+
+// True when stunnel4, tinyproxy and openssl are installed.
+bool haveRelayPeers();
+
+// stunnel showing `server` and requiring a client certificate from `clientCa`,
+// forwarding to its own tinyproxy.
+class RelayServer {
+public:
+    RelayServer(const std::filesystem::path& folder, const std::string& name, const CertificateFiles& server,
+                const CertificateFiles& clientCa);
+    // Connections stunnel has accepted so far.
+    int acceptedConnections() const;
+
+    std::uint16_t port = 0;
+    bool ready = false;
+    std::filesystem::path log;
+
+private:
+    std::unique_ptr<PeerProcess> proxy_;
+    std::unique_ptr<PeerProcess> tunnel_;
+};
+
+// A blocking loopback socket that closes itself.
+struct Socket {
+    explicit Socket(int descriptor = -1) : fd(descriptor) {}
+    ~Socket();
+    Socket(Socket&& other) noexcept;
+    Socket(const Socket&) = delete;
+    Socket& operator=(const Socket&) = delete;
+    int fd;
+};
+// A socket connected to 127.0.0.1:`port` (fd -1 when refused), 10 s read limit.
+Socket connectLoopback(std::uint16_t port);
+bool sendAll(int fd, const std::vector<std::uint8_t>& bytes);
+std::vector<std::uint8_t> receiveExactly(int fd, std::size_t size);
+// The SOCKS5 exchange of a client asking for `host`:`port` by name: the reply
+// code, or nothing when the listener broke off.
+std::optional<std::uint8_t> socksConnect(int fd, const std::string& host, std::uint16_t port);
+
+// A device: echoes whatever a connection sends until it closes.
+class EchoServer {
+public:
+    EchoServer();
+    ~EchoServer();
+    EchoServer(const EchoServer&) = delete;
+    EchoServer& operator=(const EchoServer&) = delete;
+    std::uint16_t port = 0;
+    std::atomic<int> accepted{0};
+
+private:
+    void serve();
+    Socket listener_;
+    std::thread thread_;
+};
+
+}  // namespace platformtest
