@@ -1,0 +1,196 @@
+// Client-side associations over enumerations of the association class.
+#include "wsman/client/AssociationFallbacks.h"
+
+#include "wsman/client/EnumerationPulls.h"
+#include "wsman/client/ExchangeFrame.h"
+#include "wsman/cmpi/CMPIArray.h"
+#include "wsman/soap/WsManReplyReader.h"
+
+#include <cstring>
+#include <new>
+
+namespace pelk {
+
+namespace {
+
+using Instances = std::vector<CMPIPtr<CMPIInstance>>;
+
+// Every instance of the class through the client's own enumeration entry.
+Instances instancesOf(NativeClient& client, const char* className)
+{
+    Instances instances;
+    CMPIPtr<CMPIObjectPath> classPath = CMNewObjectPath(nullptr, className);
+    if (!classPath) {
+        return instances;
+    }
+    auto enumerateEntry = client.ft && client.ft->enumInstances ? client.ft->enumInstances : wsmanEnumInstances;
+    CMPIStatus status;
+    CMPIPtr<CMPIEnumeration> enumeration = enumerateEntry(&client, classPath.get(), 0, nullptr, &status);
+    const CMPIArray* items = enumeration ? enumeration->toArray() : nullptr;
+    const CMPICount count = items != nullptr ? items->getSize() : 0;
+    for (CMPICount i = 0; i < count; ++i) {
+        const CMPIData item = items->getElementAt(i);
+        if (item.type == CMPI_instance && item.value.inst != nullptr) {
+            instances.push_back(item.value.inst->clone());
+        }
+    }
+    return instances;
+}
+
+CMPIPtr<CMPIInstance> instanceAt(NativeClient& client, const CMPIObjectPath* path)
+{
+    auto getEntry = client.ft && client.ft->getInstance ? client.ft->getInstance : wsmanGetInstance;
+    CMPIStatus status;
+    return getEntry(&client, path, 0, nullptr, &status);
+}
+
+const CMPIObjectPath* referenceProperty(const CMPIInstance& instance, const char* name)
+{
+    CMPIStatus status;
+    const CMPIData data = instance.getProperty(name, &status);
+    return status.rc == CMPI_RC_OK && data.type == CMPI_ref ? data.value.ref : nullptr;
+}
+
+std::string classNameOf(const CMPIObjectPath& path) { return path.getClassName().value_or(""); }
+
+bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+
+// The role end names the source's class and the result-role end the class
+// of one of the result class's instances (names compared as substrings, so
+// a bare class name matches its resource URI).
+bool associationEndsMatch(NativeClient& client, const CMPIObjectPath& source, const CMPIObjectPath& roleRef,
+                          const CMPIObjectPath& resultRoleRef, const char* resultClass)
+{
+    if (resultClass == nullptr || !contains(classNameOf(roleRef), classNameOf(source))) {
+        return false;
+    }
+    const std::string resultRoleClass = classNameOf(resultRoleRef);
+    for (const CMPIPtr<CMPIInstance>& instance : instancesOf(client, resultClass)) {
+        CMPIPtr<CMPIObjectPath> path = instance->getObjectPath();
+        if (path && contains(resultRoleClass, classNameOf(*path))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The instance at `end` is the source itself: both read from the system.
+bool endIsSource(NativeClient& client, const CMPIObjectPath& end, const CMPIObjectPath& source)
+{
+    CMPIPtr<CMPIInstance> atEnd = instanceAt(client, &end);
+    CMPIPtr<CMPIInstance> atSource = instanceAt(client, &source);
+    return instancesMatch(atEnd.get(), atSource.get()) == 0;
+}
+
+std::string firstWord(const std::string& text) { return text.substr(0, text.find(' ')); }
+
+void appendPath(CMPIArray& result, CMPIPtr<CMPIObjectPath> path)
+{
+    if (path) {
+        CMPIValue value;
+        value.ref = path.get();
+        appendValue(result, CMPI_ref, value);
+    }
+}
+
+void appendInstance(CMPIArray& result, const CMPIInstance* instance)
+{
+    if (instance != nullptr) {
+        CMPIValue value;
+        value.inst = const_cast<CMPIInstance*>(instance);
+        appendValue(result, CMPI_instance, value);
+    }
+}
+
+// The association instance's path with its references as keys.
+CMPIPtr<CMPIObjectPath> associationPath(const CMPIInstance& association)
+{
+    CMPIPtr<CMPIObjectPath> path = association.getObjectPath();
+    if (!path) {
+        return nullptr;
+    }
+    const CMPICount count = association.getPropertyCount();
+    for (CMPICount i = 0; i < count; ++i) {
+        std::string name;
+        const CMPIData data = association.getPropertyAt(i, &name);
+        if (data.type == CMPI_ref) {
+            path->addKey(name.c_str(), &data.value, CMPI_ref);
+        }
+    }
+    return path;
+}
+
+CMPIPtr<CMPIEnumeration> failed(CMPIStatus* rc)
+{
+    setStatus(rc, CMPI_RC_ERR_FAILED);
+    return nullptr;
+}
+
+}  // namespace
+
+CMPIPtr<CMPIEnumeration> associatorsByEnumeration(NativeClient& client, const CMPIObjectPath& source,
+                                                  const char* assocClass, const char* resultClass, const char* role,
+                                                  const char* resultRole, bool names, CMPIStatus* rc)
+{
+    try {
+        CMPIPtr<CMPIArray> result = newResultArray(names ? CMPI_ref : CMPI_instance);
+        if (!result) {
+            return failed(rc);
+        }
+        for (const CMPIPtr<CMPIInstance>& association : instancesOf(client, assocClass)) {
+            const CMPIObjectPath* roleRef = referenceProperty(*association, role);
+            const CMPIObjectPath* resultRef = referenceProperty(*association, resultRole);
+            if (roleRef == nullptr || resultRef == nullptr ||
+                !associationEndsMatch(client, source, *roleRef, *resultRef, resultClass)) {
+                continue;
+            }
+            if (!endIsSource(client, *roleRef, source)) {
+                continue;
+            }
+            if (names) {
+                CMPIPtr<CMPIObjectPath> copy = resultRef->clone();
+                if (copy) {
+                    copy->setClassName(firstWord(classNameOf(*copy)).c_str());
+                }
+                appendPath(*result, std::move(copy));
+            } else {
+                CMPIPtr<CMPIInstance> associated = instanceAt(client, resultRef);
+                appendInstance(*result, associated.get());
+            }
+        }
+        CMPIPtr<CMPIEnumeration> enumeration = finishEnumeration(std::move(result), rc);
+        return enumeration ? std::move(enumeration) : failed(rc);
+    } catch (const std::bad_alloc&) {
+        return failed(rc);
+    }
+}
+
+CMPIPtr<CMPIEnumeration> referencesByEnumeration(NativeClient& client, const CMPIObjectPath& source,
+                                                 const char* assocClass, const char* role, bool names,
+                                                 CMPIStatus* rc)
+{
+    try {
+        CMPIPtr<CMPIArray> result = newResultArray(names ? CMPI_ref : CMPI_instance);
+        if (!result) {
+            return failed(rc);
+        }
+        for (const CMPIPtr<CMPIInstance>& association : instancesOf(client, assocClass)) {
+            const CMPIObjectPath* roleRef = referenceProperty(*association, role);
+            if (roleRef == nullptr || classNameOf(*roleRef) != classNameOf(source) ||
+                !endIsSource(client, *roleRef, source)) {
+                continue;
+            }
+            if (names) {
+                appendPath(*result, associationPath(*association));
+            } else {
+                appendInstance(*result, association.get());
+            }
+        }
+        CMPIPtr<CMPIEnumeration> enumeration = finishEnumeration(std::move(result), rc);
+        return enumeration ? std::move(enumeration) : failed(rc);
+    } catch (const std::bad_alloc&) {
+        return failed(rc);
+    }
+}
+
+}  // namespace pelk

@@ -1,0 +1,21 @@
+// Associations computed on the client, for systems that refuse the
+// association filter: the association class is enumerated and each of its
+// instances examined.
+#pragma once
+
+#include "wsman/client/ClientOperations.h"
+
+namespace pelk {
+
+// Associated instances (or, with `names`, their paths) of `source`. Every
+// text must be given. Status 0, or 1 when the result cannot be made.
+CMPIPtr<CMPIEnumeration> associatorsByEnumeration(NativeClient& client, const CMPIObjectPath& source,
+                                                  const char* assocClass, const char* resultClass, const char* role,
+                                                  const char* resultRole, bool names, CMPIStatus* rc);
+
+// Association instances (or their paths) whose `role` end is `source`.
+CMPIPtr<CMPIEnumeration> referencesByEnumeration(NativeClient& client, const CMPIObjectPath& source,
+                                                 const char* assocClass, const char* role, bool names,
+                                                 CMPIStatus* rc);
+
+}  // namespace pelk

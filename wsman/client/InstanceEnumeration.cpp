@@ -1,0 +1,121 @@
+// Instance enumeration, with the namespace fallback that learns, once per
+// client, which of the interop and cimv2 namespaces a system really uses.
+#include "wsman/client/ClientOperations.h"
+
+#include "wsman/client/EnumerationPulls.h"
+#include "wsman/client/ExchangeFrame.h"
+#include "wsman/cmpi/CMPIArray.h"
+#include "wsman/soap/WsManAddressing.h"
+#include "wsman/soap/WsManDebug.h"
+
+#include <array>
+#include <new>
+
+namespace pelk {
+
+namespace {
+
+constexpr std::array<const char*, 4> kInteropGroup = {"root/interop", "/root/interop", "interop", "/interop"};
+constexpr std::array<const char*, 4> kCimv2Group = {"root/cimv2", "/root/cimv2", "cimv2", "/cimv2"};
+
+bool inGroup(const std::array<const char*, 4>& group, const std::string& nameSpace)
+{
+    for (const char* member : group) {
+        if (nameSpace == member) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void debugLine(const std::string& text)
+{
+    if (wsmanDebugOn()) {
+        wsmanDebugWrite(text);
+    }
+}
+
+bool isEmpty(const CMPIArray& array) { return array.getSize() == 0; }
+
+// An empty answer in one of the two well-known namespaces is tried once in
+// the other; a hit there becomes the client's namespace for enumerations.
+void namespaceFallback(NativeClient& client, const std::string& resourceUri, const NativePropertyList* properties,
+                       const std::optional<std::string>& used, CMPIPtr<CMPIArray>& result)
+{
+    if (!isEmpty(*result) || client.fallbackNamespace || client.fallbackAttempted || !used) {
+        return;
+    }
+    std::string alternative;
+    if (inGroup(kInteropGroup, *used)) {
+        alternative = "root/cimv2";
+    } else if (inGroup(kCimv2Group, *used)) {
+        alternative = "root/interop";
+    } else {
+        return;
+    }
+    debugLine("Namespace fallback: trying " + alternative + " (was " + *used + ")\n");
+    if (CMPIPtr<CMPIArray> found = enumerateInstancesIn(client, resourceUri, alternative, properties)) {
+        result = std::move(found);
+    }
+    client.fallbackAttempted = true;
+    if (!isEmpty(*result)) {
+        client.fallbackNamespace = alternative;
+        debugLine("Namespace fallback successful: using " + alternative + "\n");
+    } else {
+        debugLine("Namespace fallback attempted but also empty: " + alternative + "\n");
+    }
+}
+
+}  // namespace
+
+CMPIPtr<CMPIEnumeration> wsmanEnumInstances(NativeClient* client, const CMPIObjectPath* path, std::uint32_t,
+                                            const NativePropertyList* properties, CMPIStatus* rc)
+{
+    if (!checkArguments(client, path, rc)) {
+        return nullptr;
+    }
+    try {
+        std::string uri;
+        if (classResourceUri(*path, uri, rc) != 0) {
+            return nullptr;
+        }
+        RequestOptions options;
+        if (client->fallbackNamespace) {
+            options.cimNamespace = client->fallbackNamespace;
+        } else {
+            setNamespaceOption(*path, options);
+        }
+        const std::optional<std::string> used = options.cimNamespace;
+        options.flags = kFlagEnumerateObjectAndEpr | kFlagOptimizeEnumeration;
+        options.maxElements = kInstanceBatch;
+        EnumerateReply reply = clientEnumerate(*client, uri, options, rc);
+        if (!reply.reply) {
+            return nullptr;
+        }
+        if (!reply.succeeded) {
+            judgeReply(*client, reply.reply.get(), rc);
+            return nullptr;
+        }
+        CMPIPtr<CMPIArray> result = newResultArray(CMPI_instance);
+        if (!result) {
+            setStatus(rc, CMPI_RC_ERR_FAILED, kAllocationFailedText);
+            return nullptr;
+        }
+        pullInstances(*client, uri, options, properties, *result, reply.reply.get());
+        reply.reply.reset();
+        if (isEmpty(*result) && client->fallbackNamespace && client->implementationNamespace &&
+            *client->fallbackNamespace != *client->implementationNamespace) {
+            if (CMPIPtr<CMPIArray> found =
+                    enumerateInstancesIn(*client, uri, client->implementationNamespace, properties)) {
+                result = std::move(found);
+            }
+        }
+        namespaceFallback(*client, uri, properties, used, result);
+        return finishEnumeration(std::move(result), rc);
+    } catch (const std::bad_alloc&) {
+        setStatus(rc, CMPI_RC_ERR_FAILED, kAllocationFailedText);
+        return nullptr;
+    }
+}
+
+}  // namespace pelk
