@@ -4,6 +4,7 @@
 #include "wsman/CIMArrayBuilders.h"
 #include "wsman/PelkError.h"
 #include "wsman/ValueErrors.h"
+#include "wsman/cmpi/CMPIInstance.h"
 #include "wsman/cmpi/CMPIObjectPath.h"
 #include "wsman/cmpi/CMPITypes.h"
 
@@ -17,12 +18,23 @@ namespace {
 
 constexpr std::uint32_t kGetInstanceFlags = 1;
 
-// Runs a conversion on the held instance's property; any failure gives nothing.
+// Runs a conversion on the held instance's property; any failure gives
+// nothing. Absent and unusable values are told apart without an exception,
+// since fillers meet many of them.
 template <class T, class Convert>
 std::optional<T> readOptional(const CCIMInstance& instance, const std::string& name, Convert convert)
 {
+    const CMPIInstance* native = instance.native();
+    if (native == nullptr) {
+        return std::nullopt;
+    }
+    CMPIStatus rc;
+    CMPIData data = native->getProperty(name.c_str(), &rc);
+    if (rc.rc != CMPI_RC_OK || !isUsableState(data.state)) {
+        return std::nullopt;
+    }
     try {
-        return convert(instance.getProperty(name).validData());
+        return convert(CCIMPropertyValue(data, false).data());
     } catch (...) {
         return std::nullopt;
     }
