@@ -1,0 +1,143 @@
+// Associations against scripted replies: the association filter, and the
+// answers computed on the client when a system refuses that filter.
+#include "ClientTestSupport.h"
+
+#include "../LiveObjectsTest.h"
+#include "wsman/cmpi/CMPIArray.h"
+#include "wsman/cmpi/CMPIString.h"
+#include "wsman/soap/WsManNamespaces.h"
+
+#include <gtest/gtest.h>
+
+namespace pelk {
+namespace {
+
+using namespace test;
+
+const std::string kSystemUri = std::string(kCimBase) + "CIM_ComputerSystem";
+
+std::string referenceElement(const std::string& name, const std::string& className, const std::string& key,
+                             const std::string& value)
+{
+    const std::string epr = eprXml(className, {{key, value}});
+    // The property holds the EPR's children, as systems write references.
+    const size_t open = epr.find('>') + 1;
+    const size_t close = epr.rfind("</wsa:EndpointReference>");
+    return "<p:" + name + ">" + epr.substr(open, close - open) + "</p:" + name + ">";
+}
+
+std::string systemDeviceItem(const std::string& system, const std::string& fan)
+{
+    const std::string uri = std::string(kCimBase) + "CIM_SystemDevice";
+    return "<wsman:Item><p:CIM_SystemDevice xmlns:p='" + uri + "'>" +
+           referenceElement("GroupComponent", "CIM_ComputerSystem", "Name", system) +
+           referenceElement("PartComponent", "CIM_Fan", "DeviceID", fan) + "</p:CIM_SystemDevice>" +
+           eprXml("CIM_SystemDevice", {{"InstanceID", system + ":" + fan}}) + "</wsman:Item>";
+}
+
+class Associations : public LiveObjectsTest {
+protected:
+    NativeClient& connect(std::vector<ScriptedReply> replies)
+    {
+        client_ = scriptedClient(std::move(replies), &transport_);
+        return *client_;
+    }
+    CMPIPtr<CMPIObjectPath> system() { return makePath("root/cimv2", kSystemUri, {{"Name", "S1"}}); }
+
+    NativeClientPtr client_;
+    ScriptedTransport* transport_ = nullptr;
+};
+
+TEST_F(Associations, TheFilterNamesTheSourceAndTheGivenConstraintsInOrder)
+{
+    NativeClient& client =
+        connect({okReply(enumerateResponse(itemXml("CIM_Fan", {{"DeviceID", "A"}}, {{"DeviceID", "A"}}), "", true))});
+    auto source = system();
+    CMPIStatus status;
+    auto result = client.ft->associators(&client, source.get(), "CIM_SystemDevice", "CIM_Fan", nullptr,
+                                         "PartComponent", 0, nullptr, &status);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(propertyTexts(*result, "DeviceID"), std::vector<std::string>{"A"});
+
+    xml::DocPtr sent = request(*transport_, 0);
+    EXPECT_EQ(headerText(sent.get(), wsns::kWsman, "ResourceURI"), wsns::kAllClassesUri);
+    EXPECT_EQ(selectors(sent.get()).at("__cimnamespace"), "root/cimv2");
+    const xmlNode* filter = xml::findSelfOrDescendant(xml::rootElement(sent.get()), wsns::kWsman, "Filter");
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(xml::attribute(filter, "Dialect").value_or(""), wsns::kAssociationDialect);
+    const xmlNode* holder = xml::firstElementChild(filter);
+    ASSERT_TRUE(xml::isElement(holder, wsns::kCimBinding, "AssociatedInstances"));
+    std::vector<std::string> parts;
+    for (xmlNode* part = xml::firstElementChild(holder); part != nullptr; part = xml::nextElementSibling(part)) {
+        parts.emplace_back(xml::localName(part));
+    }
+    EXPECT_EQ(parts, (std::vector<std::string>{"Object", "AssociationClassName", "ResultClassName", "ResultRole"}));
+    const xmlNode* object = xml::firstElementChild(holder);
+    EXPECT_EQ(xml::nodeText(xml::findSelfOrDescendant(object, wsns::kWsman, "ResourceURI")).value_or(""), kSystemUri);
+}
+
+TEST_F(Associations, ARefusedFilterIsComputedFromTheAssociationClass)
+{
+    const std::string fan = instanceXml("CIM_Fan", {{"DeviceID", "A"}});
+    const std::string systemInstance = instanceXml("CIM_ComputerSystem", {{"Name", "S1"}});
+    NativeClient& client = connect({
+        faultReply("wsen:CannotProcessFilter"),
+        okReply(enumerateResponse(systemDeviceItem("S1", "A") + systemDeviceItem("S2", "B"), "", true)),
+        // First association: the result class, the two ends, the result.
+        okReply(enumerateResponse(itemXml("CIM_Fan", {{"DeviceID", "A"}}, {{"DeviceID", "A"}}), "", true)),
+        okReply(systemInstance), okReply(systemInstance), okReply(fan),
+        // Second association: its role end is another system.
+        okReply(enumerateResponse(itemXml("CIM_Fan", {{"DeviceID", "B"}}, {{"DeviceID", "B"}}), "", true)),
+        okReply(instanceXml("CIM_ComputerSystem", {{"Name", "S2"}})), okReply(systemInstance),
+    });
+    auto source = system();
+    CMPIStatus status{5, std::nullopt};
+    auto result = client.ft->associators(&client, source.get(), "CIM_SystemDevice", "CIM_Fan", "GroupComponent",
+                                         "PartComponent", 0, nullptr, &status);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(status.rc, 0);
+    EXPECT_EQ(propertyTexts(*result, "DeviceID"), std::vector<std::string>{"A"});
+    EXPECT_EQ(transport_->requests.size(), 9u);
+}
+
+TEST_F(Associations, ARefusedFilterWithoutEveryArgumentGivesTheFaultStatus)
+{
+    struct Row {
+        const char* subcode;
+        int rc;
+    };
+    for (const Row& row : {Row{"wsen:CannotProcessFilter", 1}, Row{"wsman:UnsupportedFeature", 18}}) {
+        SCOPED_TRACE(row.subcode);
+        NativeClient& client = connect({faultReply(row.subcode)});
+        auto source = system();
+        CMPIStatus status;
+        EXPECT_FALSE(client.ft->associators(&client, source.get(), "CIM_SystemDevice", "CIM_Fan", "GroupComponent",
+                                            nullptr, 0, nullptr, &status));
+        EXPECT_EQ(status.rc, row.rc);
+        EXPECT_EQ(status.msg.value_or(""), row.subcode);
+        EXPECT_EQ(transport_->requests.size(), 1u);
+    }
+}
+
+TEST_F(Associations, ReferenceNamesFallBackToAssociationPathsWithTheirReferences)
+{
+    const std::string systemInstance = instanceXml("CIM_ComputerSystem", {{"Name", "S1"}});
+    NativeClient& client = connect({
+        faultReply("wsen:FilterDialectRequestedUnavailable"),
+        okReply(enumerateResponse(systemDeviceItem("S1", "A"), "", true)),
+        okReply(systemInstance),
+        okReply(systemInstance),
+    });
+    auto source = system();
+    CMPIStatus status;
+    auto result = client.ft->referenceNames(&client, source.get(), "CIM_SystemDevice", "GroupComponent", &status);
+    ASSERT_TRUE(result);
+    const CMPIArray* items = result->toArray();
+    ASSERT_EQ(items->getSize(), 1u);
+    const CMPIObjectPath* path = items->getElementAt(0).value.ref;
+    EXPECT_EQ(path->getKey("PartComponent").type, CMPI_ref);
+    EXPECT_EQ(path->getKey("GroupComponent").type, CMPI_ref);
+}
+
+}  // namespace
+}  // namespace pelk

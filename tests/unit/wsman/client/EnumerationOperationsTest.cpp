@@ -1,0 +1,210 @@
+// Enumerations against scripted replies: optimised first batches, Pull
+// loops, the namespace fallback, names and queries.
+#include "ClientTestSupport.h"
+
+#include "../LiveObjectsTest.h"
+#include "wsman/cmpi/CMPIArray.h"
+#include "wsman/cmpi/CMPIString.h"
+#include "wsman/soap/WsManNamespaces.h"
+
+#include <gtest/gtest.h>
+
+namespace pelk {
+namespace {
+
+using namespace test;
+
+std::string fanItem(const std::string& id)
+{
+    return itemXml("CIM_Fan", {{"DeviceID", id}}, {{"DeviceID", id}, {"__cimnamespace", "root/cimv2"}});
+}
+
+class Enumerations : public LiveObjectsTest {
+protected:
+    NativeClient& connect(std::vector<ScriptedReply> replies)
+    {
+        client_ = scriptedClient(std::move(replies), &transport_);
+        return *client_;
+    }
+    CMPIPtr<CMPIEnumeration> enumerateFans(const char* nameSpace, CMPIStatus* status = nullptr)
+    {
+        auto path = makePath(nameSpace, "CIM_Fan");
+        CMPIStatus local;
+        return client_->ft->enumInstances(client_.get(), path.get(), 0, nullptr, status ? status : &local);
+    }
+    std::string namespaceSent(size_t index)
+    {
+        auto sent = selectors(request(*transport_, index).get());
+        auto found = sent.find("__cimnamespace");
+        return found == sent.end() ? "<none>" : found->second;
+    }
+
+    NativeClientPtr client_;
+    ScriptedTransport* transport_ = nullptr;
+};
+
+TEST_F(Enumerations, AFirstBatchWithTheEndMarkerNeedsNoPull)
+{
+    connect({okReply(enumerateResponse(fanItem("A") + fanItem("B"), "ctx", true))});
+    auto enumeration = enumerateFans("root/cimv2");
+    ASSERT_TRUE(enumeration);
+    EXPECT_EQ(propertyTexts(*enumeration, "DeviceID"), (std::vector<std::string>{"A", "B"}));
+    ASSERT_EQ(transport_->requests.size(), 1u);
+    xml::DocPtr sent = request(*transport_, 0);
+    EXPECT_EQ(headerText(sent.get(), wsns::kWsman, "ResourceURI"), std::string(kCimBase) + "CIM_Fan");
+    EXPECT_EQ(elementText(sent.get(), wsns::kWsman, "EnumerationMode"), "EnumerateObjectAndEPR");
+    EXPECT_EQ(elementText(sent.get(), wsns::kWsman, "OptimizeEnumeration"), "");
+    EXPECT_EQ(elementText(sent.get(), wsns::kWsman, "MaxElements"), "250");
+    EXPECT_EQ(namespaceSent(0), "root/cimv2");
+    // The EPR's keys become key properties of each instance.
+    const CMPIData first = enumeration->toArray()->getElementAt(0);
+    EXPECT_EQ(first.value.inst->getProperty("__cimnamespace").state, CMPI_keyValue);
+}
+
+TEST_F(Enumerations, PullsFollowEachContextUntilTheEnd)
+{
+    connect({okReply(enumerateResponse(fanItem("A"), "c1", false)), okReply(pullResponse(fanItem("B"), "c2", false)),
+             okReply(pullResponse(fanItem("C") + fanItem("D"), "", true))});
+    auto enumeration = enumerateFans("root/cimv2");
+    ASSERT_TRUE(enumeration);
+    EXPECT_EQ(propertyTexts(*enumeration, "DeviceID"), (std::vector<std::string>{"A", "B", "C", "D"}));
+    ASSERT_EQ(transport_->requests.size(), 3u);
+    for (size_t i : {1u, 2u}) {
+        xml::DocPtr pull = request(*transport_, i);
+        EXPECT_EQ(headerText(pull.get(), wsns::kAddressing, "Action"), wsns::kActionPull);
+        EXPECT_EQ(elementText(pull.get(), wsns::kEnumeration, "EnumerationContext"), i == 1 ? "c1" : "c2");
+        EXPECT_EQ(elementText(pull.get(), wsns::kEnumeration, "MaxElements"), "250");
+    }
+}
+
+TEST_F(Enumerations, AFailedPullKeepsTheItemsCollected)
+{
+    for (ScriptedReply failure : {faultReply("wsen:InvalidEnumerationContext"), faultReply("wsman:UnsupportedFeature"),
+                                  ScriptedReply{.status = 0, .body = "", .lastError = 7, .errorText = "gone"}}) {
+        SCOPED_TRACE(failure.body.empty() ? "no reply" : "fault");
+        connect({okReply(enumerateResponse(fanItem("A"), "c1", false)), failure});
+        CMPIStatus status{9, std::nullopt};
+        auto enumeration = enumerateFans("root/cimv2", &status);
+        ASSERT_TRUE(enumeration);
+        EXPECT_EQ(status.rc, 0);
+        EXPECT_EQ(propertyTexts(*enumeration, "DeviceID"), std::vector<std::string>{"A"});
+    }
+}
+
+TEST_F(Enumerations, AFailedEnumerateGivesTheFaultStatus)
+{
+    connect({faultReply("wsa:DestinationUnreachable")});
+    CMPIStatus status;
+    EXPECT_FALSE(enumerateFans("root/cimv2", &status));
+    EXPECT_EQ(status.rc, 6);
+    EXPECT_EQ(status.msg.value_or(""), "wsa:DestinationUnreachable");
+}
+
+TEST_F(Enumerations, AnEmptyAnswerMovesOnceToTheOtherWellKnownNamespace)
+{
+    NativeClient& client = connect({
+        okReply(enumerateResponse("", "", true)),            // root/cimv2: empty
+        okReply(enumerateResponse(fanItem("A"), "", true)),  // root/interop: found
+        okReply(enumerateResponse("", "", true)),            // later: root/interop first, empty
+        okReply(enumerateResponse(fanItem("B"), "", true)),  // retried in the implementation namespace
+    });
+    client.implementationNamespace = "root/cimv2";
+    auto first = enumerateFans("root/cimv2");
+    EXPECT_EQ(propertyTexts(*first, "DeviceID"), std::vector<std::string>{"A"});
+    EXPECT_EQ(client.fallbackNamespace.value_or(""), "root/interop");
+    EXPECT_TRUE(client.fallbackAttempted);
+    EXPECT_EQ(namespaceSent(0), "root/cimv2");
+    EXPECT_EQ(namespaceSent(1), "root/interop");
+
+    auto second = enumerateFans("root/cimv2");
+    EXPECT_EQ(propertyTexts(*second, "DeviceID"), std::vector<std::string>{"B"});
+    EXPECT_EQ(namespaceSent(2), "root/interop");
+    EXPECT_EQ(namespaceSent(3), "root/cimv2");
+    EXPECT_EQ(transport_->requests.size(), 4u);
+}
+
+TEST_F(Enumerations, TheFallbackIsTriedOnlyForTheTwoGroupsAndOnlyOnce)
+{
+    struct Row {
+        const char* name;
+        const char* nameSpace;
+        bool attempted;
+        size_t requests;
+    };
+    const Row rows[] = {
+        {.name = "interop group", .nameSpace = "/interop", .attempted = true, .requests = 2},
+        {.name = "vendor namespace", .nameSpace = "root/vendor", .attempted = false, .requests = 1},
+        {.name = "empty namespace", .nameSpace = "", .attempted = false, .requests = 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        NativeClient& client =
+            connect({okReply(enumerateResponse("", "", true)), okReply(enumerateResponse("", "", true)),
+                     okReply(enumerateResponse("", "", true))});
+        auto result = enumerateFans(row.nameSpace);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(client.fallbackAttempted, row.attempted);
+        EXPECT_FALSE(client.fallbackNamespace);
+        EXPECT_EQ(transport_->requests.size(), row.requests);
+        enumerateFans(row.nameSpace);
+        EXPECT_EQ(transport_->requests.size(), row.requests + 1) << "no second fallback";
+    }
+}
+
+TEST_F(Enumerations, AClassPathWithANamespaceKeySendsNoSeparateNamespace)
+{
+    connect({okReply(enumerateResponse("", "", true))});
+    auto path = makePath("root/cimv2", "CIM_Fan", {{"__cimnamespace", "root/cimv2"}});
+    CMPIStatus status;
+    auto result = client_->ft->enumInstances(client_.get(), path.get(), 0, nullptr, &status);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(namespaceSent(0), "<none>");
+    EXPECT_EQ(transport_->requests.size(), 1u);
+}
+
+TEST_F(Enumerations, NamesComeOnePerPull)
+{
+    connect({okReply(enumerateResponse("", "c1", false)),
+             okReply(pullResponse("<wsman:Item>" + eprXml("CIM_Fan", {{"DeviceID", "A"}}) + "</wsman:Item>", "c2", false)),
+             okReply(pullResponse("<wsman:Item>" + eprXml("CIM_Fan", {{"DeviceID", "B"}}) + "</wsman:Item>", "", true))});
+    auto path = makePath("root/cimv2", "CIM_Fan");
+    CMPIStatus status;
+    auto names = client_->ft->enumInstanceNames(client_.get(), path.get(), &status);
+    ASSERT_TRUE(names);
+    EXPECT_EQ(status.rc, 0);
+    const CMPIArray* items = names->toArray();
+    ASSERT_EQ(items->getSize(), 2u);
+    EXPECT_EQ(items->getElementAt(1).type, CMPI_ref);
+    EXPECT_STREQ(items->getElementAt(1).value.ref->getKey("DeviceID").value.string->getCharPtr(), "B");
+    xml::DocPtr sent = request(*transport_, 0);
+    EXPECT_EQ(elementText(sent.get(), wsns::kWsman, "EnumerationMode"), "EnumerateEPR");
+    EXPECT_EQ(elementText(sent.get(), wsns::kWsman, "OptimizeEnumeration"), "<none>");
+    EXPECT_EQ(elementText(request(*transport_, 1).get(), wsns::kEnumeration, "MaxElements"), "<none>");
+}
+
+TEST_F(Enumerations, QueriesSendACqlFilterOnlyWithAQueryText)
+{
+    for (const char* query : {"SELECT * FROM CIM_Fan WHERE DeviceID = 'A'", ""}) {
+        SCOPED_TRACE(query);
+        connect({okReply(enumerateResponse("", "c1", false)),
+                 okReply(pullResponse(instanceXml("CIM_Fan", {{"DeviceID", "A"}}), "", true))});
+        auto path = makePath("root/cimv2", "CIM_Fan");
+        CMPIStatus status;
+        auto result = client_->ft->execQuery(client_.get(), path.get(), query, "WQL", &status);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(propertyTexts(*result, "DeviceID"), std::vector<std::string>{"A"});
+        xml::DocPtr sent = request(*transport_, 0);
+        const xmlNode* filter =
+            xml::findSelfOrDescendant(xml::rootElement(sent.get()), wsns::kWsman, "Filter");
+        if (*query == '\0') {
+            EXPECT_EQ(filter, nullptr);
+            continue;
+        }
+        ASSERT_NE(filter, nullptr);
+        EXPECT_EQ(xml::attribute(filter, "Dialect").value_or(""), wsns::kCqlDialect);
+        EXPECT_EQ(xml::nodeText(filter).value_or(""), query);
+    }
+}
+
+}  // namespace
+}  // namespace pelk
