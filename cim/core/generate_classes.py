@@ -165,7 +165,8 @@ def header(cls, classes, table_name):
 def filler(cls, classes):
     fields = record_fields(cls, classes)
     pending = {p.other: p for p in fields if p.other}
-    out = [f'void fillSnapshot(const {cls.name}& object, {cls.name}Snapshot& record)', '{']
+    unused = '' if fields else '[[maybe_unused]] '  # a class with no property reads nothing
+    out = [f'void fillSnapshot({unused}const {cls.name}& object, {unused}{cls.name}Snapshot& record)', '{']
     for prop in fields:
         out.append(f'    record.{prop.name} = object.{TYPES[prop.type][1]}("{prop.name}");')
         if prop.map and not prop.other:

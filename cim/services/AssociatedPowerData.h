@@ -1,0 +1,53 @@
+// The power data that CIM_AssociatedPowerManagementService carries for a
+// system: power state, requested state, power-on time and available states.
+// Data is always taken from the association that names the system itself
+// (UserOfService), never from one that names another system.
+#pragma once
+
+#include "cim/classes/CIM_AssociatedPowerManagementService.h"
+#include "cim/classes/CIM_ComputerSystem.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pelk {
+
+// Every association instance, in enumeration order, read with `properties`;
+// empty when the enumeration gives no result.
+std::vector<CIM_AssociatedPowerManagementService> listAssociatedPowerManagementServices(
+    IClient* client, const std::vector<std::string>& properties);
+
+// The object path a reference property holds, or the path of the instance an
+// embedded-instance property holds. May fetch the property (ensureProperty);
+// ECIMError, ECIMInvalidData or EInvalidValueObject when it cannot be read.
+CCIMObjectPath getObjectPathValue(COALObject& object, const std::string& name);
+CCIMObjectPath getUserOfService(COALObject& association);
+
+// True when `reference` names the instance at `path`: the same class (letter
+// case aside; an empty class matches) and every key of `path` present in
+// `reference` with the same value. Namespaces are not compared, since a
+// reference may carry one where an enumerated path does not.
+bool namesSameInstance(const CCIMObjectPath& path, const CCIMObjectPath& reference);
+
+// The first of `associations` whose UserOfService names `systemPath`; a
+// reference that cannot be read skips its association.
+CIM_AssociatedPowerManagementService* findAssociationOf(
+    const CCIMObjectPath& systemPath, std::vector<CIM_AssociatedPowerManagementService>& associations);
+
+// The snapshot of the system's own association, read with "UserOfService"
+// and `properties` in one enumeration; nothing when no association names it.
+// An empty handle has no association; a system without a client raises
+// std::logic_error.
+std::optional<CIM_AssociatedPowerManagementServiceSnapshot> readAssociatedPowerData(
+    const CIMHandle<CIM_ComputerSystem>& system, const std::vector<std::string>& properties);
+
+std::optional<std::uint16_t> readPowerState(const CIMHandle<CIM_ComputerSystem>& system);
+std::optional<std::uint16_t> readRequestedPowerState(const CIMHandle<CIM_ComputerSystem>& system);
+std::optional<CCIMDateTime> readPowerOnTime(const CIMHandle<CIM_ComputerSystem>& system);
+// The system's PowerState; EFunctionNotSupported("PowerState") when no
+// association names the system; read errors pass through.
+std::uint16_t getPowerState(const CIMHandle<CIM_ComputerSystem>& system);
+
+}  // namespace pelk

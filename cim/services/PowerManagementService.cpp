@@ -1,0 +1,208 @@
+// The power-management service of a system and its RequestPowerStateChange.
+#include "cim/services/PowerManagementService.h"
+
+#include "cim/classes/CIM_ConcreteJob.h"
+#include "cim/core/Associations.h"
+#include "cim/core/ValueMaps.h"
+#include "cim/services/PowerValueMaps.h"
+#include "wsman/PelkError.h"
+
+#include <algorithm>
+
+namespace pelk {
+
+namespace {
+
+constexpr std::uint16_t kPowerStateSettable = 3;
+constexpr std::uint32_t kNotSupported = 1;
+constexpr std::uint32_t kJobStarted = 4096;
+const char* const kRequestPowerStateChange = "CIM_PowerManagementService::RequestPowerStateChange";
+
+const Association kPowerServices{"CIM_AssociatedPowerManagementService", "CIM_PowerManagementService",
+                                 "UserOfService", "ServiceProvided"};
+const Association kPowerCapabilities{"CIM_ElementCapabilities", "CIM_PowerManagementCapabilities",
+                                     "ManagedElement", "Capabilities"};
+
+CIM_PowerManagementService emptyService() { return CIM_PowerManagementService(CCIMInstance(nullptr, false)); }
+
+CIM_PowerManagementCapabilities emptyCapabilities()
+{
+    return CIM_PowerManagementCapabilities(CCIMInstance(nullptr, false));
+}
+
+bool contains(const std::vector<std::uint16_t>& codes, std::uint16_t code)
+{
+    return std::find(codes.begin(), codes.end(), code) != codes.end();
+}
+
+std::vector<std::uint16_t> capabilityList(const CIMHandle<CIM_ComputerSystem>& system, const char* property)
+{
+    auto service = emptyService();
+    auto capabilities = emptyCapabilities();
+    if (!findPowerManagementService(system, service, capabilities)) {
+        throw EFunctionNotSupported(property);
+    }
+    return capabilities.getUint16ArrayProperty(property);
+}
+
+// The answer of a job-started change: applied when the job completed.
+std::uint32_t jobOutcome(CIM_ConcreteJob& job)
+{
+    if (job.instance().native() != nullptr && job.getUint16Property("JobState") == kJobStateCompleted) {
+        return 0;
+    }
+    throw EFunctionReturnedWithFailure(kRequestPowerStateChange, requestStateChangeResultText(kJobStarted),
+                                       static_cast<int>(kJobStarted));
+}
+
+}  // namespace
+
+const std::vector<std::string>& powerManagementPropertyList()
+{
+    static const std::vector<std::string> kList = {"PowerChangeCapabilities", "PowerStatesSupported",
+                                                   "RequestedPowerStatesSupported"};
+    return kList;
+}
+
+CIMEnumerationCursor powerManagementServicesOf(IClient* client, const COALObject& system,
+                                               const std::vector<std::string>& properties)
+{
+    return traverseAssociation(client, system, kPowerServices, properties);
+}
+
+CIMEnumerationCursor powerManagementCapabilitiesOf(IClient* client, const COALObject& service,
+                                                   const std::vector<std::string>& properties)
+{
+    return traverseAssociation(client, service, kPowerCapabilities, properties);
+}
+
+bool findPowerManagementService(const CIMHandle<CIM_ComputerSystem>& system, CIM_PowerManagementService& service,
+                                CIM_PowerManagementCapabilities& capabilities)
+{
+    if (system.empty()) {
+        return false;
+    }
+    IClient* client = system->getClient();
+    const auto& properties = powerManagementPropertyList();
+    CIMEnumerationCursor services = powerManagementServicesOf(client, *system, properties);
+    if (services.isEnd()) {
+        return false;
+    }
+    service = services.get<CIM_PowerManagementService>();
+    CIMEnumerationCursor found = powerManagementCapabilitiesOf(client, service, properties);
+    if (found.isEnd()) {
+        return false;
+    }
+    capabilities = found.get<CIM_PowerManagementCapabilities>();
+    return true;
+}
+
+bool isPowerStateSettable(const CIMHandle<CIM_ComputerSystem>& system)
+{
+    auto service = emptyService();
+    auto capabilities = emptyCapabilities();
+    if (!findPowerManagementService(system, service, capabilities)) {
+        return false;
+    }
+    return contains(capabilities.getUint16ArrayProperty("PowerChangeCapabilities"), kPowerStateSettable);
+}
+
+std::vector<std::uint16_t> readPowerChangeCapabilities(const CIMHandle<CIM_ComputerSystem>& system)
+{
+    return capabilityList(system, "PowerChangeCapabilities");
+}
+
+std::vector<std::uint16_t> readPowerStatesSupported(const CIMHandle<CIM_ComputerSystem>& system)
+{
+    return capabilityList(system, "PowerStatesSupported");
+}
+
+std::vector<std::string> getPowerChangeCapabilityNames(const CIMHandle<CIM_ComputerSystem>& system)
+{
+    return powerChangeCapabilityTexts(readPowerChangeCapabilities(system));
+}
+
+std::vector<std::string> getPowerStatesSupportedNames(const CIMHandle<CIM_ComputerSystem>& system)
+{
+    return powerStateNames(readPowerStatesSupported(system));
+}
+
+// The service and its capabilities are found once and both checks read the
+// capabilities already held, so a change costs two association requests
+// before the method call.
+std::uint32_t requestPowerStateChange(const CIMHandle<CIM_ComputerSystem>& system, std::uint16_t state,
+                                      const char* operation)
+{
+    auto service = emptyService();
+    auto capabilities = emptyCapabilities();
+    if (!findPowerManagementService(system, service, capabilities) ||
+        !contains(capabilities.getUint16ArrayProperty("PowerChangeCapabilities"), kPowerStateSettable)) {
+        throw EFunctionNotSupported(operation);
+    }
+    if (!contains(capabilities.getUint16ArrayProperty("PowerStatesSupported"), state)) {
+        throw EFunctionReturnedWithFailure("CIM_PowerManagementCapabilities::getPowerStatesSupported",
+                                           requestStateChangeResultText(kNotSupported),
+                                           static_cast<int>(kNotSupported));
+    }
+    CIM_ConcreteJob job(CCIMInstance(nullptr, false));
+    const std::uint32_t result = invokeRequestPowerStateChange(service, state, *system, CCIMDateTime(), &job,
+                                                               CCIMDateTime(), {"TimeoutPeriod", "Time"}, {});
+    if (result == 0) {
+        return 0;
+    }
+    if (result == kJobStarted) {
+        return jobOutcome(job);
+    }
+    if (result == kNotSupported && (state == 5 || state == 8)) {
+        return kNotSupported;
+    }
+    throw EFunctionReturnedWithFailure(kRequestPowerStateChange, requestStateChangeResultText(result),
+                                       static_cast<int>(result));
+}
+
+std::uint32_t invokeRequestPowerStateChange(CIM_PowerManagementService& service, std::uint16_t state,
+                                            const COALObject& managedElement, const CCIMDateTime& time,
+                                            COALObject* job, const CCIMDateTime& timeoutPeriod,
+                                            const std::vector<std::string>& leaveOut,
+                                            const std::vector<MethodArgument>& extra)
+{
+    CCIMArgument in;
+    CCIMArgument out;
+    addUint16Arg(in, "PowerState", state, leaveOut);
+    if (std::find(leaveOut.begin(), leaveOut.end(), "ManagedElement") == leaveOut.end()) {
+        in.addArg("ManagedElement", CCIMData::fromObjectPath(managedElement.getObjectPath()));
+    }
+    addDateTimeArg(in, "Time", time, leaveOut);
+    addDateTimeArg(in, "TimeoutPeriod", timeoutPeriod, leaveOut);
+    addArgs(in, extra);
+    IClient* client = service.getClient();
+    const std::uint32_t result =
+        invokeMethod(client, service.getObjectPath(), "RequestPowerStateChange", in, &out);
+    const bool jobRead = job != nullptr && readJobOutput(out, *job);
+    if (jobRead && result == kJobStarted) {
+        job->initialize(client);
+        waitForJob(job);
+    }
+    return result;
+}
+
+std::uint32_t powerOn(const CIMHandle<CIM_ComputerSystem>& system)
+{
+    return requestPowerStateChange(system, 2, "powerOn");
+}
+
+std::uint32_t powerReset(const CIMHandle<CIM_ComputerSystem>& system)
+{
+    return requestPowerStateChange(system, 10, "powerReset");
+}
+
+std::uint32_t powerCycle(const CIMHandle<CIM_ComputerSystem>& system)
+{
+    const std::uint32_t result = requestPowerStateChange(system, 5, "powerCycle");
+    if (result != kNotSupported) {
+        return result;
+    }
+    return requestPowerStateChange(system, 9, "powerCycle");
+}
+
+}  // namespace pelk

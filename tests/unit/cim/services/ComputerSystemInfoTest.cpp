@@ -1,0 +1,145 @@
+// The computer-system information record: the system's own power data and
+// capabilities, with the association matched to the system it names.
+#include "cim/services/AssociatedPowerData.h"
+#include "cim/services/ComputerSystemInfo.h"
+
+#include "PowerTestSupport.h"
+#include "wsman/PelkError.h"
+
+#include <gtest/gtest.h>
+
+namespace pelk {
+namespace {
+
+using testing::rows;
+
+TEST(ComputerSystemInfoTest, DesktopWithPowerDataInThreeRequests)
+{
+    auto client = testing::clientOf(testing::desktopRoot());
+    auto system = testing::systemNamed(*client, "DASH-DESKTOP-01");
+    client->clearRequests();
+    const ComputerSystemInfo info = readComputerSystemInfo(system);
+    EXPECT_EQ(info.Name, "DASH-DESKTOP-01");
+    EXPECT_EQ(info.PowerState, 2);
+    EXPECT_EQ(info.PowerStateText, "On");
+    EXPECT_EQ(info.RequestedPowerStateText, "On");
+    EXPECT_FALSE(info.PowerOnTime.has_value());
+    EXPECT_EQ(info.AvailableRequestedPowerStatesTexts->at(0), "Sleep -Deep");
+    EXPECT_EQ(info.PowerChangeCapabilitiesTexts,
+              (std::vector<std::string>{"Power State Settable", "Power Cycling Supported"}));
+    EXPECT_EQ(info.PowerStatesSupportedTexts->front(), "On");
+    EXPECT_EQ(info.DedicatedTexts, (std::vector<std::string>{"Desktop"}));
+    // One enumeration of the power associations, two association walks.
+    EXPECT_EQ(client->countOf("Enumerate"), 1U);
+    EXPECT_EQ(client->countOf("Associators"), 2U);
+    EXPECT_EQ(client->requests().size(), 3U);
+}
+
+TEST(ComputerSystemInfoTest, PowerDataBelongsToItsOwnSystemOnly)
+{
+    Json::Value root = testing::desktopRoot();
+    testing::addSecondSystemFirst(root, 8);
+    // Only the second system has an association now; the desktop's is removed.
+    Json::Value& associations = rows(root, "CIM_AssociatedPowerManagementService");
+    Json::Value onlySecond(Json::arrayValue);
+    onlySecond.append(associations[1]);
+    associations = onlySecond;
+    auto client = testing::clientOf(root);
+
+    const ComputerSystemInfo second = readComputerSystemInfo(testing::systemNamed(*client, "SYS-2"));
+    EXPECT_EQ(second.PowerStateText, "Off - Soft");
+    const ComputerSystemInfo desktop = readComputerSystemInfo(testing::systemNamed(*client, "DASH-DESKTOP-01"));
+    EXPECT_FALSE(desktop.PowerState.has_value());
+    EXPECT_FALSE(desktop.RequestedPowerState.has_value());
+    EXPECT_FALSE(desktop.AvailableRequestedPowerStates.has_value());
+    EXPECT_THROW(getPowerState(testing::systemNamed(*client, "DASH-DESKTOP-01")), EFunctionNotSupported);
+    EXPECT_EQ(getPowerState(testing::systemNamed(*client, "SYS-2")), 8);
+
+    auto listed = listComputerSystemInfo(client.get());
+    ASSERT_TRUE(listed.has_value());
+    ASSERT_EQ(listed->size(), 2U);
+    EXPECT_EQ((*listed)[0].Name, "SYS-2");
+    EXPECT_EQ((*listed)[0].PowerState, 8);
+    EXPECT_FALSE((*listed)[1].PowerState.has_value());
+}
+
+TEST(ComputerSystemInfoTest, ListingMatchesEachSystemToItsAssociation)
+{
+    Json::Value root = testing::desktopRoot();
+    testing::addSecondSystemFirst(root, 8);
+    auto client = testing::clientOf(root);
+    client->clearRequests();
+    auto listed = listComputerSystemInfo(client.get());
+    ASSERT_EQ(listed->size(), 2U);
+    EXPECT_EQ((*listed)[0].PowerStateText, "Off - Soft");
+    EXPECT_EQ((*listed)[1].PowerStateText, "On");
+    // The associations are enumerated once for both systems.
+    EXPECT_EQ(client->countOf("Enumerate"), 2U);
+
+    auto withCapabilities = listComputerSystemInfoWithCapabilities(client.get(), {});
+    EXPECT_FALSE((*withCapabilities)[1].PowerChangeCapabilities.has_value());
+}
+
+TEST(ComputerSystemInfoTest, WithoutAssociationsThereIsNoPowerData)
+{
+    Json::Value root = testing::desktopRoot();
+    // The service is reached through the same association class, so it goes too.
+    rows(root, "CIM_AssociatedPowerManagementService") = Json::arrayValue;
+    auto client = testing::clientOf(root);
+    const ComputerSystemInfo info = readComputerSystemInfo(testing::systemNamed(*client, "DASH-DESKTOP-01"));
+    EXPECT_FALSE(info.PowerState.has_value());
+    EXPECT_FALSE(info.PowerOnTime.has_value());
+    EXPECT_FALSE(info.PowerChangeCapabilities.has_value());
+    EXPECT_EQ(info.Name, "DASH-DESKTOP-01");
+}
+
+TEST(ComputerSystemInfoTest, SystemWithoutClientFailsBeforeAnyRequest)
+{
+    auto client = testing::clientOf(testing::desktopRoot());
+    auto system = testing::systemNamed(*client, "DASH-DESKTOP-01");
+    CIMHandle<CIM_ComputerSystem> unbound(std::make_unique<CIM_ComputerSystem>(system->instance()));
+    client->clearRequests();
+    EXPECT_THROW(readComputerSystemInfo(unbound), std::logic_error);
+    EXPECT_TRUE(client->requests().empty());
+    const ComputerSystemInfo plain = fillComputerSystemInfo(system->snapshot(), nullptr);
+    EXPECT_FALSE(plain.PowerState.has_value());
+    EXPECT_TRUE(client->requests().empty());
+}
+
+TEST(ComputerSystemInfoTest, SameInstanceComparesClassAndKeysNotNamespace)
+{
+    const CCIMObjectPath system("root/cimv2", "CIM_ComputerSystem",
+                                {{"CreationClassName", CCIMData::fromString("CIM_ComputerSystem")},
+                                 {"Name", CCIMData::fromString("A")}});
+    struct Row {
+        const char* name;
+        CCIMObjectPath reference;
+        bool same;
+    };
+    const std::vector<Row> cases = {
+        {"no namespace, other letter case of the class",
+         CCIMObjectPath("", "cim_computersystem",
+                        {{"Name", CCIMData::fromString("A")},
+                         {"CreationClassName", CCIMData::fromString("CIM_ComputerSystem")}}),
+         true},
+        {"another name",
+         CCIMObjectPath("root/cimv2", "CIM_ComputerSystem",
+                        {{"CreationClassName", CCIMData::fromString("CIM_ComputerSystem")},
+                         {"Name", CCIMData::fromString("B")}}),
+         false},
+        {"a key missing",
+         CCIMObjectPath("root/cimv2", "CIM_ComputerSystem", {{"Name", CCIMData::fromString("A")}}), false},
+        {"another class",
+         CCIMObjectPath("root/cimv2", "CIM_Chassis",
+                        {{"CreationClassName", CCIMData::fromString("CIM_ComputerSystem")},
+                         {"Name", CCIMData::fromString("A")}}),
+         false},
+    };
+    for (const Row& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(namesSameInstance(system, row.reference), row.same);
+    }
+}
+
+}  // namespace
+}  // namespace pelk

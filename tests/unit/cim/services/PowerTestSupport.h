@@ -1,0 +1,93 @@
+// The desktop fixture and variations of it for the power tests: a second
+// system, answers of RequestPowerStateChange, and the first system's handle.
+#pragma once
+
+#include "cim/classes/CIM_ComputerSystem.h"
+#include "cim/core/testing/InMemoryClient.h"
+
+#include <json/json.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pelk::testing {
+
+inline Json::Value desktopRoot()
+{
+    std::ifstream file(std::string(VANTREL_SOURCE_DIR) + "/tools/dashsim/fixtures/desktop.json");
+    Json::Value root;
+    file >> root;
+    return root;
+}
+
+inline Json::Value systemReference(const std::string& name)
+{
+    Json::Value reference;
+    reference["class"] = "CIM_ComputerSystem";
+    reference["namespace"] = "root/cimv2";
+    reference["keys"]["CreationClassName"] = "CIM_ComputerSystem";
+    reference["keys"]["Name"] = name;
+    return reference;
+}
+
+inline Json::Value& rows(Json::Value& root, const std::string& className)
+{
+    return root["namespaces"]["root/cimv2"][className];
+}
+
+// Adds the system "SYS-2" in front of the desktop's own, so that the
+// desktop's association is no longer the first system's.
+inline void addSecondSystemFirst(Json::Value& root, int powerState)
+{
+    Json::Value system;
+    system["CreationClassName"] = "CIM_ComputerSystem";
+    system["Name"] = "SYS-2";
+    system["ElementName"] = "Second";
+    Json::Value systems(Json::arrayValue);
+    systems.append(system);
+    for (const Json::Value& row : rows(root, "CIM_ComputerSystem")) {
+        systems.append(row);
+    }
+    rows(root, "CIM_ComputerSystem") = systems;
+    Json::Value association = rows(root, "CIM_AssociatedPowerManagementService")[0];
+    association["UserOfService"] = systemReference("SYS-2");
+    association["PowerState"] = powerState;
+    association["RequestedPowerState"] = powerState;
+    rows(root, "CIM_AssociatedPowerManagementService").append(association);
+}
+
+inline std::unique_ptr<InMemoryClient> clientOf(const Json::Value& root)
+{
+    return std::make_unique<InMemoryClient>(FixtureRepository::fromJson(root));
+}
+
+// The system named `name`, bound to the client.
+inline CIMHandle<CIM_ComputerSystem> systemNamed(InMemoryClient& client, const std::string& name)
+{
+    for (auto cursor = CIM_ComputerSystem::enumerate(&client); !cursor.isEnd(); cursor.next()) {
+        CIM_ComputerSystem system = cursor.getComputerSystem();
+        if (system.readStringProperty("Name") == name) {
+            return CIM_ComputerSystem::fromObject(system);
+        }
+    }
+    return {};
+}
+
+inline CCIMPropertyValue uint32Answer(std::uint32_t number)
+{
+    CMPIData data;
+    data.type = CMPI_uint32;
+    data.state = CMPI_goodValue;
+    data.value.uint32 = number;
+    return CCIMPropertyValue(data, false);
+}
+
+// What RequestPowerStateChange received, in order of the calls.
+struct PowerCall {
+    std::uint16_t state = 0;
+    std::vector<std::string> argumentNames;
+};
+
+}  // namespace pelk::testing
