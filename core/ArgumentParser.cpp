@@ -8,7 +8,7 @@
 #include "core/MessageCatalog.h"
 #include "core/OutputResult.h"
 #include "core/TargetVocabulary.h"
-#include "core/VerboseSettings.h"
+#include "platform/VerboseSettings.h"
 
 #include <algorithm>
 #include <cctype>

@@ -4,7 +4,7 @@
 #include "core/Logger.h"
 #include "core/OutputResult.h"
 #include "core/TargetVocabulary.h"
-#include "core/VerboseSettings.h"
+#include "platform/VerboseSettings.h"
 
 #include <json/reader.h>
 #include <json/writer.h>

@@ -11,6 +11,7 @@
 #include "help/Help.h"
 #include "platform/Registry.h"
 #include "wsman/ClassKeysFile.h"
+#include "wsman/certs/ClientCertificate.h"
 #include "wsman/ClientLogStreams.h"
 #include "wsman/PelkError.h"
 
@@ -202,6 +203,7 @@ static void routeClientLogToProcessLog() {
 int vantrelMain(int argc, char** argv) {
     OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr);
     routeClientLogToProcessLog();
+    pelk::registerStoreCertificateExporter();
     if (!checkLaunchFolder(kInstallationSubKey)) {
         std::cout << "Please launch the application from the installation folder.\n";
         return 0;

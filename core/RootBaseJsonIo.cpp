@@ -2,7 +2,7 @@
 #include "core/RootBaseJsonIo.h"
 
 #include "core/CommandContext.h"
-#include "core/VerboseSettings.h"
+#include "platform/VerboseSettings.h"
 
 #include <algorithm>
 #include <limits>

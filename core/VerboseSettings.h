@@ -1,20 +1,4 @@
-// The process-wide verbose level (-v) and the name of the WS-Management debug
-// file (-o), read by the connection code of every thread.
+// The verbose settings live with the platform layer, below every library that reads them.
 #pragma once
 
-#include <atomic>
-#include <cstdint>
-#include <mutex>
-#include <string>
-
-namespace vantrel {
-
-extern std::atomic<std::int32_t> verboseLevel;
-extern std::string verboseLogFile;
-extern std::mutex verboseLogFileMutex;
-
-// A copy of the debug file name, taken under its lock.
-std::string getLogFilePath();
-void setLogFilePath(const std::string& path);
-
-}  // namespace vantrel
+#include "platform/VerboseSettings.h"

@@ -2,6 +2,7 @@
 
 #include "wsman/ClassKeys.h"
 #include "wsman/PelkError.h"
+#include "wsman/soap/XmlNode.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -64,6 +65,8 @@ int loadCIMClassKeys(const std::string& fileName) {
         if (!file) throw EPELKError(kFileNotFound, "Unable to open CIM Class Key file : " + fileName);
         loadClassKeysFile(file);
     }
+    // No reply may make the parser load an external entity.
+    xml::initXmlLibrary();
     return 0;
 }
 

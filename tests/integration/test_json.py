@@ -4,6 +4,7 @@ import os
 import tempfile
 import unittest
 
+from dashsim_run import login_json, simulator
 from vantrel_run import run
 
 
@@ -64,10 +65,19 @@ class JsonInput(unittest.TestCase):
         self.assertEqual(result.stderr, "Error: Invalid arguments entered by user!\n")
         self.assertEqual(result.returncode, 255)
 
-    def test_checkconnection_without_a_reachable_system(self):
-        result = self.run_input({"h": "127.0.0.1", "p": "1", "S": "http", "Commands": ["checkconnection"]})
-        self.assertEqual(json.loads(result.stdout), {"Members": [{"CanConnect": False}]})
-        self.assertEqual(result.returncode, 255)
+    def test_checkconnection(self):
+        with simulator() as port:
+            reachable = self.run_input({**login_json(port), "Commands": ["checkconnection"]})
+            self.assertEqual(json.loads(reachable.stdout), {"Members": [{"CanConnect": True}]})
+            self.assertEqual(reachable.returncode, 0)
+
+            refused = self.run_input({**login_json(port, "wrong"), "Commands": ["checkconnection"]})
+            self.assertEqual(json.loads(refused.stdout), {"Members": [{"CanConnect": False}]})
+            self.assertEqual(refused.returncode, 255)
+
+            extra = self.run_input({**login_json(port), "Commands": ["checkconnection", "now"]})
+            self.assertEqual(json.loads(extra.stdout)["ErrorMessage"],
+                             "Error: 'checkconnection' does not accept additional arguments.")
 
 
 class Batch(unittest.TestCase):
@@ -88,6 +98,21 @@ class Batch(unittest.TestCase):
             self.assertEqual(entries[0]["data"], {"Members": [{"Version": "9.0.0.724"}]})
             self.assertNotIn("data", entries[1])
             self.assertEqual(entries[1]["elapsed_seconds"], 0)
+            self.assertEqual(sorted(os.listdir(tmp)), ["in.json", "out.json"])
+
+    def test_twenty_systems_at_once(self):
+        with simulator("--systems", "20") as first, tempfile.TemporaryDirectory() as tmp:
+            entries = [login_json(first + i) for i in range(20)]
+            entries[7]["S"] = ["ftp"]
+            out = os.path.join(tmp, "out.json")
+            batch = {"Commands": ["checkconnection"], "batch": entries}
+            result = run("-ji", write(tmp, "in.json", batch), "-jo", out)
+            self.assertEqual(result.returncode, 0)
+            report = json.loads(result.stdout)
+            statuses = [e["status"] for e in report["batch_results"]]
+            self.assertEqual(statuses.count("error"), 1)
+            self.assertEqual(statuses[7], "error")
+            self.assertEqual(report["batch_results"][0]["data"], {"Members": [{"CanConnect": True}]})
             self.assertEqual(sorted(os.listdir(tmp)), ["in.json", "out.json"])
 
     def test_empty_batch(self):

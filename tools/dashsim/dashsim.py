@@ -40,6 +40,8 @@ def parse_args(argv):
     p.add_argument("--delay-ms", type=int, default=0, help="wait this long before every reply")
     p.add_argument("--rmcp-port", type=int, help="answer RMCP presence pings on this UDP port (0: any)")
     p.add_argument("--systems", type=int, default=1, help="serve N systems on consecutive ports")
+    p.add_argument("--require-namespace", action="store_true",
+                   help="refuse requests without a __cimnamespace selector (as some controllers do)")
     p.add_argument("--job-polls", type=int, default=2, help="reads of a job before it completes")
     p.add_argument("--event-cafile", help="CA file to verify https event sinks")
     args = p.parse_args(argv)

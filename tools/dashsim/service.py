@@ -128,6 +128,9 @@ class System:
     def namespace(self, req, cls):
         sels = req.selectors or {}
         ns = sels.get("__cimnamespace")
+        if ns is None and getattr(self.config, "require_namespace", False):
+            raise Fault("wsa:DestinationUnreachable", "A __cimnamespace selector is required.",
+                        detail=WSMAN_DETAIL + "InvalidResourceURI")
         if ns is None:
             return self.repo.default_namespace_for(cls)
         if not isinstance(ns, str) or not self.repo.has_namespace(ns):

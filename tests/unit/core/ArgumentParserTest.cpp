@@ -1,7 +1,7 @@
 #include "core/ArgumentParser.h"
 
 #include "core/CommandContext.h"
-#include "core/VerboseSettings.h"
+#include "platform/VerboseSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // The client operations against the DASH simulator over the HTTP transport
 // with Digest authentication: what the simulator accepts and answers.
 #include "ClientTestSupport.h"
+#include "../SimulatorProcess.h"
 
 #include "wsman/cmpi/CMPIArray.h"
 #include "wsman/cmpi/CMPIString.h"
@@ -8,65 +9,12 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstdio>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
-
 namespace pelk {
 namespace {
 
 using namespace test;
 
-// The simulator on a free loopback port, stopped with the object.
-class Simulator {
-public:
-    Simulator()
-    {
-        int pipeFds[2];
-        if (pipe(pipeFds) != 0) {
-            return;
-        }
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-        std::string script = std::string(DASHSIM_DIR) + "/dashsim.py";
-        std::string fixture = std::string(DASHSIM_DIR) + "/fixtures/desktop.json";
-        const char* argv[] = {"python3", script.c_str(), "--fixture", fixture.c_str(), "--port", "0",
-                              "--user", "admin", "--password", "secret", nullptr};
-        if (posix_spawnp(&pid_, "python3", &actions, nullptr, const_cast<char**>(argv), environ) != 0) {
-            pid_ = -1;
-        }
-        posix_spawn_file_actions_destroy(&actions);
-        close(pipeFds[1]);
-        FILE* out = fdopen(pipeFds[0], "r");
-        char line[128];
-        while (out != nullptr && std::fgets(line, sizeof line, out) != nullptr) {
-            if (std::sscanf(line, "listening on %d", &port_) == 1) {
-                break;
-            }
-        }
-        if (out != nullptr) {
-            std::fclose(out);
-        }
-    }
-    ~Simulator()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    int port() const { return port_; }
-
-private:
-    pid_t pid_ = -1;
-    int port_ = 0;
-};
+using Simulator = SimulatorProcess;
 
 class AgainstSimulator : public ::testing::Test {
 protected:

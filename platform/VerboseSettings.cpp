@@ -1,4 +1,4 @@
-#include "core/VerboseSettings.h"
+#include "platform/VerboseSettings.h"
 
 namespace vantrel {
 

@@ -1,0 +1,127 @@
+// Connecting to a managed system: namespace discovery, wake-up retries,
+// refused logins and Identify, against the DASH simulator.
+#include "SimulatorProcess.h"
+
+#include "platform/Clock.h"
+#include "wsman/ClientBringUp.h"
+#include "wsman/ClientConnect.h"
+#include "wsman/PelkError.h"
+
+#include <gtest/gtest.h>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+namespace pelk {
+namespace {
+
+using test::SimulatorProcess;
+
+ConnectionParameters loginFor(const std::string& password) {
+    ConnectionParameters p;
+    p.user = "admin";
+    p.password = password;
+    p.scheme = "http";
+    p.timeout = 5;
+    return p;
+}
+
+std::unique_ptr<IClient> connectTo(int port, const std::string& password) {
+    auto options = buildClientOptions(loginFor(password));
+    return connectWithWakeRetries(DiscoveredTarget("127.0.0.1", std::to_string(port)), *options);
+}
+
+// A loopback port with nothing listening on it.
+int closedPort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+class FakeClockScope {
+public:
+    FakeClockScope() { platform::setClockForTesting(&clock); }
+    ~FakeClockScope() { platform::setClockForTesting(nullptr); }
+    platform::FakeClock clock;
+};
+
+TEST(ClientConnect, DiscoversTheNamespacesOfTheSystem) {
+    SimulatorProcess simulator;
+    ASSERT_GT(simulator.port(), 0);
+    std::unique_ptr<IClient> client = connectTo(simulator.port(), "secret");
+    EXPECT_EQ(client->getInteropNamespace(), "root/interop");
+    EXPECT_EQ(client->getNamespace(), "root/cimv2");
+    EXPECT_EQ(client->getHostName(), "127.0.0.1");
+}
+
+TEST(ClientConnect, MovesOnWhenACandidateNamespaceFaults) {
+    SimulatorProcess simulator({"--require-namespace"});
+    ASSERT_GT(simulator.port(), 0);
+    std::unique_ptr<IClient> client = connectTo(simulator.port(), "secret");
+    EXPECT_EQ(client->getInteropNamespace(), "root/interop");
+}
+
+TEST(ClientConnect, ARefusedLoginFailsAtOnceWithoutWaiting) {
+    SimulatorProcess simulator;
+    ASSERT_GT(simulator.port(), 0);
+    FakeClockScope fake;
+    try {
+        connectTo(simulator.port(), "wrong");
+        FAIL() << "no exception";
+    } catch (const EConnectionFailed& e) {
+        EXPECT_EQ(e.statusMessage(), "HTTP/HTTPS Error - Unauthorized");
+    }
+    EXPECT_EQ(fake.clock.totalSlept(), platform::Clock::Duration::zero()) << "no wake-up retries";
+}
+
+TEST(ClientConnect, AnUnreachableSystemGetsThreeAttemptsThirtySecondsApart) {
+    FakeClockScope fake;
+    EXPECT_THROW(connectTo(closedPort(), "secret"), EConnectionFailed);
+    EXPECT_EQ(fake.clock.totalSlept(), std::chrono::seconds(60));
+}
+
+TEST(ClientConnect, BadPortTextAndMissingArguments) {
+    ConnectionArgs args;
+    args.host = "127.0.0.1";
+    args.port = "66a";
+    CMPIStatus status;
+    EXPECT_EQ(wsmanClientConnect(&args, &status), nullptr);
+    EXPECT_EQ(status.rc, CMPI_RC_INVALID_PORT);
+    EXPECT_EQ(wsmanClientConnect(nullptr, &status), nullptr);
+    EXPECT_EQ(status.rc, CMPI_RC_ERR_INVALID_PARAMETER);
+}
+
+TEST(Identify, AnonymousAndWithCredentials) {
+    SimulatorProcess simulator;
+    ASSERT_GT(simulator.port(), 0);
+    IdentifyArgs args;
+    args.host = "127.0.0.1";
+    args.scheme = "http";
+    args.port = simulator.port();
+    args.timeout = 5;
+    IdentifyInfo anonymous;
+    CMPIStatus status;
+    ASSERT_EQ(wsmanIdentify(&args, &anonymous, &status), 0) << status.msg.value_or("");
+    ASSERT_TRUE(anonymous.protocolVersion);
+    EXPECT_NE(anonymous.protocolVersion->find("wsman"), std::string::npos) << *anonymous.protocolVersion;
+    EXPECT_TRUE(anonymous.dashVersion);
+
+    args.user = "admin";
+    args.password = "secret";
+    IdentifyInfo withLogin;
+    EXPECT_EQ(wsmanIdentify(&args, &withLogin, &status), 0);
+    EXPECT_EQ(withLogin.productVendor, anonymous.productVendor);
+
+    args.password = "wrong";
+    EXPECT_EQ(wsmanIdentify(&args, nullptr, &status), -1);
+    EXPECT_EQ(status.rc, CMPI_RC_EXCHANGE_FAILED);
+}
+
+}  // namespace
+}  // namespace pelk

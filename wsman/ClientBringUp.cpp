@@ -1,0 +1,88 @@
+#include "wsman/ClientBringUp.h"
+
+#include "platform/VerboseSettings.h"
+#include "platform/Clock.h"
+#include "wsman/CSFCCClient.h"
+#include "wsman/ClientConnect.h"
+#include "wsman/PelkError.h"
+#include "wsman/soap/WsManDebug.h"
+#include "wsman/transport/TransportLog.h"
+
+#include <chrono>
+#include <ctime>
+#include <iostream>
+#include <mutex>
+
+namespace pelk {
+
+namespace {
+
+constexpr int kAttempts = 3;
+constexpr std::chrono::seconds kWakeWait{30};
+
+std::string clockText() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, "%H:%M:%S", &local);
+    return text;
+}
+
+bool connectLog() { return vantrel::verboseLevel.load() > 0; }
+
+void connectLine(const std::string& text) {
+    if (connectLog()) std::cerr << "[CONNECT] " << text << std::endl;
+}
+
+// Wraps a connected C client; a failed connect becomes its exception.
+std::unique_ptr<IClient> createSFCCClient(NativeClientPtr client, const CMPIStatus& status) {
+    if (status.rc == CMPI_RC_EXCHANGE_FAILED) throw EConnectionFailed(status);
+    if (status.rc != CMPI_RC_OK || !client) throw ECIMError(status);
+    return std::make_unique<CSFCCClient>(std::move(client));
+}
+
+}  // namespace
+
+void syncClientLogSettings() {
+    const int level = vantrel::verboseLevel.load();
+    setWsManLogLevel(level);
+    setTransportLogLevel(level);
+    setWsManDebugFilePath(vantrel::getLogFilePath());
+}
+
+std::unique_ptr<IClient> connectWithWakeRetries(const DiscoveredTarget& target, const ClientOptions& options) {
+    ConnectionArgsHolder holder;
+    buildConnectArgs(holder, target, options);
+    syncClientLogSettings();
+    const std::string host = target.host.str();
+    const std::string port = target.port.str();
+    connectLine("Attempting connection to " + host + ":" + port + " scheme=" + options.scheme.str() +
+                " timeout=" + std::to_string(options.timeout) + "s");
+
+    NativeClientPtr client;
+    CMPIStatus status;
+    for (int attempt = 1; attempt <= kAttempts; ++attempt) {
+        connectLine("[" + clockText() + "] DASH System wake attempt " + std::to_string(attempt) + " of 3");
+        bool retryable = true;
+        status = CMPIStatus{};
+        client = wsmanClientConnect(&holder.args, &status, &retryable);
+        if (status.rc == CMPI_RC_OK) break;
+        connectLine("Connection incomplete on attempt " + std::to_string(attempt) +
+                    " - CMPI status rc=" + std::to_string(status.rc));
+        // A refused login would only be refused again, and retrying a wrong
+        // password can lock the account.
+        if (!retryable) break;
+        if (attempt < kAttempts) {
+            connectLine("[" + clockText() + "] Waiting 30s for DASH System wake-up before retry " +
+                        std::to_string(attempt + 1) + "...");
+            platform::clock().sleepFor(kWakeWait);
+        } else {
+            connectLine("[" + clockText() + "] All 3 DASH System wake attempts EXHAUSTED for " + host + ":" + port +
+                        " - final rc=" + std::to_string(status.rc));
+        }
+    }
+    return createSFCCClient(std::move(client), status);
+}
+
+}  // namespace pelk

@@ -1,0 +1,21 @@
+// Bringing up the client of one command: connect with wake-up retries and wrap
+// the connected C client as the CIM client interface.
+#pragma once
+
+#include "wsman/ClientOptions.h"
+#include "wsman/DiscoveredTarget.h"
+#include "wsman/IClient.h"
+
+#include <memory>
+
+namespace pelk {
+
+// Connects to the target: up to three attempts 30 seconds apart, so that a
+// sleeping system can wake; a refused login or certificate is reported at
+// once. Throws EConnectionFailed (no answer) or ECIMError (any other failure).
+std::unique_ptr<IClient> connectWithWakeRetries(const DiscoveredTarget& target, const ClientOptions& options);
+
+// Copies the program's verbose level and debug file into the client libraries.
+void syncClientLogSettings();
+
+}  // namespace pelk

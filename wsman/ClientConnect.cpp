@@ -1,0 +1,264 @@
+#include "wsman/ClientConnect.h"
+
+#include "platform/SecureMemory.h"
+#include "wsman/soap/RequestBuilder.h"
+#include "wsman/soap/WsManDebug.h"
+#include "wsman/soap/WsManFaults.h"
+#include "wsman/soap/WsManNamespaces.h"
+#include "wsman/soap/WsManReplyReader.h"
+#include "wsman/soap/WsManSend.h"
+#include "wsman/soap/XmlNode.h"
+#include "wsman/transport/Connection.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <iostream>
+
+namespace pelk {
+
+using wsns::kDash;
+using wsns::kIdentity;
+using wsns::kSoap;
+
+namespace {
+
+constexpr int kDefaultPort = 623;
+constexpr const char* kConformsToProfile =
+    "http://schemas.dmtf.org/wbem/wscim/1/cim-schema/2/CIM_ElementConformsToProfile";
+constexpr const char* kAnonymousIdentifyPath = "/wsman-anon/identify";
+
+void setConnectStatus(CMPIStatus* status, CMPIrc rc, std::optional<std::string> message = std::nullopt) {
+    if (status == nullptr) return;
+    status->rc = rc;
+    status->msg = std::move(message);
+}
+
+std::optional<int> parsePort(const char* text) {
+    if (text == nullptr) return kDefaultPort;
+    if (*text == '\0') return std::nullopt;
+    errno = 0;
+    char* end = nullptr;
+    long value = std::strtol(text, &end, 10);
+    if (*end != '\0' || errno != 0 || value < INT_MIN || value > INT_MAX) return std::nullopt;
+    return static_cast<int>(value);
+}
+
+// An IPv6 address literal travels in square brackets.
+std::string bracketedHost(const std::string& host) {
+    if (host.find(':') != std::string::npos && host.front() != '[') return "[" + host + "]";
+    return host;
+}
+
+std::unique_ptr<WsManClient> makeWsManClient(const std::string& host, int port, const std::string& path,
+                                             const std::string& scheme, const std::string& user,
+                                             const std::string& password) {
+    auto client = std::make_unique<WsManClient>();
+    client->hostName = bracketedHost(host);
+    client->port = port;
+    client->path = path;
+    client->scheme = scheme.empty() ? "http" : scheme;
+    client->user = user;
+    client->password = password;
+    client->endpoint = client->scheme + "://" + client->hostName + ":" + std::to_string(port) +
+                       (path.empty() || path.front() != '/' ? "/" : "") + path;
+    attachConnection(*client);
+    return client;
+}
+
+// A refused login or certificate is not a system that sleeps.
+bool refusedAccess(const WsManClient& client) {
+    return client.responseStatus == 401 || client.lastError == kErrorSsl ||
+           client.lastError == kErrorClientCertificate;
+}
+
+xml::DocPtr sendAndRead(WsManClient& client, const xml::DocPtr& request) {
+    if (!request || wsman_send_request(client, request.get()) != 0) return nullptr;
+    return readReplyDocument(client);
+}
+
+void debugDump(const char* label, const xml::DocPtr& reply) {
+    if (!wsmanDebugOn()) return;
+    wsmanDebugWrite(std::string(label) + (reply ? xml::serialize(reply.get(), true) : std::string("(no reply)")) + "\n");
+}
+
+std::optional<std::string> referenceNamespace(const CMPIInstance& instance, const char* property) {
+    CMPIStatus status;
+    CMPIData reference = instance.getProperty(property, &status);
+    if (status.rc != CMPI_RC_OK || reference.type != CMPI_ref || reference.value.ref == nullptr) return std::nullopt;
+    CMPIData key = reference.value.ref->getKey("__cimnamespace", &status);
+    if (status.rc != CMPI_RC_OK || key.type != CMPI_string || key.value.string == nullptr) return std::nullopt;
+    const char* text = key.value.string->getCharPtr();
+    if (text == nullptr) return std::nullopt;
+    return std::string(text);
+}
+
+// Reads the namespaces from the first conformance record of the candidate.
+void readNamespaces(NativeClient& client, const RequestOptions& options, const xmlDoc* enumerateReply,
+                    CMPIStatus* status) {
+    WsManClient& wsman = *client.wsman;
+    std::string context = enumerationContext(xml::findChild(xml::rootElement(enumerateReply), kSoap, "Body"));
+    xml::DocPtr reply = sendAndRead(wsman, buildPullRequest(wsman, kConformsToProfile, options, context));
+    debugDump("Pull reply:\n", reply);
+    if (!reply || !replySucceeded(wsman, reply.get())) {
+        if (reply) {
+            faultToStatus(reply.get(), status);
+        } else {
+            httpStatusText(wsman, status);
+        }
+        return;
+    }
+    xmlNode* body = xml::findChild(xml::rootElement(reply.get()), kSoap, "Body");
+    xmlNode* items = findItems(body != nullptr ? body : xml::rootElement(reply.get()));
+    if (items == nullptr) return;
+    CMPIPtr<CMPIInstance> instance = xmlToInstance(nullptr, items, false);
+    if (!instance) return;
+    client.implementationNamespace = referenceNamespace(*instance, "ManagedElement");
+    client.interopNamespace = referenceNamespace(*instance, "ConformantStandard");
+    if (wsmanDebugOn()) {
+        if (client.implementationNamespace) wsmanDebugWrite("Implementation NS = " + *client.implementationNamespace + "\n");
+        if (client.interopNamespace) wsmanDebugWrite("Interop NS        = " + *client.interopNamespace + "\n");
+    }
+    client.fallbackNamespace.reset();
+    client.fallbackAttempted = false;
+}
+
+}  // namespace
+
+void setClientTlsOptions(WsManClient& client, const ConnectionArgs& args) {
+    if (args.serverCertFile != nullptr) client.serverCertFile = args.serverCertFile;
+    if (args.caCertFile != nullptr) client.caCertFile = args.caCertFile;
+    if (args.clientCertFile != nullptr) client.clientCertFile = args.clientCertFile;
+    if (args.clientKeyFile != nullptr) client.clientKeyFile = args.clientKeyFile;
+    client.verifyPeer = args.verifyPeer != 0;
+    client.verifyHost = args.verifyHost != 0;
+    client.timeout = args.timeout;
+    client.passwordProtected = args.protectedPassword != 0;
+    client.certStoreAuth = args.certStoreAuth != 0;
+    if (client.certStoreAuth) {
+        client.serverCertFile.clear();
+        client.certOids.assign(args.oids, args.oids + args.oidCount);
+    }
+    if (args.certSerial != nullptr && *args.certSerial != '\0') client.certSerial = args.certSerial;
+}
+
+int discoverInteropNamespace(NativeClient& client, CMPIStatus* status) {
+    static const std::optional<std::string> candidates[] = {std::nullopt, "interop", "root/interop", "/interop",
+                                                            "/root/interop"};
+    WsManClient& wsman = *client.wsman;
+    for (const auto& candidate : candidates) {
+        RequestOptions options;
+        options.cimNamespace = candidate;
+        xml::DocPtr reply = sendAndRead(wsman, buildEnumerateRequest(wsman, kConformsToProfile, options));
+        debugDump("Enumerate reply:\n", reply);
+        if (reply && replySucceeded(wsman, reply.get())) {
+            readNamespaces(client, options, reply.get(), status);
+            return 0;
+        }
+        if (!reply) httpStatusText(wsman, status);
+        // A refused login fails every candidate the same way: stop at once.
+        if (wsman.responseStatus == 401) {
+            setConnectStatus(status, CMPI_RC_EXCHANGE_FAILED, "HTTP/HTTPS Error - Unauthorized");
+            return -1;
+        }
+        if (status != nullptr && status->rc == CMPI_RC_EXCHANGE_FAILED) return -1;
+    }
+    return 0;
+}
+
+NativeClientPtr wsmanClientConnect(const ConnectionArgs* args, CMPIStatus* status, bool* retryable) {
+    if (retryable != nullptr) *retryable = true;
+    if (args == nullptr) {
+        setConnectStatus(status, CMPI_RC_ERR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::optional<int> port = parsePort(args->port);
+    if (!port) {
+        setConnectStatus(status, CMPI_RC_INVALID_PORT);
+        return nullptr;
+    }
+    NativeClientPtr client(new NativeClient);
+    client->ft = std::make_unique<ClientOperationTable>(wsmanOperationTable());
+    client->wsman = makeWsManClient(args->host != nullptr ? args->host : "", *port, "/wsman",
+                                    args->scheme != nullptr ? args->scheme : "", args->user != nullptr ? args->user : "",
+                                    args->password != nullptr ? args->password : "");
+    WsManClient& wsman = *client->wsman;
+    if (args->authMethod != nullptr) wsman.authMethod = args->authMethod;
+    if (args->proxy != nullptr && *args->proxy != '\0') wsman.proxy = args->proxy;
+    if (args->proxyUser != nullptr && *args->proxyUser != '\0' && args->proxyPassword != nullptr &&
+        *args->proxyPassword != '\0') {
+        wsman.proxyCredentials = std::string(args->proxyUser) + ":" + args->proxyPassword;
+    }
+    setClientTlsOptions(wsman, *args);
+    startWsManDebugOutput();
+
+    setConnectStatus(status, CMPI_RC_OK);
+    if (discoverInteropNamespace(*client, status) == -1) {
+        if (retryable != nullptr) *retryable = !refusedAccess(wsman);
+        client.reset();
+        flushAndForgetWsManDebugFile();
+        return nullptr;
+    }
+    setConnectStatus(status, CMPI_RC_OK);
+    return client;
+}
+
+IdentifyArgs::~IdentifyArgs() { platform::secureZero(password); }
+
+int wsmanIdentify(const IdentifyArgs* args, IdentifyInfo* info, CMPIStatus* status) {
+    if (args == nullptr || args->host.empty()) {
+        setConnectStatus(status, CMPI_RC_ERR_INVALID_PARAMETER);
+        return -1;
+    }
+    const bool credentials = !args->user.empty() || !args->password.empty();
+    std::unique_ptr<WsManClient> client =
+        makeWsManClient(args->host, args->port, credentials ? "/wsman" : kAnonymousIdentifyPath, args->scheme,
+                        credentials ? args->user : "", credentials ? args->password : "");
+    if (credentials) client->authMethod = args->authMethod;
+    client->passwordProtected = args->protectedPassword;
+    client->certStoreAuth = args->certStoreAuth;
+    if (args->certStoreAuth) {
+        client->certOids = args->certOids;
+        if (!args->certSerial.empty()) client->certSerial = args->certSerial;
+    } else {
+        client->serverCertFile = args->serverCertFile;
+    }
+    client->caCertFile = args->caCertFile;
+    client->clientCertFile = args->clientCertFile;
+    client->clientKeyFile = args->clientKeyFile;
+    client->verifyPeer = client->verifyHost = args->verify != 0;
+    client->timeout = args->timeout;
+    client->proxy = args->proxy;
+
+    xml::DocPtr reply = sendAndRead(*client, buildIdentifyRequest());
+    if (!reply) {
+        httpStatusText(*client, status, StatusTextForm::Identify);
+        wsman_client_release(std::move(client));
+        return -1;
+    }
+    if (wsmanLogLevel() > 1) std::cout << xml::serialize(reply.get(), true) << std::endl;
+    if (!replySucceeded(*client, reply.get())) {
+        faultToStatus(reply.get(), status);
+        wsman_client_release(std::move(client));
+        return -1;
+    }
+    const xmlNode* root = xml::rootElement(reply.get());
+    if (info != nullptr && xml::findSelfOrDescendant(root, kIdentity, "ProtocolVersion") != nullptr) {
+        auto text = [&](const char* ns, const char* name) { return xml::nodeText(xml::findSelfOrDescendant(root, ns, name)); };
+        info->protocolVersion = text(kIdentity, "ProtocolVersion");
+        info->productVendor = text(kIdentity, "ProductVendor");
+        info->productVersion = text(kIdentity, "ProductVersion");
+        info->dashVersion = text(kDash, "DASHVersion");
+        std::size_t slot = 0;
+        const xmlNode* profiles = xml::findSelfOrDescendant(root, kIdentity, "SecurityProfiles");
+        for (const xmlNode* p = xml::firstElementChild(profiles); p != nullptr && slot < info->securityProfiles.size();
+             p = xml::nextElementSibling(p)) {
+            info->securityProfiles[slot++] = xml::nodeText(p);
+        }
+    }
+    wsman_client_release(std::move(client));
+    setConnectStatus(status, CMPI_RC_OK);
+    return 0;
+}
+
+}  // namespace pelk

@@ -1,0 +1,62 @@
+// Making the C client of a managed system (connect with namespace discovery)
+// and the WS-Management Identify of a system.
+#pragma once
+
+#include "wsman/ClientOptions.h"
+#include "wsman/client/ClientOperations.h"
+
+#include <array>
+#include <optional>
+#include <string>
+
+namespace pelk {
+
+// Connects: a client for the arguments with its transport, TLS and proxy
+// settings, and the namespaces found on the system. Status 0 and the client;
+// 4 without arguments, 302 for a bad port text, 300 (with the transport's
+// text) when the system cannot be reached or refuses the login. `retryable`,
+// when given, tells whether another attempt may succeed (a sleeping system)
+// or not (a refused login or certificate).
+NativeClientPtr wsmanClientConnect(const ConnectionArgs* args, CMPIStatus* status, bool* retryable = nullptr);
+
+// Finds the implementation and interop namespaces; -1 when the system cannot
+// be reached (status 300), 0 otherwise (also when nothing was found).
+int discoverInteropNamespace(NativeClient& client, CMPIStatus* status);
+
+void setClientTlsOptions(WsManClient& client, const ConnectionArgs& args);
+
+struct IdentifyArgs {
+    std::string host;
+    std::string user;
+    std::string password;
+    std::string authMethod;
+    std::string scheme;
+    std::int32_t port = 0;
+    std::int32_t timeout = 0;
+    std::int32_t verify = 1;
+    std::string serverCertFile;
+    std::string caCertFile;
+    std::string clientCertFile;
+    std::string clientKeyFile;
+    std::string proxy;
+    bool protectedPassword = false;
+    bool certStoreAuth = false;
+    std::string certSerial;
+    std::vector<std::string> certOids;
+
+    ~IdentifyArgs();
+};
+
+struct IdentifyInfo {
+    std::optional<std::string> protocolVersion;
+    std::optional<std::string> productVendor;
+    std::optional<std::string> productVersion;
+    std::optional<std::string> dashVersion;
+    std::array<std::optional<std::string>, 10> securityProfiles;
+};
+
+// Sends an Identify (anonymous on "/wsman-anon/identify" without credentials);
+// 0 and `info` filled, or -1 with the status set.
+int wsmanIdentify(const IdentifyArgs* args, IdentifyInfo* info, CMPIStatus* status);
+
+}  // namespace pelk
