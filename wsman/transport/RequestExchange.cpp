@@ -22,6 +22,7 @@ using Parser = http::response_parser<http::string_body>;
 constexpr int kAttemptCeiling = 5;
 constexpr std::uint32_t kHeaderLimit = 8192;
 constexpr std::uint64_t kBodyLimit = 8 * 1024 * 1024;
+constexpr std::size_t kReadChunk = 16 * 1024;
 
 TcpStream& tcpOf(TcpStream& stream) { return stream; }
 TcpStream& tcpOf(TlsStream& stream) { return stream.next_layer(); }
@@ -71,6 +72,9 @@ template <class Stream>
 bool readResponse(boost::asio::io_context& io, Stream& stream, Parser& parser, std::chrono::seconds limit)
 {
     boost::beast::flat_buffer buffer;
+    // Room for a typical reply at once: the buffer otherwise starts at 512 bytes
+    // and a reply of a few KiB costs one receive per doubling.
+    buffer.reserve(kReadChunk);
     auto ec = runWithDeadline(io, tcpOf(stream), limit,
                               [&](auto handler) { http::async_read_header(stream, buffer, parser, handler); });
     if (ec) {
@@ -80,10 +84,19 @@ bool readResponse(boost::asio::io_context& io, Stream& stream, Parser& parser, s
     }
     if (parser.is_done())
         return true;
-    // The body runs to its Content-Length, its last chunk, or (neither given) the
-    // end of the connection, as HTTP/1.1 delimits it.
-    ec = runWithDeadline(io, tcpOf(stream), limit,
-                         [&](auto handler) { http::async_read(stream, buffer, parser, handler); });
+    // The body usually came in with the header: finish from the buffer when it
+    // can, and wait for the socket only for what is still missing. The body runs
+    // to its Content-Length, its last chunk, or (neither given) the end of the
+    // connection, as HTTP/1.1 delimits it.
+    parser.eager(true);
+    buffer.consume(parser.put(buffer.data(), ec));
+    if (ec == http::error::need_more)
+        ec = {};
+    if (!ec && parser.is_done())
+        return true;
+    if (!ec)
+        ec = runWithDeadline(io, tcpOf(stream), limit,
+                             [&](auto handler) { http::async_read(stream, buffer, parser, handler); });
     if (ec) {
         if (transportLogLevel() > 0)
             transportLog("[HTTP] read_body incomplete ec=" + std::to_string(ec.value()) + " (" + ec.message() + ")");
