@@ -17,9 +17,6 @@ int reportNotSupported() {
 
 }  // namespace
 
-// Command tree.
-int executeTargetPath() { return reportNotSupported(); }
-
 // Discovery.
 int discoverText() { return reportNotSupported(); }
 

@@ -1,0 +1,26 @@
+// Answers of the entries whose layers are not built in yet: the layer that
+// implements one deletes its stand-in here.
+#include "commands/EnumerateAll.h"
+
+#include "core/MessageCatalog.h"
+#include "core/OutputResult.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr std::int32_t kFunctionNotSupported = 4112;
+
+int reportNotSupported()
+{
+    reportResult(-1, CMessageCatalog::format(kFunctionNotSupported), "");
+    return -1;
+}
+
+}  // namespace
+
+int enumerateAllTargets() { return reportNotSupported(); }
+int printEnumerateAll() { return reportNotSupported(); }
+int answerProfileAdvertised(const std::string&, const std::string&) { return reportNotSupported(); }
+
+}  // namespace vantrel

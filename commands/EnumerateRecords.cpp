@@ -1,0 +1,51 @@
+// The shared steps of the enumerate handlers.
+#include "commands/EnumerateRecords.h"
+
+#include "core/CommandContext.h"
+#include "core/MessageCatalog.h"
+#include "core/OutputResult.h"
+#include "core/RedfishCollections.h"
+
+namespace vantrel {
+
+namespace {
+
+constexpr std::int32_t kNotFoundPlural = 10021;
+
+}  // namespace
+
+pelk::IClient& enumerateConnection()
+{
+    CommandContext& context = CommandContext::instance();
+    pelk::IClient& connection = context.getConnection();
+    context.getOptions();
+    return connection;
+}
+
+int reportNothingToEnumerate(TargetType type)
+{
+    reportResult(-1, CMessageCatalog::format(kNotFoundPlural, resourceTypeName(type)), "");
+    return -1;
+}
+
+bool enumerateAsJson()
+{
+    const CCmdOption& options = CommandContext::instance().getOptions();
+    return options.jsonMode || options.agentMode;
+}
+
+bool enumerateVerbose() { return CommandContext::instance().getOptions().verbose; }
+
+void writeCollection(TargetType type, Json::Value members)
+{
+    const CollectionHeader& header = collectionInfo(type);
+    RedfishCollections collection;
+    collection.odataId = header.odataId;
+    collection.odataType = header.odataType;
+    collection.id = header.id;
+    collection.name = header.name;
+    collection.members = std::move(members);
+    writeJson(&collection);
+}
+
+}  // namespace vantrel

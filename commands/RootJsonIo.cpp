@@ -1,0 +1,100 @@
+// The root's path step and its commands.
+#include "commands/RootJsonIo.h"
+
+#include "commands/EnumerateAll.h"
+#include "commands/EnumerateTable.h"
+#include "commands/RootTargetTable.h"
+#include "commands/SecretWords.h"
+#include "core/CommandContext.h"
+#include "core/Logger.h"
+#include "core/MessageCatalog.h"
+#include "core/OutputResult.h"
+#include "core/TargetVocabulary.h"
+
+#include <stdexcept>
+
+namespace vantrel {
+
+namespace {
+
+constexpr const char* kNotInitialized = "CommandContext is not initialized. Call initialize() first.";
+constexpr std::int32_t kInvalidCommand = 10000;
+constexpr std::int32_t kInvalidTargetPath = 10001;
+constexpr std::int32_t kInvalidEnumerate = 10002;
+constexpr std::int32_t kInvalidInstanceNumber = 10003;
+constexpr std::int32_t kNoMatchingInstance = 10017;
+
+int reportFailure(const std::string& message)
+{
+    reportResult(-1, message, "");
+    return -1;
+}
+
+CommandContext& initializedContext()
+{
+    CommandContext& context = CommandContext::instance();
+    if (!context.initialized) {
+        throw std::runtime_error(kNotInitialized);
+    }
+    return context;
+}
+
+}  // namespace
+
+int CRootJsonIo::execute()
+{
+    CommandContext& context = CommandContext::instance();
+    CCmdOption& options = context.getOptions();
+    initializedContext();
+    pelk::IClient& connection = context.getConnection();
+    CLogger::instance().info("DASH Target: " + options.host + " execute request arrived " +
+                             quotedWordsForLog(context.words));
+    if (context.targetIndex >= options.targets.size()) {
+        return executeThis();
+    }
+    const std::uint64_t wordIndex = context.targetIndex;
+    const std::string word = options.targets[wordIndex];
+    const std::int32_t instance = parseInstanceIndex(word);
+    if (instance == kInvalidInstanceIndex) {
+        return reportFailure(CMessageCatalog::format(kInvalidInstanceNumber, word));
+    }
+    const auto& handlers = rootTargetHandlers();
+    const auto found = handlers.find(lookupTargetType(targetBaseName(word)));
+    if (found == handlers.end()) {
+        return reportFailure(CMessageCatalog::format(kInvalidTargetPath, word));
+    }
+    const TargetStep step{connection, options, instance, wordIndex, CMessageCatalog::format(kNoMatchingInstance, word)};
+    return found->second(step);
+}
+
+int CRootJsonIo::executeThis()
+{
+    const CommandContext& context = initializedContext();
+    CLogger::instance().info("DASH executeThis request arrived" + quotedWordsForLog(context.words));
+    const std::vector<std::string>& words = context.words;
+    if (words.empty()) {
+        return reportFailure("Invalid Command");
+    }
+    if (words[0] == "show") {
+        reportFailure("Invalid Command");
+        return 0;
+    }
+    if (words[0] != "enumerate") {
+        return reportFailure(CMessageCatalog::format(kInvalidCommand, words[0]));
+    }
+    if (words.size() < 2) {
+        reportError(-1, "enumerate needs to be followed by the target. Example: enumerate computersystem");
+        return -1;
+    }
+    if (words[1] == "all") {
+        return enumerateAllTargets();
+    }
+    const auto& handlers = enumerateTargetHandlers();
+    const auto found = handlers.find(lookupTargetType(words[1]));
+    if (found == handlers.end()) {
+        return reportFailure(CMessageCatalog::format(kInvalidEnumerate, words[1]));
+    }
+    return found->second();
+}
+
+}  // namespace vantrel

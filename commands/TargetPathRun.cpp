@@ -1,0 +1,111 @@
+// The text-mode entry of the command tree: the first path word decides between
+// the target's help and the walk; without a path, the commands that need no
+// target ("show", "enumerate", the profile question). In JSON mode the root is
+// reached directly and reports through the catalog.
+#include "commands/EnumerateAll.h"
+#include "commands/RootJsonIo.h"
+#include "core/CommandContext.h"
+#include "core/CommandHandlers.h"
+#include "core/TargetVocabulary.h"
+#include "help/Help.h"
+
+#include <algorithm>
+#include <cctype>
+#include <iostream>
+
+namespace vantrel {
+
+namespace {
+
+int runRoot()
+{
+    CRootJsonIo root;
+    return root.execute();
+}
+
+int failLine(const std::string& text)
+{
+    std::cerr << text << "\n" << std::flush;
+    return -1;
+}
+
+// Lower case, blanks dropped, every "profile" removed until none is left.
+std::string normalizedProfileName(std::string name)
+{
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+    for (auto at = name.find("profile"); at != std::string::npos; at = name.find("profile")) {
+        name.erase(at, 7);
+    }
+    return name;
+}
+
+int isProfileAdvertised(const std::vector<std::string>& words)
+{
+    if (words.size() < 3 || words[1] != "isadvertised") {
+        std::cout << "Invalid command\n"
+                  << "Usage : registeredprofile isadvertised <\"profilename\"> [<version>]" << std::flush;
+        return -1;
+    }
+    return answerProfileAdvertised(normalizedProfileName(words[2]), words.size() > 3 ? words[3] : "");
+}
+
+int doEnumerate(const std::vector<std::string>& words)
+{
+    if (words.empty() || words[0] == "show") {
+        printUsage();
+        return 0;
+    }
+    if (words[0] == "registeredprofile") {
+        return isProfileAdvertised(words);
+    }
+    if (words[0] != "enumerate") {
+        return failLine("Error: Invalid command '" + words[0] + "'");
+    }
+    if (words.size() < 2) {
+        std::cerr << "Error: enumerate needs to be followed by the target\n"
+                  << "Example: enumerate computersystem\n"
+                  << std::flush;
+        return -1;
+    }
+    if (words[1] == "all") {
+        return printEnumerateAll();
+    }
+    if (lookupTargetType(words[1]) == kUnknownTargetType) {
+        return failLine("Error: Invalid request to enumerate '" + words[1] + "'");
+    }
+    return runRoot();
+}
+
+}  // namespace
+
+int executeTargetPath()
+{
+    CommandContext& context = CommandContext::instance();
+    const CCmdOption& options = context.getOptions();
+    if (options.jsonMode) {
+        return runRoot();
+    }
+    const std::vector<std::string> words = context.words;
+    if (context.targetIndex >= options.targets.size()) {
+        return doEnumerate(words);
+    }
+    const std::string word = options.targets[context.targetIndex];
+    if (parseInstanceIndex(word) == kInvalidInstanceIndex) {
+        return failLine("Error: Invalid instance number in '" + word + "'");
+    }
+    const std::string name = targetBaseName(word);
+    if (lookupTargetType(name) == kUnknownTargetType) {
+        return failLine("Error: Invalid target path at '" + word + "'");
+    }
+    if (!words.empty()) {
+        return runRoot();
+    }
+    if (!printTargetHelp(name, 0)) {
+        printUsage();
+    }
+    return -1;
+}
+
+}  // namespace vantrel
