@@ -208,7 +208,7 @@ void curlProgram(benchmark::State& state, bool tls)
                                         "-K", peer.file(tls ? "urls-tls.cfg" : "urls-plain.cfg"),
                                         "--cacert", peer.file("trust.pem"), "-A", "Openwsman",
                                         "-H", "Content-Type: application/soap+xml;charset=UTF-8",
-                                        "-H", "Expect:", "--data-binary", "@" + peer.file("body.xml")};
+                                        "-H", "Expect:", "--data-binary", std::string(1, '@').append(peer.file("body.xml"))};
     for (auto _ : state) {
         if (pelk::testing::runProgram(argv, "/dev/null") != 0) {
             state.SkipWithError("curl failed");

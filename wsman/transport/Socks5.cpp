@@ -33,7 +33,11 @@ std::optional<std::vector<std::uint8_t>> buildSocks5ConnectRequest(std::string_v
     const std::string name(withoutBrackets(host));
     if (name.empty() || name.size() > 255)
         return std::nullopt;
-    std::vector<std::uint8_t> request{kVersion, kConnect, 0x00};
+    // Room for the longest request up front (version, command, reserved, type,
+    // length, 255-byte name, port): one allocation for every address form.
+    std::vector<std::uint8_t> request;
+    request.reserve(3 + 2 + 255 + 2);
+    request.assign({kVersion, kConnect, 0x00});
     std::array<std::uint8_t, 16> address{};
     if (inet_pton(AF_INET, name.c_str(), address.data()) == 1) {
         request.push_back(kAddressIpv4);
