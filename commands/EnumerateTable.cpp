@@ -3,6 +3,9 @@
 // its output record's maker, see EnumerateRecords.h).
 #include "commands/EnumerateTable.h"
 
+#include "commands/system/RoleTarget.h"
+#include "commands/system/UserTarget.h"
+
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -14,6 +17,8 @@ namespace {
 const std::vector<std::pair<std::string_view, EnumerateHandler>>& rows()
 {
     static const std::vector<std::pair<std::string_view, EnumerateHandler>> table = {
+        {"user", enumerateUserCommand},
+        {"role", enumerateRoleCommand},
     };
     return table;
 }

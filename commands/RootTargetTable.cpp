@@ -3,6 +3,9 @@
 // collector; a target with a step of its own names that function).
 #include "commands/RootTargetTable.h"
 
+#include "commands/system/RoleTarget.h"
+#include "commands/system/UserTarget.h"
+
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -14,6 +17,8 @@ namespace {
 const std::vector<std::pair<std::string_view, TargetHandler>>& rows()
 {
     static const std::vector<std::pair<std::string_view, TargetHandler>> table = {
+        {"user", openUserTarget},
+        {"role", openRoleTarget},
     };
     return table;
 }

@@ -1,0 +1,139 @@
+// Reading roles and the privileges that belong to them.
+#include "cim/core/RoleInfo.h"
+
+#include "cim/classes/CIM_Privilege.h"
+#include "cim/core/Associations.h"
+
+#include <exception>
+
+namespace pelk {
+
+namespace {
+
+constexpr std::uint16_t kStatic = 2;
+
+std::vector<CIM_Privilege> rolePrivileges(const CIMHandle<CIM_Role>& role, const std::vector<std::string>& properties)
+{
+    IClient* client = role->getClient();
+    std::vector<CIM_Privilege> privileges;
+    for (auto cursor = getRolePrivileges(client, *role, properties); !cursor.isEnd(); cursor.next()) {
+        privileges.push_back(cursor.getPrivilege());
+    }
+    return privileges;
+}
+
+template <class Read>
+auto guardedRead(Read read) -> decltype(read())
+{
+    try {
+        return read();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+}  // namespace
+
+std::vector<RolePrivilegeEntry> CIM_Role::getPrivileges(const CIMHandle<CIM_Role>& role)
+{
+    std::vector<RolePrivilegeEntry> entries;
+    for (CIM_Privilege& privilege :
+         rolePrivileges(role, {"InstanceID", "ElementName", "Activities", "ActivityQualifiers", "QualifierFormats"})) {
+        RolePrivilegeEntry entry;
+        auto id = guardedRead([&] { return std::optional(privilege.getStringProperty("InstanceID")); });
+        auto name = guardedRead([&] { return std::optional(privilege.getStringProperty("ElementName")); });
+        auto activities = guardedRead([&] { return privilege.getUint16ArrayProperty("Activities"); });
+        auto qualifiers = guardedRead([&] { return privilege.getStringArrayProperty("ActivityQualifiers"); });
+        auto formats = guardedRead([&] { return privilege.getUint16ArrayProperty("QualifierFormats"); });
+        entry.instanceId = id.value_or("");
+        entry.elementName = name.value_or("");
+        for (std::size_t i = 0; i < activities.size(); ++i) {
+            entry.activity = activities[i];
+            entry.activityText = activityText(activities[i]);
+            if (i < qualifiers.size()) {
+                entry.qualifier = qualifiers[i];
+            }
+            if (i < formats.size()) {
+                entry.qualifierFormat = formats[i];
+                entry.qualifierFormatText = qualifierFormatText(formats[i]);
+            }
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+std::vector<RolePrivilegeEntry> CIM_Role::getPrivilegeCodes(const CIMHandle<CIM_Role>& role)
+{
+    std::vector<RolePrivilegeEntry> entries;
+    for (CIM_Privilege& privilege : rolePrivileges(role, {"ElementName"})) {
+        RolePrivilegeEntry entry;
+        entry.elementName =
+            guardedRead([&] { return std::optional(privilege.getStringProperty("ElementName")); }).value_or("");
+        auto activities = guardedRead([&] { return privilege.getUint16ArrayProperty("Activities"); });
+        auto formats = guardedRead([&] { return privilege.getUint16ArrayProperty("QualifierFormats"); });
+        if (!activities.empty()) {
+            entry.activity = activities.back();
+        }
+        if (!formats.empty()) {
+            entry.qualifierFormat = formats.back();
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+RoleInfo makeRoleInfo(const CIM_RoleSnapshot& snapshot, const CIMHandle<CIM_Role>* role)
+{
+    RoleInfo info;
+    info.InstanceID = snapshot.InstanceID;
+    info.Caption = snapshot.Caption;
+    info.Description = snapshot.Description;
+    info.ElementName = snapshot.ElementName;
+    info.Generation = snapshot.Generation;
+    info.CreationClassName = snapshot.CreationClassName;
+    info.Name = snapshot.Name;
+    info.BusinessCategory = snapshot.BusinessCategory;
+    info.CommonName = snapshot.CommonName;
+    info.RoleCharacteristics = snapshot.RoleCharacteristics;
+    info.RoleCharacteristicsTexts = snapshot.RoleCharacteristicsTexts;
+    if (role == nullptr || role->empty()) {
+        return info;
+    }
+    try {
+        std::vector<std::string> ids;
+        for (const RolePrivilegeEntry& entry : CIM_Role::getPrivileges(*role)) {
+            ids.push_back(entry.instanceId);
+        }
+        if (!ids.empty()) {
+            info.Privileges = std::move(ids);
+        }
+    } catch (const std::exception&) {
+        info.Privileges.reset();
+    }
+    return info;
+}
+
+RoleInfo getRoleInfo(const CIMHandle<CIM_Role>& role) { return makeRoleInfo(role->snapshot(), &role); }
+
+std::optional<std::vector<RoleInfo>> collectRoleInfo(IClient* client)
+{
+    CCIMObjectPath path(client->getNamespace(), CIM_Role::cimClassName);
+    auto result = client->tryEnumerateInstances(path, 0, {});
+    if (!result) {
+        return std::nullopt;
+    }
+    std::vector<RoleInfo> records;
+    for (CIMEnumerationCursor cursor(std::move(*result), client, {}); !cursor.isEnd(); cursor.next()) {
+        CIMHandle<CIM_Role> role = CIM_Role::fromObject(cursor.getRole());
+        records.push_back(getRoleInfo(role));
+    }
+    return records;
+}
+
+bool isStaticRole(const RoleInfo& role)
+{
+    return role.RoleCharacteristics && !role.RoleCharacteristics->empty() && role.RoleCharacteristics->front() == kStatic;
+}
+
+}  // namespace pelk

@@ -1,0 +1,245 @@
+// ModifyRole, AssignRoles and the privileges of a system.
+#include "cim/core/RoleMethods.h"
+
+#include "cim/core/Associations.h"
+#include "cim/core/CIMClassPattern.h"
+#include "cim/core/ValueBuilders.h"
+#include "wsman/CIMArrayBuilders.h"
+#include "wsman/PelkError.h"
+
+#include <algorithm>
+#include <cctype>
+#include <iostream>
+
+namespace pelk {
+
+namespace {
+
+constexpr const char* kPrivilegeUri = "http://schemas.dmtf.org/wbem/wscim/1/cim-schema/2/CIM_Privilege";
+constexpr int kModifyRoleFailed = 18;
+constexpr std::int32_t kActivityOther = 1;
+
+bool leftOut(const std::vector<std::string>& leaveOut, const std::string& name)
+{
+    return std::find(leaveOut.begin(), leaveOut.end(), name) != leaveOut.end();
+}
+
+std::string upper(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
+        return static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    });
+    return text;
+}
+
+std::vector<std::string> decimalTexts(const std::vector<std::uint16_t>& codes)
+{
+    std::vector<std::string> texts;
+    for (const std::uint16_t code : codes) {
+        texts.push_back(std::to_string(code));
+    }
+    return texts;
+}
+
+// The privilege as an embedded instance, with its arrays whole.
+CCIMInstance privilegeInstance(const PrivilegeInfo& privilege)
+{
+    CCIMInstance instance{CCIMObjectPath("", kPrivilegeUri)};
+    if (privilege.Activities) {
+        instance.setProperty("Activities", stringVectorData(decimalTexts(*privilege.Activities)));
+    }
+    if (privilege.ActivityQualifiers) {
+        instance.setProperty("ActivityQualifiers", stringVectorData(*privilege.ActivityQualifiers));
+    }
+    if (privilege.QualifierFormats) {
+        instance.setProperty("QualifierFormats", stringVectorData(decimalTexts(*privilege.QualifierFormats)));
+    }
+    instance.setProperty("ElementName", CCIMData::fromString(privilege.ElementName.value_or("")));
+    instance.setProperty("InstanceID", CCIMData::fromString(privilege.InstanceID.value_or("")));
+    instance.setProperty("PrivilegeGranted", boolData(privilege.PrivilegeGranted.value_or(false)));
+    instance.setProperty("RepresentsAuthorizationRights",
+                         boolData(privilege.RepresentsAuthorizationRights.value_or(false)));
+    return instance;
+}
+
+bool qualifierMatches(const PrivilegeInfo& privilege, const std::string& qualifier)
+{
+    const std::string wanted = upper(qualifier);
+    if (privilege.InstanceID && *privilege.InstanceID == qualifier) {
+        return true;
+    }
+    const std::string name = privilege.ElementName.value_or("");
+    if (upper(name.substr(0, name.find(' '))) == wanted) {
+        return true;
+    }
+    const auto& qualifiers = privilege.ActivityQualifiers;
+    return qualifiers && std::any_of(qualifiers->begin(), qualifiers->end(),
+                                     [&](const std::string& q) { return upper(q) == wanted; });
+}
+
+bool activityMatches(const PrivilegeInfo& privilege, std::int32_t activity)
+{
+    if (activity == kActivityOther) {
+        return true;
+    }
+    const auto& activities = privilege.Activities;
+    if (activities && std::find(activities->begin(), activities->end(), activity) != activities->end()) {
+        return true;
+    }
+    const std::string text = upper(activityText(static_cast<std::uint16_t>(activity)));
+    return !text.empty() && upper(privilege.ElementName.value_or("")).find(text) != std::string::npos;
+}
+
+CIM_RoleBasedAuthorizationService roleService(IClient* client, const CIM_Role& role)
+{
+    auto services = getRoleBasedAuthorizationServices(client, role, {});
+    if (services.isEnd()) {
+        throw EFunctionNotSupported("assignRole");
+    }
+    return services.getRoleBasedAuthorizationService();
+}
+
+}  // namespace
+
+PrivilegeInfo makePrivilegeInfo(const CIM_PrivilegeSnapshot& s)
+{
+    PrivilegeInfo info;
+    info.InstanceID = s.InstanceID;
+    info.Caption = s.Caption;
+    info.Description = s.Description;
+    info.ElementName = s.ElementName;
+    info.Generation = s.Generation;
+    info.PrivilegeGranted = s.PrivilegeGranted;
+    info.Activities = s.Activities;
+    info.ActivityQualifiers = s.ActivityQualifiers;
+    info.QualifierFormats = s.QualifierFormats;
+    info.RepresentsAuthorizationRights = s.RepresentsAuthorizationRights;
+    info.ActivitiesTexts = s.ActivitiesTexts;
+    info.QualifierFormatsTexts = s.QualifierFormatsTexts;
+    return info;
+}
+
+std::optional<std::vector<PrivilegeInfo>> collectPrivilegeInfo(IClient* client)
+{
+    CCIMObjectPath path(client->getNamespace(), CIM_Privilege::cimClassName);
+    auto result = client->tryEnumerateInstances(path, 0, {});
+    if (!result) {
+        return std::nullopt;
+    }
+    std::vector<PrivilegeInfo> records;
+    for (CIMEnumerationCursor cursor(std::move(*result), client, {}); !cursor.isEnd(); cursor.next()) {
+        records.push_back(makePrivilegeInfo(cursor.getPrivilege().snapshot()));
+    }
+    return records;
+}
+
+std::optional<CCIMInstance> enumerateRoleBasedAuthorizationServices(const COALObject& role)
+{
+    IClient* client = role.getClient();
+    CCIMObjectPath path(client->getNamespace(), CIM_RoleBasedAuthorizationService::cimClassName);
+    auto result = client->tryEnumerateInstances(path, 0, {});
+    if (!result) {
+        return std::nullopt;
+    }
+    CIMEnumerationCursor cursor(std::move(*result), client, {});
+    if (cursor.isEnd()) {
+        return std::nullopt;
+    }
+    return cursor.getRoleBasedAuthorizationService().instance();
+}
+
+std::string modifyRoleReturnText(std::uint32_t value)
+{
+    static const char* const kTexts[] = {"Success", "Not Supported", "Unknown", "Timeout",
+                                         "Failed",  "Invalid Parameter", "Inappropriate Privilege"};
+    if (value < std::size(kTexts)) {
+        return kTexts[value];
+    }
+    if (value < 32000) {
+        return "DMTF Reserved";
+    }
+    return value <= 65535 ? "Vendor Specific" : "";
+}
+
+std::uint32_t invokeModifyRole(const CIM_RoleBasedAuthorizationService& service, std::vector<std::string> privileges,
+                               std::vector<COALObject> targets, CIM_Role role, std::vector<std::string> leaveOut,
+                               std::vector<MethodArgument> extra)
+{
+    CCIMArgument in;
+    CCIMArgument out;
+    if (!leftOut(leaveOut, "Privileges")) {
+        in.addArg("Privileges", stringVectorData(privileges));
+    }
+    if (!leftOut(leaveOut, "RoleLimitedToTargets")) {
+        std::vector<CCIMObjectPath> paths;
+        for (const COALObject& target : targets) {
+            paths.push_back(target.getObjectPath());
+        }
+        in.addArg("RoleLimitedToTargets", CCIMData::fromObjectPaths(paths));
+    }
+    if (!leftOut(leaveOut, "Role")) {
+        in.addArg("Role", CCIMData::fromObjectPath(role.instance().getObjectPath()));
+    }
+    addArgs(in, extra);
+    return invokeMethod(service.getClient(), service.getObjectPath(), "ModifyRole", in, &out);
+}
+
+std::uint32_t invokeAssignRoles(const CIM_RoleBasedAuthorizationService& service, COALObject identity,
+                                std::vector<CIM_Role> roles, std::vector<std::string> leaveOut,
+                                std::vector<MethodArgument> extra)
+{
+    CCIMArgument in;
+    CCIMArgument out;
+    if (!leftOut(leaveOut, "Identity")) {
+        in.addArg("Identity", CCIMData::fromObjectPath(identity.instance().getObjectPath()));
+    }
+    if (!leftOut(leaveOut, "Roles")) {
+        std::vector<CCIMObjectPath> paths;
+        for (const CIM_Role& role : roles) {
+            paths.push_back(role.getObjectPath());
+        }
+        in.addArg("Roles", CCIMData::fromObjectPaths(paths));
+    }
+    addArgs(in, extra);
+    return invokeMethod(service.getClient(), service.getObjectPath(), "AssignRoles", in, &out);
+}
+
+bool privilegeMatches(const PrivilegeInfo& privilege, const RolePrivilegeEntry& wanted)
+{
+    if (!wanted.instanceId.empty()) {
+        return privilege.InstanceID && *privilege.InstanceID == wanted.instanceId;
+    }
+    return (wanted.qualifier.empty() || qualifierMatches(privilege, wanted.qualifier)) &&
+           activityMatches(privilege, wanted.activity);
+}
+
+void modifyRolePrivileges(const CIMHandle<CIM_Role>& role, IClient* client, std::vector<RolePrivilegeEntry> wanted)
+{
+    const CIM_RoleBasedAuthorizationService service = roleService(role->getClient(), *role);
+    std::vector<MethodArgument> arguments;
+    bool supported = true;
+    for (const RolePrivilegeEntry& entry : wanted) {
+        bool found = false;
+        for (auto cursor = CIM_Privilege::enumerate(client); !cursor.isEnd(); cursor.next()) {
+            const PrivilegeInfo privilege = makePrivilegeInfo(cursor.getPrivilege().snapshot());
+            if (privilegeMatches(privilege, entry)) {
+                arguments.push_back({"Privileges", instanceData(privilegeInstance(privilege))});
+                found = true;
+                break;
+            }
+        }
+        supported = supported && found;
+    }
+    if (!supported) {
+        std::cerr << "Error: Activity not supported for the specified qualifier. Provide valid permission.\n"
+                  << std::flush;
+        throw EPELKError(kModifyRoleFailed);
+    }
+    const std::uint32_t result = invokeModifyRole(service, {}, {}, *role, {"Privileges"}, arguments);
+    if (result != 0) {
+        throw EFunctionReturnedWithFailure("CIM_RoleBasedAuthorizationService::ModifyRole",
+                                           modifyRoleReturnText(result), static_cast<int>(result));
+    }
+}
+
+}  // namespace pelk

@@ -1,0 +1,71 @@
+// The methods of the role-based authorization service (AssignRoles,
+// ModifyRole), the privileges a system offers, and the change of a role's
+// privileges.
+#pragma once
+
+#include "cim/classes/CIM_Identity.h"
+#include "cim/classes/CIM_Privilege.h"
+#include "cim/classes/CIM_Role.h"
+#include "cim/classes/CIM_RoleBasedAuthorizationService.h"
+#include "cim/core/CIMHandle.h"
+#include "cim/core/MethodCalls.h"
+#include "cim/core/RolePrivilegeEntry.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pelk {
+
+struct PrivilegeInfo {
+    std::optional<std::string> InstanceID;
+    std::optional<std::string> Caption;
+    std::optional<std::string> Description;
+    std::optional<std::string> ElementName;
+    std::optional<std::uint64_t> Generation;
+    std::optional<bool> PrivilegeGranted;
+    std::optional<std::vector<std::uint16_t>> Activities;
+    std::optional<std::vector<std::string>> ActivityQualifiers;
+    std::optional<std::vector<std::uint16_t>> QualifierFormats;
+    std::optional<bool> RepresentsAuthorizationRights;
+    std::optional<std::vector<std::string>> ActivitiesTexts;
+    std::optional<std::vector<std::string>> QualifierFormatsTexts;
+};
+
+PrivilegeInfo makePrivilegeInfo(const CIM_PrivilegeSnapshot& snapshot);
+// Every CIM_Privilege of the system; no value when the enumeration failed.
+std::optional<std::vector<PrivilegeInfo>> collectPrivilegeInfo(IClient* client);
+
+// The first CIM_RoleBasedAuthorizationService of the role's namespace.
+std::optional<CCIMInstance> enumerateRoleBasedAuthorizationServices(const COALObject& role);
+
+// ModifyRole's return value as text ("Success" ... "Vendor Specific"; empty above 65535).
+std::string modifyRoleReturnText(std::uint32_t value);
+
+// The argument lists of the two methods: the arguments named in `leaveOut`
+// (exact names) are not added; `extra` follows the method's own arguments.
+std::uint32_t invokeModifyRole(const CIM_RoleBasedAuthorizationService& service, std::vector<std::string> privileges,
+                               std::vector<COALObject> targets, CIM_Role role, std::vector<std::string> leaveOut,
+                               std::vector<MethodArgument> extra);
+std::uint32_t invokeAssignRoles(const CIM_RoleBasedAuthorizationService& service, COALObject identity,
+                                std::vector<CIM_Role> roles, std::vector<std::string> leaveOut,
+                                std::vector<MethodArgument> extra);
+
+// Whether a privilege the system offers is the one `wanted` asks for: the
+// privilege itself when the entry carries an InstanceID (an entry read from
+// the role); otherwise one whose qualifier equals the wanted qualifier (one
+// of its ActivityQualifiers, its InstanceID, or the class name that begins its
+// ElementName; letter case aside) and that grants the activity ("Other"
+// takes any).
+bool privilegeMatches(const PrivilegeInfo& privilege, const RolePrivilegeEntry& wanted);
+
+// Sends `wanted` as the role's whole set of privileges with ModifyRole, each
+// entry as the system's matching privilege (every activity, qualifier and
+// format it carries). EFunctionNotSupported "assignRole" without the service;
+// when an entry matches nothing, "Error: Activity not supported for the
+// specified qualifier. Provide valid permission." on standard error and
+// EPELKError 18, nothing sent; EFunctionReturnedWithFailure for a refusal.
+void modifyRolePrivileges(const CIMHandle<CIM_Role>& role, IClient* client, std::vector<RolePrivilegeEntry> wanted);
+
+}  // namespace pelk

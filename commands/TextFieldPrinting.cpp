@@ -1,0 +1,34 @@
+// A label and value line of the text printers.
+#include "commands/TextFieldPrinting.h"
+
+#include "commands/system/TextOutput.h"
+
+#include <algorithm>
+#include <iostream>
+#include <locale>
+
+namespace vantrel {
+
+namespace {
+
+std::string trimmed(const std::string& text)
+{
+    const std::locale locale;
+    const auto isSpace = [&](char c) { return std::isspace(c, locale); };
+    const auto first = std::find_if_not(text.begin(), text.end(), isSpace);
+    const auto last = std::find_if_not(text.rbegin(), text.rend(), isSpace).base();
+    return first < last ? std::string(first, last) : std::string();
+}
+
+}  // namespace
+
+void printField(const std::string& label, int width, std::string value, bool force)
+{
+    value = trimmed(value);
+    if (!force && (value.empty() || equalsIgnoreCase(value, "unknown"))) {
+        return;
+    }
+    std::cout << padRight(label, width) << ": " << value << "\n";
+}
+
+}  // namespace vantrel

@@ -1,0 +1,315 @@
+// The role target, its output record and the privilege executor of the menu.
+#include "commands/system/RoleTarget.h"
+
+#include "cim/core/RoleMethods.h"
+#include "commands/EnumerateRecords.h"
+#include "commands/system/InstanceListings.h"
+#include "commands/system/TextOutput.h"
+#include "core/CommandContext.h"
+#include "core/MessageCatalog.h"
+#include "core/OutputResult.h"
+#include "help/Help.h"
+
+#include <iostream>
+#include <map>
+#include <stdexcept>
+
+namespace vantrel {
+
+namespace {
+
+constexpr int kColumn = 28;
+constexpr std::int32_t kInvalidCommand = 10000;
+constexpr const char* kInvalidActivity = "Error: Invalid activity. Use: create|delete|detect|read|write|execute|other";
+constexpr const char* kQualifierMissing =
+    "Error: Qualifier missing, should be specified, separated by comma in the permission";
+constexpr const char* kNoSuchQualifier =
+    "Error: Role does not have this qualifier. Provide a valid permission for this role";
+constexpr const char* kNotPermitted = "Error: Modification to this role is not permitted";
+
+enum class Mode { set, add, remove };
+
+void setText(Json::Value& out, const char* key, const std::string& value)
+{
+    if (!value.empty()) {
+        out[key] = value;
+    }
+}
+
+// Applies the permission words to `list` in `mode`; the error text of the
+// first word that cannot be applied, else nothing.
+std::optional<std::string> applyPermissionWords(Mode mode, const std::vector<std::string>& words, std::size_t first,
+                                                std::vector<pelk::RolePrivilegeEntry>& list)
+{
+    for (std::size_t i = first; i < words.size(); ++i) {
+        pelk::RolePrivilegeEntry entry;
+        switch (parsePermissionWord(words[i], entry)) {
+        case PermissionWordError::invalidActivity:
+            return kInvalidActivity;
+        case PermissionWordError::qualifierMissing:
+            return kQualifierMissing;
+        case PermissionWordError::none:
+            break;
+        }
+        if (mode != Mode::remove) {
+            list.push_back(entry);
+            continue;
+        }
+        const auto held = std::find_if(list.begin(), list.end(), [&](const pelk::RolePrivilegeEntry& current) {
+            return current.activity == entry.activity && current.qualifier == entry.qualifier;
+        });
+        if (held == list.end()) {
+            return kNoSuchQualifier;
+        }
+        list.erase(held);
+    }
+    return std::nullopt;
+}
+
+std::vector<pelk::RolePrivilegeEntry> startingList(Mode mode, const pelk::CIMHandle<pelk::CIM_Role>& role)
+{
+    return mode == Mode::set ? std::vector<pelk::RolePrivilegeEntry>{} : pelk::CIM_Role::getPrivileges(role);
+}
+
+CommandContext& initializedContext()
+{
+    CommandContext& context = CommandContext::instance();
+    if (!context.initialized) {
+        throw std::runtime_error("CommandContext is not initialized. Call initialize() first.");
+    }
+    return context;
+}
+
+int listPermissions()
+{
+    pelk::IClient& connection = CommandContext::instance().getConnection();
+    const auto privileges = pelk::collectPrivilegeInfo(&connection);
+    if (privileges) {
+        for (const pelk::PrivilegeInfo& privilege : *privileges) {
+            std::cout << "\t" << valueOrNA(privilege.ElementName) << "\n";
+        }
+        std::cout << std::flush;
+    }
+    return 0;
+}
+
+}  // namespace
+
+PermissionWordError parsePermissionWord(const std::string& word, pelk::RolePrivilegeEntry& entry)
+{
+    static const std::map<std::string, std::int32_t> kActivities = {
+        {"create", 2}, {"delete", 3}, {"detect", 4}, {"read", 5}, {"write", 6}, {"execute", 7}, {"other", 1}};
+    const auto comma = word.find(',');
+    const auto activity = kActivities.find(word.substr(0, comma));
+    if (activity == kActivities.end()) {
+        return PermissionWordError::invalidActivity;
+    }
+    if (comma == std::string::npos || comma + 1 == word.size()) {
+        return PermissionWordError::qualifierMissing;
+    }
+    entry = pelk::RolePrivilegeEntry{};
+    entry.activity = activity->second;
+    entry.qualifier = word.substr(comma + 1);
+    entry.qualifierFormat = 2;
+    return PermissionWordError::none;
+}
+
+void Role_Dispatcher::toJson(Json::Value& out) const
+{
+    setText(out, "@odata.id", odataId);
+    setText(out, "@odata.type", odataType);
+    setText(out, "InstanceID", instanceId);
+    setText(out, "Caption", caption);
+    setText(out, "Description", description);
+    setText(out, "ElementName", elementName);
+    setText(out, "Name", name);
+    setText(out, "BusinessCategory", businessCategory);
+    setText(out, "CommonName", commonName);
+    setText(out, "displayPrivileges", displayPrivileges);
+    writeStringArray(out, "RoleCharacteristics", roleCharacteristics, hasRoleCharacteristics);
+    writeStringArray(out, "Privileges", privileges, !privileges.empty());
+    out["InstanceNumber"] = instanceNumber;
+}
+
+void Role_Dispatcher::print(bool verbose) const
+{
+    std::cout << "\nRole Instance " << instanceNumber << "\n";
+    if (name != "N/A" || verbose) {
+        std::cout << std::left;
+        std::cout.width(kColumn);
+        std::cout << "Role Name" << ": " << name << "\n" << std::flush;
+    }
+    if (!privileges.empty()) {
+        std::cout << std::left;
+        std::cout.width(kColumn);
+        std::cout << "Privileges" << ": ";
+        for (std::size_t i = 0; i < privileges.size(); ++i) {
+            std::cout << (i > 0 ? ", " : "") << privileges[i];
+        }
+        std::cout << "\n" << std::flush;
+    } else if (verbose) {
+        std::cout << std::left;
+        std::cout.width(kColumn);
+        std::cout << "Privileges" << ": N/A\n" << std::flush;
+    }
+}
+
+void fillRoleDispatcher(Role_Dispatcher& record, const pelk::RoleInfo& role, std::int32_t instanceNumber,
+                        const std::vector<std::string>& privileges)
+{
+    record = Role_Dispatcher{};
+    record.instanceNumber = instanceNumber;
+    record.odataId = "/DASH/v1/RoleCollection/Role";
+    record.odataType = "#Role.v1_0_0.Role";
+    record.name = valueOrNA(role.Name);
+    record.elementName = valueOrNA(role.ElementName);
+    record.instanceId = valueOrNA(role.InstanceID);
+    record.caption = valueOrNA(role.Caption);
+    record.description = valueOrNA(role.Description);
+    record.businessCategory = valueOrNA(role.BusinessCategory);
+    record.commonName = valueOrNA(role.CommonName);
+    record.displayPrivileges = record.elementName;
+    record.hasRoleCharacteristics = role.RoleCharacteristicsTexts.has_value();
+    record.roleCharacteristics = role.RoleCharacteristicsTexts.value_or(std::vector<std::string>{});
+    record.privileges = privileges;
+}
+
+Role_Dispatcher makeRoleDispatcher(const pelk::RoleInfo& role, std::int32_t instanceNumber)
+{
+    Role_Dispatcher record;
+    fillRoleDispatcher(record, role, instanceNumber, role.Privileges.value_or(std::vector<std::string>{}));
+    return record;
+}
+
+Role_Dispatcher makeRoleShowRecord(const pelk::CIMHandle<pelk::CIM_Role>& role, std::int32_t instanceNumber)
+{
+    const pelk::RoleInfo info = pelk::getRoleInfo(role);
+    std::vector<std::string> privileges;
+    for (const pelk::RolePrivilegeEntry& entry : pelk::CIM_Role::getPrivileges(role)) {
+        privileges.push_back(entry.instanceId);
+    }
+    Role_Dispatcher record;
+    fillRoleDispatcher(record, info, instanceNumber, privileges);
+    return record;
+}
+
+int CRoleJsonIo::executeThis()
+{
+    const std::vector<std::string> words = initializedContext().words;
+    if (words.empty()) {
+        if (jsonOutput_) {
+            reportError(-1, "Invalid Command");
+        } else {
+            printRoleHelp(words, 0);
+        }
+        return -1;
+    }
+    if (equalsIgnoreCase(words[0], "show")) {
+        return show();
+    }
+    if (equalsIgnoreCase(words[0], "addpermission") || equalsIgnoreCase(words[0], "removepermission") ||
+        equalsIgnoreCase(words[0], "setpermission")) {
+        return changePermissions(words);
+    }
+    if (equalsIgnoreCase(words[0], "listpermission")) {
+        return listPermissions();
+    }
+    reportResult(-1, CMessageCatalog::format(kInvalidCommand, words[0]), "");
+    return -1;
+}
+
+int CRoleJsonIo::show()
+{
+    CommandContext& context = CommandContext::instance();
+    const CCmdOption& options = context.getOptions();
+    const std::int32_t number =
+        context.targetIndex > 0 ? parseInstanceIndex(options.targets[context.targetIndex - 1]) : 0;
+    const Role_Dispatcher record = makeRoleShowRecord(role_, number);
+    if (jsonOutput_) {
+        writeJson(&record);
+    } else {
+        record.print(options.verbose);
+    }
+    return 0;
+}
+
+int CRoleJsonIo::changePermissions(const std::vector<std::string>& words)
+{
+    if (words.size() < 2) {
+        reportResult(-1, "Error: Invalid arguments", "");
+        printRoleHelp(words, 0);
+        return -1;
+    }
+    if (pelk::isStaticRole(pelk::getRoleInfo(role_))) {
+        reportResult(-1, kNotPermitted, "");
+        return -1;
+    }
+    const Mode mode = equalsIgnoreCase(words[0], "removepermission") ? Mode::remove
+                      : equalsIgnoreCase(words[0], "addpermission")  ? Mode::add
+                                                                     : Mode::set;
+    std::vector<pelk::RolePrivilegeEntry> list = startingList(mode, role_);
+    if (const auto error = applyPermissionWords(mode, words, 1, list)) {
+        reportResult(-1, *error, "");
+        return -1;
+    }
+    try {
+        pelk::modifyRolePrivileges(role_, &CommandContext::instance().getConnection(), list);
+        reportResult(0, "Assigned permission Successfully", "");
+        return 0;
+    } catch (const std::exception& error) {
+        reportResult(-1, "Error: Modifying role permissions", error.what());
+        return -1;
+    }
+}
+
+int CRoleExec::runPermissionCommand(const std::vector<std::string>& words)
+{
+    if (words.size() < 2) {
+        std::cerr << "Error: Invalid arguments" << std::flush;
+        printRoleHelp(words, 0);
+        return -1;
+    }
+    std::vector<std::string> modify{"modify"};
+    modify.insert(modify.end(), words.begin(), words.end());
+    return modifyRole(std::move(modify));
+}
+
+int CRoleExec::modifyRole(std::vector<std::string> words)
+{
+    if (words.size() < 2) {
+        std::cerr << "Error: Invalid arguments" << std::flush;
+        printRoleHelp(words, 0);
+        return -1;
+    }
+    if (pelk::isStaticRole(pelk::getRoleInfo(role_))) {
+        std::cerr << kNotPermitted << ".\n" << std::flush;
+        return -1;
+    }
+    Mode mode = Mode::set;
+    if (words[1] == "addpermission" || words[1] == "removepermission") {
+        mode = words[1] == "addpermission" ? Mode::add : Mode::remove;
+        words.erase(words.begin() + 1);
+    }
+    std::vector<pelk::RolePrivilegeEntry> list = startingList(mode, role_);
+    if (const auto error = applyPermissionWords(mode, words, 1, list)) {
+        std::cerr << *error << "\n" << std::flush;
+        return -1;
+    }
+    pelk::modifyRolePrivileges(role_, &CommandContext::instance().getConnection(), list);
+    std::cout << "Assigned permission Successfully" << std::flush;
+    return 0;
+}
+
+int openRoleTarget(const TargetStep& step)
+{
+    return openTarget<CRoleJsonIo>(step, &pelk::CIM_Role::enumerate, listRoles);
+}
+
+int enumerateRoleCommand()
+{
+    return enumerateRecords(
+        lookupTargetType("role"), [](pelk::IClient& connection) { return pelk::collectRoleInfo(&connection); },
+        makeRoleDispatcher);
+}
+
+}  // namespace vantrel
