@@ -1,0 +1,139 @@
+"""Accounts and roles against the simulator: listings, the user and role targets, target-path errors."""
+import json
+import os
+import tempfile
+import unittest
+
+from dashsim_run import DESKTOP, login_options, simulator
+from vantrel_run import run
+
+
+def fixture_with_account_capabilities(folder):
+    """The desktop fixture with each account tied to the account capabilities,
+    so that the accounts advertise the states they can be requested into."""
+    with open(DESKTOP) as f:
+        data = json.load(f)
+    cimv2 = data["namespaces"]["root/cimv2"]
+    capabilities = {"class": "CIM_AccountManagementCapabilities", "namespace": "root/cimv2",
+                    "keys": {"InstanceID": "DASHSIM:AccountManagementCapabilities"}}
+    for account in cimv2["CIM_Account"]:
+        keys = {k: account[k] for k in ("SystemCreationClassName", "SystemName", "CreationClassName", "Name")}
+        cimv2["CIM_ElementCapabilities"].append({
+            "ManagedElement": {"class": "CIM_Account", "namespace": "root/cimv2", "keys": keys},
+            "Capabilities": capabilities})
+    path = os.path.join(folder, "desktop-accounts.json")
+    with open(path, "w") as f:
+        json.dump(data, f)
+    return path
+
+
+class AccountsTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.fixture = fixture_with_account_capabilities(cls.tmp.name)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tmp.cleanup()
+
+    def vantrel(self, port, *words):
+        return run(*login_options(port), *words)
+
+    def test_enumerate_lists_accounts_and_roles_as_text_and_json(self):
+        with simulator() as port:
+            users = self.vantrel(port, "enumerate", "user")
+            self.assertEqual(users.returncode, 0, users.stderr)
+            self.assertIn("\nUser Instance 0\n", users.stdout)
+            self.assertIn("User id                     : admin\n", users.stdout)
+            self.assertIn("Associated Role(s)          : Operator\n", users.stdout)
+            roles = self.vantrel(port, "enumerate", "role")
+            self.assertEqual(roles.returncode, 0, roles.stderr)
+            self.assertEqual(roles.stdout.count("\nRole Instance "), 3)
+            self.assertIn("Role Name                   : ReadOnly\n", roles.stdout)
+
+            document = json.loads(run("-jdo", stdin=json.dumps(
+                {"h": "127.0.0.1", "p": str(port), "S": "http", "u": "admin", "P": "Secret123",
+                 "Commands": ["enumerate", "user"]}) + "\n").stdout)
+            self.assertEqual(document["@odata.id"], "/DASH/v1/AccountService/ManagerAccountCollection")
+            self.assertNotIn("Description", document)
+            self.assertEqual([m["UserId"] for m in document["Members"]], ["admin", "operator"])
+            self.assertEqual([m["InstanceNumber"] for m in document["Members"]], [0, 1])
+            self.assertEqual(document["Members"][0]["AssociatedRoles"], ["Administrator"])
+            self.assertEqual(document["Members"][0]["OrganizationName"], "N/A")
+
+    def test_user_changes_are_read_back(self):
+        with simulator("--job-polls", "1", fixture=self.fixture) as port:
+            cases = [
+                (["-t", "user[1]", "assignroles", "ReadOnly"], "Roles assigned Successfully"),
+                (["-t", "user[1]", "removeroles", "Operator"], "Roles removed Successfully"),
+                (["-t", "user[1]", "disable"], "User Disabled Successfully"),
+                (["-t", "user[1]", "changepassword", "N3w-Secret"], "User password changed Successfully"),
+            ]
+            for words, message in cases:
+                with self.subTest(words=words):
+                    result = self.vantrel(port, *words)
+                    self.assertEqual((result.returncode, result.stdout.strip()), (0, message), result.stderr)
+            shown = self.vantrel(port, "-t", "user[1]", "show")
+            self.assertIn("Associated Role(s)          : ReadOnly\n", shown.stdout)
+            self.assertIn("Enabled State               : Disabled\n", shown.stdout)
+            enabled = self.vantrel(port, "-t", "user[1]", "enable")
+            self.assertEqual(enabled.stdout.strip(), "User Enabled Successfully")
+            self.assertIn("Enabled State               : Enabled\n",
+                          self.vantrel(port, "-t", "user[1]", "show").stdout)
+
+            deleted = self.vantrel(port, "-t", "user[1]", "delete")
+            self.assertEqual(deleted.stdout.strip(), "User Deleted Successfully")
+            self.assertNotIn("operator", self.vantrel(port, "enumerate", "user").stdout)
+
+    def test_refused_user_commands(self):
+        with simulator() as port:
+            unknown_role = self.vantrel(port, "-v", "1", "-t", "user[0]", "assignroles", "Nobody")
+            self.assertEqual(unknown_role.returncode, 255)
+            self.assertIn("Error: Assigning Roles\n", unknown_role.stderr)
+            self.assertIn("Invalid Role name", unknown_role.stderr)
+            missing = self.vantrel(port, "-t", "user[0]", "changepassword")
+            self.assertEqual((missing.returncode, missing.stderr), (255, "Invalid arguments.\n"))
+            wrong_case = self.vantrel(port, "-t", "user[0]", "Enable")
+            self.assertEqual(wrong_case.stderr, "Invalid command 'Enable'\n")
+
+    def test_role_show_and_permissions(self):
+        with simulator() as port:
+            shown = self.vantrel(port, "-t", "role[1]", "SHOW")
+            self.assertEqual(shown.returncode, 0, shown.stderr)
+            self.assertIn("\nRole Instance 1\nRole Name                   : Operator\n", shown.stdout)
+            listed = self.vantrel(port, "-t", "role[1]", "listpermission")
+            self.assertEqual(listed.stdout.strip("\n"), "\tAdministrator rights\n\tOperator rights\n\tReadOnly rights")
+            static = self.vantrel(port, "-t", "role[0]", "setpermission", "read,*")
+            self.assertEqual(static.stderr, "Error: Modification to this role is not permitted\n")
+            for word, message in [("Read,*", "Error: Invalid activity. Use: create|delete|detect|read|write|execute|other"),
+                                  ("read,", "Error: Qualifier missing, should be specified, separated by comma in the permission"),
+                                  ("read", "Error: Qualifier missing, should be specified, separated by comma in the permission")]:
+                with self.subTest(word=word):
+                    result = self.vantrel(port, "-t", "role[1]", "addpermission", word)
+                    self.assertEqual((result.returncode, result.stderr), (255, message + "\n"))
+            removed = self.vantrel(port, "-t", "role[1]", "removepermission", "read,*")
+            self.assertEqual(removed.stderr,
+                             "Error: Role does not have this qualifier. Provide a valid permission for this role\n")
+
+    def test_target_path_errors(self):
+        with simulator() as port:
+            cases = [
+                (["-t", "user", "show"], "Error: Invalid instance number in 'user'\n"),
+                (["-t", "user[9]", "show"], "No matching instance found in 'user[9]'\n"),
+                (["-t", "user[0]/role[0]", "show"], "Invalid target path at 'role[0]'\n"),
+                (["-t", "user[0]/role", "show"], "Invalid instance number in 'role'\n"),
+                (["enumerate"], "Error: enumerate needs to be followed by the target\nExample: enumerate computersystem\n"),
+                (["enumerate", "users"], "Error: Invalid request to enumerate 'users'\n"),
+            ]
+            for words, error in cases:
+                with self.subTest(words=words):
+                    result = self.vantrel(port, *words)
+                    self.assertEqual((result.returncode, result.stderr), (255, error))
+            help_only = self.vantrel(port, "-t", "role[0]")
+            self.assertEqual(help_only.returncode, 255)
+            self.assertIn("Allowed commands", help_only.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()
