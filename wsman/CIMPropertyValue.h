@@ -13,6 +13,9 @@ public:
     CCIMPropertyValue(const CMPIData& data, bool releasable);
     // A key value read from a path: owned only when its state is good.
     static CCIMPropertyValue fromKeyData(const CMPIData& data);
+    // A value whose native object was handed to the caller (a method's return
+    // value): the handle releases it.
+    static CCIMPropertyValue takeOwnership(const CMPIData& data) { return fromKeyData(data); }
 
     CMPIValueState state() const { return state_; }
     const CCIMData& data() const { return data_; }

@@ -228,7 +228,7 @@ CCIMPropertyValue CSFCCClient::invokeMethod(const CCIMObjectPath& path, const st
     CMPIStatus status;
     const CMPIData data = table().invokeMethod(native(), nativePath(path), method.c_str(), in.native(),
                                                out != nullptr ? out->native() : nullptr, &status);
-    CCIMPropertyValue result(data, true);
+    CCIMPropertyValue result = CCIMPropertyValue::takeOwnership(data);
     throwOnStatus(status);
     return result;
 }

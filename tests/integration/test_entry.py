@@ -4,6 +4,7 @@ import shutil
 import tempfile
 import unittest
 
+from dashsim_run import login_options, simulator
 from vantrel_run import VANTREL, run
 
 TRY_HELP = "Try 'vantrel help' for more information\n"
@@ -90,13 +91,15 @@ class Shell(unittest.TestCase):
                 self.assertEqual(result.returncode, 0)
 
     def test_every_line_starts_from_the_start_up_options(self):
-        lines = "-h other-host -q\nenumerate processor\n\n"
+        lines = "-h other-host -q\nenumerate user\n\n"
         without_host = run("shell", stdin=lines)
         self.assertIn("Error: Invalid option -q", without_host.stderr)
         self.assertIn("Error: Host name not specified for command enumerate", without_host.stderr)
 
-        with_host = run("-h", "127.0.0.1", "shell", stdin=lines)
+        with simulator() as port:
+            with_host = run(*login_options(port), "shell", stdin=lines)
         self.assertNotIn("Host name not specified", with_host.stderr)
+        self.assertIn("admin", with_host.stdout, "the line ran against the start-up host")
         self.assertEqual(with_host.stdout.count("vantrel>"), 3)
         self.assertEqual(with_host.returncode, 0)
 
