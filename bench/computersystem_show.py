@@ -59,8 +59,7 @@ def main():
     parser.add_argument("--delay-ms", type=int, default=20)
     args = parser.parse_args()
     binary = os.path.join(args.stage, "bin", "vantrel")
-    env = dict(os.environ, VANTREL_REGISTRY_FILE=os.path.join(args.stage, "registry.reg"),
-               ASAN_OPTIONS="detect_leaks=0")
+    env = dict(os.environ, VANTREL_REGISTRY_FILE=os.path.join(args.stage, "registry.reg"))
     times = []
     with tempfile.TemporaryDirectory() as tmp:
         for run in range(args.runs):

@@ -3,6 +3,7 @@
 // its output record's maker, see EnumerateRecords.h).
 #include "commands/EnumerateTable.h"
 
+#include "commands/system/ComputerSystemTarget.h"
 #include "commands/system/RoleTarget.h"
 #include "commands/system/UserTarget.h"
 
@@ -17,6 +18,7 @@ namespace {
 const std::vector<std::pair<std::string_view, EnumerateHandler>>& rows()
 {
     static const std::vector<std::pair<std::string_view, EnumerateHandler>> table = {
+        {"computersystem", enumerateComputerSystemCommand},
         {"user", enumerateUserCommand},
         {"role", enumerateRoleCommand},
     };

@@ -3,6 +3,7 @@
 // collector; a target with a step of its own names that function).
 #include "commands/RootTargetTable.h"
 
+#include "commands/system/ComputerSystemTarget.h"
 #include "commands/system/RoleTarget.h"
 #include "commands/system/UserTarget.h"
 
@@ -17,6 +18,7 @@ namespace {
 const std::vector<std::pair<std::string_view, TargetHandler>>& rows()
 {
     static const std::vector<std::pair<std::string_view, TargetHandler>> table = {
+        {"computersystem", openComputerSystemTarget},
         {"user", openUserTarget},
         {"role", openRoleTarget},
     };

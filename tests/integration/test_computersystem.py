@@ -7,15 +7,7 @@ import tempfile
 import unittest
 
 from dashsim_run import login_json, login_options, simulator
-from vantrel_run import run as run_vantrel
-
-# The client's method call does not release the return value it reads; until
-# that is mended, leak checks would turn every power change into exit code 1.
-NO_LEAK_CHECK = {"ASAN_OPTIONS": "detect_leaks=0"}
-
-
-def run(*args):
-    return run_vantrel(*args, env=NO_LEAK_CHECK)
+from vantrel_run import run
 
 
 def requests_of(log_path, action_suffix):
