@@ -24,7 +24,11 @@ bool parseJson(const std::string& text, Json::Value& root) {
     Json::CharReaderBuilder builder;
     std::istringstream in(text);
     std::string errors;
-    return Json::parseFromStream(builder, in, &root, &errors);
+    try {
+        return Json::parseFromStream(builder, in, &root, &errors);
+    } catch (const std::exception&) {
+        return false;  // nesting beyond the reader's limit
+    }
 }
 
 bool isEmptyDefault(const Json::Value& value) {

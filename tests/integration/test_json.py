@@ -60,6 +60,25 @@ class JsonInput(unittest.TestCase):
                 self.assertEqual(result.returncode, 255)
                 self.assertNotIn("Try 'vantrel help'", result.stderr)
 
+    def test_hostile_input_is_refused_without_a_crash(self):
+        cases = [
+            ("[" * 100000 + "]" * 100000, "Error: Invalid JSON input"),
+            ('["not", "an", "object"]', "Error: Invalid input passed to Vantrel"),
+            ('"text"', "Error: Invalid input passed to Vantrel"),
+            ('{"h": {"nested": 1}, "Commands": ["version"]}', "Error: Invalid input passed to Vantrel"),
+            ('{"p": [{}], "Commands": ["version"]}', "Error: Invalid input passed to Vantrel"),
+        ]
+        for text, message in cases:
+            with self.subTest(text=text[:40]):
+                result = self.run_input(text)
+                self.assertTrue(json.loads(result.stdout)["ErrorMessage"].startswith(message), result.stdout)
+                self.assertEqual(result.returncode, 255)
+
+    def test_unknown_keys_and_a_large_file_are_read(self):
+        padding = " " * (20 * 1024 * 1024)
+        result = self.run_input('{"Commands": ["version"], "unknown": [1, 2, 3]}' + padding)
+        self.assertEqual(json.loads(result.stdout), {"Members": [{"Version": "9.0.0.724"}]})
+
     def test_entries_that_are_not_objects_are_refused(self):
         result = self.run_input({"batch": [1, 2]})
         self.assertEqual(result.stderr, "Error: Invalid arguments entered by user!\n")
