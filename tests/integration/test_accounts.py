@@ -1,42 +1,12 @@
 """Accounts and roles against the simulator: listings, the user and role targets, target-path errors."""
 import json
-import os
-import tempfile
 import unittest
 
-from dashsim_run import DESKTOP, login_options, simulator
+from dashsim_run import login_options, simulator
 from vantrel_run import run
 
 
-def fixture_with_account_capabilities(folder):
-    """The desktop fixture with each account tied to the account capabilities,
-    so that the accounts advertise the states they can be requested into."""
-    with open(DESKTOP) as f:
-        data = json.load(f)
-    cimv2 = data["namespaces"]["root/cimv2"]
-    capabilities = {"class": "CIM_AccountManagementCapabilities", "namespace": "root/cimv2",
-                    "keys": {"InstanceID": "DASHSIM:AccountManagementCapabilities"}}
-    for account in cimv2["CIM_Account"]:
-        keys = {k: account[k] for k in ("SystemCreationClassName", "SystemName", "CreationClassName", "Name")}
-        cimv2["CIM_ElementCapabilities"].append({
-            "ManagedElement": {"class": "CIM_Account", "namespace": "root/cimv2", "keys": keys},
-            "Capabilities": capabilities})
-    path = os.path.join(folder, "desktop-accounts.json")
-    with open(path, "w") as f:
-        json.dump(data, f)
-    return path
-
-
 class AccountsTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.tmp = tempfile.TemporaryDirectory()
-        cls.fixture = fixture_with_account_capabilities(cls.tmp.name)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.tmp.cleanup()
-
     def vantrel(self, port, *words):
         return run(*login_options(port), *words)
 
@@ -63,7 +33,7 @@ class AccountsTest(unittest.TestCase):
             self.assertEqual(document["Members"][0]["OrganizationName"], "N/A")
 
     def test_user_changes_are_read_back(self):
-        with simulator("--job-polls", "1", fixture=self.fixture) as port:
+        with simulator("--job-polls", "1") as port:
             cases = [
                 (["-t", "user[1]", "assignroles", "ReadOnly"], "Roles assigned Successfully"),
                 (["-t", "user[1]", "removeroles", "Operator"], "Roles removed Successfully"),

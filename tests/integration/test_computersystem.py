@@ -180,5 +180,28 @@ class ComputerSystemTest(unittest.TestCase):
         self.assertIn("operator7", listed.stdout)
 
 
+class PowerJobTest(unittest.TestCase):
+    """A system that answers power changes with a job (4096 and a CIM_ConcreteJob)."""
+
+    def test_power_change_through_a_job(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            log = os.path.join(tmp, "sim.log")
+            # One read completes the job, so the command needs no poll interval.
+            with simulator("--power-job", "--job-polls", "1", "--log", log) as port:
+                def text(*words):
+                    return run(*login_options(port), "-t", "computersystem[0]", *words)
+                for word, name, state in (("offgraceful", "Off Graceful", "Off - Soft"), ("on", "On", "On")):
+                    with self.subTest(word=word):
+                        result = text("power", word)
+                        self.assertEqual((result.returncode, result.stdout.strip()),
+                                         (0, "Power state '%s' was applied successfully" % name), result.stderr)
+                        status = text("power", "status")
+                        self.assertEqual(status.stdout.split(": ", 1)[1].strip(), state)
+                with open(log, encoding="utf-8", errors="replace") as f:
+                    logged = f.read()
+                self.assertEqual(len(re.findall(r"ReturnValue>4096<", logged)), 2)
+                self.assertGreaterEqual(len(re.findall(r"CIM_ConcreteJob</wsman:ResourceURI>", logged)), 2)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -43,6 +43,8 @@ def parse_args(argv):
     p.add_argument("--require-namespace", action="store_true",
                    help="refuse requests without a __cimnamespace selector (as some controllers do)")
     p.add_argument("--job-polls", type=int, default=2, help="reads of a job before it completes")
+    p.add_argument("--power-job", action="store_true",
+                   help="RequestPowerStateChange starts a CIM_ConcreteJob (4096) instead of finishing at once")
     p.add_argument("--event-cafile", help="CA file to verify https event sinks")
     args = p.parse_args(argv)
     try:

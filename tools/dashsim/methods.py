@@ -203,13 +203,20 @@ def request_power_state_change(system, service, args, outputs):
     if not links:
         return NOT_SUPPORTED
     result = POWER_RESULT[state]
-    for assoc in links:
-        assoc.set("PowerState", result)
-        assoc.set("RequestedPowerState", state)
-    element.set("EnabledState", 2 if result == 2 else (3 if result in (6, 8) else 6))
-    element.set("RequestedState", 2 if result == 2 else 3)
-    element.set("TimeOfLastStateChange", system.now_text())
-    return COMPLETED
+
+    def effect():
+        for assoc in links:
+            assoc.set("PowerState", result)
+            assoc.set("RequestedPowerState", state)
+        element.set("EnabledState", 2 if result == 2 else (3 if result in (6, 8) else 6))
+        element.set("RequestedState", 2 if result == 2 else 3)
+        element.set("TimeOfLastStateChange", system.now_text())
+    if not getattr(system.config, "power_job", False):
+        effect()
+        return COMPLETED
+    job = start_job(system, service.namespace, "RequestPowerStateChange %d" % state, effect)
+    outputs.append(("Job", "ref", job))
+    return JOB_STARTED
 
 
 def request_state_change(system, inst, args, outputs):
@@ -333,9 +340,23 @@ def create_account(system, service, args, outputs):
     link(system, ns, "CIM_AssignedIdentity", IdentityInfo=identity, ManagedElement=account)
     link(system, ns, "CIM_AccountOnSystem", GroupComponent=host, PartComponent=account)
     link(system, ns, "CIM_ServiceAffectsElement", AffectingElement=service, AffectedElement=account)
+    for caps in _account_state_capabilities(system, ns):
+        link(system, ns, "CIM_ElementCapabilities", ManagedElement=account, Capabilities=caps)
     outputs.append(("Account", "ref", account.path()))
     outputs.append(("Identities", "ref", [identity.path()]))
     return COMPLETED
+
+
+def _account_state_capabilities(system, namespace):
+    """The state capabilities the accounts already share, so that a new account can be enabled and disabled
+    like its peers."""
+    repo = system.repo
+    found = []
+    for account in repo.instances(namespace, repo.find_class("CIM_Account")):
+        for _a, caps in associated(system, account, "CIM_ElementCapabilities", "ManagedElement", "Capabilities"):
+            if repo.isa(caps.cls, "CIM_EnabledLogicalElementCapabilities") and caps not in found:
+                found.append(caps)
+    return found
 
 
 def assign_roles(system, service, args, outputs):
@@ -366,14 +387,15 @@ def modify_role(system, service, args, outputs):
             if not role.cls.properties[name.lower()].is_key:
                 role.set(name, value)
     if privileges:
-        for assoc, priv in associated(system, role, "CIM_ConcreteDependency", "Antecedent", "Dependent"):
+        # A role's privileges are the members of the role collection; they are replaced as a whole.
+        for assoc, priv in associated(system, role, "CIM_MemberOfCollection", "Collection", "Member"):
             if repo.isa(priv.cls, "CIM_Privilege"):
                 repo.remove(assoc)
                 repo.remove(priv)
         for _cls, values in privileges:
             values["InstanceID"] = "DASHSIM:Privilege:%d" % next(system.counter)
             priv = repo.new_instance("CIM_Privilege", role.namespace, values)
-            link(system, role.namespace, "CIM_ConcreteDependency", Antecedent=role, Dependent=priv)
+            link(system, role.namespace, "CIM_MemberOfCollection", Collection=role, Member=priv)
     return COMPLETED
 
 

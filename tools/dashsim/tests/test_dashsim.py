@@ -69,6 +69,39 @@ def invoke(client, classname, method, selectors, params="", namespace=None):
     return status, root, out
 
 
+def associated_instances(client, source_epr, **opts):
+    """The instances that the association filter reaches from `source_epr` (a wsmb:Object EPR)."""
+    dialect = "http://schemas.dmtf.org/wbem/wsman/1/cimbinding/associationFilter"
+    inner = "".join("<wsmb:%s>%s</wsmb:%s>" % (k, v, k) for k, v in opts.items())
+    filt = ('<wsman:Filter Dialect="%s"><wsmb:AssociatedInstances>%s%s</wsmb:AssociatedInstances></wsman:Filter>'
+            % (dialect, source_epr, inner))
+    items, _ = enumerate_all(client, "http://schemas.dmtf.org/wbem/wscim/1/*", "EnumerateObjectAndEPR", filt,
+                             max_elements=100)
+    return [list(i)[0] for i in items]
+
+
+def values(elem, name):
+    return [c.text for c in elem if c.tag.rsplit("}", 1)[-1] == name]
+
+
+def role_privileges(client, role_name):
+    """(ElementName, Activities, ActivityQualifiers) of each privilege that is a member of the role."""
+    role = epr_xml(BASE + "CIM_Role", {"CreationClassName": "CIM_Role", "Name": role_name}, "root/cimv2",
+                   "wsmb:Object")
+    found = associated_instances(client, role, AssociationClassName="CIM_MemberOfCollection",
+                                 ResultClassName="CIM_Privilege", Role="Collection", ResultRole="Member")
+    return [(prop(p, "ElementName"), values(p, "Activities"), values(p, "ActivityQualifiers")) for p in found]
+
+
+def state_capabilities(client, classname, selectors):
+    """RequestedStatesSupported of each CIM_EnabledLogicalElementCapabilities tied to the element."""
+    element = epr_xml(BASE + classname, selectors, "root/cimv2", "wsmb:Object")
+    found = associated_instances(client, element, AssociationClassName="CIM_ElementCapabilities",
+                                 ResultClassName="CIM_EnabledLogicalElementCapabilities", Role="ManagedElement",
+                                 ResultRole="Capabilities")
+    return [values(c, "RequestedStatesSupported") for c in found]
+
+
 class SimTestCase(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -339,12 +372,34 @@ class MethodTests(SimTestCase):
         items, _ = enumerate_all(self.client, "http://schemas.dmtf.org/wbem/wscim/1/*", filter_xml=filt)
         self.assertEqual([prop(i, "Name") for i in items], ["Operator"])
 
+        self.assertEqual(role_privileges(self.client, "Operator"),
+                         [("Operator rights", ["5", "6", "7"], ["*", "*", "*"])])
         priv_uri = BASE + "CIM_Privilege"
         params = (epr_xml(BASE + "CIM_Role", {"CreationClassName": "CIM_Role", "Name": "Operator"}, tag="p:Role")
                   + '<p:Privileges><x:CIM_Privilege xmlns:x="%s"><x:Activities>5</x:Activities>'
+                  '<x:Activities>6</x:Activities><x:ActivityQualifiers>*</x:ActivityQualifiers>'
+                  '<x:ActivityQualifiers>*</x:ActivityQualifiers><x:ElementName>Operator rights</x:ElementName>'
                   '<x:PrivilegeGranted>true</x:PrivilegeGranted></x:CIM_Privilege></p:Privileges>' % priv_uri)
         _s, _root, out = invoke(self.client, "CIM_RoleBasedAuthorizationService", "ModifyRole", rbas, params)
         self.assertEqual(prop(out, "ReturnValue"), "0")
+        self.assertEqual(role_privileges(self.client, "Operator"), [("Operator rights", ["5", "6"], ["*", "*"])])
+        self.assertEqual(role_privileges(self.client, "ReadOnly"), [("ReadOnly rights", ["5"], ["*"])])
+
+    def test_accounts_carry_their_state_capabilities(self):
+        self.assertEqual(state_capabilities(self.client, "CIM_Account", service_keys("CIM_Account", "Account0")),
+                         [["2", "3"]])
+        svc = service_keys("CIM_AccountManagementService", "AccountManagementService")
+        template = ('<p:AccountTemplate><a:CIM_Account xmlns:a="%s"><a:UserID>dave</a:UserID>'
+                    '<a:UserPassword>pa55word</a:UserPassword></a:CIM_Account></p:AccountTemplate>' % (BASE + "CIM_Account"))
+        params = epr_xml(BASE + "CIM_ComputerSystem", CS_KEYS, tag="p:System") + template
+        _s, _root, out = invoke(self.client, "CIM_AccountManagementService", "CreateAccount", svc, params)
+        account = service_keys("CIM_Account", out.find(".//wsman:Selector[@Name='Name']", NS).text)
+        self.assertEqual(state_capabilities(self.client, "CIM_Account", account), [["2", "3"]])
+        for state, expected in (("3", "4096"), ("9", "4097")):
+            with self.subTest(state=state):
+                _s, _root, out = invoke(self.client, "CIM_Account", "RequestStateChange", account,
+                                        "<p:RequestedState>%s</p:RequestedState>" % state)
+                self.assertEqual(prop(out, "ReturnValue"), expected)
 
     def test_opaque_data_lock_write_read(self):
         svc = service_keys("CIM_OpaqueManagementDataService", "OpaqueManagementDataService")
@@ -390,6 +445,35 @@ class MethodTests(SimTestCase):
         pms = service_keys("CIM_PowerManagementService", "PowerManagementService")
         _s, _root, out = invoke(self.client, "CIM_PowerManagementService", "RequestPowerStateChange", pms, "")
         self.assertEqual(prop(out, "ReturnValue"), "5")
+
+
+class PowerJobTests(unittest.TestCase):
+    def test_power_state_change_through_a_job(self):
+        pms = service_keys("CIM_PowerManagementService", "PowerManagementService")
+        cs_ref = epr_xml(BASE + "CIM_ComputerSystem", CS_KEYS, tag="p:ManagedElement")
+        with simulator("--power-job", "--job-polls", "2") as sim:
+            client = Client(sim.port)
+            self.addCleanup(client.close)
+
+            def system_state():
+                _s, root = client.call(get(BASE + "CIM_ComputerSystem", CS_KEYS))
+                return prop(root.find(".//{%sCIM_ComputerSystem}CIM_ComputerSystem" % BASE), "EnabledState")
+            _s, _root, out = invoke(client, "CIM_PowerManagementService", "RequestPowerStateChange", pms,
+                                    "<p:PowerState>8</p:PowerState>" + cs_ref)
+            self.assertEqual(prop(out, "ReturnValue"), "4096")
+            job_id = out.find("{%sCIM_PowerManagementService}Job//wsman:Selector[@Name='InstanceID']" % BASE,
+                              NS).text
+            self.assertEqual(system_state(), "2")    # nothing changes before the job ends
+            states = []
+            for _ in range(3):
+                _s, root = client.call(get(BASE + "CIM_ConcreteJob", {"InstanceID": job_id}))
+                states.append(prop(root.find(".//{%sCIM_ConcreteJob}CIM_ConcreteJob" % BASE), "JobState"))
+            self.assertEqual(states, ["4", "7", "7"])
+            self.assertEqual(system_state(), "3")
+            _s, _root, out = invoke(client, "CIM_PowerManagementService", "RequestPowerStateChange", pms,
+                                    "<p:PowerState>3</p:PowerState>" + cs_ref)
+            self.assertEqual((prop(out, "ReturnValue"), out.find("{%sCIM_PowerManagementService}Job" % BASE)),
+                             ("1", None))   # a refused state starts no job
 
 
 class Sink:

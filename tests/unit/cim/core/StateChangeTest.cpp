@@ -138,9 +138,12 @@ TEST_F(StateChangeTest, RequestedStatesSupportedComeFromTheFirstCapabilities)
     EXPECT_TRUE(system.hasRequestedStatesSupported());
     EXPECT_EQ(desktop->requests().back().properties, std::vector<std::string>{"RequestedStatesSupported"});
 
-    auto account = CIM_Account::enumerate(desktop.get()).getAccount();
-    EXPECT_TRUE(account.getRequestedStatesSupported().empty());
-    EXPECT_FALSE(account.hasRequestedStatesSupported());
+    auto desktopAccount = CIM_Account::enumerate(desktop.get()).getAccount();
+    EXPECT_EQ(desktopAccount.getRequestedStatesSupported(), (std::vector<std::uint16_t>{2, 3}));
+
+    // The accounts fixture ties no capabilities to its accounts.
+    EXPECT_TRUE(account->getRequestedStatesSupported().empty());
+    EXPECT_FALSE(account->hasRequestedStatesSupported());
     EXPECT_EQ(CIM_EnabledLogicalElement::getResultText(4097), "Invalid State Transition");
 }
 
