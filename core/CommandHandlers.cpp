@@ -22,8 +22,6 @@ int discoverText() { return reportNotSupported(); }
 
 // System, account and power commands.
 int doUnown() { return reportNotSupported(); }
-int accountMenu() { return reportNotSupported(); }
-int rolesMenu() { return reportNotSupported(); }
 int doPowerscheduler() { return reportNotSupported(); }
 
 // Hardware and platform commands.

@@ -4,7 +4,9 @@
 #include "cim/core/AccountInfo.h"
 #include "cim/core/InstanceCollector.h"
 #include "cim/core/RoleInfo.h"
+#include "cim/services/ComputerSystemInfo.h"
 #include "commands/InstanceFailureReport.h"
+#include "commands/system/ComputerSystemRecords.h"
 #include "commands/system/RoleTarget.h"
 #include "commands/system/UserTarget.h"
 #include "core/CommandContext.h"
@@ -45,6 +47,19 @@ std::size_t printRoles(pelk::IClient& connection, bool verbose)
     return static_cast<std::size_t>(i);
 }
 
+std::size_t printComputerSystems(pelk::IClient& connection, bool verbose)
+{
+    std::int32_t i = 0;
+    for (auto cursor = pelk::CIM_ComputerSystem::enumerate(&connection); !cursor.isEnd(); cursor.next(), ++i) {
+        const pelk::CIMHandle<pelk::CIM_ComputerSystem> system(
+            std::make_unique<pelk::CIM_ComputerSystem>(cursor.getComputerSystem()));
+        ComputerSystem_Dispatcher record;
+        buildComputerSystemCollection(record, pelk::fillComputerSystemInfo(system->snapshot(), &system), i);
+        record.print(verbose, "Computer System");
+    }
+    return static_cast<std::size_t>(i);
+}
+
 }  // namespace
 
 std::vector<pelk::CIMHandle<pelk::CIM_Account>> listAccounts(const CCmdOption& options,
@@ -59,6 +74,13 @@ std::vector<pelk::CIMHandle<pelk::CIM_Role>> listRoles(const CCmdOption& options
     return listInstances<pelk::CIM_Role>(options, std::move(cursor), number);
 }
 
+std::vector<pelk::CIMHandle<pelk::CIM_ComputerSystem>> listComputerSystems(const CCmdOption& options,
+                                                                           pelk::CIMEnumerationCursor cursor,
+                                                                           std::int32_t number)
+{
+    return listInstances<pelk::CIM_ComputerSystem>(options, std::move(cursor), number);
+}
+
 std::vector<pelk::CIMHandle<pelk::CIM_Account>> pickAccount(pelk::CIMEnumerationCursor cursor, std::int32_t number)
 {
     const CCmdOption options = CommandContext::instance().getOptions();
@@ -69,6 +91,13 @@ std::vector<pelk::CIMHandle<pelk::CIM_Role>> pickRole(pelk::CIMEnumerationCursor
 {
     const CCmdOption options = CommandContext::instance().getOptions();
     return listRoles(options, std::move(cursor), number);
+}
+
+std::vector<pelk::CIMHandle<pelk::CIM_ComputerSystem>> pickComputerSystem(pelk::CIMEnumerationCursor cursor,
+                                                                          std::int32_t number)
+{
+    const CCmdOption options = CommandContext::instance().getOptions();
+    return listComputerSystems(options, std::move(cursor), number);
 }
 
 bool isDigits(const std::string& text)
@@ -86,6 +115,8 @@ void enumerateTarget(const std::string& target, std::string& selection)
         count = printAccounts(connection, verbose);
     } else if (target == "role") {
         count = printRoles(connection, verbose);
+    } else if (target == "computersystem") {
+        count = printComputerSystems(connection, verbose);
     } else {
         std::cerr << "Error: Unknown enumeration target '" << target << "'\n" << std::flush;
         context.instanceCount = 0;

@@ -1,9 +1,10 @@
 // The instances behind the account and roles menus and the user and role
-// targets: one numbered instance or all of them, numbered listings, and the
-// user's choice of a number.
+// targets: one numbered instance or all of them (accounts, roles, computer
+// systems), numbered listings, and the user's choice of a number.
 #pragma once
 
 #include "cim/classes/CIM_Account.h"
+#include "cim/classes/CIM_ComputerSystem.h"
 #include "cim/classes/CIM_Role.h"
 #include "cim/core/CIMEnumerationCursor.h"
 #include "cim/core/CIMHandle.h"
@@ -21,11 +22,16 @@ std::vector<pelk::CIMHandle<pelk::CIM_Account>> listAccounts(const CCmdOption& o
                                                              pelk::CIMEnumerationCursor cursor, std::int32_t number);
 std::vector<pelk::CIMHandle<pelk::CIM_Role>> listRoles(const CCmdOption& options, pelk::CIMEnumerationCursor cursor,
                                                        std::int32_t number);
+std::vector<pelk::CIMHandle<pelk::CIM_ComputerSystem>> listComputerSystems(const CCmdOption& options,
+                                                                           pelk::CIMEnumerationCursor cursor,
+                                                                           std::int32_t number);
 // The same with the options of the thread's command.
 std::vector<pelk::CIMHandle<pelk::CIM_Account>> pickAccount(pelk::CIMEnumerationCursor cursor, std::int32_t number);
 std::vector<pelk::CIMHandle<pelk::CIM_Role>> pickRole(pelk::CIMEnumerationCursor cursor, std::int32_t number);
+std::vector<pelk::CIMHandle<pelk::CIM_ComputerSystem>> pickComputerSystem(pelk::CIMEnumerationCursor cursor,
+                                                                          std::int32_t number);
 
-// Prints every "user" or "role" as a numbered record and records the count in
+// Prints every "user", "role" or "computersystem" as a numbered record and records the count in
 // the context. An empty `selection` asks for a number: it becomes the typed
 // word when that is all digits, else empty (also at end of input).
 void enumerateTarget(const std::string& target, std::string& selection);

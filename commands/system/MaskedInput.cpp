@@ -28,7 +28,9 @@ public:
             return;
         }
         termios raw = saved_;
-        raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON));
+        // Without ISIG a Ctrl-C arrives as a key, so the saved settings are
+        // restored on the way out instead of leaving the terminal mute.
+        raw.c_lflag &= static_cast<tcflag_t>(~(ECHO | ICANON | ISIG));
         raw.c_cc[VMIN] = 1;
         raw.c_cc[VTIME] = 0;
         active_ = tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw) == 0;
@@ -41,6 +43,14 @@ public:
     }
     NoEchoTerminal(const NoEchoTerminal&) = delete;
     NoEchoTerminal& operator=(const NoEchoTerminal&) = delete;
+
+    // The terminal's end-of-input and interrupt keys (Ctrl-D, Ctrl-C), which
+    // come as plain keys while the terminal is switched.
+    bool endsInput(int key) const
+    {
+        return active_ && key != _POSIX_VDISABLE &&
+               (key == saved_.c_cc[VEOF] || key == saved_.c_cc[VINTR]);
+    }
 
 private:
     termios saved_{};
@@ -58,7 +68,7 @@ std::string readMaskedInput(const std::string& prompt, bool* ended)
     NoEchoTerminal terminal;
     for (;;) {
         const int key = std::cin.get();
-        if (key == EOF) {
+        if (key == EOF || terminal.endsInput(key)) {
             if (ended != nullptr) {
                 *ended = true;
             }

@@ -1,6 +1,7 @@
 // Account, boot-configuration and opaque-data changes of a computer system.
 #include "commands/system/SystemChanges.h"
 
+#include "cim/classes/CIM_AccountManagementService.h"
 #include "wsman/PelkError.h"
 
 #include <cctype>
@@ -10,10 +11,10 @@
 
 namespace vantrel {
 
-void createSystemAccount(const pelk::CIMHandle<pelk::CIM_ComputerSystem>&, const std::string&, const std::string&,
-                         const std::string&)
+void createSystemAccount(const pelk::CIMHandle<pelk::CIM_ComputerSystem>& system, const std::string& userId,
+                         const std::string& password, const std::string& organization)
 {
-    throw pelk::EFunctionNotSupported("createUser");
+    pelk::CIM_AccountManagementService::createAccount(system, userId, password, organization);
 }
 
 void addSystemBootConfig(const pelk::CIMHandle<pelk::CIM_ComputerSystem>&, std::int32_t)

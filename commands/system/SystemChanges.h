@@ -1,8 +1,8 @@
 // The changes of a computer system whose object-layer operations come from
 // other features: account creation, boot configurations and opaque data.
-// Until a feature provides its operation, the call raises
-// EFunctionNotSupported with the operation's name, and the commands report
-// it as they report any refused change.
+// Until a feature provides its operation (boot configurations, opaque data),
+// the call raises EFunctionNotSupported with the operation's name, and the
+// commands report it as they report any refused change.
 #pragma once
 
 #include "cim/classes/CIM_ComputerSystem.h"

@@ -1,0 +1,32 @@
+// The "account manage" menu: list, create, delete and modify the accounts of
+// the managed system by number, on the console.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace vantrel {
+
+// The command (defined here for the core's routing). 0 when the menu ends,
+// -1 when a failing account operation ended it; CIM and connection errors
+// pass to the caller.
+int accountMenu();
+
+// Each step returns false only when an account operation failed, which ends
+// the whole menu; input errors are reported and give true.
+bool enumerateUsers();
+bool createAccountInteractive();
+bool deleteAccount();
+bool modifyAccountMenu();
+bool changeAccountPassword();
+bool selectAccount();
+bool removeAccountRoles();
+// Lists the named roles by number and assigns the chosen ones to the account
+// at position `accountNumber` (decimal text).
+void assignAccountRoles(const std::string& accountNumber);
+
+// The position of the account whose UserID is exactly `userId`; the number of
+// accounts when none is.
+std::size_t findAccountIndex(const std::string& userId);
+
+}  // namespace vantrel
