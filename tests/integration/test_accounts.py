@@ -86,6 +86,34 @@ class AccountsTest(unittest.TestCase):
             self.assertEqual(removed.stderr,
                              "Error: Role does not have this qualifier. Provide a valid permission for this role\n")
 
+    def privileges_of(self, port, role):
+        shown = self.vantrel(port, "-t", role, "show")
+        self.assertEqual(shown.returncode, 0, shown.stderr)
+        line = next(l for l in shown.stdout.splitlines() if l.startswith("Privileges "))
+        return [p.strip() for p in line.split(":", 1)[1].split(",") if p.strip()]
+
+    def test_permission_changes_are_read_back(self):
+        with simulator() as port:
+            self.assertEqual(self.privileges_of(port, "role[1]"), ["DASHSIM:Privilege:Operator"])
+            for words in (["setpermission", "read,*"], ["addpermission", "write,*"]):
+                with self.subTest(words=words):
+                    before = self.privileges_of(port, "role[1]")
+                    result = self.vantrel(port, "-t", "role[1]", *words)
+                    self.assertEqual((result.returncode, result.stdout.strip()),
+                                     (0, "Assigned permission Successfully"), result.stderr)
+                    after = self.privileges_of(port, "role[1]")
+                    self.assertTrue(after)
+                    self.assertNotEqual(after, before)
+            self.assertEqual(self.privileges_of(port, "role[2]"), ["DASHSIM:Privilege:ReadOnly"])
+
+    # Each privilege goes out as its own "Privileges" argument under one name, so
+    # only the last one reaches the system and the role loses the others.
+    @unittest.expectedFailure
+    def test_addpermission_keeps_the_privileges_the_role_had(self):
+        with simulator() as port:
+            self.vantrel(port, "-t", "role[1]", "addpermission", "write,*")
+            self.assertEqual(len(self.privileges_of(port, "role[1]")), 2)
+
     def test_target_path_errors(self):
         with simulator() as port:
             cases = [

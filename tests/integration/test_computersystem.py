@@ -172,7 +172,6 @@ class ComputerSystemTest(unittest.TestCase):
                 self.assertEqual(result.stderr, message)
                 self.assertEqual(result.returncode, 255)
 
-    @unittest.skip("account creation on a system comes with the accounts feature")
     def test_user_add_creates_an_account(self):
         result = self.text("user", "add", "operator7", "Pass-w0rd!")
         self.assertEqual(result.returncode, 0, result.stderr)

@@ -118,9 +118,10 @@ def element_value(repo, prop, elem):
     return scalar_from_text(prop.type, elem.text)
 
 
-def instance_values(repo, cls, elem):
-    """{property: value} from an instance element of class `cls`; unknown properties are refused."""
-    if local_name(elem.tag).lower() != cls.name.lower():
+def instance_values(repo, cls, elem, element_named_by_class=True):
+    """{property: value} from an instance element of class `cls`; unknown properties are refused. The element
+    must be named after the class unless the caller found the class otherwise."""
+    if element_named_by_class and local_name(elem.tag).lower() != cls.name.lower():
         raise Fault("wxf:InvalidRepresentation", "The body holds %s, not %s." % (local_name(elem.tag), cls.name),
                     detail="http://schemas.dmtf.org/wbem/wsman/1/wsman/faultDetail/InvalidValues")
     values = {}

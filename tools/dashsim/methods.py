@@ -69,14 +69,22 @@ class Args:
                     raise BadArgument("%s holds no instance" % name)
             if node is None:
                 raise BadArgument("%s holds no instance" % name)
-            cls = repo.find_class(local_name(node.tag))
+            cls = _embedded_class(repo, node)
             if cls is None or not repo.isa(cls, classname):
                 raise BadArgument("%s is not a %s" % (name, classname))
             try:
-                found.append((cls, cimxml.instance_values(repo, cls, node)))
+                found.append((cls, cimxml.instance_values(repo, cls, node, element_named_by_class=False)))
             except Fault as exc:
                 raise BadArgument(exc.reason)
         return found
+
+
+def _embedded_class(repo, node):
+    """The class of an embedded instance element: named after its class, or a generic "Instance" element in
+    the class's namespace (the class's resource URI)."""
+    if local_name(node.tag) == "Instance":
+        return repo.class_for_uri(namespace_of(node.tag))
+    return repo.find_class(local_name(node.tag))
 
 
 class Job:

@@ -44,6 +44,23 @@ std::optional<RequestValue> requestValue(const CMPIData& data)
     return RequestValue{textOrNone(data), false};
 }
 
+// An array property as one element per array element, in element order; a
+// receiver reads repeated elements back as the array, so a null or empty
+// array writes nothing rather than one empty element.
+void addArrayElements(xmlNode* parent, const std::string& name, const CMPIData& data)
+{
+    if ((data.state & CMPI_nullValue) != 0 || data.value.array == nullptr) {
+        return;
+    }
+    const CMPIArray& array = *data.value.array;
+    const CMPICount size = array.getSize();
+    for (CMPICount e = 0; e < size; ++e) {
+        if (auto text = textOrNone(array.getElementAt(e))) {
+            xml::addElement(parent, parent->ns, name.c_str(), text->c_str());
+        }
+    }
+}
+
 }  // namespace
 
 int classResourceUri(const CMPIObjectPath& path, std::string& uri, CMPIStatus* rc)
@@ -130,6 +147,10 @@ std::optional<std::string> instanceToXml(const CMPIInstance& instance)
     for (CMPICount i = 0; i < count; ++i) {
         std::string name;
         const CMPIData data = instance.getPropertyAt(i, &name);
+        if (isArrayType(data.type)) {
+            addArrayElements(root, name, data);
+            continue;
+        }
         xml::addElement(root, root->ns, name.c_str(), valueToText(data).c_str());
     }
     return xml::serialize(doc.get(), true);

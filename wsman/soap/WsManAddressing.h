@@ -36,7 +36,8 @@ void keysToSelectors(const CMPIObjectPath& path, RequestOptions& options);
 std::optional<std::string> objectPathToEpr(const CMPIObjectPath& path);
 
 // An "Instance" element in the namespace of the instance's class, one child
-// per property. None without class name.
+// per property; an array property gives one child per element. None without
+// class name.
 std::optional<std::string> instanceToXml(const CMPIInstance& instance);
 
 // Method arguments as request properties: references as endpoint

@@ -385,6 +385,19 @@ class MethodTests(SimTestCase):
         self.assertEqual(role_privileges(self.client, "Operator"), [("Operator rights", ["5", "6"], ["*", "*"])])
         self.assertEqual(role_privileges(self.client, "ReadOnly"), [("ReadOnly rights", ["5"], ["*"])])
 
+        # A generic "Instance" element in the class's namespace names its class by that namespace.
+        for element, uri, expected in (("Instance", priv_uri, "0"), ("Instance", BASE + "CIM_Role", "5"),
+                                       ("Privilege", priv_uri, "5")):
+            with self.subTest(element=element, uri=uri):
+                params = (epr_xml(BASE + "CIM_Role", {"CreationClassName": "CIM_Role", "Name": "Operator"},
+                                  tag="p:Role")
+                          + '<p:Privileges><x:%s xmlns:x="%s"><x:Activities>5</x:Activities>'
+                          '<x:ActivityQualifiers>*</x:ActivityQualifiers></x:%s></p:Privileges>' % (element, uri,
+                                                                                                  element))
+                _s, _root, out = invoke(self.client, "CIM_RoleBasedAuthorizationService", "ModifyRole", rbas, params)
+                self.assertEqual(prop(out, "ReturnValue"), expected)
+        self.assertEqual(role_privileges(self.client, "Operator"), [(None, ["5"], ["*"])])
+
     def test_accounts_carry_their_state_capabilities(self):
         self.assertEqual(state_capabilities(self.client, "CIM_Account", service_keys("CIM_Account", "Account0")),
                          [["2", "3"]])
