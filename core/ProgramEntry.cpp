@@ -208,6 +208,11 @@ int vantrelMain(int argc, char** argv) {
         std::cout << "Please launch the application from the installation folder.\n";
         return 0;
     }
+    // A relay left running (JSON mode, the shell, a failed command) ends before
+    // OpenSSL's exit-time clean-up, which frees only the exiting thread's state.
+    struct RelayCloser {
+        ~RelayCloser() { closeVESKObject(); }
+    } relayCloser;
     CCmdOption record;
     std::vector<std::string> commandWords;
     if (argc <= 1) {

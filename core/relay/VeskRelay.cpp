@@ -2,6 +2,7 @@
 
 #include "core/MessageCatalog.h"
 #include "core/relay/VeskClient.h"
+#include "wsman/PelkError.h"
 
 #include <chrono>
 #include <iostream>
@@ -9,7 +10,6 @@
 #include <memory>
 #include <mutex>
 #include <set>
-#include <stdexcept>
 #include <thread>
 #include <utility>
 
@@ -96,9 +96,12 @@ void startVESKThread(CCmdOption& options) {
     }
     std::uint16_t port = awaitLocalPort(*relayClient, isNew);
     if (port == 0) {
-        // A relay that did not come up is dropped, so the next command starts afresh.
+        // A relay that did not come up is dropped, so the next command starts
+        // afresh; it fails the connection, so the command says why.
         relayClient.reset();
-        throw std::runtime_error(CMessageCatalog::format(6700, options.relayHost, options.relayPort));
+        pelk::CMPIStatus status{pelk::CMPI_RC_EXCHANGE_FAILED,
+                                CMessageCatalog::format(6700, options.relayHost, options.relayPort)};
+        throw pelk::EConnectionFailed(status);
     }
     options.relayLocalPort = std::to_string(port);
     options.proxy = "socks5h://127.0.0.1:" + options.relayLocalPort;

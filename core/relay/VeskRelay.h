@@ -14,8 +14,9 @@ namespace vantrel {
 
 // Starts the relay for `options` once per process, or re-targets the running
 // one, and points the options' relayLocalPort and proxy at its SOCKS5 port.
-// Throws std::runtime_error when the relay does not come up, std::system_error
-// when its thread cannot be made. Serialised by the relay lock.
+// Throws pelk::EConnectionFailed (its status message the relay text) when the
+// relay does not come up, std::system_error when its thread cannot be made.
+// Serialised by the relay lock.
 void startVESKThread(CCmdOption& options);
 // Drops the process-wide relay; the last reference stops it and waits for its thread.
 void closeVESKObject();

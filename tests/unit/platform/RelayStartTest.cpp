@@ -3,13 +3,13 @@
 #include "core/CommandContext.h"
 #include "core/relay/VeskRelay.h"
 #include "platform/vesk/DeviceListFile.h"
+#include "wsman/PelkError.h"
 
 #include "RelayPeers.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <stdexcept>
 #include <string>
 
 namespace {
@@ -98,8 +98,8 @@ TEST_F(RelayStart, ARelayThatDoesNotComeUpFailsTheCommandAndIsDropped) {
     try {
         vantrel::startVESKThread(untrusted);
         FAIL() << "a relay server that is not trusted must not give a port";
-    } catch (const std::runtime_error& error) {
-        EXPECT_EQ(std::string(error.what()),
+    } catch (const pelk::EConnectionFailed& error) {
+        EXPECT_EQ(error.statusMessage(),
                   "Cannot connect to cloud relay at 127.0.0.1:" + untrusted.relayPort + ". Verify the address.");
     }
     EXPECT_EQ(untrusted.proxy, "");
