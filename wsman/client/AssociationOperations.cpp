@@ -39,24 +39,11 @@ std::optional<std::string> given(const char* text)
 // keys as text selectors.
 std::string pathToFilterEpr(const CMPIObjectPath& path)
 {
-    xml::DocPtr doc = xml::newDocument();
-    if (!doc) {
+    std::optional<std::string> text = buildEprText(path, false);
+    if (!text) {
         throw std::bad_alloc();
     }
-    xmlNode* epr = xml::setRootElement(doc.get(), wsns::kAddressing, wsns::kAddressingPrefix, "EndpointReference");
-    xmlNs* wsman = xml::useNamespace(epr, wsns::kWsman, wsns::kWsmanPrefix);
-    xml::addElement(epr, epr->ns, "Address", wsns::kAnonymousAddress);
-    xmlNode* parameters = xml::addElement(epr, epr->ns, "ReferenceParameters");
-    xml::addElement(parameters, wsman, "ResourceURI", path.getClassName().value_or("").c_str());
-    xmlNode* set = xml::addElement(parameters, wsman, "SelectorSet");
-    const CMPICount count = path.getKeyCount();
-    for (CMPICount i = 0; i < count; ++i) {
-        std::string name;
-        const CMPIData data = path.getKeyAt(i, &name);
-        xmlNode* selector = xml::addElement(set, wsman, "Selector", valueToText(data).c_str());
-        xmlNewProp(selector, reinterpret_cast<const xmlChar*>("Name"), reinterpret_cast<const xmlChar*>(name.c_str()));
-    }
-    return xml::serialize(doc.get(), false);
+    return *text;
 }
 
 RequestOptions associationOptions(const AssociationCall& call)

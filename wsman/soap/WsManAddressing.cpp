@@ -111,6 +111,11 @@ std::optional<std::string> objectPathToEpr(const CMPIObjectPath& path)
     if (auto text = path.getEprText()) {
         return text;
     }
+    return buildEprText(path, true);
+}
+
+std::optional<std::string> buildEprText(const CMPIObjectPath& path, bool formatted)
+{
     xml::DocPtr doc = xml::newDocument();
     if (!doc) {
         return std::nullopt;
@@ -128,7 +133,7 @@ std::optional<std::string> objectPathToEpr(const CMPIObjectPath& path)
         xmlNode* selector = xml::addElement(set, wsman, "Selector", valueToText(data).c_str());
         xmlNewProp(selector, reinterpret_cast<const xmlChar*>("Name"), reinterpret_cast<const xmlChar*>(name.c_str()));
     }
-    return xml::serialize(doc.get(), true);
+    return xml::serialize(doc.get(), formatted);
 }
 
 std::optional<std::string> instanceToXml(const CMPIInstance& instance)

@@ -34,6 +34,9 @@ void keysToSelectors(const CMPIObjectPath& path, RequestOptions& options);
 // from the wire, else a new anonymous-address reference with resource URI
 // and selectors. None when it cannot be made.
 std::optional<std::string> objectPathToEpr(const CMPIObjectPath& path);
+// An endpoint reference (anonymous address, resource URI, selectors) built from
+// the path's class and keys; none when no document can be made.
+std::optional<std::string> buildEprText(const CMPIObjectPath& path, bool formatted);
 
 // An "Instance" element in the namespace of the instance's class, one child
 // per property; an array property gives one child per element. None without
