@@ -217,6 +217,21 @@ class MenusTest(unittest.TestCase):
                 self.assertNotIn("AddressSanitizer", t.screen())
         self.assertNotIn("someone", self.vantrel("enumerate", "user"))
 
+    def test_ctrl_c_at_a_masked_prompt_gives_the_terminal_back(self):
+        t = self.menu("account", "manage")
+        t.answer(OPTION, "4")
+        t.answer("3.Remove Roles", "1")
+        t.answer(CHOOSE, "1")
+        t.wait_for("Enter the New Password : ")
+        time.sleep(0.3)
+        t.key("C-c")
+        t.wait_for("Error: Invalid input.")
+        t.answer(CONTINUE, "n")
+        self.assertEqual(t.exit_code(), 0)
+        # The terminal echoes again once the command has ended.
+        t.type("echo-is-back")
+        t.wait_for("echo-is-back")
+
     def test_closed_standard_input_ends_the_menu(self):
         for words, typed in ((["account", "manage"], ""), (["account", "manage"], "2\n0\nbob\n"),
                              (["account", "manage"], "4\n2\n1\n"), (["roles", "manage"], "2\n1\n")):
