@@ -4,7 +4,7 @@
 #include "commands/EnumerateAll.h"
 #include "commands/EnumerateTable.h"
 #include "commands/RootTargetTable.h"
-#include "commands/SecretWords.h"
+#include "core/SecretWords.h"
 #include "core/CommandContext.h"
 #include "core/Logger.h"
 #include "core/MessageCatalog.h"

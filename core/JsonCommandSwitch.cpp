@@ -5,6 +5,7 @@
 #include "core/CoreHooks.h"
 #include "core/Logger.h"
 #include "core/OutputResult.h"
+#include "core/SecretWords.h"
 #include "wsman/IClient.h"
 
 #include <functional>
@@ -114,9 +115,7 @@ std::string formatParsedAlert(const std::map<std::string, std::string>& pairs) {
 int jsonCheckConnectionCommand() {
     CommandContext& context = CommandContext::instance();
     CCmdOption options = context.getOptions();
-    std::string request = "DASH Target: " + options.host + " request arrived:";
-    for (const std::string& word : context.words) request += " '" + word + "'";
-    CLogger::instance().info(request);
+    CLogger::instance().info("DASH Target: " + options.host + " request arrived:" + quotedWordsForLog(context.words));
     if (context.words.size() > 1) {
         reportResult(-1, "Error: 'checkconnection' does not accept additional arguments.", "");
         return -1;

@@ -1,5 +1,5 @@
 // Masking the passwords among command words before they are logged.
-#include "commands/SecretWords.h"
+#include "core/SecretWords.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,8 +1,10 @@
 """Accounts and roles against the simulator: listings, the user and role targets, target-path errors."""
 import json
+import os
+import tempfile
 import unittest
 
-from dashsim_run import login_options, simulator
+from dashsim_run import login_json, login_options, simulator
 from vantrel_run import run
 
 
@@ -131,6 +133,42 @@ class AccountsTest(unittest.TestCase):
             help_only = self.vantrel(port, "-t", "role[0]")
             self.assertEqual(help_only.returncode, 255)
             self.assertIn("Allowed commands", help_only.stdout)
+
+
+
+class SecretsStayOutOfDumpsTest(unittest.TestCase):
+    """A password given on the command line never shows in the request dump, the debug file or the log."""
+
+    PASSWORD = "N3w-Secret"
+
+    def assertNoPassword(self, text, where):
+        hex_form = self.PASSWORD.encode().hex()
+        self.assertNotIn(self.PASSWORD, text, where)
+        self.assertNotIn(hex_form, text.lower(), where)
+
+    def test_changepassword_dump_and_debug_file(self):
+        with tempfile.TemporaryDirectory() as tmp, simulator() as port:
+            debug = os.path.join(tmp, "debug.txt")
+            result = run(*login_options(port), "-v", "2", "-o", debug, "-t", "user[1]", "changepassword",
+                         self.PASSWORD)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertIn("UserPassword", result.stdout)      # the request is dumped, its value masked
+            self.assertNoPassword(result.stdout + result.stderr, "-v 2 output")
+            with open(debug, encoding="utf-8", errors="replace") as f:
+                dumped = f.read()
+            self.assertIn("UserPassword", dumped)
+            self.assertNoPassword(dumped, "debug file")
+
+    def test_checkconnection_log_masks_password_words(self):
+        with tempfile.TemporaryDirectory() as tmp, simulator() as port:
+            log = os.path.join(tmp, "log.txt")
+            request = {**login_json(port), "Commands": ["checkconnection", "changepassword", self.PASSWORD]}
+            result = run("-jdo", stdin=json.dumps(request) + "\n", env={"VANTREL_DEBUG_OUTPUT": log})
+            self.assertNotEqual(result.returncode, 0)
+            with open(log, encoding="utf-8", errors="replace") as f:
+                logged = f.read()
+            self.assertIn("'checkconnection' 'changepassword' '********'", logged)
+            self.assertNoPassword(logged, "log")
 
 
 if __name__ == "__main__":

@@ -212,10 +212,20 @@ class System:
             if prop.is_key and not _key_equal(inst.values.get(prop.name), value):
                 raise Fault("wxf:InvalidRepresentation", "The key %s cannot change." % prop.name,
                             detail=WSMAN_DETAIL + "InvalidValues")
+        self._keep_password_secret(inst.cls, inst.path(), values)
         inst.values.update(values)
         env, _h, body = self.reply(req, TRANSFER + "PutResponse")
         body.append(cimxml.instance_element(self.repo, inst))
         return env
+
+    def _keep_password_secret(self, cls, path, values):
+        """An account password sent in a representation becomes a salted hash, never a readable property."""
+        if not self.repo.isa(cls, "CIM_Account"):
+            return
+        password = values.pop("UserPassword", None)
+        password = password[0] if isinstance(password, list) and password else password
+        if password:
+            self.secrets.set_password(path, password)
 
     def create(self, req):
         cls = self.target_class(req)
@@ -237,6 +247,7 @@ class System:
         probe = ObjectPath(ns, cls.name, {p.name: values[p.name] for p in cls.properties.values() if p.is_key})
         if self.repo.find(probe) is not None:
             raise Fault("wsman:AlreadyExists", "The instance exists already.")
+        self._keep_password_secret(cls, probe, values)
         inst = self.repo.new_instance(cls.name, ns, values)
         env, _h, body = self.reply(req, TRANSFER + "CreateResponse")
         body.append(cimxml.path_epr(self.repo, inst.path(), q(WXF, "ResourceCreated")))

@@ -1,6 +1,8 @@
 // Process-wide debug output and message handler of the WS-Management client.
 #include "wsman/soap/WsManDebug.h"
 
+#include "wsman/transport/PasswordElements.h"
+
 #include <atomic>
 #include <mutex>
 
@@ -48,10 +50,13 @@ void startWsManDebugOutput()
 
 bool wsmanDebugOn() { return debugOn && debugFile != nullptr; }
 
+// Requests and replies alike pass here, so no password element reaches the
+// file whichever path wrote it.
 void wsmanDebugWrite(std::string_view text)
 {
     if (wsmanDebugOn()) {
-        std::fwrite(text.data(), 1, text.size(), debugFile);
+        const std::string masked = maskPasswordElements(std::string(text));
+        std::fwrite(masked.data(), 1, masked.size(), debugFile);
     }
 }
 

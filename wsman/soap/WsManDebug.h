@@ -20,7 +20,8 @@ void setWsManDebugFilePath(std::string path);
 // output off again. A file once opened is reused for the same path.
 void startWsManDebugOutput();
 bool wsmanDebugOn();
-// Writes the text when the output is on and a file is open.
+// Writes the text when the output is on and a file is open, with the content
+// of password elements masked.
 void wsmanDebugWrite(std::string_view text);
 // Flushes the file and forgets it without closing it (it may be stdout).
 void flushAndForgetWsManDebugFile();

@@ -5,6 +5,7 @@
 #include "wsman/cmpi/CMPIString.h"
 #include "wsman/soap/WsManDebug.h"
 #include "wsman/soap/WsManNamespaces.h"
+#include "wsman/transport/PasswordElements.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -122,7 +123,8 @@ std::vector<std::pair<std::string, PropertyValues>> readValues(const xmlNode* el
         }
         std::optional<std::string> text = xml::nodeText(child);
         if (debugLines && wsmanDebugOn()) {
-            wsmanDebugWrite("[PROP_EXTRACT] name='" + name + "', value='" + text.value_or("") + "'\n");
+            const std::string shown = isPasswordElementName(name) ? std::string(kPasswordMask) : text.value_or("");
+            wsmanDebugWrite("[PROP_EXTRACT] name='" + name + "', value='" + shown + "'\n");
         }
         PropertyValues* existing = slot(name);
         if (existing == nullptr) {

@@ -1,5 +1,7 @@
 #include "wsman/transport/RequestDump.h"
 
+#include "wsman/transport/PasswordElements.h"
+
 #include <strings.h>
 
 namespace pelk {
@@ -29,6 +31,11 @@ std::string maskAuthorization(std::string message)
         line = end + 2;
     }
     return message;
+}
+
+std::string maskDumpedMessage(std::string message)
+{
+    return maskPasswordElements(maskAuthorization(std::move(message)));
 }
 
 }  // namespace pelk

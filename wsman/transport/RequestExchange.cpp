@@ -171,7 +171,7 @@ void Connection::sendOn(WsManClient& client, std::string body, std::shared_ptr<S
         if (level > 1) {
             std::ostringstream dump;
             dump << request;
-            std::cout << "Request" << ":\n" << maskAuthorization(dump.str()) << "\n" << std::flush;
+            std::cout << "Request" << ":\n" << maskDumpedMessage(dump.str()) << "\n" << std::flush;
         }
         const auto limit = effectiveTimeout(client);
         if (logging_)
@@ -213,7 +213,7 @@ void Connection::sendOn(WsManClient& client, std::string body, std::shared_ptr<S
         if (level > 1) {
             std::ostringstream dump;
             dump << response;
-            std::cout << "Response" << ":\n" << maskAuthorization(dump.str()) << "\n" << std::flush;
+            std::cout << "Response" << ":\n" << maskDumpedMessage(dump.str()) << "\n" << std::flush;
         }
         // A second 401, or one we cannot answer, is the server's verdict on our
         // credentials: hand it up as such rather than as an empty exchange.

@@ -1,5 +1,5 @@
 // Passwords masked in logged command words, and permission words of the role target.
-#include "commands/SecretWords.h"
+#include "core/SecretWords.h"
 #include "commands/system/RoleTarget.h"
 
 #include <gtest/gtest.h>

@@ -192,6 +192,17 @@ class TransferTests(SimTestCase):
         _s, root = self.client.call(get(uri, {"InstanceID": "test:1"}))
         self.assertEqual(fault_subcode(root), "wsa:DestinationUnreachable")
 
+    def test_put_keeps_an_account_password_out_of_the_instance(self):
+        uri = BASE + "CIM_Account"
+        account = service_keys("CIM_Account", "Account1")
+        body = ('<p:CIM_Account xmlns:p="%s"><p:UserPassword>0x0000000E4E33772D536563726574</p:UserPassword>'
+                '</p:CIM_Account>' % uri)
+        status, root = self.client.call(envelope(TRANSFER + "Put", uri, body, account))
+        self.assertEqual(status, 200)
+        self.assertIsNone(prop(root.find(".//{%s}CIM_Account" % uri), "UserPassword"))
+        _s, root = self.client.call(get(uri, account))
+        self.assertIsNone(prop(root.find(".//{%s}CIM_Account" % uri), "UserPassword"))
+
 
 class EnumerationTests(SimTestCase):
     def test_modes_and_pull_loop(self):

@@ -79,6 +79,14 @@ TEST(RequestDump, MasksAuthorizationCredentialsOnly)
     EXPECT_EQ(maskAuthorization("A: b\r\nAuthorization: token\r\n\r\n"), "A: b\r\nAuthorization: ********\r\n\r\n");
 }
 
+TEST(RequestDump, DumpedRequestHidesCredentialsAndPasswords)
+{
+    const std::string request = "POST /wsman HTTP/1.1\r\nAuthorization: Basic YWRtaW46cw==\r\n\r\n"
+                                "<p:Put><p:UserID>bob</p:UserID><p:UserPassword>0x0000000E4E33</p:UserPassword></p:Put>";
+    EXPECT_EQ(maskDumpedMessage(request), "POST /wsman HTTP/1.1\r\nAuthorization: Basic ********\r\n\r\n"
+                                          "<p:Put><p:UserID>bob</p:UserID><p:UserPassword>********</p:UserPassword></p:Put>");
+}
+
 TEST(Base64, RoundTripsAndRejectsBadText)
 {
     for (const std::string& bytes : std::vector<std::string>{"", "a", "ab", "abc", std::string("\0\xff\x10", 3)}) {
