@@ -19,6 +19,7 @@ from vantrel_run import VANTREL, run
 ADMIN_TEMPLATE_OID = "1.3.6.1.4.1.311.21.8.4711.1.1"
 CLIENT_OID = "1.3.6.1.4.1.99999.7"
 CLIENT_SERIAL = "7A11CE05"
+DECOY_SERIAL = "0DEC0001"
 RELAY_FAILED = "Cannot connect to cloud relay at 127.0.0.1:{}. Verify the address."
 NOT_IN_STORE = "Certificate not found in Windows Store"
 
@@ -236,6 +237,16 @@ class CloudRelay(unittest.TestCase):
         self.assertIn(USER, users.stdout)
         self.assertGreaterEqual(self.relay.connects(self.port), 3, "every command went through the relay")
 
+    def test_a_device_missing_from_the_device_list_is_reached_directly(self):
+        devices = self.install.config("veskDeviceList.json")
+        listed = read(devices)
+        self.addCleanup(write, devices, listed)
+        write(devices, json.dumps(["DASH-PC-17"]))
+        shown = self.install.run(*login_options(self.port), *self.relay_options(), "-t", "computersystem[0]", "show")
+        self.assertEqual(shown.returncode, 0, shown.stderr)
+        self.assertGreater(requests_in(self.log), 0)
+        self.assertEqual(self.relay.connects(self.port), 0, "only the relay's devices go through it")
+
     def test_refused_relay_fails_with_the_relay_message(self):
         cases = [("wrong client certificate", self.relay, self.rogue_client),
                  ("untrusted relay server", self.rogue_relay, self.client)]
@@ -256,6 +267,82 @@ class CloudRelay(unittest.TestCase):
                 self.assertEqual(shown.returncode, 255)
         self.assertEqual(requests_in(self.log), 0, "nothing reached the simulator")
         self.assertEqual(self.relay.connects(self.port) + self.rogue_relay.connects(self.port), 0)
+
+
+@unittest.skipIf(missing("openssl"), "the store certificates are made with the openssl command, which is missing")
+class StoreCertificates(unittest.TestCase):
+    """-a cert: the client certificate comes from the store folder My. Each
+    certificate there has a CA of its own and the simulator trusts only the
+    CA of the one a case must choose, so only that choice completes the handshake."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        folder = cls.tmp.name
+        certs = Certificates(folder)
+        cls.server_ca = certs.ca("server-ca")
+        cls.server = certs.server("dash-server", cls.server_ca)
+        cls.install = Installation(os.path.join(folder, "install"))
+        store = cls.install.store
+        template = (f"1.3.6.1.4.1.311.21.7 = ASN1:SEQUENCE:template\n[template]\nid = OID:{ADMIN_TEMPLATE_OID}\n"
+                    "major = INTEGER:100\nminor = INTEGER:4")
+        # File order is the store's order: the decoy comes first.
+        cls.cas = {}
+        for name, extensions, serial in [("a-decoy", "", DECOY_SERIAL),
+                                         ("by-oid", f"{CLIENT_OID} = ASN1:NULL", None),
+                                         ("by-serial", "", CLIENT_SERIAL),
+                                         ("by-template", template, None)]:
+            cls.cas[name] = certs.ca(name + "-ca")
+            certs.client(name, cls.cas[name], extensions, serial, folder=store)
+        write(os.path.join(os.path.dirname(store), "templates.txt"), f"{ADMIN_TEMPLATE_OID} DASH Admin\n")
+        write(cls.install.config("CertAuthConfig.json"),
+              json.dumps({"ADCSConsoleTemplateNames": {"Admin": "DASH Admin", "Standard": "DASH Standard"}}))
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tmp.cleanup()
+
+    def setUp(self):
+        self.log = os.path.join(self.tmp.name, f"sim-{self._testMethodName}.log")
+
+    def simulator_trusting(self, name):
+        """The simulator over HTTPS requiring a client certificate from the CA
+        of store certificate `name`, with no login beyond it."""
+        return simulator("--tls", "--cert", self.server[0], "--key", self.server[1],
+                         "--client-ca", self.cas[name][0], "--auth", "none", "--log", self.log)
+
+    def show(self, port, *choice):
+        return self.install.run("-h", "127.0.0.1", "-p", str(port), "-S", "https", "-a", "cert",
+                                "-cacert", self.server_ca[0], *choice, "-t", "computersystem[0]", "show")
+
+    def test_chosen_certificate_completes_mutual_tls_with_the_simulator(self):
+        cases = [("serial in lower case", "by-serial", ["-serial", CLIENT_SERIAL.lower()]),
+                 ("OID", "by-oid", ["-oid", CLIENT_OID]),
+                 ("template", "by-template", [])]
+        for case, chosen, choice in cases:
+            with self.subTest(case), self.simulator_trusting(chosen) as port:
+                before = requests_in(self.log)
+                shown = self.show(port, *choice)
+                self.assertEqual(shown.returncode, 0, shown.stdout + shown.stderr)
+                self.assertIn("Name                                : DASH-DESKTOP-01", shown.stdout)
+                self.assertGreater(requests_in(self.log), before)
+        self.assertEqual(read(self.install.config("cert_cache.txt")), "DASH Admin\n",
+                         "the template that worked is remembered")
+
+        with self.simulator_trusting("by-template") as port:
+            request = {"h": "127.0.0.1", "p": str(port), "S": "https", "a": "cert", "cacert": self.server_ca[0]}
+            checked = self.install.run_json({**request, "Commands": ["checkconnection"]})
+            self.assertEqual(json.loads(checked.stdout), {"Members": [{"CanConnect": True}]}, checked.stderr)
+
+    def test_a_choice_that_finds_nothing_fails_before_connecting(self):
+        with self.simulator_trusting("by-serial") as port:
+            for choice in (["-serial", "0BADBEEF"], ["-oid", "1.2.3.4.5"]):
+                with self.subTest(choice=choice):
+                    result = self.show(port, *choice)
+                    self.assertEqual(result.stderr, "Error: " + NOT_IN_STORE + "\n")
+                    self.assertEqual(result.returncode, 255)
+
+        self.assertEqual(requests_in(self.log), 0, "nothing reached the simulator")
 
 
 if __name__ == "__main__":
