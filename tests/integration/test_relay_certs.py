@@ -13,7 +13,7 @@ import tempfile
 import time
 import unittest
 
-from dashsim_run import DASHSIM, DESKTOP, USER, PASSWORD, login_json, login_options, simulator
+from dashsim_run import USER, login_json, login_options, simulator
 from vantrel_run import VANTREL, run
 
 ADMIN_TEMPLATE_OID = "1.3.6.1.4.1.311.21.8.4711.1.1"
