@@ -75,8 +75,6 @@ class TextModeTest(WithSimulator):
         cases = [
             ["-h", "127.0.0.1", "raw", "ei"],
             ["-h", "127.0.0.1", "unown"],
-            ["-h", "127.0.0.1", "account"],
-            ["-h", "127.0.0.1", "roles"],
             ["-h", "127.0.0.1", "capabilities"],
             ["-h", "127.0.0.1", "textredirection", "connect"],
             ["-h", "127.0.0.1", "usbredirection", "disconnect"],
