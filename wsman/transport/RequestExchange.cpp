@@ -1,10 +1,13 @@
 // One POST exchange over a Connection: write, read, one reconnection when the
-// connection has gone, one answer to a 401.
+// connection has gone (not when TLS refused us), one answer to a 401.
 #include <iostream>
+#include <optional>
 #include <sstream>
 
+#include <boost/asio/ssl/error.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
+#include <openssl/err.h>
 
 #include "wsman/transport/Connection.h"
 #include "wsman/transport/IoDeadline.h"
@@ -68,8 +71,40 @@ std::string digestChallengeOf(const http::response<http::string_body>& response)
     return challenge;
 }
 
+// The text of a failure that TLS itself reported: an alert from the peer (under
+// TLS 1.3 a refused client certificate arrives this way, after our side of the
+// handshake ended) or a broken record. A connection that merely ended is not one.
+std::optional<std::string> tlsFailureText(const boost::system::error_code& ec)
+{
+    if (!ec || ec.category() != boost::asio::error::get_ssl_category())
+        return std::nullopt;
+    const char* reason = ERR_reason_error_string(static_cast<unsigned long>(ec.value()));
+    return "SSL connection error: " + (reason != nullptr ? std::string(reason) : ec.message());
+}
+
+// A write that failed because the peer ended the connection may have been
+// racing the TLS alert that says why: read what the peer left behind.
+boost::system::error_code alertAfterFailedWrite(boost::asio::io_context&, TcpStream&, std::chrono::seconds,
+                                                const boost::system::error_code& written)
+{
+    return written;
+}
+
+boost::system::error_code alertAfterFailedWrite(boost::asio::io_context& io, TlsStream& stream,
+                                                std::chrono::seconds limit, const boost::system::error_code& written)
+{
+    if (written == boost::beast::error::timeout || written == boost::asio::error::operation_aborted)
+        return written;
+    char scratch[256];
+    const auto read = runWithDeadline(io, stream.next_layer(), limit, [&](auto handler) {
+        stream.async_read_some(boost::asio::buffer(scratch), handler);
+    });
+    return tlsFailureText(read) ? read : written;
+}
+
 template <class Stream>
-bool readResponse(boost::asio::io_context& io, Stream& stream, Parser& parser, std::chrono::seconds limit)
+boost::system::error_code readResponse(boost::asio::io_context& io, Stream& stream, Parser& parser,
+                                       std::chrono::seconds limit)
 {
     boost::beast::flat_buffer buffer;
     // Room for a typical reply at once: the buffer otherwise starts at 512 bytes
@@ -80,10 +115,10 @@ bool readResponse(boost::asio::io_context& io, Stream& stream, Parser& parser, s
     if (ec) {
         if (transportLogLevel() > 0)
             transportLog("[HTTP] read_header incomplete ec=" + std::to_string(ec.value()) + " (" + ec.message() + ")");
-        return false;
+        return ec;
     }
     if (parser.is_done())
-        return true;
+        return {};
     // The body usually came in with the header: finish from the buffer when it
     // can, and wait for the socket only for what is still missing. The body runs
     // to its Content-Length, its last chunk, or (neither given) the end of the
@@ -93,16 +128,15 @@ bool readResponse(boost::asio::io_context& io, Stream& stream, Parser& parser, s
     if (ec == http::error::need_more)
         ec = {};
     if (!ec && parser.is_done())
-        return true;
+        return {};
     if (!ec)
         ec = runWithDeadline(io, tcpOf(stream), limit,
                              [&](auto handler) { http::async_read(stream, buffer, parser, handler); });
     if (ec) {
         if (transportLogLevel() > 0)
             transportLog("[HTTP] read_body incomplete ec=" + std::to_string(ec.value()) + " (" + ec.message() + ")");
-        return false;
     }
-    return true;
+    return ec;
 }
 
 void storeResponse(WsManClient& client, const http::response<http::string_body>& response)
@@ -180,20 +214,32 @@ void Connection::sendOn(WsManClient& client, std::string body, std::shared_ptr<S
         const auto start = Clock::now();
 
         const char* failure = nullptr;
-        const auto written = runWithDeadline(io_, tcpOf(*stream), limit,
-                                             [&](auto handler) { http::async_write(*stream, request, handler); });
+        auto written = runWithDeadline(io_, tcpOf(*stream), limit,
+                                       [&](auto handler) { http::async_write(*stream, request, handler); });
         Parser parser;
         parser.header_limit(kHeaderLimit);
         parser.body_limit(kBodyLimit);
+        boost::system::error_code read;
         if (written) {
             if (logging_)
                 transportLog("[HTTP] write incomplete ec=" + std::to_string(written.value()) + " (" +
                              written.message() + ") attempt=" + std::to_string(attempt));
             failure = "Write failed (timeout or connection lost)";
-        } else if (!readResponse(io_, *stream, parser, limit)) {
+            written = alertAfterFailedWrite(io_, *stream, limit, written);
+        } else if ((read = readResponse(io_, *stream, parser, limit))) {
             if (logging_)
                 transportLog("[HTTP] read incomplete attempt=" + std::to_string(attempt));
             failure = "Read failed (timeout or connection lost)";
+        }
+        // The peer refused us at the TLS level (a client certificate, most often):
+        // a new connection would present the same certificate and be refused again.
+        if (auto refusal = tlsFailureText(written ? written : read)) {
+            if (logging_)
+                transportLog("[HTTP] TLS refusal, not reconnecting: " + *refusal);
+            close();
+            client.lastError = kErrorSsl;
+            client.errorText = *refusal;
+            return;
         }
         if (failure != nullptr) {
             if (reconnected) {

@@ -1,6 +1,7 @@
 // Connecting to a managed system: namespace discovery, wake-up retries,
-// refused logins and Identify, against the DASH simulator.
+// refused logins and certificates, and Identify, against the DASH simulator.
 #include "SimulatorProcess.h"
+#include "transport/PeerProcess.h"
 
 #include "platform/Clock.h"
 #include "wsman/ClientBringUp.h"
@@ -76,6 +77,60 @@ TEST(ClientConnect, ARefusedLoginFailsAtOnceWithoutWaiting) {
         FAIL() << "no exception";
     } catch (const EConnectionFailed& e) {
         EXPECT_EQ(e.statusMessage(), "HTTP/HTTPS Error - Unauthorized");
+    }
+    EXPECT_EQ(fake.clock.totalSlept(), platform::Clock::Duration::zero()) << "no wake-up retries";
+}
+
+// Keys and certificates made by openssl for one test: a CA the simulator trusts
+// for clients, its server certificate, and a client certificate from another CA.
+class CertificateFolder {
+public:
+    CertificateFolder() {
+        ok_ = makeCa("ca") && makeCa("other-ca") && issue("server", "ca", "subjectAltName=IP:127.0.0.1") &&
+              issue("stranger", "other-ca", "extendedKeyUsage=clientAuth");
+    }
+    bool ok() const { return ok_; }
+    std::string file(const std::string& name) const { return dir_.file(name); }
+
+private:
+    bool openssl(std::vector<std::string> args) {
+        args.insert(args.begin(), {"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256",
+                                   "-nodes", "-days", "2"});
+        return testing::runProgram(args, dir_.file("openssl.log")) == 0;
+    }
+    bool makeCa(const std::string& name) {
+        return openssl({"-keyout", file(name + ".key"), "-out", file(name + ".pem"), "-subj", "/CN=" + name});
+    }
+    bool issue(const std::string& name, const std::string& ca, const std::string& extension) {
+        return openssl({"-keyout", file(name + ".key"), "-out", file(name + ".pem"), "-subj", "/CN=" + name, "-CA",
+                        file(ca + ".pem"), "-CAkey", file(ca + ".key"), "-addext", extension});
+    }
+
+    testing::TempFolder dir_;
+    bool ok_ = false;
+};
+
+// Under TLS 1.3 the refusal of our certificate comes after the handshake, as an
+// alert on the first exchange: it is a refusal all the same, not a sleeping system.
+TEST(ClientConnect, ARefusedClientCertificateFailsAtOnceNamingTheAlert) {
+    if (testing::findProgram("openssl").empty()) GTEST_SKIP() << "openssl is not installed";
+    CertificateFolder certs;
+    ASSERT_TRUE(certs.ok());
+    SimulatorProcess simulator({"--tls", "--cert", certs.file("server.pem"), "--key", certs.file("server.key"),
+                                "--client-ca", certs.file("ca.pem")});
+    ASSERT_GT(simulator.port(), 0);
+    FakeClockScope fake;
+    ConnectionParameters p = loginFor("secret");
+    p.scheme = "https";
+    p.caCertFile = certs.file("ca.pem");
+    p.clientCertFile = certs.file("stranger.pem");
+    p.clientKeyFile = certs.file("stranger.key");
+    try {
+        connectWithWakeRetries(DiscoveredTarget("127.0.0.1", std::to_string(simulator.port())),
+                               *buildClientOptions(p));
+        FAIL() << "no exception";
+    } catch (const EConnectionFailed& e) {
+        EXPECT_EQ(e.statusMessage(), "SSL connection error: tlsv1 alert unknown ca");
     }
     EXPECT_EQ(fake.clock.totalSlept(), platform::Clock::Duration::zero()) << "no wake-up retries";
 }

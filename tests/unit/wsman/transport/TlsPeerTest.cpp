@@ -24,6 +24,11 @@ protected:
         issue("other", "subjectAltName=DNS:other.example");
         issue("client", "extendedKeyUsage=clientAuth");
         ASSERT_EQ(openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-keyout",
+                           dir_.file("other-ca.key"), "-out", dir_.file("other-ca.pem"), "-subj", "/CN=Other CA",
+                           "-days", "2"}),
+                  0);
+        issue("stranger", "extendedKeyUsage=clientAuth", "other-ca");
+        ASSERT_EQ(openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-keyout",
                            dir_.file("self.key"), "-out", dir_.file("self.pem"), "-subj", "/CN=self", "-days", "2",
                            "-addext", "subjectAltName=IP:127.0.0.1"}),
                   0);
@@ -35,11 +40,11 @@ protected:
         return testing::runProgram(args, dir_.file("openssl.log"));
     }
 
-    void issue(const std::string& name, const std::string& extension)
+    void issue(const std::string& name, const std::string& extension, const std::string& ca = "ca")
     {
         ASSERT_EQ(openssl({"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-keyout",
                            dir_.file(name + ".key"), "-out", dir_.file(name + ".pem"), "-subj", "/CN=" + name,
-                           "-days", "2", "-CA", dir_.file("ca.pem"), "-CAkey", dir_.file("ca.key"), "-addext",
+                           "-days", "2", "-CA", dir_.file(ca + ".pem"), "-CAkey", dir_.file(ca + ".key"), "-addext",
                            extension}),
                   0);
     }
@@ -131,6 +136,31 @@ TEST_F(TlsPeer, ClientCertificateWhenTheServerDemandsOne)
         c.clientKeyFile = row.key;
         c.transport->sendRequest(c, "<a/>");
         EXPECT_EQ(c.lastError, row.code) << c.errorText;
+    }
+}
+
+// Under TLS 1.3 the server judges our certificate after our side of the handshake
+// has ended: its refusal arrives as an alert on the first write or read.
+TEST_F(TlsPeer, ACertificateRefusedAfterTheTls13HandshakeIsAnSslErrorNamingTheAlert)
+{
+    struct Row { const char* name; std::string cert; std::string key; const char* alert; };
+    const Row rows[] = {
+        {"no certificate", "", "", "certificate required"},
+        {"certificate from another CA", dir_.file("stranger.pem"), dir_.file("stranger.key"), "unknown ca"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int port = testing::freeLoopbackPort();
+        auto peer = serve(port, "server",
+                          {"-tls1_3", "-Verify", "1", "-verify_return_error", "-CAfile", dir_.file("ca.pem")});
+        WsManClient c = client(port);
+        c.clientCertFile = row.cert;
+        c.clientKeyFile = row.key;
+        c.transport->sendRequest(c, "<a/>");
+        EXPECT_EQ(c.lastError, kErrorSsl) << c.errorText;
+        EXPECT_EQ(c.errorText.rfind("SSL connection error: ", 0), 0u) << c.errorText;
+        EXPECT_NE(c.errorText.find(row.alert), std::string::npos) << c.errorText;
+        EXPECT_EQ(c.responseStatus, 0);
     }
 }
 
