@@ -1,8 +1,9 @@
-// Native arrays built from lists of strings and object paths, for property
-// writes and method arguments. Each element holds its own copy.
+// Native arrays built from lists of strings, object paths and instances, for
+// property writes and method arguments. Each element holds its own copy.
 #pragma once
 
 #include "wsman/CIMArray.h"
+#include "wsman/CIMInstance.h"
 #include "wsman/CIMObjectPath.h"
 #include "wsman/CIMString.h"
 
@@ -17,5 +18,8 @@ CCIMArray makeCIMStringArray(const std::vector<CCIMString>& strings);
 CCIMArray makeStringArray(const std::vector<std::string>& texts);
 // A reference array (type 0x1100) with one element per path, in order.
 CCIMArray makeReferenceArray(const std::vector<CCIMObjectPath>& paths);
+// An embedded-instance array (type 0x1000) with a copy of each native
+// instance, in order; an empty instance handle raises ECIMError.
+CCIMArray makeInstanceArray(const std::vector<CCIMInstance>& instances);
 
 }  // namespace pelk

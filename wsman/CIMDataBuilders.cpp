@@ -4,6 +4,7 @@
 #include "wsman/CIMData.h"
 #include "wsman/PelkError.h"
 #include "wsman/cmpi/CMPIArray.h"
+#include "wsman/cmpi/CMPIInstance.h"
 #include "wsman/cmpi/CMPIObjectPath.h"
 
 namespace pelk {
@@ -76,6 +77,21 @@ CCIMArray makeReferenceArray(const std::vector<CCIMObjectPath>& paths)
     CCIMArray array = newCMPIArray(CMPI_ref, static_cast<CMPICount>(paths.size()));
     for (CMPICount i = 0; i < paths.size(); ++i) {
         setElement(array, i, CCIMData::fromObjectPath(paths[i]));
+    }
+    return array;
+}
+
+CCIMArray makeInstanceArray(const std::vector<CCIMInstance>& instances)
+{
+    CCIMArray array = newCMPIArray(CMPI_instance, static_cast<CMPICount>(instances.size()));
+    for (CMPICount i = 0; i < instances.size(); ++i) {
+        if (instances[i].native() == nullptr) {
+            failNative();
+        }
+        // The array stores its own clone of the borrowed instance.
+        CMPIValue value;
+        value.inst = instances[i].native();
+        checkStatus(array.array()->setElementAt(i, &value, CMPI_instance));
     }
     return array;
 }

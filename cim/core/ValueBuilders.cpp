@@ -25,6 +25,11 @@ CCIMData instanceData(const CCIMInstance& instance)
     return CCIMData(value, CMPI_instance, true);
 }
 
+CCIMData instanceArrayData(const std::vector<CCIMInstance>& instances)
+{
+    return CCIMData::fromArray(makeInstanceArray(instances));
+}
+
 CCIMData boolData(bool value)
 {
     CMPIValue data;

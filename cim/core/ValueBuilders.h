@@ -14,6 +14,8 @@ namespace pelk {
 CCIMData stringVectorData(const std::vector<std::string>& texts);
 // An embedded instance: a clone of the native instance. ECIMError when it cannot be cloned.
 CCIMData instanceData(const CCIMInstance& instance);
+// An array of embedded instances, a clone of each in order (empty: an empty array).
+CCIMData instanceArrayData(const std::vector<CCIMInstance>& instances);
 CCIMData boolData(bool value);
 
 }  // namespace pelk

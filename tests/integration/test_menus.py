@@ -171,8 +171,6 @@ class MenusTest(unittest.TestCase):
         self.assertNotIn("DASHSIM:Privilege:Operator", self.vantrel("-t", "role[1]", "show"))
         self.assertIn("DASHSIM:Privilege:ReadOnly", self.vantrel("-t", "role[2]", "show"))
 
-    @unittest.skip("pending fix of the client's method arguments: each privilege goes out as its own "
-                   "Privileges argument under one name, so the role keeps only the last one")
     def test_roles_menu_appended_privilege_keeps_the_others(self):
         t = self.menu("roles", "manage")
         t.answer(OPTION, "2")

@@ -396,6 +396,17 @@ class MethodTests(SimTestCase):
         self.assertEqual(role_privileges(self.client, "Operator"), [("Operator rights", ["5", "6"], ["*", "*"])])
         self.assertEqual(role_privileges(self.client, "ReadOnly"), [("ReadOnly rights", ["5"], ["*"])])
 
+        # Repeated Privileges elements are the elements of one array: the role gets all of them.
+        params = (epr_xml(BASE + "CIM_Role", {"CreationClassName": "CIM_Role", "Name": "Operator"}, tag="p:Role")
+                  + "".join('<p:Privileges><x:CIM_Privilege xmlns:x="%s"><x:Activities>%s</x:Activities>'
+                            '<x:ActivityQualifiers>*</x:ActivityQualifiers><x:ElementName>%s</x:ElementName>'
+                            '</x:CIM_Privilege></p:Privileges>' % (priv_uri, code, name)
+                            for code, name in (("5", "first"), ("6", "second"))))
+        _s, _root, out = invoke(self.client, "CIM_RoleBasedAuthorizationService", "ModifyRole", rbas, params)
+        self.assertEqual(prop(out, "ReturnValue"), "0")
+        self.assertEqual(sorted(role_privileges(self.client, "Operator")),
+                         [("first", ["5"], ["*"]), ("second", ["6"], ["*"])])
+
         # A generic "Instance" element in the class's namespace names its class by that namespace.
         for element, uri, expected in (("Instance", priv_uri, "0"), ("Instance", BASE + "CIM_Role", "5"),
                                        ("Privilege", priv_uri, "5")):
