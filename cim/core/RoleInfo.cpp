@@ -58,6 +58,9 @@ std::vector<RolePrivilegeEntry> CIM_Role::getPrivileges(const CIMHandle<CIM_Role
                 entry.qualifierFormatText = qualifierFormatText(formats[i]);
             }
         }
+        entry.activities = std::move(activities);
+        entry.activityQualifiers = std::move(qualifiers);
+        entry.qualifierFormats = std::move(formats);
         entries.push_back(std::move(entry));
     }
     return entries;

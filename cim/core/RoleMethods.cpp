@@ -62,6 +62,19 @@ CCIMInstance privilegeInstance(const PrivilegeInfo& privilege)
     return instance;
 }
 
+// A privilege read from the role goes back with the permissions its entry
+// still holds, so taking one permission out keeps the others it grants.
+PrivilegeInfo withEntryPermissions(PrivilegeInfo privilege, const RolePrivilegeEntry& entry)
+{
+    if (entry.instanceId.empty() || entry.activities.empty()) {
+        return privilege;
+    }
+    privilege.Activities = entry.activities;
+    privilege.ActivityQualifiers = entry.activityQualifiers;
+    privilege.QualifierFormats = entry.qualifierFormats;
+    return privilege;
+}
+
 bool qualifierMatches(const PrivilegeInfo& privilege, const std::string& qualifier)
 {
     const std::string wanted = upper(qualifier);
@@ -216,14 +229,14 @@ bool privilegeMatches(const PrivilegeInfo& privilege, const RolePrivilegeEntry& 
 void modifyRolePrivileges(const CIMHandle<CIM_Role>& role, IClient* client, std::vector<RolePrivilegeEntry> wanted)
 {
     const CIM_RoleBasedAuthorizationService service = roleService(role->getClient(), *role);
-    std::vector<MethodArgument> arguments;
+    std::vector<CCIMInstance> privileges;
     bool supported = true;
     for (const RolePrivilegeEntry& entry : wanted) {
         bool found = false;
         for (auto cursor = CIM_Privilege::enumerate(client); !cursor.isEnd(); cursor.next()) {
             const PrivilegeInfo privilege = makePrivilegeInfo(cursor.getPrivilege().snapshot());
             if (privilegeMatches(privilege, entry)) {
-                arguments.push_back({"Privileges", instanceData(privilegeInstance(privilege))});
+                privileges.push_back(privilegeInstance(withEntryPermissions(privilege, entry)));
                 found = true;
                 break;
             }
@@ -234,6 +247,12 @@ void modifyRolePrivileges(const CIMHandle<CIM_Role>& role, IClient* client, std:
         std::cerr << "Error: Activity not supported for the specified qualifier. Provide valid permission.\n"
                   << std::flush;
         throw EPELKError(kModifyRoleFailed);
+    }
+    // ModifyRole replaces the role's privileges with the one Privileges
+    // argument, so every privilege goes out in a single array.
+    std::vector<MethodArgument> arguments;
+    if (!privileges.empty()) {
+        arguments.push_back({"Privileges", instanceArrayData(privileges)});
     }
     const std::uint32_t result = invokeModifyRole(service, {}, {}, *role, {"Privileges"}, arguments);
     if (result != 0) {

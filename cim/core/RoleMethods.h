@@ -60,9 +60,10 @@ std::uint32_t invokeAssignRoles(const CIM_RoleBasedAuthorizationService& service
 // takes any).
 bool privilegeMatches(const PrivilegeInfo& privilege, const RolePrivilegeEntry& wanted);
 
-// Sends `wanted` as the role's whole set of privileges with ModifyRole, each
-// entry as the system's matching privilege (every activity, qualifier and
-// format it carries). EFunctionNotSupported "assignRole" without the service;
+// Sends `wanted` as the role's whole set of privileges with ModifyRole, in
+// one "Privileges" array: each entry as the system's matching privilege
+// (every activity, qualifier and format it carries; for an entry read from
+// the role, the ones its lists still hold). EFunctionNotSupported "assignRole" without the service;
 // when an entry matches nothing, "Error: Activity not supported for the
 // specified qualifier. Provide valid permission." on standard error and
 // EPELKError 18, nothing sent; EFunctionReturnedWithFailure for a refusal.

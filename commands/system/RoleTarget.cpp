@@ -56,12 +56,14 @@ std::optional<std::string> applyPermissionWords(Mode mode, const std::vector<std
             continue;
         }
         const auto held = std::find_if(list.begin(), list.end(), [&](const pelk::RolePrivilegeEntry& current) {
-            return current.activity == entry.activity && current.qualifier == entry.qualifier;
+            return pelk::grantsPermission(current, entry.activity, entry.qualifier);
         });
         if (held == list.end()) {
             return kNoSuchQualifier;
         }
-        list.erase(held);
+        if (!pelk::withdrawPermission(*held, entry.activity, entry.qualifier)) {
+            list.erase(held);
+        }
     }
     return std::nullopt;
 }

@@ -8,6 +8,9 @@ from dashsim_run import login_json, login_options, simulator
 from vantrel_run import run
 
 
+NO_SUCH_QUALIFIER = "Error: Role does not have this qualifier. Provide a valid permission for this role\n"
+
+
 class AccountsTest(unittest.TestCase):
     def vantrel(self, port, *words):
         return run(*login_options(port), *words)
@@ -84,9 +87,10 @@ class AccountsTest(unittest.TestCase):
                 with self.subTest(word=word):
                     result = self.vantrel(port, "-t", "role[1]", "addpermission", word)
                     self.assertEqual((result.returncode, result.stderr), (255, message + "\n"))
-            removed = self.vantrel(port, "-t", "role[1]", "removepermission", "read,*")
-            self.assertEqual(removed.stderr,
-                             "Error: Role does not have this qualifier. Provide a valid permission for this role\n")
+            for word in ("create,*", "read,CIM_Account"):
+                with self.subTest(removed=word):
+                    removed = self.vantrel(port, "-t", "role[1]", "removepermission", word)
+                    self.assertEqual((removed.returncode, removed.stderr), (255, NO_SUCH_QUALIFIER))
 
     def privileges_of(self, port, role):
         shown = self.vantrel(port, "-t", role, "show")
@@ -108,13 +112,25 @@ class AccountsTest(unittest.TestCase):
                     self.assertNotEqual(after, before)
             self.assertEqual(self.privileges_of(port, "role[2]"), ["DASHSIM:Privilege:ReadOnly"])
 
-    # Each privilege goes out as its own "Privileges" argument under one name, so
-    # only the last one reaches the system and the role loses the others.
-    @unittest.expectedFailure
     def test_addpermission_keeps_the_privileges_the_role_had(self):
         with simulator() as port:
             self.vantrel(port, "-t", "role[1]", "addpermission", "write,*")
             self.assertEqual(len(self.privileges_of(port, "role[1]")), 2)
+
+    def test_removepermission_takes_out_that_permission_alone(self):
+        with simulator() as port:
+            removed = self.vantrel(port, "-t", "role[1]", "removepermission", "read,*")
+            self.assertEqual((removed.returncode, removed.stdout.strip()),
+                             (0, "Assigned permission Successfully"), removed.stderr)
+            privileges = self.privileges_of(port, "role[1]")
+            self.assertEqual(len(privileges), 1)
+            self.assertNotEqual(privileges, ["DASHSIM:Privilege:Operator"])
+            again = self.vantrel(port, "-t", "role[1]", "removepermission", "read,*")
+            self.assertEqual((again.returncode, again.stderr), (255, NO_SUCH_QUALIFIER))
+            kept = self.vantrel(port, "-t", "role[1]", "removepermission", "write,*")
+            self.assertEqual((kept.returncode, kept.stdout.strip()),
+                             (0, "Assigned permission Successfully"), kept.stderr)
+            self.assertEqual(self.privileges_of(port, "role[2]"), ["DASHSIM:Privilege:ReadOnly"])
 
     def test_target_path_errors(self):
         with simulator() as port:
