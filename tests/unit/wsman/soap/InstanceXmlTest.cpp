@@ -2,6 +2,9 @@
 // property, arrays as one repeated element per element.
 #include "XmlTestSupport.h"
 
+#include "wsman/CIMArrayBuilders.h"
+#include "wsman/PelkError.h"
+#include "wsman/cmpi/CMPIArgs.h"
 #include "wsman/cmpi/CMPIArray.h"
 #include "wsman/cmpi/CMPIInstance.h"
 #include "wsman/cmpi/CMPIObjectPath.h"
@@ -73,6 +76,49 @@ TEST(InstanceXml, ArraysAreRepeatedElementsInElementOrder)
                                  "<p:PrivilegeGranted>true</p:PrivilegeGranted>"
                                  "</p:Instance>";
     EXPECT_EQ(test::canonicalXml(*text), test::canonicalXml(expected));
+}
+
+// An array of embedded instances is one argument holding every instance; the
+// request carries it as one embedded element per instance, each with all of
+// its array elements.
+TEST(InstanceXml, InstanceArrayArgumentIsOneEmbeddedElementPerInstance)
+{
+    std::vector<CCIMInstance> privileges;
+    for (const char* name : {"first", "second"}) {
+        auto path = CMNewObjectPath("root/cimv2", kPrivilegeUri.c_str());
+        CMPIPtr<CMPIInstance> instance = CMNewInstance(path.get());
+        setString(*instance, "ElementName", name);
+        setUint16Array(*instance, "Activities", {5, 6});
+        privileges.emplace_back(instance.release(), true);
+    }
+    const CCIMArray array = makeInstanceArray(privileges);
+    auto args = CMNewArgs();
+    CMPIValue value;
+    value.array = array.array();
+    ASSERT_EQ(args->addArg("Privileges", &value, CMPI_instance | CMPI_ARRAY).rc, CMPI_RC_OK);
+    ASSERT_EQ(args->getArgCount(nullptr), 1u);
+
+    RequestOptions options;
+    argsToRequestProperties(*args, options);
+    ASSERT_EQ(options.properties.entries().size(), 1u);
+    const auto& [name, values] = options.properties.entries().front();
+    EXPECT_EQ(name, "Privileges");
+    ASSERT_EQ(values.size(), 2u);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(values[i].text);
+        EXPECT_TRUE(values[i].isXml);
+        const std::string expected = "<p:Instance xmlns:p=\"" + kPrivilegeUri + "\">"
+                                     "<p:ElementName>" + std::string(i == 0 ? "first" : "second") +
+                                     "</p:ElementName><p:Activities>5</p:Activities>"
+                                     "<p:Activities>6</p:Activities></p:Instance>";
+        EXPECT_EQ(test::canonicalXml(*values[i].text), test::canonicalXml(expected));
+    }
+}
+
+TEST(InstanceXml, InstanceArrayRefusesAnEmptyHandle)
+{
+    EXPECT_THROW(makeInstanceArray({CCIMInstance(nullptr, false)}), ECIMError);
 }
 
 }  // namespace
