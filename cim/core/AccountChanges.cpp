@@ -218,17 +218,7 @@ bool findRoleBasedAuthorizationService(const COALObject& object, CIM_RoleBasedAu
 
 std::optional<CCIMInstance> enumerateAccountManagementServices(const COALObject& object)
 {
-    IClient* client = object.getClient();
-    CCIMObjectPath path(client->getNamespace(), CIM_AccountManagementService::cimClassName);
-    auto result = client->tryEnumerateInstances(path, 0, {});
-    if (!result) {
-        return std::nullopt;
-    }
-    CIMEnumerationCursor cursor(std::move(*result), client, {});
-    if (cursor.isEnd()) {
-        return std::nullopt;
-    }
-    return cursor.get<CIM_AccountManagementService>().instance();
+    return firstInstanceOf<CIM_AccountManagementService>(object.getClient());
 }
 
 void CIM_AccountManagementService::createAccount(const CIMHandle<CIM_ComputerSystem>& system,

@@ -67,4 +67,21 @@ public:
     }
 };
 
+// The first instance of class T in the client's namespace; none when the
+// enumeration fails or finds nothing.
+template <class T>
+std::optional<CCIMInstance> firstInstanceOf(IClient* client)
+{
+    CCIMObjectPath path(client->getNamespace(), T::cimClassName);
+    auto result = client->tryEnumerateInstances(path, 0, {});
+    if (!result) {
+        return std::nullopt;
+    }
+    CIMEnumerationCursor cursor(std::move(*result), client, {});
+    if (cursor.isEnd()) {
+        return std::nullopt;
+    }
+    return cursor.get<T>().instance();
+}
+
 }  // namespace pelk

@@ -148,17 +148,7 @@ std::optional<std::vector<PrivilegeInfo>> collectPrivilegeInfo(IClient* client)
 
 std::optional<CCIMInstance> enumerateRoleBasedAuthorizationServices(const COALObject& role)
 {
-    IClient* client = role.getClient();
-    CCIMObjectPath path(client->getNamespace(), CIM_RoleBasedAuthorizationService::cimClassName);
-    auto result = client->tryEnumerateInstances(path, 0, {});
-    if (!result) {
-        return std::nullopt;
-    }
-    CIMEnumerationCursor cursor(std::move(*result), client, {});
-    if (cursor.isEnd()) {
-        return std::nullopt;
-    }
-    return cursor.getRoleBasedAuthorizationService().instance();
+    return firstInstanceOf<CIM_RoleBasedAuthorizationService>(role.getClient());
 }
 
 std::string modifyRoleReturnText(std::uint32_t value)
