@@ -1,7 +1,6 @@
 #include "core/ArgumentParser.h"
 
 #include "core/CommandContext.h"
-#include "core/CoreHooks.h"
 #include "core/InstallationPaths.h"
 #include "core/JsonInput.h"
 #include "core/Logger.h"

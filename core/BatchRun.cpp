@@ -1,9 +1,9 @@
 #include "core/BatchRun.h"
 
 #include "core/CommandContext.h"
-#include "core/CoreHooks.h"
 #include "core/JsonInput.h"
 #include "core/ProgramEntry.h"
+#include "wsman/ClientBringUp.h"
 
 #include <json/reader.h>
 #include <json/writer.h>
@@ -113,7 +113,7 @@ int runBatch(CCmdOption& record) {
     for (std::thread& worker : workers) worker.join();
     double total = secondsSince(start);
     // Released once, now that no worker uses the client libraries any more.
-    releaseClientLibraryState();
+    pelk::releaseClientLogSettings();
 
     Json::StreamWriterBuilder writer;
     writer["indentation"] = "  ";

@@ -2,7 +2,7 @@
 
 #include "core/CommandContext.h"
 #include "core/CommandHandlers.h"
-#include "core/CoreHooks.h"
+#include "core/relay/VeskRelay.h"
 #include "core/Logger.h"
 #include "core/OutputResult.h"
 #include "core/SecretWords.h"

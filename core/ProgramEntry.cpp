@@ -3,14 +3,15 @@
 #include "core/ArgumentParser.h"
 #include "core/BatchRun.h"
 #include "core/CommandContext.h"
-#include "core/CoreHooks.h"
 #include "core/InstallationPaths.h"
 #include "core/JsonCommandSwitch.h"
 #include "core/Logger.h"
 #include "core/TextCommandRouting.h"
+#include "core/relay/VeskRelay.h"
 #include "help/Help.h"
 #include "platform/Registry.h"
 #include "wsman/ClassKeysFile.h"
+#include "wsman/ClientBringUp.h"
 #include "wsman/certs/ClientCertificate.h"
 #include "wsman/ClientLogStreams.h"
 #include "wsman/PelkError.h"
@@ -74,7 +75,7 @@ int runCommand(const CCmdOption& options, const std::vector<std::string>& words,
         CLogger::instance().error("SDK encountered an unhandled state");
         result = -1;
     }
-    if (releaseSharedState) releaseClientLibraryState();
+    if (releaseSharedState) pelk::releaseClientLogSettings();
     return result;
 }
 

@@ -51,6 +51,8 @@ void syncClientLogSettings() {
     setWsManDebugFilePath(vantrel::getLogFilePath());
 }
 
+void releaseClientLogSettings() { setWsManDebugFilePath(""); }
+
 std::unique_ptr<IClient> connectWithWakeRetries(const DiscoveredTarget& target, const ClientOptions& options) {
     ConnectionArgsHolder holder;
     buildConnectArgs(holder, target, options);

@@ -17,5 +17,7 @@ std::unique_ptr<IClient> connectWithWakeRetries(const DiscoveredTarget& target, 
 
 // Copies the program's verbose level and debug file into the client libraries.
 void syncClientLogSettings();
+// Forgets the client libraries' copy of the debug file name after a command.
+void releaseClientLogSettings();
 
 }  // namespace pelk
