@@ -24,6 +24,8 @@ void CommandContext::initialize(const CCmdOption& newOptions, const std::vector<
     options = std::make_unique<CCmdOption>(newOptions);
     words = newWords;
     initialized = true;
+    resultDocuments.clear();
+    resultDocumentsFile.clear();
 }
 
 void CommandContext::reset() {
@@ -35,6 +37,8 @@ void CommandContext::reset() {
     verbose = false;
     instanceCount = 0;
     progressCallback = nullptr;
+    resultDocuments.clear();
+    resultDocumentsFile.clear();
 }
 
 pelk::IClient& CommandContext::getConnection() {

@@ -4,6 +4,8 @@
 
 #include "core/CmdOption.h"
 
+#include <json/value.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -56,6 +58,9 @@ public:
     bool verbose = false;
     std::int64_t instanceCount = 0;
     ProgressCallback progressCallback;
+    // The documents this command has written to its result file, and that file.
+    std::vector<Json::Value> resultDocuments;
+    std::string resultDocumentsFile;
     // Set by the parser (ParsingOptionsScope) for the record it is filling.
     const CCmdOption* parsingOptions = nullptr;
 

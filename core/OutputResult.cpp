@@ -59,6 +59,20 @@ void reportUnwritableResultFile(const std::string& path, int errorNumber) {
     printOutcome(options, -1, message, "");
 }
 
+// The result file is rewritten with each document; a run that writes several
+// keeps them all, as one array in the order written, so no record is lost.
+std::string resultFileText(CommandContext& context, const std::string& resultFile, Json::Value document) {
+    if (context.resultDocumentsFile != resultFile) {
+        context.resultDocuments.clear();
+        context.resultDocumentsFile = resultFile;
+    }
+    context.resultDocuments.push_back(std::move(document));
+    if (context.resultDocuments.size() == 1) return toJsonText(context.resultDocuments.front());
+    Json::Value all(Json::arrayValue);
+    for (const Json::Value& written : context.resultDocuments) all.append(written);
+    return toJsonText(all);
+}
+
 }  // namespace
 
 OutputResult::OutputResult(std::int32_t resultCode, std::string resultMessage,
@@ -84,14 +98,20 @@ std::string toJsonText(const Json::Value& value) {
 }
 
 void writeJson(const IJsonSerializable* record) {
-    std::string resultFile = CommandContext::instance().optionsForReporting().resultFile;
-    std::string text;
-    if (record != nullptr) {
-        Json::Value root;
-        record->toJson(root);
-        text = toJsonText(root);
+    CommandContext& context = CommandContext::instance();
+    std::string resultFile = context.optionsForReporting().resultFile;
+    if (record == nullptr) {
+        // Nothing to add; a file that already holds this run's documents keeps them.
+        if (resultFile.empty() || context.resultDocuments.empty()) writeOutput("", std::move(resultFile));
+        return;
     }
-    writeOutput(text, std::move(resultFile));
+    Json::Value root;
+    record->toJson(root);
+    if (resultFile.empty()) {
+        writeOutput(toJsonText(root), std::move(resultFile));
+        return;
+    }
+    writeOutput(resultFileText(context, resultFile, std::move(root)), std::move(resultFile));
 }
 
 void writeOutput(const std::string& text, std::string resultFile) {

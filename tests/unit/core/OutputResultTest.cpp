@@ -131,17 +131,29 @@ TEST_F(OutputFixture, JsonOutcomeIsTheStyledDocumentAlone) {
               "\t\"VerboseMessage\" : \"\"\n}");
 }
 
-TEST_F(OutputFixture, ResultFileHoldsOnlyTheLastDocument) {
+TEST_F(OutputFixture, ResultFileKeepsEveryDocumentOfTheRun) {
     CCmdOption options;
     options.jsonMode = true;
     options.resultFile = (folder_ / "result.json").string();
     initialize(options);
     const OutputResult first(1, "first", "");
     writeJson(&first);
+    const std::string firstText = "{\n\t\"ErrorCode\" : 1,\n\t\"ErrorMessage\" : \"first\",\n"
+                                  "\t\"VerboseMessage\" : \"\"\n}";
+    EXPECT_EQ(readFile(options.resultFile), firstText);
     reportResult(0, "second", "v");
-    EXPECT_EQ(readFile(options.resultFile),
-              "{\n\t\"ErrorCode\" : 0,\n\t\"ErrorMessage\" : \"second\",\n"
-              "\t\"VerboseMessage\" : \"v\"\n}");
+    const std::string both =
+        "[\n\t{\n\t\t\"ErrorCode\" : 1,\n\t\t\"ErrorMessage\" : \"first\",\n\t\t\"VerboseMessage\" : \"\"\n\t},"
+        "\n\t{\n\t\t\"ErrorCode\" : 0,\n\t\t\"ErrorMessage\" : \"second\",\n\t\t\"VerboseMessage\" : \"v\"\n\t}\n]";
+    EXPECT_EQ(readFile(options.resultFile), both);
+    writeJson(nullptr);
+    EXPECT_EQ(readFile(options.resultFile), both);
+
+    // The next command starts its file afresh; a null record alone empties it.
+    initialize(options);
+    writeJson(&first);
+    EXPECT_EQ(readFile(options.resultFile), firstText);
+    initialize(options);
     writeJson(nullptr);
     EXPECT_EQ(readFile(options.resultFile), "");
     EXPECT_EQ(out_.str(), "");
