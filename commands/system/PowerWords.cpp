@@ -136,7 +136,7 @@ int writeAvailablePowerStates(const SystemHandle& system)
                           valueOr(info.AvailableRequestedPowerStatesTexts));
     } catch (const std::exception&) {
         reportError(-1, "Available Power States - N/A");
-        return 0;
+        return -1;
     }
 }
 
@@ -148,7 +148,7 @@ int writeSupportedPowerStates(const SystemHandle& system)
                           valueOr(info.PowerStatesSupportedTexts));
     } catch (const std::exception&) {
         reportError(-1, "Supported Power States - N/A");
-        return 0;
+        return -1;
     }
 }
 
