@@ -275,8 +275,7 @@ std::map<std::string, Handler> buildOptionTable() {
         r.userGiven = true;
     });
     table["-P"] = valueOption("Password", [](CCmdOption& r, const std::string& v) {
-        secureErase(r.password);
-        r.password = v;
+        r.password = platform::Secret(v);
         r.passwordGiven = true;
     });
     table["-a"] = valueOption("Authtype", [](CCmdOption& r, const std::string& v) {
@@ -455,7 +454,8 @@ int parseArguments(Args args, CCmdOption& record, Args& commandWords) {
     struct WipeWords {
         Args& words;
         ~WipeWords() {
-            for (std::string& word : words) secureClear(word);
+            // A Secret that takes a word over wipes it when it goes.
+            for (std::string& word : words) platform::Secret taken(std::move(word));
         }
     } wipe{args};
     // Results reported while parsing follow the modes of the record being parsed.

@@ -18,10 +18,10 @@ void logInfo(const char* pattern, const std::string& first, const std::string& s
     CLogger::instance().info(text);
 }
 
-pelk::ConnectionParameters connectionParameters(const CCmdOption& options, bool cloudDevice) {
-    pelk::ConnectionParameters p;
+pelk::ConnectionSettings connectionSettings(const CCmdOption& options, bool cloudDevice) {
+    pelk::ConnectionSettings p;
     p.user = options.user;
-    p.password = options.password;
+    p.password = options.password.copy();
     p.authMethod = options.authType;
     p.scheme = options.scheme;
     p.verifyPeer = options.skipCertificateCheck ? 0 : 1;
@@ -52,13 +52,9 @@ std::unique_ptr<pelk::IClient> getClientConnection(CCmdOption& options) {
         if (!options.timeoutGiven) options.timeout = 60;
     }
     const bool cloudDevice = isCloudDevice();
-    std::unique_ptr<pelk::ClientOptions> clientOptions;
-    {
-        pelk::ConnectionParameters parameters = connectionParameters(options, cloudDevice);
-        clientOptions = pelk::buildClientOptions(parameters);
-    }
+    const pelk::ConnectionSettings settings = connectionSettings(options, cloudDevice);
     pelk::DiscoveredTarget target(options.host, options.port);
-    std::unique_ptr<pelk::IClient> client = pelk::connectWithWakeRetries(target, *clientOptions);
+    std::unique_ptr<pelk::IClient> client = pelk::connectWithWakeRetries(target, settings);
     logInfo("Connection established to %s:%s", options.host, options.port);
     return client;
 }

@@ -1,7 +1,6 @@
 #include "core/CmdOption.h"
 
 #include "core/InstallationPaths.h"
-#include "platform/SecureMemory.h"
 
 #include <json/reader.h>
 
@@ -10,23 +9,11 @@
 
 namespace vantrel {
 
-void secureClear(std::string& text) {
-    platform::secureZero(text);
-    std::string().swap(text);
+CCmdOption::CCmdOption() {
+    relayCertFile = getCertificatePath("consolecert.pem");
+    relayKeyFile = getCertificatePath("consolecert.pem");
+    relayCaFile = getCertificatePath("veskcert.pem");
 }
-
-void secureErase(std::string& text) { platform::secureZero(text); }
-
-void secureAssign(std::string& target, const std::string& source) {
-    if (&target == &source) return;  // wiping first would lose the value itself
-    secureErase(target);
-    target = source;
-}
-
-CCmdOption::CCmdOption()
-    : relayCertFile(getCertificatePath("consolecert.pem")),
-      relayKeyFile(getCertificatePath("consolecert.pem")),
-      relayCaFile(getCertificatePath("veskcert.pem")) {}
 
 CCmdOption::CCmdOption(const CCmdOption& other) : IJsonSerializable(other) { copyFrom(other); }
 
@@ -36,67 +23,12 @@ CCmdOption& CCmdOption::operator=(const CCmdOption& other) {
     return *this;
 }
 
-CCmdOption::~CCmdOption() { secureClear(password); }
+CCmdOption::~CCmdOption() = default;
 
 void CCmdOption::copyFrom(const CCmdOption& o) {
-    relayHost = o.relayHost;
-    relayPort = o.relayPort;
-    relayLocalPort = o.relayLocalPort;
-    clientCertFile = o.clientCertFile;
-    clientKeyFile = o.clientKeyFile;
-    caCertFile = o.caCertFile;
-    relayCertFile = o.relayCertFile;
-    relayKeyFile = o.relayKeyFile;
-    relayCaFile = o.relayCaFile;
-    agentMode = o.agentMode;
-    hostGiven = o.hostGiven;
-    host = o.host;
-    multipleHosts = o.multipleHosts;
-    hosts = o.hosts;
-    portGiven = o.portGiven;
-    port = o.port;
-    multiplePorts = o.multiplePorts;
-    ports = o.ports;
-    listenPortsGiven = o.listenPortsGiven;
-    httpListenPort = o.httpListenPort;
-    httpsListenPort = o.httpsListenPort;
-    proxy = o.proxy;
-    userGiven = o.userGiven;
-    user = o.user;
-    passwordGiven = o.passwordGiven;
-    // The old password must not survive in storage that the copy reuses or frees.
-    secureErase(password);
-    password = o.password;
-    authGiven = o.authGiven;
-    authType = o.authType;
-    schemeGiven = o.schemeGiven;
-    scheme = o.scheme;
-    multipleSchemes = o.multipleSchemes;
-    schemes = o.schemes;
-    targetGiven = o.targetGiven;
-    targets = o.targets;
-    targetPath = o.targetPath;
-    startIpGiven = o.startIpGiven;
-    startIp = o.startIp;
-    endIpGiven = o.endIpGiven;
-    endIp = o.endIp;
-    timeoutGiven = o.timeoutGiven;
-    timeout = o.timeout;
-    verbose = o.verbose;
-    certificateGiven = o.certificateGiven;
-    certificateFile = o.certificateFile;
-    skipCertificateCheck = o.skipCertificateCheck;
-    commands = o.commands;
-    resultFile = o.resultFile;
-    jsonMode = o.jsonMode;
-    batchMode = o.batchMode;
-    concurrency = o.concurrency;
-    batchEntries = o.batchEntries;
-    passwordEncrypted = o.passwordEncrypted;
-    certStoreAuth = o.certStoreAuth;
-    certSerial = o.certSerial;
-    certOids = o.certOids;
-    heartbeat = o.heartbeat;
+    static_cast<CmdOptionValues&>(*this) = o;
+    // Assigning wipes the old password before its storage is reused or freed.
+    password = o.password.copy();
 }
 
 void CCmdOption::toJson(Json::Value& /*out*/) const {}
@@ -115,7 +47,7 @@ bool CCmdOption::fromJson(const Json::Value& in) {
     }
 
     user = in.get("u", "").asString();
-    secureAssign(password, in.get("P", "").asString());
+    password = platform::Secret(in.get("P", "").asString());
     authType = in.get("a", "digest").asString();
 
     if (in["S"].isArray()) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/JsonSerializable.h"
+#include "platform/Secret.h"
 
 #include <cstdint>
 #include <string>
@@ -10,17 +11,10 @@
 
 namespace vantrel {
 
-class CCmdOption : public IJsonSerializable {
-public:
-    CCmdOption();
-    CCmdOption(const CCmdOption& other);
-    CCmdOption& operator=(const CCmdOption& other);
-    ~CCmdOption() override;
-
-    void toJson(Json::Value& out) const override;
-    bool fromJson(const Json::Value& in) override;
-    void print(bool verbose) const override;
-
+// Every setting but the secrets, in one plain record: copying it copies every
+// member, so a new setting added here cannot be left out of a copy. A new
+// secret goes into CCmdOption as a platform::Secret and into its copyFrom.
+struct CmdOptionValues {
     std::string relayHost;
     std::string relayPort = "443";
     std::string relayLocalPort;
@@ -46,7 +40,6 @@ public:
     bool userGiven = false;
     std::string user;
     bool passwordGiven = false;
-    std::string password;
     bool authGiven = false;
     std::string authType = "digest";
     bool schemeGiven = false;
@@ -78,6 +71,23 @@ public:
     std::vector<std::string> certOids;
     bool heartbeat = false;
 
+    bool operator==(const CmdOptionValues&) const = default;
+};
+
+class CCmdOption : public IJsonSerializable, public CmdOptionValues {
+public:
+    CCmdOption();
+    CCmdOption(const CCmdOption& other);
+    CCmdOption& operator=(const CCmdOption& other);
+    ~CCmdOption() override;
+
+    void toJson(Json::Value& out) const override;
+    bool fromJson(const Json::Value& in) override;
+    void print(bool verbose) const override;
+
+    // Wiped when replaced or destroyed; copied only by copyFrom.
+    platform::Secret password;
+
 private:
     void copyFrom(const CCmdOption& other);
 };
@@ -90,11 +100,5 @@ bool readJsonStringArray(const Json::Value& object, const std::string& key,
 // Parses `text` as one JSON document into `record`; a parse error throws
 // std::runtime_error carrying the reader's message. False for a null record.
 bool loadOptionsFromJson(CCmdOption* record, const std::string& text);
-
-// Wiping of secret text: the bytes are overwritten with zeros before the text
-// is emptied, so no copy of a password is left in freed or reused storage.
-void secureClear(std::string& text);
-void secureAssign(std::string& target, const std::string& source);
-void secureErase(std::string& text);
 
 }  // namespace vantrel

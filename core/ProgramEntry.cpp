@@ -229,7 +229,7 @@ int vantrelMain(int argc, char** argv) {
         std::cerr << "Error: Invalid arguments entered by user!" << "\n";
         return pending;
     }
-    for (std::string& word : args) secureClear(word);
+    for (std::string& word : args) platform::Secret taken(std::move(word));  // taking a word over wipes it
     if (pending == -1) {
         if (!record.jsonMode) std::cerr << "Try 'vantrel help' for more information" << "\n";
         return -1;

@@ -1,17 +1,12 @@
-// Overwriting secrets in memory in a way the compiler may not drop.
+// Overwriting secrets in memory in a way the compiler may not drop. The one
+// wipe primitive: platform::Secret uses it, and so does every buffer that must
+// hold a secret in a shape a Secret cannot (a fixed array a C interface reads).
 #pragma once
 
 #include <cstddef>
-#include <string>
 
 namespace platform {
 
 void secureZero(void* bytes, std::size_t length);
-
-// Zeroes the text's bytes and empties it, keeping its storage.
-inline void secureZero(std::string& text) {
-    secureZero(text.data(), text.size());
-    text.clear();
-}
 
 }  // namespace platform

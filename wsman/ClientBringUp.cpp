@@ -4,6 +4,7 @@
 #include "platform/Clock.h"
 #include "wsman/CSFCCClient.h"
 #include "wsman/ClientConnect.h"
+#include "wsman/ConnectionArgs.h"
 #include "wsman/PelkError.h"
 #include "wsman/soap/WsManDebug.h"
 #include "wsman/transport/TransportLog.h"
@@ -53,14 +54,14 @@ void syncClientLogSettings() {
 
 void releaseClientLogSettings() { setWsManDebugFilePath(""); }
 
-std::unique_ptr<IClient> connectWithWakeRetries(const DiscoveredTarget& target, const ClientOptions& options) {
+std::unique_ptr<IClient> connectWithWakeRetries(const DiscoveredTarget& target, const ConnectionSettings& settings) {
     ConnectionArgsHolder holder;
-    buildConnectArgs(holder, target, options);
+    buildConnectArgs(holder, target, settings);
     syncClientLogSettings();
     const std::string host = target.host.str();
     const std::string port = target.port.str();
-    connectLine("Attempting connection to " + host + ":" + port + " scheme=" + options.scheme.str() +
-                " timeout=" + std::to_string(options.timeout) + "s");
+    connectLine("Attempting connection to " + host + ":" + port + " scheme=" + settings.scheme.c_str() +
+                " timeout=" + std::to_string(settings.timeout) + "s");
 
     NativeClientPtr client;
     CMPIStatus status;

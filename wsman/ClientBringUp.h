@@ -2,7 +2,7 @@
 // the connected C client as the CIM client interface.
 #pragma once
 
-#include "wsman/ClientOptions.h"
+#include "wsman/ConnectionSettings.h"
 #include "wsman/DiscoveredTarget.h"
 #include "wsman/IClient.h"
 
@@ -13,7 +13,7 @@ namespace pelk {
 // Connects to the target: up to three attempts 30 seconds apart, so that a
 // sleeping system can wake; a refused login or certificate is reported at
 // once. Throws EConnectionFailed (no answer) or ECIMError (any other failure).
-std::unique_ptr<IClient> connectWithWakeRetries(const DiscoveredTarget& target, const ClientOptions& options);
+std::unique_ptr<IClient> connectWithWakeRetries(const DiscoveredTarget& target, const ConnectionSettings& settings);
 
 // Copies the program's verbose level and debug file into the client libraries.
 void syncClientLogSettings();

@@ -1,6 +1,5 @@
 #include "wsman/ClientConnect.h"
 
-#include "platform/SecureMemory.h"
 #include "wsman/soap/RequestBuilder.h"
 #include "wsman/soap/WsManDebug.h"
 #include "wsman/soap/WsManFaults.h"
@@ -52,14 +51,14 @@ std::string bracketedHost(const std::string& host) {
 
 std::unique_ptr<WsManClient> makeWsManClient(const std::string& host, int port, const std::string& path,
                                              const std::string& scheme, const std::string& user,
-                                             const std::string& password) {
+                                             platform::Secret password) {
     auto client = std::make_unique<WsManClient>();
     client->hostName = bracketedHost(host);
     client->port = port;
     client->path = path;
     client->scheme = scheme.empty() ? "http" : scheme;
     client->user = user;
-    client->password = password;
+    client->password = std::move(password);
     client->endpoint = client->scheme + "://" + client->hostName + ":" + std::to_string(port) +
                        (path.empty() || path.front() != '/' ? "/" : "") + path;
     attachConnection(*client);
@@ -181,13 +180,13 @@ NativeClientPtr wsmanClientConnect(const ConnectionArgs* args, CMPIStatus* statu
     client->ft = std::make_unique<ClientOperationTable>(wsmanOperationTable());
     client->wsman = makeWsManClient(args->host != nullptr ? args->host : "", *port, "/wsman",
                                     args->scheme != nullptr ? args->scheme : "", args->user != nullptr ? args->user : "",
-                                    args->password != nullptr ? args->password : "");
+                                    platform::Secret(args->password));
     WsManClient& wsman = *client->wsman;
     if (args->authMethod != nullptr) wsman.authMethod = args->authMethod;
     if (args->proxy != nullptr && *args->proxy != '\0') wsman.proxy = args->proxy;
     if (args->proxyUser != nullptr && *args->proxyUser != '\0' && args->proxyPassword != nullptr &&
         *args->proxyPassword != '\0') {
-        wsman.proxyCredentials = std::string(args->proxyUser) + ":" + args->proxyPassword;
+        wsman.proxyCredentials = platform::Secret(std::string(args->proxyUser) + ":" + args->proxyPassword);
     }
     setClientTlsOptions(wsman, *args);
     startWsManDebugOutput();
@@ -203,32 +202,31 @@ NativeClientPtr wsmanClientConnect(const ConnectionArgs* args, CMPIStatus* statu
     return client;
 }
 
-IdentifyArgs::~IdentifyArgs() { platform::secureZero(password); }
-
 int wsmanIdentify(const IdentifyArgs* args, IdentifyInfo* info, CMPIStatus* status) {
     if (args == nullptr || args->host.empty()) {
         setConnectStatus(status, CMPI_RC_ERR_INVALID_PARAMETER);
         return -1;
     }
-    const bool credentials = !args->user.empty() || !args->password.empty();
+    const ConnectionSettings& settings = args->settings;
+    const bool credentials = !settings.user.empty() || !settings.password.empty();
     std::unique_ptr<WsManClient> client =
-        makeWsManClient(args->host, args->port, credentials ? "/wsman" : kAnonymousIdentifyPath, args->scheme,
-                        credentials ? args->user : "", credentials ? args->password : "");
-    if (credentials) client->authMethod = args->authMethod;
-    client->passwordProtected = args->protectedPassword;
-    client->certStoreAuth = args->certStoreAuth;
-    if (args->certStoreAuth) {
-        client->certOids = args->certOids;
-        if (!args->certSerial.empty()) client->certSerial = args->certSerial;
+        makeWsManClient(args->host, args->port, credentials ? "/wsman" : kAnonymousIdentifyPath, settings.scheme,
+                        credentials ? settings.user : "", credentials ? settings.password.copy() : platform::Secret());
+    if (credentials) client->authMethod = settings.authMethod;
+    client->passwordProtected = settings.protectedPassword;
+    client->certStoreAuth = settings.certStoreAuth;
+    if (settings.certStoreAuth) {
+        client->certOids = settings.certOids;
+        if (!settings.certSerial.empty()) client->certSerial = settings.certSerial;
     } else {
-        client->serverCertFile = args->serverCertFile;
+        client->serverCertFile = settings.serverCertFile;
     }
-    client->caCertFile = args->caCertFile;
-    client->clientCertFile = args->clientCertFile;
-    client->clientKeyFile = args->clientKeyFile;
-    client->verifyPeer = client->verifyHost = args->verify != 0;
-    client->timeout = args->timeout;
-    client->proxy = args->proxy;
+    client->caCertFile = settings.caCertFile;
+    client->clientCertFile = settings.clientCertFile;
+    client->clientKeyFile = settings.clientKeyFile;
+    client->verifyPeer = client->verifyHost = settings.verifyPeer != 0;
+    client->timeout = settings.timeout;
+    client->proxy = settings.proxy;
 
     xml::DocPtr reply = sendAndRead(*client, buildIdentifyRequest());
     if (!reply) {

@@ -2,7 +2,8 @@
 // and the WS-Management Identify of a system.
 #pragma once
 
-#include "wsman/ClientOptions.h"
+#include "wsman/ConnectionArgs.h"
+#include "wsman/ConnectionSettings.h"
 #include "wsman/client/ClientOperations.h"
 
 #include <array>
@@ -25,26 +26,12 @@ int discoverInteropNamespace(NativeClient& client, CMPIStatus* status);
 
 void setClientTlsOptions(WsManClient& client, const ConnectionArgs& args);
 
+// The system to identify and the settings to reach it with; verifyPeer
+// stands for both peer and host verification.
 struct IdentifyArgs {
     std::string host;
-    std::string user;
-    std::string password;
-    std::string authMethod;
-    std::string scheme;
     std::int32_t port = 0;
-    std::int32_t timeout = 0;
-    std::int32_t verify = 1;
-    std::string serverCertFile;
-    std::string caCertFile;
-    std::string clientCertFile;
-    std::string clientKeyFile;
-    std::string proxy;
-    bool protectedPassword = false;
-    bool certStoreAuth = false;
-    std::string certSerial;
-    std::vector<std::string> certOids;
-
-    ~IdentifyArgs();
+    ConnectionSettings settings;
 };
 
 struct IdentifyInfo {

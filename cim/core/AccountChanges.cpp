@@ -11,6 +11,7 @@
 #include "cim/core/RoleMethods.h"
 #include "cim/core/ValueBuilders.h"
 #include "cim/core/ValueMaps.h"
+#include "wsman/CIMArrayBuilders.h"
 #include "wsman/PelkError.h"
 
 #include <algorithm>
@@ -26,18 +27,6 @@ constexpr const char* kAccountUri = "http://schemas.dmtf.org/wbem/wscim/1/cim-sc
 constexpr int kInvalidRoleName = 10;
 constexpr int kAssignRoleFailed = 19;
 constexpr std::uint16_t kOperationCreate = 2;
-
-void wipe(std::string& text)
-{
-    std::fill(text.begin(), text.end(), '\0');
-    text.clear();
-}
-
-// Wipes a password copy whatever way the scope is left.
-struct WipeOnExit {
-    std::string& text;
-    ~WipeOnExit() { wipe(text); }
-};
 
 std::optional<std::pair<std::string, CCIMData>> readKey(const CCIMObjectPath& path, const std::string& name)
 {
@@ -128,7 +117,7 @@ void sendRoles(const CIM_Account& account, const CIM_Identity& identity, const s
 
 }  // namespace
 
-std::string encodeOctetString(const std::string& text)
+std::string encodeOctetString(std::string_view text)
 {
     static constexpr char kHex[] = "0123456789ABCDEF";
     char length[9];
@@ -142,16 +131,15 @@ std::string encodeOctetString(const std::string& text)
     return encoded;
 }
 
-void modifyAccount(CIMHandle<CIM_Account>& account, std::string password)
+void modifyAccount(CIMHandle<CIM_Account>& account, const platform::Secret& password)
 {
-    WipeOnExit wipePassword{password};
     account->getClient();
     if (auto rebuilt = rebuiltAccount(*account)) {
         account.reset(std::make_unique<CIM_Account>(std::move(*rebuilt)));
     }
-    std::vector<std::string> values{encodeOctetString(password)};
-    WipeOnExit wipeValue{values.front()};
-    account->getClient()->setProperty(account->getObjectPath(), "UserPassword", stringVectorData(values));
+    const platform::Secret encoded(encodeOctetString(password.reveal()));
+    account->getClient()->setProperty(account->getObjectPath(), "UserPassword",
+                                      CCIMData::fromArray(makeCIMStringArray({CCIMString(encoded.revealText())})));
 }
 
 void assignRoles(const CIMHandle<CIM_Account>& account, const std::vector<std::string>& names)
@@ -222,7 +210,7 @@ std::optional<CCIMInstance> enumerateAccountManagementServices(const COALObject&
 }
 
 void CIM_AccountManagementService::createAccount(const CIMHandle<CIM_ComputerSystem>& system,
-                                                 const std::string& userId, const std::string& password,
+                                                 const std::string& userId, const platform::Secret& password,
                                                  const std::string& organizationName)
 {
     IClient* client = system->getClient();
@@ -238,8 +226,7 @@ void CIM_AccountManagementService::createAccount(const CIMHandle<CIM_ComputerSys
     CIM_AccountManagementCapabilities capability = capabilities.getAccountManagementCapabilities();
 
     CCIMInstance account{CCIMObjectPath("", kAccountUri)};
-    std::string encoded = encodeOctetString(password);
-    WipeOnExit wipeEncoded{encoded};
+    const platform::Secret encoded(encodeOctetString(password.reveal()));
     const std::vector<std::pair<const char*, std::string>> values = {
         {"CreationClassName", "CIM_Account"},
         {"ElementName", userId},
@@ -254,7 +241,7 @@ void CIM_AccountManagementService::createAccount(const CIMHandle<CIM_ComputerSys
     for (const auto& [name, value] : values) {
         account.setProperty(name, CCIMData::fromString(value));
     }
-    account.setProperty("UserPassword", CCIMData::fromString(encoded));
+    account.setProperty("UserPassword", CCIMData::fromString(encoded.revealText()));
     CCIMData accountTemplate = instanceData(account);
 
     const std::vector<std::uint16_t> operations = capability.getUint16ArrayProperty("OperationsSupported");

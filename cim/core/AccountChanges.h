@@ -7,22 +7,24 @@
 #include "cim/classes/CIM_Account.h"
 #include "cim/classes/CIM_RoleBasedAuthorizationService.h"
 #include "cim/core/CIMHandle.h"
+#include "platform/Secret.h"
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pelk {
 
 // "0x", the byte length plus 4 in eight upper-case hex digits, then each byte
 // as two upper-case hex digits: the octet-string text a password is sent as.
-std::string encodeOctetString(const std::string& text);
+std::string encodeOctetString(std::string_view text);
 
 // Sets the account's UserPassword to the encoded password. The handle's object
 // is first replaced by one whose path is rebuilt from the account's keys (kept
-// as it was when that fails). Client errors pass. The working copies of the
-// password are wiped before they are released.
-void modifyAccount(CIMHandle<CIM_Account>& account, std::string password);
+// as it was when that fails). Client errors pass. The encoded working copy
+// of the password is a Secret too.
+void modifyAccount(CIMHandle<CIM_Account>& account, const platform::Secret& password);
 
 // Adds the roles named exactly by `names` to the roles of the account's first
 // identity (AssignRoles sends the whole new set). EPELKError 10 when no name

@@ -216,8 +216,8 @@ bool createAccountInteractive()
         return true;
     }
     discardRestOfLine();
-    const SecretText password = readPassword("\nEnter the Password : ");
-    if (password.text().empty()) {
+    const platform::Secret password = readPassword("\nEnter the Password : ");
+    if (password.empty()) {
         say(kInvalidInput);
         return true;
     }
@@ -227,7 +227,7 @@ bool createAccountInteractive()
         organization.clear();
     }
     CComputerSystemExec exec(systems.front());
-    if (exec.addUser(userId, password.text(), organization) == -1) {
+    if (exec.addUser(userId, password, organization) == -1) {
         return false;
     }
     const std::string accountNumber = std::to_string(findAccountIndex(userId));
@@ -255,12 +255,12 @@ bool changeAccountPassword()
         return true;
     }
     discardRestOfLine();
-    const SecretText password = readPassword("\n\nEnter the New Password : ");
-    if (password.text().empty()) {
+    const platform::Secret password = readPassword("\n\nEnter the New Password : ");
+    if (password.empty()) {
         say(kInvalidInput);
         return true;
     }
-    return CUserExec(*account).changePassword(password.text()) != -1;
+    return CUserExec(*account).changePassword(password) != -1;
 }
 
 bool removeAccountRoles()

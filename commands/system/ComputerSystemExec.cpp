@@ -36,14 +36,6 @@ int printHelp(const std::vector<std::string>& words)
     return -1;
 }
 
-void wipe(std::string& secret)
-{
-    volatile char* bytes = secret.data();
-    for (std::size_t i = 0; i < secret.size(); ++i) {
-        bytes[i] = '\0';
-    }
-}
-
 template <class T>
 T valueOr(const std::optional<T>& value)
 {
@@ -147,24 +139,20 @@ int CComputerSystemExec::addUserCommand(const std::vector<std::string>& words)
         return printHelp(words);
     }
     const std::string organization = words.size() == 5 ? words[4] : std::string();
-    return addUser(words[2], words[3], organization);
+    return addUser(words[2], platform::Secret(words[3]), organization);
 }
 
-int CComputerSystemExec::addUser(const std::string& userId, const std::string& password,
+int CComputerSystemExec::addUser(const std::string& userId, const platform::Secret& password,
                                  const std::string& organization)
 {
-    std::string secret = password;
     try {
-        createSystemAccount(system_, userId, secret, organization);
-        wipe(secret);
+        createSystemAccount(system_, userId, password, organization);
         std::cout << "\nUser Added Successfully\n";
         return 0;
     } catch (const pelk::EFunctionNotSupported& error) {
-        wipe(secret);
         std::cerr << "Adding User function not supported\n";
         printDetail(error.what());
     } catch (const std::exception& error) {
-        wipe(secret);
         std::cerr << "Error: Adding user failed\n";
         printDetail(error.what());
     }

@@ -5,6 +5,7 @@
 
 #include "cim/classes/CIM_ComputerSystem.h"
 #include "commands/BaseExec.h"
+#include "platform/Secret.h"
 
 #include <string>
 #include <vector>
@@ -21,8 +22,8 @@ public:
     int execute();
     int doPower(const std::vector<std::string>& words);
     int addUserCommand(const std::vector<std::string>& words);
-    // Creates one account; the password copy is wiped after use.
-    int addUser(const std::string& userId, const std::string& password, const std::string& organization);
+    // Creates one account.
+    int addUser(const std::string& userId, const platform::Secret& password, const std::string& organization);
     int addBootConfig(const std::vector<std::string>& words);
     int createOpaqueData(const std::vector<std::string>& words);
 

@@ -149,7 +149,7 @@ int CComputerSystemJsonIo::addUser(const std::vector<std::string>& words)
     }
     const std::string organization = words.size() == 5 ? words[4] : std::string();
     try {
-        createSystemAccount(system_, words[2], words[3], organization);
+        createSystemAccount(system_, words[2], platform::Secret(words[3]), organization);
     } catch (const pelk::ECIMError& error) {
         reportResult(-1, "Error: Adding User Failed", error.what());
         return -1;

@@ -2,7 +2,6 @@
 #include "commands/system/MenuInput.h"
 
 #include "commands/system/MaskedInput.h"
-#include "core/CmdOption.h"
 
 #include <iostream>
 #include <limits>
@@ -38,20 +37,15 @@ std::vector<std::string> splitAtCommas(const std::string& text)
     return pieces;
 }
 
-SecretText::~SecretText()
-{
-    secureClear(text_);
-}
-
-SecretText readPassword(const std::string& prompt)
+platform::Secret readPassword(const std::string& prompt)
 {
     bool ended = false;
-    std::string text = readMaskedInput(prompt, &ended);
+    platform::Secret password(readMaskedInput(prompt, &ended));
     if (ended) {
         // A line cut short by the end of input is not a password anyone chose.
-        secureClear(text);
+        password.clear();
     }
-    return SecretText(std::move(text));
+    return password;
 }
 
 }  // namespace vantrel

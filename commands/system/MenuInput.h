@@ -1,7 +1,9 @@
 // Console reads of the interactive menus: a character or a word after blanks
-// and line ends, the pieces of a comma-separated word, and a secret that is
-// wiped when it goes out of scope.
+// and line ends, the pieces of a comma-separated word, and a password read
+// without echo into a platform::Secret.
 #pragma once
+
+#include "platform/Secret.h"
 
 #include <string>
 #include <vector>
@@ -21,23 +23,8 @@ void discardRestOfLine();
 // piece, two commas in a row give an empty one.
 std::vector<std::string> splitAtCommas(const std::string& text);
 
-// A password typed at a masked prompt; its bytes are overwritten with zeros
-// when it goes out of scope.
-class SecretText {
-public:
-    explicit SecretText(std::string text) : text_(std::move(text)) {}
-    ~SecretText();
-    SecretText(const SecretText&) = delete;
-    SecretText& operator=(const SecretText&) = delete;
-
-    const std::string& text() const { return text_; }
-
-private:
-    std::string text_;
-};
-
 // Reads a password at `prompt` without echo. An empty result means no usable
 // password: nothing was typed, or the input ended before the line did.
-SecretText readPassword(const std::string& prompt);
+platform::Secret readPassword(const std::string& prompt);
 
 }  // namespace vantrel

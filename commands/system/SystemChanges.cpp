@@ -12,7 +12,7 @@
 namespace vantrel {
 
 void createSystemAccount(const pelk::CIMHandle<pelk::CIM_ComputerSystem>& system, const std::string& userId,
-                         const std::string& password, const std::string& organization)
+                         const platform::Secret& password, const std::string& organization)
 {
     pelk::CIM_AccountManagementService::createAccount(system, userId, password, organization);
 }

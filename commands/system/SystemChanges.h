@@ -6,6 +6,7 @@
 #pragma once
 
 #include "cim/classes/CIM_ComputerSystem.h"
+#include "platform/Secret.h"
 
 #include <cstdint>
 #include <string>
@@ -13,7 +14,7 @@
 namespace vantrel {
 
 void createSystemAccount(const pelk::CIMHandle<pelk::CIM_ComputerSystem>& system, const std::string& userId,
-                         const std::string& password, const std::string& organization);
+                         const platform::Secret& password, const std::string& organization);
 void addSystemBootConfig(const pelk::CIMHandle<pelk::CIM_ComputerSystem>& system, std::int32_t templateInstance);
 void createSystemOpaqueData(const pelk::CIMHandle<pelk::CIM_ComputerSystem>& system, const std::string& name,
                             std::int32_t size, const std::string& storageLocation);

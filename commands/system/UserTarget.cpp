@@ -56,7 +56,7 @@ const std::vector<Change>& changes()
 {
     static const std::vector<Change> table = {
         {"changepassword", true, "User password changed Successfully", "Error: Changing user password",
-         [](auto& account, const auto& words) { pelk::modifyAccount(account, words[1]); }},
+         [](auto& account, const auto& words) { pelk::modifyAccount(account, platform::Secret(words[1])); }},
         {"enable", false, "User Enabled Successfully", "Error: Enabling User",
          [](auto& account, const auto&) { pelk::CIM_Account::enable(account); }},
         {"disable", false, "User Disabled Successfully", "Error: Disabling User",
@@ -209,12 +209,8 @@ int CUserExec::fail(const char* message, const std::exception& error) const
     return -1;
 }
 
-int CUserExec::changePassword(std::string password)
+int CUserExec::changePassword(const platform::Secret& password)
 {
-    struct Wipe {
-        std::string& text;
-        ~Wipe() { secureClear(text); }
-    } wipe{password};
     try {
         pelk::modifyAccount(account_, password);
         std::cout << "User password changed successfully\n" << std::flush;

@@ -7,6 +7,7 @@
 #include "cim/core/AccountInfo.h"
 #include "commands/BaseExec.h"
 #include "commands/TargetJsonIo.h"
+#include "platform/Secret.h"
 #include "commands/TargetStep.h"
 #include "core/JsonSerializable.h"
 
@@ -58,8 +59,7 @@ private:
 class CUserExec : public CBaseExec {
 public:
     explicit CUserExec(const pelk::CIMHandle<pelk::CIM_Account>& account) : account_(account) {}
-    // Takes a copy of the password and wipes it on every path.
-    int changePassword(std::string password);
+    int changePassword(const platform::Secret& password);
     int deleteUser();
     // words[0] is the menu's command word, the rest role names.
     int assignRoles(const std::vector<std::string>& words);

@@ -87,7 +87,7 @@ KeyExport exportPrivateKey(const StoreCertificate& certificate) {
     }
     char* text = nullptr;
     long length = BIO_get_mem_data(memory.get(), &text);
-    if (length > 0) result.pem = SecretText(std::string(text, static_cast<std::size_t>(length)));
+    if (length > 0) result.pem = Secret(std::string_view(text, static_cast<std::size_t>(length)));
     return result;
 }
 

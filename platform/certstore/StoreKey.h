@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/certstore/CertificateStore.h"
-#include "platform/protect/SecretText.h"
+#include "platform/Secret.h"
 
 #include <cstdint>
 #include <string>
@@ -24,7 +24,7 @@ std::vector<std::uint8_t> signWithKey(const StoreCertificate& certificate, const
                                       const std::vector<std::uint8_t>& data);
 
 struct KeyExport {
-    SecretText pem;      // unencrypted PKCS#8 PEM; empty when the key was not exported
+    Secret pem;      // unencrypted PKCS#8 PEM; empty when the key was not exported
     int error = 0;       // the acquire error, 0 when the key was reached
     std::string reason;  // why it was not exported
 };

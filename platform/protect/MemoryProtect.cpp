@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <memory>
@@ -12,6 +13,8 @@
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+
+#include "platform/SecureMemory.h"
 
 namespace platform {
 namespace {
@@ -48,7 +51,7 @@ bool isOwnPrivateFile(int fd)
            (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
 }
 
-bool readKey(const std::string& path, SecretText& key, int& error)
+bool readKey(const std::string& path, Secret& key, int& error)
 {
     Fd file{::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
     if (file.fd < 0) {
@@ -59,15 +62,15 @@ bool readKey(const std::string& path, SecretText& key, int& error)
         error = kProtectErrorAccessDenied;
         return false;
     }
-    std::string bytes(kKeySize + 1, '\0');
+    std::array<char, kKeySize + 1> bytes{};
     const ssize_t got = ::read(file.fd, bytes.data(), bytes.size());
+    if (got == static_cast<ssize_t>(kKeySize))
+        key = Secret(std::string_view(bytes.data(), kKeySize));
+    secureZero(bytes.data(), bytes.size());
     if (got != static_cast<ssize_t>(kKeySize)) {
-        wipeSecret(bytes);
         error = kProtectErrorKeyFile;
         return false;
     }
-    bytes.resize(kKeySize);
-    key = SecretText(std::move(bytes));
     return true;
 }
 
@@ -80,10 +83,10 @@ bool createKey(const std::string& path, int& error)
     Fd file{::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)};
     if (file.fd < 0)
         return errno == EEXIST;  // made by a concurrent caller: read it
-    std::string key(kKeySize, '\0');
-    const bool ok = RAND_bytes(reinterpret_cast<unsigned char*>(key.data()), static_cast<int>(kKeySize)) == 1 &&
+    std::array<unsigned char, kKeySize> key{};
+    const bool ok = RAND_bytes(key.data(), static_cast<int>(kKeySize)) == 1 &&
                     ::write(file.fd, key.data(), key.size()) == static_cast<ssize_t>(kKeySize);
-    wipeSecret(key);
+    secureZero(key.data(), key.size());
     if (!ok) {
         ::unlink(path.c_str());
         error = kProtectErrorKeyFile;
@@ -91,7 +94,7 @@ bool createKey(const std::string& path, int& error)
     return ok;
 }
 
-const unsigned char* keyBytes(const SecretText& key) { return reinterpret_cast<const unsigned char*>(key.str().data()); }
+const unsigned char* keyBytes(const Secret& key) { return reinterpret_cast<const unsigned char*>(key.reveal().data()); }
 
 }  // namespace
 
@@ -100,7 +103,7 @@ std::string protectKeyPath() { return homeFolder() + "/.config/norvex/protect.ke
 std::optional<std::vector<unsigned char>> protectMemory(std::string_view secret, int& error)
 {
     const std::string path = protectKeyPath();
-    SecretText key;
+    Secret key;
     if (!readKey(path, key, error)) {
         if (error != kProtectErrorNoKey || !createKey(path, error) || !readKey(path, key, error))
             return std::nullopt;
@@ -128,13 +131,13 @@ std::optional<std::vector<unsigned char>> protectMemory(std::string_view secret,
     return block;
 }
 
-std::optional<SecretText> unprotectMemory(std::span<const unsigned char> block, int& error)
+std::optional<Secret> unprotectMemory(std::span<const unsigned char> block, int& error)
 {
     if (block.size() < kNonceSize + kTagSize + 1) {
         error = kProtectErrorInvalidData;
         return std::nullopt;
     }
-    SecretText key;
+    Secret key;
     if (!readKey(protectKeyPath(), key, error))
         return std::nullopt;
     const std::size_t sealedSize = block.size() - kNonceSize - kTagSize;
@@ -148,17 +151,14 @@ std::optional<SecretText> unprotectMemory(std::span<const unsigned char> block, 
                     EVP_DecryptUpdate(ctx.get(), out, &len, block.data() + kNonceSize, static_cast<int>(sealedSize)) == 1 &&
                     EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag.data()) == 1 &&
                     EVP_DecryptFinal_ex(ctx.get(), out + len, &tail) == 1;
+    const Secret sealedText(std::move(plain));
     if (!ok) {
-        wipeSecret(plain);
         error = kProtectErrorInvalidData;
         return std::nullopt;
     }
-    if (const auto end = plain.find('\0'); end != std::string::npos) {
-        OPENSSL_cleanse(plain.data() + end, plain.size() - end);
-        plain.resize(end);
-    }
     error = 0;
-    return SecretText(std::move(plain));
+    const std::string_view text = sealedText.reveal();
+    return Secret(text.substr(0, text.find('\0')));
 }
 
 std::string protectPassword(std::string_view password)

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/protect/SecretText.h"
+#include "platform/Secret.h"
 
 namespace platform {
 
@@ -31,7 +31,7 @@ std::optional<std::vector<unsigned char>> protectMemory(std::string_view secret,
 
 // Unprotects a block made by protectMemory for the same user; the text ends at the
 // block's first zero byte. Nothing, with `error` set, on failure. Never creates a key.
-std::optional<SecretText> unprotectMemory(std::span<const unsigned char> block, int& error);
+std::optional<Secret> unprotectMemory(std::span<const unsigned char> block, int& error);
 
 // The caller's side of -encrypt: the base64 text (no line breaks) of the protected
 // password. Throws std::runtime_error when the password cannot be protected.

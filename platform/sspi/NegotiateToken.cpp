@@ -35,7 +35,7 @@ bool importName(const std::string& text, gss_OID type, Name& out)
     return gss_import_name(&minor, &buffer, type, &out.name) == GSS_S_COMPLETE;
 }
 
-void acquireWithPassword(const std::string& user, const std::string& domain, const SecretText& password,
+void acquireWithPassword(const std::string& user, const std::string& domain, const Secret& password,
                          Credential& out)
 {
     Name name;
@@ -43,7 +43,7 @@ void acquireWithPassword(const std::string& user, const std::string& domain, con
     if (!importName(principal, GSS_C_NT_USER_NAME, name))
         throw std::runtime_error("AcquireCredentialsHandle failed");
     gss_OID_set_desc mechs{1, &spnegoOid};
-    gss_buffer_desc secret{password.str().size(), const_cast<char*>(password.str().data())};
+    gss_buffer_desc secret{password.size(), const_cast<char*>(password.reveal().data())};
     OM_uint32 minor = 0;
     const OM_uint32 major = gss_acquire_cred_with_password(&minor, name.name, &secret, GSS_C_INDEFINITE, &mechs,
                                                            GSS_C_INITIATE, &out.cred, nullptr, nullptr);
@@ -64,14 +64,14 @@ void acquireDefault(Credential& out)
 }  // namespace
 
 std::vector<unsigned char> negotiateInitialToken(const std::string& target, const std::string& user,
-                                                 const std::string& domain, SecretText password)
+                                                 const std::string& domain, Secret password)
 {
     Credential credential;
     if (!user.empty() && !password.empty())
         acquireWithPassword(user, domain, password, credential);
     else
         acquireDefault(credential);
-    password = SecretText();
+    password = Secret();
 
     Name service;
     if (!importName(target, GSS_C_NT_HOSTBASED_SERVICE, service))

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/protect/SecretText.h"
+#include "platform/Secret.h"
 
 namespace platform {
 
@@ -15,6 +15,6 @@ namespace platform {
 // wiped when the call ends. Throws std::runtime_error with the text
 // "AcquireCredentialsHandle failed" or "InitializeSecurityContext failed".
 std::vector<unsigned char> negotiateInitialToken(const std::string& target, const std::string& user,
-                                                 const std::string& domain, SecretText password);
+                                                 const std::string& domain, Secret password);
 
 }  // namespace platform

@@ -78,7 +78,7 @@ bool storeCertificateToPem(const StoreCertificate& certificate, std::string& pem
     return !pem.empty();
 }
 
-bool exportStoreKeyToOpenSsl(const StoreCertificate& certificate, platform::SecretText& pem, std::string& error) {
+bool exportStoreKeyToOpenSsl(const StoreCertificate& certificate, platform::Secret& pem, std::string& error) {
     platform::certstore::KeyExport exported = platform::certstore::exportPrivateKey(certificate);
     if (exported.error != 0) {
         error = "CryptAcquireCertificatePrivateKey failed: " + std::to_string(exported.error);

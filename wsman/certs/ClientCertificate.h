@@ -3,7 +3,7 @@
 // template, checked for a usable private key, and handed to the TLS path as PEM.
 #pragma once
 
-#include "platform/protect/SecretText.h"
+#include "platform/Secret.h"
 #include "wsman/certs/TemplateCertificates.h"
 #include "wsman/transport/StoreCertificate.h"
 
@@ -19,7 +19,7 @@ bool openClientCertificate(CertificateSelection& selection, WsManClient& client)
 std::optional<StoreCertificate> findCertificateBySerial(const std::string& serial);
 bool storeCertificateToPem(const StoreCertificate& certificate, std::string& pem);
 // The private key as unencrypted PKCS#8 PEM; false with `error` when it cannot be had.
-bool exportStoreKeyToOpenSsl(const StoreCertificate& certificate, platform::SecretText& pem, std::string& error);
+bool exportStoreKeyToOpenSsl(const StoreCertificate& certificate, platform::Secret& pem, std::string& error);
 
 // The transport's exporter: console-user scope, choice, key check and export.
 // On failure error 27 and its text are recorded on `client`.

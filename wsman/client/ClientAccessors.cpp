@@ -26,7 +26,10 @@ int wsmanGetPort(NativeClient* client) { return client != nullptr && client->wsm
 
 const char* wsmanGetUser(NativeClient* client) { return textOf(client, &WsManClient::user); }
 
-const char* wsmanGetPassword(NativeClient* client) { return textOf(client, &WsManClient::password); }
+const char* wsmanGetPassword(NativeClient* client)
+{
+    return client != nullptr && client->wsman ? client->wsman->password.revealCString() : nullptr;
+}
 
 const char* wsmanGetAuthMethod(NativeClient* client) { return textOf(client, &WsManClient::authMethod); }
 

@@ -3,6 +3,8 @@
 // builds requests for it; the transport attached to it sends them.
 #pragma once
 
+#include "platform/Secret.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -44,7 +46,7 @@ struct WsManClient {
 
     // Who.
     std::string user;
-    std::string password;
+    platform::Secret password;
     std::string authMethod;        // "digest", "basic", "gss", "cert"; empty means digest
     bool passwordProtected = false;  // -encrypt: password holds a protected block
     bool certStoreAuth = false;      // -a cert
@@ -59,7 +61,7 @@ struct WsManClient {
     std::string certSerial;
     std::vector<std::string> certOids;
     std::string proxy;
-    std::string proxyCredentials;  // "user:password"
+    platform::Secret proxyCredentials;  // "user:password"
     std::int32_t timeout = 0;      // seconds; 0 means the transport's default
     std::string contentEncoding;   // empty means UTF-8
 

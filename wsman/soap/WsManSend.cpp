@@ -55,22 +55,13 @@ xml::DocPtr readReplyDocument(const WsManClient& client)
     return xml::parseDocument(client.responseBuffer);
 }
 
-void wipeSecret(std::string& secret)
-{
-    volatile char* bytes = secret.data();
-    for (size_t i = 0; i < secret.size(); ++i) {
-        bytes[i] = 0;
-    }
-    secret.clear();
-}
-
 void wsman_client_release(std::unique_ptr<WsManClient> client)
 {
     if (!client) {
         return;
     }
-    wipeSecret(client->password);
-    wipeSecret(client->proxyCredentials);
+    client->password.clear();
+    client->proxyCredentials.clear();
     client->transport.reset();
     client.reset();
 }

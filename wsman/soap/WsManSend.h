@@ -23,7 +23,4 @@ xml::DocPtr readReplyDocument(const WsManClient& client);
 // client itself.
 void wsman_client_release(std::unique_ptr<WsManClient> client);
 
-// Overwrites a secret's bytes before it is dropped.
-void wipeSecret(std::string& secret);
-
 }  // namespace pelk

@@ -16,9 +16,8 @@
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/ssl/ssl_stream.hpp>
 
-#include "platform/protect/SecretText.h"
 #include "wsman/soap/WsManClient.h"
-#include "wsman/transport/HttpAuthDigest.h"
+#include "wsman/transport/HttpAuthScheme.h"
 
 namespace pelk {
 
@@ -51,16 +50,6 @@ public:
     void close();
     bool isConnected() const { return !std::holds_alternative<std::monostate>(slot_); }
 
-    // Authentication state after a 401 (armed for the rest of the client's life).
-    void parseDigestChallenge(const std::string& user, const std::string& password, const std::string& challenge,
-                              const std::string& digestUri, bool passwordProtected);
-    bool selectQopAuth();
-    void prepareNegotiate(const std::string& user, const std::string& password, const std::string& host,
-                          bool passwordProtected);
-    std::string buildDigestAuthorization();
-    std::string buildNegotiateAuthorization();
-    std::string buildBasicAuthorization();
-
     void setCnonceSourceForTesting(CnonceSource source) { cnonceSource_ = std::move(source); }
 
 private:
@@ -77,20 +66,11 @@ private:
     void sendOn(WsManClient& client, std::string body, std::shared_ptr<Stream> stream);
     template <class Stream>
     std::shared_ptr<Stream> tryReconnect(WsManClient& client);
-    platform::SecretText currentPassword() const;
-    std::string authorizationValue();
     bool answerUnauthorized(WsManClient& client, const std::string& challenge);
 
-    std::optional<bool> basicSelected_;
-    std::optional<bool> digestSelected_;  // present: every request carries Authorization
-    bool passwordProtected_ = false;
-    std::string user_;
-    platform::SecretText password_;
-    std::string servicePrincipal_;
-    std::string domain_;
-    std::uint32_t nonceCount_ = 0;
-    DigestChallenge digest_;
-    std::string digestUri_;
+    // Started by the first 401, kept for the rest of the client's life: from
+    // then on every request carries Authorization.
+    std::unique_ptr<HttpAuthScheme> auth_;
     CnonceSource cnonceSource_ = makeCnonce;
 
     boost::asio::io_context io_;

@@ -81,7 +81,7 @@ bool loadStoreCertificate(WsManClient& client, ssl::context& context, bool loggi
     context.use_certificate(boost::asio::buffer(pem->certificate), ssl::context::pem, ec);
     if (ec)
         return fail(client, kErrorClientCertificate, "Invalid certificate data exported from Windows Certificate Store.");
-    context.use_private_key(boost::asio::buffer(pem->privateKey.str()), ssl::context::pem, ec);
+    context.use_private_key(boost::asio::buffer(pem->privateKey.reveal()), ssl::context::pem, ec);
     if (ec)
         return fail(client, kErrorClientCertificate, "Invalid private key data exported from Windows Certificate Store.");
     return true;

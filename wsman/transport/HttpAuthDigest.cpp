@@ -9,7 +9,7 @@
 
 #include <openssl/evp.h>
 
-#include "platform/protect/SecretText.h"
+#include "platform/Secret.h"
 #include "wsman/transport/AuthParams.h"
 #include "wsman/transport/Base64.h"
 
@@ -134,14 +134,13 @@ std::string buildDigestValue(const DigestAnswer& answer)
 {
     const DigestChallenge& ch = answer.challenge;
     const DigestAlgorithm algorithm = digestAlgorithmFor(ch.algorithm);
-    // HA1 stands for the password: wiped like it.
-    std::string ha1 = hexDigest(algorithm, {answer.user, ":", ch.realm, ":", answer.password});
+    // HA1 stands for the password: held like it.
+    const platform::Secret ha1(hexDigest(algorithm, {answer.user, ":", ch.realm, ":", answer.password}));
     const std::string ha2 = hexDigest(algorithm, {"POST", ":", answer.uri});
     char nc[9];
     std::snprintf(nc, sizeof nc, "%08x", answer.nonceCount);
     const std::string response =
-        hexDigest(algorithm, {ha1, ":", ch.nonce, ":", nc, ":", answer.cnonce, ":", "auth", ":", ha2});
-    platform::wipeSecret(ha1);
+        hexDigest(algorithm, {ha1.reveal(), ":", ch.nonce, ":", nc, ":", answer.cnonce, ":", "auth", ":", ha2});
     std::string value = "Digest username=" + quoteAuthValue(answer.user) + ", realm=" + quoteAuthValue(ch.realm) +
                         ", nonce=" + quoteAuthValue(ch.nonce) + ", uri=" + quoteAuthValue(answer.uri) +
                         ", cnonce=" + quoteAuthValue(answer.cnonce) + ", nc=" + nc + ", qop=auth" +

@@ -4,12 +4,12 @@
 
 #include <string_view>
 
-#include "platform/protect/SecretText.h"
+#include "platform/Secret.h"
 
 namespace pelk {
 
 // The password held by `protectedText`. On failure it writes "Decryption failed.
 // Error: " and the error number to standard error and returns the empty text.
-platform::SecretText decryptProtectedPassword(std::string_view protectedText);
+platform::Secret decryptProtectedPassword(std::string_view protectedText);
 
 }  // namespace pelk

@@ -30,16 +30,6 @@ constexpr std::size_t kReadChunk = 16 * 1024;
 TcpStream& tcpOf(TcpStream& stream) { return stream; }
 TcpStream& tcpOf(TlsStream& stream) { return stream.next_layer(); }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 long long millisecondsSince(Clock::time_point start)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
@@ -183,13 +173,11 @@ std::shared_ptr<Stream> Connection::tryReconnect(WsManClient& client)
 
 bool Connection::answerUnauthorized(WsManClient& client, const std::string& challenge)
 {
-    const std::string method = client.authMethod.empty() ? "digest" : client.authMethod;
-    if (equalsIgnoringCase(method, "gss")) {
-        prepareNegotiate(client.user, client.password, client.hostName, client.passwordProtected);
-        return true;
-    }
-    parseDigestChallenge(client.user, client.password, challenge, client.path, client.passwordProtected);
-    return selectQopAuth();
+    if (auth_)
+        return auth_->handleChallenge(challenge);
+    bool answerable = false;
+    auth_ = startAuthScheme(client, challenge, cnonceSource_, answerable);
+    return answerable;
 }
 
 template <class Stream>
@@ -200,8 +188,8 @@ void Connection::sendOn(WsManClient& client, std::string body, std::shared_ptr<S
     bool reconnected = false;
     int unauthorized = 0;
     for (int attempt = 1;; ++attempt) {
-        if (digestSelected_.has_value())
-            request.set(http::field::authorization, authorizationValue());
+        if (auth_)
+            request.set(http::field::authorization, auth_->makeAuthorization());
         if (level > 1) {
             std::ostringstream dump;
             dump << request;

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/protect/SecretText.h"
+#include "platform/Secret.h"
 
 namespace pelk {
 
@@ -15,7 +15,7 @@ struct WsManClient;
 
 struct StoreCertificatePem {
     std::string certificate;
-    platform::SecretText privateKey;  // unencrypted PKCS#8 PEM
+    platform::Secret privateKey;  // unencrypted PKCS#8 PEM
 };
 
 // Picks and exports the store certificate for `client`. On failure it sets the

@@ -92,7 +92,7 @@ TEST(ArgumentParser, AcceptedOptionsFillTheRecord) {
     EXPECT_EQ(p.record.host, "host");
     EXPECT_TRUE(p.record.hostGiven);
     EXPECT_EQ(p.record.user, "admin");
-    EXPECT_EQ(p.record.password, "pw");
+    EXPECT_EQ(p.record.password.reveal(), "pw");
     EXPECT_EQ(p.record.authType, "gss");
     EXPECT_EQ(p.record.port, "0") << "the single-port path accepts 0";
     EXPECT_EQ(p.record.scheme, "http");

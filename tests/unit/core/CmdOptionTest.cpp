@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <new>
 #include <stdexcept>
 
@@ -25,81 +26,138 @@ TEST(CmdOption, DefaultsAreTheDocumentedOnes) {
     EXPECT_EQ(record.relayCaFile, "");
 }
 
-TEST(CmdOption, CopyAssignmentKeepsEveryField) {
-    CCmdOption source;
-    source.relayHost = "relay";
-    source.hostGiven = true;
-    source.host = "10.0.0.1";
-    source.hosts = {"a", "b"};
-    source.ports = {"623", "664"};
-    source.password = "secret";
-    source.targets = {"processor[1]"};
-    source.timeout = 42;
-    source.certOids = {"1.2.3"};
-    source.heartbeat = true;
-    source.jsonMode = true;
-    source.batchEntries = {"{}"};
+// The number of members of an aggregate: the most initializers it takes.
+struct AnyMember {
+    template <class T>
+    operator T&() const&&;
+};
+template <class T, class... Given>
+constexpr std::size_t memberCount() {
+    if constexpr (requires { T{Given{}..., AnyMember{}}; }) {
+        return memberCount<T, Given..., AnyMember>();
+    } else {
+        return sizeof...(Given);
+    }
+}
 
+// One setting given a value other than its default.
+using Setter = void (*)(CmdOptionValues&);
+const Setter kEverySetting[] = {
+    [](CmdOptionValues& v) { v.relayHost = "relay"; },
+    [](CmdOptionValues& v) { v.relayPort = "8443"; },
+    [](CmdOptionValues& v) { v.relayLocalPort = "1080"; },
+    [](CmdOptionValues& v) { v.clientCertFile = "client.pem"; },
+    [](CmdOptionValues& v) { v.clientKeyFile = "client.key"; },
+    [](CmdOptionValues& v) { v.caCertFile = "ca.pem"; },
+    [](CmdOptionValues& v) { v.relayCertFile = "relay.pem"; },
+    [](CmdOptionValues& v) { v.relayKeyFile = "relay.key"; },
+    [](CmdOptionValues& v) { v.relayCaFile = "relayca.pem"; },
+    [](CmdOptionValues& v) { v.agentMode = true; },
+    [](CmdOptionValues& v) { v.hostGiven = true; },
+    [](CmdOptionValues& v) { v.host = "10.0.0.1"; },
+    [](CmdOptionValues& v) { v.multipleHosts = true; },
+    [](CmdOptionValues& v) { v.hosts = {"a", "b"}; },
+    [](CmdOptionValues& v) { v.portGiven = true; },
+    [](CmdOptionValues& v) { v.port = "623"; },
+    [](CmdOptionValues& v) { v.multiplePorts = true; },
+    [](CmdOptionValues& v) { v.ports = {"623", "664"}; },
+    [](CmdOptionValues& v) { v.listenPortsGiven = true; },
+    [](CmdOptionValues& v) { v.httpListenPort = "8080"; },
+    [](CmdOptionValues& v) { v.httpsListenPort = "8443"; },
+    [](CmdOptionValues& v) { v.proxy = "socks5h://127.0.0.1:1080"; },
+    [](CmdOptionValues& v) { v.userGiven = true; },
+    [](CmdOptionValues& v) { v.user = "admin"; },
+    [](CmdOptionValues& v) { v.passwordGiven = true; },
+    [](CmdOptionValues& v) { v.authGiven = true; },
+    [](CmdOptionValues& v) { v.authType = "gss"; },
+    [](CmdOptionValues& v) { v.schemeGiven = true; },
+    [](CmdOptionValues& v) { v.scheme = "http"; },
+    [](CmdOptionValues& v) { v.multipleSchemes = true; },
+    [](CmdOptionValues& v) { v.schemes = {"http", "https"}; },
+    [](CmdOptionValues& v) { v.targetGiven = true; },
+    [](CmdOptionValues& v) { v.targets = {"processor[1]"}; },
+    [](CmdOptionValues& v) { v.targetPath = "processor[1]"; },
+    [](CmdOptionValues& v) { v.startIpGiven = true; },
+    [](CmdOptionValues& v) { v.startIp = "10.0.0.1"; },
+    [](CmdOptionValues& v) { v.endIpGiven = true; },
+    [](CmdOptionValues& v) { v.endIp = "10.0.0.9"; },
+    [](CmdOptionValues& v) { v.timeoutGiven = true; },
+    [](CmdOptionValues& v) { v.timeout = 42; },
+    [](CmdOptionValues& v) { v.verbose = true; },
+    [](CmdOptionValues& v) { v.certificateGiven = true; },
+    [](CmdOptionValues& v) { v.certificateFile = "server.pem"; },
+    [](CmdOptionValues& v) { v.skipCertificateCheck = true; },
+    [](CmdOptionValues& v) { v.commands = {"enumerate", "processor"}; },
+    [](CmdOptionValues& v) { v.resultFile = "out.json"; },
+    [](CmdOptionValues& v) { v.jsonMode = true; },
+    [](CmdOptionValues& v) { v.batchMode = true; },
+    [](CmdOptionValues& v) { v.concurrency = 4; },
+    [](CmdOptionValues& v) { v.batchEntries = {"{}"}; },
+    [](CmdOptionValues& v) { v.passwordEncrypted = true; },
+    [](CmdOptionValues& v) { v.certStoreAuth = true; },
+    [](CmdOptionValues& v) { v.certSerial = "01AB"; },
+    [](CmdOptionValues& v) { v.certOids = {"1.2.3"}; },
+    [](CmdOptionValues& v) { v.heartbeat = true; },
+};
+// A new setting needs its row above, so that the test below sees it copied.
+static_assert(std::size(kEverySetting) == memberCount<CmdOptionValues>());
+// A member outside the settings record is not copied by it: only the password may be.
+static_assert(sizeof(CCmdOption) == sizeof(IJsonSerializable) + sizeof(CmdOptionValues) + sizeof(platform::Secret));
+
+const CmdOptionValues& settingsOf(const CCmdOption& record) { return record; }
+
+TEST(CmdOption, CopiesKeepEverySetting) {
+    for (std::size_t row = 0; row < std::size(kEverySetting); ++row) {
+        SCOPED_TRACE(row);
+        CCmdOption source;
+        kEverySetting[row](source);
+        ASSERT_FALSE(settingsOf(source) == settingsOf(CCmdOption())) << "the row changes nothing";
+
+        CCmdOption assigned;
+        assigned = source;
+        EXPECT_TRUE(settingsOf(assigned) == settingsOf(source));
+        const CCmdOption constructed(source);
+        EXPECT_TRUE(settingsOf(constructed) == settingsOf(source));
+    }
+}
+
+TEST(CmdOption, CopiesCarryThePassword) {
+    CCmdOption source;
+    source.password = platform::Secret("secret");
     CCmdOption copy;
     copy = source;
-    EXPECT_EQ(copy.relayHost, "relay");
-    EXPECT_TRUE(copy.hostGiven);
-    EXPECT_EQ(copy.host, "10.0.0.1");
-    EXPECT_EQ(copy.hosts, source.hosts);
-    EXPECT_EQ(copy.ports, source.ports);
-    EXPECT_EQ(copy.password, "secret");
-    EXPECT_EQ(copy.targets, source.targets);
-    EXPECT_EQ(copy.timeout, 42);
-    EXPECT_EQ(copy.certOids, source.certOids);
-    EXPECT_TRUE(copy.heartbeat);
-    EXPECT_TRUE(copy.jsonMode);
-    EXPECT_EQ(copy.batchEntries, source.batchEntries);
+    EXPECT_EQ(copy.password.reveal(), "secret");
+    EXPECT_EQ(source.password.reveal(), "secret") << "the source keeps its own";
 
     CCmdOption constructed(source);
-    EXPECT_EQ(constructed.password, "secret");
-    EXPECT_EQ(constructed.hosts, source.hosts);
+    EXPECT_EQ(constructed.password.reveal(), "secret");
 
     copy = copy;  // self-assignment keeps the values
-    EXPECT_EQ(copy.password, "secret");
+    EXPECT_EQ(copy.password.reveal(), "secret");
 }
 
 TEST(CmdOption, AssigningAShorterPasswordLeavesNoByteOfTheOldOne) {
     CCmdOption target;
-    target.password = "a-rather-long-old-password-on-the-heap";
-    const char* storage = target.password.data();
+    target.password = platform::Secret("a-rather-long-old-password-on-the-heap");
+    const char* storage = target.password.reveal().data();
     const std::size_t oldLength = target.password.size();
 
     CCmdOption source;
-    source.password = "short";
+    source.password = platform::Secret("short");
     target = source;
 
-    ASSERT_EQ(target.password.data(), storage) << "the storage is reused";
-    EXPECT_EQ(target.password, "short");
+    ASSERT_EQ(target.password.reveal().data(), storage) << "the storage is reused";
+    EXPECT_EQ(target.password.reveal(), "short");
     for (std::size_t i = target.password.size(); i < oldLength; ++i) EXPECT_EQ(storage[i], 0) << i;
 }
 
 TEST(CmdOption, DestructionWipesThePassword) {
     alignas(CCmdOption) unsigned char raw[sizeof(CCmdOption)];
     auto* record = new (raw) CCmdOption;
-    record->password = "pw12345";  // short enough to live inside the record
+    record->password = platform::Secret("pw12345");  // short enough to live inside the record
     record->~CCmdOption();
     const char needle[] = "pw12345";
     EXPECT_EQ(std::search(raw, raw + sizeof raw, needle, needle + 7), raw + sizeof raw);
-}
-
-TEST(SecureText, ClearEraseAndAssign) {
-    std::string text = "secret";
-    secureErase(text);
-    EXPECT_TRUE(text.empty());
-
-    std::string target = "old";
-    secureAssign(target, "new");
-    EXPECT_EQ(target, "new");
-    secureAssign(target, target);
-    EXPECT_EQ(target, "new");
-
-    secureClear(target);
-    EXPECT_TRUE(target.empty());
 }
 
 TEST(CmdOption, FromJsonReadsTheKeys) {
@@ -131,7 +189,7 @@ TEST(CmdOption, FromJsonReadsTheKeys) {
         "IsVerbose":1,"C":true,"Commands":["enumerate","processor"],"H":["a","b"]})"));
     EXPECT_EQ(record.host, "host1");
     EXPECT_EQ(record.user, "admin");
-    EXPECT_EQ(record.password, "pw");
+    EXPECT_EQ(record.password.reveal(), "pw");
     EXPECT_EQ(record.scheme, "http");
     EXPECT_TRUE(record.schemeGiven);
     EXPECT_EQ(record.timeout, 0) << "no range check on the JSON path";

@@ -211,14 +211,14 @@ TEST_F(StoreCertificates, ExportsForMutualTlsWithOpensslServer) {
     client.certSerial = "01F00D";
     auto exported = pelk::exportClientStoreCertificate(client, false);
     ASSERT_TRUE(exported) << client.errorText;
-    EXPECT_NE(exported->privateKey.str().find("-----BEGIN PRIVATE KEY-----"), std::string::npos);
+    EXPECT_NE(exported->privateKey.reveal().find("-----BEGIN PRIVATE KEY-----"), std::string::npos);
 
     if (!haveProgram("openssl")) return;
     std::filesystem::path folder = root_ / "tls";
     std::filesystem::create_directories(folder);
     CertificateFiles server = makeCertificate(folder, "server", ca_, {.extensions = "subjectAltName = IP:127.0.0.1"});
     writeText(folder / "client.pem", exported->certificate);
-    writeText(folder / "client.key", exported->privateKey.str());
+    writeText(folder / "client.key", exported->privateKey.revealText());
     std::uint16_t port = freeLoopbackPort();
     PeerProcess tlsServer({"openssl", "s_server", "-accept", "127.0.0.1:" + std::to_string(port), "-cert",
                            server.certificate.string(), "-key", server.key.string(), "-CAfile",

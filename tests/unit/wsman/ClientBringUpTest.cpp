@@ -1,13 +1,15 @@
 #include "wsman/ClassKeys.h"
 #include "wsman/ClassKeysFile.h"
-#include "wsman/ClientOptions.h"
+#include "wsman/ConnectionArgs.h"
 #include "wsman/PelkError.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <new>
 #include <sstream>
 
 namespace pelk {
@@ -55,10 +57,10 @@ TEST(ClassKeysFile, EnvironmentFileAndNamedFile) {
     }
 }
 
-ConnectionParameters parameters() {
-    ConnectionParameters p;
+ConnectionSettings settings() {
+    ConnectionSettings p;
     p.user = "admin";
-    p.password = "secret";
+    p.password = platform::Secret("secret");
     p.scheme = "http";
     p.proxy = "socks5h://127.0.0.1:1080";
     p.certOids = {"1.2.3", "4.5.6"};
@@ -66,10 +68,10 @@ ConnectionParameters parameters() {
 }
 
 TEST(ConnectArgs, CarryTheOptionsAndTheTarget) {
-    auto options = buildClientOptions(parameters());
+    const ConnectionSettings options = settings();
     DiscoveredTarget target("dash-1", "623");
     ConnectionArgsHolder holder;
-    buildConnectArgs(holder, target, *options);
+    buildConnectArgs(holder, target, options);
     const ConnectionArgs& args = holder.args;
     EXPECT_STREQ(args.host, "dash-1");
     EXPECT_STREQ(args.port, "623");
@@ -89,16 +91,15 @@ TEST(ConnectArgs, CarryTheOptionsAndTheTarget) {
 TEST(ConnectArgs, PasswordLimitIsSixtyFourBytesWithItsEnd) {
     for (std::size_t length : {63u, 64u}) {
         SCOPED_TRACE(length);
-        ConnectionParameters p = parameters();
-        p.password = std::string(length, 'p');
-        auto options = buildClientOptions(p);
+        ConnectionSettings p = settings();
+        p.password = platform::Secret(std::string(length, 'p'));
         ConnectionArgsHolder holder;
         if (length == 63) {
-            buildConnectArgs(holder, DiscoveredTarget("h"), *options);
+            buildConnectArgs(holder, DiscoveredTarget("h"), p);
             EXPECT_EQ(std::strlen(holder.args.password), 63u);
         } else {
             try {
-                buildConnectArgs(holder, DiscoveredTarget("h"), *options);
+                buildConnectArgs(holder, DiscoveredTarget("h"), p);
                 FAIL() << "no exception";
             } catch (const ENotEnoughMemory& e) {
                 EXPECT_STREQ(e.what(), "Password is too long, supports 64 characters");
@@ -107,18 +108,29 @@ TEST(ConnectArgs, PasswordLimitIsSixtyFourBytesWithItsEnd) {
     }
 }
 
-TEST(ConnectArgs, SecretBufferKeepsTheEndAndWipes) {
-    SecretBuffer secret;
-    secret.set("");
-    EXPECT_EQ(secret.length(), 1u) << "an empty password is one NUL";
-    secret.set("abc");
-    const char* bytes = secret.data();
-    EXPECT_EQ(secret.length(), 4u);
-    secret.wipe();
-    EXPECT_EQ(std::memcmp(bytes, "\0\0\0\0", 4), 0);
-    secret.set(nullptr);
-    EXPECT_EQ(secret.length(), 0u);
-    EXPECT_EQ(secret.data(), nullptr);
+// The connect reads the secrets as C texts: they end at their first zero byte,
+// and the limit counts what the connect would read.
+TEST(ConnectArgs, SecretsEndAtTheirFirstZeroByte) {
+    ConnectionSettings p = settings();
+    p.password = platform::Secret(std::string("abc") + '\0' + std::string(70, 'x'));
+    p.proxyPassword = platform::Secret(std::string_view());
+    ConnectionArgsHolder holder;
+    buildConnectArgs(holder, DiscoveredTarget("h"), p);
+    EXPECT_STREQ(holder.args.password, "abc");
+    EXPECT_STREQ(holder.args.proxyPassword, "") << "an empty secret is one zero byte";
+}
+
+TEST(ConnectArgs, HolderWipesItsSecretArraysWhenItGoes) {
+    alignas(ConnectionArgsHolder) unsigned char raw[sizeof(ConnectionArgsHolder)];
+    auto* holder = new (raw) ConnectionArgsHolder;
+    ConnectionSettings p = settings();
+    p.password = platform::Secret("pw-in-the-array");
+    p.proxyPassword = platform::Secret("proxy-pw-in-the-array");
+    buildConnectArgs(*holder, DiscoveredTarget("h"), p);
+    holder->~ConnectionArgsHolder();
+    for (const std::string needle : {"pw-in-the-array", "proxy-pw-in-the-array"}) {
+        EXPECT_EQ(std::search(raw, raw + sizeof raw, needle.begin(), needle.end()), raw + sizeof raw) << needle;
+    }
 }
 
 TEST(DiscoveredTargetRecord, DefaultsAndCopies) {

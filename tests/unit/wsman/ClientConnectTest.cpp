@@ -18,18 +18,17 @@ namespace {
 
 using test::SimulatorProcess;
 
-ConnectionParameters loginFor(const std::string& password) {
-    ConnectionParameters p;
+ConnectionSettings loginFor(const std::string& password) {
+    ConnectionSettings p;
     p.user = "admin";
-    p.password = password;
+    p.password = platform::Secret(password);
     p.scheme = "http";
     p.timeout = 5;
     return p;
 }
 
 std::unique_ptr<IClient> connectTo(int port, const std::string& password) {
-    auto options = buildClientOptions(loginFor(password));
-    return connectWithWakeRetries(DiscoveredTarget("127.0.0.1", std::to_string(port)), *options);
+    return connectWithWakeRetries(DiscoveredTarget("127.0.0.1", std::to_string(port)), loginFor(password));
 }
 
 // A loopback port with nothing listening on it.
@@ -120,14 +119,13 @@ TEST(ClientConnect, ARefusedClientCertificateFailsAtOnceNamingTheAlert) {
                                 "--client-ca", certs.file("ca.pem")});
     ASSERT_GT(simulator.port(), 0);
     FakeClockScope fake;
-    ConnectionParameters p = loginFor("secret");
+    ConnectionSettings p = loginFor("secret");
     p.scheme = "https";
     p.caCertFile = certs.file("ca.pem");
     p.clientCertFile = certs.file("stranger.pem");
     p.clientKeyFile = certs.file("stranger.key");
     try {
-        connectWithWakeRetries(DiscoveredTarget("127.0.0.1", std::to_string(simulator.port())),
-                               *buildClientOptions(p));
+        connectWithWakeRetries(DiscoveredTarget("127.0.0.1", std::to_string(simulator.port())), p);
         FAIL() << "no exception";
     } catch (const EConnectionFailed& e) {
         EXPECT_EQ(e.statusMessage(), "SSL connection error: tlsv1 alert unknown ca");
@@ -157,9 +155,9 @@ TEST(Identify, AnonymousAndWithCredentials) {
     ASSERT_GT(simulator.port(), 0);
     IdentifyArgs args;
     args.host = "127.0.0.1";
-    args.scheme = "http";
+    args.settings.scheme = "http";
     args.port = simulator.port();
-    args.timeout = 5;
+    args.settings.timeout = 5;
     IdentifyInfo anonymous;
     CMPIStatus status;
     ASSERT_EQ(wsmanIdentify(&args, &anonymous, &status), 0) << status.msg.value_or("");
@@ -167,13 +165,13 @@ TEST(Identify, AnonymousAndWithCredentials) {
     EXPECT_NE(anonymous.protocolVersion->find("wsman"), std::string::npos) << *anonymous.protocolVersion;
     EXPECT_TRUE(anonymous.dashVersion);
 
-    args.user = "admin";
-    args.password = "secret";
+    args.settings.user = "admin";
+    args.settings.password = platform::Secret("secret");
     IdentifyInfo withLogin;
     EXPECT_EQ(wsmanIdentify(&args, &withLogin, &status), 0);
     EXPECT_EQ(withLogin.productVendor, anonymous.productVendor);
 
-    args.password = "wrong";
+    args.settings.password = platform::Secret("wrong");
     EXPECT_EQ(wsmanIdentify(&args, nullptr, &status), -1);
     EXPECT_EQ(status.rc, CMPI_RC_EXCHANGE_FAILED);
 }

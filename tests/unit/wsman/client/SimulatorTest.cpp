@@ -34,7 +34,7 @@ protected:
         wsman.hostName = "127.0.0.1";
         wsman.port = simulator_->port();
         wsman.user = "admin";
-        wsman.password = "secret";
+        wsman.password = platform::Secret("secret");
         wsman.timeout = 10;
         attachConnection(wsman);
     }

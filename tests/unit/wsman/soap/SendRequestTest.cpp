@@ -94,7 +94,7 @@ TEST(SendRequest, ReleaseWipesSecretsAndDeletesTheTransport)
     };
     bool gone = false;
     auto client = std::make_unique<WsManClient>();
-    client->password = "secret";
+    client->password = platform::Secret("secret");
     client->transport = std::make_unique<Watch>(&gone);
     wsman_client_release(std::move(client));
     EXPECT_TRUE(gone);

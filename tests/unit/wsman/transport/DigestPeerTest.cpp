@@ -87,7 +87,7 @@ TEST(DigestPeer, RightPasswordGets200AfterOne401WrongOneGets401)
             client.hostName = "127.0.0.1";
             client.port = port;
             client.user = "admin";
-            client.password = password;
+            client.password = platform::Secret(password);
             client.timeout = 5;
             attachConnection(client);
             client.transport->sendRequest(client, "<a/>");
@@ -112,7 +112,7 @@ TEST(DigestPeer, IdleConnectionClosedByServerIsReopenedOnce)
     client.hostName = "127.0.0.1";
     client.port = port;
     client.user = "admin";
-    client.password = "secret";
+    client.password = platform::Secret("secret");
     attachConnection(client);
     client.transport->sendRequest(client, "<a/>");
     ASSERT_EQ(client.responseStatus, 200);

@@ -23,7 +23,7 @@ WsManClient clientFor(int port)
     client.hostName = "127.0.0.1";
     client.port = port;
     client.user = "admin";
-    client.password = "pw";
+    client.password = platform::Secret("pw");
     client.timeout = 5;
     return client;
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "wsman/transport/AuthParams.h"
+#include "wsman/transport/DigestAuth.h"
 #include "wsman/transport/HttpAuthDigest.h"
 
 namespace pelk {
@@ -40,6 +41,29 @@ TEST(HttpAuthDigest, AnswersChallengeWithExactValue)
         ASSERT_TRUE(offersQopAuth(challenge.qop));
         EXPECT_EQ(buildDigestValue({row.user, row.password, challenge, "/wsman", row.nc, "0a4f113b"}), row.expected);
     }
+}
+
+// The handler counts its answers to one challenge and starts again at 1 with
+// the next challenge; a challenge without qop "auth" cannot be answered.
+TEST(DigestAuth, CountsAnswersPerChallenge)
+{
+    const DigestRow& first = kDigestRows[0];
+    bool answerable = false;
+    auto handler = DigestAuth::start(AuthCredentials{first.user, platform::Secret(first.password), false}, "/wsman",
+                                     [] { return std::string("0a4f113b"); }, first.challenge, answerable);
+    ASSERT_TRUE(answerable);
+    EXPECT_EQ(handler->makeAuthorization(), first.expected);
+    EXPECT_NE(handler->makeAuthorization().find("nc=00000002"), std::string::npos);
+
+    ASSERT_TRUE(handler->handleChallenge(R"(Digest realm="r", qop="auth", nonce="second")"));
+    const std::string next = handler->makeAuthorization();
+    EXPECT_NE(next.find(R"(nonce="second")"), std::string::npos) << next;
+    EXPECT_NE(next.find("nc=00000001"), std::string::npos) << next;
+
+    EXPECT_FALSE(handler->handleChallenge(R"(Digest realm="r", qop="auth-int", nonce="third")"));
+    DigestAuth::start(AuthCredentials{"u", platform::Secret("p"), false}, "/wsman", makeCnonce,
+                      R"(Digest realm="r", nonce="n")", answerable);
+    EXPECT_FALSE(answerable) << "no qop offered";
 }
 
 TEST(HttpAuthDigest, EscapesQuotesAndBackslashesInQuotedValues)

@@ -135,7 +135,7 @@ protected:
         c.port = webPort_;
         c.authMethod = method;
         c.user = user;
-        c.password = password;
+        c.password = platform::Secret(password);
         c.timeout = 10;
         attachConnection(c);
         return c;

@@ -37,7 +37,7 @@ TEST_F(ProtectTest, RoundTripForTheSameUser)
 {
     const std::string text = platform::protectPassword("s3cret pass");
     EXPECT_EQ(text.find('\n'), std::string::npos);
-    EXPECT_EQ(decryptProtectedPassword(text).str(), "s3cret pass");
+    EXPECT_EQ(decryptProtectedPassword(text).reveal(), "s3cret pass");
     struct stat st {};
     ASSERT_EQ(stat(platform::protectKeyPath().c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
