@@ -1,8 +1,6 @@
 // The message catalog built from its list of rows, and the "{}" formatting.
 #include "core/MessageCatalog.h"
 
-#include <utility>
-
 namespace vantrel {
 
 CMessageCatalog& CMessageCatalog::instance() {
