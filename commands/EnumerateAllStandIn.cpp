@@ -9,11 +9,9 @@ namespace vantrel {
 
 namespace {
 
-constexpr std::int32_t kFunctionNotSupported = 4112;
-
 int reportNotSupported()
 {
-    reportResult(-1, CMessageCatalog::format(kFunctionNotSupported), "");
+    reportResult(-1, CMessageCatalog::format(CatalogCode::FunctionNotSupported), "");
     return -1;
 }
 

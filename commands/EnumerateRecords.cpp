@@ -8,12 +8,6 @@
 
 namespace vantrel {
 
-namespace {
-
-constexpr std::int32_t kNotFoundPlural = 10021;
-
-}  // namespace
-
 pelk::IClient& enumerateConnection()
 {
     CommandContext& context = CommandContext::instance();
@@ -24,7 +18,7 @@ pelk::IClient& enumerateConnection()
 
 int reportNothingToEnumerate(TargetType type)
 {
-    reportResult(-1, CMessageCatalog::format(kNotFoundPlural, resourceTypeName(type)), "");
+    reportResult(-1, CMessageCatalog::format(CatalogCode::NotFoundPlural, resourceTypeName(type)), "");
     return -1;
 }
 

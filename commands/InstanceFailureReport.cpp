@@ -9,16 +9,10 @@
 
 namespace vantrel {
 
-namespace {
-
-constexpr std::int32_t kErrorGettingInstance = 10004;
-
-}  // namespace
-
 void InstanceFailureReport::instanceFailed(std::int32_t position, const pelk::ECIMError& error)
 {
     if (isJsonOutput(options_)) {
-        reportResult(-1, CMessageCatalog::format(kErrorGettingInstance, position), error.what());
+        reportResult(-1, CMessageCatalog::format(CatalogCode::ErrorGettingInstance, position), error.what());
         return;
     }
     std::fprintf(stderr, "Error getting instance %d\n", position);

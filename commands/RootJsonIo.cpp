@@ -11,18 +11,10 @@
 #include "core/OutputResult.h"
 #include "core/TargetVocabulary.h"
 
-#include <stdexcept>
-
 namespace vantrel {
 
 namespace {
 
-constexpr const char* kNotInitialized = "CommandContext is not initialized. Call initialize() first.";
-constexpr std::int32_t kInvalidCommand = 10000;
-constexpr std::int32_t kInvalidTargetPath = 10001;
-constexpr std::int32_t kInvalidEnumerate = 10002;
-constexpr std::int32_t kInvalidInstanceNumber = 10003;
-constexpr std::int32_t kNoMatchingInstance = 10017;
 
 int reportFailure(const std::string& message)
 {
@@ -30,22 +22,12 @@ int reportFailure(const std::string& message)
     return -1;
 }
 
-CommandContext& initializedContext()
-{
-    CommandContext& context = CommandContext::instance();
-    if (!context.initialized) {
-        throw std::runtime_error(kNotInitialized);
-    }
-    return context;
-}
-
 }  // namespace
 
 int CRootJsonIo::execute()
 {
-    CommandContext& context = CommandContext::instance();
+    CommandContext& context = CommandContext::current();
     CCmdOption& options = context.getOptions();
-    initializedContext();
     pelk::IClient& connection = context.getConnection();
     CLogger::instance().info("DASH Target: " + options.host + " execute request arrived " +
                              quotedWordsForLog(context.words));
@@ -56,20 +38,20 @@ int CRootJsonIo::execute()
     const std::string word = options.targets[wordIndex];
     const std::int32_t instance = parseInstanceIndex(word);
     if (instance == kInvalidInstanceIndex) {
-        return reportFailure(CMessageCatalog::format(kInvalidInstanceNumber, word));
+        return reportFailure(CMessageCatalog::format(CatalogCode::InvalidInstanceNumberIn, word));
     }
     const auto& handlers = rootTargetHandlers();
     const auto found = handlers.find(lookupTargetType(targetBaseName(word)));
     if (found == handlers.end()) {
-        return reportFailure(CMessageCatalog::format(kInvalidTargetPath, word));
+        return reportFailure(CMessageCatalog::format(CatalogCode::InvalidTargetPathAt, word));
     }
-    const TargetStep step{connection, options, instance, wordIndex, CMessageCatalog::format(kNoMatchingInstance, word)};
+    const TargetStep step{connection, options, instance, wordIndex, CMessageCatalog::format(CatalogCode::NoMatchingInstanceIn, word)};
     return found->second(step);
 }
 
 int CRootJsonIo::executeThis()
 {
-    const CommandContext& context = initializedContext();
+    const CommandContext& context = CommandContext::current();
     CLogger::instance().info("DASH executeThis request arrived" + quotedWordsForLog(context.words));
     const std::vector<std::string>& words = context.words;
     if (words.empty()) {
@@ -80,7 +62,7 @@ int CRootJsonIo::executeThis()
         return 0;
     }
     if (words[0] != "enumerate") {
-        return reportFailure(CMessageCatalog::format(kInvalidCommand, words[0]));
+        return reportFailure(CMessageCatalog::format(CatalogCode::InvalidCommand, words[0]));
     }
     if (words.size() < 2) {
         reportError(-1, "enumerate needs to be followed by the target. Example: enumerate computersystem");
@@ -92,7 +74,7 @@ int CRootJsonIo::executeThis()
     const auto& handlers = enumerateTargetHandlers();
     const auto found = handlers.find(lookupTargetType(words[1]));
     if (found == handlers.end()) {
-        return reportFailure(CMessageCatalog::format(kInvalidEnumerate, words[1]));
+        return reportFailure(CMessageCatalog::format(CatalogCode::InvalidEnumerateRequest, words[1]));
     }
     return found->second();
 }

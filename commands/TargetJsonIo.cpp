@@ -6,30 +6,18 @@
 #include "core/OutputResult.h"
 #include "core/TargetVocabulary.h"
 
-#include <stdexcept>
-
 namespace vantrel {
-
-namespace {
-
-constexpr std::int32_t kInvalidTargetPath = 10001;
-constexpr std::int32_t kInvalidInstanceNumber = 10003;
-
-}  // namespace
 
 int defaultPathStep(CRootBaseJsonIo& target)
 {
-    CommandContext& context = CommandContext::instance();
+    CommandContext& context = CommandContext::current();
     const CCmdOption& options = context.getOptions();
-    if (!context.initialized) {
-        throw std::runtime_error("CommandContext is not initialized. Call initialize() first.");
-    }
     if (context.targetIndex >= options.targets.size()) {
         return target.executeThis();
     }
     const std::string& word = options.targets[context.targetIndex];
-    const std::int32_t code =
-        parseInstanceIndex(word) == kInvalidInstanceIndex ? kInvalidInstanceNumber : kInvalidTargetPath;
+    const CatalogCode code = parseInstanceIndex(word) == kInvalidInstanceIndex ? CatalogCode::InvalidInstanceNumberIn
+                                                                                : CatalogCode::InvalidTargetPathAt;
     reportResult(-1, CMessageCatalog::format(code, word), "");
     return -1;
 }

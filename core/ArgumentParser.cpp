@@ -29,14 +29,6 @@ using Args = std::vector<std::string>;
 using Handler = std::function<int(const Args&, std::size_t&, CCmdOption&, Args&)>;
 using Setter = std::function<void(CCmdOption&, const std::string&)>;
 
-constexpr int kNeedsToFollow = 10022;
-constexpr int kInvalidPort = 10009;
-constexpr int kInvalidScheme = 10010;
-constexpr int kInvalidOption = 10011;
-constexpr int kInvalidTimeout = 10012;
-constexpr int kInvalidVerbose = 10013;
-constexpr int kHostNotSpecified = 10008;
-
 bool startsWithDash(const std::string& word) { return !word.empty() && word[0] == '-'; }
 
 bool allDigits(const std::string& text) {
@@ -107,7 +99,7 @@ int portValue(CCmdOption& record, const std::string& value) {
     }
     ParsedInt number = parseInt(value, 10);
     if (!allDigits(value) || number.status != 0 || number.value > 65535) {
-        reportResult(-1, CMessageCatalog::format(kInvalidPort, value), "");
+        reportResult(-1, CMessageCatalog::format(CatalogCode::InvalidPortNumber, value), "");
         return -1;
     }
     record.port = value;
@@ -155,7 +147,7 @@ int listenPortsValue(CCmdOption& record, const std::string& value) {
         } else if (scheme == "https") {
             record.httpsListenPort = port;
         } else {
-            reportResult(-1, CMessageCatalog::format(kInvalidScheme, scheme), "");
+            reportResult(-1, CMessageCatalog::format(CatalogCode::InvalidScheme, scheme), "");
             return -1;
         }
     }
@@ -173,7 +165,7 @@ std::optional<std::int32_t> wholeNumber(const std::string& value) {
 int timeoutValue(CCmdOption& record, const std::string& value) {
     auto number = wholeNumber(value);
     if (!number || *number < 1 || *number > 3600) {
-        reportResult(-1, CMessageCatalog::format(kInvalidTimeout, value), "");
+        reportResult(-1, CMessageCatalog::format(CatalogCode::InvalidTimeout, value), "");
         return -1;
     }
     record.timeout = *number;
@@ -184,7 +176,7 @@ int timeoutValue(CCmdOption& record, const std::string& value) {
 int verboseValue(CCmdOption& record, const std::string& value) {
     auto number = wholeNumber(value);
     if (!number) {
-        reportResult(-1, CMessageCatalog::format(kInvalidVerbose, value), "");
+        reportResult(-1, CMessageCatalog::format(CatalogCode::InvalidVerboseNumber, value), "");
         return -1;
     }
     verboseLevel.exchange(*number);
@@ -242,7 +234,7 @@ int jsonInputFile(const Args& args, std::size_t& i, CCmdOption& record, Args& wo
     if (!value) return -1;
     if (i + 2 < args.size() && args[i + 2] == "-jo") {
         if (i + 3 >= args.size() || startsWithDash(args[i + 3])) {
-            reportResult(1, CMessageCatalog::format(kNeedsToFollow, "Output file", "-jo"), "");
+            reportResult(1, CMessageCatalog::format(CatalogCode::NeedsToFollow, "Output file", "-jo"), "");
             return -1;
         }
         record.resultFile = args[i + 3];
@@ -348,7 +340,7 @@ void stripEnclosingQuotes(std::string& text) {
 std::optional<std::string> getOptionValue(const Args& args, std::size_t index, const std::string& valueName,
                                           int code) {
     if (index + 1 < args.size() && !startsWithDash(args[index + 1])) return args[index + 1];
-    reportResult(code, CMessageCatalog::format(kNeedsToFollow, valueName, args[index]), "");
+    reportResult(code, CMessageCatalog::format(CatalogCode::NeedsToFollow, valueName, args[index]), "");
     return std::nullopt;
 }
 
@@ -422,7 +414,7 @@ int checkDiscoverOptions(const CCmdOption& record, const Args&) {
 int validateCommand(CCmdOption& record, const Args& commandWords) {
     if (checkOptionConflicts(record) != 0 || checkTargets(record) != 0) return -1;
     if (!record.hostGiven && !record.batchMode && !needsNoHost(commandWords)) {
-        reportOptionError(record, CMessageCatalog::format(kHostNotSpecified, commandWords.front()));
+        reportOptionError(record, CMessageCatalog::format(CatalogCode::HostNotSpecified, commandWords.front()));
         return -1;
     }
     if (commandWords.empty()) {
@@ -465,7 +457,7 @@ int parseArguments(Args args, CCmdOption& record, Args& commandWords) {
     while (i < args.size() && startsWithDash(args[i])) {
         auto found = table.find(args[i]);
         if (found == table.end()) {
-            reportResult(-1, CMessageCatalog::format(kInvalidOption, args[i]), "");
+            reportResult(-1, CMessageCatalog::format(CatalogCode::InvalidOption, args[i]), "");
             return -1;
         }
         int result = found->second(args, i, record, commandWords);

@@ -20,6 +20,16 @@ CommandContext& CommandContext::instance() {
     return context;
 }
 
+CommandContext& CommandContext::current() {
+    CommandContext& context = instance();
+    context.requireInitialized();
+    return context;
+}
+
+void CommandContext::requireInitialized() const {
+    if (!initialized) throw std::runtime_error(kNotInitialized);
+}
+
 void CommandContext::initialize(const CCmdOption& newOptions, const std::vector<std::string>& newWords) {
     options = std::make_unique<CCmdOption>(newOptions);
     words = newWords;
@@ -47,7 +57,7 @@ pelk::IClient& CommandContext::getConnection() {
 }
 
 CCmdOption& CommandContext::getOptions() {
-    if (!initialized) throw std::runtime_error(kNotInitialized);
+    requireInitialized();
     if (!options) throw std::runtime_error("CommandContext options are null.");
     return *options;
 }
@@ -58,7 +68,7 @@ const CCmdOption& CommandContext::optionsForReporting() {
 }
 
 std::uint64_t CommandContext::getTargetIndex() const {
-    if (!initialized) throw std::runtime_error(kNotInitialized);
+    requireInitialized();
     return targetIndex;
 }
 

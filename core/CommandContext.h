@@ -26,6 +26,10 @@ public:
 
     // The calling thread's context, created on first use and destroyed at thread exit.
     static CommandContext& instance();
+    // The calling thread's context of the running command. Throws std::runtime_error
+    // ("CommandContext is not initialized. Call initialize() first.") when no command
+    // has initialised it.
+    static CommandContext& current();
 
     CommandContext(const CommandContext&) = delete;
     CommandContext& operator=(const CommandContext&) = delete;
@@ -66,6 +70,7 @@ public:
 
 private:
     CommandContext();
+    void requireInitialized() const;
 };
 
 // Makes the record being parsed the one that decides how results are reported,

@@ -8,10 +8,8 @@
 namespace vantrel {
 namespace {
 
-constexpr int kFunctionNotSupported = 4112;
-
 int reportNotSupported() {
-    reportResult(-1, CMessageCatalog::format(kFunctionNotSupported), "");
+    reportResult(-1, CMessageCatalog::format(CatalogCode::FunctionNotSupported), "");
     return -1;
 }
 

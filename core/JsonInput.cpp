@@ -1,5 +1,6 @@
 #include "core/JsonInput.h"
 
+#include "core/CatalogCode.h"
 #include "core/CommandContext.h"
 #include "core/Logger.h"
 #include "core/OutputResult.h"
@@ -17,8 +18,6 @@
 namespace vantrel {
 
 namespace {
-
-constexpr int kClientCertificateMissing = 6300;
 
 bool parseJson(const std::string& text, Json::Value& root) {
     Json::CharReaderBuilder builder;
@@ -66,7 +65,7 @@ bool checkFileExists(const std::string& path, const char* prefix) {
                           ". Verify the path and that the invoking account (e.g. the Quorel service account) can "
                           "access the file.";
     CLogger::instance().error(message);
-    reportResult(kClientCertificateMissing, message, "");
+    reportResult(numberOf(CatalogCode::ClientCertificateFileUnreadable), message, "");
     return false;
 }
 

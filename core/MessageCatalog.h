@@ -1,6 +1,9 @@
 // The numbered user-facing texts of vantrel: fixed status texts and format texts
-// whose "{}" placeholders are filled with the caller's values.
+// whose "{}" placeholders are filled with the caller's values. The rows are in
+// core/CatalogMessages.inc; callers name them with CatalogCode.
 #pragma once
+
+#include "core/CatalogCode.h"
 
 #include <cstdint>
 #include <map>
@@ -21,6 +24,11 @@ public:
     // A code with only a status text gives that text and ignores the arguments; a code
     // the catalog does not hold gives the empty text.
     template <typename... Args>
+    static std::string format(CatalogCode code, const Args&... args) {
+        return instance().formatValues(numberOf(code), {argumentText(args)...});
+    }
+    // format() by number, for a code that arrives as a number.
+    template <typename... Args>
     static std::string format(std::int32_t code, const Args&... args) {
         return instance().formatValues(code, {argumentText(args)...});
     }
@@ -31,14 +39,15 @@ public:
     // The raw rows; null when the table has no row for the code.
     const std::string* findFormat(std::int32_t code) const;
     const std::string* findStatus(std::int32_t code) const;
+    const std::string* findFormat(CatalogCode code) const { return findFormat(numberOf(code)); }
+    const std::string* findStatus(CatalogCode code) const { return findStatus(numberOf(code)); }
 
     CMessageCatalog(const CMessageCatalog&) = delete;
     CMessageCatalog& operator=(const CMessageCatalog&) = delete;
 
 private:
     CMessageCatalog();
-    void fillStatusMessages();
-    void fillFormatMessages();
+    void fillMessages();
 
     static std::string argumentText(const std::string& value) { return value; }
     static std::string argumentText(std::string_view value) { return std::string(value); }

@@ -15,8 +15,6 @@
 namespace vantrel {
 namespace {
 
-constexpr std::int32_t kUnableToOpenOutputFile = 10007;
-
 bool wantsJsonOutput(const CCmdOption& options) {
     return options.jsonMode || options.agentMode;
 }
@@ -47,7 +45,7 @@ void printOutcome(const CCmdOption& options, std::int32_t code, const std::strin
 // through writeJson would retry that file.
 void reportUnwritableResultFile(const std::string& path, int errorNumber) {
     const std::string message =
-        CMessageCatalog::format(kUnableToOpenOutputFile, path, std::int32_t{errorNumber});
+        CMessageCatalog::format(CatalogCode::UnableToOpenOutputFile, path, std::int32_t{errorNumber});
     logOutcome(-1, message, "");
     const CCmdOption& options = CommandContext::instance().optionsForReporting();
     if (wantsJsonOutput(options)) {

@@ -3,6 +3,7 @@
 
 #include "wsman/PelkError.h"
 
+#include "core/CatalogCode.h"
 #include "core/CommandContext.h"
 #include "core/CommandHandlers.h"
 #include "core/OutputResult.h"
@@ -11,7 +12,6 @@
 #include <cctype>
 #include <exception>
 #include <initializer_list>
-#include <stdexcept>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -19,19 +19,8 @@
 namespace vantrel {
 namespace {
 
-constexpr const char* kNotInitialized = "CommandContext is not initialized. Call initialize() first.";
-constexpr std::int32_t kOperationFailedCode = 4114;
-constexpr std::int32_t kConnectionFailedCode = 5002;
 
 using Handler = int (*)();
-
-CommandContext& initializedContext() {
-    CommandContext& context = CommandContext::instance();
-    if (!context.initialized) {
-        throw std::runtime_error(kNotInitialized);
-    }
-    return context;
-}
 
 // Result of a command that reports its own outcome. With JSON output the agent
 // reads the OutputResult the handler wrote, and the routing answers 0 as it always
@@ -51,7 +40,7 @@ struct SubCommand {
 
 // Commands that act only on a known second word; any other shows their help.
 int runSubCommand(std::initializer_list<SubCommand> subCommands) {
-    const CommandContext& context = initializedContext();
+    const CommandContext& context = CommandContext::current();
     if (context.words.size() >= 2) {
         for (const SubCommand& sub : subCommands) {
             if (context.words[1] == sub.word) {
@@ -123,11 +112,8 @@ int runOtherCommand(const std::string& word) {
 }  // namespace
 
 int dispatchTextCommand() {
-    CommandContext& context = CommandContext::instance();
+    CommandContext& context = CommandContext::current();
     const CCmdOption& options = context.getOptions();
-    if (!context.initialized) {
-        throw std::runtime_error(kNotInitialized);
-    }
     const std::vector<std::string> words = context.words;
     const bool hasTargetPath = !options.targets.empty();
 
@@ -162,10 +148,10 @@ int dispatchOtherCommand(const std::string& word) {
     } catch (const pelk::EConnectionFailed& failure) {
         std::string status = failure.statusMessage();
         if (status.empty()) status = "Connection failed (DASH System may not have responded)";
-        reportResult(kConnectionFailedCode, "Error: " + status, failure.what());
+        reportResult(numberOf(CatalogCode::CouldNotEstablishConnection), "Error: " + status, failure.what());
         return -1;
     } catch (const std::exception& error) {
-        reportResult(kOperationFailedCode, "Error: Operation failed", error.what());
+        reportResult(numberOf(CatalogCode::OperationFailed), "Error: Operation failed", error.what());
         return -1;
     }
 }

@@ -3,16 +3,10 @@
 
 #include "core/CommandContext.h"
 
-#include <stdexcept>
-
 namespace vantrel {
 
 const HelpWords& helpContextWords() {
-    auto& context = CommandContext::instance();
-    if (!context.initialized) {
-        throw std::runtime_error("CommandContext is not initialized. Call initialize() first.");
-    }
-    return context.words;
+    return CommandContext::current().words;
 }
 
 }  // namespace vantrel

@@ -7,7 +7,6 @@
 #include "core/TargetVocabulary.h"
 
 #include <array>
-#include <stdexcept>
 #include <string>
 #include <unordered_map>
 
@@ -125,14 +124,6 @@ const std::unordered_map<std::string_view, int>& commandWordIds() {
     return ids;
 }
 
-CommandContext& initializedContext() {
-    auto& context = CommandContext::instance();
-    if (!context.initialized) {
-        throw std::runtime_error("CommandContext is not initialized. Call initialize() first.");
-    }
-    return context;
-}
-
 bool isCommandAndTargetWord(int id) {
     return id == kTextRedirectionCommand || id == kUsbRedirectionCommand || id == kKvmRedirectionCommand;
 }
@@ -150,7 +141,7 @@ int lookupCommandWord(std::string_view word) {
 }
 
 bool printTargetHelp(const std::string& word, std::size_t index) {
-    const HelpWords words = initializedContext().words;
+    const HelpWords words = CommandContext::current().words;
     const TargetType type = lookupTargetType(word);
     for (const auto& topic : targetHelpTopics()) {
         if (topic.id == type) {
@@ -162,7 +153,7 @@ bool printTargetHelp(const std::string& word, std::size_t index) {
 }
 
 void doHelp(std::size_t position) {
-    auto& context = initializedContext();
+    auto& context = CommandContext::current();
     const CCmdOption& options = context.getOptions();
     const HelpWords words = context.words;
     // A single word is "help" alone; a position past the words (no word to

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <iostream>
 
 namespace pelk {
 
@@ -113,6 +112,13 @@ CIM_RoleBasedAuthorizationService roleService(IClient* client, const CIM_Role& r
 }
 
 }  // namespace
+
+EActivityNotSupported::EActivityNotSupported() : EPELKError(kModifyRoleFailed) {}
+
+const char* EActivityNotSupported::userMessage() const noexcept
+{
+    return "Error: Activity not supported for the specified qualifier. Provide valid permission.";
+}
 
 PrivilegeInfo makePrivilegeInfo(const CIM_PrivilegeSnapshot& s)
 {
@@ -234,9 +240,7 @@ void modifyRolePrivileges(const CIMHandle<CIM_Role>& role, IClient* client, std:
         supported = supported && found;
     }
     if (!supported) {
-        std::cerr << "Error: Activity not supported for the specified qualifier. Provide valid permission.\n"
-                  << std::flush;
-        throw EPELKError(kModifyRoleFailed);
+        throw EActivityNotSupported();
     }
     // ModifyRole replaces the role's privileges with the one Privileges
     // argument, so every privilege goes out in a single array.

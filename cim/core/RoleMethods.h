@@ -10,6 +10,7 @@
 #include "cim/core/CIMHandle.h"
 #include "cim/core/MethodCalls.h"
 #include "cim/core/RolePrivilegeEntry.h"
+#include "wsman/PelkError.h"
 
 #include <cstdint>
 #include <optional>
@@ -60,13 +61,21 @@ std::uint32_t invokeAssignRoles(const CIM_RoleBasedAuthorizationService& service
 // takes any).
 bool privilegeMatches(const PrivilegeInfo& privilege, const RolePrivilegeEntry& wanted);
 
+// A wanted permission that no privilege of the system grants. It is the
+// "Modify Role failed" error (EPELKError 18) to every catcher; userMessage()
+// is the advice the command layer shows the user before handling it.
+class EActivityNotSupported : public EPELKError {
+public:
+    EActivityNotSupported();
+    const char* userMessage() const noexcept;
+};
+
 // Sends `wanted` as the role's whole set of privileges with ModifyRole, in
 // one "Privileges" array: each entry as the system's matching privilege
 // (every activity, qualifier and format it carries; for an entry read from
 // the role, the ones its lists still hold). EFunctionNotSupported "assignRole" without the service;
-// when an entry matches nothing, "Error: Activity not supported for the
-// specified qualifier. Provide valid permission." on standard error and
-// EPELKError 18, nothing sent; EFunctionReturnedWithFailure for a refusal.
+// EActivityNotSupported when an entry matches nothing, nothing sent;
+// EFunctionReturnedWithFailure for a refusal. Prints nothing.
 void modifyRolePrivileges(const CIMHandle<CIM_Role>& role, IClient* client, std::vector<RolePrivilegeEntry> wanted);
 
 }  // namespace pelk

@@ -12,7 +12,6 @@
 
 #include <iostream>
 #include <optional>
-#include <stdexcept>
 #include <vector>
 
 namespace vantrel {
@@ -148,10 +147,7 @@ constexpr MenuStep kSteps[] = {
 
 int accountMenu()
 {
-    CommandContext& context = CommandContext::instance();
-    if (!context.initialized) {
-        throw std::runtime_error("CommandContext is not initialized. Call initialize() first.");
-    }
+    CommandContext& context = CommandContext::current();
     const std::vector<std::string> words = context.words;
     if (words.empty() || words[0] != "account") {
         return 0;

@@ -13,7 +13,6 @@
 #include "wsman/PelkError.h"
 
 #include <iostream>
-#include <stdexcept>
 
 namespace vantrel {
 
@@ -23,11 +22,7 @@ constexpr std::size_t kMinBootConfigWords = 5;
 
 const std::vector<std::string>& contextWords()
 {
-    CommandContext& context = CommandContext::instance();
-    if (!context.initialized) {
-        throw std::runtime_error("CommandContext is not initialized. Call initialize() first.");
-    }
-    return context.words;
+    return CommandContext::current().words;
 }
 
 int printHelp(const std::vector<std::string>& words)

@@ -14,24 +14,9 @@
 #include "help/Help.h"
 #include "wsman/PelkError.h"
 
-#include <stdexcept>
-
 namespace vantrel {
 
 namespace {
-
-constexpr std::int32_t kInvalidTargetPath = 10001;
-constexpr std::int32_t kInvalidInstanceNumber = 10003;
-constexpr std::int32_t kNoMatchingInstance = 10017;
-
-CommandContext& initializedContext()
-{
-    CommandContext& context = CommandContext::instance();
-    if (!context.initialized) {
-        throw std::runtime_error("CommandContext is not initialized. Call initialize() first.");
-    }
-    return context;
-}
 
 int reportInvalidCommand()
 {
@@ -63,7 +48,7 @@ CComputerSystemJsonIo::CComputerSystemJsonIo(pelk::CIMHandle<pelk::CIM_ComputerS
 
 int CComputerSystemJsonIo::execute()
 {
-    CommandContext& context = initializedContext();
+    CommandContext& context = CommandContext::current();
     const std::vector<std::string>& targets = context.getOptions().targets;
     if (context.targetIndex >= targets.size()) {
         return executeThis();
@@ -71,13 +56,13 @@ int CComputerSystemJsonIo::execute()
     const std::string& word = targets[context.targetIndex];
     const std::int32_t instance = parseInstanceIndex(word);
     if (instance == kInvalidInstanceIndex) {
-        reportResult(-1, CMessageCatalog::format(kInvalidInstanceNumber, word), "");
+        reportResult(-1, CMessageCatalog::format(CatalogCode::InvalidInstanceNumberIn, word), "");
         return -1;
     }
-    const std::string notFound = CMessageCatalog::format(kNoMatchingInstance, word);
+    const std::string notFound = CMessageCatalog::format(CatalogCode::NoMatchingInstanceIn, word);
     const SubTargetHandler handler = subTargetHandler(lookupTargetType(targetBaseName(word)));
     if (handler == nullptr) {
-        reportResult(-1, CMessageCatalog::format(kInvalidTargetPath, word), "");
+        reportResult(-1, CMessageCatalog::format(CatalogCode::InvalidTargetPathAt, word), "");
         return -1;
     }
     return handler(SubTargetStep{system_, instance, context.targetIndex, notFound});
@@ -85,7 +70,7 @@ int CComputerSystemJsonIo::execute()
 
 int CComputerSystemJsonIo::executeThis()
 {
-    CommandContext& context = initializedContext();
+    CommandContext& context = CommandContext::current();
     const std::vector<std::string> words = context.words;
     if (words.empty()) {
         if (jsonOutput_) {
@@ -121,7 +106,7 @@ int CComputerSystemJsonIo::executeThis()
 
 int CComputerSystemJsonIo::show()
 {
-    CommandContext& context = initializedContext();
+    CommandContext& context = CommandContext::current();
     const auto& targets = context.getOptions().targets;
     const std::int32_t instance =
         context.targetIndex > 0 && context.targetIndex <= targets.size()

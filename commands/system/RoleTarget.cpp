@@ -12,14 +12,12 @@
 
 #include <iostream>
 #include <map>
-#include <stdexcept>
 
 namespace vantrel {
 
 namespace {
 
 constexpr int kColumn = 28;
-constexpr std::int32_t kInvalidCommand = 10000;
 constexpr const char* kInvalidActivity = "Error: Invalid activity. Use: create|delete|detect|read|write|execute|other";
 constexpr const char* kQualifierMissing =
     "Error: Qualifier missing, should be specified, separated by comma in the permission";
@@ -73,13 +71,17 @@ std::vector<pelk::RolePrivilegeEntry> startingList(Mode mode, const pelk::CIMHan
     return mode == Mode::set ? std::vector<pelk::RolePrivilegeEntry>{} : pelk::CIM_Role::getPrivileges(role);
 }
 
-CommandContext& initializedContext()
+// Sends the role's new privileges. A permission the system does not offer
+// shows its advice on standard error first; the failure then goes on to the
+// caller like any other failed ModifyRole.
+void sendPrivileges(const pelk::CIMHandle<pelk::CIM_Role>& role, const std::vector<pelk::RolePrivilegeEntry>& list)
 {
-    CommandContext& context = CommandContext::instance();
-    if (!context.initialized) {
-        throw std::runtime_error("CommandContext is not initialized. Call initialize() first.");
+    try {
+        pelk::modifyRolePrivileges(role, &CommandContext::instance().getConnection(), list);
+    } catch (const pelk::EActivityNotSupported& refusal) {
+        std::cerr << refusal.userMessage() << "\n" << std::flush;
+        throw;
     }
-    return context;
 }
 
 int listPermissions()
@@ -197,7 +199,7 @@ Role_Dispatcher makeRoleShowRecord(const pelk::CIMHandle<pelk::CIM_Role>& role, 
 
 int CRoleJsonIo::executeThis()
 {
-    const std::vector<std::string> words = initializedContext().words;
+    const std::vector<std::string> words = CommandContext::current().words;
     if (words.empty()) {
         if (jsonOutput_) {
             reportError(-1, "Invalid Command");
@@ -216,7 +218,7 @@ int CRoleJsonIo::executeThis()
     if (equalsIgnoreCase(words[0], "listpermission")) {
         return listPermissions();
     }
-    reportResult(-1, CMessageCatalog::format(kInvalidCommand, words[0]), "");
+    reportResult(-1, CMessageCatalog::format(CatalogCode::InvalidCommand, words[0]), "");
     return -1;
 }
 
@@ -255,7 +257,7 @@ int CRoleJsonIo::changePermissions(const std::vector<std::string>& words)
         return -1;
     }
     try {
-        pelk::modifyRolePrivileges(role_, &CommandContext::instance().getConnection(), list);
+        sendPrivileges(role_, list);
         reportResult(0, "Assigned permission Successfully", "");
         return 0;
     } catch (const std::exception& error) {
@@ -297,7 +299,7 @@ int CRoleExec::modifyRole(std::vector<std::string> words)
         std::cerr << *error << "\n" << std::flush;
         return -1;
     }
-    pelk::modifyRolePrivileges(role_, &CommandContext::instance().getConnection(), list);
+    sendPrivileges(role_, list);
     std::cout << "Assigned permission Successfully" << std::flush;
     return 0;
 }

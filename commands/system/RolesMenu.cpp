@@ -9,7 +9,6 @@
 
 #include <iostream>
 #include <sstream>
-#include <stdexcept>
 
 namespace vantrel {
 
@@ -29,10 +28,7 @@ bool isYes(char answer)
 
 int rolesMenu()
 {
-    CommandContext& context = CommandContext::instance();
-    if (!context.initialized) {
-        throw std::runtime_error("CommandContext is not initialized. Call initialize() first.");
-    }
+    CommandContext& context = CommandContext::current();
     const std::vector<std::string> words = context.words;
     if (words.empty() || words[0] != "roles") {
         return 0;

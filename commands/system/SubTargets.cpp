@@ -14,8 +14,6 @@ namespace vantrel {
 
 namespace {
 
-constexpr std::int32_t kInvalidEnumerateRequest = 10002;
-
 // The command targets of these kinds come with their own features; until a
 // kind is built in, its hand-over finds nothing to open.
 int notBuiltIn(const SubTargetStep& step)
@@ -66,7 +64,7 @@ int CComputerSystemJsonIo::enumerateSubcomponents(const std::vector<std::string>
     };
     auto found = builders.find(words[1]);
     if (found == builders.end()) {
-        reportResult(-1, CMessageCatalog::format(kInvalidEnumerateRequest, words[1]), "");
+        reportResult(-1, CMessageCatalog::format(CatalogCode::InvalidEnumerateRequest, words[1]), "");
         return -1;
     }
     return found->second();

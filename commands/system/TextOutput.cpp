@@ -13,8 +13,6 @@ namespace vantrel {
 
 namespace {
 
-constexpr std::int32_t kInvalidValueCode = 10018;
-
 bool isVerboseCommand()
 {
     CommandContext& context = CommandContext::instance();
@@ -112,13 +110,13 @@ std::string toLowerCopy(const std::string& text)
 std::string formatInvalidValue(const char* kind, const std::string& value)
 {
     const CMessageCatalog& catalog = CMessageCatalog::instance();
-    if (const std::string* format = catalog.findFormat(kInvalidValueCode)) {
+    if (const std::string* format = catalog.findFormat(CatalogCode::InvalidValue)) {
         std::string text = *format;
         replacePlaceholder(text, kind);
         replacePlaceholder(text, value);
         return text;
     }
-    const std::string* status = catalog.findStatus(kInvalidValueCode);
+    const std::string* status = catalog.findStatus(CatalogCode::InvalidValue);
     return status != nullptr ? *status : std::string();
 }
 

@@ -12,29 +12,18 @@
 
 #include <functional>
 #include <iostream>
-#include <stdexcept>
 
 namespace vantrel {
 
 namespace {
 
 constexpr int kColumn = 28;
-constexpr std::int32_t kInvalidCommand = 10000;
 
 void setText(Json::Value& out, const char* key, const std::string& value)
 {
     if (!value.empty()) {
         out[key] = value;
     }
-}
-
-CommandContext& initializedContext()
-{
-    CommandContext& context = CommandContext::instance();
-    if (!context.initialized) {
-        throw std::runtime_error("CommandContext is not initialized. Call initialize() first.");
-    }
-    return context;
 }
 
 struct Change {
@@ -144,7 +133,7 @@ ManagerAccount_Dispatcher makeManagerAccountDispatcher(const pelk::AccountInfo& 
 
 int CUserJsonIo::executeThis()
 {
-    CommandContext& context = initializedContext();
+    CommandContext& context = CommandContext::current();
     const std::vector<std::string> words = context.words;
     if (words.empty()) {
         if (jsonOutput_) {
@@ -195,7 +184,7 @@ int CUserJsonIo::change(const std::vector<std::string>& words)
             return -1;
         }
     }
-    reportResult(-1, CMessageCatalog::format(kInvalidCommand, words[0]), "");
+    reportResult(-1, CMessageCatalog::format(CatalogCode::InvalidCommand, words[0]), "");
     return -1;
 }
 

@@ -100,7 +100,7 @@ void startVESKThread(CCmdOption& options) {
         // afresh; it fails the connection, so the command says why.
         relayClient.reset();
         pelk::CMPIStatus status{pelk::CMPI_RC_EXCHANGE_FAILED,
-                                CMessageCatalog::format(6700, options.relayHost, options.relayPort)};
+                                CMessageCatalog::format(CatalogCode::CannotConnectToCloudRelay, options.relayHost, options.relayPort)};
         throw pelk::EConnectionFailed(status);
     }
     options.relayLocalPort = std::to_string(port);

@@ -9,6 +9,7 @@ from vantrel_run import run
 
 
 NO_SUCH_QUALIFIER = "Error: Role does not have this qualifier. Provide a valid permission for this role\n"
+NOT_OFFERED = "Error: Activity not supported for the specified qualifier. Provide valid permission.\n"
 
 
 class AccountsTest(unittest.TestCase):
@@ -91,6 +92,21 @@ class AccountsTest(unittest.TestCase):
                 with self.subTest(removed=word):
                     removed = self.vantrel(port, "-t", "role[1]", "removepermission", word)
                     self.assertEqual((removed.returncode, removed.stderr), (255, NO_SUCH_QUALIFIER))
+
+    def test_permission_no_privilege_offers_is_refused_with_its_advice_first(self):
+        with simulator() as port:
+            before = self.privileges_of(port, "role[1]")
+            refused = self.vantrel(port, "-t", "role[1]", "addpermission", "read,CIM_NoSuchClass")
+            self.assertEqual((refused.returncode, refused.stderr),
+                             (255, NOT_OFFERED + "Error: Modifying role permissions\n"))
+            verbose = self.vantrel(port, "-v", "1", "-t", "role[1]", "addpermission", "read,CIM_NoSuchClass")
+            self.assertEqual(verbose.returncode, 255)
+            self.assertIn(NOT_OFFERED + "Error: Modifying role permissions\nError: Modify Role failed\n", verbose.stderr)
+            document = run("-jdo", stdin=json.dumps(dict(login_json(port), t="role[1]",
+                                                         Commands=["addpermission", "read,CIM_NoSuchClass"])) + "\n")
+            self.assertEqual(document.stderr, NOT_OFFERED)
+            self.assertEqual(json.loads(document.stdout)["ErrorMessage"], "Error: Modifying role permissions")
+            self.assertEqual(self.privileges_of(port, "role[1]"), before)
 
     def privileges_of(self, port, role):
         shown = self.vantrel(port, "-t", role, "show")

@@ -1,8 +1,12 @@
-// Every row of the message catalog and the rules of its "{}" formatting.
+// Every row of the message catalog, the named codes that stand for them, and
+// the rules of its "{}" formatting.
 #include "core/MessageCatalog.h"
+#include "platform/certstore/Enrollment.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 
 namespace vantrel {
@@ -310,6 +314,73 @@ TEST(MessageCatalog, EveryRowHasItsTextAndFormatsWithAndWithoutArguments) {
         EXPECT_EQ(CMessageCatalog::format(row.code, "a", std::int32_t{-12}),
                   replacedOnce(replacedOnce(row.format, "a"), "-12"));
     }
+}
+
+const CatalogRow* findRow(std::int32_t code) {
+    const auto found = std::find_if(std::begin(kRows), std::end(kRows),
+                                    [code](const CatalogRow& row) { return row.code == code; });
+    return found != std::end(kRows) ? found : nullptr;
+}
+
+// A name without a row would format to nothing; a row without a name cannot be
+// named by a caller; two names for one number would leave one of them out of
+// the catalog.
+TEST(MessageCatalog, EveryNamedCodeHasARowAndEveryRowAName) {
+    std::set<std::int32_t> named;
+    for (const NamedCatalogCode& entry : namedCatalogCodes()) {
+        const std::int32_t number = numberOf(entry.code);
+        SCOPED_TRACE(std::string(entry.name));
+        EXPECT_TRUE(named.insert(number).second) << "number named twice: " << number;
+        const CatalogRow* row = findRow(number);
+        ASSERT_NE(row, nullptr) << "no row for " << number;
+        const std::string expected = row->format != nullptr ? row->format : row->status;
+        EXPECT_EQ(CMessageCatalog::format(entry.code), expected);
+        EXPECT_EQ(CMessageCatalog::instance().findStatus(entry.code) != nullptr, row->status != nullptr);
+        EXPECT_EQ(CMessageCatalog::instance().findFormat(entry.code) != nullptr, row->format != nullptr);
+    }
+    for (const CatalogRow& row : kRows) {
+        EXPECT_EQ(named.count(row.code), 1u) << "row without a name: " << row.code;
+    }
+    const auto entries = namedCatalogCodes();
+    EXPECT_TRUE(std::is_sorted(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return numberOf(a.code) < numberOf(b.code);
+    })) << "the list is kept in number order";
+}
+
+// Named codes at the places that report them stand for the texts those places
+// have always shown.
+TEST(MessageCatalog, NamedCodesFormatLikeTheirNumbers) {
+    struct Case {
+        const char* name;
+        std::string actual;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"function not supported", CMessageCatalog::format(CatalogCode::FunctionNotSupported),
+         "Function not supported."},
+        {"invalid command", CMessageCatalog::format(CatalogCode::InvalidCommand, "shw"), "Invalid command 'shw'"},
+        {"target path", CMessageCatalog::format(CatalogCode::InvalidTargetPathAt, "fan[0]"),
+         "Invalid target path at 'fan[0]'"},
+        {"instance number", CMessageCatalog::format(CatalogCode::InvalidInstanceNumberIn, "fan[x]"),
+         "Invalid instance number in 'fan[x]'"},
+        {"needs to follow", CMessageCatalog::format(CatalogCode::NeedsToFollow, "Output file", "-jo"),
+         "Error: Output file needs to follow -jo"},
+        {"status and format", CMessageCatalog::format(CatalogCode::CannotConnectToCloudRelay, "relay", "443"),
+         "Cannot connect to cloud relay at relay:443. Verify the address."},
+        {"number of a code", std::to_string(numberOf(CatalogCode::CouldNotEstablishConnection)), "5002"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.actual, c.expected);
+    }
+}
+
+// The store's enrolment result carries the console's message number; it must
+// stay the catalog's row for a failed enrolment.
+TEST(MessageCatalog, EnrolmentFailureNumberIsTheCatalogRow) {
+    EXPECT_EQ(platform::certstore::kEnrollmentFailedMessage, numberOf(CatalogCode::AdcsEnrollmentFailed));
+    EXPECT_EQ(*CMessageCatalog::instance().findFormat(CatalogCode::AdcsEnrollmentFailed),
+              "ADCS certificate enrollment failed for template '{}'. HR=0x{}.");
 }
 
 TEST(MessageCatalog, FormattingEdgeCases) {

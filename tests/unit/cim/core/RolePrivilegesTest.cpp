@@ -180,6 +180,29 @@ TEST_F(RolePrivilegesTest, WithdrawnPermissionLeavesTheOthersOfItsPrivilege)
     EXPECT_EQ(sent, (std::vector<SentPrivilege>{{"Operator rights", {"6", "7"}, {"*", "*"}}}));
 }
 
+// A permission no privilege grants is the object layer's failure to report,
+// never its text to print: nothing reaches either stream and nothing is sent.
+TEST_F(RolePrivilegesTest, UnofferedPermissionFailsSilentlyWithoutSending)
+{
+    std::vector<RolePrivilegeEntry> wanted = CIM_Role::getPrivileges(operatorRole);
+    wanted.push_back(permission(5, "CIM_NoSuchClass"));
+
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    try {
+        modifyRolePrivileges(operatorRole, client.get(), wanted);
+        ADD_FAILURE() << "no exception";
+    } catch (const EActivityNotSupported& refusal) {
+        EXPECT_EQ(refusal.code(), 18);
+        EXPECT_STREQ(refusal.what(), "Modify Role failed");
+        EXPECT_STREQ(refusal.userMessage(),
+                     "Error: Activity not supported for the specified qualifier. Provide valid permission.");
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(calls, 0);
+}
+
 TEST_F(RolePrivilegesTest, NoPrivilegesSendsNoPrivilegesArgument)
 {
     modifyRolePrivileges(operatorRole, client.get(), {});
