@@ -3,7 +3,7 @@
 #pragma once
 
 #include "cim/services/PowerStateNames.h"
-#include "cim/services/SystemValueMaps.h"
+#include "cim/core/SystemValueMaps.h"
 
 #include <cstdint>
 #include <string>
