@@ -1,16 +1,16 @@
 // New passwords, role assignment and removal, and account creation.
 #include "cim/core/AccountChanges.h"
 
-#include "cim/core/classes/CIM_AccountManagementCapabilities.h"
-#include "cim/core/classes/CIM_AccountManagementService.h"
-#include "cim/core/classes/CIM_Identity.h"
-#include "cim/core/classes/CIM_Role.h"
 #include "cim/core/Associations.h"
 #include "cim/core/CIMClassPattern.h"
 #include "cim/core/MethodCalls.h"
 #include "cim/core/RoleMethods.h"
 #include "cim/core/ValueBuilders.h"
 #include "cim/core/ValueMaps.h"
+#include "cim/core/classes/CIM_AccountManagementCapabilities.h"
+#include "cim/core/classes/CIM_AccountManagementService.h"
+#include "cim/core/classes/CIM_Identity.h"
+#include "cim/core/classes/CIM_Role.h"
 #include "wsman/PelkError.h"
 
 #include <algorithm>

@@ -1,10 +1,10 @@
 // Reading accounts with their roles, enabling, disabling and deleting them.
 #include "cim/core/AccountInfo.h"
 
-#include "cim/core/classes/CIM_Identity.h"
 #include "cim/core/Associations.h"
 #include "cim/core/CIMClassPattern.h"
 #include "cim/core/ValueMaps.h"
+#include "cim/core/classes/CIM_Identity.h"
 #include "wsman/PelkError.h"
 
 #include <exception>

@@ -3,9 +3,9 @@
 // single accounts.
 #pragma once
 
+#include "cim/core/CIMHandle.h"
 #include "cim/core/classes/CIM_Account.h"
 #include "cim/core/classes/CIM_Role.h"
-#include "cim/core/CIMHandle.h"
 
 #include <optional>
 #include <string>

@@ -1,10 +1,10 @@
 // State changes of enabled logical elements: RequestStateChange with its job
 // wait, and the states an element's capabilities accept.
+#include "cim/core/Associations.h"
+#include "cim/core/ValueMaps.h"
 #include "cim/core/classes/CIM_ConcreteJob.h"
 #include "cim/core/classes/CIM_EnabledLogicalElement.h"
 #include "cim/core/classes/CIM_EnabledLogicalElementCapabilities.h"
-#include "cim/core/Associations.h"
-#include "cim/core/ValueMaps.h"
 
 namespace pelk {
 

@@ -1,8 +1,8 @@
 // Reading roles and the privileges that belong to them.
 #include "cim/core/RoleInfo.h"
 
-#include "cim/core/classes/CIM_Privilege.h"
 #include "cim/core/Associations.h"
+#include "cim/core/classes/CIM_Privilege.h"
 
 #include <exception>
 

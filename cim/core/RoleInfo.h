@@ -2,8 +2,8 @@
 // InstanceIDs of their privileges.
 #pragma once
 
-#include "cim/core/classes/CIM_Role.h"
 #include "cim/core/CIMHandle.h"
+#include "cim/core/classes/CIM_Role.h"
 
 #include <optional>
 #include <string>

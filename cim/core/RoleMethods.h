@@ -3,13 +3,13 @@
 // privileges.
 #pragma once
 
+#include "cim/core/CIMHandle.h"
+#include "cim/core/MethodCalls.h"
+#include "cim/core/RolePrivilegeEntry.h"
 #include "cim/core/classes/CIM_Identity.h"
 #include "cim/core/classes/CIM_Privilege.h"
 #include "cim/core/classes/CIM_Role.h"
 #include "cim/core/classes/CIM_RoleBasedAuthorizationService.h"
-#include "cim/core/CIMHandle.h"
-#include "cim/core/MethodCalls.h"
-#include "cim/core/RolePrivilegeEntry.h"
 
 #include <cstdint>
 #include <optional>

@@ -3,8 +3,8 @@
 // capabilities of its power-management service).
 #pragma once
 
-#include "cim/services/classes/CIM_AssociatedPowerManagementService.h"
 #include "cim/core/classes/CIM_ComputerSystem.h"
+#include "cim/services/classes/CIM_AssociatedPowerManagementService.h"
 #include "cim/services/classes/CIM_PowerManagementCapabilities.h"
 
 #include <optional>

@@ -2,8 +2,8 @@
 // capabilities, single and for whole lists (same length and order).
 #pragma once
 
-#include "cim/services/PowerStateNames.h"
 #include "cim/core/SystemValueMaps.h"
+#include "cim/services/PowerStateNames.h"
 
 #include <cstdint>
 #include <string>
