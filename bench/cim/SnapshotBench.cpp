@@ -1,6 +1,6 @@
 // Reading 1,000 account instances through the in-memory client into snapshot
 // records: the enumeration, the cursor walk, the objects and the fillers.
-#include "cim/classes/CIM_Account.h"
+#include "cim/core/classes/CIM_Account.h"
 #include "tests/unit/cim/core/CimTestSupport.h"
 
 #include <benchmark/benchmark.h>
@@ -43,7 +43,7 @@ void WalkAndFill1000(benchmark::State& state)
         state.ResumeTiming();
         std::size_t count = 0;
         for (; !cursor.isEnd(); cursor.next()) {
-            auto record = cursor.getAccount().snapshot();
+            auto record = getAccount(cursor).snapshot();
             benchmark::DoNotOptimize(record);
             ++count;
         }

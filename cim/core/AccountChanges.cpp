@@ -1,16 +1,16 @@
 // New passwords, role assignment and removal, and account creation.
 #include "cim/core/AccountChanges.h"
 
-#include "cim/classes/CIM_AccountManagementCapabilities.h"
-#include "cim/classes/CIM_AccountManagementService.h"
-#include "cim/classes/CIM_Identity.h"
-#include "cim/classes/CIM_Role.h"
 #include "cim/core/Associations.h"
 #include "cim/core/CIMClassPattern.h"
 #include "cim/core/MethodCalls.h"
 #include "cim/core/RoleMethods.h"
 #include "cim/core/ValueBuilders.h"
 #include "cim/core/ValueMaps.h"
+#include "cim/core/classes/CIM_AccountManagementCapabilities.h"
+#include "cim/core/classes/CIM_AccountManagementService.h"
+#include "cim/core/classes/CIM_Identity.h"
+#include "cim/core/classes/CIM_Role.h"
 #include "wsman/CIMArrayBuilders.h"
 #include "wsman/PelkError.h"
 
@@ -83,7 +83,7 @@ CIM_Identity firstIdentity(const CIM_Account& account)
     if (identities.isEnd()) {
         throw EPELKError(kAssignRoleFailed, "The account has no identity to carry roles");
     }
-    return identities.getIdentity();
+    return getIdentity(identities);
 }
 
 std::vector<CIM_Role> identityRoles(const CIM_Identity& identity)
@@ -91,7 +91,7 @@ std::vector<CIM_Role> identityRoles(const CIM_Identity& identity)
     std::vector<CIM_Role> roles;
     for (auto cursor = getIdentityRoles(identity.getClient(), identity, {"ElementName"}); !cursor.isEnd();
          cursor.next()) {
-        roles.push_back(cursor.getRole());
+        roles.push_back(getRole(cursor));
     }
     return roles;
 }
@@ -149,7 +149,7 @@ void assignRoles(const CIMHandle<CIM_Account>& account, const std::vector<std::s
     std::vector<CIM_Role> roles;
     for (auto cursor = CIM_Role::enumerateInstances(client, {"ElementName"}, emptyObjectPath()); !cursor.isEnd();
          cursor.next()) {
-        CIM_Role role = cursor.getRole();
+        CIM_Role role = getRole(cursor);
         const std::string name = role.getStringProperty("ElementName");
         for (const std::string& wanted : names) {
             if (wanted == name) {
@@ -200,7 +200,7 @@ bool findRoleBasedAuthorizationService(const COALObject& object, CIM_RoleBasedAu
     if (cursor.isEnd()) {
         return false;
     }
-    service = cursor.getRoleBasedAuthorizationService();
+    service = getRoleBasedAuthorizationService(cursor);
     return true;
 }
 
@@ -218,12 +218,12 @@ void CIM_AccountManagementService::createAccount(const CIMHandle<CIM_ComputerSys
     if (services.isEnd()) {
         throw EFunctionNotSupported("createUser");
     }
-    CIM_AccountManagementService service = services.getAccountManagementService();
+    CIM_AccountManagementService service = getAccountManagementService(services);
     auto capabilities = getAccountManagementCapabilities(client, service, {"OperationsSupported"});
     if (capabilities.isEnd()) {
         throw EFunctionNotSupported("createUser");
     }
-    CIM_AccountManagementCapabilities capability = capabilities.getAccountManagementCapabilities();
+    CIM_AccountManagementCapabilities capability = getAccountManagementCapabilities(capabilities);
 
     CCIMInstance account{CCIMObjectPath("", kAccountUri)};
     const platform::Secret encoded(encodeOctetString(password.reveal()));

@@ -4,9 +4,9 @@
 // CIM_AccountManagementService::createAccount).
 #pragma once
 
-#include "cim/classes/CIM_Account.h"
-#include "cim/classes/CIM_RoleBasedAuthorizationService.h"
 #include "cim/core/CIMHandle.h"
+#include "cim/core/classes/CIM_Account.h"
+#include "cim/core/classes/CIM_RoleBasedAuthorizationService.h"
 #include "platform/Secret.h"
 
 #include <optional>

@@ -3,9 +3,9 @@
 // single accounts.
 #pragma once
 
-#include "cim/classes/CIM_Account.h"
-#include "cim/classes/CIM_Role.h"
 #include "cim/core/CIMHandle.h"
+#include "cim/core/classes/CIM_Account.h"
+#include "cim/core/classes/CIM_Role.h"
 
 #include <optional>
 #include <string>
@@ -13,51 +13,8 @@
 
 namespace pelk {
 
-struct AccountInfo {
-    std::optional<std::string> Name;
-    std::optional<std::string> ElementName;
-    std::optional<std::string> UserID;
-    std::optional<std::string> SystemName;
-    std::optional<std::string> SystemCreationClassName;
-    std::optional<std::string> CreationClassName;
-    std::optional<std::uint16_t> HealthState;
-    std::optional<std::string> HealthStateText;
-    std::optional<std::uint16_t> OperatingStatus;
-    std::optional<std::string> OperatingStatusText;
-    std::optional<std::vector<std::uint16_t>> OperationalStatus;
-    std::optional<std::vector<std::string>> OperationalStatusTexts;
-    std::optional<std::uint16_t> EnabledState;
-    std::optional<std::string> EnabledStateText;
-    std::optional<std::uint16_t> RequestedState;
-    std::optional<std::string> RequestedStateText;
-    std::optional<std::uint16_t> EnabledDefault;
-    std::optional<std::string> EnabledDefaultText;
-    std::optional<CCIMDateTime> TimeOfLastStateChange;
-    std::optional<std::vector<std::uint16_t>> AvailableRequestedStates;
-    std::optional<std::vector<std::string>> AvailableRequestedStatesTexts;
-    std::optional<std::uint16_t> TransitioningToState;
-    std::optional<std::string> TransitioningToStateText;
-    std::optional<std::vector<std::string>> ObjectClass;
-    std::optional<std::vector<std::string>> Descriptions;
-    std::optional<std::vector<std::string>> Host;
-    std::optional<std::vector<std::string>> LocalityName;
-    std::optional<std::vector<std::string>> OrganizationName;
-    std::optional<std::vector<std::string>> OU;
-    std::optional<std::vector<std::string>> SeeAlso;
-    std::optional<std::vector<std::string>> UserCertificate;
-    std::optional<std::vector<std::string>> UserPassword;
-    std::optional<std::uint16_t> UserPasswordEncryptionAlgorithm;
-    std::optional<std::string> UserPasswordEncryptionAlgorithmText;
-    std::optional<std::string> OtherUserPasswordEncryptionAlgorithm;
-    std::optional<std::vector<std::uint16_t>> ComplexPasswordRulesEnforced;
-    std::optional<std::vector<std::string>> ComplexPasswordRulesEnforcedTexts;
-    std::optional<std::uint32_t> UserPasswordEncoding;
-    std::optional<std::string> UserPasswordEncodingText;
-    std::optional<CCIMDateTime> InactivityTimeout;
-    std::optional<CCIMDateTime> LastLogin;
-    std::optional<std::uint16_t> MaximumSuccessiveLoginFailures;
-    std::optional<CCIMDateTime> PasswordExpiration;
-    std::optional<std::uint16_t> PasswordHistoryDepth;
+// The account's snapshot with the names of its roles.
+struct AccountInfo : CIM_AccountSnapshot {
     // The ElementName of each role of the account; absent when none was found.
     std::optional<std::vector<std::string>> Roles;
 };

@@ -3,12 +3,12 @@
 // failed request (an empty walk is the end cursor).
 #pragma once
 
-#include "cim/classes/CIM_ComputerSystem.h"
-#include "cim/classes/CIM_Fan.h"
-#include "cim/classes/CIM_PowerSupply.h"
-#include "cim/classes/CIM_Processor.h"
 #include "cim/core/CIMEnumerationCursor.h"
 #include "cim/core/CIMHandle.h"
+#include "cim/core/classes/CIM_ComputerSystem.h"
+#include "cim/core/classes/CIM_Fan.h"
+#include "cim/core/classes/CIM_PowerSupply.h"
+#include "cim/core/classes/CIM_Processor.h"
 
 #include <string>
 #include <vector>

@@ -8,6 +8,8 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace pelk {
@@ -67,21 +69,48 @@ public:
     }
 };
 
-// The first instance of class T in the client's namespace; none when the
-// enumeration fails or finds nothing.
+// A cursor over every instance of class T in the client's namespace; none
+// when the enumeration request failed (enumerate gives the end cursor for a
+// failure and for a class without instances alike).
 template <class T>
-std::optional<CCIMInstance> firstInstanceOf(IClient* client)
+std::optional<CIMEnumerationCursor> tryEnumerateClass(IClient* client)
 {
     CCIMObjectPath path(client->getNamespace(), T::cimClassName);
     auto result = client->tryEnumerateInstances(path, 0, {});
     if (!result) {
         return std::nullopt;
     }
-    CIMEnumerationCursor cursor(std::move(*result), client, {});
-    if (cursor.isEnd()) {
+    return CIMEnumerationCursor(std::move(*result), client, {});
+}
+
+// One record per instance of class T, in enumeration order, each made by
+// `make` from the cursor standing on it; none when the enumeration request
+// failed. What `make` raises passes through.
+template <class T, class Make>
+auto collectClassRecords(IClient* client, Make make)
+    -> std::optional<std::vector<std::invoke_result_t<Make&, const CIMEnumerationCursor&>>>
+{
+    auto cursor = tryEnumerateClass<T>(client);
+    if (!cursor) {
         return std::nullopt;
     }
-    return cursor.get<T>().instance();
+    std::vector<std::invoke_result_t<Make&, const CIMEnumerationCursor&>> records;
+    for (; !cursor->isEnd(); cursor->next()) {
+        records.push_back(make(std::as_const(*cursor)));
+    }
+    return records;
+}
+
+// The first instance of class T in the client's namespace; none when the
+// enumeration fails or finds nothing.
+template <class T>
+std::optional<CCIMInstance> firstInstanceOf(IClient* client)
+{
+    auto cursor = tryEnumerateClass<T>(client);
+    if (!cursor || cursor->isEnd()) {
+        return std::nullopt;
+    }
+    return cursor->template get<T>().instance();
 }
 
 }  // namespace pelk

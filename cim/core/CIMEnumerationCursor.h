@@ -12,20 +12,6 @@
 
 namespace pelk {
 
-class CIM_Account;
-class CIM_ComputerSystem;
-class CIM_Role;
-class CIM_SoftwareIdentity;
-class CIM_USBRedirectionSAP;
-class CIM_TextRedirectionSAP;
-class CIM_FilterCollection;
-class CIM_Identity;
-class CIM_EnabledLogicalElementCapabilities;
-class CIM_RoleBasedAuthorizationService;
-class CIM_AccountManagementCapabilities;
-class CIM_AccountManagementService;
-class CIM_Privilege;
-
 class CIMEnumerationCursor {
 public:
     enum class Mode { instances, names };
@@ -50,6 +36,9 @@ public:
     // no request, the object carries the cursor's list. Names mode: one
     // getInstance with the cursor's list, the object's own list is empty.
     // std::logic_error at the end; EConnectionFailed/ECIMError in names mode.
+    // A class whose table row names an accessor (`cursor getAccount`) also
+    // has it as a function of the cursor, declared with the class:
+    // getAccount(cursor) is cursor.get<CIM_Account>().
     template <class T>
     T get() const
     {
@@ -62,21 +51,6 @@ public:
         }
         return object;
     }
-
-    // Named accessors; each is defined with its class's generated code.
-    CIM_Account getAccount() const;
-    CIM_ComputerSystem getComputerSystem() const;
-    CIM_Role getRole() const;
-    CIM_SoftwareIdentity getSoftwareIdentity() const;
-    CIM_USBRedirectionSAP getUSBRedirectionSAP() const;
-    CIM_TextRedirectionSAP getTextRedirectionSAP() const;
-    CIM_FilterCollection getFilterCollection() const;
-    CIM_Identity getIdentity() const;
-    CIM_EnabledLogicalElementCapabilities getEnabledLogicalElementCapabilities() const;
-    CIM_RoleBasedAuthorizationService getRoleBasedAuthorizationService() const;
-    CIM_AccountManagementCapabilities getAccountManagementCapabilities() const;
-    CIM_AccountManagementService getAccountManagementService() const;
-    CIM_Privilege getPrivilege() const;
 
     Mode mode() const { return mode_; }
     IClient* client() const { return client_; }

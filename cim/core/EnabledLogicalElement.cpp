@@ -1,10 +1,10 @@
 // State changes of enabled logical elements: RequestStateChange with its job
 // wait, and the states an element's capabilities accept.
-#include "cim/classes/CIM_ConcreteJob.h"
-#include "cim/classes/CIM_EnabledLogicalElement.h"
-#include "cim/classes/CIM_EnabledLogicalElementCapabilities.h"
 #include "cim/core/Associations.h"
 #include "cim/core/ValueMaps.h"
+#include "cim/core/classes/CIM_ConcreteJob.h"
+#include "cim/core/classes/CIM_EnabledLogicalElement.h"
+#include "cim/core/classes/CIM_EnabledLogicalElementCapabilities.h"
 
 namespace pelk {
 
@@ -53,7 +53,7 @@ std::vector<std::uint16_t> CIM_EnabledLogicalElement::getRequestedStatesSupporte
     if (cursor.isEnd()) {
         return {};
     }
-    return cursor.getEnabledLogicalElementCapabilities().getUint16ArrayProperty("RequestedStatesSupported");
+    return getEnabledLogicalElementCapabilities(cursor).getUint16ArrayProperty("RequestedStatesSupported");
 }
 
 std::vector<std::string> CIM_EnabledLogicalElement::getRequestedStatesSupportedText()

@@ -3,12 +3,12 @@
 // each owned and possibly empty.
 #pragma once
 
-#include "cim/classes/CIM_KVMRedirectionSAP.h"
-#include "cim/classes/CIM_ProtocolEndpoint.h"
-#include "cim/classes/CIM_SharedCredential.h"
-#include "cim/classes/CIM_TCPProtocolEndpoint.h"
 #include "cim/core/CIMEnumerationCursor.h"
 #include "cim/core/CIMHandle.h"
+#include "cim/core/classes/CIM_KVMRedirectionSAP.h"
+#include "cim/core/classes/CIM_ProtocolEndpoint.h"
+#include "cim/core/classes/CIM_SharedCredential.h"
+#include "cim/core/classes/CIM_TCPProtocolEndpoint.h"
 
 namespace pelk {
 

@@ -1,6 +1,6 @@
 // Named readers of the generated classes.
-#include "cim/classes/CIM_AccountManagementCapabilities.h"
-#include "cim/classes/CIM_ManagedElement.h"
+#include "cim/core/classes/CIM_AccountManagementCapabilities.h"
+#include "cim/core/classes/CIM_ManagedElement.h"
 
 namespace pelk {
 

@@ -1,7 +1,7 @@
 // The generic method call, argument builders and the job wait.
 #include "cim/core/MethodCalls.h"
 
-#include "cim/classes/CIM_ConcreteJob.h"
+#include "cim/core/classes/CIM_ConcreteJob.h"
 #include "platform/Clock.h"
 #include "wsman/PelkError.h"
 #include "wsman/ValueErrors.h"

@@ -1,8 +1,8 @@
 // Reading roles and the privileges that belong to them.
 #include "cim/core/RoleInfo.h"
 
-#include "cim/classes/CIM_Privilege.h"
 #include "cim/core/Associations.h"
+#include "cim/core/classes/CIM_Privilege.h"
 
 #include <exception>
 
@@ -17,7 +17,7 @@ std::vector<CIM_Privilege> rolePrivileges(const CIMHandle<CIM_Role>& role, const
     IClient* client = role->getClient();
     std::vector<CIM_Privilege> privileges;
     for (auto cursor = getRolePrivileges(client, *role, properties); !cursor.isEnd(); cursor.next()) {
-        privileges.push_back(cursor.getPrivilege());
+        privileges.push_back(getPrivilege(cursor));
     }
     return privileges;
 }
@@ -88,18 +88,7 @@ std::vector<RolePrivilegeEntry> CIM_Role::getPrivilegeCodes(const CIMHandle<CIM_
 
 RoleInfo makeRoleInfo(const CIM_RoleSnapshot& snapshot, const CIMHandle<CIM_Role>* role)
 {
-    RoleInfo info;
-    info.InstanceID = snapshot.InstanceID;
-    info.Caption = snapshot.Caption;
-    info.Description = snapshot.Description;
-    info.ElementName = snapshot.ElementName;
-    info.Generation = snapshot.Generation;
-    info.CreationClassName = snapshot.CreationClassName;
-    info.Name = snapshot.Name;
-    info.BusinessCategory = snapshot.BusinessCategory;
-    info.CommonName = snapshot.CommonName;
-    info.RoleCharacteristics = snapshot.RoleCharacteristics;
-    info.RoleCharacteristicsTexts = snapshot.RoleCharacteristicsTexts;
+    RoleInfo info{snapshot, std::nullopt};
     if (role == nullptr || role->empty()) {
         return info;
     }
@@ -121,17 +110,8 @@ RoleInfo getRoleInfo(const CIMHandle<CIM_Role>& role) { return makeRoleInfo(role
 
 std::optional<std::vector<RoleInfo>> collectRoleInfo(IClient* client)
 {
-    CCIMObjectPath path(client->getNamespace(), CIM_Role::cimClassName);
-    auto result = client->tryEnumerateInstances(path, 0, {});
-    if (!result) {
-        return std::nullopt;
-    }
-    std::vector<RoleInfo> records;
-    for (CIMEnumerationCursor cursor(std::move(*result), client, {}); !cursor.isEnd(); cursor.next()) {
-        CIMHandle<CIM_Role> role = CIM_Role::fromObject(cursor.getRole());
-        records.push_back(getRoleInfo(role));
-    }
-    return records;
+    return collectClassRecords<CIM_Role>(
+        client, [](const CIMEnumerationCursor& cursor) { return getRoleInfo(CIM_Role::fromObject(getRole(cursor))); });
 }
 
 bool isStaticRole(const RoleInfo& role)

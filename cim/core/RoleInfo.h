@@ -2,8 +2,8 @@
 // InstanceIDs of their privileges.
 #pragma once
 
-#include "cim/classes/CIM_Role.h"
 #include "cim/core/CIMHandle.h"
+#include "cim/core/classes/CIM_Role.h"
 
 #include <optional>
 #include <string>
@@ -11,18 +11,8 @@
 
 namespace pelk {
 
-struct RoleInfo {
-    std::optional<std::string> InstanceID;
-    std::optional<std::string> Caption;
-    std::optional<std::string> Description;
-    std::optional<std::string> ElementName;
-    std::optional<std::uint64_t> Generation;
-    std::optional<std::string> CreationClassName;
-    std::optional<std::string> Name;
-    std::optional<std::string> BusinessCategory;
-    std::optional<std::string> CommonName;
-    std::optional<std::vector<std::uint16_t>> RoleCharacteristics;
-    std::optional<std::vector<std::string>> RoleCharacteristicsTexts;
+// The role's snapshot with the InstanceIDs of its privileges.
+struct RoleInfo : CIM_RoleSnapshot {
     // Present only when the role has at least one privilege.
     std::optional<std::vector<std::string>> Privileges;
 };

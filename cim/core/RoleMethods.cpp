@@ -108,7 +108,7 @@ CIM_RoleBasedAuthorizationService roleService(IClient* client, const CIM_Role& r
     if (services.isEnd()) {
         throw EFunctionNotSupported("assignRole");
     }
-    return services.getRoleBasedAuthorizationService();
+    return getRoleBasedAuthorizationService(services);
 }
 
 }  // namespace
@@ -120,36 +120,10 @@ const char* EActivityNotSupported::userMessage() const noexcept
     return "Error: Activity not supported for the specified qualifier. Provide valid permission.";
 }
 
-PrivilegeInfo makePrivilegeInfo(const CIM_PrivilegeSnapshot& s)
-{
-    PrivilegeInfo info;
-    info.InstanceID = s.InstanceID;
-    info.Caption = s.Caption;
-    info.Description = s.Description;
-    info.ElementName = s.ElementName;
-    info.Generation = s.Generation;
-    info.PrivilegeGranted = s.PrivilegeGranted;
-    info.Activities = s.Activities;
-    info.ActivityQualifiers = s.ActivityQualifiers;
-    info.QualifierFormats = s.QualifierFormats;
-    info.RepresentsAuthorizationRights = s.RepresentsAuthorizationRights;
-    info.ActivitiesTexts = s.ActivitiesTexts;
-    info.QualifierFormatsTexts = s.QualifierFormatsTexts;
-    return info;
-}
-
 std::optional<std::vector<PrivilegeInfo>> collectPrivilegeInfo(IClient* client)
 {
-    CCIMObjectPath path(client->getNamespace(), CIM_Privilege::cimClassName);
-    auto result = client->tryEnumerateInstances(path, 0, {});
-    if (!result) {
-        return std::nullopt;
-    }
-    std::vector<PrivilegeInfo> records;
-    for (CIMEnumerationCursor cursor(std::move(*result), client, {}); !cursor.isEnd(); cursor.next()) {
-        records.push_back(makePrivilegeInfo(cursor.getPrivilege().snapshot()));
-    }
-    return records;
+    return collectClassRecords<CIM_Privilege>(
+        client, [](const CIMEnumerationCursor& cursor) { return getPrivilege(cursor).snapshot(); });
 }
 
 std::optional<CCIMInstance> enumerateRoleBasedAuthorizationServices(const COALObject& role)
@@ -230,7 +204,7 @@ void modifyRolePrivileges(const CIMHandle<CIM_Role>& role, IClient* client, std:
     for (const RolePrivilegeEntry& entry : wanted) {
         bool found = false;
         for (auto cursor = CIM_Privilege::enumerate(client); !cursor.isEnd(); cursor.next()) {
-            const PrivilegeInfo privilege = makePrivilegeInfo(cursor.getPrivilege().snapshot());
+            const PrivilegeInfo privilege = getPrivilege(cursor).snapshot();
             if (privilegeMatches(privilege, entry)) {
                 privileges.push_back(privilegeInstance(withEntryPermissions(privilege, entry)));
                 found = true;

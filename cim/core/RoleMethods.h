@@ -3,13 +3,13 @@
 // privileges.
 #pragma once
 
-#include "cim/classes/CIM_Identity.h"
-#include "cim/classes/CIM_Privilege.h"
-#include "cim/classes/CIM_Role.h"
-#include "cim/classes/CIM_RoleBasedAuthorizationService.h"
 #include "cim/core/CIMHandle.h"
 #include "cim/core/MethodCalls.h"
 #include "cim/core/RolePrivilegeEntry.h"
+#include "cim/core/classes/CIM_Identity.h"
+#include "cim/core/classes/CIM_Privilege.h"
+#include "cim/core/classes/CIM_Role.h"
+#include "cim/core/classes/CIM_RoleBasedAuthorizationService.h"
 #include "wsman/PelkError.h"
 
 #include <cstdint>
@@ -19,22 +19,9 @@
 
 namespace pelk {
 
-struct PrivilegeInfo {
-    std::optional<std::string> InstanceID;
-    std::optional<std::string> Caption;
-    std::optional<std::string> Description;
-    std::optional<std::string> ElementName;
-    std::optional<std::uint64_t> Generation;
-    std::optional<bool> PrivilegeGranted;
-    std::optional<std::vector<std::uint16_t>> Activities;
-    std::optional<std::vector<std::string>> ActivityQualifiers;
-    std::optional<std::vector<std::uint16_t>> QualifierFormats;
-    std::optional<bool> RepresentsAuthorizationRights;
-    std::optional<std::vector<std::string>> ActivitiesTexts;
-    std::optional<std::vector<std::string>> QualifierFormatsTexts;
-};
+// A privilege as the role commands match it: its snapshot.
+using PrivilegeInfo = CIM_PrivilegeSnapshot;
 
-PrivilegeInfo makePrivilegeInfo(const CIM_PrivilegeSnapshot& snapshot);
 // Every CIM_Privilege of the system; no value when the enumeration failed.
 std::optional<std::vector<PrivilegeInfo>> collectPrivilegeInfo(IClient* client);
 

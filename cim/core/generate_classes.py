@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
 """Writes the C++ of the generated CIM classes from a compact class table.
 
-For each class of TABLE it writes <out>/cim/classes/<Class>.h (the class,
-its snapshot record and the filler's declaration) and, for the whole table,
-<out>/cim/classes/<stem>.cpp (constructors, handle copy, filler, cursor
-accessors). Tables given with --import are read only to know the properties
-of superclasses declared there. `--list` prints the files it would write.
+A table belongs to the folder that holds it (cim/<folder>/classes.cimtable),
+and everything it generates goes below <out>/cim/<folder>/classes/, so two
+tables never write the same file and a class is included by its folder:
+"cim/<folder>/classes/<Class>.h" (the class, its snapshot record, the
+filler's and the cursor accessor's declarations). For the whole table it
+writes <out>/cim/<folder>/classes/<stem>.cpp (constructors, handle copy,
+fillers, cursor accessors). Tables given with --import are the folders below
+this one: read only to know the superclasses declared there, and the only
+other folders whose headers this table may name. `--list` prints the files
+it would write.
 
 Table syntax (one item a line, '#' starts a comment):
   class CIM_X : CIM_Super          a class; the root names COALObject
@@ -14,12 +19,16 @@ Table syntax (one item a line, '#' starts a comment):
                                    uint32 uint64 boolean datetime ref;
                                    map=F gives the text field(s) of F;
                                    other=P takes P's text when the value is 1
-    cursor getX                    the cursor's named accessor for the class
+    cursor getX                    the accessor getX(cursor) for the class
     include path/File.h            an include the class's header needs
-    member <C++ declaration>       a hand-written member, defined in a .cpp
+    maps path/File.h               the header of the class's value maps
+                                   (read by the filler only)
+    member <C++ declaration>       a hand-written member, defined in a .cpp;
+                                   CIM classes it names are forward-declared
 """
 import argparse
 import os
+import re
 import sys
 
 TYPES = {
@@ -52,7 +61,23 @@ class Prop:
 class CimClass:
     def __init__(self, name, base, table):
         self.name, self.base, self.table = name, base, table
-        self.props, self.members, self.includes, self.cursor = [], [], [], None
+        self.props, self.members, self.includes, self.maps, self.cursor = [], [], [], [], None
+
+    @property
+    def folder(self):
+        return table_folder(self.table)
+
+    @property
+    def header_path(self):
+        return f'cim/{self.folder}/classes/{self.name}.h'
+
+
+def table_folder(table):
+    """The folder a table belongs to: the one that holds it."""
+    return os.path.basename(os.path.dirname(os.path.abspath(table)))
+
+
+CLASS_NAME = re.compile(r'\bCIM_\w+')
 
 
 def parse(path, classes):
@@ -75,8 +100,10 @@ def parse(path, classes):
                 raise TableError(f'{where}: item outside a class')
             if words[0] == 'member':
                 current.members.append(line.strip()[len('member'):].strip())
-            elif words[0] == 'include':
-                current.includes.append(words[1])
+            elif words[0] in ('include', 'maps'):
+                if len(words) != 2:
+                    raise TableError(f'{where}: expected "{words[0]} path/File.h"')
+                (current.includes if words[0] == 'include' else current.maps).append((words[1], where))
             elif words[0] == 'cursor':
                 current.cursor = words[1]
             else:
@@ -123,15 +150,37 @@ def record_fields(cls, classes):
     return fields
 
 
+def check_folders(cls, allowed):
+    """A header of the object layer named by a row must come from the table's
+    own folder or from one below it."""
+    for path, where in cls.includes + cls.maps:
+        parts = path.split('/')
+        if len(parts) > 2 and parts[0] == 'cim' and parts[1] not in allowed:
+            raise TableError(f'{where}: {path} is not in cim/{cls.folder} or a folder below it')
+
+
+def forward_declarations(cls, classes):
+    """The CIM classes that the hand-written members name, other than the
+    class and its superclasses: declared, never included, so a header does
+    not pull in the classes its members merely mention."""
+    known = {level.name for level in chain(cls, classes)}
+    named = sorted({n for m in cls.members for n in CLASS_NAME.findall(m)} - known)
+    return [f'class {name};' for name in named]
+
+
 def header(cls, classes, table_name):
     base = cls.base
-    base_include = 'cim/core/COALObject.h' if base == 'COALObject' else f'cim/classes/{base}.h'
-    includes = ['cim/core/CIMClassPattern.h', 'cim/core/CIMHandle.h', base_include] + cls.includes
+    base_include = 'cim/core/COALObject.h' if base == 'COALObject' else classes[base].header_path
+    includes = ['cim/core/CIMClassPattern.h', 'cim/core/CIMHandle.h', base_include]
+    includes += [path for path, _ in cls.includes if path not in includes]
     out = [f'// Generated from {table_name} by cim/core/generate_classes.py; do not edit.',
            '#pragma once', '']
     out += [f'#include "{inc}"' for inc in includes]
     out += ['', '#include <cstdint>', '#include <optional>', '#include <string>', '#include <vector>', '',
             'namespace pelk {', '']
+    forwards = forward_declarations(cls, classes)
+    if forwards:
+        out += forwards + ['']
     out.append(f'struct {cls.name}Snapshot {{')
     for prop in record_fields(cls, classes):
         out.append(f'    std::optional<{TYPES[prop.type][0]}> {prop.name};')
@@ -157,8 +206,11 @@ def header(cls, classes, table_name):
         out.append('')
         out += [f'    {m}' for m in cls.members]
     out += ['};', '', f'// Reads every property the held instance carries; sends nothing, raises nothing.',
-            f'void fillSnapshot(const {cls.name}& object, {cls.name}Snapshot& record);', '',
-            '}  // namespace pelk', '']
+            f'void fillSnapshot(const {cls.name}& object, {cls.name}Snapshot& record);', '']
+    if cls.cursor:
+        out += [f'// The cursor\'s current element as a {cls.name}: cursor.get<{cls.name}>().',
+                f'{cls.name} {cls.cursor}(const CIMEnumerationCursor& cursor);', '']
+    out += ['}  // namespace pelk', '']
     return '\n'.join(out)
 
 
@@ -182,9 +234,11 @@ def filler(cls, classes):
 
 def source(table_classes, classes, table_name):
     out = [f'// Generated from {table_name} by cim/core/generate_classes.py; do not edit.']
-    out += [f'#include "cim/classes/{c.name}.h"' for c in table_classes]
-    out += ['', '#include "cim/core/SnapshotTexts.h"', '#include "cim/core/ValueMaps.h"', '',
-            '#include <memory>', '', 'namespace pelk {', '']
+    out += [f'#include "{c.header_path}"' for c in table_classes]
+    maps = ['cim/core/SnapshotTexts.h', 'cim/core/ValueMaps.h']
+    maps += sorted({path for c in table_classes for path, _ in c.maps} - set(maps))
+    out += [''] + [f'#include "{path}"' for path in maps]
+    out += ['', '#include <memory>', '', 'namespace pelk {', '']
     for cls in table_classes:
         base = cls.base
         out += [f'{cls.name}::{cls.name}(CCIMInstance instance) : {base}(std::move(instance)) {{}}', '',
@@ -193,7 +247,8 @@ def source(table_classes, classes, table_name):
                 f'CIMHandle<{cls.name}> {cls.name}::fromObject(const COALObject& object)', '{',
                 f'    return CIMHandle<{cls.name}>(std::make_unique<{cls.name}>(object));', '}', '']
         if cls.cursor:
-            out += [f'{cls.name} CIMEnumerationCursor::{cls.cursor}() const {{ return get<{cls.name}>(); }}', '']
+            out += [f'{cls.name} {cls.cursor}(const CIMEnumerationCursor& cursor) '
+                    f'{{ return cursor.get<{cls.name}>(); }}', '']
         out += filler(cls, classes) + ['']
     out += ['}  // namespace pelk', '']
     return '\n'.join(out)
@@ -217,6 +272,13 @@ def main():
     parser.add_argument('--list', action='store_true')
     args = parser.parse_args()
     try:
+        folder_name = table_folder(args.table)
+        folders = {}
+        for imported in args.imports:
+            other = table_folder(imported)
+            if other in folders or other == folder_name:
+                raise TableError(f'{imported} and {folders.get(other, args.table)} are both tables of cim/{other}')
+            folders[other] = imported
         classes = {}
         for imported in args.imports:
             parse(imported, classes)
@@ -227,9 +289,12 @@ def main():
                 raise TableError(f'{name} is declared in {classes[name].table} too')
         classes.update(mine)
         stem = os.path.splitext(os.path.basename(args.table))[0]
-        folder = os.path.join(args.out, 'cim', 'classes')
+        folder = os.path.join(args.out, 'cim', folder_name, 'classes')
         files = {os.path.join(folder, f'{c.name}.h'): c for c in mine.values()}
         cpp = os.path.join(folder, f'{stem}.cpp')
+        for cls in mine.values():
+            record_fields(cls, classes)  # raises for a missing superclass or companion
+            check_folders(cls, set(folders) | {folder_name})
         if args.list:
             print(';'.join(list(files) + [cpp]))
             return 0

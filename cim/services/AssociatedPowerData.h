@@ -4,8 +4,8 @@
 // (UserOfService), never from one that names another system.
 #pragma once
 
-#include "cim/classes/CIM_AssociatedPowerManagementService.h"
-#include "cim/classes/CIM_ComputerSystem.h"
+#include "cim/core/classes/CIM_ComputerSystem.h"
+#include "cim/services/classes/CIM_AssociatedPowerManagementService.h"
 
 #include <cstdint>
 #include <optional>

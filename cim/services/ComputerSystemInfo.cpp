@@ -1,6 +1,7 @@
 // Building the computer-system information record.
 #include "cim/services/ComputerSystemInfo.h"
 
+#include "cim/core/SnapshotTexts.h"
 #include "cim/services/AssociatedPowerData.h"
 #include "cim/services/PowerManagementService.h"
 #include "cim/services/PowerValueMaps.h"
@@ -10,39 +11,6 @@
 namespace pelk {
 
 namespace {
-
-void copySnapshotFields(ComputerSystemInfo& info, const CIM_ComputerSystemSnapshot& snapshot)
-{
-    info.Name = snapshot.Name;
-    info.ElementName = snapshot.ElementName;
-    info.CreationClassName = snapshot.CreationClassName;
-    info.NameFormat = snapshot.NameFormat;
-    info.PrimaryOwnerName = snapshot.PrimaryOwnerName;
-    info.PrimaryOwnerContact = snapshot.PrimaryOwnerContact;
-    info.EnabledState = snapshot.EnabledState;
-    info.EnabledStateText = snapshot.EnabledStateText;
-    info.RequestedState = snapshot.RequestedState;
-    info.RequestedStateText = snapshot.RequestedStateText;
-    info.EnabledDefault = snapshot.EnabledDefault;
-    info.EnabledDefaultText = snapshot.EnabledDefaultText;
-    info.TimeOfLastStateChange = snapshot.TimeOfLastStateChange;
-    info.AvailableRequestedStates = snapshot.AvailableRequestedStates;
-    info.AvailableRequestedStatesTexts = snapshot.AvailableRequestedStatesTexts;
-    info.TransitioningToState = snapshot.TransitioningToState;
-    info.TransitioningToStateText = snapshot.TransitioningToStateText;
-    info.Dedicated = snapshot.Dedicated;
-    info.DedicatedTexts = snapshot.DedicatedTexts;
-}
-
-void copyCapabilities(ComputerSystemInfo& info, const CIM_PowerManagementCapabilitiesSnapshot& capabilities)
-{
-    info.PowerChangeCapabilities = capabilities.PowerChangeCapabilities;
-    info.PowerChangeCapabilitiesTexts = capabilities.PowerChangeCapabilitiesTexts;
-    info.PowerStatesSupported = capabilities.PowerStatesSupported;
-    info.PowerStatesSupportedTexts = capabilities.PowerStatesSupportedTexts;
-    info.RequestedPowerStatesSupported = capabilities.RequestedPowerStatesSupported;
-    info.RequestedPowerStatesSupportedTexts = capabilities.RequestedPowerStatesSupportedTexts;
-}
 
 using CapabilityReader = std::function<void(ComputerSystemInfo&, const CIMHandle<CIM_ComputerSystem>&)>;
 
@@ -87,16 +55,16 @@ const std::vector<std::string>& associatedPowerProperties()
 void ComputerSystemInfo::readPowerCapabilities(const CIMHandle<CIM_ComputerSystem>& system)
 {
     CIM_PowerManagementService service{CCIMInstance(nullptr, false)};
-    CIM_PowerManagementCapabilities capabilities{CCIMInstance(nullptr, false)};
-    if (findPowerManagementService(system, service, capabilities)) {
-        copyCapabilities(*this, capabilities.snapshot());
+    CIM_PowerManagementCapabilities found{CCIMInstance(nullptr, false)};
+    if (findPowerManagementService(system, service, found)) {
+        capabilities = found.snapshot();
     }
 }
 
-void ComputerSystemInfo::setPowerCapabilities(const std::vector<CIM_PowerManagementCapabilitiesSnapshot>& capabilities)
+void ComputerSystemInfo::setPowerCapabilities(const std::vector<CIM_PowerManagementCapabilitiesSnapshot>& records)
 {
-    if (!capabilities.empty()) {
-        copyCapabilities(*this, capabilities.front());
+    if (!records.empty()) {
+        capabilities = records.front();
     }
 }
 
@@ -106,22 +74,15 @@ void setAssociatedPowerData(ComputerSystemInfo& info,
     if (!power) {
         return;
     }
-    info.PowerState = power->PowerState;
-    info.PowerStateText = power->PowerState ? std::optional(powerStateText(*power->PowerState)) : std::nullopt;
-    info.RequestedPowerState = power->RequestedPowerState;
-    info.RequestedPowerStateText = power->RequestedPowerState
-                                       ? std::optional(requestedPowerStateText(*power->RequestedPowerState))
-                                       : std::nullopt;
-    info.PowerOnTime = power->PowerOnTime;
-    info.AvailableRequestedPowerStates = power->AvailableRequestedPowerStates;
-    info.AvailableRequestedPowerStatesTexts = power->AvailableRequestedPowerStatesTexts;
+    info.power = *power;
+    info.power.PowerStateText = mapValue(power->PowerState, powerStateText);
+    info.power.RequestedPowerStateText = mapValue(power->RequestedPowerState, requestedPowerStateText);
 }
 
 ComputerSystemInfo fillComputerSystemInfo(const CIM_ComputerSystemSnapshot& snapshot,
                                           const CIMHandle<CIM_ComputerSystem>* system)
 {
-    ComputerSystemInfo info;
-    copySnapshotFields(info, snapshot);
+    ComputerSystemInfo info{snapshot, {}, {}};
     if (system == nullptr || system->empty()) {
         return info;
     }

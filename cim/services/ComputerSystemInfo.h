@@ -3,56 +3,31 @@
 // capabilities of its power-management service).
 #pragma once
 
-#include "cim/classes/CIM_AssociatedPowerManagementService.h"
-#include "cim/classes/CIM_ComputerSystem.h"
-#include "cim/classes/CIM_PowerManagementCapabilities.h"
+#include "cim/core/classes/CIM_ComputerSystem.h"
+#include "cim/services/classes/CIM_AssociatedPowerManagementService.h"
+#include "cim/services/classes/CIM_PowerManagementCapabilities.h"
 
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace pelk {
 
-struct ComputerSystemInfo {
-    std::optional<std::string> Name;
-    std::optional<std::string> ElementName;
-    std::optional<std::string> CreationClassName;
-    std::optional<std::string> NameFormat;
-    std::optional<std::string> PrimaryOwnerName;
-    std::optional<std::string> PrimaryOwnerContact;
-    std::optional<std::uint16_t> EnabledState;
-    std::optional<std::string> EnabledStateText;
-    std::optional<std::uint16_t> RequestedState;
-    std::optional<std::string> RequestedStateText;
-    std::optional<std::uint16_t> EnabledDefault;
-    std::optional<std::string> EnabledDefaultText;
-    std::optional<CCIMDateTime> TimeOfLastStateChange;
-    std::optional<std::vector<std::uint16_t>> AvailableRequestedStates;
-    std::optional<std::vector<std::string>> AvailableRequestedStatesTexts;
-    std::optional<std::uint16_t> TransitioningToState;
-    std::optional<std::string> TransitioningToStateText;
-    std::optional<std::uint16_t> PowerState;
-    std::optional<std::string> PowerStateText;
-    std::optional<std::uint16_t> RequestedPowerState;
-    std::optional<std::string> RequestedPowerStateText;
-    std::optional<CCIMDateTime> PowerOnTime;
-    std::optional<std::vector<std::uint16_t>> PowerChangeCapabilities;
-    std::optional<std::vector<std::string>> PowerChangeCapabilitiesTexts;
-    std::optional<std::vector<std::uint16_t>> PowerStatesSupported;
-    std::optional<std::vector<std::string>> PowerStatesSupportedTexts;
-    std::optional<std::vector<std::uint16_t>> RequestedPowerStatesSupported;
-    std::optional<std::vector<std::string>> RequestedPowerStatesSupportedTexts;
-    std::optional<std::vector<std::uint16_t>> AvailableRequestedPowerStates;
-    std::optional<std::vector<std::string>> AvailableRequestedPowerStatesTexts;
-    std::optional<std::vector<std::uint16_t>> Dedicated;
-    std::optional<std::vector<std::string>> DedicatedTexts;
+struct ComputerSystemInfo : CIM_ComputerSystemSnapshot {
+    // The system's own power-management association; every field absent
+    // when none was read. Its PowerStateText and RequestedPowerStateText are
+    // the texts of the codes alone: an "Other" state shows the map's text
+    // here, not the association's Other...PowerState.
+    CIM_AssociatedPowerManagementServiceSnapshot power;
+    // The capabilities of the system's power-management service; every
+    // field absent when none was found.
+    CIM_PowerManagementCapabilitiesSnapshot capabilities;
 
-    // Runs findPowerManagementService and, when both are found, sets the three
-    // capability lists with their texts; otherwise leaves them as they are.
+    // Runs findPowerManagementService and, when both are found, sets the
+    // capabilities; otherwise leaves them as they are.
     void readPowerCapabilities(const CIMHandle<CIM_ComputerSystem>& system);
-    // The same lists from the first record; nothing for an empty list.
-    void setPowerCapabilities(const std::vector<CIM_PowerManagementCapabilitiesSnapshot>& capabilities);
+    // The capabilities from the first record; nothing for an empty list.
+    void setPowerCapabilities(const std::vector<CIM_PowerManagementCapabilitiesSnapshot>& records);
 };
 
 // The properties every power read of an association asks for.
@@ -77,8 +52,8 @@ std::optional<std::vector<ComputerSystemInfo>> listComputerSystemInfo(IClient* c
 std::optional<std::vector<ComputerSystemInfo>> listComputerSystemInfoWithCapabilities(
     IClient* client, const std::vector<CIM_PowerManagementCapabilitiesSnapshot>& capabilities);
 
-// Sets the power state, requested state, power-on time and available states
-// from an association snapshot; nothing when it is absent.
+// Sets the power data from an association snapshot (with the state texts
+// of the codes alone); nothing when it is absent.
 void setAssociatedPowerData(ComputerSystemInfo& info,
                             const std::optional<CIM_AssociatedPowerManagementServiceSnapshot>& power);
 

@@ -1,9 +1,9 @@
 // The power-management service of a system and its RequestPowerStateChange.
 #include "cim/services/PowerManagementService.h"
 
-#include "cim/classes/CIM_ConcreteJob.h"
 #include "cim/core/Associations.h"
 #include "cim/core/ValueMaps.h"
+#include "cim/core/classes/CIM_ConcreteJob.h"
 #include "cim/services/PowerValueMaps.h"
 #include "wsman/PelkError.h"
 

@@ -3,10 +3,10 @@
 // capabilities (CIM_ElementCapabilities), following the job a change starts.
 #pragma once
 
-#include "cim/classes/CIM_ComputerSystem.h"
-#include "cim/classes/CIM_PowerManagementCapabilities.h"
-#include "cim/classes/CIM_PowerManagementService.h"
 #include "cim/core/MethodCalls.h"
+#include "cim/core/classes/CIM_ComputerSystem.h"
+#include "cim/services/classes/CIM_PowerManagementCapabilities.h"
+#include "cim/services/classes/CIM_PowerManagementService.h"
 
 #include <cstdint>
 #include <string>

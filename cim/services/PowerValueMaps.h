@@ -2,8 +2,8 @@
 // capabilities, single and for whole lists (same length and order).
 #pragma once
 
+#include "cim/core/SystemValueMaps.h"
 #include "cim/services/PowerStateNames.h"
-#include "cim/services/SystemValueMaps.h"
 
 #include <cstdint>
 #include <string>

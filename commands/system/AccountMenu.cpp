@@ -103,7 +103,7 @@ std::vector<std::string> listNamedRoles()
     const bool verbose = CommandContext::instance().getOptions().verbose;
     std::vector<std::string> names;
     for (auto cursor = pelk::CIM_Role::enumerate(&connection()); !cursor.isEnd(); cursor.next()) {
-        const pelk::RoleInfo info = pelk::getRoleInfo(pelk::CIM_Role::fromObject(cursor.getRole()));
+        const pelk::RoleInfo info = pelk::getRoleInfo(pelk::CIM_Role::fromObject(pelk::getRole(cursor)));
         if (!info.ElementName) {
             continue;
         }
@@ -354,7 +354,7 @@ std::size_t findAccountIndex(const std::string& userId)
 {
     std::size_t position = 0;
     for (auto cursor = pelk::CIM_Account::enumerate(&connection()); !cursor.isEnd(); cursor.next(), ++position) {
-        pelk::CIM_Account account = cursor.getAccount();
+        pelk::CIM_Account account = pelk::getAccount(cursor);
         if (account.getStringProperty("UserID") == userId) {
             return position;
         }

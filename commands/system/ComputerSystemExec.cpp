@@ -86,7 +86,7 @@ int CComputerSystemExec::doPower(const std::vector<std::string>& words)
         const std::string word = toLowerCopy(words[1]);
         if (word == "status") {
             const auto info = pelk::readComputerSystemInfo(system_);
-            std::cout << padRight("Power state", 14) << ": " << valueOrNA(info.PowerStateText) << std::flush;
+            std::cout << padRight("Power state", 14) << ": " << valueOrNA(info.power.PowerStateText) << std::flush;
             return 0;
         }
         if (auto found = powerWordMap.find(word); found != powerWordMap.end()) {
@@ -117,10 +117,10 @@ int CComputerSystemExec::printAvailableStates(bool supported)
     const char* label = supported ? "Supported Power States (Code - Name )" : "Available Power States (Code - Name )";
     try {
         const auto info = pelk::readComputerSystemInfo(system_);
-        const auto entries = supported ? codeNameTexts(valueOr(info.PowerStatesSupported),
-                                                       valueOr(info.PowerStatesSupportedTexts))
-                                       : codeNameTexts(valueOr(info.AvailableRequestedPowerStates),
-                                                       valueOr(info.AvailableRequestedPowerStatesTexts));
+        const auto entries = supported ? codeNameTexts(valueOr(info.capabilities.PowerStatesSupported),
+                                                       valueOr(info.capabilities.PowerStatesSupportedTexts))
+                                       : codeNameTexts(valueOr(info.power.AvailableRequestedPowerStates),
+                                                       valueOr(info.power.AvailableRequestedPowerStatesTexts));
         printFieldList(label, 37, entries);
     } catch (const std::exception&) {
         std::cout << (supported ? "Supported" : "Available") << " Power States              : N/A" << std::flush;

@@ -3,7 +3,7 @@
 // output, errors to standard error; every operation gives 0 or -1.
 #pragma once
 
-#include "cim/classes/CIM_ComputerSystem.h"
+#include "cim/core/classes/CIM_ComputerSystem.h"
 #include "commands/BaseExec.h"
 #include "platform/Secret.h"
 

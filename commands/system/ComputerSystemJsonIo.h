@@ -4,7 +4,7 @@
 // change words go to CComputerSystemExec).
 #pragma once
 
-#include "cim/classes/CIM_ComputerSystem.h"
+#include "cim/core/classes/CIM_ComputerSystem.h"
 #include "core/RootBaseJsonIo.h"
 
 #include <string>

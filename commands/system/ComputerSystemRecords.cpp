@@ -113,14 +113,14 @@ void buildComputerSystemCollection(ComputerSystem_Dispatcher& record, const pelk
     record.PrimaryOwnerContact = valueOrNA(info.PrimaryOwnerContact);
     record.EnabledState = valueOrNA(info.EnabledStateText);
     record.RequestedState = valueOrNA(info.RequestedStateText);
-    record.CurrentPowerState = valueOrNA(info.PowerStateText);
-    record.RequestedPowerState = valueOrNA(info.RequestedPowerStateText);
-    record.PowerOnTime = info.PowerOnTime ? info.PowerOnTime->toString() : "N/A";
+    record.CurrentPowerState = valueOrNA(info.power.PowerStateText);
+    record.RequestedPowerState = valueOrNA(info.power.RequestedPowerStateText);
+    record.PowerOnTime = info.power.PowerOnTime ? info.power.PowerOnTime->toString() : "N/A";
     record.DedicatedTo = listOrEmpty(info.DedicatedTexts);
-    record.SupportedPowerChangeCapabilities = listOrEmpty(info.PowerChangeCapabilitiesTexts);
-    record.SupportedPowerStates = listOrEmpty(info.PowerStatesSupportedTexts);
-    record.RequestSupportedPowerStates = listOrEmpty(info.RequestedPowerStatesSupportedTexts);
-    record.AvailableRequestedPowerStates = listOrEmpty(info.AvailableRequestedPowerStatesTexts);
+    record.SupportedPowerChangeCapabilities = listOrEmpty(info.capabilities.PowerChangeCapabilitiesTexts);
+    record.SupportedPowerStates = listOrEmpty(info.capabilities.PowerStatesSupportedTexts);
+    record.RequestSupportedPowerStates = listOrEmpty(info.capabilities.RequestedPowerStatesSupportedTexts);
+    record.AvailableRequestedPowerStates = listOrEmpty(info.power.AvailableRequestedPowerStatesTexts);
     record.instanceNumber = instanceNumber;
     record.redfishActions = true;
 }
@@ -132,7 +132,7 @@ void buildPowerStatusRecord(ComputerSystem_Dispatcher& record, const pelk::Compu
     record.odataType = "#ComputerSystem.v1_5_1.ComputerSystem";
     record.Id = valueOrNA(info.Name);
     record.Name = valueOrNA(info.ElementName);
-    record.PowerState = valueOrNA(info.PowerStateText);
+    record.PowerState = valueOrNA(info.power.PowerStateText);
 }
 
 void CodeName::toJson(Json::Value& out) const

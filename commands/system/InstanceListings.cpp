@@ -31,7 +31,7 @@ std::size_t printAccounts(pelk::IClient& connection, bool verbose)
 {
     std::int32_t i = 0;
     for (auto cursor = pelk::CIM_Account::enumerate(&connection); !cursor.isEnd(); cursor.next(), ++i) {
-        const pelk::CIM_Account account = cursor.getAccount();
+        const pelk::CIM_Account account = pelk::getAccount(cursor);
         makeManagerAccountDispatcher(pelk::makeAccountInfo(account.snapshot(), nullptr), i).print(verbose);
     }
     return static_cast<std::size_t>(i);
@@ -41,7 +41,7 @@ std::size_t printRoles(pelk::IClient& connection, bool verbose)
 {
     std::int32_t i = 0;
     for (auto cursor = pelk::CIM_Role::enumerate(&connection); !cursor.isEnd(); cursor.next(), ++i) {
-        const auto role = pelk::CIM_Role::fromObject(cursor.getRole());
+        const auto role = pelk::CIM_Role::fromObject(pelk::getRole(cursor));
         makeRoleDispatcher(pelk::getRoleInfo(role), i).print(verbose);
     }
     return static_cast<std::size_t>(i);
@@ -52,7 +52,7 @@ std::size_t printComputerSystems(pelk::IClient& connection, bool verbose)
     std::int32_t i = 0;
     for (auto cursor = pelk::CIM_ComputerSystem::enumerate(&connection); !cursor.isEnd(); cursor.next(), ++i) {
         const pelk::CIMHandle<pelk::CIM_ComputerSystem> system(
-            std::make_unique<pelk::CIM_ComputerSystem>(cursor.getComputerSystem()));
+            std::make_unique<pelk::CIM_ComputerSystem>(pelk::getComputerSystem(cursor)));
         ComputerSystem_Dispatcher record;
         buildComputerSystemCollection(record, pelk::fillComputerSystemInfo(system->snapshot(), &system), i);
         record.print(verbose, "Computer System");

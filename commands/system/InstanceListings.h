@@ -3,9 +3,9 @@
 // systems), numbered listings, and the user's choice of a number.
 #pragma once
 
-#include "cim/classes/CIM_Account.h"
-#include "cim/classes/CIM_ComputerSystem.h"
-#include "cim/classes/CIM_Role.h"
+#include "cim/core/classes/CIM_Account.h"
+#include "cim/core/classes/CIM_ComputerSystem.h"
+#include "cim/core/classes/CIM_Role.h"
 #include "cim/core/CIMEnumerationCursor.h"
 #include "cim/core/CIMHandle.h"
 #include "core/CmdOption.h"

@@ -3,6 +3,7 @@
 
 #include "cim/services/ComputerSystemInfo.h"
 #include "cim/services/PowerManagementService.h"
+#include "cim/services/PowerStateNames.h"
 #include "commands/system/ComputerSystemJsonIo.h"
 #include "commands/system/ComputerSystemRecords.h"
 #include "commands/system/TextOutput.h"
@@ -132,8 +133,8 @@ int writeAvailablePowerStates(const SystemHandle& system)
 {
     try {
         const auto info = pelk::readComputerSystemInfo(system);
-        return writeTexts("Available Power States (Code - Name)", valueOr(info.AvailableRequestedPowerStates),
-                          valueOr(info.AvailableRequestedPowerStatesTexts));
+        return writeTexts("Available Power States (Code - Name)", valueOr(info.power.AvailableRequestedPowerStates),
+                          valueOr(info.power.AvailableRequestedPowerStatesTexts));
     } catch (const std::exception&) {
         reportError(-1, "Available Power States - N/A");
         return -1;
@@ -144,8 +145,8 @@ int writeSupportedPowerStates(const SystemHandle& system)
 {
     try {
         const auto info = pelk::readComputerSystemInfo(system);
-        return writeTexts("Supported Power States (Code - Name)", valueOr(info.PowerStatesSupported),
-                          valueOr(info.PowerStatesSupportedTexts));
+        return writeTexts("Supported Power States (Code - Name)", valueOr(info.capabilities.PowerStatesSupported),
+                          valueOr(info.capabilities.PowerStatesSupportedTexts));
     } catch (const std::exception&) {
         reportError(-1, "Supported Power States - N/A");
         return -1;
@@ -155,12 +156,13 @@ int writeSupportedPowerStates(const SystemHandle& system)
 int writeAvailablePowerStates2(const SystemHandle& system)
 {
     return writeObjects("Available Power States",
-                        valueOr(pelk::readComputerSystemInfo(system).AvailableRequestedPowerStates));
+                        valueOr(pelk::readComputerSystemInfo(system).power.AvailableRequestedPowerStates));
 }
 
 int writeSupportedPowerStates2(const SystemHandle& system)
 {
-    return writeObjects("Supported Power States", valueOr(pelk::readComputerSystemInfo(system).PowerStatesSupported));
+    return writeObjects("Supported Power States",
+                        valueOr(pelk::readComputerSystemInfo(system).capabilities.PowerStatesSupported));
 }
 
 int writePowerStateNames() { return writeTable("Power States", pelk::powerStateName); }

@@ -2,7 +2,7 @@
 // lists and tables of power states.
 #pragma once
 
-#include "cim/classes/CIM_ComputerSystem.h"
+#include "cim/core/classes/CIM_ComputerSystem.h"
 
 #include <json/value.h>
 

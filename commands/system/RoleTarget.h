@@ -3,7 +3,7 @@
 // roles menu changes privileges with.
 #pragma once
 
-#include "cim/classes/CIM_Role.h"
+#include "cim/core/classes/CIM_Role.h"
 #include "cim/core/RoleInfo.h"
 #include "cim/core/RolePrivilegeEntry.h"
 #include "commands/BaseExec.h"

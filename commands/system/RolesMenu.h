@@ -2,7 +2,7 @@
 // by number and append to or replace its privileges, on the console.
 #pragma once
 
-#include "cim/classes/CIM_Role.h"
+#include "cim/core/classes/CIM_Role.h"
 #include "cim/core/CIMHandle.h"
 
 #include <string>

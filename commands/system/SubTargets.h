@@ -3,7 +3,7 @@
 // lists of the computersystem target.
 #pragma once
 
-#include "cim/classes/CIM_ComputerSystem.h"
+#include "cim/core/classes/CIM_ComputerSystem.h"
 #include "core/TargetVocabulary.h"
 
 #include <cstdint>

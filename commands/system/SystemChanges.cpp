@@ -1,7 +1,7 @@
 // Account, boot-configuration and opaque-data changes of a computer system.
 #include "commands/system/SystemChanges.h"
 
-#include "cim/classes/CIM_AccountManagementService.h"
+#include "cim/core/classes/CIM_AccountManagementService.h"
 #include "wsman/PelkError.h"
 
 #include <cctype>

@@ -5,7 +5,7 @@
 // commands report it as they report any refused change.
 #pragma once
 
-#include "cim/classes/CIM_ComputerSystem.h"
+#include "cim/core/classes/CIM_ComputerSystem.h"
 #include "platform/Secret.h"
 
 #include <cstdint>

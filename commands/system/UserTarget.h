@@ -3,7 +3,7 @@
 // executor the account menu changes accounts with.
 #pragma once
 
-#include "cim/classes/CIM_Account.h"
+#include "cim/core/classes/CIM_Account.h"
 #include "cim/core/AccountInfo.h"
 #include "commands/BaseExec.h"
 #include "commands/TargetJsonIo.h"

@@ -1,6 +1,6 @@
 // The collectors of the command tree: how a failing instance is reported in
 // text and JSON output, the KVM access points and the raw instances.
-#include "cim/classes/CIM_Account.h"
+#include "cim/core/classes/CIM_Account.h"
 #include "commands/InstanceCollectors.h"
 #include "core/CommandContext.h"
 #include "tests/unit/cim/core/CimTestSupport.h"

@@ -1,7 +1,7 @@
 // Association walks: the instance request, the fallback to the path request
 // with one fetch per read, and walks that fail or find nothing.
-#include "cim/classes/CIM_Account.h"
-#include "cim/classes/CIM_Identity.h"
+#include "cim/core/classes/CIM_Account.h"
+#include "cim/core/classes/CIM_Identity.h"
 #include "cim/core/Associations.h"
 #include "CimTestSupport.h"
 
@@ -17,7 +17,7 @@ protected:
     void SetUp() override
     {
         client = testing::desktopClient();
-        account = std::make_unique<CIM_Account>(CIM_Account::enumerate(client.get()).getAccount());
+        account = std::make_unique<CIM_Account>(getAccount(CIM_Account::enumerate(client.get())));
         client->clearRequests();
     }
 
@@ -25,7 +25,7 @@ protected:
     {
         std::vector<std::string> ids;
         for (; !cursor.isEnd(); cursor.next()) {
-            ids.push_back(cursor.getIdentity().readStringProperty("InstanceID").value_or("?"));
+            ids.push_back(getIdentity(cursor).readStringProperty("InstanceID").value_or("?"));
         }
         return ids;
     }
@@ -69,7 +69,7 @@ TEST_F(AssociationsTest, WalksThatFailOrFindNothingAreTheEndCursor)
                            Row{"connection lost in the path request", FaultKind::connectionLost, true}}) {
         SCOPED_TRACE(row.name);
         auto local = testing::desktopClient();
-        auto source = CIM_Account::enumerate(local.get()).getAccount();
+        auto source = getAccount(CIM_Account::enumerate(local.get()));
         local->addFault("CIM_Identity", "Associators");
         local->addFault("CIM_Identity", "AssociatorNames", row.namesFault);
         EXPECT_TRUE(getAssignedIdentities(local.get(), source, {}).isEnd());
@@ -89,13 +89,13 @@ TEST_F(AssociationsTest, WalksThatFailOrFindNothingAreTheEndCursor)
 TEST_F(AssociationsTest, TypedWalkOutlivesTheSourceHandle)
 {
     auto system = std::make_unique<CIMHandle<CIM_ComputerSystem>>(
-        CIM_ComputerSystem::fromObject(CIM_ComputerSystem::enumerate(client.get()).getComputerSystem()));
+        CIM_ComputerSystem::fromObject(getComputerSystem(CIM_ComputerSystem::enumerate(client.get()))));
     client->addFault("CIM_Account", "Associators");
     auto cursor = CIM_ComputerSystem::getAccounts(client.get(), *system);
     system.reset();
     std::vector<std::string> ids;
     for (; !cursor.isEnd(); cursor.next()) {
-        ids.push_back(cursor.getAccount().readStringProperty("UserID").value_or("?"));
+        ids.push_back(getAccount(cursor).readStringProperty("UserID").value_or("?"));
     }
     EXPECT_EQ(ids, (std::vector<std::string>{"admin", "operator"}));
     EXPECT_TRUE(CIM_ComputerSystem::getAccounts(client.get(), CIMHandle<CIM_ComputerSystem>()).isEnd());
@@ -103,7 +103,7 @@ TEST_F(AssociationsTest, TypedWalkOutlivesTheSourceHandle)
 
 TEST_F(AssociationsTest, RowsNameTheirAssociationsAndRoles)
 {
-    auto system = CIM_ComputerSystem::fromObject(CIM_ComputerSystem::enumerate(client.get()).getComputerSystem());
+    auto system = CIM_ComputerSystem::fromObject(getComputerSystem(CIM_ComputerSystem::enumerate(client.get())));
     auto processors = CIM_ComputerSystem::getProcessors(client.get(), system);
     int count = 0;
     for (; !processors.isEnd(); processors.next()) {

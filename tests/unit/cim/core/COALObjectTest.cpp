@@ -1,6 +1,6 @@
 // The fetch rule of the object base: which typed reads send a request, with
 // which property list, and what state the object is left in.
-#include "cim/classes/CIM_Account.h"
+#include "cim/core/classes/CIM_Account.h"
 #include "CimTestSupport.h"
 #include "wsman/PelkError.h"
 

@@ -1,6 +1,6 @@
 // The enumeration cursor over the desktop fixture's accounts, in instances
 // mode and in names mode, and its equality rules.
-#include "cim/classes/CIM_Account.h"
+#include "cim/core/classes/CIM_Account.h"
 #include "CimTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@ std::vector<std::string> userIds(CIMEnumerationCursor cursor)
 {
     std::vector<std::string> ids;
     for (; !cursor.isEnd(); cursor.next()) {
-        ids.push_back(cursor.getAccount().readStringProperty("UserID").value_or("?"));
+        ids.push_back(getAccount(cursor).readStringProperty("UserID").value_or("?"));
     }
     return ids;
 }
@@ -28,7 +28,7 @@ TEST(CursorTest, InstancesModeYieldsEveryAccountWithoutFurtherRequests)
     auto client = testing::desktopClient();
     auto cursor = CIM_Account::enumerateInstances(client.get(), {"UserID"}, emptyObjectPath());
     EXPECT_EQ(cursor.mode(), CIMEnumerationCursor::Mode::instances);
-    CIM_Account first = cursor.getAccount();
+    CIM_Account first = getAccount(cursor);
     EXPECT_EQ(first.propertyList(), std::vector<std::string>{"UserID"});
     EXPECT_EQ(first.getClient(), client.get());
     EXPECT_EQ(first.getStringProperty("UserID"), "admin");
@@ -43,13 +43,13 @@ TEST(CursorTest, NamesModeFetchesEachReadWithTheCursorList)
     auto cursor = namesCursor(*client, {"UserID"});
     client->clearRequests();
     EXPECT_EQ(cursor.mode(), CIMEnumerationCursor::Mode::names);
-    CIM_Account first = cursor.getAccount();
+    CIM_Account first = getAccount(cursor);
     EXPECT_TRUE(first.propertyList().empty());
     EXPECT_EQ(first.readStringProperty("UserID"), "admin");
     EXPECT_EQ(first.readStringProperty("ElementName"), std::nullopt);
     ASSERT_EQ(client->countOf("Get"), 1U);
     EXPECT_EQ(client->requests().back().properties, std::vector<std::string>{"UserID"});
-    cursor.getAccount();
+    getAccount(cursor);
     EXPECT_EQ(client->countOf("Get"), 2U);  // every read is a request
     EXPECT_EQ(userIds(cursor), (std::vector<std::string>{"admin", "operator"}));
 }
@@ -93,13 +93,13 @@ TEST(CursorTest, AdvancingPastTheLastReachesTheEndAndCopiesShareThePosition)
     auto cursor = CIM_Account::enumerate(client.get());
     auto copy = cursor;
     cursor.next();
-    EXPECT_EQ(copy.getAccount().readStringProperty("UserID"), "user1");
+    EXPECT_EQ(getAccount(copy).readStringProperty("UserID"), "user1");
     cursor.next();
     EXPECT_FALSE(cursor.isEnd());
     cursor.next();
     EXPECT_TRUE(cursor.isEnd());
     EXPECT_FALSE(copy.isEnd());  // the end flag is each cursor's own
-    EXPECT_THROW(cursor.getAccount(), std::logic_error);
+    EXPECT_THROW(getAccount(cursor), std::logic_error);
 
     auto names = namesCursor(*client, {});
     names.next().next().next();

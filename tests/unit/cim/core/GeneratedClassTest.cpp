@@ -1,7 +1,7 @@
 // The generated class pattern: class enumeration, snapshot records and their
 // text fields, object copies and handles.
-#include "cim/classes/CIM_Account.h"
-#include "cim/classes/CIM_Identity.h"
+#include "cim/core/classes/CIM_Account.h"
+#include "cim/core/classes/CIM_Identity.h"
 #include "CimTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@ namespace {
 CIM_AccountSnapshot snapshotOf(const Json::Value& extra)
 {
     auto client = testing::accountsClient(1, extra);
-    return CIM_Account::enumerate(client.get()).getAccount().snapshot();
+    return getAccount(CIM_Account::enumerate(client.get())).snapshot();
 }
 
 TEST(GeneratedClassTest, DesktopAccountSnapshot)
@@ -89,7 +89,7 @@ TEST(GeneratedClassTest, GivenPathIsUsedUnchanged)
     auto cursor = CIM_Account::enumerateInstances(client.get(), {}, CCIMObjectPath("root/cimv2", "CIM_Identity"));
     EXPECT_EQ(client->requests().back().className, "CIM_Identity");
     EXPECT_FALSE(cursor.isEnd());
-    EXPECT_EQ(CIM_Account::enumerate(client.get()).getAccount().getClient(), client.get());
+    EXPECT_EQ(getAccount(CIM_Account::enumerate(client.get())).getClient(), client.get());
     EXPECT_EQ(client->requests().back().className, "CIM_Account");
 }
 
@@ -100,7 +100,7 @@ TEST(GeneratedClassTest, HandlesOwnCopiesThatShareTheInstance)
     EXPECT_TRUE(emptyCopy.empty());
 
     auto client = testing::desktopClient();
-    CIM_Identity identity = CIM_Identity::enumerate(client.get()).getIdentity();
+    CIM_Identity identity = getIdentity(CIM_Identity::enumerate(client.get()));
     CIMHandle<CIM_Account> foreign = CIM_Account::fromObject(identity);  // no class check
     ASSERT_FALSE(foreign.empty());
     EXPECT_EQ(foreign->instance().native(), identity.instance().native());

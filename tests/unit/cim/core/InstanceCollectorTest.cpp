@@ -1,6 +1,6 @@
 // The collector walk: every instance or the one at a position, with a report
 // for each instance whose read fails.
-#include "cim/classes/CIM_Account.h"
+#include "cim/core/classes/CIM_Account.h"
 #include "cim/core/InstanceCollector.h"
 #include "cim/core/KVMRedirectionHandle.h"
 #include "CimTestSupport.h"

@@ -1,6 +1,6 @@
 // Value checks and conversions of CIM values, and the two reader families of
 // the object base: readers that raise and optional readers.
-#include "cim/classes/CIM_Account.h"
+#include "cim/core/classes/CIM_Account.h"
 #include "CimTestSupport.h"
 #include "wsman/CIMArray.h"
 #include "wsman/CIMArrayBuilders.h"
@@ -131,7 +131,7 @@ protected:
         extra["UserPassword"] = Json::nullValue;
         client = testing::accountsClient(1, extra);
         auto cursor = CIM_Account::enumerate(client.get());
-        account = std::make_unique<CIM_Account>(cursor.getAccount());
+        account = std::make_unique<CIM_Account>(getAccount(cursor));
         client->clearRequests();
     }
 

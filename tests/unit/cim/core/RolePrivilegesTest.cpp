@@ -72,7 +72,7 @@ protected:
                          });
         auto cursor = CIM_Role::enumerate(client.get());
         cursor.next();  // the desktop's second role: "Operator", Activities {5, 6, 7} on "*"
-        operatorRole = CIM_Role::fromObject(cursor.getRole());
+        operatorRole = CIM_Role::fromObject(getRole(cursor));
     }
 
     void record(const CCIMArgument& in)

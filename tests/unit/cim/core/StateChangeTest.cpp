@@ -1,7 +1,7 @@
 // RequestStateChange with its job wait on a fake clock, the generic method
 // call, and the states an element's capabilities accept.
-#include "cim/classes/CIM_Account.h"
-#include "cim/classes/CIM_ComputerSystem.h"
+#include "cim/core/classes/CIM_Account.h"
+#include "cim/core/classes/CIM_ComputerSystem.h"
 #include "CimTestSupport.h"
 #include "platform/Clock.h"
 #include "wsman/cmpi/CMPIArgs.h"
@@ -20,7 +20,7 @@ protected:
         clock = platform::FakeClock{};
         platform::setClockForTesting(&clock);
         client = testing::accountsClient(1);
-        account = std::make_unique<CIM_Account>(CIM_Account::enumerate(client.get()).getAccount());
+        account = std::make_unique<CIM_Account>(getAccount(CIM_Account::enumerate(client.get())));
         client->clearRequests();
     }
     void TearDown() override { platform::setClockForTesting(nullptr); }
@@ -132,13 +132,13 @@ TEST_F(StateChangeTest, ReturnValuesAreCheckedAndConverted)
 TEST_F(StateChangeTest, RequestedStatesSupportedComeFromTheFirstCapabilities)
 {
     auto desktop = testing::desktopClient();
-    auto system = CIM_ComputerSystem::enumerate(desktop.get()).getComputerSystem();
+    auto system = getComputerSystem(CIM_ComputerSystem::enumerate(desktop.get()));
     EXPECT_EQ(system.getRequestedStatesSupported(), (std::vector<std::uint16_t>{2, 3, 11}));
     EXPECT_EQ(system.getRequestedStatesSupportedText(), (std::vector<std::string>{"Enabled", "Disabled", "Reset"}));
     EXPECT_TRUE(system.hasRequestedStatesSupported());
     EXPECT_EQ(desktop->requests().back().properties, std::vector<std::string>{"RequestedStatesSupported"});
 
-    auto desktopAccount = CIM_Account::enumerate(desktop.get()).getAccount();
+    auto desktopAccount = getAccount(CIM_Account::enumerate(desktop.get()));
     EXPECT_EQ(desktopAccount.getRequestedStatesSupported(), (std::vector<std::uint16_t>{2, 3}));
 
     // The accounts fixture ties no capabilities to its accounts.

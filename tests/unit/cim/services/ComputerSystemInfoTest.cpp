@@ -2,6 +2,7 @@
 // capabilities, with the association matched to the system it names.
 #include "cim/services/AssociatedPowerData.h"
 #include "cim/services/ComputerSystemInfo.h"
+#include "cim/services/PowerValueMaps.h"
 
 #include "PowerTestSupport.h"
 #include "wsman/PelkError.h"
@@ -20,14 +21,14 @@ TEST(ComputerSystemInfoTest, DesktopWithPowerDataInThreeRequests)
     client->clearRequests();
     const ComputerSystemInfo info = readComputerSystemInfo(system);
     EXPECT_EQ(info.Name, "DASH-DESKTOP-01");
-    EXPECT_EQ(info.PowerState, 2);
-    EXPECT_EQ(info.PowerStateText, "On");
-    EXPECT_EQ(info.RequestedPowerStateText, "On");
-    EXPECT_FALSE(info.PowerOnTime.has_value());
-    EXPECT_EQ(info.AvailableRequestedPowerStatesTexts->at(0), "Sleep -Deep");
-    EXPECT_EQ(info.PowerChangeCapabilitiesTexts,
+    EXPECT_EQ(info.power.PowerState, 2);
+    EXPECT_EQ(info.power.PowerStateText, "On");
+    EXPECT_EQ(info.power.RequestedPowerStateText, "On");
+    EXPECT_FALSE(info.power.PowerOnTime.has_value());
+    EXPECT_EQ(info.power.AvailableRequestedPowerStatesTexts->at(0), "Sleep -Deep");
+    EXPECT_EQ(info.capabilities.PowerChangeCapabilitiesTexts,
               (std::vector<std::string>{"Power State Settable", "Power Cycling Supported"}));
-    EXPECT_EQ(info.PowerStatesSupportedTexts->front(), "On");
+    EXPECT_EQ(info.capabilities.PowerStatesSupportedTexts->front(), "On");
     EXPECT_EQ(info.DedicatedTexts, (std::vector<std::string>{"Desktop"}));
     // One enumeration of the power associations, two association walks.
     EXPECT_EQ(client->countOf("Enumerate"), 1U);
@@ -47,11 +48,11 @@ TEST(ComputerSystemInfoTest, PowerDataBelongsToItsOwnSystemOnly)
     auto client = testing::clientOf(root);
 
     const ComputerSystemInfo second = readComputerSystemInfo(testing::systemNamed(*client, "SYS-2"));
-    EXPECT_EQ(second.PowerStateText, "Off - Soft");
+    EXPECT_EQ(second.power.PowerStateText, "Off - Soft");
     const ComputerSystemInfo desktop = readComputerSystemInfo(testing::systemNamed(*client, "DASH-DESKTOP-01"));
-    EXPECT_FALSE(desktop.PowerState.has_value());
-    EXPECT_FALSE(desktop.RequestedPowerState.has_value());
-    EXPECT_FALSE(desktop.AvailableRequestedPowerStates.has_value());
+    EXPECT_FALSE(desktop.power.PowerState.has_value());
+    EXPECT_FALSE(desktop.power.RequestedPowerState.has_value());
+    EXPECT_FALSE(desktop.power.AvailableRequestedPowerStates.has_value());
     EXPECT_THROW(getPowerState(testing::systemNamed(*client, "DASH-DESKTOP-01")), EFunctionNotSupported);
     EXPECT_EQ(getPowerState(testing::systemNamed(*client, "SYS-2")), 8);
 
@@ -59,8 +60,8 @@ TEST(ComputerSystemInfoTest, PowerDataBelongsToItsOwnSystemOnly)
     ASSERT_TRUE(listed.has_value());
     ASSERT_EQ(listed->size(), 2U);
     EXPECT_EQ((*listed)[0].Name, "SYS-2");
-    EXPECT_EQ((*listed)[0].PowerState, 8);
-    EXPECT_FALSE((*listed)[1].PowerState.has_value());
+    EXPECT_EQ((*listed)[0].power.PowerState, 8);
+    EXPECT_FALSE((*listed)[1].power.PowerState.has_value());
 }
 
 TEST(ComputerSystemInfoTest, ListingMatchesEachSystemToItsAssociation)
@@ -71,13 +72,36 @@ TEST(ComputerSystemInfoTest, ListingMatchesEachSystemToItsAssociation)
     client->clearRequests();
     auto listed = listComputerSystemInfo(client.get());
     ASSERT_EQ(listed->size(), 2U);
-    EXPECT_EQ((*listed)[0].PowerStateText, "Off - Soft");
-    EXPECT_EQ((*listed)[1].PowerStateText, "On");
+    EXPECT_EQ((*listed)[0].power.PowerStateText, "Off - Soft");
+    EXPECT_EQ((*listed)[1].power.PowerStateText, "On");
     // The associations are enumerated once for both systems.
     EXPECT_EQ(client->countOf("Enumerate"), 2U);
 
     auto withCapabilities = listComputerSystemInfoWithCapabilities(client.get(), {});
-    EXPECT_FALSE((*withCapabilities)[1].PowerChangeCapabilities.has_value());
+    EXPECT_FALSE((*withCapabilities)[1].capabilities.PowerChangeCapabilities.has_value());
+}
+
+TEST(ComputerSystemInfoTest, OtherPowerStatesShowTheTextOfTheCode)
+{
+    // The association's own snapshot would show the Other... texts; the record
+    // shows the map's text of code 1, whether read for one system or listed.
+    Json::Value root = testing::desktopRoot();
+    Json::Value& association = rows(root, "CIM_AssociatedPowerManagementService")[0];
+    association["PowerState"] = 1;
+    association["OtherPowerState"] = "Napping";
+    association["RequestedPowerState"] = 1;
+    association["OtherRequestedPowerState"] = "Dozing";
+    auto client = testing::clientOf(root);
+    auto listed = listComputerSystemInfo(client.get());
+    ASSERT_TRUE(listed.has_value());
+    ASSERT_EQ(listed->size(), 1U);
+    for (const ComputerSystemInfo& info :
+         {readComputerSystemInfo(testing::systemNamed(*client, "DASH-DESKTOP-01")), listed->front()}) {
+        EXPECT_EQ(info.power.PowerState, 1);
+        EXPECT_EQ(info.power.PowerStateText, powerStateText(1));
+        EXPECT_EQ(info.power.RequestedPowerStateText, requestedPowerStateText(1));
+        EXPECT_EQ(info.power.OtherPowerState, "Napping");
+    }
 }
 
 TEST(ComputerSystemInfoTest, WithoutAssociationsThereIsNoPowerData)
@@ -87,9 +111,9 @@ TEST(ComputerSystemInfoTest, WithoutAssociationsThereIsNoPowerData)
     rows(root, "CIM_AssociatedPowerManagementService") = Json::arrayValue;
     auto client = testing::clientOf(root);
     const ComputerSystemInfo info = readComputerSystemInfo(testing::systemNamed(*client, "DASH-DESKTOP-01"));
-    EXPECT_FALSE(info.PowerState.has_value());
-    EXPECT_FALSE(info.PowerOnTime.has_value());
-    EXPECT_FALSE(info.PowerChangeCapabilities.has_value());
+    EXPECT_FALSE(info.power.PowerState.has_value());
+    EXPECT_FALSE(info.power.PowerOnTime.has_value());
+    EXPECT_FALSE(info.capabilities.PowerChangeCapabilities.has_value());
     EXPECT_EQ(info.Name, "DASH-DESKTOP-01");
 }
 
@@ -102,7 +126,7 @@ TEST(ComputerSystemInfoTest, SystemWithoutClientFailsBeforeAnyRequest)
     EXPECT_THROW(readComputerSystemInfo(unbound), std::logic_error);
     EXPECT_TRUE(client->requests().empty());
     const ComputerSystemInfo plain = fillComputerSystemInfo(system->snapshot(), nullptr);
-    EXPECT_FALSE(plain.PowerState.has_value());
+    EXPECT_FALSE(plain.power.PowerState.has_value());
     EXPECT_TRUE(client->requests().empty());
 }
 

@@ -2,7 +2,7 @@
 // system, answers of RequestPowerStateChange, and the first system's handle.
 #pragma once
 
-#include "cim/classes/CIM_ComputerSystem.h"
+#include "cim/core/classes/CIM_ComputerSystem.h"
 #include "cim/core/testing/InMemoryClient.h"
 
 #include <json/json.h>
@@ -67,7 +67,7 @@ inline std::unique_ptr<InMemoryClient> clientOf(const Json::Value& root)
 inline CIMHandle<CIM_ComputerSystem> systemNamed(InMemoryClient& client, const std::string& name)
 {
     for (auto cursor = CIM_ComputerSystem::enumerate(&client); !cursor.isEnd(); cursor.next()) {
-        CIM_ComputerSystem system = cursor.getComputerSystem();
+        CIM_ComputerSystem system = getComputerSystem(cursor);
         if (system.readStringProperty("Name") == name) {
             return CIM_ComputerSystem::fromObject(system);
         }

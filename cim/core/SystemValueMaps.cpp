@@ -1,19 +1,11 @@
-// Display texts of the codes that CIM_ComputerSystem itself carries (Dedicated,
-// ResetCapability, PowerManagementCapabilities). They are inline because the
-// generated classes of every object-layer library use them, and those classes
-// must not need this library to link.
-#pragma once
+// The value maps of CIM_ComputerSystem's own codes.
+#include "cim/core/SystemValueMaps.h"
 
 #include <array>
-#include <cstdint>
-#include <string>
-#include <vector>
 
 namespace pelk {
 
-// The Dedicated value map: 0..40 and 136..138 named, 41..135 empty,
-// 139..32567 "DMTF Reserved", 32568 and above "Vendor Reserved".
-inline std::string dedicatedText(std::uint16_t code)
+std::string dedicatedText(std::uint16_t code)
 {
     static const std::array<const char*, 41> kNamed = {
         "Not Dedicated", "Unknown", "Other", "Storage", "Router", "Switch", "Layer 3 Switch",
@@ -42,7 +34,7 @@ inline std::string dedicatedText(std::uint16_t code)
     return code <= 32567 ? "DMTF Reserved" : "Vendor Reserved";
 }
 
-inline std::vector<std::string> dedicatedTexts(const std::vector<std::uint16_t>& codes)
+std::vector<std::string> dedicatedTexts(const std::vector<std::uint16_t>& codes)
 {
     std::vector<std::string> texts;
     texts.reserve(codes.size());
@@ -52,15 +44,14 @@ inline std::vector<std::string> dedicatedTexts(const std::vector<std::uint16_t>&
     return texts;
 }
 
-inline std::string resetCapabilityText(std::uint16_t code)
+std::string resetCapabilityText(std::uint16_t code)
 {
     static const std::array<const char*, 6> kNamed = {"", "Other", "Unknown", "Disabled", "Enabled",
                                                       "Not Implemented"};
     return code < kNamed.size() ? kNamed[code] : "";
 }
 
-// PowerManagementCapabilities of CIM_ComputerSystem and of every logical device.
-inline std::string powerManagementCapabilityText(std::uint16_t code)
+std::string powerManagementCapabilityText(std::uint16_t code)
 {
     static const std::array<const char*, 8> kNamed = {
         "Unknown", "Not Supported", "Disabled", "Enabled", "Power Saving Modes Entered Automatically",
@@ -68,7 +59,7 @@ inline std::string powerManagementCapabilityText(std::uint16_t code)
     return code < kNamed.size() ? kNamed[code] : "";
 }
 
-inline std::vector<std::string> powerManagementCapabilityTexts(const std::vector<std::uint16_t>& codes)
+std::vector<std::string> powerManagementCapabilityTexts(const std::vector<std::uint16_t>& codes)
 {
     std::vector<std::string> texts;
     texts.reserve(codes.size());
