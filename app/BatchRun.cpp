@@ -1,8 +1,8 @@
-#include "core/BatchRun.h"
+#include "app/BatchRun.h"
 
 #include "core/CommandContext.h"
 #include "core/JsonInput.h"
-#include "core/ProgramEntry.h"
+#include "app/ProgramEntry.h"
 #include "wsman/ClientBringUp.h"
 
 #include <json/reader.h>

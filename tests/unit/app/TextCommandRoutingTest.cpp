@@ -1,6 +1,6 @@
 // Which handler each command word reaches, what the routing answers, and how it
 // reports failures. The handlers are replaced by recorders in this binary.
-#include "core/TextCommandRouting.h"
+#include "app/TextCommandRouting.h"
 
 #include "core/CommandContext.h"
 #include "core/CommandHandlers.h"

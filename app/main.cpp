@@ -1,3 +1,3 @@
-#include "core/ProgramEntry.h"
+#include "app/ProgramEntry.h"
 
 int main(int argc, char** argv) { return vantrel::vantrelMain(argc, argv); }

@@ -1,4 +1,4 @@
-#include "core/JsonCommandSwitch.h"
+#include "app/JsonCommandSwitch.h"
 
 #include "core/CommandContext.h"
 #include "core/CommandHandlers.h"

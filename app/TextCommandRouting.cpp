@@ -1,5 +1,5 @@
 // The table of fixed command words and the guarded road to the target path.
-#include "core/TextCommandRouting.h"
+#include "app/TextCommandRouting.h"
 
 #include "wsman/PelkError.h"
 
