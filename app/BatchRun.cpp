@@ -1,8 +1,8 @@
 #include "app/BatchRun.h"
 
+#include "app/CommandRun.h"
 #include "core/CommandContext.h"
 #include "core/JsonInput.h"
-#include "app/ProgramEntry.h"
 #include "wsman/ClientBringUp.h"
 
 #include <json/reader.h>
@@ -72,7 +72,8 @@ std::string readAndRemove(const std::string& path) {
 
 }  // namespace
 
-void runBatchDevice(std::size_t index, const CCmdOption& mainRecord, BatchResults& results) {
+void runBatchDevice(const CommandRegistry& registry, std::size_t index, const CCmdOption& mainRecord,
+                    BatchResults& results) {
     auto start = Clock::now();
     CCmdOption record;
     std::vector<std::string> words;
@@ -91,12 +92,12 @@ void runBatchDevice(std::size_t index, const CCmdOption& mainRecord, BatchResult
         return;
     }
     CommandContext::instance().initialize(record, words);
-    results.statuses[index] = runCommand(record, words, false);
+    results.statuses[index] = runCommand(registry, record, words, false);
     results.elapsedSeconds[index] = secondsSince(start);
     if (!record.resultFile.empty()) results.capturedResults[index] = readAndRemove(record.resultFile);
 }
 
-int runBatch(CCmdOption& record) {
+int runBatch(const CommandRegistry& registry, CCmdOption& record) {
     auto start = Clock::now();
     const std::size_t count = record.batchEntries.size();
     BatchResults results{std::vector<int>(count, -1), std::vector<double>(count, 0.0),
@@ -105,7 +106,7 @@ int runBatch(CCmdOption& record) {
     workers.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         try {
-            workers.emplace_back(runBatchDevice, i, std::cref(record), std::ref(results));
+            workers.emplace_back(runBatchDevice, std::cref(registry), i, std::cref(record), std::ref(results));
         } catch (const std::system_error&) {
             break;  // entries without a worker keep their "error" status
         }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/CmdOption.h"
+#include "core/CommandRegistry.h"
 
 #include <string>
 #include <vector>
@@ -10,7 +11,7 @@
 namespace vantrel {
 
 // Runs every batch entry of `record` and prints the report; always 0.
-int runBatch(CCmdOption& record);
+int runBatch(const CommandRegistry& registry, CCmdOption& record);
 
 struct BatchResults {
     std::vector<int> statuses;
@@ -19,6 +20,7 @@ struct BatchResults {
 };
 
 // The body of worker `index`: reads its entry, runs its command, collects its output.
-void runBatchDevice(std::size_t index, const CCmdOption& mainRecord, BatchResults& results);
+void runBatchDevice(const CommandRegistry& registry, std::size_t index, const CCmdOption& mainRecord,
+                    BatchResults& results);
 
 }  // namespace vantrel

@@ -1,16 +1,16 @@
 #include "app/JsonCommandSwitch.h"
 
+#include "commands/FailureReport.h"
 #include "core/CommandContext.h"
-#include "core/CommandHandlers.h"
 #include "core/relay/VeskRelay.h"
 #include "core/Logger.h"
 #include "core/OutputResult.h"
 #include "core/SecretWords.h"
 #include "wsman/IClient.h"
 
-#include <functional>
 #include <iostream>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 namespace vantrel {
@@ -23,58 +23,49 @@ const char* const kVersion = "9.0.0.724";
 
 using Words = std::vector<std::string>;
 
-// Runs a handler whose standard exceptions become the command's reported failure.
-int guarded(const std::function<int()>& handler) {
-    try {
-        return handler();
-    } catch (const std::exception& e) {
-        reportError(-1, e.what());
-        return -1;
-    }
+// Runs a registered handler whose standard exceptions become the command's
+// reported failure.
+int guarded(const CommandRegistry& registry, std::string_view word) {
+    return runReportingFailures(FailureScope::jsonCommand, [&] { return registry.run(word, CommandMode::json); });
 }
 
-// The name/value pairs of an alert, formatted for the agent.
-int parseAlertCommand(const Words& words) {
+// The name/value pairs of an alert, formatted for the agent by the handler
+// of "parsealert".
+int parseAlertCommand(const CommandRegistry& registry, const Words& words) {
     CLogger::instance().info("parsealert request arrived:");
-    std::map<std::string, std::string> pairs;
     if (words.size() < 2) {
         reportError(-1, "Invalid Command");
         return -1;
     }
-    if (!parseAlertPairs(words[1], pairs)) return -1;
-    std::cout << formatParsedAlert(pairs) << std::flush;
-    return 0;
+    return registry.run("parsealert", CommandMode::json);
 }
 
-int route(const Words& words) {
+int route(const CommandRegistry& registry, const Words& words) {
     if (words.empty()) {
         reportResult(-1, "Invalid Command", "");
         return -1;
     }
     const std::string& word = words.front();
-    if (word == "discover") return discoverJson();
-    if (word == "unown") return unownRequest();
+    if (word == "discover" || word == "unown") return registry.run(word, CommandMode::json);
     if (word == "checkconnection") return jsonCheckConnectionCommand();
     if (word == "version") return jsonVersionCommand();
-    if (word == "parsealert") return parseAlertCommand(words);
+    if (word == "parsealert") return parseAlertCommand(registry, words);
     if (word == "textredirection" || word == "usbredirection" || word == "softwareupdate" ||
         word == "powerscheduler") {
         showActivationMessage = false;
     }
     // These answer through their own records; the switch's result stays 0.
-    const std::map<std::string, int (*)()> answeredInRecords = {
-        {"textredirection", jsonTextRedirectionCommand},
-        {"usbredirection", jsonUsbRedirectionCommand},
-        {"softwareupdate", jsonSoftwareUpdateCommand},
-        {"closeveskobject", jsonCloseVESKCommand},
-    };
-    if (auto found = answeredInRecords.find(word); found != answeredInRecords.end()) {
-        found->second();
+    if (word == "textredirection" || word == "usbredirection" || word == "softwareupdate") {
+        registry.run(word, CommandMode::json);
         return 0;
     }
-    if (word == "powerscheduler") return doPowerscheduler();
-    if (word == "indication") return guarded(jsonIndicationCommand);
-    return guarded(executeTargetPath);
+    if (word == "closeveskobject") {
+        jsonCloseVESKCommand();
+        return 0;
+    }
+    if (word == "powerscheduler") return registry.run(word, CommandMode::json);
+    if (word == "indication") return guarded(registry, word);
+    return guarded(registry, CommandRegistry::kTargetPath);
 }
 
 void writeMembers(const Json::Value& member) {
@@ -173,11 +164,11 @@ int jsonCloseVESKCommand() {
     return result;
 }
 
-int dispatchJsonCommand() {
+int dispatchJsonCommand(const CommandRegistry& registry) {
     CommandContext& context = CommandContext::instance();
     context.getOptions();
     const Words words = context.words;
-    int result = route(words);
+    int result = route(registry, words);
     context.reset();
     return result;
 }

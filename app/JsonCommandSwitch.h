@@ -3,6 +3,7 @@
 // command tree, each answered as JSON.
 #pragma once
 
+#include "core/CommandRegistry.h"
 #include "core/JsonSerializable.h"
 
 #include <atomic>
@@ -15,14 +16,16 @@ namespace vantrel {
 // command runs in JSON mode: their activation messages are then not printed.
 extern std::atomic<bool> showActivationMessage;
 
-// Routes the command words of the thread's context; resets the context afterwards.
-int dispatchJsonCommand();
+// Routes the command words of the thread's context to the agent's own words
+// here or to the registered JSON-mode handlers; resets the context afterwards.
+int dispatchJsonCommand(const CommandRegistry& registry);
 
 int jsonCheckConnectionCommand();
 int jsonVersionCommand();
 int jsonCloseVESKCommand();
 
-// Formats parsed alert pairs as the "parsealert" answer text.
+// Formats parsed alert pairs as the "parsealert" answer text (for the handler
+// of that word).
 std::string formatParsedAlert(const std::map<std::string, std::string>& pairs);
 
 class CheckConnection : public IJsonSerializable {

@@ -1,20 +1,17 @@
 #include "app/ProgramEntry.h"
 
-#include "core/ArgumentParser.h"
 #include "app/BatchRun.h"
+#include "app/CommandRun.h"
+#include "core/ArgumentParser.h"
 #include "core/CommandContext.h"
 #include "core/InstallationPaths.h"
-#include "app/JsonCommandSwitch.h"
 #include "core/Logger.h"
-#include "app/TextCommandRouting.h"
 #include "core/relay/VeskRelay.h"
 #include "help/Help.h"
 #include "platform/Registry.h"
-#include "wsman/ClassKeysFile.h"
 #include "wsman/ClientBringUp.h"
 #include "wsman/certs/ClientCertificate.h"
 #include "wsman/ClientLogStreams.h"
-#include "wsman/PelkError.h"
 
 #include <openssl/crypto.h>
 
@@ -39,86 +36,7 @@ std::string logText(const char* pattern, Args... args) {
     return buffer;
 }
 
-void logFailure(const char* pattern, const char* what) {
-    CLogger::instance().error(logText(pattern, what));
-}
-
-// The command itself, with the shell and the two routings.
-int routeCommand(const CCmdOption& options, const std::vector<std::string>& words) {
-    if (!words.empty() && words.front() == "shell") return runShell(options);
-    if (options.jsonMode) return dispatchJsonCommand();
-    int result = dispatchTextCommand();
-    closeVESKObject();
-    return result;
-}
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
 }  // namespace
-
-int runCommand(const CCmdOption& options, const std::vector<std::string>& words, bool releaseSharedState) {
-    pelk::loadCIMClassKeys("");
-    int result = -1;
-    try {
-        result = routeCommand(options, words);
-    } catch (const pelk::EConnectionFailed& e) {
-        std::string status = e.statusMessage();
-        std::cerr << "Error: " << (status.empty() ? "No response from remote system within timeout" : status) << "\n";
-        logFailure("EConnectionFailed: %s", e.what());
-        result = -1;
-    } catch (const std::exception& e) {
-        std::cerr << "Error: " << e.what() << "\n";
-        logFailure("SDK exception: %s", e.what());
-        result = -1;
-    } catch (...) {
-        std::cerr << "Error: SDK encountered an unhandled state!" << "\n";
-        CLogger::instance().error("SDK encountered an unhandled state");
-        result = -1;
-    }
-    if (releaseSharedState) pelk::releaseClientLogSettings();
-    return result;
-}
-
-std::vector<std::string> splitShellLine(const std::string& line) {
-    std::vector<std::string> words;
-    std::string rest = line;
-    while (!rest.empty()) {
-        std::size_t blank = 0;
-        while (blank < rest.size() && !isBlank(rest[blank])) ++blank;
-        words.push_back(rest.substr(0, blank));
-        if (blank == rest.size()) break;
-        std::size_t next = blank;
-        while (next < rest.size() && isBlank(rest[next])) ++next;
-        rest.erase(0, next);
-    }
-    return words;
-}
-
-int runShell(const CCmdOption& startOptions) {
-    std::cout << "\n" << "Vantrel Command Line Interface" << " " << "9.0.0.724" << "\n\n";
-    CommandContext& context = CommandContext::instance();
-    context.shellMode = true;
-    for (;;) {
-        CCmdOption options;
-        options = startOptions;
-        std::cout << "vantrel>" << std::flush;
-        std::string line;
-        if (!std::getline(std::cin, line)) line.clear();
-        std::vector<std::string> lineWords = splitShellLine(line);
-        if (lineWords.empty()) {
-            std::cout << "\n";
-            return 0;
-        }
-        std::vector<std::string> commandWords;
-        // A line whose options were refused runs nothing: the messages are out.
-        if (parseArguments(lineWords, options, commandWords) == -1) continue;
-        if (commandWords.empty()) continue;
-        if (commandWords.front() == "exit" || commandWords.front() == "quit") return 0;
-        context.initialize(options, commandWords);
-        dispatchTextCommand();
-        std::cout << "\n";
-    }
-}
 
 bool readRegistryString(const std::string& subKey, const std::string& valueName, std::string& out) {
     CLogger& log = CLogger::instance();
@@ -201,7 +119,7 @@ static void routeClientLogToProcessLog() {
     });
 }
 
-int vantrelMain(int argc, char** argv) {
+int vantrelMain(int argc, char** argv, const CommandRegistry& registry) {
     OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr);
     routeClientLogToProcessLog();
     pelk::registerStoreCertificateExporter();
@@ -236,11 +154,11 @@ int vantrelMain(int argc, char** argv) {
     }
     if (pending == 1) return 0;
     if (record.batchMode) {
-        runBatch(record);
+        runBatch(registry, record);
         return 0;
     }
     std::cout << "\n" << std::flush;
-    int result = runCommand(record, commandWords);
+    int result = runCommand(registry, record, commandWords);
     std::cout << "\n";
     return result;
 }

@@ -1,15 +1,10 @@
-// The table of fixed command words and the guarded road to the target path.
+// The fixed command words of text mode and the guarded road to the target path.
 #include "app/TextCommandRouting.h"
 
-#include "wsman/PelkError.h"
-
+#include "commands/FailureReport.h"
 #include "core/CommandContext.h"
-#include "core/CommandHandlers.h"
-#include "core/OutputResult.h"
-#include "help/Help.h"
 
 #include <cctype>
-#include <exception>
 #include <initializer_list>
 #include <stdexcept>
 #include <string_view>
@@ -20,10 +15,6 @@ namespace vantrel {
 namespace {
 
 constexpr const char* kNotInitialized = "CommandContext is not initialized. Call initialize() first.";
-constexpr std::int32_t kOperationFailedCode = 4114;
-constexpr std::int32_t kConnectionFailedCode = 5002;
-
-using Handler = int (*)();
 
 CommandContext& initializedContext() {
     CommandContext& context = CommandContext::instance();
@@ -37,58 +28,59 @@ CommandContext& initializedContext() {
 // reads the OutputResult the handler wrote, and the routing answers 0 as it always
 // has; with text output the exit code is all a script sees, so a failure keeps
 // the handler's result.
-int ownReportResult(Handler handler) {
+int ownReportResult(const CommandRegistry& registry, std::string_view word) {
     const CCmdOption& options = CommandContext::instance().getOptions();
     const bool jsonOutput = options.jsonMode || options.agentMode;
-    const int result = handler();
+    const int result = registry.run(word, CommandMode::text);
     return jsonOutput ? 0 : result;
 }
 
-struct SubCommand {
-    std::string_view word;
-    Handler handler;
-};
-
-// Commands that act only on a known second word; any other shows their help.
-int runSubCommand(std::initializer_list<SubCommand> subCommands) {
+// Commands that act only on a known second word ("<word> <sub-word>" rows); any
+// other shows their help.
+int runSubCommand(const CommandRegistry& registry, std::string_view word,
+                  std::initializer_list<std::string_view> subWords) {
     const CommandContext& context = initializedContext();
     if (context.words.size() >= 2) {
-        for (const SubCommand& sub : subCommands) {
-            if (context.words[1] == sub.word) {
-                return ownReportResult(sub.handler);
+        for (std::string_view sub : subWords) {
+            if (context.words[1] == sub) {
+                return ownReportResult(registry, std::string(word) + " " + std::string(sub));
             }
         }
     }
-    doHelp(0);
+    registry.help(0);
     return 0;
 }
 
-int routeTextRedirection() {
-    return runSubCommand({{"connect", connectTextRedirection},
-                          {"disconnect", disableTextRedirectionInteractive}});
+using Route = int (*)(const CommandRegistry& registry, std::string_view word);
+
+int runDirectly(const CommandRegistry& registry, std::string_view word) {
+    return registry.run(word, CommandMode::text);
 }
 
-int routeUsbRedirection() {
-    return runSubCommand({{"connect", connectUSBRedirection},
-                          {"disconnect", disableUSBRedirectionInteractive}});
+int runReportingOwnResult(const CommandRegistry& registry, std::string_view word) {
+    return ownReportResult(registry, word);
 }
 
-int routeSoftwareUpdate() {
-    return runSubCommand({{"start", updateSoftware}});
+int routeConnectDisconnect(const CommandRegistry& registry, std::string_view word) {
+    return runSubCommand(registry, word, {"connect", "disconnect"});
 }
 
-const std::unordered_map<std::string, Handler>& commandTable() {
-    static const std::unordered_map<std::string, Handler> table = {
-        {"discover", [] { return discoverText(); }},
-        {"unown", [] { return doUnown(); }},
-        {"raw", [] { return doRaw(); }},
-        {"listenevents", [] { return ownReportResult(doListenEvents); }},
-        {"textredirection", routeTextRedirection},
-        {"usbredirection", routeUsbRedirection},
-        {"account", [] { return ownReportResult(accountMenu); }},
-        {"roles", [] { return ownReportResult(rolesMenu); }},
-        {"capabilities", [] { return ownReportResult(showCapabilities); }},
-        {"softwareupdate", routeSoftwareUpdate},
+int routeStart(const CommandRegistry& registry, std::string_view word) {
+    return runSubCommand(registry, word, {"start"});
+}
+
+const std::unordered_map<std::string, Route>& commandTable() {
+    static const std::unordered_map<std::string, Route> table = {
+        {"discover", runDirectly},
+        {"unown", runDirectly},
+        {"raw", runDirectly},
+        {"listenevents", runReportingOwnResult},
+        {"textredirection", routeConnectDisconnect},
+        {"usbredirection", routeConnectDisconnect},
+        {"account", runReportingOwnResult},
+        {"roles", runReportingOwnResult},
+        {"capabilities", runReportingOwnResult},
+        {"softwareupdate", routeStart},
     };
     return table;
 }
@@ -107,22 +99,22 @@ bool equalsIgnoringCase(std::string_view left, std::string_view right) {
     return true;
 }
 
-int runOtherCommand(const std::string& word) {
+int runOtherCommand(const CommandRegistry& registry, const std::string& word) {
     if (word == "indication") {
-        return doIndication();
+        return registry.run("indication", CommandMode::text);
     }
     if (equalsIgnoringCase(word, "powerscheduler")) {
-        return doPowerscheduler();
+        return registry.run("powerscheduler", CommandMode::text);
     }
     CommandContext& context = CommandContext::instance();
     context.targetIndex = 0;
     context.getOptions();
-    return executeTargetPath();
+    return registry.run(CommandRegistry::kTargetPath, CommandMode::text);
 }
 
 }  // namespace
 
-int dispatchTextCommand() {
+int dispatchTextCommand(const CommandRegistry& registry) {
     CommandContext& context = CommandContext::instance();
     const CCmdOption& options = context.getOptions();
     if (!context.initialized) {
@@ -134,40 +126,30 @@ int dispatchTextCommand() {
     int result = 0;
     if (words.empty()) {
         if (hasTargetPath) {
-            result = dispatchOtherCommand("");
+            result = dispatchOtherCommand(registry, "");
         }
     } else if (words.back() == "help") {
-        doHelp(0);
+        registry.help(0);
     } else if (words.front() == "help") {
-        doHelp(1);
+        registry.help(1);
     } else {
-        result = dispatchCommand(words.front());
+        result = dispatchCommand(registry, words.front());
     }
     context.reset();
     return result;
 }
 
-int dispatchCommand(const std::string& word) {
+int dispatchCommand(const CommandRegistry& registry, const std::string& word) {
     const auto& table = commandTable();
     const auto found = table.find(word);
     if (found == table.end()) {
-        return dispatchOtherCommand(word);
+        return dispatchOtherCommand(registry, word);
     }
-    return found->second();
+    return found->second(registry, word);
 }
 
-int dispatchOtherCommand(const std::string& word) {
-    try {
-        return runOtherCommand(word);
-    } catch (const pelk::EConnectionFailed& failure) {
-        std::string status = failure.statusMessage();
-        if (status.empty()) status = "Connection failed (DASH System may not have responded)";
-        reportResult(kConnectionFailedCode, "Error: " + status, failure.what());
-        return -1;
-    } catch (const std::exception& error) {
-        reportResult(kOperationFailedCode, "Error: Operation failed", error.what());
-        return -1;
-    }
+int dispatchOtherCommand(const CommandRegistry& registry, const std::string& word) {
+    return runReportingFailures(FailureScope::textCommand, [&] { return runOtherCommand(registry, word); });
 }
 
 }  // namespace vantrel

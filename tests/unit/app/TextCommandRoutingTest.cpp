@@ -1,10 +1,10 @@
 // Which handler each command word reaches, what the routing answers, and how it
-// reports failures. The handlers are replaced by recorders in this binary.
+// reports failures. The registry of this binary holds recorders in place of the
+// real handlers.
 #include "app/TextCommandRouting.h"
 
+#include "app/JsonCommandSwitch.h"
 #include "core/CommandContext.h"
-#include "core/CommandHandlers.h"
-#include "help/Help.h"
 
 #include <gtest/gtest.h>
 
@@ -37,29 +37,41 @@ int record(const char* name) {
     return recorder().result;
 }
 
-}  // namespace
-
-int executeTargetPath() {
+int recordTargetPath() {
     recorder().targetIndexSeen = CommandContext::instance().targetIndex;
     return record("executeTargetPath");
 }
-int discoverText() { return record("discoverText"); }
-int doUnown() { return record("doUnown"); }
-int accountMenu() { return record("accountMenu"); }
-int rolesMenu() { return record("rolesMenu"); }
-int doPowerscheduler() { return record("doPowerscheduler"); }
-int showCapabilities() { return record("showCapabilities"); }
-int updateSoftware() { return record("updateSoftware"); }
-int doRaw() { return record("doRaw"); }
-int doIndication() { return record("doIndication"); }
-int connectTextRedirection() { return record("connectTextRedirection"); }
-int disableTextRedirectionInteractive() { return record("disableTextRedirectionInteractive"); }
-int connectUSBRedirection() { return record("connectUSBRedirection"); }
-int disableUSBRedirectionInteractive() { return record("disableUSBRedirectionInteractive"); }
-int doListenEvents() { return record("doListenEvents"); }
-void doHelp(std::size_t position) {
-    recorder().calls.push_back("doHelp " + std::to_string(position));
+
+// The rows the command libraries register in text mode, each with a recorder
+// named after the handler it stands for.
+const CommandRegistry& recordingRegistry() {
+    static const CommandRegistry registry = [] {
+        CommandRegistry rows;
+        const auto text = CommandMode::text;
+        rows.add({CommandRegistry::kTargetPath, text, recordTargetPath});
+        rows.add({"discover", text, [] { return record("discoverText"); }});
+        rows.add({"unown", text, [] { return record("doUnown"); }});
+        rows.add({"account", text, [] { return record("accountMenu"); }});
+        rows.add({"roles", text, [] { return record("rolesMenu"); }});
+        rows.add({"powerscheduler", text, [] { return record("doPowerscheduler"); }});
+        rows.add({"capabilities", text, [] { return record("showCapabilities"); }});
+        rows.add({"softwareupdate start", text, [] { return record("updateSoftware"); }});
+        rows.add({"raw", text, [] { return record("doRaw"); }});
+        rows.add({"indication", text, [] { return record("doIndication"); }});
+        rows.add({"textredirection connect", text, [] { return record("connectTextRedirection"); }});
+        rows.add({"textredirection disconnect", text, [] { return record("disableTextRedirectionInteractive"); }});
+        rows.add({"usbredirection connect", text, [] { return record("connectUSBRedirection"); }});
+        rows.add({"usbredirection disconnect", text, [] { return record("disableUSBRedirectionInteractive"); }});
+        rows.add({"listenevents", text, [] { return record("doListenEvents"); }});
+        rows.setHelp([](std::size_t position) { recorder().calls.push_back("doHelp " + std::to_string(position)); });
+        return rows;
+    }();
+    return registry;
 }
+
+int dispatchTextCommand() { return vantrel::dispatchTextCommand(recordingRegistry()); }
+
+}  // namespace
 
 namespace {
 
@@ -78,11 +90,12 @@ protected:
         CommandContext::instance().reset();
     }
 
-    void start(const Words& words, const Words& targets = {}, bool agent = false) {
+    void start(const Words& words, const Words& targets = {}, bool agent = false, bool json = false) {
         CCmdOption options;
         options.targets = targets;
         options.targetGiven = !targets.empty();
         options.agentMode = agent;
+        options.jsonMode = json;
         CommandContext& context = CommandContext::instance();
         context.initialize(options, words);
         context.targetIndex = 5;
@@ -188,6 +201,49 @@ TEST_F(RoutingFixture, TableHandlerExceptionsPassThroughWithoutReset) {
     start({"raw"});
     EXPECT_THROW(dispatchTextCommand(), std::runtime_error);
     EXPECT_TRUE(CommandContext::instance().initialized);
+}
+
+// A word whose library registered no handler answers "Function not supported."
+// with -1 in either mode, except where the routing gives an agent 0 for a
+// command that reports its own outcome.
+TEST_F(RoutingFixture, WordsWithoutARowAreNotSupported) {
+    const CommandRegistry empty;
+    const std::string text = "Function not supported.\n";
+    const std::string json =
+        "{\n\t\"ErrorCode\" : -1,\n\t\"ErrorMessage\" : \"Function not supported.\",\n\t\"VerboseMessage\" : \"\"\n}";
+    struct Case {
+        Words words;
+        Words targets;
+        bool agent;
+        bool jsonMode;
+        int result;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"unown"}, {}, false, false, -1, "", text},
+        {{"account"}, {}, false, false, -1, "", text},
+        {{"account"}, {}, true, false, 0, json, ""},
+        {{"textredirection", "connect"}, {}, false, false, -1, "", text},
+        {{"POWERScheduler"}, {}, false, false, -1, "", text},
+        {{"show"}, {"fan[0]"}, false, false, -1, "", text},
+        {{"help"}, {}, false, false, 0, "", text},
+        {{"discover"}, {}, false, true, -1, json, ""},
+        {{"parsealert", "<alert/>"}, {}, false, true, -1, json, ""},
+        {{"indication"}, {}, false, true, -1, json, ""},
+        {{"show"}, {"fan[0]"}, false, true, -1, json, ""},
+        {{"textredirection"}, {}, false, true, 0, json, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words.front() + (c.jsonMode ? " (JSON mode)" : ""));
+        out_.str("");
+        err_.str("");
+        start(c.words, c.targets, c.agent, c.jsonMode);
+        const int result = c.jsonMode ? dispatchJsonCommand(empty) : vantrel::dispatchTextCommand(empty);
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(out_.str(), c.out);
+        EXPECT_EQ(err_.str(), c.err);
+    }
 }
 
 TEST_F(RoutingFixture, UninitialisedContextIsRefused) {
