@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace pelk {
+namespace pelk::net {
 
 struct ProxyAddress {
     std::string host;  // an IPv6 literal without its brackets
@@ -16,4 +16,4 @@ struct ProxyAddress {
 // (any case) or the text is not scheme://host:port.
 std::optional<ProxyAddress> parseProxyUrl(std::string_view url);
 
-}  // namespace pelk
+}  // namespace pelk::net

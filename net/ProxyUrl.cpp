@@ -1,8 +1,8 @@
-#include "wsman/transport/ProxyUrl.h"
+#include "net/ProxyUrl.h"
 
 #include <cctype>
 
-namespace pelk {
+namespace pelk::net {
 namespace {
 
 std::string lowered(std::string_view text)
@@ -46,4 +46,4 @@ std::optional<ProxyAddress> parseProxyUrl(std::string_view url)
     return ProxyAddress{std::string(host), std::string(rest)};
 }
 
-}  // namespace pelk
+}  // namespace pelk::net

@@ -1,10 +1,12 @@
-// The SOCKS5 CONNECT request bytes and the reading of every reply form.
+// The SOCKS5 wire format of both ends: the client's CONNECT request and its
+// reading of every reply form, the server's reading of a requested address and
+// its reply; and the proxy URL.
 #include <gtest/gtest.h>
 
-#include "wsman/transport/ProxyUrl.h"
-#include "wsman/transport/Socks5.h"
+#include "net/ProxyUrl.h"
+#include "net/Socks5Wire.h"
 
-namespace pelk {
+namespace pelk::net {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -66,6 +68,28 @@ TEST(Socks5, MethodChoiceMustBeNoAuthentication)
     EXPECT_FALSE(socks5MethodAccepted(Bytes{4, 0}));
 }
 
+TEST(Socks5, ServerReadsRequestedAddressesAndRepliesInTheFormTheClientReads)
+{
+    EXPECT_EQ(socks5AddressText(1, {127, 0, 0, 1}), "127.0.0.1");
+    EXPECT_EQ(socks5AddressText(3, {'[', ':', ':', '1', ']'}), "[::1]");
+    EXPECT_FALSE(socks5AddressText(3, {'a', '\r', '\n', 'b'})) << "no line breaks into the CONNECT request";
+    EXPECT_FALSE(socks5AddressText(3, {'a', ' ', 'b'}));
+    EXPECT_FALSE(socks5AddressText(3, {}));
+    EXPECT_FALSE(socks5AddressText(4, {0, 1}));
+    EXPECT_EQ(buildSocks5Reply(kSocksSucceeded, "h", 664), (Bytes{5, 0, 0, 3, 1, 'h', 2, 0x98}));
+    EXPECT_EQ(buildSocks5Reply(kSocksNotAllowed, "h", 664)[3], 1)
+        << "a failure never looks like the domain-name success";
+
+    // What one end writes, the other reads.
+    const Bytes success = buildSocks5Reply(kSocksSucceeded, "dash.local", 664);
+    const Socks5Reply read = parseSocks5Reply(success);
+    EXPECT_EQ(read.state, Socks5ReplyState::Succeeded);
+    EXPECT_EQ(read.size, success.size());
+    const Socks5Reply refused = parseSocks5Reply(buildSocks5Reply(kSocksConnectionRefused, "dash.local", 664));
+    EXPECT_EQ(refused.state, Socks5ReplyState::Refused);
+    EXPECT_EQ(refused.code, kSocksConnectionRefused);
+}
+
 TEST(ProxyUrl, AcceptsOnlySocks5Urls)
 {
     struct Row { const char* url; bool ok; const char* host; const char* port; };
@@ -92,4 +116,4 @@ TEST(ProxyUrl, AcceptsOnlySocks5Urls)
 }
 
 }  // namespace
-}  // namespace pelk
+}  // namespace pelk::net
