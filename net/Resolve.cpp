@@ -6,19 +6,13 @@
 #include <boost/asio/redirect_error.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "net/HostText.h"
 #include "net/IoDeadline.h"
 
 namespace pelk::net {
 namespace {
 
 using boost::asio::ip::tcp;
-
-std::string_view withoutBrackets(std::string_view host)
-{
-    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
-        return host.substr(1, host.size() - 2);
-    return host;
-}
 
 void appendNew(const tcp::resolver::results_type& results, Endpoints& out)
 {

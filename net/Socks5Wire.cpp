@@ -5,18 +5,13 @@
 #include <algorithm>
 #include <array>
 
+#include "net/HostText.h"
+
 namespace pelk::net {
 namespace {
 
 constexpr std::uint8_t kVersion = 0x05;
 constexpr std::uint8_t kConnect = 0x01;
-
-std::string_view withoutBrackets(std::string_view host)
-{
-    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
-        return host.substr(1, host.size() - 2);
-    return host;
-}
 
 void appendPort(std::vector<std::uint8_t>& bytes, std::uint16_t port)
 {

@@ -8,17 +8,11 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include "net/HostText.h"
 #include "net/IoDeadline.h"
 
 namespace pelk::net {
 namespace {
-
-std::string withoutBrackets(std::string_view host)
-{
-    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
-        host = host.substr(1, host.size() - 2);
-    return std::string(host);
-}
 
 bool isAddressLiteral(const std::string& host)
 {
@@ -31,7 +25,7 @@ bool isAddressLiteral(const std::string& host)
 
 void checkPeerName(TlsStream& stream, std::string_view host)
 {
-    const std::string name = withoutBrackets(host);
+    const std::string name(withoutBrackets(host));
     X509_VERIFY_PARAM* param = SSL_get0_param(stream.native_handle());
     if (X509_VERIFY_PARAM_set1_ip_asc(param, name.c_str()) != 1) {
         X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
