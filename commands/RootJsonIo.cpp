@@ -2,8 +2,7 @@
 #include "commands/RootJsonIo.h"
 
 #include "commands/EnumerateAll.h"
-#include "commands/EnumerateTable.h"
-#include "commands/RootTargetTable.h"
+#include "commands/TargetTable.h"
 #include "core/SecretWords.h"
 #include "core/CommandContext.h"
 #include "core/Logger.h"
@@ -14,7 +13,6 @@
 namespace vantrel {
 
 namespace {
-
 
 int reportFailure(const std::string& message)
 {
@@ -36,17 +34,17 @@ int CRootJsonIo::execute()
     }
     const std::uint64_t wordIndex = context.targetIndex;
     const std::string word = options.targets[wordIndex];
-    const std::int32_t instance = parseInstanceIndex(word);
-    if (instance == kInvalidInstanceIndex) {
+    const PathWord pathWord = readPathWord(word);
+    if (!pathWord.validInstance()) {
         return reportFailure(CMessageCatalog::format(CatalogCode::InvalidInstanceNumberIn, word));
     }
-    const auto& handlers = rootTargetHandlers();
-    const auto found = handlers.find(lookupTargetType(targetBaseName(word)));
-    if (found == handlers.end()) {
+    const TargetRow* row = findTargetRow(pathWord.type);
+    if (row == nullptr || row->open == nullptr) {
         return reportFailure(CMessageCatalog::format(CatalogCode::InvalidTargetPathAt, word));
     }
-    const TargetStep step{connection, options, instance, wordIndex, CMessageCatalog::format(CatalogCode::NoMatchingInstanceIn, word)};
-    return found->second(step);
+    const TargetStep step{connection, options, pathWord.instance, wordIndex,
+                          CMessageCatalog::format(CatalogCode::NoMatchingInstanceIn, word)};
+    return row->open(step);
 }
 
 int CRootJsonIo::executeThis()
@@ -71,12 +69,11 @@ int CRootJsonIo::executeThis()
     if (words[1] == "all") {
         return enumerateAllTargets();
     }
-    const auto& handlers = enumerateTargetHandlers();
-    const auto found = handlers.find(lookupTargetType(words[1]));
-    if (found == handlers.end()) {
+    const TargetRow* row = findTargetRow(lookupTargetType(words[1]));
+    if (row == nullptr || row->enumerate == nullptr) {
         return reportFailure(CMessageCatalog::format(CatalogCode::InvalidEnumerateRequest, words[1]));
     }
-    return found->second();
+    return row->enumerate(row->type);
 }
 
 }  // namespace vantrel

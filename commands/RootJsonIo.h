@@ -13,7 +13,7 @@ public:
     // exception), then consumes the path word at the context's target index.
     // 0 on success, else the failing step's result (reported by that step).
     int execute() override;
-    // "enumerate <word>" through the enumerate table; anything else is reported.
+    // "enumerate <word>" through the target table; anything else is reported.
     int executeThis() override;
 };
 

@@ -2,11 +2,12 @@
 // the target's help and the walk; without a path, the commands that need no
 // target ("show", "enumerate", the profile question). In JSON mode the root is
 // reached directly and reports through the catalog.
+#include "commands/TargetPathRun.h"
+
 #include "commands/EnumerateAll.h"
 #include "commands/RootJsonIo.h"
+#include "commands/TargetTable.h"
 #include "core/CommandContext.h"
-#include "core/CommandHandlers.h"
-#include "core/TargetVocabulary.h"
 #include "help/Help.h"
 
 #include <algorithm>
@@ -92,17 +93,18 @@ int executeTargetPath()
         return doEnumerate(words);
     }
     const std::string word = options.targets[context.targetIndex];
-    if (parseInstanceIndex(word) == kInvalidInstanceIndex) {
+    // The root reads the word again when it opens it, with the catalogued texts.
+    const PathWord pathWord = readPathWord(word);
+    if (!pathWord.validInstance()) {
         return failLine("Error: Invalid instance number in '" + word + "'");
     }
-    const std::string name = targetBaseName(word);
-    if (lookupTargetType(name) == kUnknownTargetType) {
+    if (!pathWord.knownTarget()) {
         return failLine("Error: Invalid target path at '" + word + "'");
     }
     if (!words.empty()) {
         return runRoot();
     }
-    if (!printTargetHelp(name, 0)) {
+    if (!printTargetHelp(targetBaseName(word), 0)) {
         printUsage();
     }
     return -1;

@@ -1,9 +1,9 @@
 // Reports of the open step of a target.
 #include "commands/TargetStep.h"
 
+#include "commands/FailureReport.h"
 #include "core/CommandContext.h"
 #include "core/OutputResult.h"
-#include "wsman/PelkError.h"
 
 namespace vantrel {
 
@@ -17,19 +17,7 @@ void setTargetIndex(std::uint64_t index) { CommandContext::instance().targetInde
 
 int guardOpenStep(const TargetStep& step, const std::function<int()>& open)
 {
-    try {
-        return open();
-    } catch (const pelk::EConnectionFailed& failure) {
-        std::string detail = failure.statusMessage();
-        if (detail.empty()) {
-            detail = "Connection failed";
-        }
-        reportResult(-1, "Error: " + detail, failure.what());
-        return -1;
-    } catch (const pelk::ECIMError& error) {
-        reportResult(-1, step.notFound, error.what());
-        return -1;
-    }
+    return runReportingFailures(FailureScope::targetStep, open, step.notFound);
 }
 
 }  // namespace vantrel

@@ -31,10 +31,9 @@ using TargetHandler = int (*)(const TargetStep& step);
 // Reports the step's not-found message with code -1; gives -1.
 int reportTargetNotFound(const TargetStep& step);
 
-// Runs `open` and turns its failures into reports: a lost connection as
-// "Error: <detail>" ("Connection failed" without one), a CIM error as the
-// not-found message, each with the error's text as the verbose detail and -1.
-// Every other exception passes on. The guard covers the opened target's whole
+// Runs `open` inside the target-step scope of the reporting boundary
+// (FailureReport.h): a lost connection and a CIM error are reported there,
+// every other exception passes on. The guard covers the opened target's whole
 // run, so a CIM error of a target's command is reported here too.
 int guardOpenStep(const TargetStep& step, const std::function<int()>& open);
 

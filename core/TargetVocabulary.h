@@ -1,15 +1,18 @@
-// The target words of vantrel paths (processor, fan[2], ...): their type numbers,
-// resource names and collection headers, and the reading of path words.
+// The target words of vantrel paths (processor, fan[2], ...): the lookups of
+// their type numbers, resource names and collection headers, and the reading
+// of path words. The words themselves are rows of the command layer's target
+// table, which installs them here before the first command runs.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vantrel {
 
-// 0 to 45, one number per target word; the command tree keys its tables by them.
+// 0 to 45, one number per target word; the command tree keys its table by them.
 using TargetType = std::int32_t;
 inline constexpr TargetType kTargetTypeCount = 46;
 // The type of a word that names no target.
@@ -26,6 +29,17 @@ struct CollectionHeader {
     std::string_view id;
     std::string_view name;
 };
+
+// The vocabulary columns of one target: word, resource name, collection header.
+struct TargetWord {
+    std::string_view word;
+    std::string_view resourceName;
+    CollectionHeader header;
+};
+
+// The words the lookups below read, word n of type n. The texts must live for
+// the whole run. Until a table is installed no word names a target.
+void installTargetWords(std::span<const TargetWord> words);
 
 // The type of a bare target word (exact, case-sensitive), or kUnknownTargetType.
 TargetType lookupTargetType(std::string_view word);

@@ -38,9 +38,11 @@ struct HelpTopic {
 };
 
 // The 18 command rows (row index = id) and the 46 target rows (row index =
-// target type).
+// target type). The target rows are those of the command layer's target
+// table, installed before the first command runs; none until then.
 std::span<const HelpTopic> commandHelpTopics();
 std::span<const HelpTopic> targetHelpTopics();
+void installTargetHelpTopics(std::span<const HelpTopic> topics);
 
 // Top-level commands.
 void printDiscoverHelp();
@@ -147,6 +149,12 @@ void printDNSClientHelp(const HelpWords& words, std::size_t index);
 void printEthernetPortHelp(std::size_t index);
 void printSoftwareInstallationServiceHelp(const HelpWords& words, std::size_t index);
 void printSoftwareInstallationServiceCapabilitiesHelp(const HelpWords& words, std::size_t index);
+
+// The target-row forms of the printers that take fewer arguments.
+void printRegisteredProfileTargetHelp(const HelpWords& words, std::size_t index);
+void printEthernetPortTargetHelp(const HelpWords& words, std::size_t index);
+void printRecordLogTargetHelp(const HelpWords& words, std::size_t index);
+void printLogEntryTargetHelp(const HelpWords& words, std::size_t index);
 
 // registeredprofile and the event targets.
 void printRegisteredProfileHelp(std::size_t index);

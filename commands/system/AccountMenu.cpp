@@ -147,13 +147,7 @@ constexpr MenuStep kSteps[] = {
 
 int accountMenu()
 {
-    CommandContext& context = CommandContext::current();
-    const std::vector<std::string> words = context.words;
-    if (words.empty() || words[0] != "account") {
-        return 0;
-    }
-    if (words.size() < 2 || words[1] != "manage") {
-        doHelp(0);
+    if (!menuRequested("account")) {
         return 0;
     }
     for (;;) {
@@ -333,14 +327,12 @@ void assignAccountRoles(const std::string& accountNumber)
         say("\nError: Instance number is not valid. Role assign failed.\n");
         return;
     }
-    std::int32_t number = 0;
-    try {
-        number = std::stoi(accountNumber);
-    } catch (const std::exception&) {
+    const std::optional<std::int32_t> number = parseMenuNumber(accountNumber);
+    if (!number) {
         say("\nError: Invalid user instance number.\n");
         return;
     }
-    auto picked = pickAccount(pelk::CIM_Account::enumerate(&connection()), number);
+    auto picked = pickAccount(pelk::CIM_Account::enumerate(&connection()), *number);
     if (picked.empty()) {
         say("\nError: Could not get User instance\n");
         return;

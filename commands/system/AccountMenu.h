@@ -7,7 +7,7 @@
 
 namespace vantrel {
 
-// The command (defined here for the core's routing). 0 when the menu ends,
+// The command ("account" in text mode). 0 when the menu ends,
 // -1 when a failing account operation ended it; CIM and connection errors
 // pass to the caller.
 int accountMenu();

@@ -11,8 +11,6 @@ namespace vantrel {
 
 namespace {
 
-constexpr TargetType kComputerSystemType = 0;
-
 // The listing record: its text form carries the "Computer System" heading.
 struct ComputerSystemListing : IJsonSerializable {
     void toJson(Json::Value& out) const override { record.toJson(out); }
@@ -32,10 +30,10 @@ int openComputerSystemTarget(const TargetStep& step)
         });
 }
 
-int enumerateComputerSystemCommand()
+int enumerateComputerSystemCommand(TargetType type)
 {
     return enumerateRecords(
-        kComputerSystemType, [](pelk::IClient& connection) { return pelk::listComputerSystemInfo(&connection); },
+        type, [](pelk::IClient& connection) { return pelk::listComputerSystemInfo(&connection); },
         [](const pelk::ComputerSystemInfo& info, std::int32_t instance) {
             ComputerSystemListing listing;
             buildComputerSystemCollection(listing.record, info, instance);

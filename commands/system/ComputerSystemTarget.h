@@ -1,8 +1,9 @@
-// The computersystem rows of the root's tables: opening computersystem[n]
+// The computersystem row of the target table: opening computersystem[n]
 // and "enumerate computersystem".
 #pragma once
 
 #include "commands/TargetStep.h"
+#include "core/TargetVocabulary.h"
 
 namespace vantrel {
 
@@ -13,6 +14,6 @@ int openComputerSystemTarget(const TargetStep& step);
 // Every system with its power data, as one collection document (JSON) or one
 // "Computer System Instance n" block each (text); -1 with
 // "ComputerSystem(s) not found" when there is none.
-int enumerateComputerSystemCommand();
+int enumerateComputerSystemCommand(TargetType type);
 
 }  // namespace vantrel

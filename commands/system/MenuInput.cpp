@@ -2,12 +2,39 @@
 #include "commands/system/MenuInput.h"
 
 #include "commands/system/MaskedInput.h"
+#include "core/CmdOption.h"
+#include "core/CommandContext.h"
+#include "help/Help.h"
 
 #include <iostream>
 #include <limits>
 #include <sstream>
+#include <stdexcept>
 
 namespace vantrel {
+
+bool menuRequested(const std::string& commandWord)
+{
+    const CommandContext& context = CommandContext::current();
+    const std::vector<std::string>& words = context.words;
+    if (words.empty() || words[0] != commandWord) {
+        return false;
+    }
+    if (words.size() < 2 || words[1] != "manage") {
+        doHelp(0);
+        return false;
+    }
+    return true;
+}
+
+std::optional<std::int32_t> parseMenuNumber(const std::string& text)
+{
+    try {
+        return std::stoi(text);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
 
 bool readMenuChar(char& c)
 {

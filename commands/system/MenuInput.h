@@ -5,10 +5,21 @@
 
 #include "platform/Secret.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace vantrel {
+
+// True when the thread's command words are "<commandWord> manage". Otherwise
+// false, after the help of the command when its first word is `commandWord`.
+// std::runtime_error when the thread's context is not initialised.
+bool menuRequested(const std::string& commandWord);
+
+// The number at the start of a typed text (std::stoi: blanks and a sign
+// before it, anything after it); nothing when there is none or it does not fit.
+std::optional<std::int32_t> parseMenuNumber(const std::string& text);
 
 // One character from standard input after blanks and line ends; false at end
 // of input.

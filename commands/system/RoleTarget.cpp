@@ -1,23 +1,23 @@
-// The role target, its output record and the privilege executor of the menu.
+// The role target and the privilege executor of the menu.
 #include "commands/system/RoleTarget.h"
 
 #include "cim/core/RoleMethods.h"
-#include "commands/EnumerateRecords.h"
-#include "commands/system/InstanceListings.h"
 #include "commands/system/TextOutput.h"
 #include "core/CommandContext.h"
 #include "core/MessageCatalog.h"
 #include "core/OutputResult.h"
 #include "help/Help.h"
 
+#include <algorithm>
 #include <iostream>
 #include <map>
+#include <optional>
+#include <stdexcept>
 
 namespace vantrel {
 
 namespace {
 
-constexpr int kColumn = 28;
 constexpr const char* kInvalidActivity = "Error: Invalid activity. Use: create|delete|detect|read|write|execute|other";
 constexpr const char* kQualifierMissing =
     "Error: Qualifier missing, should be specified, separated by comma in the permission";
@@ -26,13 +26,6 @@ constexpr const char* kNoSuchQualifier =
 constexpr const char* kNotPermitted = "Error: Modification to this role is not permitted";
 
 enum class Mode { set, add, remove };
-
-void setText(Json::Value& out, const char* key, const std::string& value)
-{
-    if (!value.empty()) {
-        out[key] = value;
-    }
-}
 
 // Applies the permission words to `list` in `mode`; the error text of the
 // first word that cannot be applied, else nothing.
@@ -118,95 +111,11 @@ PermissionWordError parsePermissionWord(const std::string& word, pelk::RolePrivi
     return PermissionWordError::none;
 }
 
-void Role_Dispatcher::toJson(Json::Value& out) const
-{
-    setText(out, "@odata.id", odataId);
-    setText(out, "@odata.type", odataType);
-    setText(out, "InstanceID", instanceId);
-    setText(out, "Caption", caption);
-    setText(out, "Description", description);
-    setText(out, "ElementName", elementName);
-    setText(out, "Name", name);
-    setText(out, "BusinessCategory", businessCategory);
-    setText(out, "CommonName", commonName);
-    setText(out, "displayPrivileges", displayPrivileges);
-    writeStringArray(out, "RoleCharacteristics", roleCharacteristics, hasRoleCharacteristics);
-    writeStringArray(out, "Privileges", privileges, !privileges.empty());
-    out["InstanceNumber"] = instanceNumber;
-}
-
-void Role_Dispatcher::print(bool verbose) const
-{
-    std::cout << "\nRole Instance " << instanceNumber << "\n";
-    if (name != "N/A" || verbose) {
-        std::cout << std::left;
-        std::cout.width(kColumn);
-        std::cout << "Role Name" << ": " << name << "\n" << std::flush;
-    }
-    if (!privileges.empty()) {
-        std::cout << std::left;
-        std::cout.width(kColumn);
-        std::cout << "Privileges" << ": ";
-        for (std::size_t i = 0; i < privileges.size(); ++i) {
-            std::cout << (i > 0 ? ", " : "") << privileges[i];
-        }
-        std::cout << "\n" << std::flush;
-    } else if (verbose) {
-        std::cout << std::left;
-        std::cout.width(kColumn);
-        std::cout << "Privileges" << ": N/A\n" << std::flush;
-    }
-}
-
-void fillRoleDispatcher(Role_Dispatcher& record, const pelk::RoleInfo& role, std::int32_t instanceNumber,
-                        const std::vector<std::string>& privileges)
-{
-    record = Role_Dispatcher{};
-    record.instanceNumber = instanceNumber;
-    record.odataId = "/DASH/v1/RoleCollection/Role";
-    record.odataType = "#Role.v1_0_0.Role";
-    record.name = valueOrNA(role.Name);
-    record.elementName = valueOrNA(role.ElementName);
-    record.instanceId = valueOrNA(role.InstanceID);
-    record.caption = valueOrNA(role.Caption);
-    record.description = valueOrNA(role.Description);
-    record.businessCategory = valueOrNA(role.BusinessCategory);
-    record.commonName = valueOrNA(role.CommonName);
-    record.displayPrivileges = record.elementName;
-    record.hasRoleCharacteristics = role.RoleCharacteristicsTexts.has_value();
-    record.roleCharacteristics = role.RoleCharacteristicsTexts.value_or(std::vector<std::string>{});
-    record.privileges = privileges;
-}
-
-Role_Dispatcher makeRoleDispatcher(const pelk::RoleInfo& role, std::int32_t instanceNumber)
-{
-    Role_Dispatcher record;
-    fillRoleDispatcher(record, role, instanceNumber, role.Privileges.value_or(std::vector<std::string>{}));
-    return record;
-}
-
-Role_Dispatcher makeRoleShowRecord(const pelk::CIMHandle<pelk::CIM_Role>& role, std::int32_t instanceNumber)
-{
-    const pelk::RoleInfo info = pelk::getRoleInfo(role);
-    std::vector<std::string> privileges;
-    for (const pelk::RolePrivilegeEntry& entry : pelk::CIM_Role::getPrivileges(role)) {
-        privileges.push_back(entry.instanceId);
-    }
-    Role_Dispatcher record;
-    fillRoleDispatcher(record, info, instanceNumber, privileges);
-    return record;
-}
-
 int CRoleJsonIo::executeThis()
 {
     const std::vector<std::string> words = CommandContext::current().words;
     if (words.empty()) {
-        if (jsonOutput_) {
-            reportError(-1, "Invalid Command");
-        } else {
-            printRoleHelp(words, 0);
-        }
-        return -1;
+        return reportMissingCommandWord(jsonOutput_, "Invalid Command", printRoleHelp);
     }
     if (equalsIgnoreCase(words[0], "show")) {
         return show();
@@ -224,17 +133,7 @@ int CRoleJsonIo::executeThis()
 
 int CRoleJsonIo::show()
 {
-    CommandContext& context = CommandContext::instance();
-    const CCmdOption& options = context.getOptions();
-    const std::int32_t number =
-        context.targetIndex > 0 ? parseInstanceIndex(options.targets[context.targetIndex - 1]) : 0;
-    const Role_Dispatcher record = makeRoleShowRecord(role_, number);
-    if (jsonOutput_) {
-        writeJson(&record);
-    } else {
-        record.print(options.verbose);
-    }
-    return 0;
+    return showRecord(makeRoleShowRecord(instance_, openedInstanceNumber()), jsonOutput_);
 }
 
 int CRoleJsonIo::changePermissions(const std::vector<std::string>& words)
@@ -244,20 +143,20 @@ int CRoleJsonIo::changePermissions(const std::vector<std::string>& words)
         printRoleHelp(words, 0);
         return -1;
     }
-    if (pelk::isStaticRole(pelk::getRoleInfo(role_))) {
+    if (pelk::isStaticRole(pelk::getRoleInfo(instance_))) {
         reportResult(-1, kNotPermitted, "");
         return -1;
     }
     const Mode mode = equalsIgnoreCase(words[0], "removepermission") ? Mode::remove
                       : equalsIgnoreCase(words[0], "addpermission")  ? Mode::add
                                                                      : Mode::set;
-    std::vector<pelk::RolePrivilegeEntry> list = startingList(mode, role_);
+    std::vector<pelk::RolePrivilegeEntry> list = startingList(mode, instance_);
     if (const auto error = applyPermissionWords(mode, words, 1, list)) {
         reportResult(-1, *error, "");
         return -1;
     }
     try {
-        sendPrivileges(role_, list);
+        sendPrivileges(instance_, list);
         reportResult(0, "Assigned permission Successfully", "");
         return 0;
     } catch (const std::exception& error) {
@@ -285,7 +184,7 @@ int CRoleExec::modifyRole(std::vector<std::string> words)
         printRoleHelp(words, 0);
         return -1;
     }
-    if (pelk::isStaticRole(pelk::getRoleInfo(role_))) {
+    if (pelk::isStaticRole(pelk::getRoleInfo(instance_))) {
         std::cerr << kNotPermitted << ".\n" << std::flush;
         return -1;
     }
@@ -294,26 +193,14 @@ int CRoleExec::modifyRole(std::vector<std::string> words)
         mode = words[1] == "addpermission" ? Mode::add : Mode::remove;
         words.erase(words.begin() + 1);
     }
-    std::vector<pelk::RolePrivilegeEntry> list = startingList(mode, role_);
+    std::vector<pelk::RolePrivilegeEntry> list = startingList(mode, instance_);
     if (const auto error = applyPermissionWords(mode, words, 1, list)) {
         std::cerr << *error << "\n" << std::flush;
         return -1;
     }
-    sendPrivileges(role_, list);
+    sendPrivileges(instance_, list);
     std::cout << "Assigned permission Successfully" << std::flush;
     return 0;
-}
-
-int openRoleTarget(const TargetStep& step)
-{
-    return openTarget<CRoleJsonIo>(step, &pelk::CIM_Role::enumerate, listRoles);
-}
-
-int enumerateRoleCommand()
-{
-    return enumerateRecords(
-        lookupTargetType("role"), [](pelk::IClient& connection) { return pelk::collectRoleInfo(&connection); },
-        makeRoleDispatcher);
 }
 
 }  // namespace vantrel

@@ -28,13 +28,7 @@ bool isYes(char answer)
 
 int rolesMenu()
 {
-    CommandContext& context = CommandContext::current();
-    const std::vector<std::string> words = context.words;
-    if (words.empty() || words[0] != "roles") {
-        return 0;
-    }
-    if (words.size() < 2 || words[1] != "manage") {
-        doHelp(0);
+    if (!menuRequested("roles")) {
         return 0;
     }
     char answer = 'y';
@@ -69,22 +63,20 @@ void manageRoleInstance()
     if (!readMenuWord(typed) || typed.empty() || !isDigits(typed)) {
         return;
     }
-    std::int32_t number = 0;
-    try {
-        number = std::stoi(typed);
-    } catch (const std::exception&) {
+    const std::optional<std::int32_t> number = parseMenuNumber(typed);
+    if (!number) {
         say("\nInvalid instance number\n");
         return;
     }
     CommandContext& context = CommandContext::instance();
-    auto picked = pickRole(pelk::CIM_Role::enumerate(&context.getConnection()), number);
+    auto picked = pickRole(pelk::CIM_Role::enumerate(&context.getConnection()), *number);
     if (picked.empty()) {
         say("\nError: Could not get role instance\n");
         return;
     }
     const pelk::CIMHandle<pelk::CIM_Role>& role = picked.front();
     say("\nExisting Privileges for this Instance \n");
-    makeRoleShowRecord(role, number).print(context.getOptions().verbose);
+    makeRoleShowRecord(role, *number).print(context.getOptions().verbose);
     say("\n\n\t1. Append Privileges\n\t2. Re-Assign Privileges\n\nEnter the option number from the above list: ");
     char option = 0;
     if (!readMenuChar(option)) {

@@ -10,7 +10,7 @@
 
 namespace vantrel {
 
-// The command (defined here for the core's routing); 0 when the menu ends.
+// The command ("roles" in text mode); 0 when the menu ends.
 // CIM and connection errors pass to the caller.
 int rolesMenu();
 

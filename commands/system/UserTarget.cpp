@@ -1,9 +1,7 @@
-// The user target, its output record and the account executor of the menu.
+// The user target and the account executor of the menu.
 #include "commands/system/UserTarget.h"
 
 #include "cim/core/AccountChanges.h"
-#include "commands/EnumerateRecords.h"
-#include "commands/system/InstanceListings.h"
 #include "commands/system/TextOutput.h"
 #include "core/CommandContext.h"
 #include "core/MessageCatalog.h"
@@ -16,15 +14,6 @@
 namespace vantrel {
 
 namespace {
-
-constexpr int kColumn = 28;
-
-void setText(Json::Value& out, const char* key, const std::string& value)
-{
-    if (!value.empty()) {
-        out[key] = value;
-    }
-}
 
 struct Change {
     const char* word;
@@ -62,86 +51,12 @@ const std::vector<Change>& changes()
 
 }  // namespace
 
-void ManagerAccount_Dispatcher::toJson(Json::Value& out) const
-{
-    setText(out, "@odata.id", odataId);
-    setText(out, "@odata.type", odataType);
-    setText(out, "Name", name);
-    setText(out, "UserId", userId);
-    setText(out, "ElementName", elementName);
-    setText(out, "EnabledState", enabledState);
-    setText(out, "RequestedState", requestedState);
-    writeStringArray(out, "OrganizationName", organizationName, hasOrganizationName);
-    writeStringArray(out, "AssociatedRoles", associatedRoles, hasAssociatedRoles);
-    out["InstanceNumber"] = instanceNumber;
-}
-
-void ManagerAccount_Dispatcher::print(bool verbose) const
-{
-    std::cout << "\nUser Instance " << instanceNumber << "\n";
-    printProperties({{"Name", name},
-                     {"User id", userId},
-                     {"Element Name", elementName},
-                     {"Enabled State", enabledState},
-                     {"Requested State", requestedState}},
-                    kColumn, verbose);
-    if (hasOrganizationName) {
-        for (const std::string& entry : organizationName) {
-            std::cout << std::left;
-            std::cout.width(kColumn);
-            std::cout << "Organization Name(s)" << ": " << entry << "\n" << std::flush;
-        }
-    }
-    if (hasAssociatedRoles && !associatedRoles.empty()) {
-        std::cout << std::left;
-        std::cout.width(kColumn);
-        std::cout << "Associated Role(s)" << ": ";
-        for (std::size_t i = 0; i < associatedRoles.size(); ++i) {
-            if (i > 0) {
-                std::cout << ",\n" << std::string(kColumn + 2, ' ');
-            }
-            std::cout << associatedRoles[i];
-        }
-        std::cout << "\n" << std::flush;
-    }
-}
-
-void buildManagerAccountCollection(ManagerAccount_Dispatcher& record, const pelk::AccountInfo& account,
-                                   std::int32_t instanceNumber)
-{
-    record = ManagerAccount_Dispatcher{};
-    record.odataId = "/DASH/v1/ManagerAccountCollection/ManagerAccount";
-    record.odataType = "#ManagerAccount.v1_0_0.ManagerAccount";
-    record.name = "ManagerAccount";
-    record.userId = valueOrNA(account.UserID);
-    record.elementName = valueOrNA(account.ElementName);
-    record.enabledState = valueOrNA(account.EnabledStateText);
-    record.requestedState = valueOrNA(account.RequestedStateText);
-    record.hasOrganizationName = account.OrganizationName.has_value();
-    record.organizationName = account.OrganizationName.value_or(std::vector<std::string>{});
-    record.hasAssociatedRoles = account.Roles.has_value();
-    record.associatedRoles = account.Roles.value_or(std::vector<std::string>{});
-    record.instanceNumber = instanceNumber;
-}
-
-ManagerAccount_Dispatcher makeManagerAccountDispatcher(const pelk::AccountInfo& account, std::int32_t instanceNumber)
-{
-    ManagerAccount_Dispatcher record;
-    buildManagerAccountCollection(record, account, instanceNumber);
-    return record;
-}
-
 int CUserJsonIo::executeThis()
 {
     CommandContext& context = CommandContext::current();
     const std::vector<std::string> words = context.words;
     if (words.empty()) {
-        if (jsonOutput_) {
-            reportError(-1, "Invalid command'");
-        } else {
-            printUserHelp(words, 0);
-        }
-        return -1;
+        return reportMissingCommandWord(jsonOutput_, "Invalid command'", printUserHelp);
     }
     if (equalsIgnoreCase(words[0], "show")) {
         return show();
@@ -151,18 +66,9 @@ int CUserJsonIo::executeThis()
 
 int CUserJsonIo::show()
 {
-    CommandContext& context = CommandContext::instance();
-    const CCmdOption& options = context.getOptions();
-    const std::int32_t number =
-        context.targetIndex > 0 ? parseInstanceIndex(options.targets[context.targetIndex - 1]) : 0;
-    const pelk::AccountInfo info = pelk::makeAccountInfo(account_->snapshot(), &account_);
-    const ManagerAccount_Dispatcher record = makeManagerAccountDispatcher(info, number);
-    if (jsonOutput_) {
-        writeJson(&record);
-    } else {
-        record.print(options.verbose);
-    }
-    return 0;
+    const std::int32_t number = openedInstanceNumber();
+    const pelk::AccountInfo info = pelk::makeAccountInfo(instance_->snapshot(), &instance_);
+    return showRecord(makeManagerAccountDispatcher(info, number), jsonOutput_);
 }
 
 int CUserJsonIo::change(const std::vector<std::string>& words)
@@ -176,7 +82,7 @@ int CUserJsonIo::change(const std::vector<std::string>& words)
             return -1;
         }
         try {
-            entry.run(account_, words);
+            entry.run(instance_, words);
             reportResult(0, entry.success, "");
             return 0;
         } catch (const std::exception& error) {
@@ -201,7 +107,7 @@ int CUserExec::fail(const char* message, const std::exception& error) const
 int CUserExec::changePassword(const platform::Secret& password)
 {
     try {
-        pelk::modifyAccount(account_, password);
+        pelk::modifyAccount(instance_, password);
         std::cout << "User password changed successfully\n" << std::flush;
         return 0;
     } catch (const std::exception& error) {
@@ -212,7 +118,7 @@ int CUserExec::changePassword(const platform::Secret& password)
 int CUserExec::deleteUser()
 {
     try {
-        pelk::deleteInstance(account_);
+        pelk::deleteInstance(instance_);
         std::cout << "User Deleted Successfully" << std::flush;
         return 0;
     } catch (const std::exception& error) {
@@ -220,48 +126,34 @@ int CUserExec::deleteUser()
     }
 }
 
-int CUserExec::assignRoles(const std::vector<std::string>& words)
+int CUserExec::changeRoles(const std::vector<std::string>& words, const char* missingRoles,
+                           void (*change)(const pelk::CIMHandle<pelk::CIM_Account>&, const std::vector<std::string>&),
+                           const char* success, const char* failure)
 {
     if (words.size() < 2) {
-        std::cerr << "Error: Invalid arguments\n" << std::flush;
+        std::cerr << missingRoles << std::flush;
         printUserHelp(words, 0);
         return -1;
     }
     try {
-        pelk::assignRoles(account_, after(words, 1));
-        std::cout << "Roles assigned Successfully" << std::flush;
+        change(instance_, after(words, 1));
+        std::cout << success << std::flush;
         return 0;
     } catch (const std::exception& error) {
-        return fail("Error: Assigning Roles\n", error);
+        return fail(failure, error);
     }
+}
+
+int CUserExec::assignRoles(const std::vector<std::string>& words)
+{
+    return changeRoles(words, "Error: Invalid arguments\n", pelk::assignRoles, "Roles assigned Successfully",
+                       "Error: Assigning Roles\n");
 }
 
 int CUserExec::removeRoles(const std::vector<std::string>& words)
 {
-    if (words.size() < 2) {
-        std::cerr << "Error: Invalid arguments" << std::flush;
-        printUserHelp(words, 0);
-        return -1;
-    }
-    try {
-        pelk::removeRoles(account_, after(words, 1));
-        std::cout << "Roles removed Successfully" << std::flush;
-        return 0;
-    } catch (const std::exception& error) {
-        return fail("Error: Removing Roles\n", error);
-    }
-}
-
-int openUserTarget(const TargetStep& step)
-{
-    return openTarget<CUserJsonIo>(step, &pelk::CIM_Account::enumerate, listAccounts);
-}
-
-int enumerateUserCommand()
-{
-    return enumerateRecords(
-        lookupTargetType("user"), [](pelk::IClient& connection) { return pelk::collectAccountInfo(&connection); },
-        makeManagerAccountDispatcher);
+    return changeRoles(words, "Error: Invalid arguments", pelk::removeRoles, "Roles removed Successfully",
+                       "Error: Removing Roles\n");
 }
 
 }  // namespace vantrel

@@ -1,12 +1,13 @@
 #include "platform/vesk/RelayClient.h"
 
-#include "platform/vesk/HttpConnect.h"
+#include "net/HttpConnect.h"
+#include "net/TlsAcceptance.h"
+#include "net/TlsSession.h"
+#include "platform/vesk/RelayConnection.h"
 #include "platform/vesk/RelaySession.h"
-#include "platform/vesk/RelayTls.h"
 #include "platform/vesk/VeskLog.h"
 
 #include <boost/asio/co_spawn.hpp>
-#include <boost/asio/connect.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/redirect_error.hpp>
@@ -22,6 +23,7 @@ namespace platform::vesk {
 namespace asio = boost::asio;
 using asio::use_awaitable;
 using asio::ip::tcp;
+using namespace pelk::net;
 
 namespace {
 
@@ -41,13 +43,14 @@ std::optional<std::uint16_t> parsePort(const std::string& text) {
 
 // What the start-up check shares with its timers and the ticket callback.
 struct Probe {
-    Probe(asio::io_context& io, std::unique_ptr<asio::ssl::context> tlsContext)
-        : tls(std::move(tlsContext)), stream(io, *tls), resolver(io), deadline(io), acceptance(io) {}
+    Probe(asio::io_context& io, std::unique_ptr<TlsContext> tlsContext, const std::string& relayHost)
+        : tls(std::move(tlsContext)), stream(makeRelayStream(io, *tls, relayHost)), resolver(io), deadline(io),
+          acceptance(io) {}
 
     void close() {
         boost::system::error_code ignored;
         resolver.cancel();
-        stream.lowest_layer().close(ignored);
+        stream->next_layer().socket().close(ignored);
     }
     static void onTicket(void* argument) {
         auto* probe = static_cast<Probe*>(argument);
@@ -55,8 +58,8 @@ struct Probe {
         probe->acceptance.cancel();
     }
 
-    std::unique_ptr<asio::ssl::context> tls;
-    RelayStream stream;
+    std::unique_ptr<TlsContext> tls;
+    std::unique_ptr<TlsStream> stream;
     tcp::resolver resolver;
     asio::steady_timer deadline;
     asio::steady_timer acceptance;
@@ -72,11 +75,11 @@ asio::awaitable<void> awaitAcceptance(std::shared_ptr<Probe> probe) {
     probe->acceptance.async_wait([probe](const boost::system::error_code&) {
         if (!probe->accepted) probe->timedOut = true;
         boost::system::error_code ignored;
-        probe->stream.lowest_layer().close(ignored);
+        probe->stream->next_layer().socket().close(ignored);
     });
     char byte = 0;
     try {
-        co_await probe->stream.async_read_some(asio::buffer(&byte, 1), use_awaitable);
+        co_await probe->stream->async_read_some(asio::buffer(&byte, 1), use_awaitable);
         probe->accepted = true;
     } catch (const boost::system::system_error&) {
         if (!probe->accepted && !probe->timedOut) throw;
@@ -149,25 +152,24 @@ asio::awaitable<std::string> RelayClient::probeRelayServer(const RelaySettings& 
     auto context = makeRelayTlsContext(settings, error);
     if (!context) co_return error;
     watchSessionTickets(*context);
-    auto probe = std::make_shared<Probe>(io_, std::move(context));
-    prepareRelayStream(probe->stream, settings.relayHost);
-    setTicketWatch(probe->stream, &probe->watch);
+    auto probe = std::make_shared<Probe>(io_, std::move(context), settings.relayHost);
+    setTicketWatch(*probe->stream, &probe->watch);
     cancelProbe_ = [probe] { probe->close(); };
     probe->deadline.expires_after(kProbeTime);
     probe->deadline.async_wait([probe](const boost::system::error_code& cancelled) {
         if (!cancelled) probe->close();
     });
-    std::string step = "connect";
+    RelayStep reached = RelayStep::Connect;
+    bool handshakeDone = false;
     try {
-        auto addresses = co_await probe->resolver.async_resolve(settings.relayHost, settings.relayPort,
-                                                                use_awaitable);
-        co_await asio::async_connect(probe->stream.lowest_layer(), addresses, use_awaitable);
-        step = "TLS handshake";
-        co_await probe->stream.async_handshake(asio::ssl::stream_base::client, use_awaitable);
-        step = "client certificate";
-        if (negotiatedTls13(probe->stream)) co_await awaitAcceptance(probe);
+        co_await openRelayConnection(*probe->stream, probe->resolver, settings, reached);
+        handshakeDone = true;
+        if (negotiatedTls13(*probe->stream)) co_await awaitAcceptance(probe);
     } catch (const boost::system::system_error& failure) {
-        error = step + ": " + relayTlsReason(probe->stream, failure.code());
+        std::string step = handshakeDone ? "client certificate"
+                           : reached == RelayStep::Connect ? "connect"
+                                                           : "TLS handshake";
+        error = step + ": " + tlsFailureReason(*probe->stream, failure.code());
     }
     probe->deadline.cancel();
     probe->close();

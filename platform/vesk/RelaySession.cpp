@@ -1,16 +1,17 @@
 #include "platform/vesk/RelaySession.h"
 
-#include "platform/vesk/HttpConnect.h"
+#include "net/HttpConnect.h"
+#include "net/TlsSession.h"
 #include "platform/vesk/RelayClient.h"
+#include "platform/vesk/RelayConnection.h"
 #include "platform/vesk/VeskLog.h"
 
 #include <boost/asio/co_spawn.hpp>
-#include <boost/asio/connect.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/read.hpp>
-#include <boost/asio/read_until.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
+#include <boost/system/system_error.hpp>
 
 #include <algorithm>
 #include <array>
@@ -21,20 +22,19 @@
 namespace platform::vesk {
 namespace asio = boost::asio;
 using asio::use_awaitable;
+using namespace pelk::net;
 
 namespace {
 
 // Time allowed for the SOCKS5 request and the relay set-up together.
 constexpr auto kSetupTime = std::chrono::seconds(30);
-// A CONNECT answer's head larger than this is not an HTTP proxy's.
-constexpr std::size_t kMaxResponseHead = 16384;
 constexpr std::size_t kCopyBufferSize = 16384;
 
 std::uint16_t portNumber(const std::string& text) {
     return static_cast<std::uint16_t>(std::stoul(text));
 }
 
-Socks5Reply replyForStatus(int status) {
+Socks5ReplyCode replyForStatus(int status) {
     if (status >= 200 && status < 300) return kSocksSucceeded;
     if (status == 403 || status == 407) return kSocksNotAllowed;
     return kSocksHostUnreachable;
@@ -54,7 +54,7 @@ void RelaySession::close() {
     resolver_.cancel();
     deadline_.cancel();
     client_.close(ignored);
-    if (relay_) relay_->lowest_layer().close(ignored);
+    if (relay_) relay_->next_layer().socket().close(ignored);
 }
 
 asio::awaitable<void> RelaySession::run(std::shared_ptr<RelaySession> self) {
@@ -73,7 +73,7 @@ asio::awaitable<void> RelaySession::run(std::shared_ptr<RelaySession> self) {
             co_return;
         }
         std::string early;
-        Socks5Reply result = co_await self->openRelay(*device, early);
+        Socks5ReplyCode result = co_await self->openRelay(*device, early);
         co_await self->reply(result, *device);
         if (result != kSocksSucceeded) co_return;
         self->deadline_.cancel();
@@ -125,7 +125,7 @@ asio::awaitable<std::optional<Endpoint_t>> RelaySession::readRequest() {
     co_return device;
 }
 
-asio::awaitable<Socks5Reply> RelaySession::openRelay(const Endpoint_t& device, std::string& early) {
+asio::awaitable<Socks5ReplyCode> RelaySession::openRelay(const Endpoint_t& device, std::string& early) {
     RelaySettings settings = owner_.settings().snapshot();
     std::string error;
     tls_ = makeRelayTlsContext(settings, error);
@@ -133,37 +133,36 @@ asio::awaitable<Socks5Reply> RelaySession::openRelay(const Endpoint_t& device, s
         log(kLogError, error);
         co_return kSocksGeneralFailure;
     }
-    relay_ = std::make_unique<RelayStream>(owner_.context(), *tls_);
-    prepareRelayStream(*relay_, settings.relayHost);
-    std::string step = "connect to relay server " + connectAuthority(settings.relayHost, settings.relayPort);
+    relay_ = makeRelayStream(owner_.context(), *tls_, settings.relayHost);
+    RelayStep reached = RelayStep::Connect;
+    bool tunnelAsked = false;
+    auto step = [&] {
+        if (tunnelAsked) return "CONNECT " + connectAuthority(device.host, device.port);
+        if (reached == RelayStep::Connect)
+            return "connect to relay server " + connectAuthority(settings.relayHost, settings.relayPort);
+        return std::string("TLS handshake with relay server");
+    };
     try {
-        auto addresses = co_await resolver_.async_resolve(settings.relayHost, settings.relayPort, use_awaitable);
-        co_await asio::async_connect(relay_->lowest_layer(), addresses, use_awaitable);
-        step = "TLS handshake with relay server";
-        co_await relay_->async_handshake(asio::ssl::stream_base::client, use_awaitable);
-        step = "CONNECT " + connectAuthority(device.host, device.port);
-        std::string request = buildConnectRequest(device.host, device.port);
-        co_await asio::async_write(*relay_, asio::buffer(request), use_awaitable);
-        std::string head;
-        std::size_t headSize = co_await asio::async_read_until(
-            *relay_, asio::dynamic_buffer(head, kMaxResponseHead), "\r\n\r\n", use_awaitable);
-        int status = connectResponseStatus(std::string_view(head).substr(0, headSize));
-        early = head.substr(headSize);
-        if (status < 200 || status >= 300) {
-            log(kLogError, step + ": relay server answered " + head.substr(0, head.find('\r')));
-            co_return replyForStatus(status);
+        co_await openRelayConnection(*relay_, resolver_, settings, reached);
+        tunnelAsked = true;
+        ConnectAnswer answer = co_await httpConnect(*relay_, device.host, device.port);
+        if (answer.error) throw boost::system::system_error(answer.error);
+        early = std::move(answer.early);
+        if (answer.status < 200 || answer.status >= 300) {
+            log(kLogError, step() + ": relay server answered " + answer.statusLine);
+            co_return replyForStatus(answer.status);
         }
         log(kLogInfo, "relay connection to " + connectAuthority(device.host, device.port) + " open");
         co_return kSocksSucceeded;
     } catch (const boost::system::system_error& failure) {
-        log(kLogError, step + " failed: " + relayTlsReason(*relay_, failure.code()));
+        log(kLogError, step() + " failed: " + tlsFailureReason(*relay_, failure.code()));
     }
     co_return kSocksGeneralFailure;
 }
 
-asio::awaitable<void> RelaySession::reply(Socks5Reply code, const Endpoint_t& device) {
+asio::awaitable<void> RelaySession::reply(Socks5ReplyCode code, const Endpoint_t& device) {
     std::uint16_t port = device.port.empty() ? 0 : portNumber(device.port);
-    std::vector<std::uint8_t> bytes = socks5Reply(code, device.host, port);
+    std::vector<std::uint8_t> bytes = buildSocks5Reply(code, device.host, port);
     co_await asio::async_write(client_, asio::buffer(bytes), use_awaitable);
 }
 

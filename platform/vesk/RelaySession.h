@@ -3,8 +3,10 @@
 // the copying of bytes both ways until either side ends.
 #pragma once
 
-#include "platform/vesk/RelayTls.h"
-#include "platform/vesk/Socks5Codec.h"
+#include "net/Socks5Wire.h"
+#include "net/Streams.h"
+#include "net/TlsContext.h"
+#include "platform/vesk/RelaySettings.h"
 
 #include <utility>  // Boost 1.74's awaitable.hpp uses std::exchange without it
 
@@ -34,8 +36,8 @@ public:
 
 private:
     boost::asio::awaitable<std::optional<Endpoint_t>> readRequest();
-    boost::asio::awaitable<Socks5Reply> openRelay(const Endpoint_t& device, std::string& early);
-    boost::asio::awaitable<void> reply(Socks5Reply code, const Endpoint_t& device);
+    boost::asio::awaitable<pelk::net::Socks5ReplyCode> openRelay(const Endpoint_t& device, std::string& early);
+    boost::asio::awaitable<void> reply(pelk::net::Socks5ReplyCode code, const Endpoint_t& device);
     static boost::asio::awaitable<void> pumpToRelay(std::shared_ptr<RelaySession> self);
     static boost::asio::awaitable<void> pumpToClient(std::shared_ptr<RelaySession> self);
 
@@ -43,8 +45,8 @@ private:
     boost::asio::ip::tcp::socket client_;
     boost::asio::ip::tcp::resolver resolver_;
     boost::asio::steady_timer deadline_;
-    std::unique_ptr<boost::asio::ssl::context> tls_;
-    std::unique_ptr<RelayStream> relay_;
+    std::unique_ptr<pelk::net::TlsContext> tls_;
+    std::unique_ptr<pelk::net::TlsStream> relay_;
 };
 
 }  // namespace platform::vesk

@@ -1,14 +1,11 @@
 // Connection lifecycle and the TCP connection, direct or through SOCKS5.
 #include "wsman/transport/Connection.h"
 
-#include <boost/asio/connect.hpp>
-#include <boost/asio/read.hpp>
-#include <boost/asio/write.hpp>
-
-#include "wsman/transport/HostResolver.h"
-#include "wsman/transport/IoDeadline.h"
-#include "wsman/transport/ProxyUrl.h"
-#include "wsman/transport/Socks5.h"
+#include "net/IoDeadline.h"
+#include "net/ProxyUrl.h"
+#include "net/Resolve.h"
+#include "net/Socks5Client.h"
+#include "net/TcpConnect.h"
 #include "wsman/transport/TransportLog.h"
 
 namespace pelk {
@@ -94,11 +91,11 @@ bool Connection::connectTcp(WsManClient& client, TcpStream& tcp, std::chrono::se
 bool Connection::connectDirect(WsManClient& client, TcpStream& tcp, std::chrono::seconds limit)
 {
     const std::string where = client.hostName + ":" + std::to_string(client.port);
-    const auto endpoints = resolveHostByDns(client.hostName, std::to_string(client.port));
+    auto endpoints = net::resolveHostByDns(io_, client.hostName, std::to_string(client.port));
     if (endpoints.empty())
         return fail(client, kErrorResolveHost, "Cannot resolve hostname. Verify the hostname or IP address is correct.");
     const auto start = Clock::now();
-    const auto ec = runWithDeadline(io_, tcp, limit, [&](auto handler) { tcp.async_connect(endpoints, handler); });
+    const auto ec = net::runToEnd(io_, net::connectTcp(tcp, std::move(endpoints), limit));
     if (ec) {
         if (logging_)
             transportLog("[TRANSPORT] TCP connect incomplete to " + where + " after " +
@@ -113,13 +110,13 @@ bool Connection::connectDirect(WsManClient& client, TcpStream& tcp, std::chrono:
 
 bool Connection::connectThroughProxy(WsManClient& client, TcpStream& tcp, std::chrono::seconds limit)
 {
-    const auto proxy = parseProxyUrl(client.proxy);
+    const auto proxy = net::parseProxyUrl(client.proxy);
     if (!proxy)
         return fail(client, kErrorUnsupportedProtocol, "Invalid proxy URL format. Expected format: socks5://host:port");
-    const auto endpoints = resolveHostByDns(proxy->host, proxy->port);
+    auto endpoints = net::resolveHostByDns(io_, proxy->host, proxy->port);
     if (endpoints.empty())
         return fail(client, kErrorResolveProxy, "Invalid proxy port or URL. Verify proxy configuration (-x flag).");
-    const auto ec = runWithDeadline(io_, tcp, limit, [&](auto handler) { tcp.async_connect(endpoints, handler); });
+    const auto ec = net::runToEnd(io_, net::connectTcp(tcp, std::move(endpoints), limit));
     if (ec)
         return fail(client, kErrorConnect, "Cannot connect to the proxy. Verify the proxy is running and reachable.");
     if (!socks5Connect(tcp, client.hostName, client.port, limit))
@@ -130,46 +127,12 @@ bool Connection::connectThroughProxy(WsManClient& client, TcpStream& tcp, std::c
 
 bool Connection::socks5Connect(TcpStream& tcp, const std::string& host, int port, std::chrono::seconds limit)
 {
-    namespace net = boost::asio;
-    const auto request = buildSocks5ConnectRequest(host, static_cast<std::uint16_t>(port));
-    if (!request) {
-        if (logging_)
-            transportLog("[TRANSPORT] SOCKS5: host name cannot be sent (empty or longer than 255 bytes)");
-        return false;
-    }
-    const auto write = [&](net::const_buffer bytes) {
-        return !runWithDeadline(io_, tcp, limit, [&](auto handler) { net::async_write(tcp, bytes, handler); });
-    };
-    const auto read = [&](std::vector<std::uint8_t>& into, std::size_t total) {
-        const std::size_t have = into.size();
-        into.resize(total);
-        return !runWithDeadline(io_, tcp, limit, [&](auto handler) {
-            net::async_read(tcp, net::buffer(into.data() + have, total - have), handler);
-        });
-    };
-    std::vector<std::uint8_t> reply;
-    if (!write(net::buffer(kSocks5Greeting)) || !read(reply, 2) || !socks5MethodAccepted(reply))
-        return false;
-    reply.clear();
-    if (!write(net::buffer(*request)))
-        return false;
-    while (true) {
-        const Socks5Reply parsed = parseSocks5Reply(reply);
-        switch (parsed.state) {
-        case Socks5ReplyState::Succeeded:
-            return true;
-        case Socks5ReplyState::NeedMore:
-            if (!read(reply, parsed.size))
-                return false;
-            break;
-        case Socks5ReplyState::Refused:
-            if (logging_)
-                transportLog("[TRANSPORT] SOCKS5 CONNECT refused, reply code " + std::to_string(parsed.code));
-            return false;
-        case Socks5ReplyState::Malformed:
-            return false;
-        }
-    }
+    const auto result = net::runToEnd(io_, net::socks5Connect(tcp, host, static_cast<std::uint16_t>(port), limit));
+    if (logging_ && result.outcome == net::Socks5Outcome::HostNotSendable)
+        transportLog("[TRANSPORT] SOCKS5: host name cannot be sent (empty or longer than 255 bytes)");
+    if (logging_ && result.outcome == net::Socks5Outcome::Refused)
+        transportLog("[TRANSPORT] SOCKS5 CONNECT refused, reply code " + std::to_string(result.code));
+    return result.outcome == net::Socks5Outcome::Connected;
 }
 
 }  // namespace pelk

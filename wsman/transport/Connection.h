@@ -12,17 +12,16 @@
 #include <variant>
 
 #include <boost/asio/io_context.hpp>
-#include <boost/asio/ssl/context.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
-#include <boost/beast/ssl/ssl_stream.hpp>
 
+#include "net/Streams.h"
+#include "net/TlsContext.h"
 #include "wsman/soap/WsManClient.h"
 #include "wsman/transport/HttpAuthScheme.h"
 
 namespace pelk {
 
-using TcpStream = boost::beast::tcp_stream;
-using TlsStream = boost::beast::ssl_stream<boost::beast::tcp_stream>;
+using TcpStream = net::TcpStream;
+using TlsStream = net::TlsStream;
 
 // The client's time-out, or 30 seconds when it has none.
 std::chrono::seconds effectiveTimeout(const WsManClient& client);
@@ -74,7 +73,7 @@ private:
     CnonceSource cnonceSource_ = makeCnonce;
 
     boost::asio::io_context io_;
-    std::unique_ptr<boost::asio::ssl::context> tls_;
+    std::unique_ptr<net::TlsContext> tls_;
     bool https_ = false;
     Slot slot_;
     bool logging_ = false;

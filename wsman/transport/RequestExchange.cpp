@@ -4,13 +4,12 @@
 #include <optional>
 #include <sstream>
 
-#include <boost/asio/ssl/error.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
-#include <openssl/err.h>
 
+#include "net/IoDeadline.h"
+#include "net/TlsSession.h"
 #include "wsman/transport/Connection.h"
-#include "wsman/transport/IoDeadline.h"
 #include "wsman/transport/RequestDump.h"
 #include "wsman/transport/TransportLog.h"
 
@@ -27,8 +26,9 @@ constexpr std::uint32_t kHeaderLimit = 8192;
 constexpr std::uint64_t kBodyLimit = 8 * 1024 * 1024;
 constexpr std::size_t kReadChunk = 16 * 1024;
 
-TcpStream& tcpOf(TcpStream& stream) { return stream; }
-TcpStream& tcpOf(TlsStream& stream) { return stream.next_layer(); }
+using net::runWithDeadline;
+using net::tcpOf;
+using net::tlsRefusalText;
 
 long long millisecondsSince(Clock::time_point start)
 {
@@ -61,17 +61,6 @@ std::string digestChallengeOf(const http::response<http::string_body>& response)
     return challenge;
 }
 
-// The text of a failure that TLS itself reported: an alert from the peer (under
-// TLS 1.3 a refused client certificate arrives this way, after our side of the
-// handshake ended) or a broken record. A connection that merely ended is not one.
-std::optional<std::string> tlsFailureText(const boost::system::error_code& ec)
-{
-    if (!ec || ec.category() != boost::asio::error::get_ssl_category())
-        return std::nullopt;
-    const char* reason = ERR_reason_error_string(static_cast<unsigned long>(ec.value()));
-    return "SSL connection error: " + (reason != nullptr ? std::string(reason) : ec.message());
-}
-
 // A write that failed because the peer ended the connection may have been
 // racing the TLS alert that says why: read what the peer left behind.
 boost::system::error_code alertAfterFailedWrite(boost::asio::io_context&, TcpStream&, std::chrono::seconds,
@@ -89,7 +78,7 @@ boost::system::error_code alertAfterFailedWrite(boost::asio::io_context& io, Tls
     const auto read = runWithDeadline(io, stream.next_layer(), limit, [&](auto handler) {
         stream.async_read_some(boost::asio::buffer(scratch), handler);
     });
-    return tlsFailureText(read) ? read : written;
+    return tlsRefusalText(read) ? read : written;
 }
 
 template <class Stream>
@@ -221,7 +210,7 @@ void Connection::sendOn(WsManClient& client, std::string body, std::shared_ptr<S
         }
         // The peer refused us at the TLS level (a client certificate, most often):
         // a new connection would present the same certificate and be refused again.
-        if (auto refusal = tlsFailureText(written ? written : read)) {
+        if (auto refusal = tlsRefusalText(written ? written : read)) {
             if (logging_)
                 transportLog("[HTTP] TLS refusal, not reconnecting: " + *refusal);
             close();

@@ -1,6 +1,6 @@
 #include "core/InstallationPaths.h"
 
-#include "core/ProgramEntry.h"
+#include "app/Shell.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,7 @@
 // The relay client library against a real relay: stunnel (verifying client
 // certificates) in front of tinyproxy, with an echo server as the device.
+#include "net/Socks5Wire.h"
 #include "platform/vesk/DeviceListFile.h"
-#include "platform/vesk/HttpConnect.h"
-#include "platform/vesk/Socks5Codec.h"
 #include "platform/vesk/VeskApi.h"
 
 #include "LoopbackPeers.h"
@@ -25,8 +24,8 @@
 
 namespace {
 using namespace platformtest;
-using platform::vesk::kSocksHostUnreachable;
-using platform::vesk::kSocksNotAllowed;
+using pelk::net::kSocksHostUnreachable;
+using pelk::net::kSocksNotAllowed;
 
 std::mutex logMutex;
 std::string logText;
@@ -240,28 +239,6 @@ TEST(VeskClient, ReadsTheDeviceListFromTheConfigFolder) {
     EXPECT_EQ(std::string(text, length), "[\"node-1\", \"node-2\"]");
     InitData_delete(data);
     platform::vesk::setConfigFolderForTesting({});
-}
-
-TEST(VeskCodec, ReadsConnectAnswersAndSocksAddresses) {
-    using platform::vesk::connectResponseStatus;
-    EXPECT_EQ(connectResponseStatus("HTTP/1.1 200 Connection established\r\n\r\n"), 200);
-    EXPECT_EQ(connectResponseStatus("HTTP/1.0 403\r\n\r\n"), 403);
-    EXPECT_EQ(connectResponseStatus("HTTP/2 200 OK\r\n"), -1);
-    EXPECT_EQ(connectResponseStatus("HTTP/1.1 20x OK\r\n"), -1);
-    EXPECT_EQ(platform::vesk::buildConnectRequest("fe80::1", "664"),
-              "CONNECT [fe80::1]:664 HTTP/1.1\r\nHost: [fe80::1]:664\r\n\r\n");
-
-    using platform::vesk::socks5AddressText;
-    EXPECT_EQ(socks5AddressText(1, {127, 0, 0, 1}), "127.0.0.1");
-    EXPECT_EQ(socks5AddressText(3, {'[', ':', ':', '1', ']'}), "[::1]");
-    EXPECT_FALSE(socks5AddressText(3, {'a', '\r', '\n', 'b'})) << "no line breaks into the CONNECT request";
-    EXPECT_FALSE(socks5AddressText(3, {'a', ' ', 'b'}));
-    EXPECT_FALSE(socks5AddressText(3, {}));
-    EXPECT_FALSE(socks5AddressText(4, {0, 1}));
-    EXPECT_EQ(platform::vesk::socks5Reply(platform::vesk::kSocksSucceeded, "h", 664),
-              (std::vector<std::uint8_t>{5, 0, 0, 3, 1, 'h', 2, 0x98}));
-    EXPECT_EQ(platform::vesk::socks5Reply(platform::vesk::kSocksNotAllowed, "h", 664)[3], 1)
-        << "a failure never looks like the domain-name success";
 }
 
 }  // namespace

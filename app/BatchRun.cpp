@@ -1,0 +1,127 @@
+#include "app/BatchRun.h"
+
+#include "app/CommandRun.h"
+#include "core/CommandContext.h"
+#include "core/JsonInput.h"
+#include "wsman/ClientBringUp.h"
+
+#include <json/reader.h>
+#include <json/writer.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <thread>
+
+namespace vantrel {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+Json::Value parseOrNull(const std::string& text) {
+    Json::CharReaderBuilder builder;
+    std::istringstream in(text);
+    Json::Value value;
+    std::string errors;
+    if (!Json::parseFromStream(builder, in, &value, &errors)) return Json::Value();
+    return value;
+}
+
+// The entry's "h" as text; an entry that is not an object, or an "h" that is
+// not a plain value, gives the empty text.
+std::string entryHost(const std::string& entry) {
+    Json::Value value = parseOrNull(entry);
+    if (!value.isObject()) return "";
+    const Json::Value& host = value["h"];
+    if (host.isObject() || host.isArray() || host.isNull()) return "";
+    return host.asString();
+}
+
+Json::Value buildReport(const CCmdOption& record, const BatchResults& results, double totalSeconds) {
+    Json::Value report;
+    report["batch_results"] = Json::Value(Json::arrayValue);
+    for (std::size_t i = 0; i < record.batchEntries.size(); ++i) {
+        Json::Value entry;
+        entry["host"] = entryHost(record.batchEntries[i]);
+        entry["status"] = results.statuses[i] == 0 ? "complete" : "error";
+        entry["elapsed_seconds"] = results.elapsedSeconds[i];
+        if (!results.capturedResults[i].empty()) entry["data"] = parseOrNull(results.capturedResults[i]);
+        report["batch_results"].append(entry);
+    }
+    report["total_devices"] = static_cast<Json::UInt64>(record.batchEntries.size());
+    report["total_elapsed_seconds"] = totalSeconds;
+    return report;
+}
+
+std::string readAndRemove(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return "";
+    std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    file.close();
+    std::remove(path.c_str());
+    return text;
+}
+
+}  // namespace
+
+void runBatchDevice(const CommandRegistry& registry, std::size_t index, const CCmdOption& mainRecord,
+                    BatchResults& results) {
+    auto start = Clock::now();
+    CCmdOption record;
+    std::vector<std::string> words;
+    record.jsonMode = true;
+    if (!mainRecord.resultFile.empty()) record.resultFile = mainRecord.resultFile + "." + std::to_string(index);
+    bool accepted = false;
+    try {
+        // The entry's own record decides how its input errors are reported.
+        ParsingOptionsScope reporting(record);
+        accepted = readJsonInput(mainRecord.batchEntries[index], record, words) != -1;
+    } catch (const std::exception&) {
+    }
+    if (!accepted) {
+        // A rejected entry keeps its "error" status; its report file goes too.
+        if (!record.resultFile.empty()) std::remove(record.resultFile.c_str());
+        return;
+    }
+    CommandContext::instance().initialize(record, words);
+    results.statuses[index] = runCommand(registry, record, words, false);
+    results.elapsedSeconds[index] = secondsSince(start);
+    if (!record.resultFile.empty()) results.capturedResults[index] = readAndRemove(record.resultFile);
+}
+
+int runBatch(const CommandRegistry& registry, CCmdOption& record) {
+    auto start = Clock::now();
+    const std::size_t count = record.batchEntries.size();
+    BatchResults results{std::vector<int>(count, -1), std::vector<double>(count, 0.0),
+                         std::vector<std::string>(count)};
+    std::vector<std::thread> workers;
+    workers.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        try {
+            workers.emplace_back(runBatchDevice, std::cref(registry), i, std::cref(record), std::ref(results));
+        } catch (const std::system_error&) {
+            break;  // entries without a worker keep their "error" status
+        }
+    }
+    for (std::thread& worker : workers) worker.join();
+    double total = secondsSince(start);
+    // Released once, now that no worker uses the client libraries any more.
+    pelk::releaseClientLogSettings();
+
+    Json::StreamWriterBuilder writer;
+    writer["indentation"] = "  ";
+    std::string text = Json::writeString(writer, buildReport(record, results, total));
+    if (!record.resultFile.empty()) std::ofstream(record.resultFile, std::ios::binary | std::ios::trunc) << text;
+    std::cout << text << "\n" << std::flush;
+    return 0;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,62 @@
+#include "app/CommandRun.h"
+
+#include "app/JsonCommandSwitch.h"
+#include "app/Shell.h"
+#include "app/TextCommandRouting.h"
+#include "commands/FailureReport.h"
+#include "core/Logger.h"
+#include "core/relay/VeskRelay.h"
+#include "wsman/ClassKeysFile.h"
+#include "wsman/ClientBringUp.h"
+#include "wsman/PelkError.h"
+
+#include <cstdio>
+#include <iostream>
+
+namespace vantrel {
+
+namespace {
+
+constexpr std::size_t kLogBuffer = 1024;
+
+void logFailure(const char* pattern, const char* what) {
+    char buffer[kLogBuffer];
+    std::snprintf(buffer, sizeof buffer, pattern, what);
+    CLogger::instance().error(buffer);
+}
+
+// The command itself, with the shell and the two routings.
+int routeCommand(const CommandRegistry& registry, const CCmdOption& options, const std::vector<std::string>& words) {
+    if (!words.empty() && words.front() == "shell") return runShell(registry, options);
+    if (options.jsonMode) return dispatchJsonCommand(registry);
+    int result = dispatchTextCommand(registry);
+    closeVESKObject();
+    return result;
+}
+
+}  // namespace
+
+int runCommand(const CommandRegistry& registry, const CCmdOption& options, const std::vector<std::string>& words,
+               bool releaseSharedState) {
+    pelk::loadCIMClassKeys("");
+    int result = -1;
+    try {
+        result = routeCommand(registry, options, words);
+    } catch (const pelk::EConnectionFailed& e) {
+        std::cerr << lostConnectionText(e, "No response from remote system within timeout") << "\n";
+        logFailure("EConnectionFailed: %s", e.what());
+        result = -1;
+    } catch (const std::exception& e) {
+        std::cerr << "Error: " << e.what() << "\n";
+        logFailure("SDK exception: %s", e.what());
+        result = -1;
+    } catch (...) {
+        std::cerr << "Error: SDK encountered an unhandled state!" << "\n";
+        CLogger::instance().error("SDK encountered an unhandled state");
+        result = -1;
+    }
+    if (releaseSharedState) pelk::releaseClientLogSettings();
+    return result;
+}
+
+}  // namespace vantrel

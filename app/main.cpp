@@ -1,0 +1,13 @@
+// The vantrel program: every command library registers its handlers, then the
+// entry runs the command line.
+#include "app/ProgramEntry.h"
+#include "commands/CommandRegistration.h"
+#include "help/HelpRegistration.h"
+
+int main(int argc, char** argv)
+{
+    vantrel::CommandRegistry registry;
+    vantrel::help::registerCommands(registry);
+    vantrel::commands::registerCommands(registry);
+    return vantrel::vantrelMain(argc, argv, registry);
+}

@@ -1,0 +1,72 @@
+#include "commands/FailureReport.h"
+
+#include "core/CatalogCode.h"
+#include "core/OutputResult.h"
+
+#include <exception>
+
+namespace vantrel {
+
+namespace {
+
+int reportFailure(std::int32_t code, const std::string& message, const std::string& verbose)
+{
+    reportResult(code, message, verbose);
+    return -1;
+}
+
+int runTargetStep(const std::function<int()>& run, const std::string& notFound)
+{
+    try {
+        return run();
+    } catch (const pelk::EConnectionFailed& failure) {
+        return reportFailure(-1, lostConnectionText(failure, "Connection failed"), failure.what());
+    } catch (const pelk::ECIMError& error) {
+        return reportFailure(-1, notFound, error.what());
+    }
+}
+
+int runTextCommand(const std::function<int()>& run)
+{
+    try {
+        return run();
+    } catch (const pelk::EConnectionFailed& failure) {
+        return reportFailure(numberOf(CatalogCode::CouldNotEstablishConnection),
+                             lostConnectionText(failure, "Connection failed (DASH System may not have responded)"),
+                             failure.what());
+    } catch (const std::exception& error) {
+        return reportFailure(numberOf(CatalogCode::OperationFailed), "Error: Operation failed", error.what());
+    }
+}
+
+int runJsonCommand(const std::function<int()>& run)
+{
+    try {
+        return run();
+    } catch (const std::exception& error) {
+        return reportFailure(-1, error.what(), "");
+    }
+}
+
+}  // namespace
+
+std::string lostConnectionText(const pelk::EConnectionFailed& failure, std::string_view fallback)
+{
+    const std::string status = failure.statusMessage();
+    return "Error: " + (status.empty() ? std::string(fallback) : status);
+}
+
+int runReportingFailures(FailureScope scope, const std::function<int()>& run, const std::string& notFound)
+{
+    switch (scope) {
+    case FailureScope::targetStep:
+        return runTargetStep(run, notFound);
+    case FailureScope::textCommand:
+        return runTextCommand(run);
+    case FailureScope::jsonCommand:
+        break;
+    }
+    return runJsonCommand(run);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,34 @@
+// The reporting boundary of the command layer: runs a command step and turns
+// what it throws into the report the user has always seen at that point, so
+// no caller words a lost connection or a failed operation of its own.
+#pragma once
+
+#include "wsman/PelkError.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace vantrel {
+
+enum class FailureScope {
+    // A target being opened and walked: a lost connection as "Error: <status>"
+    // ("Error: Connection failed" without one), a CIM error as the step's
+    // not-found message, both with the error's text as the verbose detail and
+    // -1. Anything else passes on to the enclosing scope.
+    targetStep,
+    // A text-mode command: a lost connection as 5002 "Error: <status>"
+    // ("... DASH System may not have responded" without one), any other
+    // standard exception as 4114 "Error: Operation failed"; -1.
+    textCommand,
+    // A JSON-mode command: any standard exception as -1 with its own text.
+    jsonCommand,
+};
+
+// Runs `run` inside `scope`; `notFound` is the target step's not-found message.
+int runReportingFailures(FailureScope scope, const std::function<int()>& run, const std::string& notFound = "");
+
+// "Error: " and the lost connection's status, or `fallback` when it carries none.
+std::string lostConnectionText(const pelk::EConnectionFailed& failure, std::string_view fallback);
+
+}  // namespace vantrel

@@ -1,3 +1,0 @@
-#include "core/ProgramEntry.h"
-
-int main(int argc, char** argv) { return vantrel::vantrelMain(argc, argv); }
