@@ -1,19 +1,8 @@
 #include "core/CommandRegistry.h"
 
-#include "core/MessageCatalog.h"
 #include "core/OutputResult.h"
 
 namespace vantrel {
-
-namespace {
-
-int reportNotSupported()
-{
-    reportResult(-1, CMessageCatalog::format(CatalogCode::FunctionNotSupported), "");
-    return -1;
-}
-
-}  // namespace
 
 void CommandRegistry::add(const CommandRow& row)
 {

@@ -142,6 +142,11 @@ void reportError(std::int32_t code, const std::string& message) {
     reportResult(code, message, "");
 }
 
+int reportNotSupported() {
+    reportResult(-1, CMessageCatalog::format(CatalogCode::FunctionNotSupported), "");
+    return -1;
+}
+
 void writeStringArray(Json::Value& object, const std::string& key,
                       const std::vector<std::string>& values, bool present) {
     if (!present) {
