@@ -125,7 +125,7 @@ int vantrelMain(int argc, char** argv, const CommandRegistry& registry) {
     pelk::registerStoreCertificateExporter();
     if (!checkLaunchFolder(kInstallationSubKey)) {
         std::cout << "Please launch the application from the installation folder.\n";
-        return 0;
+        return -1;
     }
     // A relay left running (JSON mode, the shell, a failed command) ends before
     // OpenSSL's exit-time clean-up, which frees only the exiting thread's state.

@@ -56,8 +56,7 @@ int CRootJsonIo::executeThis()
         return reportFailure("Invalid Command");
     }
     if (words[0] == "show") {
-        reportFailure("Invalid Command");
-        return 0;
+        return reportFailure("Invalid Command");
     }
     if (words[0] != "enumerate") {
         return reportFailure(CMessageCatalog::format(CatalogCode::InvalidCommand, words[0]));

@@ -20,7 +20,7 @@ class LaunchFolder(unittest.TestCase):
             for args in ([], ["version"], ["-z"]):
                 result = run(*args, binary=copy)
                 self.assertEqual(result.stdout, "Please launch the application from the installation folder.\n")
-                self.assertEqual(result.returncode, 0)
+                self.assertEqual(result.returncode, 255)
 
     def test_no_registry_value_refuses_to_run(self):
         with tempfile.NamedTemporaryFile("w", suffix=".reg") as registry:
@@ -29,7 +29,7 @@ class LaunchFolder(unittest.TestCase):
             for reg in (registry.name, "/no/such/registry.reg"):
                 result = run("version", env={"VANTREL_REGISTRY_FILE": reg})
                 self.assertEqual(result.stdout, "Please launch the application from the installation folder.\n")
-                self.assertEqual(result.returncode, 0)
+                self.assertEqual(result.returncode, 255)
 
     def test_the_check_is_logged(self):
         with tempfile.TemporaryDirectory() as tmp:
