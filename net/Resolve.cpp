@@ -23,6 +23,21 @@ void appendNew(const tcp::resolver::results_type& results, Endpoints& out)
     }
 }
 
+// The resolver reads a numeric service modulo 65536, so "70000" would reach
+// port 4464: only a decimal port number in range is passed on.
+bool isPortNumber(std::string_view port)
+{
+    if (port.empty() || port.size() > 5)
+        return false;
+    unsigned value = 0;
+    for (const char c : port) {
+        if (c < '0' || c > '9')
+            return false;
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    return value <= 65535;
+}
+
 }  // namespace
 
 boost::asio::awaitable<Resolved> resolveHost(tcp::resolver& resolver, std::string host, std::string port)
@@ -30,7 +45,7 @@ boost::asio::awaitable<Resolved> resolveHost(tcp::resolver& resolver, std::strin
     Resolved resolved;
     const std::string name(withoutBrackets(host));
     const std::string& service = port;
-    if (name.empty() || service.empty()) {
+    if (name.empty() || !isPortNumber(service)) {
         resolved.error = boost::asio::error::host_not_found;
         co_return resolved;
     }

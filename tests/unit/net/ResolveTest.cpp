@@ -1,4 +1,4 @@
-// Name resolution: IPv4 ahead of IPv6, literals as written, numeric ports only.
+// Name resolution: IPv4 ahead of IPv6, literals as written, numeric ports only, in range.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +25,10 @@ TEST(Resolve, TakesLiteralsAsWrittenAndRefusesWhatCannotBeResolved)
         {"", "664", {}},
         {"127.0.0.1", "", {}},
         {"127.0.0.1", "http", {}},  // a service name is not a port
+        {"127.0.0.1", "65535", {tcp::endpoint(make_address("127.0.0.1"), 65535)}},
+        {"127.0.0.1", "65536", {}},  // not wrapped to port 0
+        {"127.0.0.1", "70000", {}},
+        {"127.0.0.1", "-1", {}},
         {"[::1", "664", {}},
     };
     for (const Row& row : rows) {
