@@ -1,6 +1,8 @@
 // The value maps of CIM_ComputerSystem's own codes.
 #include "cim/core/SystemValueMaps.h"
 
+#include "cim/core/ValueMaps.h"
+
 #include <array>
 
 namespace pelk {
@@ -36,12 +38,7 @@ std::string dedicatedText(std::uint16_t code)
 
 std::vector<std::string> dedicatedTexts(const std::vector<std::uint16_t>& codes)
 {
-    std::vector<std::string> texts;
-    texts.reserve(codes.size());
-    for (std::uint16_t code : codes) {
-        texts.push_back(dedicatedText(code));
-    }
-    return texts;
+    return mapTexts(codes, dedicatedText);
 }
 
 std::string resetCapabilityText(std::uint16_t code)
@@ -61,12 +58,7 @@ std::string powerManagementCapabilityText(std::uint16_t code)
 
 std::vector<std::string> powerManagementCapabilityTexts(const std::vector<std::uint16_t>& codes)
 {
-    std::vector<std::string> texts;
-    texts.reserve(codes.size());
-    for (std::uint16_t code : codes) {
-        texts.push_back(powerManagementCapabilityText(code));
-    }
-    return texts;
+    return mapTexts(codes, powerManagementCapabilityText);
 }
 
 }  // namespace pelk

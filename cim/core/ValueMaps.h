@@ -4,8 +4,21 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace pelk {
+
+// The text of each code, in order, through one of the maps.
+template <class Map>
+std::vector<std::string> mapTexts(const std::vector<std::uint16_t>& codes, Map map)
+{
+    std::vector<std::string> texts;
+    texts.reserve(codes.size());
+    for (std::uint16_t code : codes) {
+        texts.push_back(map(code));
+    }
+    return texts;
+}
 
 std::string enabledStateText(std::uint16_t value);
 std::string requestedStateText(std::uint16_t value);

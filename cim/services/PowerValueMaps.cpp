@@ -2,6 +2,8 @@
 // (0, 4, 12 to 19), so each keeps its own table.
 #include "cim/services/PowerValueMaps.h"
 
+#include "cim/core/ValueMaps.h"
+
 #include <array>
 
 namespace pelk {
@@ -23,17 +25,6 @@ template <std::size_t N>
 std::string capabilityText(const std::array<const char*, N>& named, std::uint16_t code)
 {
     return code < named.size() ? named[code] : "";
-}
-
-template <class Map>
-std::vector<std::string> mapAll(const std::vector<std::uint16_t>& codes, Map map)
-{
-    std::vector<std::string> texts;
-    texts.reserve(codes.size());
-    for (std::uint16_t code : codes) {
-        texts.push_back(map(code));
-    }
-    return texts;
 }
 
 constexpr std::array<const char*, 19> kRequestedPowerStates = {
@@ -75,22 +66,22 @@ std::string powerCapabilityText(std::uint16_t code) { return capabilityText(kPow
 
 std::vector<std::string> powerStateTexts(const std::vector<std::uint16_t>& codes)
 {
-    return mapAll(codes, powerStateText);
+    return mapTexts(codes, powerStateText);
 }
 
 std::vector<std::string> powerStateNames(const std::vector<std::uint16_t>& codes)
 {
-    return mapAll(codes, powerStateName);
+    return mapTexts(codes, powerStateName);
 }
 
 std::vector<std::string> powerCapabilityTexts(const std::vector<std::uint16_t>& codes)
 {
-    return mapAll(codes, powerCapabilityText);
+    return mapTexts(codes, powerCapabilityText);
 }
 
 std::vector<std::string> powerChangeCapabilityTexts(const std::vector<std::uint16_t>& codes)
 {
-    return mapAll(codes, powerChangeCapabilityText);
+    return mapTexts(codes, powerChangeCapabilityText);
 }
 
 }  // namespace pelk
