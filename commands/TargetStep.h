@@ -50,9 +50,10 @@ int continueWalk(const TargetStep& step, Command& target)
 
 // The open step of a table row: enumerate the class, collect the instance(s)
 // the word selects, build `Command` around a copy of the first and walk on.
-// `collect(options, cursor, instance)` gives a vector of elements.
-template <class Command, class Collect>
-int openTarget(const TargetStep& step, pelk::CIMEnumerationCursor (*enumerate)(pelk::IClient*), Collect collect)
+// `enumerate(client)` gives the cursor, `collect(options, cursor, instance)`
+// a vector of elements.
+template <class Command, class Enumerate, class Collect>
+int openTarget(const TargetStep& step, Enumerate enumerate, Collect collect)
 {
     return guardOpenStep(step, [&]() -> int {
         auto elements = collect(step.options, enumerate(&step.connection), step.instance);

@@ -6,6 +6,7 @@
 #include "cim/core/AccountInfo.h"
 #include "cim/core/RoleInfo.h"
 #include "commands/InstanceTarget.h"
+#include "commands/hardware/ProcessorTarget.h"
 #include "commands/system/ComputerSystemTarget.h"
 #include "commands/system/InstanceListings.h"
 #include "commands/system/RoleTarget.h"
@@ -27,7 +28,7 @@ constexpr std::array<TargetRow, kTargetTypeCount> kTargetRows{{
      "Computer system management", printComputerSystemHelp, openComputerSystemTarget, enumerateComputerSystemCommand},
     {1, {"processor", "Processor",
          {"/DASH/v1/ProcessorCollection", "#ProcessorCollection.v1_0_0.ProcessorCollection", "ProcessorCollection", "Processor Collection"}},
-     "Processor information", printProcessorHelp, kNotBuiltIn, kNotBuiltIn},
+     "Processor information", printProcessorHelp, openProcessorTarget, enumerateProcessors},
     {2, {"memory", "Memory",
          {"/DASH/v1/MemoryCollection", "#MemoryCollection.v1_0_0.MemoryCollection", "MemoryCollection", "Memory Collection"}},
      "Memory information", printMemoryHelp, kNotBuiltIn, kNotBuiltIn},

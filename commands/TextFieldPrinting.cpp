@@ -31,4 +31,28 @@ void printField(const std::string& label, int width, std::string value, bool for
     std::cout << padRight(label, width) << ": " << value << "\n";
 }
 
+void printFieldIfAvailable(const std::string& label, int width, const std::string& value, bool verbose)
+{
+    if (value.empty() || (!verbose && value == "N/A")) {
+        return;
+    }
+    printField(label, width, value, verbose);
+}
+
+void printUintField(const std::string& label, int width, const std::optional<std::uint32_t>& value, bool verbose)
+{
+    if (!value && !verbose) {
+        return;
+    }
+    std::cout << std::left;
+    std::cout.width(width);
+    std::cout << label << ": ";
+    if (value) {
+        std::cout << static_cast<std::int32_t>(*value);
+    } else {
+        std::cout << "N/A";
+    }
+    std::cout << std::endl;
+}
+
 }  // namespace vantrel

@@ -127,14 +127,20 @@ CIMEnumerationCursor realizingPhysicalElements(IClient* client, const COALObject
     return traverseAssociation(client, *device, kRealizes, properties);
 }
 
-CIMEnumerationCursor getProcessorSensors(IClient* client, CIMHandle<CIM_Processor> processor)
+CIMEnumerationCursor associatedSensorsOf(IClient* client, const COALObject* device)
 {
-    return walkFrom(client, processor, kAssociatedSensors);
+    if (device == nullptr) {
+        return CIMEnumerationCursor::end();
+    }
+    return traverseAssociation(client, *device, kAssociatedSensors, {});
 }
 
-CIMEnumerationCursor getProcessorFans(IClient* client, CIMHandle<CIM_Processor> processor)
+CIMEnumerationCursor associatedFansOf(IClient* client, const COALObject* device)
 {
-    return walkFrom(client, processor, kAssociatedCooling);
+    if (device == nullptr) {
+        return CIMEnumerationCursor::end();
+    }
+    return traverseAssociation(client, *device, kAssociatedCooling, {});
 }
 
 CIMEnumerationCursor getFanPhysicalElements(IClient* client, CIMHandle<CIM_Fan> fan)

@@ -8,7 +8,6 @@
 #include "cim/core/classes/CIM_ComputerSystem.h"
 #include "cim/core/classes/CIM_Fan.h"
 #include "cim/core/classes/CIM_PowerSupply.h"
-#include "cim/core/classes/CIM_Processor.h"
 
 #include <string>
 #include <vector>
@@ -56,9 +55,22 @@ CIMEnumerationCursor getRealizingPhysicalElements(IClient* client, CIMHandle<T, 
     return realizingPhysicalElements(client, device.get(), properties);
 }
 
+// The sensors and the fans of a device (empty property list); the end cursor
+// for no device.
+CIMEnumerationCursor associatedSensorsOf(IClient* client, const COALObject* device);
+CIMEnumerationCursor associatedFansOf(IClient* client, const COALObject* device);
+
 // Typed walks below a processor, fan or power supply (empty property list).
-CIMEnumerationCursor getProcessorSensors(IClient* client, CIMHandle<CIM_Processor> processor);
-CIMEnumerationCursor getProcessorFans(IClient* client, CIMHandle<CIM_Processor> processor);
+template <class T, class Members>
+CIMEnumerationCursor getProcessorSensors(IClient* client, CIMHandle<T, Members> processor)
+{
+    return associatedSensorsOf(client, processor.get());
+}
+template <class T, class Members>
+CIMEnumerationCursor getProcessorFans(IClient* client, CIMHandle<T, Members> processor)
+{
+    return associatedFansOf(client, processor.get());
+}
 CIMEnumerationCursor getFanPhysicalElements(IClient* client, CIMHandle<CIM_Fan> fan);
 CIMEnumerationCursor getPowerSupplyPhysicalElements(IClient* client, CIMHandle<CIM_PowerSupply> powerSupply);
 

@@ -1,29 +1,11 @@
 // The value-map tables: rows of inclusive code ranges and their texts.
 #include "cim/core/ValueMaps.h"
 
-#include <initializer_list>
+#include "cim/core/CodeRanges.h"
 
 namespace pelk {
 
 namespace {
-
-struct Row {
-    std::uint32_t from;
-    std::uint32_t to;
-    const char* text;
-};
-
-using Table = std::initializer_list<Row>;
-
-std::string lookup(Table rows, std::uint32_t value)
-{
-    for (const Row& row : rows) {
-        if (value >= row.from && value <= row.to) {
-            return row.text;
-        }
-    }
-    return {};
-}
 
 constexpr std::uint32_t kMax32 = 4294967295U;
 
@@ -31,7 +13,7 @@ constexpr std::uint32_t kMax32 = 4294967295U;
 
 std::string enabledStateText(std::uint16_t value)
 {
-    return lookup({{0, 0, "Unknown"}, {1, 1, "Other"}, {2, 2, "Enabled"}, {3, 3, "Disabled"},
+    return lookupCode({{0, 0, "Unknown"}, {1, 1, "Other"}, {2, 2, "Enabled"}, {3, 3, "Disabled"},
                    {4, 4, "Shutting Down"}, {5, 5, "Not Applicable"}, {6, 6, "Enabled but Offline"},
                    {7, 7, "In Test"}, {8, 8, "Deferred"}, {9, 9, "Quiesce"}, {10, 10, "Starting"},
                    {11, 32767, "DMTF Reserved"}, {32768, 65535, "Vendor Reserved"}},
@@ -40,7 +22,7 @@ std::string enabledStateText(std::uint16_t value)
 
 std::string requestedStateText(std::uint16_t value)
 {
-    return lookup({{0, 0, "Unknown"}, {2, 2, "Enabled"}, {3, 3, "Disabled"}, {4, 4, "Shut Down"},
+    return lookupCode({{0, 0, "Unknown"}, {2, 2, "Enabled"}, {3, 3, "Disabled"}, {4, 4, "Shut Down"},
                    {5, 5, "No Change"}, {6, 6, "Offline"}, {7, 7, "Test"}, {8, 8, "Deferred"}, {9, 9, "Quiesce"},
                    {10, 10, "Reboot"}, {11, 11, "Reset"}, {12, 12, "Not Applicable"}, {13, 32767, "DMTF Reserved"},
                    {32768, 65535, "Vendor Reserved"}},
@@ -49,7 +31,7 @@ std::string requestedStateText(std::uint16_t value)
 
 std::string enabledDefaultText(std::uint16_t value)
 {
-    return lookup({{2, 2, "Enabled"}, {3, 3, "Disabled"}, {5, 5, "Not Applicable"}, {6, 6, "Enabled but Offline"},
+    return lookupCode({{2, 2, "Enabled"}, {3, 3, "Disabled"}, {5, 5, "Not Applicable"}, {6, 6, "Enabled but Offline"},
                    {7, 7, "No Default"}, {9, 9, "Quiesce"}, {10, 32767, "DMTF Reserved"},
                    {32768, 65535, "Vendor Reserved"}},
                   value);
@@ -57,7 +39,7 @@ std::string enabledDefaultText(std::uint16_t value)
 
 std::string availableRequestedStateText(std::uint16_t value)
 {
-    return lookup({{2, 2, "Enabled"}, {3, 3, "Disabled"}, {4, 4, "Shut Down"}, {6, 6, "Offline"}, {7, 7, "Test"},
+    return lookupCode({{2, 2, "Enabled"}, {3, 3, "Disabled"}, {4, 4, "Shut Down"}, {6, 6, "Offline"}, {7, 7, "Test"},
                    {8, 8, "Defer"}, {9, 9, "Quiesce"}, {10, 10, "Reboot"}, {11, 11, "Reset"},
                    {12, 65535, "DMTF Reserved"}},
                   value);
@@ -65,7 +47,7 @@ std::string availableRequestedStateText(std::uint16_t value)
 
 std::string transitioningToStateText(std::uint16_t value)
 {
-    return lookup({{0, 0, "Unknown"}, {2, 2, "Enabled"}, {3, 3, "Disabled"}, {4, 4, "Shut Down"},
+    return lookupCode({{0, 0, "Unknown"}, {2, 2, "Enabled"}, {3, 3, "Disabled"}, {4, 4, "Shut Down"},
                    {5, 5, "No Change"}, {6, 6, "Offline"}, {7, 7, "Test"}, {8, 8, "Defer"}, {9, 9, "Quiesce"},
                    {10, 10, "Reboot"}, {11, 11, "Reset"}, {12, 12, "Not Applicable"}, {13, 65535, "DMTF Reserved"}},
                   value);
@@ -73,14 +55,14 @@ std::string transitioningToStateText(std::uint16_t value)
 
 std::string requestedStateSupportedText(std::uint16_t value)
 {
-    return lookup({{2, 2, "Enabled"}, {3, 3, "Disabled"}, {4, 4, "Shut Down"}, {6, 6, "Offline"}, {7, 7, "Test"},
+    return lookupCode({{2, 2, "Enabled"}, {3, 3, "Disabled"}, {4, 4, "Shut Down"}, {6, 6, "Offline"}, {7, 7, "Test"},
                    {8, 8, "Defer"}, {9, 9, "Quiesce"}, {10, 10, "Reboot"}, {11, 11, "Reset"}},
                   value);
 }
 
 std::string operationalStatusText(std::uint16_t value)
 {
-    return lookup({{0, 0, "Unknown"},
+    return lookupCode({{0, 0, "Unknown"},
                    {1, 1, "Other"},
                    {2, 2, "OK"},
                    {3, 3, "Degraded"},
@@ -107,7 +89,7 @@ std::string operationalStatusText(std::uint16_t value)
 
 std::string healthStateText(std::uint16_t value)
 {
-    return lookup({{0, 0, "Unknown"}, {5, 5, "OK"}, {10, 10, "Degraded/Warning"}, {15, 15, "Minor failure"},
+    return lookupCode({{0, 0, "Unknown"}, {5, 5, "OK"}, {10, 10, "Degraded/Warning"}, {15, 15, "Minor failure"},
                    {20, 20, "Major failure"}, {25, 25, "Critical failure"}, {30, 30, "Non-recoverable error"},
                    {31, 32767, "DMTF Reserved"}, {32768, 65535, "Vendor Specific"}},
                   value);
@@ -115,7 +97,7 @@ std::string healthStateText(std::uint16_t value)
 
 std::string communicationStatusText(std::uint16_t value)
 {
-    return lookup({{0, 0, "Unknown"}, {1, 1, "Not Available"}, {2, 2, "Communication OK"},
+    return lookupCode({{0, 0, "Unknown"}, {1, 1, "Not Available"}, {2, 2, "Communication OK"},
                    {3, 3, "Lost Communication"}, {4, 4, "No Contact"}, {5, 32767, "DMTF Reserved"},
                    {32768, 65535, "Vendor Reserved"}},
                   value);
@@ -123,7 +105,7 @@ std::string communicationStatusText(std::uint16_t value)
 
 std::string detailedStatusText(std::uint16_t value)
 {
-    return lookup({{0, 0, "Not Available"}, {1, 1, "No Additional Information"}, {2, 2, "Stressed"},
+    return lookupCode({{0, 0, "Not Available"}, {1, 1, "No Additional Information"}, {2, 2, "Stressed"},
                    {3, 3, "Predictive Failure"}, {4, 4, "Non-Recoverable Error"}, {5, 5, "Supporting Entity in Error"},
                    {6, 32767, "DMTF Reserved"}, {32768, 65535, "Vendor Reserved"}},
                   value);
@@ -131,7 +113,7 @@ std::string detailedStatusText(std::uint16_t value)
 
 std::string operatingStatusText(std::uint16_t value)
 {
-    return lookup({{0, 0, "Unknown"},        {1, 1, "Not Available"}, {2, 2, "Servicing"},
+    return lookupCode({{0, 0, "Unknown"},        {1, 1, "Not Available"}, {2, 2, "Servicing"},
                    {3, 3, "Starting"},       {4, 4, "Stopping"},      {5, 5, "Stopped"},
                    {6, 6, "Aborted"},        {7, 7, "Dormant"},       {8, 8, "Completed"},
                    {9, 9, "Migrating"},      {10, 10, "Emigrating"},  {11, 11, "Immigrating"},
@@ -143,14 +125,14 @@ std::string operatingStatusText(std::uint16_t value)
 
 std::string primaryStatusText(std::uint16_t value)
 {
-    return lookup({{0, 0, "Unknown"}, {1, 1, "OK"}, {2, 2, "Degraded"}, {3, 3, "Error"}, {4, 32767, "DMTF Reserved"},
+    return lookupCode({{0, 0, "Unknown"}, {1, 1, "OK"}, {2, 2, "Degraded"}, {3, 3, "Error"}, {4, 32767, "DMTF Reserved"},
                    {32768, 65535, "Vendor Reserved"}},
                   value);
 }
 
 std::string passwordRuleText(std::uint16_t value)
 {
-    return lookup({{2, 2, "Minimum Length"}, {3, 3, "Preclude User ID Inclusion"},
+    return lookupCode({{2, 2, "Minimum Length"}, {3, 3, "Preclude User ID Inclusion"},
                    {4, 4, "Maximum Repeating Characters"}, {5, 5, "Lower Case Alpha"}, {6, 6, "Upper Case Alpha"},
                    {7, 7, "Numeric Character"}, {8, 8, "Special Character"}, {9, 32767, "DMTF Reserved"},
                    {32768, 65535, "Vendor Reserved"}},
@@ -159,7 +141,7 @@ std::string passwordRuleText(std::uint16_t value)
 
 std::string passwordEncodingText(std::uint32_t value)
 {
-    return lookup({{2, 2, "ascii"}, {3, 3, "kbd"}, {4, 4, "pin"}, {5, 5, "UTF-8"}, {6, 6, "UTF-16"},
+    return lookupCode({{2, 2, "ascii"}, {3, 3, "kbd"}, {4, 4, "pin"}, {5, 5, "UTF-8"}, {6, 6, "UTF-16"},
                    {7, 7, "UTF-16LE"}, {8, 8, "UTF-16BE"}, {9, 9, "UCS-2"}, {10, 10, "USC-2LE"}, {11, 11, "UCS-2BE"},
                    {12, 65535, "DMTF Reserved"}, {65536, kMax32, "Vendor Reserved"}},
                   value);
@@ -167,13 +149,13 @@ std::string passwordEncodingText(std::uint32_t value)
 
 std::string roleCharacteristicsText(std::uint16_t value)
 {
-    return lookup({{2, 2, "Static"}, {3, 3, "Opaque"}, {4, 31999, "DMTF Reserved"}, {32000, 65535, "Vendor Specific"}},
+    return lookupCode({{2, 2, "Static"}, {3, 3, "Opaque"}, {4, 31999, "DMTF Reserved"}, {32000, 65535, "Vendor Specific"}},
                   value);
 }
 
 std::string requestStateChangeResultText(std::uint32_t value)
 {
-    return lookup({{0, 0, "Completed with No Error"},
+    return lookupCode({{0, 0, "Completed with No Error"},
                    {1, 1, "Not Supported"},
                    {2, 2, "Unknown or Unspecified Error"},
                    {3, 3, "Cannot complete within Timeout Period"},
@@ -192,21 +174,21 @@ std::string requestStateChangeResultText(std::uint32_t value)
 
 std::string createAccountResultText(std::uint32_t value)
 {
-    return lookup({{0, 0, "Completed with No Error"}, {1, 1, "Not Supported"}, {2, 2, "Failed"},
+    return lookupCode({{0, 0, "Completed with No Error"}, {1, 1, "Not Supported"}, {2, 2, "Failed"},
                    {3, 32767, "Method Reserved"}, {32768, 65535, "Vendor Specific"}},
                   value);
 }
 
 std::string assignRolesResultText(std::uint32_t value)
 {
-    return lookup({{0, 0, "Success"}, {1, 1, "Not Supported"}, {2, 2, "Failed"}, {3, 31999, "Method Reserved"},
+    return lookupCode({{0, 0, "Success"}, {1, 1, "Not Supported"}, {2, 2, "Failed"}, {3, 31999, "Method Reserved"},
                    {32000, 65535, "Vendor Specific"}},
                   value);
 }
 
 std::string passwordEncryptionAlgorithmText(std::uint16_t value)
 {
-    return lookup({{0, 0, "None"}, {1, 1, "Other"}, {2, 2, "HTTP Digest MD5(A1)"}, {3, 65535, "DMTF Reserved"}},
+    return lookupCode({{0, 0, "None"}, {1, 1, "Other"}, {2, 2, "HTTP Digest MD5(A1)"}, {3, 65535, "DMTF Reserved"}},
                   value);
 }
 

@@ -236,7 +236,9 @@ def source(table_classes, classes, table_name):
     out = [f'// Generated from {table_name} by cim/core/generate_classes.py; do not edit.']
     out += [f'#include "{c.header_path}"' for c in table_classes]
     maps = ['cim/core/SnapshotTexts.h', 'cim/core/ValueMaps.h']
-    maps += sorted({path for c in table_classes for path, _ in c.maps} - set(maps))
+    # A filler reads its superclasses' mapped properties too, so their maps count.
+    maps += sorted({path for c in table_classes for level in chain(c, classes) for path, _ in level.maps}
+                   - set(maps))
     out += [''] + [f'#include "{path}"' for path in maps]
     out += ['', '#include <memory>', '', 'namespace pelk {', '']
     for cls in table_classes:

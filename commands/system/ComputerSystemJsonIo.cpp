@@ -48,24 +48,7 @@ CComputerSystemJsonIo::CComputerSystemJsonIo(pelk::CIMHandle<pelk::CIM_ComputerS
 
 int CComputerSystemJsonIo::execute()
 {
-    CommandContext& context = CommandContext::current();
-    const std::vector<std::string>& targets = context.getOptions().targets;
-    if (context.targetIndex >= targets.size()) {
-        return executeThis();
-    }
-    const std::string& word = targets[context.targetIndex];
-    const std::int32_t instance = parseInstanceIndex(word);
-    if (instance == kInvalidInstanceIndex) {
-        reportResult(-1, CMessageCatalog::format(CatalogCode::InvalidInstanceNumberIn, word), "");
-        return -1;
-    }
-    const std::string notFound = CMessageCatalog::format(CatalogCode::NoMatchingInstanceIn, word);
-    const SubTargetHandler handler = subTargetHandler(lookupTargetType(targetBaseName(word)));
-    if (handler == nullptr) {
-        reportResult(-1, CMessageCatalog::format(CatalogCode::InvalidTargetPathAt, word), "");
-        return -1;
-    }
-    return handler(SubTargetStep{system_, instance, context.targetIndex, notFound});
+    return subTargetPathStep(*this, [this](TargetType type) { return computerSystemSubTarget(type, system_); });
 }
 
 int CComputerSystemJsonIo::executeThis()

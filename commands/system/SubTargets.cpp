@@ -1,48 +1,49 @@
-// The sub-target table of the computersystem target and its enumerate table.
+// The sub-targets of the computersystem target and its enumerate words.
 #include "commands/system/SubTargets.h"
 
+#include "commands/CollectionBuilders.h"
+#include "commands/InstanceCollectors.h"
+#include "commands/hardware/ProcessorTarget.h"
 #include "commands/system/ComputerSystemJsonIo.h"
+#include "commands/system/InstanceListings.h"
+#include "commands/system/UserTarget.h"
 #include "core/MessageCatalog.h"
 #include "core/OutputResult.h"
-
-#include <functional>
-#include <map>
-#include <string_view>
-#include <unordered_map>
 
 namespace vantrel {
 
 namespace {
 
-// The command targets of these kinds come with their own features; until a
-// kind is built in, its hand-over finds nothing to open.
-int notBuiltIn(const SubTargetStep& step)
-{
-    reportError(-1, step.notFound);
-    return -1;
-}
+using SystemHandle = pelk::CIMHandle<pelk::CIM_ComputerSystem>;
+using SystemWalk = pelk::CIMEnumerationCursor (*)(pelk::IClient*, SystemHandle);
 
-// The list builders of kinds that are not built in report their kind's
-// not-found message.
-int nothingListed(const char* message)
+// Finds the element among those the walk gives from a copy of the system
+// and walks on in `Command` built around it.
+template <class Command, SystemWalk walk, auto collect>
+SubTargetOpen openBelowSystem(const SystemHandle& system)
 {
-    reportResult(-1, message, "");
-    return -1;
+    return [&system](const TargetStep& step) {
+        return openTarget<Command>(
+            step, [&system](pelk::IClient* client) { return walk(client, SystemHandle(system)); }, collect);
+    };
 }
 
 }  // namespace
 
-SubTargetHandler subTargetHandler(TargetType type)
+SubTargetOpen computerSystemSubTarget(TargetType type, const SystemHandle& system)
 {
-    static const std::map<TargetType, SubTargetHandler> handlers = [] {
-        std::map<TargetType, SubTargetHandler> byType;
-        for (std::string_view word : {"processor", "memory", "sensor", "fan", "user", "asset"}) {
-            byType.emplace(lookupTargetType(word), notBuiltIn);
-        }
-        return byType;
-    }();
-    auto found = handlers.find(type);
-    return found == handlers.end() ? nullptr : found->second;
+    const auto is = [type](std::string_view word) { return type == lookupTargetType(word); };
+    if (is("user")) {
+        return openBelowSystem<CUserJsonIo, &pelk::CIM_ComputerSystem::getAccounts, listAccounts>(system);
+    }
+    if (is("processor")) {
+        return openBelowSystem<CProcessorJsonIo, &pelk::CIM_ComputerSystem::getProcessors, collectProcessors>(
+            system);
+    }
+    if (is("memory") || is("sensor") || is("fan") || is("asset")) {
+        return subTargetNotBuiltIn;
+    }
+    return {};
 }
 
 int CComputerSystemJsonIo::enumerateSubcomponents(const std::vector<std::string>& words)
@@ -51,23 +52,11 @@ int CComputerSystemJsonIo::enumerateSubcomponents(const std::vector<std::string>
         reportResult(-1, "enumerate needs to be followed by the type", "");
         return -1;
     }
-    static const std::unordered_map<std::string, std::function<int()>> builders = {
-        {"bootconfig", [] { return nothingListed("Boot Configuration(s) not found"); }},
-        {"asset", [] { return nothingListed("Physical Asset(s) not found"); }},
-        {"user", [] { return nothingListed("User(s) not found"); }},
-        {"fan", [] { return nothingListed("Fan(s) not found"); }},
-        {"sensor", [] { return nothingListed("Sensor(s) not found"); }},
-        {"memory", [] { return nothingListed("Memory(s) not found"); }},
-        {"processor", [] { return nothingListed("Processor(s) not found"); }},
-        {"software", [] { return nothingListed("Software(s) not found"); }},
-        {"powersupply", [] { return nothingListed("PowerSupply(s) not found"); }},
-    };
-    auto found = builders.find(words[1]);
-    if (found == builders.end()) {
-        reportResult(-1, CMessageCatalog::format(CatalogCode::InvalidEnumerateRequest, words[1]), "");
-        return -1;
+    if (auto result = buildCollection(words[1])) {
+        return *result;
     }
-    return found->second();
+    reportResult(-1, CMessageCatalog::format(CatalogCode::InvalidEnumerateRequest, words[1]), "");
+    return -1;
 }
 
 }  // namespace vantrel

@@ -2,6 +2,7 @@
 // with one fetch per read, and walks that fail or find nothing.
 #include "cim/core/classes/CIM_Account.h"
 #include "cim/core/classes/CIM_Identity.h"
+#include "cim/core/classes/CIM_LogicalDevice.h"
 #include "cim/core/Associations.h"
 #include "CimTestSupport.h"
 
@@ -110,8 +111,8 @@ TEST_F(AssociationsTest, RowsNameTheirAssociationsAndRoles)
         ++count;
     }
     EXPECT_EQ(count, 2);
-    auto processor = CIM_Processor::fromObject(
-        CIM_ComputerSystem::getProcessors(client.get(), system).get<CIM_Processor>());
+    auto processor = CIM_LogicalDevice::fromObject(
+        CIM_ComputerSystem::getProcessors(client.get(), system).get<CIM_LogicalDevice>());
     client->clearRequests();
     getProcessorSensors(client.get(), processor);
     getProcessorFans(client.get(), processor);

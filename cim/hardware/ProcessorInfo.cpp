@@ -1,0 +1,85 @@
+// Processor records: the join of snapshot and capabilities.
+#include "cim/hardware/ProcessorInfo.h"
+
+#include "cim/hardware/ProcessorValueMaps.h"
+
+#include <exception>
+#include <stdexcept>
+
+namespace pelk {
+
+namespace {
+
+template <class T>
+std::optional<std::string> withSuffix(const std::optional<T>& value, const char* suffix)
+{
+    if (!value) {
+        return std::nullopt;
+    }
+    return std::to_string(*value) + suffix;
+}
+
+// The first capabilities record; none when there is none or it cannot be read.
+std::optional<CIM_ProcessorCapabilitiesSnapshot> firstCapabilities(IClient* client)
+{
+    try {
+        auto instance = firstInstanceOf<CIM_ProcessorCapabilities>(client);
+        if (!instance) {
+            return std::nullopt;
+        }
+        return CIM_ProcessorCapabilities(*instance).snapshot();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+ProcessorInfo makeProcessorInfo(const CIM_ProcessorSnapshot& snapshot,
+                                const CIM_ProcessorCapabilitiesSnapshot* capabilities)
+{
+    ProcessorInfo info;
+    static_cast<CIM_ProcessorSnapshot&>(info) = snapshot;
+    if (snapshot.Family) {
+        info.FamilyText = processorFamilyText(*snapshot.Family);
+    }
+    info.MaxClockSpeedText = withSuffix(snapshot.MaxClockSpeed, " MHz");
+    info.CurrentClockSpeedText = withSuffix(snapshot.CurrentClockSpeed, " MHz");
+    info.ExternalBusClockSpeedText = withSuffix(snapshot.ExternalBusClockSpeed, " MHz");
+    info.LoadPercentageText = withSuffix(snapshot.LoadPercentage, "%");
+    if (snapshot.NumberOfEnabledCores) {
+        info.NumberOfEnabledCoresText = std::to_string(*snapshot.NumberOfEnabledCores);
+    }
+    if (capabilities != nullptr) {
+        if (capabilities->NumberOfHardwareThreads) {
+            info.NumberOfHardwareThreads = *capabilities->NumberOfHardwareThreads;
+        }
+        info.NumberOfProcessorCores = capabilities->NumberOfProcessorCores;
+    }
+    return info;
+}
+
+std::optional<std::vector<ProcessorInfo>> collectProcessorInfo(IClient* client)
+{
+    auto snapshots = collectClassRecords<CIM_Processor>(
+        client, [](const CIMEnumerationCursor& cursor) { return getProcessor(cursor).snapshot(); });
+    if (!snapshots) {
+        return std::nullopt;
+    }
+    auto capabilities = firstCapabilities(client);
+    std::vector<ProcessorInfo> records;
+    records.reserve(snapshots->size());
+    for (const auto& snapshot : *snapshots) {
+        records.push_back(makeProcessorInfo(snapshot, capabilities ? &*capabilities : nullptr));
+    }
+    return records;
+}
+
+ProcessorInfo collectProcessorCapabilities(const CIMHandle<CIM_Processor>& processor)
+{
+    IClient* client = processor->getClient();
+    auto capabilities = firstCapabilities(client);
+    return makeProcessorInfo(processor->snapshot(), capabilities ? &*capabilities : nullptr);
+}
+
+}  // namespace pelk
