@@ -48,7 +48,7 @@ void printUintField(const std::string& label, int width, const std::optional<std
     std::cout.width(width);
     std::cout << label << ": ";
     if (value) {
-        std::cout << static_cast<std::int32_t>(*value);
+        std::cout << *value;
     } else {
         std::cout << "N/A";
     }

@@ -16,8 +16,9 @@ void printField(const std::string& label, int width, std::string value, bool for
 // nothing for "N/A" unless `verbose`.
 void printFieldIfAvailable(const std::string& label, int width, const std::string& value, bool verbose);
 
-// A count row: the label left-justified to `width`, ": " and the count as a
-// signed 32-bit number; "N/A" for an absent count with `verbose`, else nothing.
+// A count row: the label left-justified to `width`, ": " and the count in
+// decimal (never as a negative number); "N/A" for an absent count with
+// `verbose`, else nothing.
 void printUintField(const std::string& label, int width, const std::optional<std::uint32_t>& value, bool verbose);
 
 }  // namespace vantrel
