@@ -44,4 +44,15 @@ std::optional<std::string> mapValueOrOther(const std::optional<T>& value, const 
     return mapValue(value, map);
 }
 
+// The value in plain decimal followed by `suffix` (" MHz", " hours", "%");
+// nothing for an absent value.
+template <class T>
+std::optional<std::string> unitText(const std::optional<T>& value, const char* suffix)
+{
+    if (!value) {
+        return std::nullopt;
+    }
+    return std::to_string(*value) + suffix;
+}
+
 }  // namespace pelk

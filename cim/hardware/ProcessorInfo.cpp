@@ -1,6 +1,7 @@
 // Processor records: the join of snapshot and capabilities.
 #include "cim/hardware/ProcessorInfo.h"
 
+#include "cim/core/SnapshotTexts.h"
 #include "cim/hardware/ProcessorValueMaps.h"
 
 #include <exception>
@@ -9,15 +10,6 @@
 namespace pelk {
 
 namespace {
-
-template <class T>
-std::optional<std::string> withSuffix(const std::optional<T>& value, const char* suffix)
-{
-    if (!value) {
-        return std::nullopt;
-    }
-    return std::to_string(*value) + suffix;
-}
 
 // The first capabilities record; none when there is none or it cannot be read.
 std::optional<CIM_ProcessorCapabilitiesSnapshot> firstCapabilities(IClient* client)
@@ -43,10 +35,10 @@ ProcessorInfo makeProcessorInfo(const CIM_ProcessorSnapshot& snapshot,
     if (snapshot.Family) {
         info.FamilyText = processorFamilyText(*snapshot.Family);
     }
-    info.MaxClockSpeedText = withSuffix(snapshot.MaxClockSpeed, " MHz");
-    info.CurrentClockSpeedText = withSuffix(snapshot.CurrentClockSpeed, " MHz");
-    info.ExternalBusClockSpeedText = withSuffix(snapshot.ExternalBusClockSpeed, " MHz");
-    info.LoadPercentageText = withSuffix(snapshot.LoadPercentage, "%");
+    info.MaxClockSpeedText = unitText(snapshot.MaxClockSpeed, " MHz");
+    info.CurrentClockSpeedText = unitText(snapshot.CurrentClockSpeed, " MHz");
+    info.ExternalBusClockSpeedText = unitText(snapshot.ExternalBusClockSpeed, " MHz");
+    info.LoadPercentageText = unitText(snapshot.LoadPercentage, "%");
     if (snapshot.NumberOfEnabledCores) {
         info.NumberOfEnabledCoresText = std::to_string(*snapshot.NumberOfEnabledCores);
     }

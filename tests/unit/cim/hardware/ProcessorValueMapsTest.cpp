@@ -1,6 +1,7 @@
 // The processor and logical-device value maps at their edges: first and last
 // named codes, gaps, and the reserved ranges.
 #include "cim/core/LogicalDeviceValueMaps.h"
+#include "cim/core/SnapshotTexts.h"
 #include "cim/hardware/ProcessorValueMaps.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,15 @@ TEST(ProcessorValueMapsTest, ListsKeepOrderDuplicatesAndReservedRanges)
     EXPECT_EQ(availabilitiesToStrings({3, 0, 10, 3}),
               (std::vector<std::string>{"Running/Full Power", "", "Degraded", "Running/Full Power"}));
     EXPECT_TRUE(availabilitiesToStrings({}).empty());
+}
+
+TEST(ProcessorValueMapsTest, UnitTextsAreWholeDecimalsOfPresentValues)
+{
+    EXPECT_EQ(unitText(std::optional<std::uint64_t>(0), " hours"), "0 hours");
+    EXPECT_EQ(unitText(std::optional<std::uint64_t>(18446744073709551615ULL), " hours"),
+              "18446744073709551615 hours");
+    EXPECT_EQ(unitText(std::optional<std::uint16_t>(7), "%"), "7%");
+    EXPECT_FALSE(unitText(std::optional<std::uint32_t>(), " MHz").has_value());
 }
 
 }  // namespace
