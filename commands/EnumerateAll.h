@@ -1,7 +1,8 @@
 // "enumerate all" and the profile question: the entries the command tree
-// calls for them. The inventory and profile layers they read are not built
-// in yet; until they are, each entry reports that the function is not
-// supported and gives -1 (see EnumerateAllStandIn.cpp).
+// calls for them. The inventory layer "enumerate all" reads is not built in
+// yet; until it is, its entries report that the function is not supported
+// and give -1 (see EnumerateAllStandIn.cpp). The profile question is
+// answered in profiles/RegisteredProfileTarget.cpp.
 #pragma once
 
 #include <string>

@@ -8,6 +8,5 @@ namespace vantrel {
 
 int enumerateAllTargets() { return reportNotSupported(); }
 int printEnumerateAll() { return reportNotSupported(); }
-int answerProfileAdvertised(const std::string&, const std::string&) { return reportNotSupported(); }
 
 }  // namespace vantrel

@@ -4,14 +4,13 @@
 // reached directly and reports through the catalog.
 #include "commands/TargetPathRun.h"
 
+#include "cim/profiles/RegisteredProfiles.h"
 #include "commands/EnumerateAll.h"
 #include "commands/RootJsonIo.h"
 #include "commands/TargetTable.h"
 #include "core/CommandContext.h"
 #include "help/Help.h"
 
-#include <algorithm>
-#include <cctype>
 #include <iostream>
 
 namespace vantrel {
@@ -30,18 +29,6 @@ int failLine(const std::string& text)
     return -1;
 }
 
-// Lower case, blanks dropped, every "profile" removed until none is left.
-std::string normalizedProfileName(std::string name)
-{
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
-    for (auto at = name.find("profile"); at != std::string::npos; at = name.find("profile")) {
-        name.erase(at, 7);
-    }
-    return name;
-}
-
 int isProfileAdvertised(const std::vector<std::string>& words)
 {
     if (words.size() < 3 || words[1] != "isadvertised") {
@@ -49,7 +36,7 @@ int isProfileAdvertised(const std::vector<std::string>& words)
                   << "Usage : registeredprofile isadvertised <\"profilename\"> [<version>]" << std::flush;
         return -1;
     }
-    return answerProfileAdvertised(normalizedProfileName(words[2]), words.size() > 3 ? words[3] : "");
+    return answerProfileAdvertised(pelk::normalizeProfileName(words[2]), words.size() > 3 ? words[3] : "");
 }
 
 int doEnumerate(const std::vector<std::string>& words)

@@ -7,6 +7,7 @@
 #include "cim/core/RoleInfo.h"
 #include "commands/InstanceTarget.h"
 #include "commands/hardware/ProcessorTarget.h"
+#include "commands/profiles/RegisteredProfileTarget.h"
 #include "commands/system/ComputerSystemTarget.h"
 #include "commands/system/InstanceListings.h"
 #include "commands/system/RoleTarget.h"
@@ -122,7 +123,8 @@ constexpr std::array<TargetRow, kTargetTypeCount> kTargetRows{{
      "DNS client configuration", printDNSClientHelp, kNotBuiltIn, kNotBuiltIn},
     {31, {"registeredprofile", "RegisteredProfile",
          {"/DASH/v1/RegisteredProfileCollection", "#RegisteredProfileCollection.v1_0_0.RegisteredProfileCollection", "RegisteredProfileCollection", "RegisteredProfile Collection"}},
-     "Registered profile support", printRegisteredProfileTargetHelp, kNotBuiltIn, kNotBuiltIn},
+     "Registered profile support", printRegisteredProfileTargetHelp, openRegisteredProfileTarget,
+     enumerateRegisteredProfiles},
     {32, {"ethernetport", "EthernetPort",
          {"/DASH/v1/EthernetPortCollection", "#EthernetPortCollection.v1_0_0.EthernetPortCollection", "EthernetPortCollection", "EthernetPort Collection"}},
      "Ethernet port information", printEthernetPortTargetHelp, kNotBuiltIn, kNotBuiltIn},
