@@ -7,6 +7,7 @@
 #include "cim/core/RoleInfo.h"
 #include "commands/InstanceTarget.h"
 #include "commands/hardware/ProcessorTarget.h"
+#include "commands/profiles/BootConfigTarget.h"
 #include "commands/profiles/RegisteredProfileTarget.h"
 #include "commands/system/ComputerSystemTarget.h"
 #include "commands/system/InstanceListings.h"
@@ -44,7 +45,7 @@ constexpr std::array<TargetRow, kTargetTypeCount> kTargetRows{{
      "Fan management", printFanHelp, kNotBuiltIn, kNotBuiltIn},
     {6, {"bootconfig", "BootConfiguration",
          {"/DASH/v1/BootConfigurationCollection", "#BootConfigurationCollection.v1_0_0.BootConfigurationCollection", "BootConfigurationCollection", "Boot Config Collection"}},
-     "Boot configuration", printBootConfigHelp, kNotBuiltIn, kNotBuiltIn},
+     "Boot configuration", printBootConfigHelp, openBootConfigTarget, enumerateBootConfigs},
     {7, {"user", "User",
          {"/DASH/v1/AccountService/ManagerAccountCollection", "#ManagerAccountCollection.v1_0_0.ManagerAccountCollection", "ManagerAccountCollection", "Manager Account Collection"}},
      "User management", printUserHelp,

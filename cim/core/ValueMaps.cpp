@@ -20,6 +20,13 @@ std::string enabledStateText(std::uint16_t value)
                   value);
 }
 
+std::string changeableTypeToString(std::uint16_t value)
+{
+    return lookupCode({{0, 0, "Not Changeable - Persistent"}, {1, 1, "Changeable - Transient"},
+                       {2, 2, "Changeable - Persistent"}, {3, 3, "Not Changeable - Transient"}},
+                      value);
+}
+
 std::string requestedStateText(std::uint16_t value)
 {
     return lookupCode({{0, 0, "Unknown"}, {2, 2, "Enabled"}, {3, 3, "Disabled"}, {4, 4, "Shut Down"},

@@ -21,6 +21,8 @@ std::vector<std::string> mapTexts(const std::vector<std::uint16_t>& codes, Map m
 }
 
 std::string enabledStateText(std::uint16_t value);
+// ChangeableType of every setting-data class.
+std::string changeableTypeToString(std::uint16_t value);
 std::string requestedStateText(std::uint16_t value);
 std::string enabledDefaultText(std::uint16_t value);
 std::string availableRequestedStateText(std::uint16_t value);

@@ -267,21 +267,26 @@ def change_boot_order(system, config, args, outputs):
     return COMPLETED
 
 
+# The Boot Control profile's roles: 0 Is Default, 1 Is Next, 2 Is Next Single Use.
+BOOT_ROLES = {0: ("IsDefault", 1, 2), 1: ("IsNext", 1, 2), 2: ("IsNext", 3, 2)}
+
+
 def set_boot_config_role(system, service, args, outputs):
     config = must_find(system, args.ref("BootConfigSetting", required=True))
     role = args.value("Role", "uint16", required=True)
-    if role not in (1, 2):
+    if role not in BOOT_ROLES:
         return INVALID_PARAMETER
     links = [a for a, _e in associated(system, config, "CIM_ElementSettingData", "SettingData", "ManagedElement")]
     if not links:
         return INVALID_PARAMETER
+    prop, taken, released = BOOT_ROLES[role]
     for assoc in system.repo.all_instances():
-        if system.repo.isa(assoc.cls, "CIM_ElementSettingData") and assoc.get("IsNext") in (1, 3) and \
+        if system.repo.isa(assoc.cls, "CIM_ElementSettingData") and assoc.get(prop) in (1, 3) and \
                 system.repo.find(assoc.get("SettingData")) is not None and \
                 system.repo.isa(system.repo.find(assoc.get("SettingData")).cls, "CIM_BootConfigSetting"):
-            assoc.set("IsNext", 2)
+            assoc.set(prop, released)
     for assoc in links:
-        assoc.set("IsNext", 1 if role == 1 else 3)
+        assoc.set(prop, taken)
     return COMPLETED
 
 

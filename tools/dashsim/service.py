@@ -256,6 +256,10 @@ class System:
     def delete(self, req):
         inst = self.target_instance(req)
         self.repo.remove(inst)
+        # Associations that name a deleted instance go with it.
+        for link, _prop in self.repo.referencing(inst.path()):
+            if link in self.repo.all_instances():
+                self.repo.remove(link)
         env, _h, _body = self.reply(req, TRANSFER + "DeleteResponse")
         return env
 

@@ -1,0 +1,37 @@
+// The changing side of boot control: the order of a configuration's boot
+// sources (ChangeBootOrder) and its role for the next boots
+// (SetBootConfigRole of the boot service).
+#pragma once
+
+#include "cim/profiles/BootConfigurations.h"
+#include "cim/profiles/classes/CIM_BootService.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace pelk {
+
+// The roles as the Boot Control profile numbers them.
+enum class BootRole : std::uint16_t { isDefault = 0, isNext = 1, isNextSingleUse = 2 };
+
+// Sends the sources of `wanted` first (matched to the configuration's current
+// sources by InstanceID), then every other current source in its order.
+// EFunctionReturnedWithFailure for a non-zero answer.
+void changeBootOrder(const CIMHandle<CIM_BootConfigSetting>& configuration,
+                     const std::vector<OrderedBootSource>& wanted);
+
+// 0 on success; 4096 without a boot service or when the job it started did
+// not complete; otherwise the method's own code.
+std::uint32_t setBootConfigRole(const CIMHandle<CIM_BootConfigSetting>& configuration, BootRole role);
+
+// setBootConfigRole with the role, raising EFunctionNotSupported for 4096 and
+// EFunctionReturnedWithFailure for every other failure.
+void setDefaultBoot(const CIMHandle<CIM_BootConfigSetting>& configuration);
+void setNextBoot(const CIMHandle<CIM_BootConfigSetting>& configuration);
+void setNextSingleUseBoot(const CIMHandle<CIM_BootConfigSetting>& configuration);
+
+// The first boot service of the configuration's namespace; none without one.
+std::optional<CIM_BootService> getBootService(const COALObject& configuration);
+
+}  // namespace pelk
