@@ -184,6 +184,31 @@ void InMemoryClient::deleteInstance(const CCIMObjectPath& path)
     repository_.remove(&mustFind(path));
 }
 
+// The association instances of `assocClass` (any when empty) that name the
+// instance at `path` in `role` (any reference when empty), each with the
+// role that names it.
+std::vector<std::pair<FixtureInstance*, std::string>> InMemoryClient::linksOf(const CCIMObjectPath& path,
+                                                                              const std::string& assocClass,
+                                                                              const std::string& role)
+{
+    FixtureInstance& source = mustFind(path);
+    const std::string nameSpace = path.getNameSpace().empty() ? source.nameSpace : path.getNameSpace();
+    std::vector<std::pair<FixtureInstance*, std::string>> links;
+    for (FixtureInstance* link : repository_.instancesOf(nameSpace, assocClass)) {
+        const Json::Value& row = link->row;
+        for (const std::string& name : row.getMemberNames()) {
+            if (!row[name].isObject() || (!role.empty() && name != role)) {
+                continue;
+            }
+            if (repository_.find(repository_.toPath(row[name], link->nameSpace)) == &source) {
+                links.emplace_back(link, name);
+                break;
+            }
+        }
+    }
+    return links;
+}
+
 // Instances reached from `path` through association instances: the source in
 // `role` (any reference when empty), the results in `resultRole` (any other
 // reference when empty), limited to `resultClass`.
@@ -191,23 +216,9 @@ std::vector<FixtureInstance*> InMemoryClient::associated(const CCIMObjectPath& p
                                                          const std::string& resultClass, const std::string& role,
                                                          const std::string& resultRole)
 {
-    FixtureInstance& source = mustFind(path);
-    const std::string nameSpace = path.getNameSpace().empty() ? source.nameSpace : path.getNameSpace();
     std::vector<FixtureInstance*> results;
-    for (FixtureInstance* link : repository_.instancesOf(nameSpace, assocClass.empty() ? "" : assocClass)) {
+    for (const auto& [link, sourceRole] : linksOf(path, assocClass, role)) {
         const Json::Value& row = link->row;
-        std::string sourceRole;
-        for (const std::string& name : row.getMemberNames()) {
-            if (!row[name].isObject() || (!role.empty() && name != role)) {
-                continue;
-            }
-            if (repository_.find(repository_.toPath(row[name], link->nameSpace)) == &source) {
-                sourceRole = name;
-            }
-        }
-        if (sourceRole.empty()) {
-            continue;
-        }
         for (const std::string& name : row.getMemberNames()) {
             if (!row[name].isObject() || name == sourceRole || (!resultRole.empty() && name != resultRole)) {
                 continue;
@@ -268,10 +279,19 @@ CIMKeyIterator<CCIMObjectPath> InMemoryClient::associatorNames(const CCIMObjectP
 }
 
 CIMKeyIterator<CCIMInstance> InMemoryClient::references(const CCIMObjectPath& path, const std::string& resultClass,
-                                                        const std::string&, std::uint32_t, const PropertyList&)
+                                                        const std::string& role, std::uint32_t,
+                                                        const PropertyList& properties)
 {
-    receive("References", {resultClass, path.getClassName()}, {});
-    throw EFunctionNotSupported("references");
+    receive("References", {resultClass, path.getClassName()}, properties);
+    auto found = linksOf(path, resultClass, role);
+    auto items = newArray(found.size(), CMPI_instance);
+    for (CMPICount i = 0; i < found.size(); ++i) {
+        CCIMInstance instance = repository_.toInstance(*found[i].first, properties);
+        CMPIValue value;
+        value.inst = instance.native();
+        checkStatus(items->setElementAt(i, &value, CMPI_instance));
+    }
+    return resultOf<CCIMInstance>(std::move(items), resultClass);
 }
 
 CIMKeyIterator<CCIMObjectPath> InMemoryClient::referenceNames(const CCIMObjectPath& path,

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pelk::testing {
@@ -117,6 +118,9 @@ private:
     void receive(const std::string& operation, const std::vector<std::string>& classNames,
                  const PropertyList& properties);
     FixtureInstance& mustFind(const CCIMObjectPath& path);
+    std::vector<std::pair<FixtureInstance*, std::string>> linksOf(const CCIMObjectPath& path,
+                                                                  const std::string& assocClass,
+                                                                  const std::string& role);
     std::vector<FixtureInstance*> associated(const CCIMObjectPath& path, const std::string& assocClass,
                                              const std::string& resultClass, const std::string& role,
                                              const std::string& resultRole);
