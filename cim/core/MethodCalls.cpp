@@ -27,7 +27,7 @@ bool leftOut(const std::vector<std::string>& leaveOut, const std::string& name)
 
 // The instance a "Job" output names: its own clone for an embedded instance,
 // a client-side instance of the path for a reference.
-CCIMInstance jobInstance(const CMPIData& data)
+CCIMInstance outputInstance(const CMPIData& data)
 {
     if (data.value.dataPtr == nullptr) {
         throw EInvalidValueObject(data.type);
@@ -90,22 +90,31 @@ void addArgs(CCIMArgument& arguments, const std::vector<MethodArgument>& extra)
     }
 }
 
-bool readJobOutput(const CCIMArgument& out, COALObject& job)
+std::optional<CCIMInstance> readInstanceOutput(const CCIMArgument& out, const std::string& name)
 {
     try {
         if (out.native() == nullptr) {
-            return false;
+            return std::nullopt;
         }
         CMPIStatus rc;
-        CMPIData data = out.native()->getArg("Job", &rc);
+        CMPIData data = out.native()->getArg(name.c_str(), &rc);
         checkStatus(rc);
         CCIMPropertyValue value(data, false);
         value.validData();
-        job = CIM_ConcreteJob(jobInstance(data));
-        return true;
+        return outputInstance(data);
     } catch (...) {
+        return std::nullopt;
+    }
+}
+
+bool readJobOutput(const CCIMArgument& out, COALObject& job)
+{
+    std::optional<CCIMInstance> instance = readInstanceOutput(out, "Job");
+    if (!instance) {
         return false;
     }
+    job = CIM_ConcreteJob(std::move(*instance));
+    return true;
 }
 
 void waitForJob(COALObject* job)

@@ -8,6 +8,7 @@
 #include "wsman/CIMDateTime.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,11 @@ bool addUint16Arg(CCIMArgument& arguments, const std::string& name, std::uint16_
 bool addDateTimeArg(CCIMArgument& arguments, const std::string& name, const CCIMDateTime& value,
                     const std::vector<std::string>& leaveOut);
 void addArgs(CCIMArgument& arguments, const std::vector<MethodArgument>& extra);
+
+// The output argument `name` as an instance: an embedded instance (a copy),
+// or a reference whose instance a later refresh fills. None when there is no
+// usable output of either kind.
+std::optional<CCIMInstance> readInstanceOutput(const CCIMArgument& out, const std::string& name);
 
 // Makes `job` a CIM_ConcreteJob (no client, empty list) over the "Job" output
 // argument: an embedded instance, or a reference whose instance a later

@@ -3,6 +3,7 @@
 
 #include "cim/core/MethodCalls.h"
 #include "cim/core/classes/CIM_ConcreteJob.h"
+#include "cim/profiles/BootService.h"
 #include "cim/profiles/BootValueMaps.h"
 #include "wsman/PelkError.h"
 
@@ -73,16 +74,6 @@ void changeBootOrder(const CIMHandle<CIM_BootConfigSetting>& configuration,
         throw EFunctionReturnedWithFailure("CIM_BootConfigSetting::ChangeBootOrder",
                                            changeBootOrderReturnToString(result), static_cast<int>(result));
     }
-}
-
-std::optional<CIM_BootService> getBootService(const COALObject& configuration)
-{
-    IClient* client = configuration.getClient();
-    auto cursor = CIM_BootService::enumerate(client);
-    if (cursor.isEnd()) {
-        return std::nullopt;
-    }
-    return getBootService(cursor);
 }
 
 std::uint32_t setBootConfigRole(const CIMHandle<CIM_BootConfigSetting>& configuration, BootRole role)

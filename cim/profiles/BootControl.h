@@ -4,7 +4,6 @@
 #pragma once
 
 #include "cim/profiles/BootConfigurations.h"
-#include "cim/profiles/classes/CIM_BootService.h"
 
 #include <cstdint>
 #include <optional>
@@ -30,8 +29,5 @@ std::uint32_t setBootConfigRole(const CIMHandle<CIM_BootConfigSetting>& configur
 void setDefaultBoot(const CIMHandle<CIM_BootConfigSetting>& configuration);
 void setNextBoot(const CIMHandle<CIM_BootConfigSetting>& configuration);
 void setNextSingleUseBoot(const CIMHandle<CIM_BootConfigSetting>& configuration);
-
-// The first boot service of the configuration's namespace; none without one.
-std::optional<CIM_BootService> getBootService(const COALObject& configuration);
 
 }  // namespace pelk

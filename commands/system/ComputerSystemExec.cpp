@@ -159,20 +159,28 @@ int CComputerSystemExec::addBootConfig(const std::vector<std::string>& words)
     if (words.size() < kMinBootConfigWords) {
         return printHelp(words);
     }
-    const std::int32_t instance = parseBootInstanceNumber(words[2]);
-    if (instance == -1) {
+    const std::optional<BootConfigRequest> request = readBootConfigRequest(words);
+    if (!request) {
         std::cerr << "Error: Invalid boot instance\n";
         return -1;
     }
     try {
-        addSystemBootConfig(system_, instance);
-        std::cout << "Boot Config Added Successfully" << std::flush;
-        return 0;
+        switch (addSystemBootConfig(system_, *request)) {
+        case BootConfigAdded::added:
+            std::cout << "Boot Config Added Successfully" << std::flush;
+            return 0;
+        case BootConfigAdded::invalidInstance:
+            std::cerr << "Error: Invalid boot instance\n";
+            return -1;
+        case BootConfigAdded::invalidOrderIndex:
+            std::cerr << "Error: Invalid boot order index\n";
+            return -1;
+        }
     } catch (const std::exception& error) {
         std::cerr << "Error: Adding boot config failed\n";
         printDetail(error.what());
-        return -1;
     }
+    return -1;
 }
 
 int CComputerSystemExec::createOpaqueData(const std::vector<std::string>& words)

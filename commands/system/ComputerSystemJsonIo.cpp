@@ -140,15 +140,19 @@ int CComputerSystemJsonIo::doBootConfig(const std::vector<std::string>& words)
             if (words.size() < 5) {
                 return reportInvalidCommand();
             }
-            const std::int32_t instance = parseBootInstanceNumber(words[2]);
-            if (instance == -1) {
-                reportError(-1, "Invalid boot instance");
-                return -1;
-            }
+            const std::optional<BootConfigRequest> request = readBootConfigRequest(words);
+            BootConfigAdded added = BootConfigAdded::invalidInstance;
             try {
-                addSystemBootConfig(system_, instance);
+                if (request) {
+                    added = addSystemBootConfig(system_, *request);
+                }
             } catch (const std::exception& error) {
                 reportResult(-1, "Adding boot config failed", error.what());
+                return -1;
+            }
+            if (added != BootConfigAdded::added) {
+                reportError(-1, added == BootConfigAdded::invalidInstance ? "Invalid boot instance"
+                                                                          : "Invalid boot order index");
                 return -1;
             }
             reportError(0, "Boot Config Added Successfully");

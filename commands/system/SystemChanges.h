@@ -1,6 +1,6 @@
 // The changes of a computer system whose object-layer operations come from
 // other features: account creation, boot configurations and opaque data.
-// Until a feature provides its operation (boot configurations, opaque data),
+// Until a feature provides its operation (opaque data),
 // the call raises EFunctionNotSupported with the operation's name, and the
 // commands report it as they report any refused change.
 #pragma once
@@ -9,13 +9,32 @@
 #include "platform/Secret.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace vantrel {
 
 void createSystemAccount(const pelk::CIMHandle<pelk::CIM_ComputerSystem>& system, const std::string& userId,
                          const platform::Secret& password, const std::string& organization);
-void addSystemBootConfig(const pelk::CIMHandle<pelk::CIM_ComputerSystem>& system, std::int32_t templateInstance);
+// "bootconfig add": a new configuration from the system's configuration at
+// `templateInstance`, made the default and/or the next one, with the boot
+// sources at `orderWords` (positions in the template's order) first. The
+// template and every position are checked before anything is created.
+struct BootConfigRequest {
+    std::int32_t templateInstance = 0;
+    bool makeDefault = false;
+    bool makeNext = false;
+    std::vector<std::string> orderWords;
+};
+enum class BootConfigAdded { added, invalidInstance, invalidOrderIndex };
+// Failures of the managed system raise.
+BootConfigAdded addSystemBootConfig(const pelk::CIMHandle<pelk::CIM_ComputerSystem>& system,
+                                    const BootConfigRequest& request);
+// The request of the command words: word 2 the template's number, words 3
+// and 4 "true" for the default and next roles, words 5 on the positions.
+// Nothing when word 2 is not a number (parseBootInstanceNumber).
+std::optional<BootConfigRequest> readBootConfigRequest(const std::vector<std::string>& words);
 void createSystemOpaqueData(const pelk::CIMHandle<pelk::CIM_ComputerSystem>& system, const std::string& name,
                             std::int32_t size, const std::string& storageLocation);
 

@@ -103,6 +103,34 @@ class BootConfigTest(unittest.TestCase):
             self.assertEqual(refused.stderr, "Invalid command '%s'\n" % word)
             self.assertEqual(refused.returncode, 255)
 
+    def test_add_from_a_template(self):
+        refused = [
+            (["5", "true", "false"], "Error: Invalid boot instance"),
+            (["0", "true", "false", "1", "1"], "Error: Invalid boot order index"),
+            (["0", "true", "false", "4"], "Error: Invalid boot order index"),
+        ]
+        for words, message in refused:
+            with self.subTest(words=words):
+                result = self.text("-t", "computersystem[0]", "bootconfig", "add", *words)
+                self.assertEqual(result.stderr, message + "\n")
+                self.assertEqual(result.returncode, 255)
+        listed = self.text("enumerate", "bootconfig")
+        self.assertEqual(listed.stdout.count("Boot Config Instance"), 2, "nothing created before the checks")
+        template = self.devices("bootconfig[1]")
+        added = self.text("-t", "computersystem[0]", "bootconfig", "add", "1", "false", "true", "3", "0")
+        self.assertEqual(added.returncode, 0, added.stderr)
+        self.assertEqual(added.stdout.strip(), "Boot Config Added Successfully")
+        self.assertEqual(self.devices("bootconfig[2]"), [template[3], template[0], template[1], template[2]])
+        self.assertEqual(self.roles("bootconfig[2]")["Is Next Configuration"], "Yes")
+        path = os.path.join(self.tmp.name, "add.json")
+        with open(path, "w") as f:
+            json.dump({**login_json(self.port), "t": "computersystem[0]",
+                       "Commands": ["bootconfig", "add", "0", "true", "false"]}, f)
+        result = run("-ji", path)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(json.loads(result.stdout)["ErrorMessage"], "Boot Config Added Successfully")
+        self.assertEqual(self.roles("bootconfig[3]")["Is Default Configuration"], "Yes")
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -290,6 +290,23 @@ def set_boot_config_role(system, service, args, outputs):
     return COMPLETED
 
 
+def create_boot_config_setting(system, service, args, outputs):
+    start = must_find(system, args.ref("StartingBootConfig", required=True))
+    host = must_find(system, args.ref("ScopingComputerSystem", required=True))
+    ns = start.namespace
+    n = next(system.counter)
+    config = system.repo.new_instance("CIM_BootConfigSetting", ns, {
+        "InstanceID": "DASHSIM:BootConfigSetting:Created%d" % n,
+        "ElementName": "Copy of " + (start.get("ElementName") or "boot configuration"), "ChangeableType": 2})
+    for assoc, source in associated(system, start, "CIM_OrderedComponent", "GroupComponent", "PartComponent"):
+        link(system, ns, "CIM_OrderedComponent", GroupComponent=config, PartComponent=source,
+             AssignedSequence=assoc.get("AssignedSequence"))
+    link(system, ns, "CIM_ElementSettingData", ManagedElement=host, SettingData=config, IsDefault=2, IsCurrent=2,
+         IsNext=2)
+    outputs.append(("NewBootConfig", "ref", config.path()))
+    return COMPLETED
+
+
 # BIOS attributes
 
 def set_bios_attribute(system, service, args, outputs):
@@ -522,6 +539,7 @@ TABLE = {
     ("cim_enabledlogicalelement", "requeststatechange"): request_state_change,
     ("cim_bootconfigsetting", "changebootorder"): change_boot_order,
     ("cim_bootservice", "setbootconfigrole"): set_boot_config_role,
+    ("cim_bootservice", "createbootconfigsetting"): create_boot_config_setting,
     ("cim_biosservice", "setbiosattribute"): set_bios_attribute,
     ("cim_accountmanagementservice", "createaccount"): create_account,
     ("cim_rolebasedauthorizationservice", "assignroles"): assign_roles,
