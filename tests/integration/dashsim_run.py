@@ -1,8 +1,12 @@
 """Starts the DASH simulator for an integration test and stops it afterwards."""
 import contextlib
+import json
 import os
 import signal
 import subprocess
+import tempfile
+
+from vantrel_run import run
 
 SOURCE = os.environ.get("VANTREL_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
 DASHSIM = os.path.join(SOURCE, "tools", "dashsim", "dashsim.py")
@@ -41,3 +45,35 @@ def login_options(port, password=PASSWORD):
 def login_json(port, password=PASSWORD):
     """The same as JSON input keys."""
     return {"h": "127.0.0.1", "p": str(port), "S": "http", "u": USER, "P": password}
+
+
+class SharedSimulatorCase:
+    """Mixin for a unittest.TestCase whose tests share one simulator (they
+    only read, or each undoes nothing another test relies on): `port`,
+    `tmp`, and the command helpers `text` and `json_request`."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.context = simulator()
+        cls.port = cls.context.__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.context.__exit__(None, None, None)
+        cls.tmp.cleanup()
+
+    def text(self, *args):
+        return run(*login_options(self.port), *args)
+
+    def json_request(self, words, target=None):
+        """Runs the words (with -t `target`) as a JSON request; the result and
+        the parsed answer."""
+        request = {**login_json(self.port), "Commands": list(words)}
+        if target:
+            request["t"] = target
+        path = os.path.join(self.tmp.name, "in.json")
+        with open(path, "w") as f:
+            json.dump(request, f)
+        result = run("-ji", path)
+        return result, json.loads(result.stdout)

@@ -1,39 +1,13 @@
 """The processor target against the simulator: show and enumerate in text and
 JSON, the walk below a processor and below a computer system, and every
 refusal of the target frame."""
-import json
-import os
-import tempfile
 import unittest
 
-from dashsim_run import login_json, login_options, simulator
-from vantrel_run import run
+from dashsim_run import SharedSimulatorCase
 
 
-class ProcessorTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.tmp = tempfile.TemporaryDirectory()
-        cls.context = simulator()
-        cls.port = cls.context.__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.context.__exit__(None, None, None)
-        cls.tmp.cleanup()
-
-    def text(self, *args):
-        return run(*login_options(self.port), *args)
-
-    def json(self, words, target=None):
-        request = {**login_json(self.port), "Commands": list(words)}
-        if target:
-            request["t"] = target
-        path = os.path.join(self.tmp.name, "in.json")
-        with open(path, "w") as f:
-            json.dump(request, f)
-        result = run("-ji", path)
-        return result, json.loads(result.stdout)
+class ProcessorTest(SharedSimulatorCase, unittest.TestCase):
+    json = SharedSimulatorCase.json_request
 
     def test_show_prints_the_record(self):
         result = self.text("-t", "processor[0]", "SHOW", "extra")

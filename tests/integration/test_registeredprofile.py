@@ -1,29 +1,11 @@
 """The registeredprofile target and the advertised-profile question against
 the simulator, whose profiles live in the interop namespace."""
-import json
-import os
-import tempfile
 import unittest
 
-from dashsim_run import login_json, login_options, simulator
-from vantrel_run import run
+from dashsim_run import SharedSimulatorCase
 
 
-class RegisteredProfileTest(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls.tmp = tempfile.TemporaryDirectory()
-        cls.context = simulator()
-        cls.port = cls.context.__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.context.__exit__(None, None, None)
-        cls.tmp.cleanup()
-
-    def text(self, *args):
-        return run(*login_options(self.port), *args)
-
+class RegisteredProfileTest(SharedSimulatorCase, unittest.TestCase):
     def test_show_and_enumerate(self):
         shown = self.text("-t", "registeredprofile[0]", "Show")
         self.assertEqual(shown.returncode, 0, shown.stderr)
@@ -42,12 +24,8 @@ class RegisteredProfileTest(unittest.TestCase):
         self.assertEqual(refused.returncode, 255)
 
     def test_json_record(self):
-        path = os.path.join(self.tmp.name, "in.json")
-        with open(path, "w") as f:
-            json.dump({**login_json(self.port), "t": "registeredprofile[1]", "Commands": ["show"]}, f)
-        result = run("-ji", path)
+        result, record = self.json_request(["show"], target="registeredprofile[1]")
         self.assertEqual(result.returncode, 0, result.stderr)
-        record = json.loads(result.stdout)
         self.assertEqual(record["@odata.id"], "/DASH/v1/RegisteredProfileCollection/RegisteredProfile")
         self.assertEqual(record["RegisteredName"], "Power State Management")
         self.assertEqual(record["AdvertiseTypes"], ["Not Advertised"])
