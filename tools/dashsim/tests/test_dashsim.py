@@ -336,8 +336,10 @@ class MethodTests(SimTestCase):
         self.assertEqual(prop(out, "ReturnValue"), "0")
         items, _ = enumerate_all(self.client, BASE + "CIM_OrderedComponent", max_elements=10)
         part = "{%sCIM_OrderedComponent}PartComponent" % BASE
-        order = {i.find(part + "//wsman:Selector[@Name='InstanceID']", NS).text.rsplit(":", 1)[1]:
-                 prop(i, "AssignedSequence") for i in items}
+        group = "{%sCIM_OrderedComponent}GroupComponent" % BASE
+        selector = "//wsman:Selector[@Name='InstanceID']"
+        order = {i.find(part + selector, NS).text.rsplit(":", 1)[1]: prop(i, "AssignedSequence")
+                 for i in items if i.find(group + selector, NS).text == config["InstanceID"]}
         self.assertEqual(order, {"USB": "1", "Hard-Disk": "2", "Network-PXE": "0", "CD/DVD": "0"})
 
         bios = service_keys("CIM_BIOSService", "BIOSService")
