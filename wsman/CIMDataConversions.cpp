@@ -13,7 +13,9 @@
 #include <charconv>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <strings.h>
+#include <vector>
 
 namespace pelk {
 
