@@ -1,5 +1,6 @@
-// Native arrays built from lists of strings, object paths and instances, for
-// property writes and method arguments. Each element holds its own copy.
+// Native arrays built from lists of strings, object paths, instances and
+// numbers, for property writes and method arguments. Each element holds its
+// own copy.
 #pragma once
 
 #include "wsman/CIMArray.h"
@@ -7,6 +8,7 @@
 #include "wsman/CIMObjectPath.h"
 #include "wsman/CIMString.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,5 +23,9 @@ CCIMArray makeReferenceArray(const std::vector<CCIMObjectPath>& paths);
 // An embedded-instance array (type 0x1000) with a copy of each native
 // instance, in order; an empty instance handle raises ECIMError.
 CCIMArray makeInstanceArray(const std::vector<CCIMInstance>& instances);
+// Number arrays (uint16, type 0x90; uint8, type 0x80), one element per
+// value, in order.
+CCIMArray makeUint16CIMArray(const std::vector<std::uint16_t>& values);
+CCIMArray makeUint8Array(const std::vector<std::uint8_t>& bytes);
 
 }  // namespace pelk

@@ -49,21 +49,42 @@ public:
     // does; a number above the type's maximum, taken as unsigned, raises
     // EInvalidValueObject with the string code.
     std::string toString() const;
+    std::uint8_t asUint8() const;
     std::uint16_t asUint16() const;
     std::uint32_t asUint32() const;
     // No bound: a negative number in a string becomes its two's complement.
     std::uint64_t asUint64() const;
+    // A sint32 value, or a string read as above within the sint32 range.
+    std::int32_t asSint32() const;
+    // A real32 value, or a string holding a decimal real (read in the C
+    // locale, blanks around it allowed; the empty text is 0). A text that is
+    // not wholly a number, or one beyond the float range, raises
+    // EInvalidValueObject with the string code.
+    float asReal32() const;
+    // A boolean value, or the string "true"/"false" in any letter case.
+    bool asBool() const;
     // A date-time value, or a string in the CIM date-time form (ECIMError
     // when it has another form; the empty text is 1970-01-01 00:00 local).
     CCIMDateTime asDateTime() const;
-    // A uint16 (or numeric string) value, or an array of them, in order.
+    // A single value as a list of one, or the elements of an array in order,
+    // each read as asUint16/asUint8/asUint32. An array of another kind (for
+    // example of booleans) raises EInvalidValueObject with its type, an
+    // element of unusable state ECIMInvalidData, a failed read ECIMError.
     std::vector<std::uint16_t> toUint16Vector() const;
+    std::vector<std::uint8_t> asUint8Vector() const;
+    std::vector<std::uint32_t> asUint32Vector() const;
 
     // Owned values for writes and method arguments (CIMDataBuilders.cpp);
     // each holds a clone of the native object. ECIMError when a clone fails.
     static CCIMData fromObjectPath(const CCIMObjectPath& path);
     static CCIMData fromArray(const CCIMArray& array);
     static CCIMData fromObjectPaths(const std::vector<CCIMObjectPath>& paths);
+    // A uint16 array, one element per number in order.
+    static CCIMData fromUint16Vector(const std::vector<std::uint16_t>& values);
+    // A uint8 array, one element per byte in order, whatever the length: a
+    // byte list is never sent as a string, which would end at a zero byte
+    // and could carry bytes that XML cannot.
+    static CCIMData fromBytes(const std::vector<std::uint8_t>& bytes);
 
     CMPIType getType() const;
     // The value; zero for the empty holder.

@@ -1,5 +1,5 @@
 // Owned CIM values for writes and method arguments: references, arrays and
-// the arrays of strings and paths they are made from.
+// the arrays of strings, paths and numbers they are made from.
 #include "wsman/CIMArrayBuilders.h"
 #include "wsman/CIMData.h"
 #include "wsman/PelkError.h"
@@ -16,6 +16,20 @@ namespace {
 void setElement(CCIMArray& array, CMPICount index, const CCIMData& value)
 {
     checkStatus(array.array()->setElementAt(index, value.valuePtr(), value.getType()));
+}
+
+// An array of `type` holding the numbers in order; the partly filled array
+// is released when an element is refused.
+template <class T>
+CCIMArray makeNumberArray(CMPIType type, const std::vector<T>& numbers, T CMPIValue::*member)
+{
+    CCIMArray array = newCMPIArray(type, static_cast<CMPICount>(numbers.size()));
+    for (CMPICount i = 0; i < numbers.size(); ++i) {
+        CMPIValue value;
+        value.*member = numbers[i];
+        checkStatus(array.array()->setElementAt(i, &value, type));
+    }
+    return array;
 }
 
 }  // namespace
@@ -53,6 +67,13 @@ CCIMData CCIMData::fromObjectPaths(const std::vector<CCIMObjectPath>& paths)
     return fromArray(makeReferenceArray(paths));
 }
 
+CCIMData CCIMData::fromUint16Vector(const std::vector<std::uint16_t>& values)
+{
+    return fromArray(makeUint16CIMArray(values));
+}
+
+CCIMData CCIMData::fromBytes(const std::vector<std::uint8_t>& bytes) { return fromArray(makeUint8Array(bytes)); }
+
 CCIMArray makeCIMStringArray(const std::vector<CCIMString>& strings)
 {
     CCIMArray array = newCMPIArray(CMPI_string, static_cast<CMPICount>(strings.size()));
@@ -79,6 +100,16 @@ CCIMArray makeReferenceArray(const std::vector<CCIMObjectPath>& paths)
         setElement(array, i, CCIMData::fromObjectPath(paths[i]));
     }
     return array;
+}
+
+CCIMArray makeUint16CIMArray(const std::vector<std::uint16_t>& values)
+{
+    return makeNumberArray(CMPI_uint16, values, &CMPIValue::uint16);
+}
+
+CCIMArray makeUint8Array(const std::vector<std::uint8_t>& bytes)
+{
+    return makeNumberArray(CMPI_uint8, bytes, &CMPIValue::uint8);
 }
 
 CCIMArray makeInstanceArray(const std::vector<CCIMInstance>& instances)

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <stdexcept>
-#include <strings.h>
 
 namespace pelk {
 
@@ -119,9 +118,16 @@ std::vector<std::string> COALObject::getStringArrayProperty(const std::string& n
     return fetchValidProperty(name).toStringVector();
 }
 
+bool COALObject::getBoolProperty(const std::string& name) { return fetchValidProperty(name).asBool(); }
+
 std::optional<std::string> COALObject::readStringProperty(const std::string& name) const
 {
     return readOptional<std::string>(instance_, name, [](const CCIMData& data) { return data.toString(); });
+}
+
+std::optional<std::uint8_t> COALObject::readUint8Property(const std::string& name) const
+{
+    return readOptional<std::uint8_t>(instance_, name, [](const CCIMData& data) { return data.asUint8(); });
 }
 
 std::optional<std::uint16_t> COALObject::readUint16Property(const std::string& name) const
@@ -139,10 +145,26 @@ std::optional<std::uint64_t> COALObject::readUint64Property(const std::string& n
     return readOptional<std::uint64_t>(instance_, name, [](const CCIMData& data) { return data.asUint64(); });
 }
 
+std::optional<std::int32_t> COALObject::readSint32Property(const std::string& name) const
+{
+    return readOptional<std::int32_t>(instance_, name, [](const CCIMData& data) { return data.asSint32(); });
+}
+
+std::optional<float> COALObject::readReal32Property(const std::string& name) const
+{
+    return readOptional<float>(instance_, name, [](const CCIMData& data) { return data.asReal32(); });
+}
+
 std::optional<std::vector<std::uint16_t>> COALObject::readUint16ArrayProperty(const std::string& name) const
 {
     return readOptional<std::vector<std::uint16_t>>(instance_, name,
                                                     [](const CCIMData& data) { return data.toUint16Vector(); });
+}
+
+std::optional<std::vector<std::uint32_t>> COALObject::readUint32ArrayProperty(const std::string& name) const
+{
+    return readOptional<std::vector<std::uint32_t>>(instance_, name,
+                                                    [](const CCIMData& data) { return data.asUint32Vector(); });
 }
 
 std::optional<std::vector<std::string>> COALObject::readStringArrayProperty(const std::string& name) const
@@ -158,19 +180,7 @@ std::optional<CCIMDateTime> COALObject::readDateTimeProperty(const std::string& 
 
 std::optional<bool> COALObject::readBoolProperty(const std::string& name) const
 {
-    return readOptional<bool>(instance_, name, [](const CCIMData& data) -> bool {
-        if (data.getType() == CMPI_boolean) {
-            return data.getValue().boolean != 0;
-        }
-        const std::string text = data.toString();
-        if (strcasecmp(text.c_str(), "true") == 0) {
-            return true;
-        }
-        if (strcasecmp(text.c_str(), "false") == 0) {
-            return false;
-        }
-        throw EInvalidValueObject(CMPI_string);
-    });
+    return readOptional<bool>(instance_, name, [](const CCIMData& data) { return data.asBool(); });
 }
 
 std::optional<CCIMObjectPath> COALObject::readReferenceProperty(const std::string& name) const

@@ -48,14 +48,22 @@ public:
     std::uint16_t getUint16Property(const std::string& name);
     std::vector<std::uint16_t> getUint16ArrayProperty(const std::string& name);
     std::vector<std::string> getStringArrayProperty(const std::string& name);
+    // A boolean, or the string "true"/"false" in any letter case.
+    bool getBoolProperty(const std::string& name);
 
     // Optional readers for snapshot fillers: they read the held instance only,
     // never send a request and give no value on any failure.
     std::optional<std::string> readStringProperty(const std::string& name) const;
+    std::optional<std::uint8_t> readUint8Property(const std::string& name) const;
     std::optional<std::uint16_t> readUint16Property(const std::string& name) const;
     std::optional<std::uint32_t> readUint32Property(const std::string& name) const;
     std::optional<std::uint64_t> readUint64Property(const std::string& name) const;
+    std::optional<std::int32_t> readSint32Property(const std::string& name) const;
+    // A real32, or a decimal real in a string (see CCIMData::asReal32).
+    std::optional<float> readReal32Property(const std::string& name) const;
     std::optional<std::vector<std::uint16_t>> readUint16ArrayProperty(const std::string& name) const;
+    // Present only when every element converts: no partial list.
+    std::optional<std::vector<std::uint32_t>> readUint32ArrayProperty(const std::string& name) const;
     std::optional<std::vector<std::string>> readStringArrayProperty(const std::string& name) const;
     std::optional<CCIMDateTime> readDateTimeProperty(const std::string& name) const;
     // A boolean, or the string "true"/"false" in any letter case.

@@ -83,6 +83,40 @@ bool addDateTimeArg(CCIMArgument& arguments, const std::string& name, const CCIM
     return true;
 }
 
+bool addStringArg(CCIMArgument& arguments, const std::string& name, const std::string& value,
+                  const std::vector<std::string>& leaveOut)
+{
+    if (leftOut(leaveOut, name)) {
+        return false;
+    }
+    arguments.addArg(name, CCIMData::fromString(value));
+    return true;
+}
+
+bool addBoolArg(CCIMArgument& arguments, const std::string& name, bool value,
+                const std::vector<std::string>& leaveOut)
+{
+    if (leftOut(leaveOut, name)) {
+        return false;
+    }
+    CMPIValue native;
+    native.boolean = value ? 1 : 0;
+    arguments.addArg(name, CCIMData(native, CMPI_boolean, false));
+    return true;
+}
+
+bool addUint64Arg(CCIMArgument& arguments, const std::string& name, std::uint64_t value,
+                  const std::vector<std::string>& leaveOut)
+{
+    if (leftOut(leaveOut, name)) {
+        return false;
+    }
+    CMPIValue native;
+    native.uint64 = value;
+    arguments.addArg(name, CCIMData(native, CMPI_uint64, false));
+    return true;
+}
+
 void addArgs(CCIMArgument& arguments, const std::vector<MethodArgument>& extra)
 {
     for (const MethodArgument& argument : extra) {
@@ -104,6 +138,22 @@ std::optional<CCIMInstance> readInstanceOutput(const CCIMArgument& out, const st
         return outputInstance(data);
     } catch (...) {
         return std::nullopt;
+    }
+}
+
+bool getUint8ArrayArg(const CCIMArgument& out, const std::string& name, std::vector<std::uint8_t>& bytes)
+{
+    try {
+        if (out.native() == nullptr) {
+            return false;
+        }
+        CMPIStatus rc;
+        CMPIData data = out.native()->getArg(name.c_str(), &rc);
+        checkStatus(rc);
+        bytes = CCIMPropertyValue(data, false).validData().asUint8Vector();
+        return true;
+    } catch (...) {
+        return false;
     }
 }
 

@@ -32,12 +32,24 @@ bool addUint16Arg(CCIMArgument& arguments, const std::string& name, std::uint16_
                   const std::vector<std::string>& leaveOut);
 bool addDateTimeArg(CCIMArgument& arguments, const std::string& name, const CCIMDateTime& value,
                     const std::vector<std::string>& leaveOut);
+// An empty text is still added: it is not the same as leaving it out.
+bool addStringArg(CCIMArgument& arguments, const std::string& name, const std::string& value,
+                  const std::vector<std::string>& leaveOut);
+bool addBoolArg(CCIMArgument& arguments, const std::string& name, bool value,
+                const std::vector<std::string>& leaveOut);
+bool addUint64Arg(CCIMArgument& arguments, const std::string& name, std::uint64_t value,
+                  const std::vector<std::string>& leaveOut);
 void addArgs(CCIMArgument& arguments, const std::vector<MethodArgument>& extra);
 
 // The output argument `name` as an instance: an embedded instance (a copy),
 // or a reference whose instance a later refresh fills. None when there is no
 // usable output of either kind.
 std::optional<CCIMInstance> readInstanceOutput(const CCIMArgument& out, const std::string& name);
+
+// Replaces `bytes` with the output argument `name` read as bytes (a uint8 or
+// numeric-string array, or a single such value). False, with `bytes` as it
+// was, when the argument is missing, unusable or not a list of bytes.
+bool getUint8ArrayArg(const CCIMArgument& out, const std::string& name, std::vector<std::uint8_t>& bytes);
 
 // Makes `job` a CIM_ConcreteJob (no client, empty list) over the "Job" output
 // argument: an embedded instance, or a reference whose instance a later

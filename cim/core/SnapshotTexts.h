@@ -32,6 +32,16 @@ std::optional<std::vector<std::string>> mapValues(const std::optional<std::vecto
     return texts;
 }
 
+// Sets `text` to the map's text of a present code; an absent code leaves
+// `text` exactly as it was.
+template <class T, class Map>
+void mapOptionalCode(const std::optional<T>& code, std::optional<std::string>& text, Map map)
+{
+    if (code) {
+        text = map(*code);
+    }
+}
+
 // As mapValue, except that the value 1 ("Other") takes the text of the
 // companion property when that is present.
 template <class T, class Map>

@@ -32,9 +32,7 @@ ProcessorInfo makeProcessorInfo(const CIM_ProcessorSnapshot& snapshot,
 {
     ProcessorInfo info;
     static_cast<CIM_ProcessorSnapshot&>(info) = snapshot;
-    if (snapshot.Family) {
-        info.FamilyText = processorFamilyText(*snapshot.Family);
-    }
+    mapOptionalCode(snapshot.Family, info.FamilyText, processorFamilyText);
     info.MaxClockSpeedText = unitText(snapshot.MaxClockSpeed, " MHz");
     info.CurrentClockSpeedText = unitText(snapshot.CurrentClockSpeed, " MHz");
     info.ExternalBusClockSpeedText = unitText(snapshot.ExternalBusClockSpeed, " MHz");

@@ -1,17 +1,11 @@
-// Boolean helpers shared by the snapshot fillers and collectors of every
-// object-layer library (the optional boolean read itself is
-// COALObject::readBoolProperty).
+// Boolean helper shared by the snapshot fillers and collectors of every
+// object-layer library (the conversion is CCIMData::asBool, the optional
+// boolean read COALObject::readBoolProperty).
 #pragma once
-
-#include "wsman/CIMData.h"
 
 #include <optional>
 
 namespace pelk {
-
-// A boolean value, or a string "true"/"false" in any letter case; any other
-// text or type raises EInvalidValueObject with the value's type.
-bool asBool(const CCIMData& value);
 
 // Engages `target` with the source's value; an empty source leaves `target`
 // as it was.

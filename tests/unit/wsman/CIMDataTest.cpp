@@ -174,6 +174,48 @@ TEST_F(CIMDataTest, OwnershipOfReadValues)
     EXPECT_EQ(read.data().toStringVector(), std::vector<std::string>{"k"});
 }
 
+// The type and elements of a number array value, "65,0," for two bytes.
+std::string numberArrayText(const CCIMData& data)
+{
+    std::string text = std::to_string(data.getType()) + ":";
+    if (!isArrayType(data.getType())) {
+        return text + "not an array";
+    }
+    const CMPIArray& array = *data.getValue().array;
+    for (CMPICount i = 0; i < array.getSize(); ++i) {
+        const CMPIData element = array.getElementAt(i);
+        text += std::to_string(element.type == CMPI_uint8 ? element.value.uint8 : element.value.uint16) + ",";
+    }
+    return text;
+}
+
+TEST_F(CIMDataTest, ByteAndUint16ListsBecomeArraysOfOneElementPerNumber)
+{
+    struct Row {
+        const char* name;
+        std::function<CCIMData()> make;
+        std::string expected;
+    };
+    const std::vector<Row> rows = {
+        {"no byte", [] { return CCIMData::fromBytes({}); }, "8320:"},
+        {"one byte", [] { return CCIMData::fromBytes({65}); }, "8320:65,"},
+        {"two bytes stay numbers", [] { return CCIMData::fromBytes({65, 66}); }, "8320:65,66,"},
+        {"zero and control bytes", [] { return CCIMData::fromBytes({0x41, 0x00, 0x1F, 0xFF, 0x00}); },
+         "8320:65,0,31,255,0,"},
+        {"no number", [] { return CCIMData::fromUint16Vector({}); }, "8336:"},
+        {"uint16 extremes", [] { return CCIMData::fromUint16Vector({0, 65535, 7}); }, "8336:0,65535,7,"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        {
+            CCIMData data = row.make();
+            EXPECT_EQ(numberArrayText(data), row.expected);
+            EXPECT_EQ(live(), 1) << "the value owns the only array";
+        }
+        EXPECT_EQ(live(), 0);
+    }
+}
+
 TEST_F(CIMDataTest, MovedFromHolderIsEmpty)
 {
     CCIMData a = CCIMData::fromString("x");

@@ -173,6 +173,21 @@ TEST_F(CIMHandleLifetimeTest, ArgumentListsShareOneNativeList)
     EXPECT_EQ(live(), 0);
 }
 
+TEST_F(CIMHandleLifetimeTest, RefusedArgumentRaisesAndReleasesTheValueItWasGiven)
+{
+    CCIMArgument in;
+    CCIMData value = CCIMData::fromString("value");
+    CMPIObject::failAllocationsForTesting(1);
+    try {
+        in.addArg("Name", std::move(value));
+        FAIL() << "added";
+    } catch (const ECIMError& error) {
+        EXPECT_EQ(error.statusCode(), 1);
+    }
+    EXPECT_EQ(in.getArgCount(), 0u);
+    EXPECT_EQ(live(), 1) << "only the list is left";
+}
+
 TEST_F(CIMHandleLifetimeTest, ArrayHandlesReleaseOwnedArraysAtTheLastCopy)
 {
     {

@@ -1,5 +1,6 @@
 // Boolean conversion of CIM values and the optional-boolean copy.
 #include "cim/services/PropertyReaders.h"
+#include "wsman/CIMData.h"
 
 #include "wsman/ValueErrors.h"
 
@@ -17,17 +18,17 @@ CCIMData booleanValue(bool value)
 
 TEST(PropertyReadersTest, AsBoolReadsBooleansAndTrueFalseTextsOnly)
 {
-    EXPECT_TRUE(asBool(booleanValue(true)));
-    EXPECT_FALSE(asBool(booleanValue(false)));
-    EXPECT_TRUE(asBool(CCIMData::fromString("True")));
-    EXPECT_FALSE(asBool(CCIMData::fromString("FALSE")));
+    EXPECT_TRUE(booleanValue(true).asBool());
+    EXPECT_FALSE(booleanValue(false).asBool());
+    EXPECT_TRUE(CCIMData::fromString("True").asBool());
+    EXPECT_FALSE(CCIMData::fromString("FALSE").asBool());
     for (const char* text : {"1", "yes", ""}) {
         SCOPED_TRACE(text);
-        EXPECT_THROW(asBool(CCIMData::fromString(text)), EInvalidValueObject);
+        EXPECT_THROW(CCIMData::fromString(text).asBool(), EInvalidValueObject);
     }
     CMPIValue number;
     number.uint16 = 1;
-    EXPECT_THROW(asBool(CCIMData(number, CMPI_uint16, false)), EInvalidValueObject);
+    EXPECT_THROW(CCIMData(number, CMPI_uint16, false).asBool(), EInvalidValueObject);
 }
 
 TEST(PropertyReadersTest, CopyOptionalBoolKeepsTargetForEmptySource)
