@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <vector>
 
 namespace vantrel {
 
@@ -34,6 +35,16 @@ std::string logText(const char* pattern, Args... args) {
     char buffer[kLogBuffer];
     std::snprintf(buffer, sizeof buffer, pattern, args...);
     return buffer;
+}
+
+// Overwrites the characters of the given words in place. The argument vector
+// is what /proc/PID/cmdline shows every local user for the whole run, so a
+// password given with -P must not stay there once it has been read (the
+// length stays visible, as with database clients that do the same).
+void hideArguments(char** words, const std::vector<std::size_t>& positions) {
+    for (std::size_t position : positions) {
+        for (char* c = words[position]; *c != '\0'; ++c) *c = 'x';
+    }
 }
 
 }  // namespace
@@ -140,10 +151,13 @@ int vantrelMain(int argc, char** argv, const CommandRegistry& registry) {
     }
     std::vector<std::string> args(argv + 1, argv + argc);
     int pending = -1;
+    std::vector<std::size_t> passwordWords;
     try {
-        pending = parseArguments(args, record, commandWords);
+        pending = parseArguments(args, record, commandWords, &passwordWords);
+        hideArguments(argv + 1, passwordWords);
         CommandContext::instance().initialize(record, commandWords);
     } catch (const std::exception&) {
+        hideArguments(argv + 1, passwordWords);
         std::cerr << "Error: Invalid arguments entered by user!" << "\n";
         return pending;
     }

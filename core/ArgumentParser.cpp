@@ -29,6 +29,9 @@ using Args = std::vector<std::string>;
 using Handler = std::function<int(const Args&, std::size_t&, CCmdOption&, Args&)>;
 using Setter = std::function<void(CCmdOption&, const std::string&)>;
 
+// The one option whose value is a password.
+constexpr const char* kPasswordOption = "-P";
+
 bool startsWithDash(const std::string& word) { return !word.empty() && word[0] == '-'; }
 
 bool allDigits(const std::string& text) {
@@ -441,7 +444,7 @@ int validateCommand(CCmdOption& record, const Args& commandWords) {
     return 0;
 }
 
-int parseArguments(Args args, CCmdOption& record, Args& commandWords) {
+int parseArguments(Args args, CCmdOption& record, Args& commandWords, std::vector<std::size_t>* passwordWords) {
     // The words may hold a password: wipe this copy whatever the outcome.
     struct WipeWords {
         Args& words;
@@ -460,7 +463,10 @@ int parseArguments(Args args, CCmdOption& record, Args& commandWords) {
             reportResult(-1, CMessageCatalog::format(CatalogCode::InvalidOption, args[i]), "");
             return -1;
         }
+        const bool password = found->first == kPasswordOption;
         int result = found->second(args, i, record, commandWords);
+        // The handler has stepped onto the value it read.
+        if (password && result == 0 && passwordWords != nullptr) passwordWords->push_back(i);
         if (result == -1) return -1;
         if (result == 1) break;
         ++i;

@@ -13,8 +13,11 @@ namespace vantrel {
 
 // -1: invalid input; 0: parsed, run the command; 1: fully handled here (the
 // version banner was printed). Exceptions of the handlers and of the result
-// reporter pass through.
-int parseArguments(std::vector<std::string> args, CCmdOption& record, std::vector<std::string>& commandWords);
+// reporter pass through. `passwordWords`, when given, receives the index in
+// `args` of every option value read as a password (-P), also when parsing
+// fails later, so that the caller can overwrite the words it was given.
+int parseArguments(std::vector<std::string> args, CCmdOption& record, std::vector<std::string>& commandWords,
+                   std::vector<std::size_t>* passwordWords = nullptr);
 
 // The value word after the option at `index`, when there is one that does not
 // begin with "-"; otherwise reports the missing value with `code`.

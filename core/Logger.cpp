@@ -87,6 +87,9 @@ void CLogger::info(const std::string& text) { write("INFO:  " + text); }
 void CLogger::error(const std::string& text) { write("ERROR: " + text); }
 
 void CLogger::write(const std::string& message) {
+    // The record's header reads /proc/self/status and the clock: not for a
+    // record that nobody will read.
+    if (!platform::debugOutputEnabled()) return;
     std::string record = formatLogRecord(message) + "\n";
     std::lock_guard<std::mutex> lock(mutex_);
     platform::outputDebugString(record);

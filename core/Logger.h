@@ -14,7 +14,8 @@ public:
 
     void info(const std::string& text);
     void error(const std::string& text);
-    // Formats and sends one record of an already prefixed message.
+    // Formats and sends one record of an already prefixed message; does
+    // nothing, formatting included, while the debug channel is off.
     void write(const std::string& message);
 
     CLogger(const CLogger&) = delete;

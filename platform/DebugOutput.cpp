@@ -1,5 +1,7 @@
 #include "platform/DebugOutput.h"
 
+#include "platform/OwnerOnlyFile.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -20,6 +22,11 @@ void writeTo(std::FILE* file, std::string_view text) {
 
 }  // namespace
 
+bool debugOutputEnabled() {
+    const char* target = std::getenv("VANTREL_DEBUG_OUTPUT");
+    return target != nullptr && *target != '\0';
+}
+
 void outputDebugString(std::string_view text) {
     const char* target = std::getenv("VANTREL_DEBUG_OUTPUT");
     if (target == nullptr || *target == '\0') return;
@@ -28,7 +35,7 @@ void outputDebugString(std::string_view text) {
         return;
     }
     // Opened per record so several processes can share one file in append mode.
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(target, "a"));
+    std::unique_ptr<std::FILE, FileCloser> file(openOwnerOnlyForAppend(target));
     if (file) writeTo(file.get(), text);
 }
 

@@ -7,7 +7,12 @@
 
 namespace platform {
 
-// Writes `text` as it is; the caller serialises concurrent writers.
+// True when written text goes somewhere: a writer that must prepare its text
+// first asks here, so that nothing is prepared only to be dropped.
+bool debugOutputEnabled();
+
+// Writes `text` as it is; the caller serialises concurrent writers. A file
+// created for it is readable by its owner only.
 void outputDebugString(std::string_view text);
 
 }  // namespace platform

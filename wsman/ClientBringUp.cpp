@@ -73,8 +73,9 @@ std::unique_ptr<IClient> connectWithWakeRetries(const DiscoveredTarget& target, 
         if (status.rc == CMPI_RC_OK) break;
         connectLine("Connection incomplete on attempt " + std::to_string(attempt) +
                     " - CMPI status rc=" + std::to_string(status.rc));
-        // A refused login would only be refused again, and retrying a wrong
-        // password can lock the account.
+        // The wake-up wait is for a system that did not accept the connection:
+        // one that did is awake, a refused login would only be refused again
+        // (and retrying a wrong password can lock the account).
         if (!retryable) break;
         if (attempt < kAttempts) {
             connectLine("[" + clockText() + "] Waiting 30s for DASH System wake-up before retry " +

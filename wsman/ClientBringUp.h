@@ -10,9 +10,10 @@
 
 namespace pelk {
 
-// Connects to the target: up to three attempts 30 seconds apart, so that a
-// sleeping system can wake; a refused login or certificate is reported at
-// once. Throws EConnectionFailed (no answer) or ECIMError (any other failure).
+// Connects to the target: up to three attempts 30 seconds apart while no
+// connection can be made, so that a sleeping system can wake; once the system
+// has accepted a connection, any failure (a refused login or certificate, a
+// time-out, an unreadable reply) is reported at once. Throws EConnectionFailed (no answer) or ECIMError (any other failure).
 std::unique_ptr<IClient> connectWithWakeRetries(const DiscoveredTarget& target, const ConnectionSettings& settings);
 
 // Copies the program's verbose level and debug file into the client libraries.

@@ -65,9 +65,11 @@ std::unique_ptr<WsManClient> makeWsManClient(const std::string& host, int port, 
     return client;
 }
 
-// A refused login or certificate is not a system that sleeps.
-bool refusedAccess(const WsManClient& client) {
-    return client.responseStatus == 401 || client.lastError == kErrorSsl ||
+// A system that accepted a connection is awake: whatever failed after that (a
+// refused login or certificate, a handshake or reply that timed out, a reply
+// that cannot be read) would fail again after a wake-up wait.
+bool systemIsAwake(const WsManClient& client) {
+    return client.connectionAccepted || client.responseStatus == 401 || client.lastError == kErrorSsl ||
            client.lastError == kErrorClientCertificate;
 }
 
@@ -193,7 +195,7 @@ NativeClientPtr wsmanClientConnect(const ConnectionArgs* args, CMPIStatus* statu
 
     setConnectStatus(status, CMPI_RC_OK);
     if (discoverInteropNamespace(*client, status) == -1) {
-        if (retryable != nullptr) *retryable = !refusedAccess(wsman);
+        if (retryable != nullptr) *retryable = !systemIsAwake(wsman);
         client.reset();
         flushAndForgetWsManDebugFile();
         return nullptr;

@@ -16,8 +16,10 @@ namespace pelk {
 // settings, and the namespaces found on the system. Status 0 and the client;
 // 4 without arguments, 302 for a bad port text, 300 (with the transport's
 // text) when the system cannot be reached or refuses the login. `retryable`,
-// when given, tells whether another attempt may succeed (a sleeping system)
-// or not (a refused login or certificate).
+// when given, tells whether another attempt may succeed: only when no
+// connection could be made (a sleeping system); never once the system has
+// accepted one (a refused login or certificate, a time-out or an unreadable
+// reply after the connection was made).
 NativeClientPtr wsmanClientConnect(const ConnectionArgs* args, CMPIStatus* status, bool* retryable = nullptr);
 
 // Finds the implementation and interop namespaces; -1 when the system cannot

@@ -4,9 +4,9 @@
 #include "core/CommandContext.h"
 #include "core/MessageCatalog.h"
 
-#include <strings.h>
-
+#include <algorithm>
 #include <iostream>
+#include <iterator>
 #include <locale>
 
 namespace vantrel {
@@ -17,6 +17,16 @@ bool isVerboseCommand()
 {
     CommandContext& context = CommandContext::instance();
     return context.initialized && context.options && context.options->verbose;
+}
+
+// The text without the global locale's white space at either end.
+std::string trimSpace(const std::string& text)
+{
+    const std::locale locale;
+    const auto isSpace = [&](char c) { return std::isspace(c, locale); };
+    const auto first = std::find_if_not(text.begin(), text.end(), isSpace);
+    const auto last = std::find_if_not(text.rbegin(), std::make_reverse_iterator(first), isSpace).base();
+    return std::string(first, last);
 }
 
 }  // namespace
@@ -51,15 +61,20 @@ void printListProperty(const std::string& label, int width, bool hasList, const 
 
 void printFieldList(const std::string& label, int width, const std::vector<std::string>& items)
 {
-    std::vector<std::string> shown;
     const bool verbose = isVerboseCommand();
-    for (const std::string& item : items) {
-        if (verbose || (!item.empty() && strcasecmp(item.c_str(), "unknown") != 0)) {
-            shown.push_back(item);
+    std::vector<std::string> shown;
+    if (verbose) {
+        shown = items;
+    } else {
+        for (const std::string& item : items) {
+            std::string value = trimSpace(item);
+            if (!value.empty() && !equalsIgnoreCase(value, "unknown")) {
+                shown.push_back(std::move(value));
+            }
         }
-    }
-    if (shown.empty()) {
-        return;
+        if (shown.empty()) {
+            return;
+        }
     }
     const std::string head = padRight(label, width) + ": ";
     std::cout << head;

@@ -26,8 +26,10 @@ void printListProperty(const std::string& label, int width, bool hasList, const 
 
 // The label padded to `width`, ": ", then the items joined by "," and a line
 // break, each continuation aligned under the first item; a final line end.
-// Unless the thread's command is verbose, empty and "unknown" (any case)
-// items are dropped, and nothing is printed when none is left.
+// Unless the thread's command is verbose, items lose the locale's white space
+// at both ends, empty and "unknown" (any case) items are dropped, and nothing
+// is printed when none is left. A verbose command prints the items unchanged,
+// and the label line alone for an empty list.
 void printFieldList(const std::string& label, int width, const std::vector<std::string>& items);
 
 // The text resized to `width` characters (blanks added, a longer text cut);

@@ -71,6 +71,10 @@ struct WsManClient {
     int lastError = kErrorNone;
     std::string errorText;
     bool busy = false;
+    // Set by the transport once the system (or, through a proxy, the proxy on
+    // its behalf) has accepted a TCP connection, and never cleared: a system
+    // that accepts connections is awake, whatever fails after that.
+    bool connectionAccepted = false;
 
     std::unique_ptr<ClientTransport> transport;
 };

@@ -1,6 +1,7 @@
 // Process-wide debug output and message handler of the WS-Management client.
 #include "wsman/soap/WsManDebug.h"
 
+#include "platform/OwnerOnlyFile.h"
 #include "wsman/transport/PasswordElements.h"
 
 #include <atomic>
@@ -39,7 +40,7 @@ void startWsManDebugOutput()
         return;
     }
     if (openedFile == nullptr || openedPath != debugFilePath) {
-        openedFile = std::fopen(debugFilePath.c_str(), "a+");
+        openedFile = platform::openOwnerOnlyForAppend(debugFilePath.c_str(), true);
         openedPath = debugFilePath;
     }
     debugFile = openedFile;

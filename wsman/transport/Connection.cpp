@@ -105,6 +105,7 @@ bool Connection::connectDirect(WsManClient& client, TcpStream& tcp, std::chrono:
     }
     if (logging_)
         transportLog("[TRANSPORT] TCP connect OK to " + where + " in " + std::to_string(millisecondsSince(start)) + "ms");
+    client.connectionAccepted = true;
     return true;
 }
 
@@ -122,6 +123,7 @@ bool Connection::connectThroughProxy(WsManClient& client, TcpStream& tcp, std::c
     if (!socks5Connect(tcp, client.hostName, client.port, limit))
         return fail(client, kErrorConnect,
                     "SOCKS5 proxy handshake failed. The proxy could not connect to the target system.");
+    client.connectionAccepted = true;
     return true;
 }
 

@@ -84,6 +84,16 @@ DigestAlgorithm digestAlgorithmFor(std::string_view name)
     return equalsIgnoringCase(name, "sha-256") ? DigestAlgorithm::Sha256 : DigestAlgorithm::Md5;
 }
 
+std::string_view chooseDigestChallenge(const std::vector<std::string_view>& challenges)
+{
+    for (std::string_view challenge : challenges) {
+        const std::string algorithm = parseDigestChallengeText(challenge).algorithm;
+        if (algorithm.empty() || !algorithmParameter(algorithm).empty())
+            return challenge;
+    }
+    return challenges.empty() ? std::string_view() : challenges.back();
+}
+
 std::string hexDigest(DigestAlgorithm algorithm, std::initializer_list<std::string_view> pieces)
 {
     const bool sha256 = algorithm == DigestAlgorithm::Sha256;

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pelk {
 
@@ -29,6 +30,13 @@ bool offersQopAuth(std::string_view qopList);
 
 // "sha-256" in any case selects SHA-256; every other name, the empty one too, MD5.
 DigestAlgorithm digestAlgorithmFor(std::string_view name);
+
+// Of the Digest challenges of one 401 (whole WWW-Authenticate values, in the
+// server's order), the one to answer: the first whose algorithm this client
+// computes (MD5, also when none is named, or SHA-256), as RFC 7616 has the
+// server list its preferred algorithm first. When none qualifies, the last
+// one; empty when there is none.
+std::string_view chooseDigestChallenge(const std::vector<std::string_view>& challenges);
 
 // Lower-case hexadecimal digest of the pieces joined without separators.
 // Throws std::runtime_error "DigestInit failed for md5" / "... sha-256".

@@ -3,6 +3,8 @@
 #include <iostream>
 #include <optional>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http.hpp>
@@ -10,6 +12,7 @@
 #include "net/IoDeadline.h"
 #include "net/TlsSession.h"
 #include "wsman/transport/Connection.h"
+#include "wsman/transport/HttpAuthDigest.h"
 #include "wsman/transport/RequestDump.h"
 #include "wsman/transport/TransportLog.h"
 
@@ -47,18 +50,18 @@ Request buildRequest(const WsManClient& client, std::string body)
     return request;
 }
 
-// The last WWW-Authenticate value that carries a Digest challenge.
+// The Digest challenge to answer among the WWW-Authenticate values.
 std::string digestChallengeOf(const http::response<http::string_body>& response)
 {
-    std::string challenge;
+    std::vector<std::string_view> challenges;
     for (const auto& field : response) {
         if (field.name() != http::field::www_authenticate)
             continue;
         const auto value = field.value();
         if (value.size() > 5 && value.find("Digest") != boost::string_view::npos)
-            challenge.assign(value.data(), value.size());
+            challenges.emplace_back(value.data(), value.size());
     }
-    return challenge;
+    return std::string(chooseDigestChallenge(challenges));
 }
 
 // A write that failed because the peer ended the connection may have been

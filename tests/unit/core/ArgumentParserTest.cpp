@@ -165,5 +165,32 @@ TEST(ArgumentParser, VerboseLevelAndDebugFile) {
     setLogFilePath("");
 }
 
+// The caller overwrites these words in its own argument vector: only the value
+// read as the -P option's, wherever it stands among the options.
+TEST(ArgumentParser, ReportsWhereThePasswordWas) {
+    struct Row {
+        const char* name;
+        Words args;
+        std::vector<std::size_t> positions;
+    };
+    const Row rows[] = {
+        {"after other options", {"-h", "x", "-u", "a", "-P", "pw", "enumerate"}, {5}},
+        {"first, and -P among the command words is no option", {"-P", "pw", "-h", "x", "user", "-P", "y"}, {1}},
+        {"also when a later option is refused", {"-P", "pw", "-T", "0", "-h", "x", "enumerate"}, {1}},
+        {"no value", {"-h", "x", "-P", "-u", "a", "enumerate"}, {}},
+        {"no -P", {"-h", "x", "enumerate"}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::size_t> positions;
+        CCmdOption record;
+        Words words;
+        testing::internal::CaptureStderr();
+        parseArguments(row.args, record, words, &positions);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(positions, row.positions);
+    }
+}
+
 }  // namespace
 }  // namespace vantrel

@@ -2,6 +2,7 @@
 // refused logins and certificates, and Identify, against the DASH simulator.
 #include "SimulatorProcess.h"
 #include "transport/PeerProcess.h"
+#include "transport/ScriptedServer.h"
 
 #include "platform/Clock.h"
 #include "wsman/ClientBringUp.h"
@@ -130,6 +131,59 @@ TEST(ClientConnect, ARefusedClientCertificateFailsAtOnceNamingTheAlert) {
     } catch (const EConnectionFailed& e) {
         EXPECT_EQ(e.statusMessage(), "SSL connection error: tlsv1 alert unknown ca");
     }
+    EXPECT_EQ(fake.clock.totalSlept(), platform::Clock::Duration::zero()) << "no wake-up retries";
+}
+
+// A system that accepted the connection is awake: what fails after that would
+// fail again after a wake-up wait, so it is reported at once.
+TEST(ClientConnect, AFailureAfterTheConnectionWasAcceptedIsNotRetried) {
+    using testing::ScriptedPeer;
+    struct Row {
+        const char* name;
+        const char* scheme;
+        bool accept;
+        testing::ScriptedServer::Script script;
+    };
+    const Row rows[] = {
+        {"TLS handshake never answered", "https", false, [](ScriptedPeer&, int) {}},
+        {"reply never comes", "http", true,
+         [](ScriptedPeer& peer, int) {
+             peer.readHttpRequest();
+             peer.readHttpRequest();  // returns when the client gives up
+         }},
+        {"reply is not HTTP", "http", true,
+         [](ScriptedPeer& peer, int) {
+             if (!peer.readHttpRequest().empty()) peer.write(std::string("\x15\x03\x03\x00\x02\x02\x46", 7));
+         }},
+        {"reply over the size limit", "http", true,
+         [](ScriptedPeer& peer, int) {
+             if (!peer.readHttpRequest().empty()) peer.write("HTTP/1.1 200 OK\r\nContent-Length: 9000000\r\n\r\n");
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        testing::ScriptedServer server(row.script, row.accept);
+        FakeClockScope fake;
+        ConnectionSettings p = loginFor("secret");
+        p.scheme = row.scheme;
+        p.timeout = 1;
+        EXPECT_THROW(connectWithWakeRetries(DiscoveredTarget("127.0.0.1", std::to_string(server.port())), p),
+                     EConnectionFailed);
+        EXPECT_EQ(fake.clock.totalSlept(), platform::Clock::Duration::zero()) << "no wake-up retries";
+    }
+}
+
+TEST(ClientConnect, PlainHttpToATlsPortIsNotRetried) {
+    if (testing::findProgram("openssl").empty()) GTEST_SKIP() << "openssl is not installed";
+    CertificateFolder certs;
+    ASSERT_TRUE(certs.ok());
+    SimulatorProcess simulator({"--tls", "--cert", certs.file("server.pem"), "--key", certs.file("server.key")});
+    ASSERT_GT(simulator.port(), 0);
+    FakeClockScope fake;
+    ConnectionSettings p = loginFor("secret");
+    p.timeout = 1;
+    EXPECT_THROW(connectWithWakeRetries(DiscoveredTarget("127.0.0.1", std::to_string(simulator.port())), p),
+                 EConnectionFailed);
     EXPECT_EQ(fake.clock.totalSlept(), platform::Clock::Duration::zero()) << "no wake-up retries";
 }
 

@@ -25,7 +25,8 @@ std::unique_ptr<PeerProcess> startLighttpd(const TempFolder& dir, int port, cons
     if (testing::findProgram("lighttpd").empty())
         return nullptr;
     dir.write("wsman", "<ok/>");
-    dir.write("users", digestLine(std::string(algorithm) == "SHA-256" ? DigestAlgorithm::Sha256 : DigestAlgorithm::Md5));
+    const bool sha256 = std::string(algorithm).find("SHA-256") != std::string::npos;
+    dir.write("users", digestLine(sha256 ? DigestAlgorithm::Sha256 : DigestAlgorithm::Md5));
     dir.write("lighttpd.conf",
               "server.modules = (\"mod_auth\", \"mod_authn_file\")\n"
               "server.document-root = \"" + dir.path() + "\"\n"
@@ -68,6 +69,9 @@ struct DigestPeer {
 const DigestPeer kPeers[] = {
     {"lighttpd MD5", [](const TempFolder& d, int p) { return startLighttpd(d, p, "MD5"); }},
     {"lighttpd SHA-256", [](const TempFolder& d, int p) { return startLighttpd(d, p, "SHA-256"); }},
+    // Offers SHA-256 first, then MD5, in two challenges; the user file holds the
+    // SHA-256 hash only, so only an answer to the server's first choice passes.
+    {"lighttpd SHA-256 and MD5", [](const TempFolder& d, int p) { return startLighttpd(d, p, "MD5|SHA-256"); }},
     {"apache2 mod_auth_digest", startApache},
 };
 

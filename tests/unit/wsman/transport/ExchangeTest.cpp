@@ -72,6 +72,34 @@ TEST(Exchange, DigestRoundThenNextRequestCarriesNextCount)
     EXPECT_EQ(server.connections(), 1);
 }
 
+// Several challenges in separate header fields, the server's preferred first.
+TEST(Exchange, DigestAnswersTheServersFirstSupportedAlgorithm)
+{
+    ScriptedServer server([](ScriptedPeer& peer, int) {
+        peer.readHttpRequest();
+        peer.write(httpReply(401, "",
+                             "WWW-Authenticate: Digest realm=\"r\", qop=\"auth\", algorithm=SHA-512-256, nonce=\"n0\"\r\n"
+                             "WWW-Authenticate: Digest realm=\"r\", qop=\"auth\", algorithm=SHA-256, nonce=\"n1\"\r\n"
+                             "WWW-Authenticate: Digest realm=\"r\", qop=\"auth\", algorithm=MD5, nonce=\"n2\"\r\n"));
+        if (!peer.readHttpRequest().empty())
+            peer.write(httpReply(200, "<ok/>"));
+    });
+    WsManClient client = clientFor(server.port());
+    attach(client);
+    client.transport->sendRequest(client, "<a/>");
+    EXPECT_EQ(client.responseStatus, 200);
+    const auto requests = server.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    const auto sha256 = [](std::initializer_list<std::string_view> pieces) {
+        return hexDigest(DigestAlgorithm::Sha256, pieces);
+    };
+    EXPECT_EQ(authorizationOf(requests[1]),
+              "Digest username=\"admin\", realm=\"r\", nonce=\"n1\", uri=\"/wsman\", cnonce=\"c\", nc=00000001, "
+              "qop=auth, response=\"" +
+                  sha256({sha256({"admin:r:pw"}), ":n1:00000001:c:auth:", sha256({"POST:/wsman"})}) +
+                  "\", algorithm=SHA-256");
+}
+
 TEST(Exchange, UnanswerableOrRepeatedUnauthorizedIsReportedAs401)
 {
     struct Row { const char* name; std::string headers; int expectedRequests; };

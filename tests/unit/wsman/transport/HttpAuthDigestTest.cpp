@@ -85,6 +85,34 @@ TEST(HttpAuthDigest, QopAuthMustBeOffered)
     }
 }
 
+// RFC 7616: the server lists its preferred algorithm first; the client answers
+// the first one it computes, whatever order the values came in.
+TEST(HttpAuthDigest, ChoosesTheFirstChallengeItCanAnswer)
+{
+    const std::string_view sha256 = R"(Digest realm="r", qop="auth", algorithm=SHA-256, nonce="a")";
+    const std::string_view md5 = R"(Digest realm="r", qop="auth", algorithm=MD5, nonce="b")";
+    const std::string_view unnamed = R"(Digest realm="r", qop="auth", nonce="c")";
+    const std::string_view sha512 = R"(Digest realm="r", qop="auth", algorithm=SHA-512-256, nonce="d")";
+    const std::string_view md5sess = R"(Digest realm="r", qop="auth", algorithm=MD5-sess, nonce="e")";
+    struct Row {
+        const char* name;
+        std::vector<std::string_view> offered;
+        std::string_view chosen;
+    };
+    const Row rows[] = {
+        {"SHA-256 before MD5", {sha256, md5}, sha256},
+        {"MD5 before SHA-256", {md5, sha256}, md5},
+        {"no algorithm named is MD5", {unnamed, sha256}, unnamed},
+        {"unsupported ones are passed over", {sha512, md5sess, sha256, md5}, sha256},
+        {"none supported: the last", {sha512, md5sess}, md5sess},
+        {"none offered", {}, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(chooseDigestChallenge(row.offered), row.chosen);
+    }
+}
+
 TEST(HttpAuthDigest, CnonceIsFreshBase64Of32Bytes)
 {
     const std::string a = makeCnonce();

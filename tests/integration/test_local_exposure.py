@@ -1,0 +1,111 @@
+"""What other local users can see of a run, and what a run does for a log
+nobody keeps: the -P password in the process's command line, the modes of the
+files that receive the traffic, the log records' work with no log set."""
+import os
+import shutil
+import socket
+import subprocess
+import tempfile
+import threading
+import unittest
+
+from dashsim_run import login_options, simulator
+from vantrel_run import VANTREL
+
+PASSWORD = "Pw-in-argv-42"
+
+
+def program_env(extra=None):
+    env = dict(os.environ)
+    env.pop("VANTREL_DEBUG_OUTPUT", None)
+    env.update(extra or {})
+    return env
+
+
+class SilentPeer:
+    """A loopback port that accepts connections and never answers."""
+
+    def __init__(self):
+        self.listener = socket.create_server(("127.0.0.1", 0))
+        self.port = self.listener.getsockname()[1]
+        self.accepted = threading.Event()
+        self.connections = []
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        try:
+            while True:
+                self.connections.append(self.listener.accept()[0])
+                self.accepted.set()
+        except OSError:
+            pass
+
+    def close(self):
+        self.listener.close()
+        for connection in self.connections:
+            connection.close()
+
+
+class CommandLine(unittest.TestCase):
+    # /proc/PID/cmdline is readable by every local user for the whole run.
+    def test_the_password_is_overwritten_once_read(self):
+        peer = SilentPeer()
+        args = ["-h", "127.0.0.1", "-p", str(peer.port), "-S", "http", "-u", "admin", "-P", PASSWORD, "-T", "30",
+                "enumerate", "computersystem"]
+        process = subprocess.Popen([VANTREL, *args], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   cwd=os.path.dirname(VANTREL), env=program_env())
+        try:
+            # The connection comes after the command line was read.
+            self.assertTrue(peer.accepted.wait(30), "vantrel never connected")
+            with open("/proc/%d/cmdline" % process.pid, "rb") as f:
+                words = f.read().split(b"\0")[1:-1]
+        finally:
+            process.terminate()
+            process.wait(timeout=30)
+            peer.close()
+        hidden = [word.decode() for word in words]
+        self.assertEqual(hidden, [w if w != PASSWORD else "x" * len(PASSWORD) for w in args])
+
+
+class TrafficFiles(unittest.TestCase):
+    # The -o dump holds every request and reply; the log, hosts and users.
+    def test_are_created_readable_by_their_owner_only(self):
+        with tempfile.TemporaryDirectory() as tmp, simulator() as port:
+            dump = os.path.join(tmp, "dump.txt")
+            log = os.path.join(tmp, "log.txt")
+            result = subprocess.run([VANTREL, "-v", "2", "-o", dump, *login_options(port), "enumerate",
+                                     "computersystem"], capture_output=True, text=True, umask=0o022,
+                                    cwd=os.path.dirname(VANTREL), env=program_env({"VANTREL_DEBUG_OUTPUT": log}))
+            self.assertEqual(result.returncode, 0, result.stderr)
+            for path in (dump, log):
+                with self.subTest(path=os.path.basename(path)):
+                    self.assertGreater(os.path.getsize(path), 0)
+                    self.assertEqual(os.stat(path).st_mode & 0o777, 0o600)
+
+
+class LogRecords(unittest.TestCase):
+    def status_reads(self, extra_env):
+        """How often a `vantrel version` run opens /proc/self/status (each log
+        record's header reads it)."""
+        with tempfile.TemporaryDirectory() as tmp:
+            trace = os.path.join(tmp, "trace")
+            env = program_env(extra_env)
+            # LeakSanitizer cannot run under ptrace.
+            env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+            result = subprocess.run(["strace", "-f", "-e", "trace=openat", "-o", trace, VANTREL, "version"],
+                                    capture_output=True, text=True, cwd=os.path.dirname(VANTREL), env=env)
+            if result.returncode != 0 and "ptrace" in result.stderr.lower():
+                self.skipTest("strace cannot trace here: " + result.stderr.strip())
+            self.assertEqual(result.stdout, "Vantrel v9.0.0.724\n", result.stderr)
+            with open(trace) as f:
+                return f.read().count('"/proc/self/status"')
+
+    @unittest.skipUnless(shutil.which("strace"), "strace is not installed")
+    def test_are_not_made_when_no_log_is_set(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            self.assertGreater(self.status_reads({"VANTREL_DEBUG_OUTPUT": os.path.join(tmp, "log")}), 0)
+        self.assertEqual(self.status_reads({}), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
