@@ -1,5 +1,7 @@
-// Building an optimised Enumerate request and reading a 100-instance Pull
-// reply into instances with their endpoint-reference keys.
+// Building an optimised Enumerate request, reading a 100-instance Pull
+// reply into instances with their endpoint-reference keys, and reading one
+// instance of as many distinct properties as fit in a reply at the
+// transport's size limit.
 #include "wsman/soap/RequestBuilder.h"
 #include "wsman/soap/WsManAddressing.h"
 #include "wsman/soap/WsManNamespaces.h"
@@ -83,5 +85,61 @@ void ParsePullReply100(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(reply.size()));
 }
 BENCHMARK(ParsePullReply100);
+
+// A Pull reply of one item whose instance has distinct property names
+// P0, P1, ... until the reply reaches `bytes`.
+std::string wideInstanceReply(size_t bytes, int& properties)
+{
+    std::string instance = "<wsman:Item><p:CIM_Wide xmlns:p=\"urn:wide\">";
+    const std::string tail = "</p:CIM_Wide></wsman:Item></wsen:Items><wsen:EndOfSequence/></wsen:PullResponse>"
+                             "</s:Body></s:Envelope>";
+    const std::string head = pullReply(0);
+    const size_t room = bytes - head.size() - tail.size();
+    properties = 0;
+    for (;;) {
+        const std::string name = "P" + std::to_string(properties);
+        const std::string element = "<p:" + name + ">value</p:" + name + ">";
+        if (instance.size() + element.size() + 24 > room) {
+            break;
+        }
+        instance += element;
+        ++properties;
+    }
+    std::string reply = head.substr(0, head.find("</wsen:Items>"));
+    return reply + instance + tail;
+}
+
+// The parse alone, to tell libxml2's share from the reader's.
+void ParseWideReply(benchmark::State& state)
+{
+    int properties = 0;
+    const std::string reply = wideInstanceReply(static_cast<size_t>(state.range(0)) << 20, properties);
+    for (auto _ : state) {
+        xml::DocPtr doc = xml::parseDocument(reply);
+        if (!doc) {
+            state.SkipWithError("reply not parsed");
+        }
+    }
+    state.counters["properties"] = properties;
+}
+BENCHMARK(ParseWideReply)->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond);
+
+// The argument is the reply's size in MiB; 8 is the transport's limit.
+void ReadWideInstance(benchmark::State& state)
+{
+    int properties = 0;
+    const std::string reply = wideInstanceReply(static_cast<size_t>(state.range(0)) << 20, properties);
+    for (auto _ : state) {
+        xml::DocPtr doc = xml::parseDocument(reply);
+        xmlNode* body = xml::findChild(xml::rootElement(doc.get()), wsns::kSoap, "Body");
+        CMPIPtr<CMPIInstance> instance = xmlToInstance(nullptr, xml::firstElementChild(findItems(body)), true);
+        if (!instance || instance->getPropertyCount() != static_cast<CMPICount>(properties)) {
+            state.SkipWithError("reply not read");
+        }
+    }
+    state.counters["properties"] = properties;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(reply.size()));
+}
+BENCHMARK(ReadWideInstance)->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -18,7 +18,8 @@ pelk::IClient& enumerateConnection()
 
 int reportNothingToEnumerate(TargetType type)
 {
-    reportResult(-1, CMessageCatalog::format(CatalogCode::NotFoundPlural, resourceTypeName(type)), "");
+    reportResult(-1, CMessageCatalog::format(CatalogCode::NotFoundPlural, resourceTypeName(type)),
+                 enumerateConnection().lastEnumerationFailure());
     return -1;
 }
 

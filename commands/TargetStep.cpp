@@ -9,7 +9,7 @@ namespace vantrel {
 
 int reportTargetNotFound(const TargetStep& step)
 {
-    reportResult(-1, step.notFound, "");
+    reportResult(-1, step.notFound, step.connection.lastEnumerationFailure());
     return -1;
 }
 

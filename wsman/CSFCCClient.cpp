@@ -32,6 +32,15 @@ T requireResult(T result, const CMPIStatus& status)
     return result;
 }
 
+// The text of the error the throwing form raises for the status.
+std::string failureText(const CMPIStatus& status)
+{
+    if (status.rc == CMPI_RC_EXCHANGE_FAILED) {
+        return EConnectionFailed(status).what();
+    }
+    return ECIMError(status).what();
+}
+
 const char* absentWhenEmpty(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
 
 std::string textOrEmpty(const char* text) { return text != nullptr ? std::string(text) : std::string(); }
@@ -299,6 +308,8 @@ int CSFCCClient::getTimeout() { return table().getTimeout(native()); }
 
 void CSFCCClient::setConnectionFlag(bool flag) { table().setConnectionFlag(native(), flag ? 1 : 0); }
 
+std::string CSFCCClient::lastEnumerationFailure() const { return *lastEnumerationFailure_; }
+
 std::optional<CIMKeyIterator<CCIMInstance>> CSFCCClient::tryEnumerateInstances(const CCIMObjectPath& classPath,
                                                                                std::uint32_t flags,
                                                                                const PropertyList& properties)
@@ -310,8 +321,10 @@ std::optional<CIMKeyIterator<CCIMInstance>> CSFCCClient::tryEnumerateInstances(c
     CMPIPtr<CMPIEnumeration> enumeration =
         table().enumInstances(native(), classPath.native(), flags, &properties, &status);
     if (status.rc != CMPI_RC_OK || !enumeration) {
+        *lastEnumerationFailure_ = failureText(status);
         return std::nullopt;
     }
+    lastEnumerationFailure_->clear();
     return instanceResult<CCIMInstance>(std::move(enumeration), classPath.getClassName());
 }
 

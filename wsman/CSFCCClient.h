@@ -66,6 +66,7 @@ public:
     int getTimeout() override;
     void setConnectionFlag(bool flag) override;
 
+    std::string lastEnumerationFailure() const override;
     std::optional<CIMKeyIterator<CCIMInstance>> tryEnumerateInstances(const CCIMObjectPath& classPath,
                                                                       std::uint32_t flags,
                                                                       const PropertyList& properties) override;
@@ -95,6 +96,8 @@ private:
                                             CMPIStatus& status);
 
     std::shared_ptr<NativeClient> client_;
+    // Shared by copies, as the client is.
+    std::shared_ptr<std::string> lastEnumerationFailure_ = std::make_shared<std::string>();
 };
 
 }  // namespace pelk

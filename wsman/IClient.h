@@ -73,6 +73,12 @@ public:
     virtual int getTimeout() = 0;
     virtual void setConnectionFlag(bool flag) = 0;
 
+    // Why the last tryEnumerateInstances gave no result: the text of the error
+    // enumerateInstances would have thrown, with the status's detail (a
+    // fault's reason); empty when it gave one. For the verbose report of a
+    // target that was not found.
+    virtual std::string lastEnumerationFailure() const { return {}; }
+
     // As the operations above, but every failure gives an empty result.
     virtual std::optional<CIMKeyIterator<CCIMInstance>> tryEnumerateInstances(const CCIMObjectPath& classPath,
                                                                               std::uint32_t flags,

@@ -46,6 +46,12 @@ std::string statusText(const CMPIStatus& status)
     return status.msg ? *status.msg : std::string(cimStatusText(status.rc));
 }
 
+// The verbose text: the status's text and, when there is one, the detail.
+std::string withDetail(const std::string& text, const CMPIStatus& status)
+{
+    return status.detail ? text + " (" + *status.detail + ")" : text;
+}
+
 }  // namespace
 
 const char* pelkErrorText(int code)
@@ -96,7 +102,8 @@ int EPELKError::code() const { return code_; }
 // A message that is present but empty still adds the separator; only an
 // absent one leaves the bare text.
 EConnectionFailed::EConnectionFailed(const CMPIStatus& status)
-    : EPELKError(status.msg ? EPELKError(kConnectionFailed, *status.msg) : EPELKError(kConnectionFailed)),
+    : EPELKError(status.msg ? EPELKError(kConnectionFailed, withDetail(*status.msg, status))
+                            : EPELKError(kConnectionFailed)),
       statusMessage_(status.msg.value_or(""))
 {
 }
@@ -104,7 +111,9 @@ EConnectionFailed::EConnectionFailed(const CMPIStatus& status)
 std::string EConnectionFailed::statusMessage() const { return statusMessage_; }
 
 ECIMError::ECIMError(const CMPIStatus& status)
-    : EPELKError(kCIMError, statusText(status)), statusCode_(status.rc), statusText_(statusText(status))
+    : EPELKError(kCIMError, withDetail(statusText(status), status)),
+      statusCode_(status.rc),
+      statusText_(statusText(status))
 {
 }
 

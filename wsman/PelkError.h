@@ -28,7 +28,9 @@ private:
     std::string message_;
 };
 
-// The managed system cannot be reached (status 300 of the client).
+// The managed system cannot be reached (status 300 of the client). The
+// message, and that of ECIMError, ends with the status's detail in
+// parentheses when it has one; statusMessage() never holds it.
 class EConnectionFailed : public EPELKError {
 public:
     explicit EConnectionFailed(const CMPIStatus& status);

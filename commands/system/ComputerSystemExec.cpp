@@ -115,15 +115,22 @@ int CComputerSystemExec::doPower(const std::vector<std::string>& words)
 int CComputerSystemExec::printAvailableStates(bool supported)
 {
     const char* label = supported ? "Supported Power States (Code - Name )" : "Available Power States (Code - Name )";
+    const char* none = supported ? "Supported Power States              : N/A" : "Available Power States              : N/A";
     try {
         const auto info = pelk::readComputerSystemInfo(system_);
+        // Without a capabilities instance there is no list, and printing
+        // nothing would read as success.
+        if (supported && valueOr(info.capabilities.PowerStatesSupported).empty()) {
+            std::cout << none << std::flush;
+            return 0;
+        }
         const auto entries = supported ? codeNameTexts(valueOr(info.capabilities.PowerStatesSupported),
                                                        valueOr(info.capabilities.PowerStatesSupportedTexts))
                                        : codeNameTexts(valueOr(info.power.AvailableRequestedPowerStates),
                                                        valueOr(info.power.AvailableRequestedPowerStatesTexts));
         printFieldList(label, 37, entries);
     } catch (const std::exception&) {
-        std::cout << (supported ? "Supported" : "Available") << " Power States              : N/A" << std::flush;
+        std::cout << none << std::flush;
     }
     return 0;
 }

@@ -143,12 +143,18 @@ int writeAvailablePowerStates(const SystemHandle& system)
 
 int writeSupportedPowerStates(const SystemHandle& system)
 {
+    const char* none = "Supported Power States - N/A";
     try {
         const auto info = pelk::readComputerSystemInfo(system);
+        // Without a capabilities instance the record would be a bare null.
+        if (valueOr(info.capabilities.PowerStatesSupported).empty()) {
+            reportError(-1, none);
+            return -1;
+        }
         return writeTexts("Supported Power States (Code - Name)", valueOr(info.capabilities.PowerStatesSupported),
                           valueOr(info.capabilities.PowerStatesSupportedTexts));
     } catch (const std::exception&) {
-        reportError(-1, "Supported Power States - N/A");
+        reportError(-1, none);
         return -1;
     }
 }

@@ -12,6 +12,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import auth  # noqa: E402
 import httpd  # noqa: E402
+from misreply import KINDS as MISREPLY_KINDS  # noqa: E402
 import rmcp  # noqa: E402
 from repository import Repository  # noqa: E402
 from service import System  # noqa: E402
@@ -36,6 +37,9 @@ def parse_args(argv):
     p.add_argument("--log", help="append every request and reply to this file")
     p.add_argument("--fault-on", action="append", default=[], metavar="CLASS/ACTION[=SUBCODE]",
                    help="answer this operation with a fault (default subcode wsman:InternalError)")
+    p.add_argument("--misreply", action="append", default=[], metavar="CLASS/ACTION=KIND",
+                   help="answer ACTION on CLASS (* for any) as a misbehaving controller does: " +
+                        ", ".join(MISREPLY_KINDS))
     p.add_argument("--drop-after", type=int, help="cut the reply after the Nth in the middle (once)")
     p.add_argument("--delay-ms", type=int, default=0, help="wait this long before every reply")
     p.add_argument("--rmcp-port", type=int, help="answer RMCP presence pings on this UDP port (0: any)")
@@ -59,6 +63,7 @@ def parse_args(argv):
         p.error("--digest-alg takes MD5, SHA-256, MD5-sess, SHA-256-sess")
     args.algorithms = algorithms
     args.fault_on = [_fault_switch(p, f) for f in args.fault_on]
+    args.misreply = [_misreply_switch(p, m) for m in args.misreply]
     if args.systems < 1:
         p.error("--systems must be at least 1")
     return args
@@ -69,6 +74,13 @@ def _fault_switch(parser, text):
     if "/" not in target:
         parser.error("--fault-on takes CLASS/ACTION, for example CIM_Processor/Get")
     return target, subcode or "wsman:InternalError"
+
+
+def _misreply_switch(parser, text):
+    target, _, kind = text.partition("=")
+    if "/" not in target or kind not in MISREPLY_KINDS:
+        parser.error("--misreply takes CLASS/ACTION=KIND, KIND one of " + ", ".join(MISREPLY_KINDS))
+    return target, kind
 
 
 def bind_servers(args, systems, authenticator, log, faults):

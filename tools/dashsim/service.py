@@ -11,6 +11,7 @@ import cimxml
 import enumeration
 import eventing
 import methods
+import misreply
 from repository import BadValue, ObjectPath, scalar_from_text
 from soap import (DASH, SOAP, WSA, WSE, WSMAN, WSMID, WXF, Fault, local_name, new_envelope, q,
                   serialize, WSMAN_DETAIL, fault_envelope, parse)
@@ -49,11 +50,14 @@ class System:
         try:
             req = parse(body)
             env = self.dispatch(req, anonymous)
+            kind = getattr(req, "misreply", None)
+            if kind == "bare-items":
+                misreply.unwrap_items(env)
             data = serialize(env)
             if req.max_envelope_size and len(data) > req.max_envelope_size:
                 raise Fault("wsman:EncodingLimit", "The reply is larger than MaxEnvelopeSize.",
                             detail=WSMAN_DETAIL + "MaxEnvelopeSize")
-            return 200, data
+            return 200, misreply.mangle(kind, data)
         except Fault as fault:
             relates = req.message_id if req is not None else None
             return fault.http_status, serialize(fault_envelope(fault, relates))
@@ -74,7 +78,11 @@ class System:
                         detail=WSMAN_DETAIL + "AddressingMode")
         handler, short = self.route(req.action)
         self.inject_fault(req, short)
+        cls = self.repo.class_for_uri(req.resource_uri)
+        req.misreply = misreply.kind_for(getattr(self.config, "misreply", []), cls.name if cls else None, short)
         with self.repo.lock:
+            if req.misreply == "stall" and short in ("Enumerate", "Pull"):
+                return misreply.stalled(self, req, short)
             return handler(req)
 
     def check_headers(self, req):

@@ -118,11 +118,14 @@ CMPIPtr<CMPIEnumeration> runAssociation(NativeClient* client, const AssociationC
             setStatus(rc, CMPI_RC_ERR_FAILED, kAllocationFailedText);
             return nullptr;
         }
-        if (call.names) {
-            pullObjectPaths(*client, wsns::kAllClassesUri, options, enumerationContext(replyBody(reply.reply.get())),
-                            *result);
-        } else {
-            pullInstances(*client, wsns::kAllClassesUri, options, call.properties, *result, reply.reply.get());
+        const CMPIStatus pulled =
+            call.names ? pullObjectPaths(*client, wsns::kAllClassesUri, options,
+                                         enumerationContext(replyBody(reply.reply.get())), *result)
+                       : pullInstances(*client, wsns::kAllClassesUri, options, call.properties, *result,
+                                       reply.reply.get());
+        if (pulled.rc != CMPI_RC_OK) {
+            setStatus(rc, pulled);
+            return nullptr;
         }
         return finishEnumeration(std::move(result), rc);
     } catch (const std::bad_alloc&) {

@@ -5,19 +5,33 @@
 #include "wsman/cmpi/CMPIArray.h"
 #include "wsman/soap/RequestBuilder.h"
 #include "wsman/soap/WsManFaults.h"
+#include "wsman/soap/WsManNamespaces.h"
 #include "wsman/soap/WsManReplyReader.h"
 
 namespace pelk {
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
+// The transport's time-out when the client sets none.
+constexpr int kDefaultRequestSeconds = 30;
+
+// The wrapper holds the instance element and its endpoint reference; an
+// item without it is the instance element itself and carries no keys.
+CMPIPtr<CMPIInstance> itemToInstance(const NativePropertyList* properties, const xmlNode* item)
+{
+    if (xml::isElement(item, wsns::kWsman, "Item")) {
+        return xmlToInstance(properties, item, true);
+    }
+    return elementToInstance(properties, item);
+}
+
 void itemsToInstances(const xmlNode* body, const NativePropertyList* properties, CMPIArray& array)
 {
     const xmlNode* items = findItems(body);
     for (xmlNode* item = xml::firstElementChild(items); item != nullptr; item = xml::nextElementSibling(item)) {
-        // The reader takes the instance element as the first child of what
-        // it is given: the Item wrapper of an EPR-and-object enumeration.
-        if (CMPIPtr<CMPIInstance> instance = xmlToInstance(properties, item, true)) {
+        if (CMPIPtr<CMPIInstance> instance = itemToInstance(properties, item)) {
             CMPIValue value;
             value.inst = instance.get();
             appendValue(array, CMPI_instance, value);
@@ -25,7 +39,33 @@ void itemsToInstances(const xmlNode* body, const NativePropertyList* properties,
     }
 }
 
+bool holdsItems(const xmlNode* body)
+{
+    return xml::firstElementChild(findItems(body)) != nullptr;
+}
+
+// Best effort: the enumeration has already ended for the caller, so the
+// outcome of the Release changes nothing.
+void releaseContext(NativeClient& client, const std::string& resourceUri, const RequestOptions& options,
+                    const std::string& context)
+{
+    CMPIStatus ignored;
+    xml::DocPtr request = buildReleaseRequest(*client.wsman, resourceUri, options, context);
+    clientExchange(client, request.get(), &ignored);
+}
+
+CMPIStatus stopped(const std::string& text)
+{
+    return {CMPI_RC_EXCHANGE_FAILED, text};
+}
+
 }  // namespace
+
+std::chrono::seconds enumerationBudget(const WsManClient& wsman)
+{
+    const int perRequest = wsman.timeout > 0 ? wsman.timeout : kDefaultRequestSeconds;
+    return std::chrono::seconds(perRequest) * kEnumerationDeadlineFactor;
+}
 
 EnumerateReply clientEnumerate(NativeClient& client, const std::string& resourceUri, const RequestOptions& options,
                          CMPIStatus* rc)
@@ -36,22 +76,53 @@ EnumerateReply clientEnumerate(NativeClient& client, const std::string& resource
     return result;
 }
 
-void pullEach(NativeClient& client, const std::string& resourceUri, const RequestOptions& options,
-              std::string context, const std::function<bool(const xmlNode* body)>& take)
+CMPIStatus pullEach(NativeClient& client, const std::string& resourceUri, const RequestOptions& options,
+                    std::string context, const std::function<bool(const xmlNode* body)>& take)
 {
-    while (!context.empty()) {
-        CMPIStatus ignored;
+    const std::chrono::seconds budget = enumerationBudget(*client.wsman);
+    const Clock::time_point deadline = Clock::now() + budget;
+    CMPIStatus failure;
+    for (unsigned pulls = 0; !context.empty(); ++pulls) {
+        if (pulls == kMaxPullsPerEnumeration) {
+            failure = stopped("Enumeration stopped: no end of sequence after " + std::to_string(pulls) + " Pulls");
+            break;
+        }
+        if (Clock::now() >= deadline) {
+            failure = stopped("Enumeration stopped: not finished within " + std::to_string(budget.count()) +
+                              " seconds");
+            break;
+        }
         xml::DocPtr request = buildPullRequest(*client.wsman, resourceUri, options, context);
-        xml::DocPtr reply = clientExchange(client, request.get(), &ignored);
-        if (!reply || !replySucceeded(*client.wsman, reply.get())) {
-            return;
+        xml::DocPtr reply = clientExchange(client, request.get(), &failure);
+        if (!reply) {
+            // Without an answer there is no peer to release the context with.
+            if (client.wsman->responseStatus == 0) {
+                return failure;
+            }
+            break;
+        }
+        if (!judgeReply(client, reply.get(), &failure)) {
+            break;
         }
         const xmlNode* body = replyBody(reply.get());
+        const std::string next = enumerationContext(body);
         if (!take(body)) {
-            return;
+            if (!next.empty() && findEndOfSequence(body) == nullptr) {
+                releaseContext(client, resourceUri, options, next);
+            }
+            return {};
         }
-        context = enumerationContext(body);
+        if (next == context && !holdsItems(body) && findEndOfSequence(body) == nullptr) {
+            failure = stopped("Enumeration stopped: a Pull brought no items and the same context back");
+            break;
+        }
+        context = next;
     }
+    if (failure.rc == CMPI_RC_OK) {
+        return {};
+    }
+    releaseContext(client, resourceUri, options, context);
+    return failure;
 }
 
 CMPIPtr<CMPIArray> newResultArray(CMPIType elementType)
@@ -73,24 +144,24 @@ void appendFirstPath(const xmlNode* body, CMPIArray& array)
     }
 }
 
-void pullObjectPaths(NativeClient& client, const std::string& resourceUri, const RequestOptions& options,
-                     std::string context, CMPIArray& array)
+CMPIStatus pullObjectPaths(NativeClient& client, const std::string& resourceUri, const RequestOptions& options,
+                           std::string context, CMPIArray& array)
 {
-    pullEach(client, resourceUri, options, std::move(context), [&](const xmlNode* body) {
+    return pullEach(client, resourceUri, options, std::move(context), [&](const xmlNode* body) {
         appendFirstPath(body, array);
-        return true;
+        return findEndOfSequence(body) == nullptr;
     });
 }
 
-void pullInstances(NativeClient& client, const std::string& resourceUri, const RequestOptions& options,
-                   const NativePropertyList* properties, CMPIArray& array, const xmlDoc* enumerateReply)
+CMPIStatus pullInstances(NativeClient& client, const std::string& resourceUri, const RequestOptions& options,
+                         const NativePropertyList* properties, CMPIArray& array, const xmlDoc* enumerateReply)
 {
     const xmlNode* body = replyBody(enumerateReply);
     itemsToInstances(body, properties, array);
     if (findEndOfSequence(body) != nullptr) {
-        return;
+        return {};
     }
-    pullEach(client, resourceUri, options, enumerationContext(body), [&](const xmlNode* pulled) {
+    return pullEach(client, resourceUri, options, enumerationContext(body), [&](const xmlNode* pulled) {
         itemsToInstances(pulled, properties, array);
         return findEndOfSequence(pulled) == nullptr;
     });
@@ -110,8 +181,8 @@ CMPIPtr<CMPIArray> enumerateInstancesIn(NativeClient& client, const std::string&
         return nullptr;
     }
     CMPIPtr<CMPIArray> array = newResultArray(CMPI_instance);
-    if (array) {
-        pullInstances(client, resourceUri, options, properties, *array, reply.reply.get());
+    if (!array || pullInstances(client, resourceUri, options, properties, *array, reply.reply.get()).rc != CMPI_RC_OK) {
+        return nullptr;
     }
     return array;
 }

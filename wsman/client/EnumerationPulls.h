@@ -6,6 +6,7 @@
 #include "wsman/soap/RequestOptions.h"
 #include "wsman/soap/XmlNode.h"
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -23,11 +24,25 @@ struct EnumerateReply {
 EnumerateReply clientEnumerate(NativeClient& client, const std::string& resourceUri, const RequestOptions& options,
                          CMPIStatus* rc);
 
+// How long one enumeration may run and how many Pulls it may send: a peer
+// that hands back items with the same context forever, or answers each Pull
+// just within the time-out, must not keep the client pulling for ever.
+inline constexpr unsigned kMaxPullsPerEnumeration = 10000;
+inline constexpr int kEnumerationDeadlineFactor = 10;
+// The whole enumeration's time: the request time-out (the transport's
+// default when none is set) times the factor.
+std::chrono::seconds enumerationBudget(const WsManClient& wsman);
+
 // Pulls while the context is not empty, handing each successful reply's Body
-// to `take`, which returns false to stop. A failed Pull ends the loop
-// quietly: the caller keeps what it has.
-void pullEach(NativeClient& client, const std::string& resourceUri, const RequestOptions& options,
-              std::string context, const std::function<bool(const xmlNode* body)>& take);
+// to `take`, which returns false to stop. Status 0 when the loop ends; else
+// the failure, and what was collected is not the whole enumeration: the
+// exchange's status, the fault's, or 300 when a Pull brings no items and
+// hands back the context it was sent with, or the enumeration goes over its
+// Pull bound or its deadline. A context left open after the peer answered
+// (a failure, or `take` stopping before the end of the sequence) is
+// released.
+CMPIStatus pullEach(NativeClient& client, const std::string& resourceUri, const RequestOptions& options,
+                    std::string context, const std::function<bool(const xmlNode* body)>& take);
 
 // A new empty result array of references or instances.
 CMPIPtr<CMPIArray> newResultArray(CMPIType elementType);
@@ -36,13 +51,15 @@ void appendValue(CMPIArray& array, CMPIType type, CMPIValue value);
 
 // Appends the first endpoint reference of a reply body as a path.
 void appendFirstPath(const xmlNode* body, CMPIArray& array);
-// One path per Pull reply.
-void pullObjectPaths(NativeClient& client, const std::string& resourceUri, const RequestOptions& options,
-                     std::string context, CMPIArray& array);
+// One path per Pull reply, up to the end of the sequence.
+CMPIStatus pullObjectPaths(NativeClient& client, const std::string& resourceUri, const RequestOptions& options,
+                           std::string context, CMPIArray& array);
 
 // The items of an Enumerate reply, then Pulls until the end of the sequence.
-void pullInstances(NativeClient& client, const std::string& resourceUri, const RequestOptions& options,
-                   const NativePropertyList* properties, CMPIArray& array, const xmlDoc* enumerateReply);
+// An item is either the wsman:Item of an EPR-and-object enumeration or,
+// from a service that ignores the mode, the instance element itself.
+CMPIStatus pullInstances(NativeClient& client, const std::string& resourceUri, const RequestOptions& options,
+                         const NativePropertyList* properties, CMPIArray& array, const xmlDoc* enumerateReply);
 
 // An optimised instance enumeration in the given namespace; null on any
 // failure, without touching a status.

@@ -41,12 +41,13 @@ xml::DocPtr clientExchange(NativeClient& client, const xmlDoc* request, CMPIStat
         setStatus(rc, CMPI_RC_ERR_FAILED, kAllocationFailedText);
         return nullptr;
     }
-    xml::DocPtr reply;
+    xml::ParseResult parsed;
     if (wsman_send_request(wsman, request) == 0) {
-        reply = readReplyDocument(wsman);
+        parsed = readReply(wsman);
     }
+    xml::DocPtr reply = std::move(parsed.doc);
     if (!reply) {
-        httpStatusText(wsman, rc);
+        unreadableReplyStatus(wsman, parsed, rc);
         return nullptr;
     }
     if (wsmanDebugOn()) {

@@ -21,8 +21,8 @@ std::string operationResourceUri(const CMPIObjectPath& path);
 // selectors.
 RequestOptions pathOptions(const CMPIObjectPath& path, bool withNamespace);
 
-// Sends the request and reads the reply. No reply: status 300 with the
-// transport's text and null. The reply goes to the debug output.
+// Sends the request and reads the reply. No reply, or one that cannot be
+// read: status 300 with the transport's text or the reason, and null. The reply goes to the debug output.
 xml::DocPtr clientExchange(NativeClient& client, const xmlDoc* request, CMPIStatus* rc);
 
 // True for HTTP 200 without fault subcode; otherwise the fault's status.

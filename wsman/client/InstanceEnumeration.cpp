@@ -101,7 +101,11 @@ CMPIPtr<CMPIEnumeration> wsmanEnumInstances(NativeClient* client, const CMPIObje
             setStatus(rc, CMPI_RC_ERR_FAILED, kAllocationFailedText);
             return nullptr;
         }
-        pullInstances(*client, uri, options, properties, *result, reply.reply.get());
+        const CMPIStatus pulled = pullInstances(*client, uri, options, properties, *result, reply.reply.get());
+        if (pulled.rc != CMPI_RC_OK) {
+            setStatus(rc, pulled);
+            return nullptr;
+        }
         reply.reply.reset();
         if (isEmpty(*result) && client->fallbackNamespace && client->implementationNamespace &&
             *client->fallbackNamespace != *client->implementationNamespace) {

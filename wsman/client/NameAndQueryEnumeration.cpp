@@ -36,10 +36,14 @@ CMPIPtr<CMPIEnumeration> collectByPulls(NativeClient& client, const std::string&
     }
     const std::string context = enumerationContext(replyBody(reply.reply.get()));
     reply.reply.reset();
-    pullEach(client, uri, options, context, [&](const xmlNode* body) {
+    const CMPIStatus pulled = pullEach(client, uri, options, context, [&](const xmlNode* body) {
         readOne(body, *result);
-        return true;
+        return findEndOfSequence(body) == nullptr;
     });
+    if (pulled.rc != CMPI_RC_OK) {
+        setStatus(rc, pulled);
+        return nullptr;
+    }
     return finishEnumeration(std::move(result), rc);
 }
 

@@ -1,7 +1,6 @@
 // Ordered named values of native containers.
 #include "wsman/cmpi/CMPINamedValues.h"
 
-#include <algorithm>
 #include <new>
 
 namespace pelk {
@@ -25,11 +24,16 @@ CMPIStatus CMPINamedValues::set(const char* name, const CMPIValue* value, CMPITy
     }
     try {
         CMPIStoredValue stored(value, type, state);
-        auto same = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.first == name; });
-        if (same != entries_.end()) {
-            same->second = std::move(stored);
-        } else {
+        auto [position, added] = positions_.try_emplace(name, entries_.size());
+        if (!added) {
+            entries_[position->second].second = std::move(stored);
+            return {};
+        }
+        try {
             entries_.emplace_back(name, std::move(stored));
+        } catch (...) {
+            positions_.erase(position);
+            throw;
         }
     } catch (const std::bad_alloc&) {
         return {CMPI_RC_ERR_FAILED, std::nullopt};
@@ -39,8 +43,8 @@ CMPIStatus CMPINamedValues::set(const char* name, const CMPIValue* value, CMPITy
 
 const CMPIStoredValue* CMPINamedValues::find(const std::string& name) const
 {
-    auto same = std::find_if(entries_.begin(), entries_.end(), [&](const Entry& e) { return e.first == name; });
-    return same == entries_.end() ? nullptr : &same->second;
+    auto found = positions_.find(name);
+    return found == positions_.end() ? nullptr : &entries_[found->second].second;
 }
 
 CMPIData CMPINamedValues::get(const char* name, CMPIStatus* rc) const

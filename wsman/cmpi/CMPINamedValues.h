@@ -1,10 +1,13 @@
 // Ordered named values shared by path keys, instance properties and
-// argument lists: insertion order is index order, names match exactly.
+// argument lists: insertion order is index order, names match exactly. A
+// name is found through a table, so filling an instance with many
+// properties costs linear time.
 #pragma once
 
 #include "wsman/cmpi/CMPIStoredValue.h"
 
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -27,6 +30,7 @@ public:
 
 private:
     std::vector<Entry> entries_;
+    std::unordered_map<std::string, size_t> positions_;
 };
 
 }  // namespace pelk

@@ -121,6 +121,10 @@ struct CMPIData {
 struct CMPIStatus {
     CMPIrc rc = CMPI_RC_OK;
     std::optional<std::string> msg;
+    // What the peer said beyond code and message (a fault's reason), or why
+    // its reply could not be read: for the verbose report only, since
+    // callers match on the message.
+    std::optional<std::string> detail{};
 };
 
 // Encapsulated codes have the 0x1000 bit; arrays are tested first.
@@ -136,6 +140,13 @@ inline void setStatus(CMPIStatus* rc, CMPIrc code, std::optional<std::string> ms
     if (rc != nullptr) {
         rc->rc = code;
         rc->msg = std::move(msg);
+    }
+}
+
+inline void setStatus(CMPIStatus* rc, const CMPIStatus& status)
+{
+    if (rc != nullptr) {
+        *rc = status;
     }
 }
 

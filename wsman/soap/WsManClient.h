@@ -31,6 +31,7 @@ enum TransportError : int {
     kErrorResolveProxy = 5,         // "Could not resolve proxy"
     kErrorResolveHost = 6,          // "Could not resolve host"
     kErrorConnect = 7,              // "Could not connect"
+    kErrorRead = 10,                // "Read error"
     kErrorTimeout = 12,             // "Operation timeout reached"
     kErrorSsl = 16,                 // "SSL connection error"
     kErrorClientCertificate = 27,   // "Bad CRL file"

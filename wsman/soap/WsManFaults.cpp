@@ -139,6 +139,17 @@ std::optional<Subcode> readSubcode(const xmlDoc* reply)
     return resolveQName(node, text);
 }
 
+// The text of the fault's s:Reason (its first s:Text), trimmed.
+std::optional<std::string> readReason(const xmlDoc* reply)
+{
+    const xmlNode* node = xml::rootElement(reply);
+    for (const char* step : {"Body", "Fault", "Reason", "Text"}) {
+        node = xml::findChild(node, wsns::kSoap, step);
+    }
+    std::string text = trimmed(xml::nodeText(node).value_or(""));
+    return text.empty() ? std::nullopt : std::optional<std::string>(std::move(text));
+}
+
 }  // namespace
 
 std::optional<std::string> readFaultSubcode(const xmlDoc* reply)
@@ -167,9 +178,12 @@ void faultToStatus(const xmlDoc* reply, CMPIStatus* rc)
     const std::optional<Subcode> subcode = readSubcode(reply);
     if (!subcode) {
         setStatus(rc, CMPI_RC_ERR_FAILED, "Unknown Error");
-        return;
+    } else {
+        setStatus(rc, subcode->tableApplies ? faultSubcodeStatus(subcode->text) : CMPI_RC_ERR_FAILED, subcode->text);
     }
-    setStatus(rc, subcode->tableApplies ? faultSubcodeStatus(subcode->text) : CMPI_RC_ERR_FAILED, subcode->text);
+    if (rc != nullptr) {
+        rc->detail = readReason(reply);
+    }
 }
 
 const char* lastErrorText(int code)
@@ -193,6 +207,24 @@ void httpStatusText(const WsManClient& client, CMPIStatus* rc, StatusTextForm fo
         return;
     }
     setStatus(rc, CMPI_RC_EXCHANGE_FAILED, "Unknown Error");
+}
+
+void unreadableReplyStatus(const WsManClient& client, const xml::ParseResult& parsed, CMPIStatus* rc)
+{
+    if (client.responseStatus != 200 || parsed.failure == xml::ParseFailure::none) {
+        httpStatusText(client, rc);
+        return;
+    }
+    const char* text = "Reply is not well-formed XML";
+    if (parsed.failure == xml::ParseFailure::empty) {
+        text = "Empty reply";
+    } else if (parsed.failure == xml::ParseFailure::doctype) {
+        text = "Reply refused: it carries a DOCTYPE";
+    }
+    setStatus(rc, CMPI_RC_EXCHANGE_FAILED, text);
+    if (rc != nullptr && !parsed.detail.empty()) {
+        rc->detail = parsed.detail;
+    }
 }
 
 bool replySucceeded(const WsManClient& client, const xmlDoc* reply)

@@ -24,7 +24,8 @@ bool hasFaultSubcode(const xmlDoc* reply);
 CMPIrc faultSubcodeStatus(const std::string& subcode);
 
 // Sets the status of a fault reply: the subcode's status with the subcode as
-// message, or 1 "Unknown Error" without subcode.
+// message, or 1 "Unknown Error" without subcode. The fault's reason text, when it
+// has one, is the status's detail.
 void faultToStatus(const xmlDoc* reply, CMPIStatus* rc);
 
 // Sets status 300 with the text of a failed exchange: the HTTP status text,
@@ -32,6 +33,12 @@ void faultToStatus(const xmlDoc* reply, CMPIStatus* rc);
 // the last-error code, else "Unknown Error".
 enum class StatusTextForm { Operations, Identify };
 void httpStatusText(const WsManClient& client, CMPIStatus* rc, StatusTextForm form = StatusTextForm::Operations);
+
+// The status of an exchange that brought no readable reply: for an HTTP 200
+// whose body could not be read, 300 with what was wrong ("Empty reply",
+// "Reply is not well-formed XML", "Reply refused: it carries a DOCTYPE")
+// and the parser's message as detail; otherwise httpStatusText.
+void unreadableReplyStatus(const WsManClient& client, const xml::ParseResult& parsed, CMPIStatus* rc);
 
 // The text of a last-error code ("Unrecognized error" for unknown codes).
 const char* lastErrorText(int code);

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
 namespace pelk {
 
@@ -70,17 +72,7 @@ struct PropertyValues {
     CMPIPtr<CMPIObjectPath> reference;
 };
 
-bool laterSiblingNamed(const xmlNode* element, std::string_view name)
-{
-    for (xmlNode* next = xml::nextElementSibling(element); next != nullptr; next = xml::nextElementSibling(next)) {
-        if (xml::localName(next) == name) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool listed(const std::vector<std::string>* propertyList, const std::string& name)
+bool listed(const std::vector<std::string>* propertyList, std::string_view name)
 {
     if (propertyList == nullptr || propertyList->empty()) {
         return true;
@@ -88,33 +80,46 @@ bool listed(const std::vector<std::string>* propertyList, const std::string& nam
     return std::find(propertyList->begin(), propertyList->end(), name) != propertyList->end();
 }
 
+// How many element children of `element` carry each local name.
+std::unordered_map<std::string_view, size_t> nameCounts(const xmlNode* element)
+{
+    std::unordered_map<std::string_view, size_t> counts;
+    for (xmlNode* child = xml::firstElementChild(element); child != nullptr; child = xml::nextElementSibling(child)) {
+        ++counts[xml::localName(child)];
+    }
+    return counts;
+}
+
 // Reads the element children of `element` as named values in first-seen
-// order, by the rules shared by instances and method output.
+// order, by the rules shared by instances and method output: a name whose
+// first text has a later sibling of the same name is an array. Names are
+// looked up in tables, so a reply with many distinct names reads in linear
+// time.
 std::vector<std::pair<std::string, PropertyValues>> readValues(const xmlNode* element,
                                                                const std::vector<std::string>* propertyList,
                                                                bool debugLines)
 {
     std::vector<std::pair<std::string, PropertyValues>> values;
-    auto slot = [&](const std::string& name) -> PropertyValues* {
-        for (auto& entry : values) {
-            if (entry.first == name) {
-                return &entry.second;
-            }
+    std::unordered_map<std::string_view, size_t> slots;
+    std::unordered_map<std::string_view, size_t> later = nameCounts(element);
+    auto slot = [&](std::string_view name, bool& added) -> PropertyValues& {
+        auto found = slots.try_emplace(name, values.size());
+        added = found.second;
+        if (added) {
+            values.emplace_back(std::string(name), PropertyValues());
         }
-        return nullptr;
+        return values[found.first->second].second;
     };
+    bool added = false;
     for (xmlNode* child = xml::firstElementChild(element); child != nullptr; child = xml::nextElementSibling(child)) {
-        const std::string name(xml::localName(child));
+        const std::string_view name = xml::localName(child);
+        const size_t laterSiblings = --later[name];
         if (!listed(propertyList, name)) {
             continue;
         }
         if (xml::findSelfOrDescendant(child, wsns::kAddressing, "ReferenceParameters") != nullptr) {
             if (CMPIPtr<CMPIObjectPath> path = eprToObjectPath(child)) {
-                PropertyValues* existing = slot(name);
-                if (existing == nullptr) {
-                    existing = &values.emplace_back(name, PropertyValues()).second;
-                }
-                existing->reference = std::move(path);
+                slot(name, added).reference = std::move(path);
                 continue;
             }
         }
@@ -123,15 +128,15 @@ std::vector<std::pair<std::string, PropertyValues>> readValues(const xmlNode* el
         }
         std::optional<std::string> text = xml::nodeText(child);
         if (debugLines && wsmanDebugOn()) {
-            const std::string shown = isPasswordElementName(name) ? std::string(kPasswordMask) : text.value_or("");
-            wsmanDebugWrite("[PROP_EXTRACT] name='" + name + "', value='" + shown + "'\n");
+            const std::string shown =
+                isPasswordElementName(name) ? std::string(kPasswordMask) : text.value_or("");
+            wsmanDebugWrite("[PROP_EXTRACT] name='" + std::string(name) + "', value='" + shown + "'\n");
         }
-        PropertyValues* existing = slot(name);
-        if (existing == nullptr) {
-            existing = &values.emplace_back(name, PropertyValues()).second;
-            existing->array = laterSiblingNamed(child, name);
+        PropertyValues& target = slot(name, added);
+        if (added) {
+            target.array = laterSiblings > 0;
         }
-        existing->texts.push_back(std::move(text));
+        target.texts.push_back(std::move(text));
     }
     return values;
 }
@@ -194,6 +199,29 @@ void writeInstanceDebugLines(const CMPIInstance& instance)
     }
 }
 
+// The instance element as an instance of the class its namespace names.
+CMPIPtr<CMPIInstance> readInstance(const std::vector<std::string>* propertyList, const xmlNode* element)
+{
+    if (element == nullptr) {
+        return nullptr;
+    }
+    // An instance element without namespace is named by its local name.
+    const char* uri = xml::namespaceUri(element);
+    const std::string className = uri != nullptr ? firstWord(uri) : std::string(xml::localName(element));
+    CMPIPtr<CMPIObjectPath> classPath = CMNewObjectPath(nullptr, className.c_str());
+    CMPIPtr<CMPIInstance> instance = classPath ? CMNewInstance(classPath.get()) : nullptr;
+    if (!instance) {
+        return nullptr;
+    }
+    for (auto& [name, values] : readValues(element, propertyList, true)) {
+        BuiltValue built;
+        if (buildValue(values, built)) {
+            instance->setProperty(name.c_str(), &built.value, built.type);
+        }
+    }
+    return instance;
+}
+
 }  // namespace
 
 CMPIPtr<CMPIObjectPath> eprToObjectPath(const xmlNode* node)
@@ -237,28 +265,23 @@ CMPIPtr<CMPIObjectPath> eprToObjectPath(const xmlNode* node)
 
 CMPIPtr<CMPIInstance> xmlToInstance(const std::vector<std::string>* propertyList, const xmlNode* node, bool withEpr)
 {
-    const xmlNode* element = xml::firstElementChild(node);
-    if (element == nullptr) {
-        return nullptr;
-    }
-    // An instance element without namespace is named by its local name.
-    const char* uri = xml::namespaceUri(element);
-    const std::string className = uri != nullptr ? firstWord(uri) : std::string(xml::localName(element));
-    CMPIPtr<CMPIObjectPath> classPath = CMNewObjectPath(nullptr, className.c_str());
-    CMPIPtr<CMPIInstance> instance = classPath ? CMNewInstance(classPath.get()) : nullptr;
+    CMPIPtr<CMPIInstance> instance = readInstance(propertyList, xml::firstElementChild(node));
     if (!instance) {
         return nullptr;
-    }
-    for (auto& [name, values] : readValues(element, propertyList, true)) {
-        BuiltValue built;
-        if (buildValue(values, built)) {
-            instance->setProperty(name.c_str(), &built.value, built.type);
-        }
     }
     if (withEpr) {
         addEprKeysToInstance(node, *instance);
     }
     writeInstanceDebugLines(*instance);
+    return instance;
+}
+
+CMPIPtr<CMPIInstance> elementToInstance(const std::vector<std::string>* propertyList, const xmlNode* element)
+{
+    CMPIPtr<CMPIInstance> instance = readInstance(propertyList, element);
+    if (instance) {
+        writeInstanceDebugLines(*instance);
+    }
     return instance;
 }
 

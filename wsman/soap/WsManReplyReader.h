@@ -28,6 +28,10 @@ CMPIPtr<CMPIObjectPath> eprToObjectPath(const xmlNode* node);
 CMPIPtr<CMPIInstance> xmlToInstance(const std::vector<std::string>* propertyList, const xmlNode* node,
                                     bool withEpr);
 
+// The instance element itself as a new instance, by the rules above,
+// without endpoint-reference keys.
+CMPIPtr<CMPIInstance> elementToInstance(const std::vector<std::string>* propertyList, const xmlNode* element);
+
 // Adds the keys of the endpoint reference at or below `item` to `instance`.
 void addEprKeysToInstance(const xmlNode* item, CMPIInstance& instance);
 

@@ -55,6 +55,11 @@ xml::DocPtr readReplyDocument(const WsManClient& client)
     return xml::parseDocument(client.responseBuffer);
 }
 
+xml::ParseResult readReply(const WsManClient& client)
+{
+    return xml::parseDocumentReporting(client.responseBuffer);
+}
+
 void wsman_client_release(std::unique_ptr<WsManClient> client)
 {
     if (!client) {

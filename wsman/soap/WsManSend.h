@@ -18,6 +18,9 @@ int wsman_send_request(WsManClient& client, const xmlDoc* request);
 // The reply of the last exchange parsed safely, or null when there is none
 // or it is not well-formed XML.
 xml::DocPtr readReplyDocument(const WsManClient& client);
+// The same with the reason when there is no document (an empty buffer is
+// an empty reply).
+xml::ParseResult readReply(const WsManClient& client);
 
 // Wipes the client's secrets, closes and deletes its transport, then the
 // client itself.

@@ -17,10 +17,31 @@ const char* C(const xmlChar* text) { return reinterpret_cast<const char*>(text);
 xmlParserInputPtr loadNothing(const char*, const char*, xmlParserCtxtPtr) { return nullptr; }
 
 // A reply never needs a DTD; one that brings its own is refused before any of
-// its declarations is read.
+// its declarations is read. The context's private pointer marks the refusal.
 void refuseDoctype(void* context, const xmlChar*, const xmlChar*, const xmlChar*)
 {
-    xmlStopParser(static_cast<xmlParserCtxtPtr>(context));
+    auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    *static_cast<bool*>(parser->_private) = true;
+    xmlStopParser(parser);
+}
+
+// "line N: message" of the parser's last error, without its line end.
+std::string parserMessage(const xmlParserCtxt& context)
+{
+    const xmlError& error = context.lastError;
+    if (error.message == nullptr) {
+        return {};
+    }
+    std::string message = error.message;
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) {
+        message.pop_back();
+    }
+    return "line " + std::to_string(error.line) + ": " + message;
+}
+
+bool blank(std::string_view text)
+{
+    return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
 
 struct ContextFree {
@@ -48,19 +69,41 @@ void initXmlLibrary()
 
 DocPtr parseDocument(std::string_view text)
 {
+    return parseDocumentReporting(text).doc;
+}
+
+ParseResult parseDocumentReporting(std::string_view text)
+{
     initXmlLibrary();
+    ParseResult result;
+    if (blank(text)) {
+        result.failure = ParseFailure::empty;
+        return result;
+    }
     std::unique_ptr<xmlParserCtxt, ContextFree> context(xmlNewParserCtxt());
     if (!context || text.size() > static_cast<size_t>(INT32_MAX)) {
-        return nullptr;
+        result.failure = ParseFailure::notWellFormed;
+        return result;
     }
+    bool doctype = false;
+    context->_private = &doctype;
     context->sax->internalSubset = refuseDoctype;
     const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA;
     DocPtr doc(xmlCtxtReadMemory(context.get(), text.data(), static_cast<int>(text.size()), nullptr, nullptr,
                                  options));
-    if (!doc || !context->wellFormed || doc->intSubset != nullptr || rootElement(doc.get()) == nullptr) {
-        return nullptr;
+    if (doctype || (doc && doc->intSubset != nullptr)) {
+        result.failure = ParseFailure::doctype;
+        return result;
     }
-    return doc;
+    // An undeclared prefix leaves the document well-formed for the parser,
+    // but its elements would be read as unknown names: nothing of it is usable.
+    if (!doc || !context->wellFormed || !context->nsWellFormed || rootElement(doc.get()) == nullptr) {
+        result.failure = ParseFailure::notWellFormed;
+        result.detail = parserMessage(*context);
+        return result;
+    }
+    result.doc = std::move(doc);
+    return result;
 }
 
 DocPtr newDocument()

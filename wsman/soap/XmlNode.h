@@ -24,8 +24,20 @@ void initXmlLibrary();
 
 // Parses a reply or any outside text. No network, no entity substitution,
 // no error output; a document type declaration is refused outright.
-// Malformed or refused input gives null.
+// Malformed (namespace prefixes included) or refused input gives null.
 DocPtr parseDocument(std::string_view text);
+
+// Why a text gave no document, so that an unreadable reply is reported as
+// what it is.
+enum class ParseFailure { none, empty, doctype, notWellFormed };
+struct ParseResult {
+    DocPtr doc;
+    ParseFailure failure = ParseFailure::none;
+    std::string detail;  // the parser's message and line, when it gave one
+};
+// parseDocument with the reason of a failure. Text of white space only is
+// empty.
+ParseResult parseDocumentReporting(std::string_view text);
 
 // A new empty document (XML 1.0).
 DocPtr newDocument();

@@ -28,6 +28,7 @@ constexpr int kAttemptCeiling = 5;
 constexpr std::uint32_t kHeaderLimit = 8192;
 constexpr std::uint64_t kBodyLimit = 8 * 1024 * 1024;
 constexpr std::size_t kReadChunk = 16 * 1024;
+constexpr const char* kReplyTooLarge = "Reply too large (over 8 MiB)";
 
 using net::runWithDeadline;
 using net::tcpOf;
@@ -206,7 +207,15 @@ void Connection::sendOn(WsManClient& client, std::string body, std::shared_ptr<S
                              written.message() + ") attempt=" + std::to_string(attempt));
             failure = "Write failed (timeout or connection lost)";
             written = alertAfterFailedWrite(io_, *stream, limit, written);
-        } else if ((read = readResponse(io_, *stream, parser, limit))) {
+        } else if ((read = readResponse(io_, *stream, parser, limit)) == http::error::body_limit) {
+            // The peer answered, so asking again would only bring the same reply.
+            if (logging_)
+                transportLog("[HTTP] reply body over " + std::to_string(kBodyLimit) + " bytes");
+            close();
+            client.lastError = kErrorRead;
+            client.errorText = kReplyTooLarge;
+            return;
+        } else if (read) {
             if (logging_)
                 transportLog("[HTTP] read incomplete attempt=" + std::to_string(attempt));
             failure = "Read failed (timeout or connection lost)";

@@ -3,11 +3,16 @@
 #include "ClientTestSupport.h"
 
 #include "../LiveObjectsTest.h"
+#include "wsman/client/EnumerationPulls.h"
 #include "wsman/cmpi/CMPIArray.h"
 #include "wsman/cmpi/CMPIString.h"
 #include "wsman/soap/WsManNamespaces.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
 
 namespace pelk {
 namespace {
@@ -77,18 +82,116 @@ TEST_F(Enumerations, PullsFollowEachContextUntilTheEnd)
     }
 }
 
-TEST_F(Enumerations, AFailedPullKeepsTheItemsCollected)
+// A reply of that status and body as the transport hands it up.
+ScriptedReply rawReply(long status, const std::string& body)
 {
-    for (ScriptedReply failure : {faultReply("wsen:InvalidEnumerationContext"), faultReply("wsman:UnsupportedFeature"),
-                                  ScriptedReply{.status = 0, .body = "", .lastError = 7, .errorText = "gone"}}) {
-        SCOPED_TRACE(failure.body.empty() ? "no reply" : "fault");
-        connect({okReply(enumerateResponse(fanItem("A"), "c1", false)), failure});
-        CMPIStatus status{9, std::nullopt};
-        auto enumeration = enumerateFans("root/cimv2", &status);
-        ASSERT_TRUE(enumeration);
-        EXPECT_EQ(status.rc, 0);
-        EXPECT_EQ(propertyTexts(*enumeration, "DeviceID"), std::vector<std::string>{"A"});
+    ScriptedReply reply;
+    reply.status = status;
+    reply.body = body;
+    return reply;
+}
+
+// The actions of the requests sent, in order, by their last path segment.
+std::vector<std::string> actionsSent(const ScriptedTransport& transport)
+{
+    std::vector<std::string> actions;
+    for (size_t i = 0; i < transport.requests.size(); ++i) {
+        const std::string action = headerText(request(transport, i).get(), wsns::kAddressing, "Action");
+        actions.push_back(action.substr(action.rfind('/') + 1));
     }
+    return actions;
+}
+
+TEST_F(Enumerations, AFailedPullFailsTheEnumerationAndReleasesAContextThePeerStillHolds)
+{
+    struct Row {
+        const char* name;
+        ScriptedReply pull;
+        CMPIrc rc;
+        std::string message;
+        std::string detail;
+        std::vector<std::string> actions;
+    };
+    const Row rows[] = {
+        {.name = "fault", .pull = faultReply("wsman:InternalError", 500), .rc = 1, .message = "wsman:InternalError",
+         .detail = "refused", .actions = {"Enumerate", "Pull", "Release"}},
+        {.name = "no items and the same context",
+         .pull = okReply(pullResponse("", "c1", false)),
+         .rc = CMPI_RC_EXCHANGE_FAILED,
+         .message = "Enumeration stopped: a Pull brought no items and the same context back",
+         .detail = "",
+         .actions = {"Enumerate", "Pull", "Release"}},
+        {.name = "reply that cannot be read",
+         .pull = rawReply(200, "<s:Envelope><s:Body/></s:Envelope>"),
+         .rc = CMPI_RC_EXCHANGE_FAILED,
+         .message = "Reply is not well-formed XML",
+         .detail = "line 1: Namespace prefix s on Body is not defined",
+         .actions = {"Enumerate", "Pull", "Release"}},
+        {.name = "no reply", .pull = ScriptedReply{.status = 0, .body = "", .lastError = 7, .errorText = "gone"},
+         .rc = CMPI_RC_EXCHANGE_FAILED, .message = "gone", .detail = "", .actions = {"Enumerate", "Pull"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        connect({okReply(enumerateResponse(fanItem("A"), "c1", false)), row.pull, okReply("")});
+        CMPIStatus status;
+        EXPECT_FALSE(enumerateFans("root/cimv2", &status));
+        EXPECT_EQ(status.rc, row.rc);
+        EXPECT_EQ(status.msg.value_or(""), row.message);
+        EXPECT_EQ(status.detail.value_or(""), row.detail);
+        EXPECT_EQ(actionsSent(*transport_), row.actions);
+        if (row.actions.size() == 3) {
+            EXPECT_EQ(elementText(request(*transport_, 2).get(), wsns::kEnumeration, "EnumerationContext"), "c1");
+        }
+    }
+}
+
+TEST_F(Enumerations, APeerThatNeverEndsTheSequenceIsStoppedAtThePullBound)
+{
+    std::vector<ScriptedReply> replies{okReply(enumerateResponse("", "same", false))};
+    replies.resize(kMaxPullsPerEnumeration + 1, okReply(pullResponse(fanItem("A"), "same", false)));
+    replies.push_back(okReply(""));
+    connect(std::move(replies));
+    CMPIStatus status;
+    EXPECT_FALSE(enumerateFans("root/cimv2", &status));
+    EXPECT_EQ(status.rc, CMPI_RC_EXCHANGE_FAILED);
+    EXPECT_EQ(status.msg.value_or(""), "Enumeration stopped: no end of sequence after 10000 Pulls");
+    ASSERT_EQ(transport_->requests.size(), kMaxPullsPerEnumeration + 2);
+    EXPECT_EQ(actionsSent(*transport_).back(), "Release");
+}
+
+// Answers every Pull with one more item after `pause`, as a slow peer does
+// that stays just within the request time-out.
+class SlowTransport : public ClientTransport {
+public:
+    explicit SlowTransport(std::chrono::milliseconds pause) : pause_(pause) {}
+    void sendRequest(WsManClient& client, std::string body) override
+    {
+        std::this_thread::sleep_for(pause_);
+        ++requests;
+        client.responseStatus = 200;
+        client.responseBuffer = okReply(pullResponse(fanItem("A"), "c" + std::to_string(requests), false)).body;
+        last = std::move(body);
+    }
+    int requests = 0;
+    std::string last;
+
+private:
+    std::chrono::milliseconds pause_;
+};
+
+TEST_F(Enumerations, TheWholeEnumerationEndsAtItsDeadline)
+{
+    connect({});
+    client_->wsman->timeout = 1;
+    auto slow = std::make_unique<SlowTransport>(std::chrono::milliseconds(1500));
+    SlowTransport& transport = *slow;
+    client_->wsman->transport = std::move(slow);
+    CMPIStatus status;
+    EXPECT_FALSE(enumerateFans("root/cimv2", &status));
+    EXPECT_EQ(status.rc, CMPI_RC_EXCHANGE_FAILED);
+    EXPECT_EQ(status.msg.value_or(""), "Enumeration stopped: not finished within 10 seconds");
+    EXPECT_LT(transport.requests, 10);
+    EXPECT_NE(transport.last.find(wsns::kActionRelease), std::string::npos);
 }
 
 TEST_F(Enumerations, AFailedEnumerateGivesTheFaultStatus)
@@ -98,6 +201,53 @@ TEST_F(Enumerations, AFailedEnumerateGivesTheFaultStatus)
     EXPECT_FALSE(enumerateFans("root/cimv2", &status));
     EXPECT_EQ(status.rc, 6);
     EXPECT_EQ(status.msg.value_or(""), "wsa:DestinationUnreachable");
+}
+
+TEST_F(Enumerations, ItemsAreReadWithOrWithoutTheItemWrapper)
+{
+    // A service that ignores the EPR-and-object mode sends the instance
+    // elements themselves.
+    connect({okReply(enumerateResponse(instanceXml("CIM_Fan", {{"DeviceID", "A"}, {"Name", "front"}}) + fanItem("B"),
+                                       "c1", false)),
+             okReply(pullResponse(instanceXml("CIM_Fan", {{"DeviceID", "C"}}), "", true))});
+    auto enumeration = enumerateFans("root/cimv2");
+    ASSERT_TRUE(enumeration);
+    EXPECT_EQ(propertyTexts(*enumeration, "DeviceID"), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(propertyTexts(*enumeration, "Name"), (std::vector<std::string>{"front", "<none>", "<none>"}));
+    const CMPIArray* items = enumeration->toArray();
+    EXPECT_EQ(items->getElementAt(0).value.inst->getPropertyCount(), 2u);
+    EXPECT_EQ(items->getElementAt(1).value.inst->getProperty("__cimnamespace").state, CMPI_keyValue);
+}
+
+TEST_F(Enumerations, UnreadableRepliesSayWhatWasWrong)
+{
+    struct Row {
+        const char* name;
+        ScriptedReply reply;
+        std::string message;
+        std::string detail;
+    };
+    const std::string truncated = okReply(enumerateResponse(fanItem("A"), "", true)).body;
+    const Row rows[] = {
+        {"empty body", rawReply(200, ""), "Empty reply", ""},
+        {"blank body", rawReply(200, " \r\n"), "Empty reply", ""},
+        {"truncated XML", rawReply(200, truncated.substr(0, truncated.size() / 2)),
+         "Reply is not well-formed XML", "line 1: "},
+        {"DOCTYPE", rawReply(200, "<!DOCTYPE e [<!ENTITY x 'y'>]><e>&x;</e>"),
+         "Reply refused: it carries a DOCTYPE", ""},
+        {"HTTP error keeps its text", rawReply(500, ""),
+         "HTTP/HTTPS Error - Internal Server Error", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        connect({row.reply});
+        CMPIStatus status;
+        EXPECT_FALSE(enumerateFans("root/cimv2", &status));
+        EXPECT_EQ(status.rc, CMPI_RC_EXCHANGE_FAILED);
+        EXPECT_EQ(status.msg.value_or(""), row.message);
+        EXPECT_EQ(status.detail.value_or("").substr(0, row.detail.size()), row.detail);
+        EXPECT_EQ(status.detail.has_value(), !row.detail.empty());
+    }
 }
 
 TEST_F(Enumerations, AnEmptyAnswerMovesOnceToTheOtherWellKnownNamespace)

@@ -84,6 +84,24 @@ TEST(FaultStatus, SubcodesAreComparedByNamespaceNotPrefix)
     }
 }
 
+TEST(FaultStatus, TheReasonTextIsTheDetail)
+{
+    const std::string withReason =
+        "<s:Envelope xmlns:s='http://www.w3.org/2003/05/soap-envelope' " + kWsmanNs +
+        "><s:Body><s:Fault><s:Code><s:Value>s:Sender</s:Value><s:Subcode><s:Value>wsman:InternalError</s:Value>"
+        "</s:Subcode></s:Code><s:Reason><s:Text xml:lang='en'>\n  The class is not served  </s:Text></s:Reason>"
+        "</s:Fault></s:Body></s:Envelope>";
+    for (const auto& [reply, detail] : {std::pair<std::string, std::optional<std::string>>{withReason, "The class is not served"},
+                                        {faultReply("wsman:InternalError", kWsmanNs), std::nullopt}}) {
+        xml::DocPtr doc = xml::parseDocument(reply);
+        ASSERT_TRUE(doc);
+        CMPIStatus rc;
+        faultToStatus(doc.get(), &rc);
+        EXPECT_EQ(rc.msg, "wsman:InternalError") << "the message stays the subcode callers match on";
+        EXPECT_EQ(rc.detail, detail);
+    }
+}
+
 TEST(FaultStatus, ExchangesThatFailedBelowSoap)
 {
     struct Row {

@@ -217,6 +217,61 @@ TEST(ReplyReader, DocumentTypeDeclarationsAreRefused)
     EXPECT_TRUE(xml::parseDocument("<a/>"));
 }
 
+TEST(ReplyReader, ParseFailuresSayWhatWasWrong)
+{
+    struct Row {
+        const char* name;
+        std::string text;
+        xml::ParseFailure failure;
+        std::string detail;
+    };
+    const Row rows[] = {
+        {"undeclared prefix", "<a><x:b/></a>", xml::ParseFailure::notWellFormed,
+         "line 1: Namespace prefix x on b is not defined"},
+        {"truncated", "<a><b>", xml::ParseFailure::notWellFormed, "line 1: "},
+        {"doctype", "<!DOCTYPE a [<!ENTITY x 'y'>]><a>&x;</a>", xml::ParseFailure::doctype, ""},
+        {"empty", "", xml::ParseFailure::empty, ""},
+        {"white space", "\r\n ", xml::ParseFailure::empty, ""},
+        {"well-formed", "<a xmlns:x='urn:x'><x:b/></a>", xml::ParseFailure::none, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const xml::ParseResult parsed = xml::parseDocumentReporting(row.text);
+        EXPECT_EQ(parsed.failure, row.failure);
+        EXPECT_EQ(parsed.doc != nullptr, row.failure == xml::ParseFailure::none);
+        EXPECT_EQ(parsed.detail.substr(0, row.detail.size()), row.detail);
+        EXPECT_EQ(xml::parseDocument(row.text) != nullptr, row.failure == xml::ParseFailure::none);
+    }
+}
+
+TEST(ReplyReader, NamesKeepTheirFirstSeenOrderAndRepeatsBecomeArrays)
+{
+    // Many distinct names with repeats between them: every value lands under
+    // its name, in first-seen order.
+    std::string instance = "<p:CIM_Wide xmlns:p='urn:wide' xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'>";
+    constexpr int kNames = 3000;
+    for (int i = 0; i < kNames; ++i) {
+        instance += "<p:N" + std::to_string(i) + ">" + std::to_string(i) + "</p:N" + std::to_string(i) + ">";
+    }
+    instance += "<p:N7>again</p:N7><p:Late xsi:nil='true'/><p:Late>only</p:Late></p:CIM_Wide>";
+    xml::DocPtr doc = xml::parseDocument("<w>" + instance + "</w>");
+    ASSERT_TRUE(doc);
+    auto read = xmlToInstance(nullptr, xml::rootElement(doc.get()), false);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->getPropertyCount(), static_cast<CMPICount>(kNames + 1));
+    for (int i : {0, 1, 2999}) {
+        std::string name;
+        const CMPIData data = read->getPropertyAt(static_cast<CMPICount>(i), &name);
+        EXPECT_EQ(name, "N" + std::to_string(i));
+        EXPECT_STREQ(text(data), std::to_string(i).c_str());
+    }
+    const CMPIData repeated = read->getProperty("N7");
+    ASSERT_EQ(repeated.type, CMPI_string | CMPI_ARRAY);
+    EXPECT_STREQ(text(repeated.value.array->getElementAt(1)), "again");
+    // A nil first element leaves the only text a single value.
+    EXPECT_STREQ(text(read->getProperty("Late")), "only");
+}
+
 TEST(ReplyReader, InstancesMatchComparesStringsByIndex)
 {
     auto make = [](std::vector<const char*> values) {

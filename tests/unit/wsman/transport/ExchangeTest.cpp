@@ -2,6 +2,8 @@
 // round, reconnection, reply framing, proxies and failures as the client sees them.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "ScriptedServer.h"
 #include "wsman/transport/Connection.h"
 #include "wsman/transport/TransportLog.h"
@@ -192,6 +194,37 @@ TEST(Exchange, OversizedHeaderIsAReadFailure)
     client.transport->sendRequest(client, "<a/>");
     EXPECT_EQ(client.lastError, kErrorTimeout);
     EXPECT_EQ(client.errorText, "Read failed (timeout or connection lost)");
+}
+
+std::string hexText(std::size_t value)
+{
+    std::ostringstream text;
+    text << std::hex << value;
+    return text.str();
+}
+
+TEST(Exchange, OversizedBodyIsReportedAsTooLargeWithoutAskingAgain)
+{
+    const std::string big(8 * 1024 * 1024 + 1, 'x');
+    const std::string replies[] = {
+        httpReply(200, big),
+        "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + hexText(big.size()) +
+            "\r\n" + big + "\r\n0\r\n\r\n",
+    };
+    for (const std::string& reply : replies) {
+        SCOPED_TRACE(reply.substr(0, reply.find("\r\n\r\n")));
+        ScriptedServer server([&](ScriptedPeer& peer, int) {
+            if (!peer.readHttpRequest().empty())
+                peer.write(reply);
+        });
+        WsManClient client = clientFor(server.port());
+        attach(client);
+        client.transport->sendRequest(client, "<a/>");
+        EXPECT_EQ(client.lastError, kErrorRead);
+        EXPECT_EQ(client.errorText, "Reply too large (over 8 MiB)");
+        EXPECT_EQ(client.responseStatus, 0);
+        EXPECT_EQ(server.connections(), 1);
+    }
 }
 
 TEST(Exchange, VerboseDumpMasksCredentials)

@@ -1,0 +1,118 @@
+"""Replies of controllers that misbehave, as the user sees them: enumerations that never end, replies that
+cannot be read, faults on a target's enumeration, items without their wrapper, a system without power
+capabilities. Each must end in a report of what happened, never in an empty or N/A answer with exit 0."""
+import json
+import os
+import re
+import tempfile
+import unittest
+
+from dashsim_run import DESKTOP, login_json, login_options, simulator
+from vantrel_run import run
+
+
+def actions_logged(log_path):
+    with open(log_path, encoding="utf-8", errors="replace") as f:
+        text = f.read()
+    return [a.rsplit("/", 1)[1] for a in re.findall(r"<wsa:Action[^>]*>([^<]*)</wsa:Action>", text)]
+
+
+class RepliesTest(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(self.tmp.cleanup)
+
+    def serve(self, *extra, fixture=DESKTOP):
+        """Starts the simulator with `extra` for this test; returns its port and its log path."""
+        log = os.path.join(self.tmp.name, "sim%d.log" % len(os.listdir(self.tmp.name)))
+        context = simulator("--log", log, *extra, fixture=fixture)
+        port = context.__enter__()
+        self.addCleanup(context.__exit__, None, None, None)
+        return port, log
+
+    def json(self, port, *words, target=None, verbose=True):
+        request = {**login_json(port), "Commands": list(words), "IsVerbose": 1 if verbose else 0}
+        if target:
+            request["t"] = target
+        path = os.path.join(self.tmp.name, "in.json")
+        with open(path, "w") as f:
+            json.dump(request, f)
+        result = run("-ji", path)
+        return result, json.loads(result.stdout) if result.stdout.strip() else None
+
+    def test_an_enumeration_that_never_ends_is_stopped_and_its_context_released(self):
+        port, log = self.serve("--misreply", "CIM_ComputerSystem/*=stall")
+        for words in (["-t", "computersystem[0]", "show"], ["-t", "computersystem[0]", "power", "status"],
+                      ["enumerate", "computersystem"]):
+            with self.subTest(words=words):
+                result = run(*login_options(port), "-v", "1", *words, timeout=120)
+                self.assertEqual(result.returncode, 255, result.stdout)
+                self.assertIn("Enumeration stopped: a Pull brought no items and the same context back",
+                              result.stdout + result.stderr)
+        actions = actions_logged(log)
+        self.assertLess(actions.count("Pull"), 10)
+        self.assertEqual(actions.count("Release"), 3)
+
+    def test_replies_that_cannot_be_read_say_why(self):
+        rows = [
+            ("undeclared-prefix", "Reply is not well-formed XML", "Namespace prefix zz on Note is not defined"),
+            ("truncated", "Reply is not well-formed XML", "line "),
+            ("doctype", "Reply refused: it carries a DOCTYPE", ""),
+            ("empty", "Empty reply", ""),
+            ("oversized", "Reply too large (over 8 MiB)", ""),
+        ]
+        for kind, reason, detail in rows:
+            with self.subTest(kind=kind):
+                port, _ = self.serve("--misreply", "CIM_ComputerSystem/Enumerate=" + kind)
+                result = run(*login_options(port), "-v", "1", "enumerate", "computersystem", timeout=120)
+                self.assertEqual(result.returncode, 255, result.stdout)
+                self.assertNotIn("Computer System Instance", result.stdout)
+                self.assertIn(reason, result.stdout + result.stderr)
+                self.assertIn(detail, result.stdout + result.stderr)
+                shown, record = self.json(port, "show", target="computersystem[0]")
+                self.assertEqual(shown.returncode, 255, shown.stdout)
+                self.assertIn(reason, record["VerboseMessage"])
+                self.assertIn(detail, record["VerboseMessage"])
+
+    def test_a_fault_on_a_targets_enumeration_keeps_the_not_found_text_and_shows_the_reason(self):
+        port, _ = self.serve("--fault-on", "CIM_ComputerSystem/Enumerate=wsa:DestinationUnreachable")
+        text = run(*login_options(port), "-v", "1", "-t", "computersystem[0]", "show")
+        self.assertEqual(text.returncode, 255)
+        self.assertIn("No matching instance found in 'computersystem[0]'", text.stderr + text.stdout)
+        for shown in (text.stderr + text.stdout,):
+            self.assertIn("wsa:DestinationUnreachable", shown)
+            self.assertIn("Fault injected for CIM_ComputerSystem/Enumerate.", shown)
+        result, record = self.json(port, "show", target="computersystem[0]")
+        self.assertEqual(result.returncode, 255)
+        self.assertEqual(record["ErrorMessage"], "No matching instance found in 'computersystem[0]'")
+        self.assertIn("wsa:DestinationUnreachable", record["VerboseMessage"])
+        self.assertIn("Fault injected for CIM_ComputerSystem/Enumerate.", record["VerboseMessage"])
+
+    def test_items_without_the_item_wrapper_are_read(self):
+        port, _ = self.serve("--misreply", "CIM_ComputerSystem/*=bare-items")
+        result = run(*login_options(port), "enumerate", "computersystem")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("Name                                : DASH-DESKTOP-01", result.stdout)
+
+    def test_supported_states_without_a_capabilities_instance_say_there_are_none(self):
+        with open(DESKTOP, encoding="utf-8") as f:
+            fixture = json.load(f)
+        cimv2 = fixture["namespaces"]["root/cimv2"]
+        del cimv2["CIM_PowerManagementCapabilities"]
+        cimv2["CIM_ElementCapabilities"] = [
+            a for a in cimv2["CIM_ElementCapabilities"]
+            if a["Capabilities"]["class"] != "CIM_PowerManagementCapabilities"]
+        path = os.path.join(self.tmp.name, "nocaps.json")
+        with open(path, "w", encoding="utf-8") as f:
+            json.dump(fixture, f)
+        port, _ = self.serve(fixture=path)
+        text = run(*login_options(port), "-t", "computersystem[0]", "power", "supportedstates")
+        self.assertEqual((text.returncode, text.stdout.strip()), (0, "Supported Power States              : N/A"))
+        result, record = self.json(port, "power", "supportedstates", target="computersystem[0]", verbose=False)
+        self.assertEqual(result.returncode, 255)
+        self.assertEqual(record, {"ErrorCode": -1, "ErrorMessage": "Supported Power States - N/A",
+                                  "VerboseMessage": ""})
+
+
+if __name__ == "__main__":
+    unittest.main()

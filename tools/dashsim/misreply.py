@@ -1,0 +1,68 @@
+"""Replies as misbehaving controllers send them (--misreply): the faults a client must report rather than
+read as an empty or complete answer."""
+import re
+import xml.etree.ElementTree as ET
+
+from soap import WSEN, WSMAN, q
+
+# One past the client's 8 MiB reply limit, in a trailing comment (still well-formed XML).
+OVERSIZE = 8 * 1024 * 1024 + 1
+
+KINDS = {
+    "empty": "HTTP 200 with an empty body",
+    "truncated": "the first half of the reply",
+    "doctype": "the reply behind a DOCTYPE with an internal subset",
+    "undeclared-prefix": "an element with an undeclared prefix in the Body",
+    "oversized": "the reply followed by a comment that takes it over 8 MiB",
+    "stall": "(Enumerate, Pull) no items, the same context and no EndOfSequence, for ever",
+    "bare-items": "(Enumerate, Pull) the instance elements without their wsman:Item wrapper",
+}
+
+
+def kind_for(switches, class_name, action):
+    """The kind the first matching CLASS/ACTION switch asks for, or None."""
+    for target, kind in switches:
+        cname, _, act = target.partition("/")
+        class_ok = cname == "*" or (class_name is not None and class_name.lower() == cname.lower())
+        if class_ok and act.lower() in ("*", action.lower()):
+            return kind
+    return None
+
+
+def stalled(system, req, action):
+    """An EnumerateResponse or PullResponse that never ends: no items, a context that stays the same
+    (the Pull's own), no EndOfSequence."""
+    body = req.body_element()
+    key = (body.findtext(q(WSEN, "EnumerationContext")) or "").strip() if body is not None else ""
+    env, _h, out = system.reply(req, WSEN + "/" + action + "Response")
+    resp = ET.SubElement(out, q(WSEN, action + "Response"))
+    ET.SubElement(resp, q(WSEN, "EnumerationContext")).text = key or "stalled"
+    ET.SubElement(resp, q(WSEN, "Items") if action == "Pull" else q(WSMAN, "Items"))
+    return env
+
+
+def unwrap_items(env):
+    """Replaces every wsman:Item by the instance element it holds."""
+    for items in list(env.iter(q(WSEN, "Items"))) + list(env.iter(q(WSMAN, "Items"))):
+        for position, item in enumerate(list(items)):
+            if item.tag == q(WSMAN, "Item") and len(item):
+                items.remove(item)
+                items.insert(position, item[0])
+
+
+def mangle(kind, data):
+    """The reply bytes as the kind sends them."""
+    if kind == "empty":
+        return b""
+    if kind == "truncated":
+        return data[:len(data) // 2]
+    if kind == "doctype":
+        declaration = re.match(rb"<\?xml[^>]*\?>", data)
+        at = declaration.end() if declaration else 0
+        return data[:at] + b'<!DOCTYPE Envelope [<!ENTITY x "y">]>' + data[at:]
+    if kind == "undeclared-prefix":
+        body = re.search(rb"<[^>/]*Body[^>]*>", data)
+        return data[:body.end()] + b"<zz:Note/>" + data[body.end():] if body else data
+    if kind == "oversized":
+        return data + b"<!--" + b"x" * OVERSIZE + b"-->"
+    return data
