@@ -164,6 +164,9 @@ def select(system, req, body):
         if wildcard:
             raise Fault("wsman:UnsupportedFeature", "Enumerating every class needs a filter.",
                         detail=WSMAN_DETAIL + "FilteringRequired")
+        if cls.association and getattr(system.config, "association_filter_only", False):
+            raise Fault("wsman:UnsupportedFeature", "%s is served through the association filter only." % cls.name,
+                        detail=WSMAN_DETAIL + "FilteringRequired")
         return repo.instances(system.namespace(req, cls), cls), None
     dialect = filt.get("Dialect") or "http://www.w3.org/TR/1999/REC-xpath-19991116"
     if dialect in (CQL, WQL):
