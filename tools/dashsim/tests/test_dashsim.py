@@ -711,6 +711,8 @@ class SwitchTests(unittest.TestCase):
                     self.assertIn("FilteringRequired", ET.tostring(root, encoding="unicode"))
             items, _ = enumerate_all(client, BASE + "CIM_Role", max_elements=10)
             self.assertEqual(len(items), 3)
+            items, _ = enumerate_all(client, BASE + "CIM_ElementConformsToProfile", max_elements=100)
+            self.assertEqual(len(items), 11)
             members = associated_instances(client, role, AssociationClassName="CIM_MemberOfCollection",
                                            ResultClassName="CIM_Privilege")
             self.assertEqual(len(members), 1)
