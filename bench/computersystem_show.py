@@ -1,15 +1,20 @@
 #!/usr/bin/env python3
-"""Counts the requests `-t computersystem[0] show` sends and times the command
-against the DASH simulator with a reply delay.
+"""Counts the requests of the system, account and role commands and times them against the DASH simulator with a
+reply delay.
 
-    python3 bench/computersystem_show.py STAGE [--runs N] [--delay-ms D]
+    python3 bench/computersystem_show.py STAGE [--runs N] [--delay-ms D] [--extra-accounts N] [--command NAME]...
 
-STAGE is a staged installation (its bin/vantrel and registry.reg). Prints,
-per run, the HTTP requests (the 401 challenge included), the WS-Management
-exchanges that repeat an earlier one of the same command (same action,
-resource, selectors and body), and the wall time; then the median time.
+STAGE is a staged installation (its bin/vantrel and registry.reg), absolute or relative to the current folder.
+Commands (all by default): `show` (-t computersystem[0] show), `power-status` (-t computersystem[0] power
+status), `enumerate-user`, `enumerate-role`, `enumerate-computersystem`. `--extra-accounts N` serves the desktop
+fixture with N more accounts (each with its own identity, a member of a role) and N more roles (each with one
+privilege), so that a listing whose cost grows with the instances shows it. Prints, per command and run, the HTTP
+requests (401 challenges included), the WS-Management exchanges, those that repeat an earlier one of the same
+command (same action, resource, selectors and body), and the wall time; then the median time of the command.
 """
 import argparse
+import copy
+import json
 import os
 import re
 import signal
@@ -24,12 +29,20 @@ DASHSIM = os.path.join(SOURCE, "tools", "dashsim", "dashsim.py")
 DESKTOP = os.path.join(SOURCE, "tools", "dashsim", "fixtures", "desktop.json")
 USER, PASSWORD = "admin", "Bench-pw1"
 
+COMMANDS = {
+    "show": ["-t", "computersystem[0]", "show"],
+    "power-status": ["-t", "computersystem[0]", "power", "status"],
+    "enumerate-user": ["enumerate", "user"],
+    "enumerate-role": ["enumerate", "role"],
+    "enumerate-computersystem": ["enumerate", "computersystem"],
+}
+
 VOLATILE = re.compile(r"<wsa:MessageID[^>]*>[^<]*</wsa:MessageID>|<wsa:To[^>]*>[^<]*</wsa:To>")
 
 
-def start_simulator(log, delay_ms):
+def start_simulator(fixture, log, delay_ms):
     process = subprocess.Popen(
-        ["python3", DASHSIM, "--fixture", DESKTOP, "--port", "0", "--user", USER, "--password", PASSWORD,
+        ["python3", DASHSIM, "--fixture", fixture, "--port", "0", "--user", USER, "--password", PASSWORD,
          "--log", log, "--delay-ms", str(delay_ms)], stdout=subprocess.PIPE, text=True)
     for line in process.stdout:
         if line.startswith("listening on "):
@@ -52,37 +65,83 @@ def exchanges(log):
     return http, envelopes
 
 
+def reference(classname, keys):
+    return {"class": classname, "namespace": "root/cimv2", "keys": keys}
+
+
+def grown_fixture(count, path):
+    """The desktop fixture with `count` more accounts (identity, member of ReadOnly) and roles (one privilege)."""
+    with open(DESKTOP, encoding="utf-8") as f:
+        root = json.load(f)
+    rows = root["namespaces"]["root/cimv2"]
+    readonly = reference("CIM_Role", {"CreationClassName": "CIM_Role", "Name": "ReadOnly"})
+    for i in range(count):
+        account = copy.deepcopy(rows["CIM_Account"][0])
+        account.update(Name="Bench%d" % i, UserID="bench%d" % i, ElementName="bench%d" % i)
+        rows["CIM_Account"].append(account)
+        keys = {k: account[k] for k in ("SystemCreationClassName", "SystemName", "CreationClassName", "Name")}
+        identity = {"InstanceID": "Bench:Identity:%d" % i}
+        rows["CIM_Identity"].append(dict(identity, ElementName=account["UserID"]))
+        rows["CIM_AssignedIdentity"].append({"IdentityInfo": reference("CIM_Identity", identity),
+                                             "ManagedElement": reference("CIM_Account", keys)})
+        rows["CIM_MemberOfCollection"].append({"Collection": readonly,
+                                               "Member": reference("CIM_Identity", identity)})
+        role = {"CreationClassName": "CIM_Role", "Name": "Bench%d" % i}
+        rows["CIM_Role"].append(dict(role, ElementName=role["Name"], RoleCharacteristics=[]))
+        privilege = {"InstanceID": "Bench:Privilege:%d" % i}
+        rows["CIM_Privilege"].append(dict(privilege, ElementName="Bench rights", Activities=[5],
+                                          ActivityQualifiers=["*"], QualifierFormats=[9]))
+        rows["CIM_MemberOfCollection"].append({"Collection": reference("CIM_Role", role),
+                                               "Member": reference("CIM_Privilege", privilege)})
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(root, f)
+    return path
+
+
+def measure(binary, env, fixture, words, runs, delay_ms, tmp):
+    times = []
+    for run in range(runs):
+        log = os.path.join(tmp, "sim-%s-%d.log" % (words[-1], run))
+        process, port = start_simulator(fixture, log, delay_ms)
+        try:
+            started = time.monotonic()
+            result = subprocess.run([binary, "-h", "127.0.0.1", "-p", str(port), "-S", "http", "-u", USER,
+                                     "-P", PASSWORD, *words],
+                                    capture_output=True, text=True, env=env, cwd=os.path.dirname(binary))
+            elapsed = time.monotonic() - started
+        finally:
+            process.send_signal(signal.SIGTERM)
+            process.wait(timeout=10)
+            process.stdout.close()
+        if result.returncode != 0:
+            sys.exit("%s failed: %s" % (" ".join(words), result.stderr))
+        http, envelopes = exchanges(log)
+        repeated = len(envelopes) - len(set(envelopes))
+        times.append(elapsed)
+        print("  run %d: %d HTTP requests, %d WS-Management exchanges, %d repeated, %.3f s"
+              % (run + 1, http, len(envelopes), repeated, elapsed))
+    return statistics.median(times)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("stage")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--delay-ms", type=int, default=20)
+    parser.add_argument("--extra-accounts", type=int, default=0)
+    parser.add_argument("--command", action="append", choices=sorted(COMMANDS))
     args = parser.parse_args()
-    binary = os.path.join(args.stage, "bin", "vantrel")
-    env = dict(os.environ, VANTREL_REGISTRY_FILE=os.path.join(args.stage, "registry.reg"))
-    times = []
+    # The command runs from its own folder, so a relative stage is made absolute first.
+    stage = os.path.abspath(args.stage)
+    binary = os.path.join(stage, "bin", "vantrel")
+    env = dict(os.environ, VANTREL_REGISTRY_FILE=os.path.join(stage, "registry.reg"))
     with tempfile.TemporaryDirectory() as tmp:
-        for run in range(args.runs):
-            log = os.path.join(tmp, "sim%d.log" % run)
-            process, port = start_simulator(log, args.delay_ms)
-            try:
-                started = time.monotonic()
-                result = subprocess.run([binary, "-h", "127.0.0.1", "-p", str(port), "-S", "http", "-u", USER,
-                                         "-P", PASSWORD, "-t", "computersystem[0]", "show"],
-                                        capture_output=True, text=True, env=env, cwd=os.path.dirname(binary))
-                elapsed = time.monotonic() - started
-            finally:
-                process.send_signal(signal.SIGTERM)
-                process.wait(timeout=10)
-                process.stdout.close()
-            if result.returncode != 0:
-                sys.exit("show failed: %s" % result.stderr)
-            http, envelopes = exchanges(log)
-            repeated = len(envelopes) - len(set(envelopes))
-            times.append(elapsed)
-            print("run %d: %d HTTP requests, %d WS-Management exchanges, %d repeated, %.3f s"
-                  % (run + 1, http, len(envelopes), repeated, elapsed))
-    print("median %.3f s over %d runs (reply delay %d ms)" % (statistics.median(times), args.runs, args.delay_ms))
+        fixture = grown_fixture(args.extra_accounts, os.path.join(tmp, "fixture.json")) \
+            if args.extra_accounts else DESKTOP
+        for name in args.command or list(COMMANDS):
+            print("%s:" % name)
+            median = measure(binary, env, fixture, COMMANDS[name], args.runs, args.delay_ms, tmp)
+            print("  median %.3f s over %d runs (reply delay %d ms)" % (median, args.runs, args.delay_ms))
 
 
 if __name__ == "__main__":

@@ -94,23 +94,11 @@ std::optional<std::string> referenceNamespace(const CMPIInstance& instance, cons
     return std::string(text);
 }
 
-// Reads the namespaces from the first conformance record of the candidate.
-void readNamespaces(NativeClient& client, const RequestOptions& options, const xmlDoc* enumerateReply,
-                    CMPIStatus* status) {
-    WsManClient& wsman = *client.wsman;
-    std::string context = enumerationContext(xml::findChild(xml::rootElement(enumerateReply), kSoap, "Body"));
-    xml::DocPtr reply = sendAndRead(wsman, buildPullRequest(wsman, kConformsToProfile, options, context));
-    debugDump("Pull reply:\n", reply);
-    if (!reply || !replySucceeded(wsman, reply.get())) {
-        if (reply) {
-            faultToStatus(reply.get(), status);
-        } else {
-            httpStatusText(wsman, status);
-        }
-        return;
-    }
-    xmlNode* body = xml::findChild(xml::rootElement(reply.get()), kSoap, "Body");
-    xmlNode* items = findItems(body != nullptr ? body : xml::rootElement(reply.get()));
+// The first conformance record names both namespaces; the rest is not read.
+constexpr unsigned kConformanceBatch = 250;
+
+void readNamespacesFrom(NativeClient& client, const xmlNode* body) {
+    xmlNode* items = findItems(body);
     if (items == nullptr) return;
     CMPIPtr<CMPIInstance> instance = xmlToInstance(nullptr, items, false);
     if (!instance) return;
@@ -122,6 +110,51 @@ void readNamespaces(NativeClient& client, const RequestOptions& options, const x
     }
     client.fallbackNamespace.reset();
     client.fallbackAttempted = false;
+}
+
+bool holdsItems(const xmlNode* body) {
+    return xml::firstElementChild(findItems(body)) != nullptr;
+}
+
+// Records left unread stay open on the system until it expires them: a
+// context that is still open after the first record is given back.
+void releaseUnread(WsManClient& wsman, const RequestOptions& options, const xmlNode* body) {
+    if (findEndOfSequence(body) != nullptr) return;
+    const std::string context = enumerationContext(body);
+    if (context.empty()) return;
+    sendAndRead(wsman, buildReleaseRequest(wsman, kConformsToProfile, options, context));
+}
+
+xmlNode* bodyOf(const xmlDoc* reply) {
+    xmlNode* body = xml::findChild(xml::rootElement(reply), kSoap, "Body");
+    return body != nullptr ? body : xml::rootElement(reply);
+}
+
+// Reads the namespaces from the first conformance record of the candidate:
+// from the Enumerate reply itself, or from one Pull when the system ignored
+// the optimisation and sent only a context.
+void readNamespaces(NativeClient& client, const RequestOptions& options, const xmlDoc* enumerateReply,
+                    CMPIStatus* status) {
+    WsManClient& wsman = *client.wsman;
+    const xmlNode* enumerated = bodyOf(enumerateReply);
+    if (holdsItems(enumerated) || findEndOfSequence(enumerated) != nullptr) {
+        readNamespacesFrom(client, enumerated);
+        releaseUnread(wsman, options, enumerated);
+        return;
+    }
+    const std::string context = enumerationContext(enumerated);
+    xml::DocPtr reply = sendAndRead(wsman, buildPullRequest(wsman, kConformsToProfile, options, context));
+    debugDump("Pull reply:\n", reply);
+    if (!reply || !replySucceeded(wsman, reply.get())) {
+        if (reply) {
+            faultToStatus(reply.get(), status);
+        } else {
+            httpStatusText(wsman, status);
+        }
+        return;
+    }
+    readNamespacesFrom(client, bodyOf(reply.get()));
+    releaseUnread(wsman, options, bodyOf(reply.get()));
 }
 
 }  // namespace
@@ -150,6 +183,8 @@ int discoverInteropNamespace(NativeClient& client, CMPIStatus* status) {
     for (const auto& candidate : candidates) {
         RequestOptions options;
         options.cimNamespace = candidate;
+        options.flags = kFlagOptimizeEnumeration;
+        options.maxElements = kConformanceBatch;
         xml::DocPtr reply = sendAndRead(wsman, buildEnumerateRequest(wsman, kConformsToProfile, options));
         debugDump("Enumerate reply:\n", reply);
         if (reply && replySucceeded(wsman, reply.get())) {

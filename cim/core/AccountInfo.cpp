@@ -1,6 +1,7 @@
 // Reading accounts with their roles, enabling, disabling and deleting them.
 #include "cim/core/AccountInfo.h"
 
+#include "cim/core/AssociationTables.h"
 #include "cim/core/Associations.h"
 #include "cim/core/CIMClassPattern.h"
 #include "cim/core/ValueMaps.h"
@@ -15,6 +16,35 @@ namespace {
 
 constexpr std::uint16_t kEnable = 2;
 constexpr std::uint16_t kDisable = 3;
+
+const Association kAssignedIdentity{"CIM_AssignedIdentity", "CIM_Identity", "ManagedElement", "IdentityInfo"};
+const Association kIdentityRoles{"CIM_MemberOfCollection", "CIM_Role", "Member", "Collection"};
+const std::vector<std::string> kRoleNameProperties = {"ElementName", "Name"};
+
+// What a listing of accounts joins instead of walking from every account.
+struct AccountRoleTables {
+    AssociationTable identities;
+    AssociationTable memberships;
+    InstanceTable roles;
+};
+
+// The three tables, one enumeration each; none when the system refuses one.
+std::optional<AccountRoleTables> readAccountRoleTables(IClient* client)
+{
+    auto identities = AssociationTable::read(client, kAssignedIdentity);
+    if (!identities) {
+        return std::nullopt;
+    }
+    auto memberships = AssociationTable::read(client, kIdentityRoles);
+    if (!memberships) {
+        return std::nullopt;
+    }
+    auto roles = InstanceTable::read(client, "CIM_Role", kRoleNameProperties);
+    if (!roles) {
+        return std::nullopt;
+    }
+    return AccountRoleTables{std::move(*identities), std::move(*memberships), std::move(*roles)};
+}
 
 int changeState(const CIMHandle<CIM_Account>& account, std::uint16_t state)
 {
@@ -54,6 +84,33 @@ std::optional<std::vector<std::string>> roleNames(const COALObject& account,
     }
 }
 
+// As roleNames, from the tables: the identities of the account, the roles
+// each identity is a member of, and the ElementName of each role.
+std::optional<std::vector<std::string>> joinedRoleNames(const AccountRoleTables& tables, const COALObject& account)
+{
+    try {
+        std::vector<std::string> names;
+        for (const CCIMObjectPath& identity : tables.identities.farEnds(account.getObjectPath())) {
+            for (const CCIMObjectPath& reference : tables.memberships.farEnds(identity)) {
+                const CCIMInstance* found = tables.roles.find(reference);
+                if (found == nullptr) {
+                    continue;
+                }
+                CIM_Role role(*found);
+                role.initialize(account.getClient());
+                role.setPropertyList(kRoleNameProperties, false);
+                names.push_back(role.getStringProperty("ElementName"));
+            }
+        }
+        if (names.empty()) {
+            return std::nullopt;
+        }
+        return names;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 }  // namespace
 
 int CIM_Account::enable(const CIMHandle<CIM_Account>& account) { return changeState(account, kEnable); }
@@ -69,13 +126,21 @@ AccountInfo makeAccountInfo(const CIM_AccountSnapshot& snapshot, const CIMHandle
     return info;
 }
 
+// The tables are read once, after the accounts and only when there are
+// any; a system that refuses them gets the walks from every account.
 std::optional<std::vector<AccountInfo>> collectAccountInfo(IClient* client)
 {
-    return collectClassRecords<CIM_Account>(client, [](const CIMEnumerationCursor& cursor) {
+    bool tablesRead = false;
+    std::optional<AccountRoleTables> tables;
+    return collectClassRecords<CIM_Account>(client, [&](const CIMEnumerationCursor& cursor) {
         CIM_Account account = getAccount(cursor);
         account.clearPropertyList(false);
         AccountInfo info = makeAccountInfo(account.snapshot(), nullptr);
-        info.Roles = roleNames(account, {"ElementName", "Name"});
+        if (!tablesRead) {
+            tables = readAccountRoleTables(client);
+            tablesRead = true;
+        }
+        info.Roles = tables ? joinedRoleNames(*tables, account) : roleNames(account, kRoleNameProperties);
         return info;
     });
 }

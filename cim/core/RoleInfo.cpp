@@ -1,6 +1,7 @@
 // Reading roles and the privileges that belong to them.
 #include "cim/core/RoleInfo.h"
 
+#include "cim/core/AssociationTables.h"
 #include "cim/core/Associations.h"
 #include "cim/core/classes/CIM_Privilege.h"
 
@@ -11,6 +12,49 @@ namespace pelk {
 namespace {
 
 constexpr std::uint16_t kStatic = 2;
+
+const Association kRolePrivileges{"CIM_MemberOfCollection", "CIM_Privilege", "Collection", "Member"};
+
+// What a listing of roles joins instead of walking from every role.
+struct PrivilegeTables {
+    AssociationTable memberships;
+    InstanceTable privileges;
+};
+
+// Both tables, one enumeration each; none when the system refuses one.
+std::optional<PrivilegeTables> readPrivilegeTables(IClient* client)
+{
+    auto memberships = AssociationTable::read(client, kRolePrivileges);
+    if (!memberships) {
+        return std::nullopt;
+    }
+    auto privileges = InstanceTable::read(client, "CIM_Privilege", {"InstanceID"});
+    if (!privileges) {
+        return std::nullopt;
+    }
+    return PrivilegeTables{std::move(*memberships), std::move(*privileges)};
+}
+
+// As makeRoleInfo, from the tables: the InstanceID of every privilege among
+// the members of the role.
+RoleInfo joinedRoleInfo(const PrivilegeTables& tables, const CIMHandle<CIM_Role>& role)
+{
+    RoleInfo info{role->snapshot(), std::nullopt};
+    try {
+        std::vector<std::string> ids;
+        for (const CCIMObjectPath& member : tables.memberships.farEnds(role->getObjectPath())) {
+            if (const CCIMInstance* found = tables.privileges.find(member)) {
+                ids.push_back(COALObject(*found).readStringProperty("InstanceID").value_or(""));
+            }
+        }
+        if (!ids.empty()) {
+            info.Privileges = std::move(ids);
+        }
+    } catch (const std::exception&) {
+        info.Privileges.reset();
+    }
+    return info;
+}
 
 std::vector<CIM_Privilege> rolePrivileges(const CIMHandle<CIM_Role>& role, const std::vector<std::string>& properties)
 {
@@ -108,10 +152,20 @@ RoleInfo makeRoleInfo(const CIM_RoleSnapshot& snapshot, const CIMHandle<CIM_Role
 
 RoleInfo getRoleInfo(const CIMHandle<CIM_Role>& role) { return makeRoleInfo(role->snapshot(), &role); }
 
+// The tables are read once, after the roles and only when there are any; a
+// system that refuses them gets the walk from every role.
 std::optional<std::vector<RoleInfo>> collectRoleInfo(IClient* client)
 {
-    return collectClassRecords<CIM_Role>(
-        client, [](const CIMEnumerationCursor& cursor) { return getRoleInfo(CIM_Role::fromObject(getRole(cursor))); });
+    bool tablesRead = false;
+    std::optional<PrivilegeTables> tables;
+    return collectClassRecords<CIM_Role>(client, [&](const CIMEnumerationCursor& cursor) {
+        const CIMHandle<CIM_Role> role = CIM_Role::fromObject(getRole(cursor));
+        if (!tablesRead) {
+            tables = readPrivilegeTables(client);
+            tablesRead = true;
+        }
+        return tables ? joinedRoleInfo(*tables, role) : getRoleInfo(role);
+    });
 }
 
 bool isStaticRole(const RoleInfo& role)

@@ -4,6 +4,7 @@
 // (UserOfService), never from one that names another system.
 #pragma once
 
+#include "cim/core/SameInstance.h"
 #include "cim/core/classes/CIM_ComputerSystem.h"
 #include "cim/services/classes/CIM_AssociatedPowerManagementService.h"
 
@@ -24,12 +25,7 @@ std::vector<CIM_AssociatedPowerManagementService> listAssociatedPowerManagementS
 // ECIMError, ECIMInvalidData or EInvalidValueObject when it cannot be read.
 CCIMObjectPath getObjectPathValue(COALObject& object, const std::string& name);
 CCIMObjectPath getUserOfService(COALObject& association);
-
-// True when `reference` names the instance at `path`: the same class (letter
-// case aside; an empty class matches) and every key of `path` present in
-// `reference` with the same value. Namespaces are not compared, since a
-// reference may carry one where an enumerated path does not.
-bool namesSameInstance(const CCIMObjectPath& path, const CCIMObjectPath& reference);
+CCIMObjectPath getServiceProvided(COALObject& association);
 
 // The first of `associations` whose UserOfService names `systemPath`; a
 // reference that cannot be read skips its association.

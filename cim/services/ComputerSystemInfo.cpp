@@ -12,7 +12,7 @@ namespace pelk {
 
 namespace {
 
-using CapabilityReader = std::function<void(ComputerSystemInfo&, const CIMHandle<CIM_ComputerSystem>&)>;
+using CapabilityReader = std::function<void(ComputerSystemInfo&, IClient*, CIM_AssociatedPowerManagementService*)>;
 
 std::optional<std::vector<ComputerSystemInfo>> listInfo(IClient* client, const CapabilityReader& readCapabilities)
 {
@@ -26,16 +26,14 @@ std::optional<std::vector<ComputerSystemInfo>> listInfo(IClient* client, const C
         CIMHandle<CIM_ComputerSystem> system = CIM_ComputerSystem::fromObject(systems.get<CIM_ComputerSystem>());
         system->initialize(client);
         ComputerSystemInfo info = fillComputerSystemInfo(system->snapshot(), nullptr);
-        std::optional<CIM_AssociatedPowerManagementServiceSnapshot> power;
+        CIM_AssociatedPowerManagementService* own = nullptr;
         try {
-            if (auto* own = findAssociationOf(system->getObjectPath(), associations)) {
-                power = own->snapshot();
-            }
+            own = findAssociationOf(system->getObjectPath(), associations);
         } catch (const std::exception&) {
             // A system whose path cannot be read has no power data.
         }
-        setAssociatedPowerData(info, power);
-        readCapabilities(info, system);
+        setAssociatedPowerData(info, own != nullptr ? std::optional(own->snapshot()) : std::nullopt);
+        readCapabilities(info, client, own);
         records.push_back(std::move(info));
     }
     return records;
@@ -46,17 +44,24 @@ std::optional<std::vector<ComputerSystemInfo>> listInfo(IClient* client, const C
 const std::vector<std::string>& associatedPowerProperties()
 {
     static const std::vector<std::string> kList = {
-        "UserOfService",       "PowerState",  "OtherPowerState",
+        "UserOfService",       "ServiceProvided",          "PowerState",  "OtherPowerState",
         "RequestedPowerState", "OtherRequestedPowerState", "PowerOnTime",
         "AvailableRequestedPowerStates", "TransitioningToPowerState"};
     return kList;
 }
 
-void ComputerSystemInfo::readPowerCapabilities(const CIMHandle<CIM_ComputerSystem>& system)
+// The association already read names the service, so the service is not
+// walked to again from the system.
+void ComputerSystemInfo::readServiceCapabilities(IClient* client, CIM_AssociatedPowerManagementService& association)
 {
-    CIM_PowerManagementService service{CCIMInstance(nullptr, false)};
+    std::optional<CCIMObjectPath> service;
+    try {
+        service = getServiceProvided(association);
+    } catch (const std::exception&) {
+        return;
+    }
     CIM_PowerManagementCapabilities found{CCIMInstance(nullptr, false)};
-    if (findPowerManagementService(system, service, found)) {
+    if (findServiceCapabilities(client, *service, found)) {
         capabilities = found.snapshot();
     }
 }
@@ -79,17 +84,37 @@ void setAssociatedPowerData(ComputerSystemInfo& info,
     info.power.RequestedPowerStateText = mapValue(power->RequestedPowerState, requestedPowerStateText);
 }
 
-ComputerSystemInfo fillComputerSystemInfo(const CIM_ComputerSystemSnapshot& snapshot,
-                                          const CIMHandle<CIM_ComputerSystem>* system)
+namespace {
+
+// The system's own association gives the power data and, when asked for,
+// the service whose capabilities are read.
+ComputerSystemInfo readSystemPowerData(const CIM_ComputerSystemSnapshot& snapshot,
+                                       const CIMHandle<CIM_ComputerSystem>* system, bool withCapabilities)
 {
     ComputerSystemInfo info{snapshot, {}, {}};
     if (system == nullptr || system->empty()) {
         return info;
     }
-    (*system)->getClient();
-    setAssociatedPowerData(info, readAssociatedPowerData(*system, associatedPowerProperties()));
-    info.readPowerCapabilities(*system);
+    IClient* client = (*system)->getClient();
+    auto associations = listAssociatedPowerManagementServices(client, associatedPowerProperties());
+    CIM_AssociatedPowerManagementService* own =
+        associations.empty() ? nullptr : findAssociationOf((*system)->getObjectPath(), associations);
+    if (own == nullptr) {
+        return info;
+    }
+    setAssociatedPowerData(info, own->snapshot());
+    if (withCapabilities) {
+        info.readServiceCapabilities(client, *own);
+    }
     return info;
+}
+
+}  // namespace
+
+ComputerSystemInfo fillComputerSystemInfo(const CIM_ComputerSystemSnapshot& snapshot,
+                                          const CIMHandle<CIM_ComputerSystem>* system)
+{
+    return readSystemPowerData(snapshot, system, true);
 }
 
 ComputerSystemInfo readComputerSystemInfo(const CIMHandle<CIM_ComputerSystem>& system)
@@ -100,17 +125,28 @@ ComputerSystemInfo readComputerSystemInfo(const CIMHandle<CIM_ComputerSystem>& s
     return fillComputerSystemInfo(system->snapshot(), &system);
 }
 
+ComputerSystemInfo readComputerSystemPowerState(const CIMHandle<CIM_ComputerSystem>& system)
+{
+    if (system.empty()) {
+        return {};
+    }
+    return readSystemPowerData(system->snapshot(), &system, false);
+}
+
 std::optional<std::vector<ComputerSystemInfo>> listComputerSystemInfo(IClient* client)
 {
-    return listInfo(client, [](ComputerSystemInfo& info, const CIMHandle<CIM_ComputerSystem>& system) {
-        info.readPowerCapabilities(system);
+    return listInfo(client, [](ComputerSystemInfo& info, IClient* connection,
+                               CIM_AssociatedPowerManagementService* association) {
+        if (association != nullptr) {
+            info.readServiceCapabilities(connection, *association);
+        }
     });
 }
 
 std::optional<std::vector<ComputerSystemInfo>> listComputerSystemInfoWithCapabilities(
     IClient* client, const std::vector<CIM_PowerManagementCapabilitiesSnapshot>& capabilities)
 {
-    return listInfo(client, [&capabilities](ComputerSystemInfo& info, const CIMHandle<CIM_ComputerSystem>&) {
+    return listInfo(client, [&capabilities](ComputerSystemInfo& info, IClient*, CIM_AssociatedPowerManagementService*) {
         info.setPowerCapabilities(capabilities);
     });
 }

@@ -23,25 +23,31 @@ struct ComputerSystemInfo : CIM_ComputerSystemSnapshot {
     // field absent when none was found.
     CIM_PowerManagementCapabilitiesSnapshot capabilities;
 
-    // Runs findPowerManagementService and, when both are found, sets the
-    // capabilities; otherwise leaves them as they are.
-    void readPowerCapabilities(const CIMHandle<CIM_ComputerSystem>& system);
+    // Sets the capabilities of the service the association names
+    // (ServiceProvided), one request; leaves them as they are when the
+    // reference cannot be read or the service has none.
+    void readServiceCapabilities(IClient* client, CIM_AssociatedPowerManagementService& association);
     // The capabilities from the first record; nothing for an empty list.
     void setPowerCapabilities(const std::vector<CIM_PowerManagementCapabilitiesSnapshot>& records);
 };
 
-// The properties every power read of an association asks for.
+// The properties every power read of an association asks for, the two
+// references included.
 const std::vector<std::string>& associatedPowerProperties();
 
 // The snapshot's own fields; with a system (not null) also its power data:
 // one enumeration of the power associations (the system's own is used; none
-// gives no power state) and the two requests that find its capabilities.
+// gives no power state and no capabilities) and one walk from the service
+// that association names to its capabilities.
 // A system without a client raises std::logic_error before any request;
 // client errors pass through.
 ComputerSystemInfo fillComputerSystemInfo(const CIM_ComputerSystemSnapshot& snapshot,
                                           const CIMHandle<CIM_ComputerSystem>* system);
 // fillComputerSystemInfo of the held system's snapshot and the system.
 ComputerSystemInfo readComputerSystemInfo(const CIMHandle<CIM_ComputerSystem>& system);
+// As readComputerSystemInfo without the capabilities: the one enumeration of
+// the power associations, for the commands that print the power state only.
+ComputerSystemInfo readComputerSystemPowerState(const CIMHandle<CIM_ComputerSystem>& system);
 
 // One record per CIM_ComputerSystem, in enumeration order; the associations
 // are listed once for all systems. Nothing when the enumeration of systems

@@ -76,6 +76,19 @@ CIMEnumerationCursor powerManagementCapabilitiesOf(IClient* client, const COALOb
     return traverseAssociation(client, service, kPowerCapabilities, properties);
 }
 
+bool findServiceCapabilities(IClient* client, const CCIMObjectPath& servicePath,
+                             CIM_PowerManagementCapabilities& capabilities)
+{
+    CIM_PowerManagementService service{CCIMInstance(servicePath)};
+    service.initialize(client);
+    CIMEnumerationCursor found = powerManagementCapabilitiesOf(client, service, powerManagementPropertyList());
+    if (found.isEnd()) {
+        return false;
+    }
+    capabilities = found.get<CIM_PowerManagementCapabilities>();
+    return true;
+}
+
 bool findPowerManagementService(const CIMHandle<CIM_ComputerSystem>& system, CIM_PowerManagementService& service,
                                 CIM_PowerManagementCapabilities& capabilities)
 {

@@ -24,6 +24,11 @@ CIMEnumerationCursor powerManagementServicesOf(IClient* client, const COALObject
 CIMEnumerationCursor powerManagementCapabilitiesOf(IClient* client, const COALObject& service,
                                                    const std::vector<std::string>& properties);
 
+// Assigns the first capabilities of the service at `servicePath` (one
+// request, with powerManagementPropertyList); false when it has none.
+bool findServiceCapabilities(IClient* client, const CCIMObjectPath& servicePath,
+                             CIM_PowerManagementCapabilities& capabilities);
+
 // Assigns the system's first service, then that service's first capabilities
 // (two requests); true when both were found. The service stays assigned when
 // only the capabilities are missing. False for an empty handle.

@@ -85,7 +85,7 @@ int CComputerSystemExec::doPower(const std::vector<std::string>& words)
     try {
         const std::string word = toLowerCopy(words[1]);
         if (word == "status") {
-            const auto info = pelk::readComputerSystemInfo(system_);
+            const auto info = pelk::readComputerSystemPowerState(system_);
             std::cout << padRight("Power state", 14) << ": " << valueOrNA(info.power.PowerStateText) << std::flush;
             return 0;
         }

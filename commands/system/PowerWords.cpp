@@ -124,7 +124,7 @@ Json::Value codeNameTable(const PowerStateText& text)
 int writePowerStatus(const SystemHandle& system)
 {
     ComputerSystem_Dispatcher record;
-    buildPowerStatusRecord(record, pelk::readComputerSystemInfo(system));
+    buildPowerStatusRecord(record, pelk::readComputerSystemPowerState(system));
     writeJson(&record);
     return 0;
 }

@@ -46,6 +46,8 @@ def parse_args(argv):
     p.add_argument("--systems", type=int, default=1, help="serve N systems on consecutive ports")
     p.add_argument("--require-namespace", action="store_true",
                    help="refuse requests without a __cimnamespace selector (as some controllers do)")
+    p.add_argument("--association-filter-only", action="store_true",
+                   help="refuse an Enumerate of an association class without a filter (as some controllers do)")
     p.add_argument("--job-polls", type=int, default=2, help="reads of a job before it completes")
     p.add_argument("--power-job", action="store_true",
                    help="RequestPowerStateChange starts a CIM_ConcreteJob (4096) instead of finishing at once")

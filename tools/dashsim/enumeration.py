@@ -164,7 +164,12 @@ def select(system, req, body):
         if wildcard:
             raise Fault("wsman:UnsupportedFeature", "Enumerating every class needs a filter.",
                         detail=WSMAN_DETAIL + "FilteringRequired")
-        return repo.instances(system.namespace(req, cls), cls), None
+        ns = system.namespace(req, cls)
+        # The profile registrations of the interop namespace stay enumerable: clients find the namespaces there.
+        if cls.association and getattr(system.config, "association_filter_only", False) and "interop" not in ns:
+            raise Fault("wsman:UnsupportedFeature", "%s is served through the association filter only." % cls.name,
+                        detail=WSMAN_DETAIL + "FilteringRequired")
+        return repo.instances(ns, cls), None
     dialect = filt.get("Dialect") or "http://www.w3.org/TR/1999/REC-xpath-19991116"
     if dialect in (CQL, WQL):
         return _query(system, req, cls, filt)

@@ -701,6 +701,25 @@ class SwitchTests(unittest.TestCase):
             self.assertIn("Authorization: Basic ***", text)
             self.assertNotIn(PASSWORD, text)
 
+    def test_association_filter_only(self):
+        role = epr_xml(BASE + "CIM_Role", {"CreationClassName": "CIM_Role", "Name": "Administrator"}, "root/cimv2",
+                       "wsmb:Object")
+        with simulator("--association-filter-only", auth=("--auth", "none")) as sim:
+            client = Client(sim.port)
+            for cls in ("CIM_MemberOfCollection", "CIM_AssignedIdentity", "CIM_Component"):
+                with self.subTest(cls):
+                    root, exchanges = enumerate_all(client, BASE + cls)
+                    self.assertEqual((fault_subcode(root), exchanges), ("wsman:UnsupportedFeature", 1))
+                    self.assertIn("FilteringRequired", ET.tostring(root, encoding="unicode"))
+            items, _ = enumerate_all(client, BASE + "CIM_Role", max_elements=10)
+            self.assertEqual(len(items), 3)
+            items, _ = enumerate_all(client, BASE + "CIM_ElementConformsToProfile", max_elements=100)
+            self.assertEqual(len(items), 11)
+            members = associated_instances(client, role, AssociationClassName="CIM_MemberOfCollection",
+                                           ResultClassName="CIM_Privilege")
+            self.assertEqual(len(members), 1)
+            client.close()
+
     def test_delay(self):
         with simulator("--delay-ms", "150", auth=("--auth", "none")) as sim:
             start = time.monotonic()

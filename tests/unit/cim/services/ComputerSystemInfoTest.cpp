@@ -14,7 +14,7 @@ namespace {
 
 using testing::rows;
 
-TEST(ComputerSystemInfoTest, DesktopWithPowerDataInThreeRequests)
+TEST(ComputerSystemInfoTest, DesktopWithPowerDataInTwoRequests)
 {
     auto client = testing::clientOf(testing::desktopRoot());
     auto system = testing::systemNamed(*client, "DASH-DESKTOP-01");
@@ -30,10 +30,57 @@ TEST(ComputerSystemInfoTest, DesktopWithPowerDataInThreeRequests)
               (std::vector<std::string>{"Power State Settable", "Power Cycling Supported"}));
     EXPECT_EQ(info.capabilities.PowerStatesSupportedTexts->front(), "On");
     EXPECT_EQ(info.DedicatedTexts, (std::vector<std::string>{"Desktop"}));
-    // One enumeration of the power associations, two association walks.
+    // One enumeration of the power associations; the service is the one the
+    // system's association names, so the one walk goes to its capabilities.
     EXPECT_EQ(client->countOf("Enumerate"), 1U);
-    EXPECT_EQ(client->countOf("Associators"), 2U);
-    EXPECT_EQ(client->requests().size(), 3U);
+    EXPECT_EQ(client->countOf("Associators"), 1U);
+    EXPECT_EQ(client->requests().back().className, "CIM_PowerManagementCapabilities");
+    EXPECT_EQ(client->requests().size(), 2U);
+}
+
+TEST(ComputerSystemInfoTest, PowerStateAloneIsOneEnumeration)
+{
+    auto client = testing::clientOf(testing::desktopRoot());
+    auto system = testing::systemNamed(*client, "DASH-DESKTOP-01");
+    client->clearRequests();
+    const ComputerSystemInfo info = readComputerSystemPowerState(system);
+    EXPECT_EQ(info.Name, "DASH-DESKTOP-01");
+    EXPECT_EQ(info.power.PowerStateText, "On");
+    EXPECT_FALSE(info.capabilities.PowerChangeCapabilities.has_value());
+    EXPECT_EQ(client->countOf("Enumerate"), 1U);
+    EXPECT_EQ(client->requests().size(), 1U);
+}
+
+TEST(ComputerSystemInfoTest, CapabilitiesAreThoseOfTheServiceTheAssociationNames)
+{
+    // A second service with capabilities of its own; the desktop's association
+    // names it, so its capabilities are shown, not the first service's.
+    Json::Value root = testing::desktopRoot();
+    Json::Value service = rows(root, "CIM_PowerManagementService")[0];
+    service["Name"] = "Second power service";
+    rows(root, "CIM_PowerManagementService").append(service);
+    Json::Value capabilities = rows(root, "CIM_PowerManagementCapabilities")[0];
+    capabilities["InstanceID"] = "Second capabilities";
+    capabilities["PowerStatesSupported"] = Json::Value(Json::arrayValue);
+    capabilities["PowerStatesSupported"].append(8);
+    rows(root, "CIM_PowerManagementCapabilities").append(capabilities);
+    Json::Value serviceKeys;
+    for (const char* key : {"SystemCreationClassName", "SystemName", "CreationClassName", "Name"}) {
+        serviceKeys[key] = service[key];
+    }
+    Json::Value link;
+    link["ManagedElement"]["class"] = "CIM_PowerManagementService";
+    link["ManagedElement"]["keys"] = serviceKeys;
+    link["Capabilities"]["class"] = "CIM_PowerManagementCapabilities";
+    link["Capabilities"]["keys"]["InstanceID"] = "Second capabilities";
+    rows(root, "CIM_ElementCapabilities").append(link);
+    rows(root, "CIM_AssociatedPowerManagementService")[0]["ServiceProvided"]["keys"] = serviceKeys;
+    auto client = testing::clientOf(root);
+    const ComputerSystemInfo info = readComputerSystemInfo(testing::systemNamed(*client, "DASH-DESKTOP-01"));
+    EXPECT_EQ(info.capabilities.PowerStatesSupported, (std::vector<std::uint16_t>{8}));
+    auto listed = listComputerSystemInfo(client.get());
+    ASSERT_TRUE(listed.has_value());
+    EXPECT_EQ(listed->front().capabilities.PowerStatesSupported, (std::vector<std::uint16_t>{8}));
 }
 
 TEST(ComputerSystemInfoTest, PowerDataBelongsToItsOwnSystemOnly)
@@ -74,8 +121,10 @@ TEST(ComputerSystemInfoTest, ListingMatchesEachSystemToItsAssociation)
     ASSERT_EQ(listed->size(), 2U);
     EXPECT_EQ((*listed)[0].power.PowerStateText, "Off - Soft");
     EXPECT_EQ((*listed)[1].power.PowerStateText, "On");
-    // The associations are enumerated once for both systems.
+    // The associations are enumerated once for both systems, and each system's
+    // association names its service: one walk per system, to the capabilities.
     EXPECT_EQ(client->countOf("Enumerate"), 2U);
+    EXPECT_EQ(client->countOf("Associators"), 2U);
 
     auto withCapabilities = listComputerSystemInfoWithCapabilities(client.get(), {});
     EXPECT_FALSE((*withCapabilities)[1].capabilities.PowerChangeCapabilities.has_value());

@@ -1,0 +1,50 @@
+// Association classes read whole, one enumeration per class, and followed on
+// the client: a listing then costs the same exchanges for any number of
+// instances, where a walk per instance costs one or two exchanges each.
+#pragma once
+
+#include "cim/core/Associations.h"
+#include "wsman/CIMInstance.h"
+#include "wsman/CIMObjectPath.h"
+#include "wsman/IClient.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pelk {
+
+// The instances of one association class as the pairs of references a walk
+// follows (role end, result-role end).
+class AssociationTable {
+public:
+    // Every instance of the association's class in the client's namespace,
+    // one enumeration. None when the system refuses the enumeration or an
+    // instance lacks one of the two references: the caller then walks.
+    static std::optional<AssociationTable> read(IClient* client, const Association& association);
+
+    // The result-role ends of the instances whose role end names `source`,
+    // in enumeration order.
+    std::vector<CCIMObjectPath> farEnds(const CCIMObjectPath& source) const;
+
+private:
+    std::vector<std::pair<CCIMObjectPath, CCIMObjectPath>> links_;
+};
+
+// The instances of a class (its subclasses included), read whole with a
+// property list and found by the references that name them.
+class InstanceTable {
+public:
+    // One enumeration in the client's namespace; none when it is refused.
+    static std::optional<InstanceTable> read(IClient* client, const std::string& className,
+                                             const std::vector<std::string>& properties);
+
+    // The instance `reference` names; nullptr when none of the table does.
+    const CCIMInstance* find(const CCIMObjectPath& reference) const;
+
+private:
+    std::vector<std::pair<CCIMObjectPath, CCIMInstance>> instances_;
+};
+
+}  // namespace pelk

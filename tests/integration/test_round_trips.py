@@ -1,0 +1,141 @@
+"""Exchanges per command, read from the simulator's log: a command sends what its output needs, a listing of
+accounts or roles costs the same exchanges for any number of them, and a system that refuses the bulk form gets
+the same output through the walks."""
+import copy
+import json
+import os
+import re
+import tempfile
+import unittest
+
+from dashsim_run import DESKTOP, login_json, login_options, simulator
+from vantrel_run import run
+
+ACTION = re.compile(r"<(?:\w+:)?Action\b[^>]*>([^<]*)</")
+RESOURCE = re.compile(r"<(?:\w+:)?ResourceURI\b[^>]*>([^<]*)</")
+
+DISCOVERY = ("Enumerate", "CIM_ElementConformsToProfile")
+SYSTEM = ("Enumerate", "CIM_ComputerSystem")
+POWER_ASSOCIATIONS = ("Enumerate", "CIM_AssociatedPowerManagementService")
+WALK = ("Enumerate", "*")
+
+
+class SimulatorLog:
+    """The WS-Management exchanges the simulator logged, as (operation, class), 401 challenges aside."""
+
+    def __init__(self, path):
+        self.path = path
+        self.offset = 0
+
+    def new_exchanges(self):
+        with open(self.path, encoding="utf-8", errors="replace") as f:
+            f.seek(self.offset)
+            text = f.read()
+            self.offset = f.tell()
+        found = []
+        for block in text.split("=== request ")[1:]:
+            request, _, reply = block.partition("=== reply ")
+            if " 401 " in reply.splitlines()[1]:
+                continue
+            action = ACTION.search(request).group(1).rsplit("/", 1)[-1]
+            resource = RESOURCE.search(request).group(1).rsplit("/", 1)[-1]
+            found.append((action, resource))
+        return found
+
+
+class RoundTripsTest(unittest.TestCase):
+    def start(self, *extra, fixture=DESKTOP):
+        tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(tmp.cleanup)
+        log = SimulatorLog(os.path.join(tmp.name, "sim.log"))
+        context = simulator("--log", log.path, *extra, fixture=fixture)
+        port = context.__enter__()
+        self.addCleanup(context.__exit__, None, None, None)
+        return port, log
+
+    def text(self, port, log, *words):
+        result = run(*login_options(port), *words)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return result.stdout, log.new_exchanges()
+
+    def json(self, port, log, target, *words):
+        request = {**login_json(port), "Commands": list(words)}
+        if target:
+            request["t"] = target
+        result = run("-jdo", stdin=json.dumps(request) + "\n")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return json.loads(result.stdout), log.new_exchanges()
+
+    def test_system_commands_send_what_they_print(self):
+        port, log = self.start()
+        status, exchanges = self.text(port, log, "-t", "computersystem[0]", "power", "status")
+        self.assertEqual(status.strip(), "Power state   : On")
+        self.assertEqual(exchanges, [DISCOVERY, SYSTEM, POWER_ASSOCIATIONS])
+        record, exchanges = self.json(port, log, "computersystem[0]", "power", "status")
+        self.assertEqual(record["PowerState"], "On")
+        self.assertEqual(exchanges, [DISCOVERY, SYSTEM, POWER_ASSOCIATIONS])
+        # The service comes from the association already read: one walk, to its capabilities.
+        shown, exchanges = self.text(port, log, "-t", "computersystem[0]", "show")
+        self.assertIn("Supported Power States              : On,", shown)
+        self.assertEqual(exchanges, [DISCOVERY, SYSTEM, POWER_ASSOCIATIONS, WALK])
+
+    def test_discovery_gives_back_the_conformance_records_it_leaves(self):
+        with open(DESKTOP, encoding="utf-8") as f:
+            root = json.load(f)
+        records = root["namespaces"]["root/interop"]["CIM_ElementConformsToProfile"]
+        for i in range(300):
+            extra = copy.deepcopy(records[-1])
+            extra["ConformantStandard"]["keys"]["InstanceID"] = "DASHSIM:Extra:%d" % i
+            records.append(extra)
+        tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(tmp.cleanup)
+        fixture = os.path.join(tmp.name, "many-profiles.json")
+        with open(fixture, "w", encoding="utf-8") as f:
+            json.dump(root, f)
+        port, log = self.start(fixture=fixture)
+        status, exchanges = self.text(port, log, "-t", "computersystem[0]", "power", "status")
+        self.assertEqual(status.strip(), "Power state   : On")
+        self.assertEqual(exchanges, [DISCOVERY, ("Release", "CIM_ElementConformsToProfile"), SYSTEM,
+                                     POWER_ASSOCIATIONS])
+
+    def test_listings_cost_the_same_for_more_accounts(self):
+        port, log = self.start()
+        listing = [DISCOVERY, ("Enumerate", "CIM_Account"), ("Enumerate", "CIM_AssignedIdentity"),
+                   ("Enumerate", "CIM_MemberOfCollection"), ("Enumerate", "CIM_Role")]
+        before, exchanges = self.text(port, log, "enumerate", "user")
+        self.assertEqual(exchanges, listing)
+        for name in ("carol", "dave"):
+            self.text(port, log, "-t", "computersystem[0]", "user", "add", name, "Pass-" + name)
+        self.text(port, log, "-t", "user[3]", "assignroles", "ReadOnly")
+        log.new_exchanges()
+        after, exchanges = self.text(port, log, "enumerate", "user")
+        self.assertEqual(exchanges, listing)
+        self.assertEqual(after.count("\nUser Instance "), 4)
+        self.assertTrue(after.startswith(before))
+        self.assertIn("User id                     : dave\n", after)
+        self.assertIn("Associated Role(s)          : ReadOnly\n", after)
+        roles, exchanges = self.text(port, log, "enumerate", "role")
+        self.assertIn("Role Name                   : Operator\n", roles)
+        self.assertEqual(exchanges, [DISCOVERY, ("Enumerate", "CIM_Role"), ("Enumerate", "CIM_MemberOfCollection"),
+                                     ("Enumerate", "CIM_Privilege")])
+
+    def test_refused_bulk_form_gives_the_same_listings_through_walks(self):
+        port, log = self.start()
+        expected = {words: self.text(port, log, *words)[0] for words in (("enumerate", "user"),
+                                                                          ("enumerate", "role"))}
+        document, _ = self.json(port, log, None, "enumerate", "role")
+        refusing, refusing_log = self.start("--association-filter-only")
+        users, exchanges = self.text(refusing, refusing_log, "enumerate", "user")
+        self.assertEqual(users, expected[("enumerate", "user")])
+        # The refused enumeration, then an identity walk and a role walk from each of the two accounts.
+        self.assertEqual(exchanges, [DISCOVERY, ("Enumerate", "CIM_Account"), ("Enumerate", "CIM_AssignedIdentity")]
+                         + [WALK] * 4)
+        roles, exchanges = self.text(refusing, refusing_log, "enumerate", "role")
+        self.assertEqual(roles, expected[("enumerate", "role")])
+        self.assertEqual(exchanges, [DISCOVERY, ("Enumerate", "CIM_Role"), ("Enumerate", "CIM_MemberOfCollection")]
+                         + [WALK] * 3)
+        self.assertEqual(self.json(refusing, refusing_log, None, "enumerate", "role")[0], document)
+
+
+if __name__ == "__main__":
+    unittest.main()

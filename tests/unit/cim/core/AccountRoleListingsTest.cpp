@@ -1,0 +1,201 @@
+// The listings of accounts with their roles and of roles with their
+// privileges: the association classes read once each and joined on the
+// client, and the walks per instance when the system refuses that.
+#include "CimTestSupport.h"
+#include "cim/core/AccountInfo.h"
+#include "cim/core/RoleInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace pelk {
+namespace {
+
+Json::Value desktopRoot()
+{
+    std::ifstream file(std::string(VANTREL_SOURCE_DIR) + "/tools/dashsim/fixtures/desktop.json");
+    return testing::parseJson(std::string(std::istreambuf_iterator<char>(file), {}));
+}
+
+Json::Value& rows(Json::Value& root, const char* className)
+{
+    return root["namespaces"]["root/cimv2"][className];
+}
+
+Json::Value reference(const char* className, const Json::Value& keys)
+{
+    Json::Value path;
+    path["class"] = className;
+    path["namespace"] = "root/cimv2";
+    path["keys"] = keys;
+    return path;
+}
+
+Json::Value link(const char* left, Json::Value leftPath, const char* right, Json::Value rightPath)
+{
+    Json::Value row;
+    row[left] = std::move(leftPath);
+    row[right] = std::move(rightPath);
+    return row;
+}
+
+// Account "Extra<i>" with its own identity, a member of the role "ReadOnly".
+void addAccount(Json::Value& root, int i)
+{
+    Json::Value account = rows(root, "CIM_Account")[0];
+    account["Name"] = "Extra" + std::to_string(i);
+    account["UserID"] = "extra" + std::to_string(i);
+    rows(root, "CIM_Account").append(account);
+    Json::Value accountKeys;
+    for (const char* key : {"SystemCreationClassName", "SystemName", "CreationClassName", "Name"}) {
+        accountKeys[key] = account[key];
+    }
+    Json::Value identityKeys;
+    identityKeys["InstanceID"] = "Extra:Identity:" + std::to_string(i);
+    Json::Value identity = identityKeys;
+    rows(root, "CIM_Identity").append(identity);
+    rows(root, "CIM_AssignedIdentity")
+        .append(link("IdentityInfo", reference("CIM_Identity", identityKeys), "ManagedElement",
+                     reference("CIM_Account", accountKeys)));
+    Json::Value roleKeys;
+    roleKeys["CreationClassName"] = "CIM_Role";
+    roleKeys["Name"] = "ReadOnly";
+    rows(root, "CIM_MemberOfCollection")
+        .append(link("Collection", reference("CIM_Role", roleKeys), "Member",
+                     reference("CIM_Identity", identityKeys)));
+}
+
+// Role "Extra<i>" whose one privilege is "Extra:Privilege:<i>".
+void addRole(Json::Value& root, int i)
+{
+    Json::Value roleKeys;
+    roleKeys["CreationClassName"] = "CIM_Role";
+    roleKeys["Name"] = "Extra" + std::to_string(i);
+    Json::Value role = roleKeys;
+    role["ElementName"] = roleKeys["Name"];
+    rows(root, "CIM_Role").append(role);
+    Json::Value privilegeKeys;
+    privilegeKeys["InstanceID"] = "Extra:Privilege:" + std::to_string(i);
+    rows(root, "CIM_Privilege").append(privilegeKeys);
+    rows(root, "CIM_MemberOfCollection")
+        .append(link("Collection", reference("CIM_Role", roleKeys), "Member",
+                     reference("CIM_Privilege", privilegeKeys)));
+}
+
+std::unique_ptr<testing::InMemoryClient> clientOf(const Json::Value& root)
+{
+    return std::make_unique<testing::InMemoryClient>(testing::FixtureRepository::fromJson(root));
+}
+
+using RoleNames = std::vector<std::pair<std::string, std::optional<std::vector<std::string>>>>;
+
+RoleNames accountRoles(testing::InMemoryClient& client)
+{
+    RoleNames listed;
+    const auto records = collectAccountInfo(&client);
+    for (const AccountInfo& info : records.value()) {
+        listed.emplace_back(info.UserID.value_or(""), info.Roles);
+    }
+    return listed;
+}
+
+RoleNames rolePrivileges(testing::InMemoryClient& client)
+{
+    RoleNames listed;
+    const auto records = collectRoleInfo(&client);
+    for (const RoleInfo& info : records.value()) {
+        listed.emplace_back(info.Name.value_or(""), info.Privileges);
+    }
+    return listed;
+}
+
+using Names = std::vector<std::string>;
+
+TEST(AccountRoleListingsTest, AccountsJoinTheirRolesFromThreeEnumerations)
+{
+    const RoleNames desktop = {{"admin", Names{"Administrator"}}, {"operator", Names{"Operator"}}};
+    Json::Value root = desktopRoot();
+    auto client = clientOf(root);
+    EXPECT_EQ(accountRoles(*client), desktop);
+    EXPECT_EQ(client->countOf("Enumerate"), 4U);
+    EXPECT_EQ(client->requests().size(), 4U);
+
+    for (int i = 0; i < 3; ++i) {
+        addAccount(root, i);
+    }
+    auto grown = clientOf(root);
+    RoleNames expected = desktop;
+    for (int i = 0; i < 3; ++i) {
+        expected.emplace_back("extra" + std::to_string(i), Names{"ReadOnly"});
+    }
+    EXPECT_EQ(accountRoles(*grown), expected);
+    EXPECT_EQ(grown->requests().size(), 4U);
+}
+
+TEST(AccountRoleListingsTest, RolesJoinTheirPrivilegesFromThreeEnumerations)
+{
+    const RoleNames desktop = {{"Administrator", Names{"DASHSIM:Privilege:Administrator"}},
+                               {"Operator", Names{"DASHSIM:Privilege:Operator"}},
+                               {"ReadOnly", Names{"DASHSIM:Privilege:ReadOnly"}}};
+    Json::Value root = desktopRoot();
+    auto client = clientOf(root);
+    EXPECT_EQ(rolePrivileges(*client), desktop);
+    EXPECT_EQ(client->countOf("Enumerate"), 3U);
+    EXPECT_EQ(client->requests().size(), 3U);
+
+    addRole(root, 0);
+    addRole(root, 1);
+    auto grown = clientOf(root);
+    RoleNames expected = desktop;
+    expected.emplace_back("Extra0", Names{"Extra:Privilege:0"});
+    expected.emplace_back("Extra1", Names{"Extra:Privilege:1"});
+    EXPECT_EQ(rolePrivileges(*grown), expected);
+    EXPECT_EQ(grown->requests().size(), 3U);
+}
+
+TEST(AccountRoleListingsTest, RefusedTablesFallBackToTheWalks)
+{
+    Json::Value root = desktopRoot();
+    addAccount(root, 0);
+    addRole(root, 0);
+    const auto joined = clientOf(root);
+    const RoleNames accounts = accountRoles(*joined);
+    const RoleNames roles = rolePrivileges(*joined);
+    ASSERT_EQ(joined->countOf("Associators"), 0U);
+
+    struct Row {
+        const char* refused;
+        bool accounts;
+        std::size_t walks;  // 2 per account (identities, then roles), 1 per role
+    };
+    const Row cases[] = {
+        {"CIM_AssignedIdentity", true, 6},
+        {"CIM_MemberOfCollection", true, 6},
+        {"CIM_Role", true, 6},
+        {"CIM_MemberOfCollection", false, 4},
+        {"CIM_Privilege", false, 4},
+    };
+    for (const Row& row : cases) {
+        SCOPED_TRACE(std::string(row.refused) + (row.accounts ? " for accounts" : " for roles"));
+        auto client = clientOf(root);
+        client->addFault(row.refused, "Enumerate");
+        EXPECT_EQ(row.accounts ? accountRoles(*client) : rolePrivileges(*client), row.accounts ? accounts : roles);
+        EXPECT_EQ(client->countOf("Associators"), row.walks);
+    }
+}
+
+TEST(AccountRoleListingsTest, NoTablesAreReadWithoutInstances)
+{
+    Json::Value root = desktopRoot();
+    rows(root, "CIM_Account") = Json::arrayValue;
+    rows(root, "CIM_Role") = Json::arrayValue;
+    auto client = clientOf(root);
+    EXPECT_TRUE(collectAccountInfo(client.get()).value().empty());
+    EXPECT_TRUE(collectRoleInfo(client.get()).value().empty());
+    EXPECT_EQ(client->requests().size(), 2U);
+}
+
+}  // namespace
+}  // namespace pelk
