@@ -10,6 +10,7 @@
 #include "net/IoDeadline.h"
 #include "net/TlsSession.h"
 #include "wsman/transport/Connection.h"
+#include "wsman/transport/ReplyReading.h"
 #include "wsman/transport/RequestDump.h"
 #include "wsman/transport/TransportLog.h"
 
@@ -118,7 +119,15 @@ boost::system::error_code readResponse(boost::asio::io_context& io, Stream& stre
     return ec;
 }
 
-void storeResponse(WsManClient& client, const http::response<http::string_body>& response)
+}  // namespace
+
+void limitReplyParser(ReplyParser& parser)
+{
+    parser.header_limit(kHeaderLimit);
+    parser.body_limit(kBodyLimit);
+}
+
+void storeResponse(WsManClient& client, const HttpReply& response)
 {
     const std::string& body = response.body();
     client.responseBuffer.assign(body.data(), std::min(body.size(), body.find('\0')));
@@ -126,8 +135,6 @@ void storeResponse(WsManClient& client, const http::response<http::string_body>&
     client.lastError = kErrorNone;
     client.errorText.clear();
 }
-
-}  // namespace
 
 void Connection::sendRequest(WsManClient& client, std::string body)
 {
@@ -194,8 +201,7 @@ void Connection::sendOn(WsManClient& client, std::string body, std::shared_ptr<S
         auto written = runWithDeadline(io_, tcpOf(*stream), limit,
                                        [&](auto handler) { http::async_write(*stream, request, handler); });
         Parser parser;
-        parser.header_limit(kHeaderLimit);
-        parser.body_limit(kBodyLimit);
+        limitReplyParser(parser);
         boost::system::error_code read;
         if (written) {
             if (logging_)
