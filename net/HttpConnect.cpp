@@ -44,6 +44,15 @@ int connectResponseStatus(std::string_view head)
     return ends ? status : -1;
 }
 
+ConnectAnswer readConnectAnswer(std::string_view received, std::size_t headSize)
+{
+    ConnectAnswer answer;
+    answer.status = connectResponseStatus(received.substr(0, headSize));
+    answer.statusLine = std::string(received.substr(0, received.find('\r')));
+    answer.early = std::string(received.substr(headSize));
+    return answer;
+}
+
 template <class Stream>
 asio::awaitable<ConnectAnswer> httpConnect(Stream& stream, std::string host, std::string port)
 {
@@ -58,10 +67,7 @@ asio::awaitable<ConnectAnswer> httpConnect(Stream& stream, std::string host, std
                                         asio::redirect_error(asio::use_awaitable, answer.error));
     if (answer.error)
         co_return answer;
-    answer.status = connectResponseStatus(std::string_view(head).substr(0, headSize));
-    answer.statusLine = head.substr(0, head.find('\r'));
-    answer.early = head.substr(headSize);
-    co_return answer;
+    co_return readConnectAnswer(head, headSize);
 }
 
 template asio::awaitable<ConnectAnswer> httpConnect(TcpStream&, std::string, std::string);

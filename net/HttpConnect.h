@@ -28,6 +28,10 @@ struct ConnectAnswer {
     std::string early;                // tunnel bytes that came in behind the head
 };
 
+// The answer whose head (status line and headers) fills the first `headSize`
+// bytes of `received`; what follows it is early tunnel data.
+ConnectAnswer readConnectAnswer(std::string_view received, std::size_t headSize);
+
 // Sends the CONNECT request for `host`:`port` and reads the answer's head. The
 // tunnel is open when the status is 2xx; `early` then belongs to it.
 template <class Stream>

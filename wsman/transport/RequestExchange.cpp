@@ -13,6 +13,7 @@
 #include "net/TlsSession.h"
 #include "wsman/transport/Connection.h"
 #include "wsman/transport/HttpAuthDigest.h"
+#include "wsman/transport/ReplyReading.h"
 #include "wsman/transport/RequestDump.h"
 #include "wsman/transport/TransportLog.h"
 
@@ -122,7 +123,15 @@ boost::system::error_code readResponse(boost::asio::io_context& io, Stream& stre
     return ec;
 }
 
-void storeResponse(WsManClient& client, const http::response<http::string_body>& response)
+}  // namespace
+
+void limitReplyParser(ReplyParser& parser)
+{
+    parser.header_limit(kHeaderLimit);
+    parser.body_limit(kBodyLimit);
+}
+
+void storeResponse(WsManClient& client, const HttpReply& response)
 {
     const std::string& body = response.body();
     client.responseBuffer.assign(body.data(), std::min(body.size(), body.find('\0')));
@@ -130,8 +139,6 @@ void storeResponse(WsManClient& client, const http::response<http::string_body>&
     client.lastError = kErrorNone;
     client.errorText.clear();
 }
-
-}  // namespace
 
 void Connection::sendRequest(WsManClient& client, std::string body)
 {
@@ -198,8 +205,7 @@ void Connection::sendOn(WsManClient& client, std::string body, std::shared_ptr<S
         auto written = runWithDeadline(io_, tcpOf(*stream), limit,
                                        [&](auto handler) { http::async_write(*stream, request, handler); });
         Parser parser;
-        parser.header_limit(kHeaderLimit);
-        parser.body_limit(kBodyLimit);
+        limitReplyParser(parser);
         boost::system::error_code read;
         if (written) {
             if (logging_)

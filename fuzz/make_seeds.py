@@ -1,0 +1,210 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of every fuzz target: OUT/<target>/<name>.
+
+Seeds come from the tests (their raw-string literals and golden files) and
+from structured forms written here, so that the first runs already reach the
+deep branches of each reader: the simulator's replies alone cover little.
+Usage: make_seeds.py OUT
+"""
+import hashlib
+import pathlib
+import re
+import sys
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+RAW = re.compile(r'R"\((.*?)\)"', re.S)
+
+ENV = ("<s:Envelope xmlns:s='http://www.w3.org/2003/05/soap-envelope'"
+       " xmlns:wsa='http://schemas.xmlsoap.org/ws/2004/08/addressing'"
+       " xmlns:wsman='http://schemas.dmtf.org/wbem/wsman/1/wsman.xsd'"
+       " xmlns:wsen='http://schemas.xmlsoap.org/ws/2004/09/enumeration'"
+       " xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'>"
+       "<s:Header><wsa:Action>A</wsa:Action><wsa:RelatesTo>uuid:1</wsa:RelatesTo></s:Header>"
+       "<s:Body>%s</s:Body></s:Envelope>")
+CIM = "http://schemas.dmtf.org/wbem/wscim/1/cim-schema/2/"
+SEP = "<!--next reply-->"
+
+
+def raw_strings(*paths):
+    for path in paths:
+        yield from RAW.findall((ROOT / path).read_text())
+
+
+def epr(cls, selectors, tag="wsa:EndpointReference"):
+    sels = "".join("<wsman:Selector Name='%s'>%s</wsman:Selector>" % kv for kv in selectors)
+    return ("<%s><wsa:Address>http://host/wsman</wsa:Address><wsa:ReferenceParameters>"
+            "<wsman:ResourceURI>%s%s</wsman:ResourceURI><wsman:SelectorSet>%s</wsman:SelectorSet>"
+            "</wsa:ReferenceParameters></%s>" % (tag, CIM, cls, sels, tag.split(" ")[0]))
+
+
+def instance(cls, props):
+    inner = "".join("<p:%s>%s</p:%s>" % (n, v, n) for n, v in props)
+    return "<p:%s xmlns:p='%s%s'>%s</p:%s>" % (cls, CIM, cls, inner, cls)
+
+
+def wsman_replies():
+    proc = instance("CIM_Processor", [("DeviceID", "CPU 0"), ("OperationalStatus", "2"),
+                                      ("OperationalStatus", "5"), ("ElementName", "")])
+    nil = instance("CIM_Fan", [("DeviceID", "F1")]).replace(
+        "</p:CIM_Fan>", "<p:Speed xsi:nil='true'/><p:Owner>%s</p:Owner></p:CIM_Fan>"
+        % epr("CIM_ComputerSystem", [("Name", "Host")]).replace("wsa:EndpointReference", "wsa:X", 1)
+        .replace("</wsa:EndpointReference>", "</wsa:X>"))
+    item = "<wsman:Item>%s%s</wsman:Item>" % (proc, epr("CIM_Processor", [("DeviceID", "CPU 0")]))
+    nested = epr("CIM_SystemDevice", [("GroupComponent", epr("CIM_ComputerSystem", [("Name", "Host")])),
+                                      ("PartComponent", epr("CIM_Processor", [("DeviceID", "CPU 0")]))])
+    replies = {
+        "enumerate-items": "<wsen:EnumerateResponse><wsen:EnumerationContext>c1</wsen:EnumerationContext>"
+                           "<wsman:Items>%s%s</wsman:Items><wsman:EndOfSequence/></wsen:EnumerateResponse>"
+                           % (item, item),
+        "enumerate-bare-items": "<wsen:EnumerateResponse><wsman:Items>%s%s</wsman:Items>"
+                                "<wsman:EndOfSequence/></wsen:EnumerateResponse>" % (proc, nil),
+        "enumerate-context": "<wsen:EnumerateResponse><wsen:EnumerationContext>c1</wsen:EnumerationContext>"
+                             "</wsen:EnumerateResponse>",
+        "pull-items": "<wsen:PullResponse><wsen:EnumerationContext>c2</wsen:EnumerationContext>"
+                      "<wsen:Items>%s</wsen:Items></wsen:PullResponse>" % item,
+        "pull-end": "<wsen:PullResponse><wsen:Items>%s</wsen:Items><wsen:EndOfSequence/></wsen:PullResponse>"
+                    % item,
+        "pull-epr": "<wsen:PullResponse><wsen:Items>%s</wsen:Items><wsen:EndOfSequence/></wsen:PullResponse>"
+                    % nested,
+        "get": proc,
+        "get-nil": nil,
+        "method-output": "<p:RequestStateChange_OUTPUT xmlns:p='%sCIM_PowerManagementService'>"
+                         "<p:ReturnValue>4096</p:ReturnValue><p:Job>%s</p:Job>"
+                         "<p:Embedded>%s</p:Embedded></p:RequestStateChange_OUTPUT>"
+                         % (CIM, epr("CIM_ConcreteJob", [("InstanceID", "j1")]).replace(
+                             "wsa:EndpointReference", "wsa:J"), proc),
+        "fault": "<s:Fault><s:Code><s:Value>s:Sender</s:Value><s:Subcode><s:Value>wsman:InvalidSelectors"
+                 "</s:Value></s:Subcode></s:Code><s:Reason><s:Text xml:lang='en'>bad</s:Text></s:Reason>"
+                 "<s:Detail><wsman:FaultDetail>x</wsman:FaultDetail></s:Detail></s:Fault>",
+        "fault-own-prefix": "<s:Fault><s:Code><s:Value>s:Receiver</s:Value><s:Subcode>"
+                            "<s:Value xmlns:e='http://schemas.xmlsoap.org/ws/2004/09/enumeration'>"
+                            "e:InvalidEnumerationContext</s:Value></s:Subcode></s:Code></s:Fault>",
+        "subscribe": "<wse:SubscribeResponse xmlns:wse='http://schemas.xmlsoap.org/ws/2004/08/eventing'>"
+                     "<wse:SubscriptionManager>%s</wse:SubscriptionManager><wse:Expires>PT60S</wse:Expires>"
+                     "</wse:SubscribeResponse>" % epr("CIM_IndicationSubscription", [("Id", "1")]).replace(
+                         "wsa:EndpointReference", "wsa:M"),
+    }
+    seeds = {name: ENV % body for name, body in replies.items()}
+    seeds["enumerate-then-pull"] = seeds["enumerate-context"] + SEP + seeds["pull-items"] + SEP + seeds["pull-end"]
+    seeds["fault-then-items"] = seeds["fault"] + SEP + seeds["enumerate-items"]
+    for i, text in enumerate(raw_strings("tests/unit/wsman/soap/ReplyReaderTest.cpp")):
+        if text.lstrip().startswith("<"):
+            seeds["test-%d" % i] = text
+    for path in sorted((ROOT / "tests/unit/wsman/soap/golden").glob("*.xml")):
+        seeds["golden-" + path.stem] = path.read_text()
+    # One seed per operation for the richest forms; one for the rest.
+    out = {}
+    for name, text in seeds.items():
+        ops = range(7) if name in ("enumerate-then-pull", "enumerate-items", "method-output", "get") else [0]
+        for op in ops:
+            out["%s-op%d" % (name, op)] = bytes([op]) + text.encode()
+    return out
+
+
+def http_replies():
+    body = (ENV % instance("CIM_Processor", [("DeviceID", "CPU 0")])).encode()
+    chunks = b"".join(b"%x\r\n%s\r\n" % (len(body[i:i + 50]), body[i:i + 50]) for i in range(0, len(body), 50))
+    forms = {
+        "length": b"HTTP/1.1 200 OK\r\nContent-Type: application/soap+xml;charset=UTF-8\r\n"
+                  b"Content-Length: %d\r\n\r\n%s" % (len(body), body),
+        "chunked": b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + chunks + b"0\r\n\r\n",
+        "chunked-ext-trailer": b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTrailer: X\r\n\r\n"
+                               b"5;ext=1\r\nhello\r\n0\r\nX: y\r\n\r\n",
+        "close-delimited": b"HTTP/1.0 200 OK\r\nConnection: close\r\n\r\n" + body,
+        "zero-byte": b"HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\n<a>\0</a>",
+        "digest": b"HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\n"
+                  b"WWW-Authenticate: Digest realm=\"Digest:1\", nonce=\"abc\", qop=\"auth\", algorithm=SHA-256\r\n"
+                  b"WWW-Authenticate: Digest realm=\"Digest:1\", nonce=\"abc\", qop=\"auth\", algorithm=MD5\r\n\r\n",
+        "negotiate": b"HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Negotiate\r\nConnection: close\r\n"
+                     b"Content-Length: 0\r\n\r\n",
+        "fault-500": b"HTTP/1.1 500 Internal Server Error\r\nContent-Length: 12\r\n\r\n<s:Fault/>\r\n",
+    }
+    return {"%s-step%d" % (n, s): bytes([s]) + t for n, t in forms.items() for s in (0, 1, 7)}
+
+
+def challenges():
+    seeds = {}
+    for i, text in enumerate(raw_strings("tests/unit/wsman/transport/HttpAuthDigestTest.cpp")):
+        if "realm" in text:
+            seeds["test-%d" % i] = text
+    seeds["two"] = 'Digest realm="r", nonce="n1", qop="auth-int, auth"\nDigest realm="r", nonce="n2", qop=auth'
+    seeds["escaped"] = 'Digest realm="a\\"b", nonce=n, opaque="", algorithm=sha-256, qop="auth"'
+    seeds["negotiate"] = "Negotiate YIIBhwYGKwYBBQUC"
+    return {k: v.encode() for k, v in seeds.items()}
+
+
+def json_inputs():
+    seeds = {"test-%d" % i: t for i, t in enumerate(raw_strings("tests/unit/core/JsonInputTest.cpp"))
+             if t.lstrip().startswith("{")}
+    seeds["batch"] = ('{"concurrency":2,"Commands":["enumerate","processor"],"C":1,"t":"processor",'
+                      '"batch":[{"h":"a","u":"x","P":"y"},{"h":"b","Commands":["version"],"p":["623","664"]}]}')
+    seeds["full"] = ('{"h":"10.0.0.5","u":"admin","P":"pw","S":["https"],"p":["664"],"a":"digest","T":30,'
+                     '"IsVerbose":1,"C":true,"Commands":["show"],"H":["a","b"],"cert":"","key":""}')
+    return {k: v.encode() for k, v in seeds.items()}
+
+
+def registry_texts():
+    return {
+        "staged": b"Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvex\\Vantrel 9.0]\n"
+                  b"\"InstallationPath\"=\"/opt/vantrel/\"\n",
+        "test": b"Windows Registry Editor Version 5.00\r\n\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvex\\Vantrel 9.0]\r\n"
+                b"\"InstallationPath\"=\"C:\\\\Program Files\\\\Vantrel\\\\\"\r\n\"Quoted\"=\"say \\\"hi\\\"\"\r\n"
+                b"\"Broken\"=\"no end\r\n[HKEY_CURRENT_USER\\Software\\Other]\r\n\"Ignored\"=\"x\"\r\n",
+    }
+
+
+def class_keys():
+    return {"keys": b"CIM_Processor : CreationClassName, DeviceID, SystemCreationClassName, SystemName\n"
+                    b"CIM_ComputerSystem:Name,CreationClassName\r\n\nbroken line\nCIM_Fan : \n"}
+
+
+def socks5_replies():
+    return {
+        "ipv4": bytes([5, 0, 5, 0, 0, 1, 127, 0, 0, 1, 0x1f, 0x90]),
+        "domain": bytes([5, 0, 5, 0, 0, 3, 9]) + b"localhost" + bytes([2, 0x6f]),
+        "ipv6": bytes([5, 0, 5, 0, 0, 4]) + bytes(15) + bytes([1, 0, 80]),
+        "refused": bytes([5, 0, 5, 5, 0, 1, 0, 0, 0, 0, 0, 0]),
+        "no-method": bytes([5, 0xff]),
+        "request-domain": bytes([3]) + b"host.example",
+    }
+
+
+def connect_replies():
+    return {
+        "ok": b"HTTP/1.1 200 Connection established\r\n\r\n",
+        "ok-early": b"HTTP/1.1 200 OK\r\nProxy-Agent: x\r\n\r\n\x16\x03\x01early",
+        "forbidden": b"HTTP/1.0 403 Forbidden\r\nContent-Length: 0\r\n\r\n",
+        "odd": b"HTTP/1.1 20x\r\n\r\n",
+    }
+
+
+def device_lists():
+    return {"list": b'["dev-1.example", "10.0.0.5", "[fe80::1]", 5, "bad name", ""]', "empty": b"[]",
+            "object": b'{"devices": []}'}
+
+
+TARGETS = {
+    "fuzz_wsman_reply": wsman_replies,
+    "fuzz_http_response": http_replies,
+    "fuzz_auth_challenge": challenges,
+    "fuzz_json_input": json_inputs,
+    "fuzz_registry_file": registry_texts,
+    "fuzz_class_keys_file": class_keys,
+    "fuzz_socks5_reply": socks5_replies,
+    "fuzz_relay_connect_reply": connect_replies,
+    "fuzz_relay_device_list": device_lists,
+}
+
+
+def main():
+    out = pathlib.Path(sys.argv[1])
+    for target, make in TARGETS.items():
+        folder = out / target
+        folder.mkdir(parents=True, exist_ok=True)
+        for name, data in make().items():
+            # Named by content, as libFuzzer names what it adds: rewriting is idempotent.
+            (folder / ("seed-%s-%s" % (name, hashlib.sha1(data).hexdigest()[:8]))).write_bytes(data)
+
+
+if __name__ == "__main__":
+    main()
