@@ -10,6 +10,7 @@ function(vantrel_add_gtest name)
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   # libstdc++'s <regex> trips GCC 12's maybe-uninitialized analysis.
   target_compile_options(${name} PRIVATE -Wno-maybe-uninitialized)
+  vantrel_sanitizer_light_optimization(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     PROPERTIES ENVIRONMENT "VANTREL_REGISTRY_FILE=${VANTREL_STAGE_REGISTRY}")
@@ -23,4 +24,9 @@ function(vantrel_add_pytest name file)
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT
     "VANTREL_STAGE=${VANTREL_STAGE_REAL};VANTREL_REGISTRY_FILE=${VANTREL_STAGE_REGISTRY};VANTREL_SOURCE=${CMAKE_SOURCE_DIR};PYTHONDONTWRITEBYTECODE=1")
+  # These files run for tens of seconds, a unit test case for a fraction of
+  # one: without timings of an earlier run (a fresh clone) `ctest -j` starts
+  # the highest cost first, so the short cases fill the gaps instead of a
+  # long file running alone at the end.
+  set_tests_properties(${name} PROPERTIES COST 100)
 endfunction()

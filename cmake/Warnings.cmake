@@ -13,3 +13,13 @@ if(SANITIZE)
   set(CMAKE_C_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
   set(CMAKE_CXX_FLAGS_RELWITHDEBINFO "-O1 -g1 -DNDEBUG")
 endif()
+
+# Units whose -O1 buys the tests nothing compile at -Og in the sanitizer build,
+# where the sanitizers report as exactly: the Boost.Asio/Beast coroutine units
+# (about 40% less time: the relay session 32 s against 53 s) and the test
+# programs' own code (about 30% less). The rest gains nothing and stays at -O1.
+function(vantrel_sanitizer_light_optimization target)
+  if(SANITIZE)
+    target_compile_options(${target} PRIVATE -Og)
+  endif()
+endfunction()

@@ -7,7 +7,9 @@ tables never write the same file and a class is included by its folder:
 "cim/<folder>/classes/<Class>.h" (the class, its snapshot record, the
 filler's and the cursor accessor's declarations). For the whole table it
 writes <out>/cim/<folder>/classes/<stem>.cpp (constructors, handle copy,
-fillers, cursor accessors). Tables given with --import are the folders below
+fillers, cursor accessors); a filler is a table of rows that
+cim/core/SnapshotRows.h walks, which compiles far faster than one statement
+per property. Tables given with --import are the folders below
 this one: read only to know the superclasses declared there, and the only
 other folders whose headers this table may name. `--list` prints the files
 it would write.
@@ -17,7 +19,9 @@ Table syntax (one item a line, '#' starts a comment):
     PropertyName type [map=F] [other=P]
                                    type: string string[] uint16 uint16[]
                                    uint32 uint64 boolean datetime ref;
-                                   map=F gives the text field(s) of F;
+                                   map=F gives the text field(s) of F,
+                                   a function std::string F(T) of the
+                                   property's element type T;
                                    other=P takes P's text when the value is 1
     cursor getX                    the accessor getX(cursor) for the class
     include path/File.h            an include the class's header needs
@@ -215,19 +219,27 @@ def header(cls, classes, table_name):
 
 
 def filler(cls, classes):
+    """The filler as two tables walked by fillSnapshotRows: the reads, then
+    the texts of the value-mapped properties (a text needs only the values)."""
     fields = record_fields(cls, classes)
-    pending = {p.other: p for p in fields if p.other}
-    unused = '' if fields else '[[maybe_unused]] '  # a class with no property reads nothing
-    out = [f'void fillSnapshot({unused}const {cls.name}& object, {unused}{cls.name}Snapshot& record)', '{']
-    for prop in fields:
-        out.append(f'    record.{prop.name} = object.{TYPES[prop.type][1]}("{prop.name}");')
-        if prop.map and not prop.other:
-            helper = 'mapValues' if prop.type.endswith('[]') else 'mapValue'
-            out.append(f'    record.{prop.text_field} = {helper}(record.{prop.name}, {prop.map});')
-        if prop.name in pending:
-            owner = pending[prop.name]
-            out.append(f'    record.{owner.text_field} = mapValueOrOther(record.{owner.name}, '
-                       f'record.{prop.name}, {owner.map});')
+    if not fields:  # a class with no property reads nothing
+        return [f'void fillSnapshot([[maybe_unused]] const {cls.name}& object, '
+                f'[[maybe_unused]] {cls.name}Snapshot& record)', '{', '}']
+    out = [f'void fillSnapshot(const {cls.name}& object, {cls.name}Snapshot& record)', '{',
+           f'    using R = {cls.name}Snapshot;',
+           '    static constexpr SnapshotRead<R> reads[] = {']
+    out += [f'        {{"{prop.name}", &R::{prop.name}}},' for prop in fields]
+    out.append('    };')
+    texts = [prop for prop in fields if prop.map]
+    if texts:
+        out.append('    static constexpr SnapshotText<R> texts[] = {')
+        for prop in texts:
+            other = f', &R::{prop.other}' if prop.other else ''
+            out.append(f'        {{&R::{prop.name}, &R::{prop.text_field}, {prop.map}{other}}},')
+        out.append('    };')
+        out.append('    fillSnapshotRows<R>(object, record, reads, texts);')
+    else:
+        out.append('    fillSnapshotRows<R>(object, record, reads, {});')
     out.append('}')
     return out
 
@@ -235,7 +247,7 @@ def filler(cls, classes):
 def source(table_classes, classes, table_name):
     out = [f'// Generated from {table_name} by cim/core/generate_classes.py; do not edit.']
     out += [f'#include "{c.header_path}"' for c in table_classes]
-    maps = ['cim/core/SnapshotTexts.h', 'cim/core/ValueMaps.h']
+    maps = ['cim/core/SnapshotRows.h', 'cim/core/ValueMaps.h']
     # A filler reads its superclasses' mapped properties too, so their maps count.
     maps += sorted({path for c in table_classes for level in chain(c, classes) for path, _ in level.maps}
                    - set(maps))

@@ -11,6 +11,14 @@ SOURCE = Path(os.environ.get("VANTREL_SOURCE", Path(__file__).resolve().parents[
 GOLDEN = SOURCE / "tests" / "unit" / "help" / "golden"
 
 
+# ctest runs this file as several entries so that its program starts spread
+# over the cores: VANTREL_HELP_SHARD=K/N keeps every N-th case from the K-th
+# (K from 0); the N entries together run every case once.
+def shard():
+    part, _, count = os.environ.get("VANTREL_HELP_SHARD", "0/1").partition("/")
+    return int(part), int(count)
+
+
 def read_cases():
     cases = []
     for number, text in enumerate((GOLDEN / "cases.txt").read_text().splitlines(), 1):
@@ -18,7 +26,8 @@ def read_cases():
             continue
         out_file, err_file, command = (part.strip() for part in text.split("|", 2))
         cases.append((number, out_file, None if err_file == "-" else err_file, command.split()))
-    return cases
+    part, count = shard()
+    return cases[part::count]
 
 
 # Command lines that the option parser refuses before any help runs; the unit

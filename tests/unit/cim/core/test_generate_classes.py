@@ -67,8 +67,10 @@ class GeneratorTest(unittest.TestCase):
         self.assertIn('CIM_Widget getWidget(const CIMEnumerationCursor& cursor) { return cursor.get<CIM_Widget>(); }',
                       source)
         self.assertIn('cim/extra/classes/CIM_Widget.h', includes(source))
-        # The text of EnabledState is set once OtherEnabledState has been read.
-        self.assertLess(source.index('record.OtherEnabledState ='), source.index('record.EnabledStateText ='))
+        # The text of EnabledState is set from OtherEnabledState, which is read:
+        # the filler derives every text after all reads.
+        self.assertIn('{"OtherEnabledState", &R::OtherEnabledState},', source)
+        self.assertIn('{&R::EnabledState, &R::EnabledStateText, enabledStateText, &R::OtherEnabledState},', source)
 
     def test_account_record_has_its_58_fields(self):
         out = tempfile.mkdtemp()
