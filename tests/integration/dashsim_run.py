@@ -33,8 +33,16 @@ def simulator(*extra, fixture=DESKTOP, user=USER, password=PASSWORD):
         yield port
     finally:
         process.send_signal(signal.SIGTERM)
-        process.wait(timeout=10)
-        process.stdout.close()
+        try:
+            process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            # A simulator left running holds the test's output open and
+            # stalls the whole run until its time limit.
+            process.kill()
+            process.wait()
+            raise
+        finally:
+            process.stdout.close()
 
 
 def login_options(port, password=PASSWORD):

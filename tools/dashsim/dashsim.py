@@ -2,11 +2,13 @@
 """The DASH simulator: serves one or more simulated managed desktops over WS-Management on loopback."""
 
 import argparse
+import collections
 import ipaddress
 import os
 import signal
 import sys
 import threading
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -118,6 +120,13 @@ def bind_rmcp(args, count):
     raise OSError("no free range of %d UDP ports" % count)
 
 
+def next_signal(signals):
+    """Sleeps until a signal handler has queued a word and returns it."""
+    while not signals:
+        time.sleep(0.2)
+    return signals.popleft()
+
+
 def main(argv=None):
     args = parse_args(sys.argv[1:] if argv is None else argv)
     base = Repository.load(args.fixture)
@@ -133,11 +142,13 @@ def main(argv=None):
         system.address = "%s://%s:%d/wsman" % (scheme, host, server.server_address[1])
     responders = bind_rmcp(args, len(systems)) if args.rmcp_port is not None else []
 
-    stop = threading.Event()
-    signal.signal(signal.SIGTERM, lambda *_: stop.set())
-    signal.signal(signal.SIGINT, lambda *_: stop.set())
-    signal.signal(signal.SIGUSR1, lambda *_: threading.Thread(
-        target=lambda: [s.events.send_indication() for s in systems], daemon=True).start())
+    # The handlers only queue a word: a handler that takes a lock (Event.set,
+    # Thread.start) can interrupt the main thread while it holds that very
+    # lock and hang the simulator for good.
+    signals = collections.deque()
+    signal.signal(signal.SIGTERM, lambda *_: signals.append("stop"))
+    signal.signal(signal.SIGINT, lambda *_: signals.append("stop"))
+    signal.signal(signal.SIGUSR1, lambda *_: signals.append("indicate"))
     threads = [threading.Thread(target=s.serve_forever, kwargs={"poll_interval": 0.1}, daemon=True)
                for s in servers]
     for t in threads:
@@ -145,8 +156,8 @@ def main(argv=None):
     for r in responders:
         print("rmcp on %d" % r.port, flush=True)
     print("listening on %d" % servers[0].server_address[1], flush=True)
-    while not stop.wait(0.2):
-        pass
+    while next_signal(signals) != "stop":
+        threading.Thread(target=lambda: [s.events.send_indication() for s in systems], daemon=True).start()
     for s in servers:
         s.shutdown()
         s.server_close()
