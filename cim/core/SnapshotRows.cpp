@@ -25,9 +25,29 @@ void readInto(const COALObject& object, const char* name, std::optional<std::vec
     field = object.readUint16ArrayProperty(name);
 }
 
+void readInto(const COALObject& object, const char* name, std::optional<std::uint8_t>& field)
+{
+    field = object.readUint8Property(name);
+}
+
+void readInto(const COALObject& object, const char* name, std::optional<std::int32_t>& field)
+{
+    field = object.readSint32Property(name);
+}
+
+void readInto(const COALObject& object, const char* name, std::optional<float>& field)
+{
+    field = object.readReal32Property(name);
+}
+
 void readInto(const COALObject& object, const char* name, std::optional<std::uint32_t>& field)
 {
     field = object.readUint32Property(name);
+}
+
+void readInto(const COALObject& object, const char* name, std::optional<std::vector<std::uint32_t>>& field)
+{
+    field = object.readUint32ArrayProperty(name);
 }
 
 void readInto(const COALObject& object, const char* name, std::optional<std::uint64_t>& field)

@@ -19,7 +19,11 @@ void readInto(const COALObject& object, const char* name, std::optional<std::str
 void readInto(const COALObject& object, const char* name, std::optional<std::vector<std::string>>& field);
 void readInto(const COALObject& object, const char* name, std::optional<std::uint16_t>& field);
 void readInto(const COALObject& object, const char* name, std::optional<std::vector<std::uint16_t>>& field);
+void readInto(const COALObject& object, const char* name, std::optional<std::uint8_t>& field);
+void readInto(const COALObject& object, const char* name, std::optional<std::int32_t>& field);
+void readInto(const COALObject& object, const char* name, std::optional<float>& field);
 void readInto(const COALObject& object, const char* name, std::optional<std::uint32_t>& field);
+void readInto(const COALObject& object, const char* name, std::optional<std::vector<std::uint32_t>>& field);
 void readInto(const COALObject& object, const char* name, std::optional<std::uint64_t>& field);
 void readInto(const COALObject& object, const char* name, std::optional<bool>& field);
 void readInto(const COALObject& object, const char* name, std::optional<CCIMDateTime>& field);
@@ -45,13 +49,17 @@ struct SnapshotRead {
     template <class T>
     using Field = std::optional<T> Record::*;
 
-    enum class Kind { String, Strings, Uint16, Uint16s, Uint32, Uint64, Boolean, DateTime, Reference };
+    enum class Kind { String, Strings, Uint8, Sint32, Real32, Uint16, Uint16s, Uint32, Uint32s, Uint64, Boolean, DateTime, Reference };
     union Pointer {
         Field<std::string> string;
         Field<std::vector<std::string>> strings;
         Field<std::uint16_t> uint16;
         Field<std::vector<std::uint16_t>> uint16s;
+        Field<std::uint8_t> uint8;
+        Field<std::int32_t> sint32;
+        Field<float> real32;
         Field<std::uint32_t> uint32;
+        Field<std::vector<std::uint32_t>> uint32s;
         Field<std::uint64_t> uint64;
         Field<bool> boolean;
         Field<CCIMDateTime> dateTime;
@@ -64,7 +72,12 @@ struct SnapshotRead {
     constexpr SnapshotRead(const char* n, Field<std::uint16_t> f) : name(n), kind(Kind::Uint16), field{.uint16 = f} {}
     constexpr SnapshotRead(const char* n, Field<std::vector<std::uint16_t>> f)
         : name(n), kind(Kind::Uint16s), field{.uint16s = f} {}
+    constexpr SnapshotRead(const char* n, Field<std::uint8_t> f) : name(n), kind(Kind::Uint8), field{.uint8 = f} {}
+    constexpr SnapshotRead(const char* n, Field<std::int32_t> f) : name(n), kind(Kind::Sint32), field{.sint32 = f} {}
+    constexpr SnapshotRead(const char* n, Field<float> f) : name(n), kind(Kind::Real32), field{.real32 = f} {}
     constexpr SnapshotRead(const char* n, Field<std::uint32_t> f) : name(n), kind(Kind::Uint32), field{.uint32 = f} {}
+    constexpr SnapshotRead(const char* n, Field<std::vector<std::uint32_t>> f)
+        : name(n), kind(Kind::Uint32s), field{.uint32s = f} {}
     constexpr SnapshotRead(const char* n, Field<std::uint64_t> f) : name(n), kind(Kind::Uint64), field{.uint64 = f} {}
     constexpr SnapshotRead(const char* n, Field<bool> f) : name(n), kind(Kind::Boolean), field{.boolean = f} {}
     constexpr SnapshotRead(const char* n, Field<CCIMDateTime> f)
@@ -123,7 +136,11 @@ void readRow(const COALObject& object, const SnapshotRead<Record>& row, Record& 
     case Kind::Strings: return readInto(object, row.name, record.*f.strings);
     case Kind::Uint16: return readInto(object, row.name, record.*f.uint16);
     case Kind::Uint16s: return readInto(object, row.name, record.*f.uint16s);
+    case Kind::Uint8: return readInto(object, row.name, record.*f.uint8);
+    case Kind::Sint32: return readInto(object, row.name, record.*f.sint32);
+    case Kind::Real32: return readInto(object, row.name, record.*f.real32);
     case Kind::Uint32: return readInto(object, row.name, record.*f.uint32);
+    case Kind::Uint32s: return readInto(object, row.name, record.*f.uint32s);
     case Kind::Uint64: return readInto(object, row.name, record.*f.uint64);
     case Kind::Boolean: return readInto(object, row.name, record.*f.boolean);
     case Kind::DateTime: return readInto(object, row.name, record.*f.dateTime);

@@ -17,8 +17,9 @@ it would write.
 Table syntax (one item a line, '#' starts a comment):
   class CIM_X : CIM_Super          a class; the root names COALObject
     PropertyName type [map=F] [other=P]
-                                   type: string string[] uint16 uint16[]
-                                   uint32 uint64 boolean datetime ref;
+                                   type: string string[] uint8 sint32
+                                   real32 uint16 uint16[] uint32 uint32[]
+                                   uint64 boolean datetime ref;
                                    map=F gives the text field(s) of F,
                                    a function std::string F(T) of the
                                    property's element type T;
@@ -40,7 +41,11 @@ TYPES = {
     'string[]': ('std::vector<std::string>', 'readStringArrayProperty'),
     'uint16': ('std::uint16_t', 'readUint16Property'),
     'uint16[]': ('std::vector<std::uint16_t>', 'readUint16ArrayProperty'),
+    'uint8': ('std::uint8_t', 'readUint8Property'),
+    'sint32': ('std::int32_t', 'readSint32Property'),
+    'real32': ('float', 'readReal32Property'),
     'uint32': ('std::uint32_t', 'readUint32Property'),
+    'uint32[]': ('std::vector<std::uint32_t>', 'readUint32ArrayProperty'),
     'uint64': ('std::uint64_t', 'readUint64Property'),
     'boolean': ('bool', 'readBoolProperty'),
     'datetime': ('CCIMDateTime', 'readDateTimeProperty'),
