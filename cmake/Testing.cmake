@@ -1,9 +1,10 @@
 # Test helpers shared by every test folder.
 find_package(GTest REQUIRED)
-include(GoogleTest)
 
-# vantrel_add_gtest(NAME SOURCES src... LIBS lib...): one GoogleTest binary whose
-# cases are listed to ctest one by one.
+# vantrel_add_gtest(NAME SOURCES src... LIBS lib...): one GoogleTest binary, one
+# ctest entry. A sanitized program takes longer to start than most cases take
+# to run, so listing the cases one by one spent most of the test phase on
+# program starts; a failing case is still named in the binary's output.
 function(vantrel_add_gtest name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -11,9 +12,9 @@ function(vantrel_add_gtest name)
   # libstdc++'s <regex> trips GCC 12's maybe-uninitialized analysis.
   target_compile_options(${name} PRIVATE -Wno-maybe-uninitialized)
   vantrel_sanitizer_light_optimization(${name})
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "VANTREL_REGISTRY_FILE=${VANTREL_STAGE_REGISTRY}")
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "VANTREL_REGISTRY_FILE=${VANTREL_STAGE_REGISTRY}")
 endfunction()
 
 # vantrel_add_pytest(NAME FILE): a Python unittest file run by ctest, with the
