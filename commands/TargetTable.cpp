@@ -6,6 +6,8 @@
 #include "cim/core/AccountInfo.h"
 #include "cim/core/RoleInfo.h"
 #include "commands/InstanceTarget.h"
+#include "commands/hardware/FanTarget.h"
+#include "commands/hardware/PowerSupplyTarget.h"
 #include "commands/hardware/ProcessorTarget.h"
 #include "commands/profiles/BootConfigTarget.h"
 #include "commands/profiles/RegisteredProfileTarget.h"
@@ -39,10 +41,10 @@ constexpr std::array<TargetRow, kTargetTypeCount> kTargetRows{{
      "Sensor monitoring", printSensorHelp, kNotBuiltIn, kNotBuiltIn},
     {4, {"powersupply", "PowerSupply",
          {"/DASH/v1/PowerSupplyCollection", "#PowerSupplyCollection.v1_0_0.PowerSupplyCollection", "PowerSupplyCollection", "Power Supply Collection"}},
-     "Power supply information", printPowerSupplyHelp, kNotBuiltIn, kNotBuiltIn},
+     "Power supply information", printPowerSupplyHelp, openPowerSupplyTarget, enumeratePowerSupplies},
     {5, {"fan", "Fan",
          {"/DASH/v1/FanCollection", "#FanCollection.v1_0_0.FanCollection", "FanCollection", "Fan Collection"}},
-     "Fan management", printFanHelp, kNotBuiltIn, kNotBuiltIn},
+     "Fan management", printFanHelp, openFanTarget, enumerateFans},
     {6, {"bootconfig", "BootConfiguration",
          {"/DASH/v1/BootConfigurationCollection", "#BootConfigurationCollection.v1_0_0.BootConfigurationCollection", "BootConfigurationCollection", "Boot Config Collection"}},
      "Boot configuration", printBootConfigHelp, openBootConfigTarget, enumerateBootConfigs},

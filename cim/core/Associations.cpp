@@ -143,16 +143,6 @@ CIMEnumerationCursor associatedFansOf(IClient* client, const COALObject* device)
     return traverseAssociation(client, *device, kAssociatedCooling, {});
 }
 
-CIMEnumerationCursor getFanPhysicalElements(IClient* client, CIMHandle<CIM_Fan> fan)
-{
-    return walkFrom(client, fan, kRealizes);
-}
-
-CIMEnumerationCursor getPowerSupplyPhysicalElements(IClient* client, CIMHandle<CIM_PowerSupply> powerSupply)
-{
-    return walkFrom(client, powerSupply, kRealizes);
-}
-
 CIMEnumerationCursor CIM_ComputerSystem::getProcessors(IClient* client, CIMHandle<CIM_ComputerSystem> system)
 {
     return walkFrom(client, system, kSystemProcessors);

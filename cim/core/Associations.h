@@ -6,8 +6,6 @@
 #include "cim/core/CIMEnumerationCursor.h"
 #include "cim/core/CIMHandle.h"
 #include "cim/core/classes/CIM_ComputerSystem.h"
-#include "cim/core/classes/CIM_Fan.h"
-#include "cim/core/classes/CIM_PowerSupply.h"
 
 #include <string>
 #include <vector>
@@ -71,7 +69,17 @@ CIMEnumerationCursor getProcessorFans(IClient* client, CIMHandle<T, Members> pro
 {
     return associatedFansOf(client, processor.get());
 }
-CIMEnumerationCursor getFanPhysicalElements(IClient* client, CIMHandle<CIM_Fan> fan);
-CIMEnumerationCursor getPowerSupplyPhysicalElements(IClient* client, CIMHandle<CIM_PowerSupply> powerSupply);
+// The fan and power-supply classes live in the hardware folder, above this
+// one, so their walks take any handle.
+template <class T, class Members>
+CIMEnumerationCursor getFanPhysicalElements(IClient* client, CIMHandle<T, Members> fan)
+{
+    return realizingPhysicalElements(client, fan.get(), {});
+}
+template <class T, class Members>
+CIMEnumerationCursor getPowerSupplyPhysicalElements(IClient* client, CIMHandle<T, Members> powerSupply)
+{
+    return realizingPhysicalElements(client, powerSupply.get(), {});
+}
 
 }  // namespace pelk

@@ -1,10 +1,12 @@
 // The processor target.
 #include "commands/hardware/ProcessorTarget.h"
 
+#include "cim/core/Associations.h"
 #include "cim/hardware/ProcessorInfo.h"
 #include "commands/CollectionBuilders.h"
 #include "commands/InstanceCollectors.h"
 #include "commands/SubTargetWalk.h"
+#include "commands/hardware/FanTarget.h"
 #include "commands/hardware/ProcessorRecord.h"
 #include "commands/system/TextOutput.h"
 #include "core/CommandContext.h"
@@ -43,11 +45,17 @@ int enumerateProcessors(TargetType type)
 
 int CProcessorJsonIo::execute()
 {
-    // The sensor, fan and asset targets come with their own features; until
+    // The sensor and asset targets come with their own features; until
     // then their words find nothing below a processor.
-    return subTargetPathStep(*this, [](TargetType type) -> SubTargetOpen {
-        if (type == lookupTargetType("sensor") || type == lookupTargetType("fan") ||
-            type == lookupTargetType("asset")) {
+    return subTargetPathStep(*this, [this](TargetType type) -> SubTargetOpen {
+        if (type == lookupTargetType("fan")) {
+            return [this](const TargetStep& step) {
+                return openTarget<CFanJsonIo>(
+                    step, [this](pelk::IClient* client) { return pelk::getProcessorFans(client, instance_); },
+                    collectFans);
+            };
+        }
+        if (type == lookupTargetType("sensor") || type == lookupTargetType("asset")) {
             return subTargetNotBuiltIn;
         }
         return {};

@@ -64,7 +64,8 @@ class TextModeTest(WithSimulator):
     def test_instance_suffixes_pass_the_vocabulary_and_never_end_as_success(self):
         # The word before "[" is a target word, so the path reaches the command tree,
         # which answers for the instance part; without it the command fails cleanly.
-        for path in ["fan[ 3]", "fan[-5]", "fan[2]x", "fan[99999999999]", "fan[*]"]:
+        # (fan[*] selects every fan and shows the first: test_fan_powersupply.py)
+        for path in ["fan[ 3]", "fan[-5]", "fan[2]x", "fan[99999999999]"]:
             with self.subTest(path=path):
                 rc, out, err = run([*login_options(self.port), "-t", path, "show"])
                 self.assertEqual(rc, FAILED)
