@@ -6,6 +6,7 @@
 #include "commands/InstanceCollectors.h"
 #include "commands/SubTargetWalk.h"
 #include "commands/hardware/ProcessorRecord.h"
+#include "commands/hardware/SensorTarget.h"
 #include "commands/system/TextOutput.h"
 #include "core/CommandContext.h"
 #include "core/MessageCatalog.h"
@@ -43,11 +44,13 @@ int enumerateProcessors(TargetType type)
 
 int CProcessorJsonIo::execute()
 {
-    // The sensor, fan and asset targets come with their own features; until
-    // then their words find nothing below a processor.
-    return subTargetPathStep(*this, [](TargetType type) -> SubTargetOpen {
-        if (type == lookupTargetType("sensor") || type == lookupTargetType("fan") ||
-            type == lookupTargetType("asset")) {
+    // The fan and asset targets come with their own features; until then
+    // their words find nothing below a processor.
+    return subTargetPathStep(*this, [this](TargetType type) -> SubTargetOpen {
+        if (type == lookupTargetType("sensor")) {
+            return sensorBelowProcessor(instance_);
+        }
+        if (type == lookupTargetType("fan") || type == lookupTargetType("asset")) {
             return subTargetNotBuiltIn;
         }
         return {};

@@ -4,6 +4,7 @@
 #include "commands/CollectionBuilders.h"
 #include "commands/InstanceCollectors.h"
 #include "commands/hardware/ProcessorTarget.h"
+#include "commands/hardware/SensorTarget.h"
 #include "commands/system/ComputerSystemJsonIo.h"
 #include "commands/system/InstanceListings.h"
 #include "commands/system/UserTarget.h"
@@ -40,7 +41,10 @@ SubTargetOpen computerSystemSubTarget(TargetType type, const SystemHandle& syste
         return openBelowSystem<CProcessorJsonIo, &pelk::CIM_ComputerSystem::getProcessors, collectProcessors>(
             system);
     }
-    if (is("memory") || is("sensor") || is("fan") || is("asset")) {
+    if (is("sensor")) {
+        return openBelowSystem<CSensorJsonIo, &pelk::CIM_ComputerSystem::getSensors, collectSensors>(system);
+    }
+    if (is("memory") || is("fan") || is("asset")) {
         return subTargetNotBuiltIn;
     }
     return {};
