@@ -9,6 +9,7 @@
 #include "commands/hardware/FanTarget.h"
 #include "commands/hardware/PowerSupplyTarget.h"
 #include "commands/hardware/ProcessorTarget.h"
+#include "commands/hardware/SensorTarget.h"
 #include "commands/profiles/BootConfigTarget.h"
 #include "commands/profiles/RegisteredProfileTarget.h"
 #include "commands/system/ComputerSystemTarget.h"
@@ -38,7 +39,7 @@ constexpr std::array<TargetRow, kTargetTypeCount> kTargetRows{{
      "Memory information", printMemoryHelp, kNotBuiltIn, kNotBuiltIn},
     {3, {"sensor", "Sensor",
          {"/DASH/v1/SensorCollection", "#SensorCollection.v1_5_1.SensorCollection", "SensorCollection", "Sensor Collection"}},
-     "Sensor monitoring", printSensorHelp, kNotBuiltIn, kNotBuiltIn},
+     "Sensor monitoring", printSensorHelp, openSensorTarget, enumerateSensors},
     {4, {"powersupply", "PowerSupply",
          {"/DASH/v1/PowerSupplyCollection", "#PowerSupplyCollection.v1_0_0.PowerSupplyCollection", "PowerSupplyCollection", "Power Supply Collection"}},
      "Power supply information", printPowerSupplyHelp, openPowerSupplyTarget, enumeratePowerSupplies},

@@ -120,6 +120,8 @@ std::vector<std::string> COALObject::getStringArrayProperty(const std::string& n
 
 bool COALObject::getBoolProperty(const std::string& name) { return fetchValidProperty(name).asBool(); }
 
+std::int32_t COALObject::getSint32Property(const std::string& name) { return fetchValidProperty(name).asSint32(); }
+
 std::optional<std::string> COALObject::readStringProperty(const std::string& name) const
 {
     return readOptional<std::string>(instance_, name, [](const CCIMData& data) { return data.toString(); });

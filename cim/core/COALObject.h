@@ -50,6 +50,8 @@ public:
     std::vector<std::string> getStringArrayProperty(const std::string& name);
     // A boolean, or the string "true"/"false" in any letter case.
     bool getBoolProperty(const std::string& name);
+    // A sint32, or a decimal string within the sint32 range.
+    std::int32_t getSint32Property(const std::string& name);
 
     // Optional readers for snapshot fillers: they read the held instance only,
     // never send a request and give no value on any failure.

@@ -8,6 +8,7 @@
 #include "commands/SubTargetWalk.h"
 #include "commands/hardware/FanTarget.h"
 #include "commands/hardware/ProcessorRecord.h"
+#include "commands/hardware/SensorTarget.h"
 #include "commands/system/TextOutput.h"
 #include "core/CommandContext.h"
 #include "core/MessageCatalog.h"
@@ -45,8 +46,8 @@ int enumerateProcessors(TargetType type)
 
 int CProcessorJsonIo::execute()
 {
-    // The sensor and asset targets come with their own features; until
-    // then their words find nothing below a processor.
+    // The asset target comes with its own feature; until then its word
+    // finds nothing below a processor.
     return subTargetPathStep(*this, [this](TargetType type) -> SubTargetOpen {
         if (type == lookupTargetType("fan")) {
             return [this](const TargetStep& step) {
@@ -55,7 +56,10 @@ int CProcessorJsonIo::execute()
                     collectFans);
             };
         }
-        if (type == lookupTargetType("sensor") || type == lookupTargetType("asset")) {
+        if (type == lookupTargetType("sensor")) {
+            return sensorBelowProcessor(instance_);
+        }
+        if (type == lookupTargetType("asset")) {
             return subTargetNotBuiltIn;
         }
         return {};

@@ -5,6 +5,7 @@
 #include "commands/InstanceCollectors.h"
 #include "commands/hardware/FanTarget.h"
 #include "commands/hardware/ProcessorTarget.h"
+#include "commands/hardware/SensorTarget.h"
 #include "commands/system/ComputerSystemJsonIo.h"
 #include "commands/system/InstanceListings.h"
 #include "commands/system/UserTarget.h"
@@ -44,7 +45,10 @@ SubTargetOpen computerSystemSubTarget(TargetType type, const SystemHandle& syste
     if (is("fan")) {
         return openBelowSystem<CFanJsonIo, &pelk::CIM_ComputerSystem::getFans, collectFans>(system);
     }
-    if (is("memory") || is("sensor") || is("asset")) {
+    if (is("sensor")) {
+        return openBelowSystem<CSensorJsonIo, &pelk::CIM_ComputerSystem::getSensors, collectSensors>(system);
+    }
+    if (is("memory") || is("asset")) {
         return subTargetNotBuiltIn;
     }
     return {};

@@ -1,10 +1,11 @@
-"""A small CQL/WQL select: SELECT list FROM class [WHERE comparisons joined by AND, OR, NOT, parentheses]."""
+"""A small CQL/WQL select: SELECT list FROM class [WHERE comparisons joined by AND (or a comma), OR, NOT, parentheses]."""
 
 import re
 
 from repository import value_text
 
-TOKEN = re.compile(r"\s*(?:(?P<str>'(?:[^']|'')*')|(?P<num>-?\d+(?:\.\d+)?)|(?P<op><>|!=|<=|>=|=|<|>)"
+TOKEN = re.compile(r"\s*(?:(?P<str>'(?:[^']|'')*')|" r'(?P<dstr>"(?:[^"\\]|\\.)*")|'
+                   r"(?P<num>-?\d+(?:\.\d+)?)|(?P<op><>|!=|<=|>=|=|<|>)"
                    r"|(?P<punct>[*,()])|(?P<word>[A-Za-z_][A-Za-z0-9_.]*))")
 
 
@@ -35,6 +36,9 @@ def tokenize(text):
         value = m.group(kind)
         if kind == "str":
             value = value[1:-1].replace("''", "'")
+        elif kind == "dstr":
+            # WQL's double-quoted literal: a backslash takes the next character as it is.
+            kind, value = "str", re.sub(r"\\(.)", r"\1", value[1:-1])
         tokens.append((kind, value))
         pos = m.end()
     return tokens
@@ -102,7 +106,8 @@ class _Parser:
 
     def conjunction(self):
         left = self.negation()
-        while self.is_keyword("AND"):
+        # A comma between comparisons reads as AND, as some consoles write their filters.
+        while self.is_keyword("AND") or self.peek() == ("punct", ","):
             self.pos += 1
             right = self.negation()
             left = (lambda a, b: lambda i: a(i) and b(i))(left, right)

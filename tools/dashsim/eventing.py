@@ -4,6 +4,7 @@ import http.client
 import ipaddress
 import queue
 import re
+import socket
 import ssl
 import threading
 import time
@@ -36,11 +37,12 @@ def parse_duration(text):
 
 
 def loopback_url(address):
-    """True for http(s) URLs on this machine's loopback: events never leave the machine."""
+    """True for http(s) URLs on this machine (loopback or its own host name): events never leave the machine."""
     url = urllib.parse.urlsplit(address)
     if url.scheme not in ("http", "https") or not url.hostname:
         return False
-    if url.hostname == "localhost":
+    # This machine's own name reaches one of its own addresses, as a console's notify-to address names it.
+    if url.hostname in ("localhost", socket.gethostname().lower()):
         return True
     try:
         return ipaddress.ip_address(url.hostname).is_loopback

@@ -314,6 +314,8 @@ Json::Value FixtureRepository::toJson(const CCIMData& value)
         return value.getValue().boolean != 0;
     case CMPI_uint16:
         return value.getValue().uint16;
+    case CMPI_sint32:
+        return value.getValue().sint32;
     case CMPI_uint32:
         return value.getValue().uint32;
     case CMPI_uint64:

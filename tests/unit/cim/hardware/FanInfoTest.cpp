@@ -36,8 +36,14 @@ Json::Value& sensorRow(Json::Value& root, const std::string& deviceId)
 // Associates the CPU temperature sensor with the first fan, ahead of its tachometer.
 void temperatureSensorFirstOnFan0(Json::Value& root)
 {
-    Json::Value link = rows(root, "CIM_AssociatedSensor")[0];
-    ASSERT_EQ(link["Dependent"]["keys"]["DeviceID"], "Fan0");
+    Json::Value link;
+    for (const Json::Value& row : rows(root, "CIM_AssociatedSensor")) {
+        if (row["Dependent"]["keys"]["DeviceID"] == "Fan0") {
+            link = row;
+            break;
+        }
+    }
+    ASSERT_FALSE(link.isNull());
     link["Antecedent"]["keys"]["DeviceID"] = "TempSensor0";
     Json::Value links(Json::arrayValue);
     links.append(link);

@@ -1,0 +1,69 @@
+// Sensor wrappers and the threshold write.
+#include "cim/hardware/Sensor.h"
+
+#include "wsman/CIMData.h"
+
+#include <cmath>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+
+namespace pelk {
+
+CSensor::CSensor(const CIM_Sensor& sensor) : sensor_(std::make_unique<CIM_Sensor>(sensor)) {}
+
+SensorInfo CSensor::getSensorInfo() const
+{
+    if (sensor_.empty()) {
+        return {};
+    }
+    return makeSensorInfo(sensor_->snapshot());
+}
+
+CNumericSensor CNumericSensor::create(const CSensor& sensor)
+{
+    const CIM_Sensor* held = sensor.sensor().get();
+    if (held == nullptr) {
+        throw std::logic_error("COALObject::getClient() called before initialize()");
+    }
+    CIM_NumericSensor numeric(held->instance());
+    IClient* client = held->getClient();
+    numeric.initialize(client);
+    try {
+        numeric.refresh();
+    } catch (const std::exception&) {
+        // The enumerated instance is still a usable record of the sensor.
+    }
+    CNumericSensor result;
+    result.sensor_ = CIMHandle<CIM_Sensor>(std::make_unique<CIM_Sensor>(numeric));
+    result.numeric_ = CIMHandle<CIM_NumericSensor>(std::make_unique<CIM_NumericSensor>(numeric));
+    return result;
+}
+
+std::optional<CNumericSensor> CNumericSensor::tryCreate(const CSensor& sensor)
+{
+    try {
+        return create(sensor);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+NumericSensorInfo CNumericSensor::getNumericSensorInfo() const { return makeNumericSensorInfo(numeric_->snapshot()); }
+
+double CNumericSensor::getCurrentReading()
+{
+    const std::int32_t reading = numeric_->getSint32Property("CurrentReading");
+    const std::int32_t modifier = numeric_->getSint32Property("UnitModifier");
+    return std::pow(10.0, static_cast<double>(modifier)) * static_cast<double>(reading);
+}
+
+void CIM_NumericSensor::setThreshold(const std::string& name, std::int32_t value)
+{
+    CMPIValue raw{};
+    raw.sint32 = value;
+    const CCIMData data(raw, CMPI_sint32, false);
+    getClient()->setProperty(instance().getObjectPath(), name, data);
+}
+
+}  // namespace pelk
