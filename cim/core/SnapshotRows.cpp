@@ -35,6 +35,16 @@ void readInto(const COALObject& object, const char* name, std::optional<std::int
     field = object.readSint32Property(name);
 }
 
+void readInto(const COALObject& object, const char* name, std::optional<std::int16_t>& field)
+{
+    field = object.readSint16Property(name);
+}
+
+void readInto(const COALObject& object, const char* name, std::optional<std::vector<std::int16_t>>& field)
+{
+    field = object.readSint16ArrayProperty(name);
+}
+
 void readInto(const COALObject& object, const char* name, std::optional<float>& field)
 {
     field = object.readReal32Property(name);

@@ -21,6 +21,8 @@ void readInto(const COALObject& object, const char* name, std::optional<std::uin
 void readInto(const COALObject& object, const char* name, std::optional<std::vector<std::uint16_t>>& field);
 void readInto(const COALObject& object, const char* name, std::optional<std::uint8_t>& field);
 void readInto(const COALObject& object, const char* name, std::optional<std::int32_t>& field);
+void readInto(const COALObject& object, const char* name, std::optional<std::int16_t>& field);
+void readInto(const COALObject& object, const char* name, std::optional<std::vector<std::int16_t>>& field);
 void readInto(const COALObject& object, const char* name, std::optional<float>& field);
 void readInto(const COALObject& object, const char* name, std::optional<std::uint32_t>& field);
 void readInto(const COALObject& object, const char* name, std::optional<std::vector<std::uint32_t>>& field);
@@ -49,7 +51,8 @@ struct SnapshotRead {
     template <class T>
     using Field = std::optional<T> Record::*;
 
-    enum class Kind { String, Strings, Uint8, Sint32, Real32, Uint16, Uint16s, Uint32, Uint32s, Uint64, Boolean, DateTime, Reference };
+    enum class Kind { String, Strings, Uint8, Sint32, Real32, Uint16, Uint16s, Uint32, Uint32s, Uint64, Boolean, DateTime, Reference,
+                      Sint16, Sint16s };
     union Pointer {
         Field<std::string> string;
         Field<std::vector<std::string>> strings;
@@ -57,6 +60,8 @@ struct SnapshotRead {
         Field<std::vector<std::uint16_t>> uint16s;
         Field<std::uint8_t> uint8;
         Field<std::int32_t> sint32;
+        Field<std::int16_t> sint16;
+        Field<std::vector<std::int16_t>> sint16s;
         Field<float> real32;
         Field<std::uint32_t> uint32;
         Field<std::vector<std::uint32_t>> uint32s;
@@ -74,6 +79,9 @@ struct SnapshotRead {
         : name(n), kind(Kind::Uint16s), field{.uint16s = f} {}
     constexpr SnapshotRead(const char* n, Field<std::uint8_t> f) : name(n), kind(Kind::Uint8), field{.uint8 = f} {}
     constexpr SnapshotRead(const char* n, Field<std::int32_t> f) : name(n), kind(Kind::Sint32), field{.sint32 = f} {}
+    constexpr SnapshotRead(const char* n, Field<std::int16_t> f) : name(n), kind(Kind::Sint16), field{.sint16 = f} {}
+    constexpr SnapshotRead(const char* n, Field<std::vector<std::int16_t>> f)
+        : name(n), kind(Kind::Sint16s), field{.sint16s = f} {}
     constexpr SnapshotRead(const char* n, Field<float> f) : name(n), kind(Kind::Real32), field{.real32 = f} {}
     constexpr SnapshotRead(const char* n, Field<std::uint32_t> f) : name(n), kind(Kind::Uint32), field{.uint32 = f} {}
     constexpr SnapshotRead(const char* n, Field<std::vector<std::uint32_t>> f)
@@ -138,6 +146,8 @@ void readRow(const COALObject& object, const SnapshotRead<Record>& row, Record& 
     case Kind::Uint16s: return readInto(object, row.name, record.*f.uint16s);
     case Kind::Uint8: return readInto(object, row.name, record.*f.uint8);
     case Kind::Sint32: return readInto(object, row.name, record.*f.sint32);
+    case Kind::Sint16: return readInto(object, row.name, record.*f.sint16);
+    case Kind::Sint16s: return readInto(object, row.name, record.*f.sint16s);
     case Kind::Real32: return readInto(object, row.name, record.*f.real32);
     case Kind::Uint32: return readInto(object, row.name, record.*f.uint32);
     case Kind::Uint32s: return readInto(object, row.name, record.*f.uint32s);

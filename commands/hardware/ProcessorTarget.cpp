@@ -1,10 +1,12 @@
 // The processor target.
 #include "commands/hardware/ProcessorTarget.h"
 
+#include "cim/core/Associations.h"
 #include "cim/hardware/ProcessorInfo.h"
 #include "commands/CollectionBuilders.h"
 #include "commands/InstanceCollectors.h"
 #include "commands/SubTargetWalk.h"
+#include "commands/hardware/PhysicalAssetTarget.h"
 #include "commands/hardware/ProcessorRecord.h"
 #include "commands/system/TextOutput.h"
 #include "core/CommandContext.h"
@@ -21,6 +23,19 @@ namespace {
 
 // The system-wide lists the processor offers; they are not narrowed to it.
 constexpr std::array<std::string_view, 4> kEnumerateWords{"sensor", "fan", "memory", "asset"};
+
+// The physical elements that realise the processor (its package or chip).
+SubTargetOpen openRealizingAsset(const pelk::CIMHandle<pelk::CIM_Processor>& processor)
+{
+    return [&processor](const TargetStep& step) {
+        return openTarget<CPhysicalAssetJsonIo>(
+            step,
+            [&processor](pelk::IClient* client) {
+                return pelk::getRealizingPhysicalElements(client, processor, std::vector<std::string>{});
+            },
+            buildPhysicalAssets);
+    };
+}
 
 }  // namespace
 
@@ -43,12 +58,14 @@ int enumerateProcessors(TargetType type)
 
 int CProcessorJsonIo::execute()
 {
-    // The sensor, fan and asset targets come with their own features; until
-    // then their words find nothing below a processor.
-    return subTargetPathStep(*this, [](TargetType type) -> SubTargetOpen {
-        if (type == lookupTargetType("sensor") || type == lookupTargetType("fan") ||
-            type == lookupTargetType("asset")) {
+    // The sensor and fan targets come with their own features; until then
+    // their words find nothing below a processor.
+    return subTargetPathStep(*this, [this](TargetType type) -> SubTargetOpen {
+        if (type == lookupTargetType("sensor") || type == lookupTargetType("fan")) {
             return subTargetNotBuiltIn;
+        }
+        if (type == lookupTargetType("asset")) {
+            return openRealizingAsset(instance_);
         }
         return {};
     });

@@ -3,6 +3,7 @@
 
 #include "commands/CollectionBuilders.h"
 #include "commands/InstanceCollectors.h"
+#include "commands/hardware/PhysicalAssetTarget.h"
 #include "commands/hardware/ProcessorTarget.h"
 #include "commands/system/ComputerSystemJsonIo.h"
 #include "commands/system/InstanceListings.h"
@@ -40,7 +41,11 @@ SubTargetOpen computerSystemSubTarget(TargetType type, const SystemHandle& syste
         return openBelowSystem<CProcessorJsonIo, &pelk::CIM_ComputerSystem::getProcessors, collectProcessors>(
             system);
     }
-    if (is("memory") || is("sensor") || is("fan") || is("asset")) {
+    if (is("asset")) {
+        return openBelowSystem<CPhysicalAssetJsonIo, &pelk::CIM_ComputerSystem::getPhysicalPackages,
+                               buildPhysicalAssets>(system);
+    }
+    if (is("memory") || is("sensor") || is("fan")) {
         return subTargetNotBuiltIn;
     }
     return {};
