@@ -90,6 +90,11 @@ void mapInto(const std::optional<std::uint32_t>& value, std::optional<std::strin
     text = mapValue(value, map);
 }
 
+void mapInto(const std::optional<std::uint8_t>& value, std::optional<std::string>& text, Uint8Map map)
+{
+    text = mapValue(value, map);
+}
+
 void mapInto(const std::optional<std::vector<std::uint16_t>>& values, std::optional<std::vector<std::string>>& texts,
              Uint16Map map)
 {

@@ -33,11 +33,13 @@ void readInto(const COALObject& object, const char* name, std::optional<CCIMObje
 
 using Uint16Map = std::string (*)(std::uint16_t);
 using Uint32Map = std::string (*)(std::uint32_t);
+using Uint8Map = std::string (*)(std::uint8_t);
 
 // The text fields as mapValue, mapValues and mapValueOrOther give them
 // (cim/core/SnapshotTexts.h).
 void mapInto(const std::optional<std::uint16_t>& value, std::optional<std::string>& text, Uint16Map map);
 void mapInto(const std::optional<std::uint32_t>& value, std::optional<std::string>& text, Uint32Map map);
+void mapInto(const std::optional<std::uint8_t>& value, std::optional<std::string>& text, Uint8Map map);
 void mapInto(const std::optional<std::vector<std::uint16_t>>& values, std::optional<std::vector<std::string>>& texts,
              Uint16Map map);
 void mapInto(const std::optional<std::uint16_t>& value, const std::optional<std::string>& other,
@@ -105,7 +107,7 @@ struct SnapshotText {
     template <class T>
     using Field = std::optional<T> Record::*;
 
-    enum class Kind { Uint16, Uint32, Uint16s };
+    enum class Kind { Uint16, Uint32, Uint16s, Uint8 };
 
     constexpr SnapshotText(Field<std::uint16_t> v, Field<std::string> t, Uint16Map m, Field<std::string> o = nullptr)
         : kind(Kind::Uint16), uint16(v), uint32(nullptr), uint16s(nullptr), text(t), texts(nullptr), other(o),
@@ -123,6 +125,12 @@ struct SnapshotText {
     {
     }
 
+    constexpr SnapshotText(Field<std::uint8_t> v, Field<std::string> t, Uint8Map m)
+        : kind(Kind::Uint8), uint16(nullptr), uint32(nullptr), uint16s(nullptr), text(t), texts(nullptr),
+          other(nullptr), map16(nullptr), map32(nullptr), uint8(v), map8(m)
+    {
+    }
+
     Kind kind;
     Field<std::uint16_t> uint16;
     Field<std::uint32_t> uint32;
@@ -132,6 +140,8 @@ struct SnapshotText {
     Field<std::string> other;
     Uint16Map map16;
     Uint32Map map32;
+    Field<std::uint8_t> uint8 = nullptr;
+    Uint8Map map8 = nullptr;
 };
 
 template <class Record>
@@ -170,6 +180,7 @@ void mapRow(const SnapshotText<Record>& row, Record& record)
         return row.other ? mapInto(record.*row.uint32, record.*row.other, record.*row.text, row.map32)
                          : mapInto(record.*row.uint32, record.*row.text, row.map32);
     case Kind::Uint16s: return mapInto(record.*row.uint16s, record.*row.texts, row.map16);
+    case Kind::Uint8: return mapInto(record.*row.uint8, record.*row.text, row.map8);
     }
 }
 

@@ -54,7 +54,7 @@ TYPES = {
     'datetime': ('CCIMDateTime', 'readDateTimeProperty'),
     'ref': ('CCIMObjectPath', 'readReferenceProperty'),
 }
-MAPPABLE = {'uint16', 'uint16[]', 'uint32'}
+MAPPABLE = {'uint16', 'uint16[]', 'uint32', 'uint8'}
 
 
 class TableError(Exception):

@@ -24,6 +24,14 @@ std::string formFactorText(std::uint16_t code)
     return named(kTexts, code);
 }
 
+std::string memoryFormFactorText(std::uint8_t code)
+{
+    static constexpr std::array<const char*, 20> kTexts = {
+        "",    "Other", "Unknown", "SIMM",  "SIP",   "Chip",    "DIP", "ZIP",  "Propriatary Card", "DIMM",
+        "TSOP", "Row of Chips", "RIMM", "SODIMM", "SRIMM", "FB-DIMM", "Die", "CAMM", "CUDIMM", "CSODIMM"};
+    return code < kTexts.size() ? kTexts[code] : "DMTF Reserved";
+}
+
 std::string memoryTypeText(std::uint16_t code)
 {
     static constexpr std::array<const char*, 38> kTexts = {

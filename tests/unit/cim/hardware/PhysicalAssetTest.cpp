@@ -5,6 +5,7 @@
 #include "cim/hardware/PhysicalAsset.h"
 #include "cim/hardware/PhysicalAssetCapabilities.h"
 #include "cim/hardware/classes/CIM_Card.h"
+#include "cim/hardware/classes/CIM_PhysicalMemory.h"
 
 #include "wsman/PelkError.h"
 
@@ -189,6 +190,20 @@ TEST(PhysicalAssetTest, CardReadsSignedVoltagesFromNumbersAndTexts)
         EXPECT_EQ(card.PackageTypeText, "Module/Card") << "the package block follows the card's";
         EXPECT_EQ(card.Tag, "Baseboard-0");
     }
+}
+
+TEST(PhysicalAssetTest, PhysicalMemoryRecordReadsBothFormFactors)
+{
+    Json::Value root = desktopRoot();
+    root["classes"]["CIM_PhysicalMemory"]["properties"]["MemoryFormFactor"] = "uint8";
+    firstRow(root, "CIM_PhysicalMemory")["MemoryFormFactor"] = 13;
+    auto client = clientOf(root);
+    const CIM_PhysicalMemorySnapshot memory =
+        CIM_PhysicalMemory(CIM_PhysicalMemory::enumerate(client.get()).get<CIM_PhysicalMemory>()).snapshot();
+    EXPECT_EQ(memory.FormFactorText, "DIMM");
+    EXPECT_EQ(memory.MemoryFormFactor, 13);
+    EXPECT_EQ(memory.MemoryFormFactorText, "SODIMM");
+    EXPECT_FALSE(memory.MemoryTechnologyText.has_value()) << "absent with its code";
 }
 
 TEST(PhysicalAssetTest, MemorySpeedTextFollowsSpeedFirst)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace pelk {
 namespace {
@@ -81,6 +82,15 @@ TEST(PhysicalAssetValueMapsTest, EdgesOfEveryMap)
 {
     for (const MapCase& c : kCases) {
         EXPECT_EQ(c.text(c.code), c.expected) << c.map << "(" << c.code << ")";
+    }
+}
+
+TEST(PhysicalAssetValueMapsTest, MemoryFormFactorIsAnEightBitCode)
+{
+    const std::pair<std::uint8_t, const char*> cases[] = {
+        {0, ""}, {8, "Propriatary Card"}, {19, "CSODIMM"}, {20, "DMTF Reserved"}, {255, "DMTF Reserved"}};
+    for (const auto& [code, expected] : cases) {
+        EXPECT_EQ(memoryFormFactorText(code), expected) << int(code);
     }
 }
 
