@@ -8,6 +8,7 @@
 #include "commands/InstanceTarget.h"
 #include "commands/hardware/FanTarget.h"
 #include "commands/hardware/PowerSupplyTarget.h"
+#include "commands/hardware/PhysicalAssetTarget.h"
 #include "commands/hardware/ProcessorTarget.h"
 #include "commands/hardware/SensorTarget.h"
 #include "commands/profiles/BootConfigTarget.h"
@@ -67,7 +68,7 @@ constexpr std::array<TargetRow, kTargetTypeCount> kTargetRows{{
      "Operating system information", printOperatingSystemHelp, kNotBuiltIn, kNotBuiltIn},
     {11, {"asset", "PhysicalAsset",
          {"/DASH/v1/PhysicalAssetCollection", "#PhysicalAssetCollection.v1_0_0.PhysicalAssetCollection", "PhysicalAssetCollection", "Physical Asset Collection"}},
-     "Physical asset information", printAssetHelp, kNotBuiltIn, kNotBuiltIn},
+     "Physical asset information", printAssetHelp, openAssetTarget, enumerateAssets},
     {12, {"bios", "BIOS",
          {"/DASH/v1/BIOSCollection", "#BIOSCollection.v1_0_0.BIOSCollection", "BIOSCollection", "BIOS Collection"}},
      "BIOS management", printBIOSHelp, kNotBuiltIn, kNotBuiltIn},

@@ -56,6 +56,8 @@ public:
     std::uint64_t asUint64() const;
     // A sint32 value, or a string read as above within the sint32 range.
     std::int32_t asSint32() const;
+    // The same for sint16.
+    std::int16_t asSint16() const;
     // A real32 value, or a string holding a decimal real (read in the C
     // locale, blanks around it allowed; the empty text is 0). A text that is
     // not wholly a number, or one beyond the float range, raises
@@ -73,6 +75,7 @@ public:
     std::vector<std::uint16_t> toUint16Vector() const;
     std::vector<std::uint8_t> asUint8Vector() const;
     std::vector<std::uint32_t> asUint32Vector() const;
+    std::vector<std::int16_t> asSint16Vector() const;
 
     // Owned values for writes and method arguments (CIMDataBuilders.cpp);
     // each holds a clone of the native object. ECIMError when a clone fails.

@@ -160,6 +160,22 @@ std::int32_t CCIMData::asSint32() const
     return static_cast<std::int32_t>(number);
 }
 
+std::int16_t CCIMData::asSint16() const
+{
+    const CMPIType type = getType();
+    if (type == CMPI_sint16) {
+        return getValue().sint16;
+    }
+    if (type != CMPI_string) {
+        throw EInvalidValueObject(type);
+    }
+    const std::int64_t number = parseSigned(stringText(getValue()));
+    if (number < std::numeric_limits<std::int16_t>::min() || number > std::numeric_limits<std::int16_t>::max()) {
+        throw EInvalidValueObject(CMPI_string);
+    }
+    return static_cast<std::int16_t>(number);
+}
+
 float CCIMData::asReal32() const
 {
     const CMPIType type = getType();
@@ -228,6 +244,11 @@ std::vector<std::uint8_t> CCIMData::asUint8Vector() const
 std::vector<std::uint32_t> CCIMData::asUint32Vector() const
 {
     return numberList(*this, CMPI_string | CMPI_uint32, &CCIMData::asUint32);
+}
+
+std::vector<std::int16_t> CCIMData::asSint16Vector() const
+{
+    return numberList(*this, CMPI_string | CMPI_sint16, &CCIMData::asSint16);
 }
 
 }  // namespace pelk

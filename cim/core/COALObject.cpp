@@ -152,6 +152,17 @@ std::optional<std::int32_t> COALObject::readSint32Property(const std::string& na
     return readOptional<std::int32_t>(instance_, name, [](const CCIMData& data) { return data.asSint32(); });
 }
 
+std::optional<std::int16_t> COALObject::readSint16Property(const std::string& name) const
+{
+    return readOptional<std::int16_t>(instance_, name, [](const CCIMData& data) { return data.asSint16(); });
+}
+
+std::optional<std::vector<std::int16_t>> COALObject::readSint16ArrayProperty(const std::string& name) const
+{
+    return readOptional<std::vector<std::int16_t>>(instance_, name,
+                                                   [](const CCIMData& data) { return data.asSint16Vector(); });
+}
+
 std::optional<float> COALObject::readReal32Property(const std::string& name) const
 {
     return readOptional<float>(instance_, name, [](const CCIMData& data) { return data.asReal32(); });

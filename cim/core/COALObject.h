@@ -61,6 +61,9 @@ public:
     std::optional<std::uint32_t> readUint32Property(const std::string& name) const;
     std::optional<std::uint64_t> readUint64Property(const std::string& name) const;
     std::optional<std::int32_t> readSint32Property(const std::string& name) const;
+    std::optional<std::int16_t> readSint16Property(const std::string& name) const;
+    // Present only when every element converts, as the uint32 list.
+    std::optional<std::vector<std::int16_t>> readSint16ArrayProperty(const std::string& name) const;
     // A real32, or a decimal real in a string (see CCIMData::asReal32).
     std::optional<float> readReal32Property(const std::string& name) const;
     std::optional<std::vector<std::uint16_t>> readUint16ArrayProperty(const std::string& name) const;

@@ -35,6 +35,16 @@ void readInto(const COALObject& object, const char* name, std::optional<std::int
     field = object.readSint32Property(name);
 }
 
+void readInto(const COALObject& object, const char* name, std::optional<std::int16_t>& field)
+{
+    field = object.readSint16Property(name);
+}
+
+void readInto(const COALObject& object, const char* name, std::optional<std::vector<std::int16_t>>& field)
+{
+    field = object.readSint16ArrayProperty(name);
+}
+
 void readInto(const COALObject& object, const char* name, std::optional<float>& field)
 {
     field = object.readReal32Property(name);
@@ -76,6 +86,11 @@ void mapInto(const std::optional<std::uint16_t>& value, std::optional<std::strin
 }
 
 void mapInto(const std::optional<std::uint32_t>& value, std::optional<std::string>& text, Uint32Map map)
+{
+    text = mapValue(value, map);
+}
+
+void mapInto(const std::optional<std::uint8_t>& value, std::optional<std::string>& text, Uint8Map map)
 {
     text = mapValue(value, map);
 }

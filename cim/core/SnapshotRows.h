@@ -21,6 +21,8 @@ void readInto(const COALObject& object, const char* name, std::optional<std::uin
 void readInto(const COALObject& object, const char* name, std::optional<std::vector<std::uint16_t>>& field);
 void readInto(const COALObject& object, const char* name, std::optional<std::uint8_t>& field);
 void readInto(const COALObject& object, const char* name, std::optional<std::int32_t>& field);
+void readInto(const COALObject& object, const char* name, std::optional<std::int16_t>& field);
+void readInto(const COALObject& object, const char* name, std::optional<std::vector<std::int16_t>>& field);
 void readInto(const COALObject& object, const char* name, std::optional<float>& field);
 void readInto(const COALObject& object, const char* name, std::optional<std::uint32_t>& field);
 void readInto(const COALObject& object, const char* name, std::optional<std::vector<std::uint32_t>>& field);
@@ -31,11 +33,13 @@ void readInto(const COALObject& object, const char* name, std::optional<CCIMObje
 
 using Uint16Map = std::string (*)(std::uint16_t);
 using Uint32Map = std::string (*)(std::uint32_t);
+using Uint8Map = std::string (*)(std::uint8_t);
 
 // The text fields as mapValue, mapValues and mapValueOrOther give them
 // (cim/core/SnapshotTexts.h).
 void mapInto(const std::optional<std::uint16_t>& value, std::optional<std::string>& text, Uint16Map map);
 void mapInto(const std::optional<std::uint32_t>& value, std::optional<std::string>& text, Uint32Map map);
+void mapInto(const std::optional<std::uint8_t>& value, std::optional<std::string>& text, Uint8Map map);
 void mapInto(const std::optional<std::vector<std::uint16_t>>& values, std::optional<std::vector<std::string>>& texts,
              Uint16Map map);
 void mapInto(const std::optional<std::uint16_t>& value, const std::optional<std::string>& other,
@@ -49,7 +53,8 @@ struct SnapshotRead {
     template <class T>
     using Field = std::optional<T> Record::*;
 
-    enum class Kind { String, Strings, Uint8, Sint32, Real32, Uint16, Uint16s, Uint32, Uint32s, Uint64, Boolean, DateTime, Reference };
+    enum class Kind { String, Strings, Uint8, Sint32, Real32, Uint16, Uint16s, Uint32, Uint32s, Uint64, Boolean, DateTime, Reference,
+                      Sint16, Sint16s };
     union Pointer {
         Field<std::string> string;
         Field<std::vector<std::string>> strings;
@@ -57,6 +62,8 @@ struct SnapshotRead {
         Field<std::vector<std::uint16_t>> uint16s;
         Field<std::uint8_t> uint8;
         Field<std::int32_t> sint32;
+        Field<std::int16_t> sint16;
+        Field<std::vector<std::int16_t>> sint16s;
         Field<float> real32;
         Field<std::uint32_t> uint32;
         Field<std::vector<std::uint32_t>> uint32s;
@@ -74,6 +81,9 @@ struct SnapshotRead {
         : name(n), kind(Kind::Uint16s), field{.uint16s = f} {}
     constexpr SnapshotRead(const char* n, Field<std::uint8_t> f) : name(n), kind(Kind::Uint8), field{.uint8 = f} {}
     constexpr SnapshotRead(const char* n, Field<std::int32_t> f) : name(n), kind(Kind::Sint32), field{.sint32 = f} {}
+    constexpr SnapshotRead(const char* n, Field<std::int16_t> f) : name(n), kind(Kind::Sint16), field{.sint16 = f} {}
+    constexpr SnapshotRead(const char* n, Field<std::vector<std::int16_t>> f)
+        : name(n), kind(Kind::Sint16s), field{.sint16s = f} {}
     constexpr SnapshotRead(const char* n, Field<float> f) : name(n), kind(Kind::Real32), field{.real32 = f} {}
     constexpr SnapshotRead(const char* n, Field<std::uint32_t> f) : name(n), kind(Kind::Uint32), field{.uint32 = f} {}
     constexpr SnapshotRead(const char* n, Field<std::vector<std::uint32_t>> f)
@@ -97,7 +107,7 @@ struct SnapshotText {
     template <class T>
     using Field = std::optional<T> Record::*;
 
-    enum class Kind { Uint16, Uint32, Uint16s };
+    enum class Kind { Uint16, Uint32, Uint16s, Uint8 };
 
     constexpr SnapshotText(Field<std::uint16_t> v, Field<std::string> t, Uint16Map m, Field<std::string> o = nullptr)
         : kind(Kind::Uint16), uint16(v), uint32(nullptr), uint16s(nullptr), text(t), texts(nullptr), other(o),
@@ -115,6 +125,12 @@ struct SnapshotText {
     {
     }
 
+    constexpr SnapshotText(Field<std::uint8_t> v, Field<std::string> t, Uint8Map m)
+        : kind(Kind::Uint8), uint16(nullptr), uint32(nullptr), uint16s(nullptr), text(t), texts(nullptr),
+          other(nullptr), map16(nullptr), map32(nullptr), uint8(v), map8(m)
+    {
+    }
+
     Kind kind;
     Field<std::uint16_t> uint16;
     Field<std::uint32_t> uint32;
@@ -124,6 +140,8 @@ struct SnapshotText {
     Field<std::string> other;
     Uint16Map map16;
     Uint32Map map32;
+    Field<std::uint8_t> uint8 = nullptr;
+    Uint8Map map8 = nullptr;
 };
 
 template <class Record>
@@ -138,6 +156,8 @@ void readRow(const COALObject& object, const SnapshotRead<Record>& row, Record& 
     case Kind::Uint16s: return readInto(object, row.name, record.*f.uint16s);
     case Kind::Uint8: return readInto(object, row.name, record.*f.uint8);
     case Kind::Sint32: return readInto(object, row.name, record.*f.sint32);
+    case Kind::Sint16: return readInto(object, row.name, record.*f.sint16);
+    case Kind::Sint16s: return readInto(object, row.name, record.*f.sint16s);
     case Kind::Real32: return readInto(object, row.name, record.*f.real32);
     case Kind::Uint32: return readInto(object, row.name, record.*f.uint32);
     case Kind::Uint32s: return readInto(object, row.name, record.*f.uint32s);
@@ -160,6 +180,7 @@ void mapRow(const SnapshotText<Record>& row, Record& record)
         return row.other ? mapInto(record.*row.uint32, record.*row.other, record.*row.text, row.map32)
                          : mapInto(record.*row.uint32, record.*row.text, row.map32);
     case Kind::Uint16s: return mapInto(record.*row.uint16s, record.*row.texts, row.map16);
+    case Kind::Uint8: return mapInto(record.*row.uint8, record.*row.text, row.map8);
     }
 }
 

@@ -19,7 +19,8 @@ Table syntax (one item a line, '#' starts a comment):
     PropertyName type [map=F] [other=P]
                                    type: string string[] uint8 sint32
                                    real32 uint16 uint16[] uint32 uint32[]
-                                   uint64 boolean datetime ref;
+                                   uint64 boolean datetime ref sint16
+                                   sint16[];
                                    map=F gives the text field(s) of F,
                                    a function std::string F(T) of the
                                    property's element type T;
@@ -43,6 +44,8 @@ TYPES = {
     'uint16[]': ('std::vector<std::uint16_t>', 'readUint16ArrayProperty'),
     'uint8': ('std::uint8_t', 'readUint8Property'),
     'sint32': ('std::int32_t', 'readSint32Property'),
+    'sint16': ('std::int16_t', 'readSint16Property'),
+    'sint16[]': ('std::vector<std::int16_t>', 'readSint16ArrayProperty'),
     'real32': ('float', 'readReal32Property'),
     'uint32': ('std::uint32_t', 'readUint32Property'),
     'uint32[]': ('std::vector<std::uint32_t>', 'readUint32ArrayProperty'),
@@ -51,7 +54,7 @@ TYPES = {
     'datetime': ('CCIMDateTime', 'readDateTimeProperty'),
     'ref': ('CCIMObjectPath', 'readReferenceProperty'),
 }
-MAPPABLE = {'uint16', 'uint16[]', 'uint32'}
+MAPPABLE = {'uint16', 'uint16[]', 'uint32', 'uint8'}
 
 
 class TableError(Exception):

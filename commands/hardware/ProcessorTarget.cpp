@@ -7,6 +7,7 @@
 #include "commands/InstanceCollectors.h"
 #include "commands/SubTargetWalk.h"
 #include "commands/hardware/FanTarget.h"
+#include "commands/hardware/PhysicalAssetTarget.h"
 #include "commands/hardware/ProcessorRecord.h"
 #include "commands/hardware/SensorTarget.h"
 #include "commands/system/TextOutput.h"
@@ -24,6 +25,19 @@ namespace {
 
 // The system-wide lists the processor offers; they are not narrowed to it.
 constexpr std::array<std::string_view, 4> kEnumerateWords{"sensor", "fan", "memory", "asset"};
+
+// The physical elements that realise the processor (its package or chip).
+SubTargetOpen openRealizingAsset(const pelk::CIMHandle<pelk::CIM_Processor>& processor)
+{
+    return [&processor](const TargetStep& step) {
+        return openTarget<CPhysicalAssetJsonIo>(
+            step,
+            [&processor](pelk::IClient* client) {
+                return pelk::getRealizingPhysicalElements(client, processor, std::vector<std::string>{});
+            },
+            buildPhysicalAssets);
+    };
+}
 
 }  // namespace
 
@@ -46,8 +60,6 @@ int enumerateProcessors(TargetType type)
 
 int CProcessorJsonIo::execute()
 {
-    // The asset target comes with its own feature; until then its word
-    // finds nothing below a processor.
     return subTargetPathStep(*this, [this](TargetType type) -> SubTargetOpen {
         if (type == lookupTargetType("fan")) {
             return [this](const TargetStep& step) {
@@ -60,7 +72,7 @@ int CProcessorJsonIo::execute()
             return sensorBelowProcessor(instance_);
         }
         if (type == lookupTargetType("asset")) {
-            return subTargetNotBuiltIn;
+            return openRealizingAsset(instance_);
         }
         return {};
     });

@@ -4,6 +4,7 @@
 #include "commands/CollectionBuilders.h"
 #include "commands/InstanceCollectors.h"
 #include "commands/hardware/FanTarget.h"
+#include "commands/hardware/PhysicalAssetTarget.h"
 #include "commands/hardware/ProcessorTarget.h"
 #include "commands/hardware/SensorTarget.h"
 #include "commands/system/ComputerSystemJsonIo.h"
@@ -48,7 +49,11 @@ SubTargetOpen computerSystemSubTarget(TargetType type, const SystemHandle& syste
     if (is("sensor")) {
         return openBelowSystem<CSensorJsonIo, &pelk::CIM_ComputerSystem::getSensors, collectSensors>(system);
     }
-    if (is("memory") || is("asset")) {
+    if (is("asset")) {
+        return openBelowSystem<CPhysicalAssetJsonIo, &pelk::CIM_ComputerSystem::getPhysicalPackages,
+                               buildPhysicalAssets>(system);
+    }
+    if (is("memory")) {
         return subTargetNotBuiltIn;
     }
     return {};

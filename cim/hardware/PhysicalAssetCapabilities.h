@@ -1,0 +1,22 @@
+// The physical asset capabilities of one element, found through
+// CIM_ElementCapabilities: they say whether FRU information is available.
+#pragma once
+
+#include "cim/core/classes/CIM_PhysicalElement.h"
+#include "cim/hardware/classes/CIM_PhysicalAssetCapabilities.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pelk {
+
+// The snapshot of the first capabilities instance associated with the
+// element; none when there is none. A CIM error of the lookup (a refused
+// association or fetch) also gives none, so that one element the system
+// cannot answer for costs only its own FRU fields, not a whole listing; a
+// lost connection passes. std::logic_error when the element has no client.
+std::optional<CIM_PhysicalAssetCapabilitiesSnapshot> getPhysicalAssetCapabilities(
+    const CIM_PhysicalElement& element, const std::vector<std::string>& properties);
+
+}  // namespace pelk
