@@ -160,6 +160,12 @@ class BIOSSetAttributeTest(unittest.TestCase):
         result = run("-ji", self.request("show"))
         self.assertNotIn("Bios-pw-77", result.stdout)
         self.assertEqual(self.text("-t", "bios[0]", "setattribute", "AdminPassword", "abc").returncode, 255)
+        debug = os.path.join(self.tmp.name, "debug.txt")
+        dumped = self.text("-v", "2", "-o", debug, "-t", "bios[0]", "setattribute", "AdminPassword", "Bios-pw-88")
+        self.assertEqual(dumped.returncode, 0, dumped.stderr)
+        self.assertIn("AttributeValue", dumped.stdout)
+        with open(debug, encoding="utf-8", errors="replace") as f:
+            self.assertNotIn("Bios-pw-88", f.read() + dumped.stdout + dumped.stderr)
 
     def request(self, *words):
         path = os.path.join(self.tmp.name, "req.json")
