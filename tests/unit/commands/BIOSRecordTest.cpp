@@ -156,7 +156,8 @@ TEST(BIOSRecordTest, ElementRecordRules)
     EXPECT_EQ(text.find("BIOS Attribute (s)"), std::string::npos);
     EXPECT_EQ(text.find("List Of Languages"), std::string::npos);
     EXPECT_EQ(text.find("Release Date"), std::string::npos);
-    EXPECT_NE(text.find("\nBIOS Element Instance 1\nBIOS Name                       : System BIOS\n"), std::string::npos)
+    EXPECT_NE(text.find("\nBIOS Element Instance 1\nBIOS Name                       : System BIOS\n"),
+              std::string::npos)
         << text;
 
     record.biosAttributes = biosAttributeArray({attribute("Mode")});
