@@ -11,6 +11,7 @@
 #include "commands/hardware/PhysicalAssetTarget.h"
 #include "commands/hardware/ProcessorTarget.h"
 #include "commands/hardware/SensorTarget.h"
+#include "commands/profiles/BIOSTarget.h"
 #include "commands/profiles/BootConfigTarget.h"
 #include "commands/profiles/RegisteredProfileTarget.h"
 #include "commands/system/ComputerSystemTarget.h"
@@ -71,7 +72,7 @@ constexpr std::array<TargetRow, kTargetTypeCount> kTargetRows{{
      "Physical asset information", printAssetHelp, openAssetTarget, enumerateAssets},
     {12, {"bios", "BIOS",
          {"/DASH/v1/BIOSCollection", "#BIOSCollection.v1_0_0.BIOSCollection", "BIOSCollection", "BIOS Collection"}},
-     "BIOS management", printBIOSHelp, kNotBuiltIn, kNotBuiltIn},
+     "BIOS management", printBIOSHelp, openBIOSTarget, enumerateBIOSElements},
     {13, {"serviceprocessor", "ServiceProcessor",
          {"/DASH/v1/ServiceProcessorCollection", "#ServiceProcessorCollection.v1_0_0.ServiceProcessorCollection", "ServiceProcessorCollection", "Service Processor Collection"}},
      "Service processor information", printServiceProcessorHelp, kNotBuiltIn, kNotBuiltIn},

@@ -10,8 +10,9 @@ namespace vantrel {
 inline constexpr const char* kSecretMask = "********";
 
 // A copy of `words` with every password word masked: the word after
-// "changepassword", the fourth word of "user add <id> <password>", and the
-// third word of "wipedisk enable|disable <password>" (any letter case).
+// "changepassword", the fourth word of "user add <id> <password>", the
+// third word of "wipedisk enable|disable <password>", and every value word of
+// "setattribute <name> <value>..." (any letter case).
 std::vector<std::string> maskSecretWords(const std::vector<std::string>& words);
 
 // " '<word>'" for each word, masked as above.

@@ -113,6 +113,11 @@ std::vector<std::uint16_t> COALObject::getUint16ArrayProperty(const std::string&
     return fetchValidProperty(name).toUint16Vector();
 }
 
+std::vector<std::uint32_t> COALObject::getUint32ArrayProperty(const std::string& name)
+{
+    return fetchValidProperty(name).asUint32Vector();
+}
+
 std::vector<std::string> COALObject::getStringArrayProperty(const std::string& name)
 {
     return fetchValidProperty(name).toStringVector();

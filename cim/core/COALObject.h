@@ -48,6 +48,8 @@ public:
     std::uint16_t getUint16Property(const std::string& name);
     std::vector<std::uint16_t> getUint16ArrayProperty(const std::string& name);
     std::vector<std::string> getStringArrayProperty(const std::string& name);
+    // Unsigned 32-bit elements or decimal texts that fit; a single value gives one element.
+    std::vector<std::uint32_t> getUint32ArrayProperty(const std::string& name);
     // A boolean, or the string "true"/"false" in any letter case.
     bool getBoolProperty(const std::string& name);
     // A sint32, or a decimal string within the sint32 range.

@@ -3,6 +3,7 @@
 
 #include "cim/core/classes/CIM_ConcreteJob.h"
 #include "platform/Clock.h"
+#include "wsman/CIMArrayBuilders.h"
 #include "wsman/PelkError.h"
 #include "wsman/ValueErrors.h"
 #include "wsman/cmpi/CMPIArgs.h"
@@ -105,6 +106,38 @@ bool addBoolArg(CCIMArgument& arguments, const std::string& name, bool value,
     return true;
 }
 
+bool addUint32Arg(CCIMArgument& arguments, const std::string& name, std::uint32_t value,
+                  const std::vector<std::string>& leaveOut)
+{
+    if (leftOut(leaveOut, name)) {
+        return false;
+    }
+    CMPIValue native;
+    native.uint32 = value;
+    arguments.addArg(name, CCIMData(native, CMPI_uint32, false));
+    return true;
+}
+
+bool addStringArrayArg(CCIMArgument& arguments, const std::string& name, const std::vector<std::string>& values,
+                       const std::vector<std::string>& leaveOut)
+{
+    if (leftOut(leaveOut, name)) {
+        return false;
+    }
+    arguments.addArg(name, CCIMData::fromArray(makeStringArray(values)));
+    return true;
+}
+
+bool addReferenceArg(CCIMArgument& arguments, const std::string& name, const CCIMObjectPath& path,
+                     const std::vector<std::string>& leaveOut)
+{
+    if (leftOut(leaveOut, name)) {
+        return false;
+    }
+    arguments.addArg(name, CCIMData::fromObjectPath(path));
+    return true;
+}
+
 bool addUint64Arg(CCIMArgument& arguments, const std::string& name, std::uint64_t value,
                   const std::vector<std::string>& leaveOut)
 {
@@ -136,6 +169,21 @@ std::optional<CCIMInstance> readInstanceOutput(const CCIMArgument& out, const st
         CCIMPropertyValue value(data, false);
         value.validData();
         return outputInstance(data);
+    } catch (...) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::uint32_t> readUint32Output(const CCIMArgument& out, const std::string& name)
+{
+    try {
+        if (out.native() == nullptr) {
+            return std::nullopt;
+        }
+        CMPIStatus rc;
+        CMPIData data = out.native()->getArg(name.c_str(), &rc);
+        checkStatus(rc);
+        return CCIMPropertyValue(data, false).validData().asUint32();
     } catch (...) {
         return std::nullopt;
     }

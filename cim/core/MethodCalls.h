@@ -37,6 +37,12 @@ bool addStringArg(CCIMArgument& arguments, const std::string& name, const std::s
                   const std::vector<std::string>& leaveOut);
 bool addBoolArg(CCIMArgument& arguments, const std::string& name, bool value,
                 const std::vector<std::string>& leaveOut);
+bool addUint32Arg(CCIMArgument& arguments, const std::string& name, std::uint32_t value,
+                  const std::vector<std::string>& leaveOut);
+bool addStringArrayArg(CCIMArgument& arguments, const std::string& name, const std::vector<std::string>& values,
+                       const std::vector<std::string>& leaveOut);
+bool addReferenceArg(CCIMArgument& arguments, const std::string& name, const CCIMObjectPath& path,
+                     const std::vector<std::string>& leaveOut);
 bool addUint64Arg(CCIMArgument& arguments, const std::string& name, std::uint64_t value,
                   const std::vector<std::string>& leaveOut);
 void addArgs(CCIMArgument& arguments, const std::vector<MethodArgument>& extra);
@@ -50,6 +56,10 @@ std::optional<CCIMInstance> readInstanceOutput(const CCIMArgument& out, const st
 // numeric-string array, or a single such value). False, with `bytes` as it
 // was, when the argument is missing, unusable or not a list of bytes.
 bool getUint8ArrayArg(const CCIMArgument& out, const std::string& name, std::vector<std::uint8_t>& bytes);
+
+// The output argument `name` as an unsigned 32-bit value (a decimal text is
+// taken); none when it is missing or unusable.
+std::optional<std::uint32_t> readUint32Output(const CCIMArgument& out, const std::string& name);
 
 // Makes `job` a CIM_ConcreteJob (no client, empty list) over the "Job" output
 // argument: an embedded instance, or a reference whose instance a later

@@ -309,25 +309,69 @@ def create_boot_config_setting(system, service, args, outputs):
 
 # BIOS attributes
 
+BIOS_ERROR = 2
+SET_CURRENT_VALUE = 2
+
+
 def set_bios_attribute(system, service, args, outputs):
-    name = args.value("AttributeName", "string", required=True)
-    values = args.values("AttributeValue", "string")
-    attrs = [i for i in system.repo.instances(service.namespace, system.repo.find_class("CIM_BIOSAttribute"))
-             if i.get("AttributeName") == name]
-    if not attrs:
-        return INVALID_PARAMETER
-    attr = attrs[0]
-    if attr.get("IsReadOnly"):
-        return NOT_SUPPORTED
-    if not _bios_value_ok(system, attr, values):
-        return INVALID_PARAMETER
-    attr.set("CurrentValue", values)
+    """Applies the value at once and says so (SetResult 2, "Set CurrentValue property"): the simulated BIOS needs
+    no restart, so nothing is left pending. Every refusal is 2 "Error", the one failure code the method defines."""
+    try:
+        bios = _target_bios(system, service, args)
+        name = args.value("AttributeName", "string", required=True)
+        values = args.values("AttributeValue", "string")
+    except BadArgument:
+        return BIOS_ERROR
+    attr = _bios_attribute(system, service, bios, name) if bios is not None else None
+    if attr is None or attr.get("IsReadOnly"):
+        return BIOS_ERROR
+    if system.repo.isa(attr.cls, "CIM_BIOSPassword"):
+        # A password is checked and forgotten: only the fact that one is set is kept.
+        if len(values) != 1 or not _length_ok(attr, values[0]):
+            return BIOS_ERROR
+        attr.set("IsSet", True)
+    else:
+        if not values:
+            values = attr.get("DefaultValue")
+        if not values or not _bios_value_ok(system, attr, values):
+            return BIOS_ERROR
+        attr.set("CurrentValue", list(values))
+    outputs.append(("SetResult", "uint32", SET_CURRENT_VALUE))
     return COMPLETED
+
+
+def _target_bios(system, service, args):
+    """The BIOS element named by TargetBIOS, else the one of the service's system."""
+    path = args.ref("TargetBIOS")
+    if path is not None:
+        return must_find(system, path)
+    host = hosting_system(system, service)
+    found = associated(system, host, "CIM_SystemBIOS", "GroupComponent", "PartComponent") if host else []
+    return found[0][1] if found else None
+
+
+def _bios_attribute(system, service, bios, name):
+    """The attribute of `bios` called `name` that this service changes."""
+    affected = {id(target) for _a, target in
+                associated(system, service, "CIM_ServiceAffectsElement", "AffectingElement", "AffectedElement")}
+    for _assoc, attr in associated(system, bios, "CIM_ConcreteComponent", "GroupComponent", "PartComponent"):
+        if system.repo.isa(attr.cls, "CIM_BIOSAttribute") and attr.get("AttributeName") == name \
+                and id(attr) in affected:
+            return attr
+    return None
+
+
+def _length_ok(attr, value):
+    return (attr.get("MinLength") or 0) <= len(value) <= (attr.get("MaxLength") or 2**16)
 
 
 def _bios_value_ok(system, attr, values):
     repo = system.repo
-    if not attr.get("IsOrderedList") and len(values) != 1:
+    if attr.get("IsOrderedList"):
+        # An order names each entry once.
+        if len(set(values)) != len(values):
+            return False
+    elif len(values) != 1:
         return False
     if repo.isa(attr.cls, "CIM_BIOSEnumeration"):
         return all(v in (attr.get("PossibleValues") or []) for v in values)
@@ -338,7 +382,7 @@ def _bios_value_ok(system, attr, values):
             return False
         return all((attr.get("LowerBound") or 0) <= n <= (attr.get("UpperBound") or 2**64) for n in nums)
     if repo.isa(attr.cls, "CIM_BIOSString"):
-        return all((attr.get("MinLength") or 0) <= len(v) <= (attr.get("MaxLength") or 2**16) for v in values)
+        return all(_length_ok(attr, v) for v in values)
     return True
 
 

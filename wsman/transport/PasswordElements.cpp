@@ -70,7 +70,10 @@ bool isPasswordElementName(std::string_view qualifiedName)
 {
     const std::size_t colon = qualifiedName.rfind(':');
     const std::string_view local = colon == std::string_view::npos ? qualifiedName : qualifiedName.substr(colon + 1);
-    return sameIgnoringCase(local, "UserPassword") || sameIgnoringCase(local, "Password");
+    // SetBIOSAttribute sends a BIOS password as its AttributeValue, and the
+    // request does not say which attributes are passwords: every value goes.
+    return sameIgnoringCase(local, "UserPassword") || sameIgnoringCase(local, "Password") ||
+           sameIgnoringCase(local, "AttributeValue");
 }
 
 std::string maskPasswordElements(std::string text)

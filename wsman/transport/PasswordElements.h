@@ -10,11 +10,12 @@ namespace pelk {
 inline constexpr std::string_view kPasswordMask = "********";
 
 // Whether an element of this name (with or without prefix) holds a password:
-// local name "UserPassword" or "Password" in any letter case.
+// local name "UserPassword", "Password" or "AttributeValue" (the value of a
+// BIOS attribute, which may be a password) in any letter case.
 bool isPasswordElementName(std::string_view qualifiedName);
 
-// `text` with the content of every element whose local name is "UserPassword"
-// or "Password" (any letter case, any prefix) replaced by "********". Elements
+// `text` with the content of every element isPasswordElementName names
+// (any letter case, any prefix) replaced by "********". Elements
 // written as escaped text (an embedded instance sent as a string) are masked
 // too. An empty element stays empty; an element left open masks to the end.
 std::string maskPasswordElements(std::string text);

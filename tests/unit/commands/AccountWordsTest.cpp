@@ -18,6 +18,8 @@ TEST(AccountWordsTest, PasswordsAreMaskedWherever)
         {"changepassword", {"changepassword", "s3cret"}, {"changepassword", kSecretMask}},
         {"user add", {"user", "add", "bob", "s3cret", "org"}, {"user", "add", "bob", kSecretMask, "org"}},
         {"wipedisk in any case", {"WipeDisk", "enable", "s3cret"}, {"WipeDisk", "enable", kSecretMask}},
+        {"every BIOS attribute value", {"SetAttribute", "AdminPassword", "a", "b"},
+         {"SetAttribute", "AdminPassword", kSecretMask, kSecretMask}},
         {"nothing secret", {"show"}, {"show"}},
         {"password word missing", {"changepassword"}, {"changepassword"}},
     };

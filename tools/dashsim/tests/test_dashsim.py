@@ -343,8 +343,10 @@ class MethodTests(SimTestCase):
         self.assertEqual(order, {"USB": "1", "Hard-Disk": "2", "Network-PXE": "0", "CD/DVD": "0"})
 
         bios = service_keys("CIM_BIOSService", "BIOSService")
-        cases = [("BootMode", ["Legacy"], "0"), ("BootMode", ["Floppy"], "5"), ("BootDelay", ["11"], "5"),
-                 ("SerialNumber", ["X"], "1"), ("NoSuchAttribute", ["1"], "5"), ("AssetTag", ["IT-77"], "0")]
+        cases = [("BootMode", ["Legacy"], "0"), ("BootMode", ["Floppy"], "2"), ("BootDelay", ["11"], "2"),
+                 ("SerialNumber", ["X"], "2"), ("NoSuchAttribute", ["1"], "2"), ("AssetTag", ["IT-77"], "0"),
+                 ("Boot Order", ["Network", "CD/DVD"], "0"), ("Boot Order", ["Network", "Network"], "2"),
+                 ("AdminPassword", ["Bios-pw-77"], "0"), ("AdminPassword", ["abc"], "2")]
         for name, values, expected in cases:
             with self.subTest(attribute=name, values=values):
                 params = "<p:AttributeName>%s</p:AttributeName>%s" % (name, "".join(
@@ -354,6 +356,11 @@ class MethodTests(SimTestCase):
         _s, root = self.client.call(get(BASE + "CIM_BIOSEnumeration", {"InstanceID": "DASHSIM:BIOSAttribute:BootMode"}))
         self.assertEqual(prop(root.find(".//{%sCIM_BIOSEnumeration}CIM_BIOSEnumeration" % BASE), "CurrentValue"),
                          "Legacy")
+        # A password is kept only as "set": no reply carries it.
+        _s, root = self.client.call(get(BASE + "CIM_BIOSPassword",
+                                        {"InstanceID": "DASHSIM:BIOSAttribute:AdminPassword"}))
+        self.assertEqual(prop(root.find(".//{%sCIM_BIOSPassword}CIM_BIOSPassword" % BASE), "IsSet"), "true")
+        self.assertNotIn(b"Bios-pw-77", ET.tostring(root))
 
     def test_accounts_and_roles(self):
         svc = service_keys("CIM_AccountManagementService", "AccountManagementService")

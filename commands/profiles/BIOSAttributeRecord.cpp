@@ -1,0 +1,214 @@
+// The BIOS attribute record and its printer.
+#include "commands/profiles/BIOSAttributeRecord.h"
+
+#include "cim/core/DisplayFormatters.h"
+#include "commands/system/TextOutput.h"
+
+#include <iostream>
+#include <locale>
+
+namespace vantrel {
+
+namespace {
+
+constexpr int kLabelWidth = 32;
+const std::string kNotAvailable = "N/A";
+
+std::string trueFalseOr(const std::optional<bool>& value, const std::string& absent)
+{
+    return value ? pelk::trueFalseToString(*value) : absent;
+}
+
+std::string rangeText(const std::optional<std::uint64_t>& from, const std::optional<std::uint64_t>& to)
+{
+    return std::to_string(*from) + " - " + std::to_string(*to);
+}
+
+void copyList(const std::optional<std::vector<std::string>>& source, std::vector<std::string>& list, bool& present)
+{
+    present = source.has_value();
+    list = source.value_or(std::vector<std::string>{});
+}
+
+void writeList(Json::Value& out, const char* key, const std::vector<std::string>& list, bool present)
+{
+    if (!present) {
+        out[key] = kNotAvailable;
+        return;
+    }
+    Json::Value array(Json::arrayValue);
+    for (const std::string& item : list) {
+        array.append(item);
+    }
+    out[key] = array;
+}
+
+bool hasVisibleText(const std::string& text)
+{
+    const std::locale locale;
+    for (char c : text) {
+        if (!std::isspace(c, locale)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The entries of an array joined with ", "; only those with visible text when asked.
+std::string joined(const Json::Value& array, bool visibleOnly)
+{
+    std::string text;
+    for (const Json::Value& entry : array) {
+        const std::string item = entry.isString() ? entry.asString() : "";
+        if (visibleOnly && !hasVisibleText(item)) {
+            continue;
+        }
+        text += (text.empty() ? "" : ", ") + item;
+    }
+    return text;
+}
+
+// A value member as text: "N/A" when missing, an array's entries joined.
+std::string memberText(const Json::Value& attribute, const char* key)
+{
+    if (!attribute.isMember(key)) {
+        return kNotAvailable;
+    }
+    const Json::Value& value = attribute[key];
+    return value.isArray() ? joined(value, false) : value.asString();
+}
+
+void printLine(const std::string& label, const std::string& value)
+{
+    std::cout << "\t" << padRight(label, kLabelWidth) << ": " << value << "\n";
+}
+
+void printCurrentValues(const Json::Value& attribute, bool verbose)
+{
+    const Json::Value& value = attribute["CurrentValues"];
+    std::string shown;
+    if (value.isArray()) {
+        shown = joined(value, true);
+    } else if (value.isString() && value.asString() != kNotAvailable && hasVisibleText(value.asString())) {
+        shown = value.asString();
+    }
+    if (!shown.empty()) {
+        printLine("Current Value(s)", shown);
+    } else if (verbose) {
+        printLine("Current Value(s)", memberText(attribute, "CurrentValues"));
+    }
+}
+
+// A "True"/"False" member; "N/A" (also for a missing key) only when verbose.
+void printFlag(const Json::Value& attribute, const char* key, bool verbose)
+{
+    const std::string value = attribute.get(key, kNotAvailable).asString();
+    if (value != kNotAvailable || verbose) {
+        printLine(key, value);
+    }
+}
+
+}  // namespace
+
+void BIOSAttributesClass::toJson(Json::Value& out) const
+{
+    if (!instanceId.empty()) {
+        out["InstanceID"] = instanceId;
+    }
+    if (!attributeName.empty()) {
+        out["AttributeName"] = attributeName;
+    }
+    writeList(out, "CurrentValues", currentValues, hasCurrentValues);
+    writeList(out, "DefaultValues", defaultValues, hasDefaultValues);
+    writeList(out, "PendingValues", pendingValues, hasPendingValues);
+    if (!hasPossibleValues) {
+        out["PossibleValues"] = kNotAvailable;
+    } else if (possibleValues.empty()) {
+        out["PossibleValues"] = range;
+    } else {
+        writeList(out, "PossibleValues", possibleValues, true);
+    }
+    for (const auto& [key, text] : {std::pair<const char*, const std::string&>{"AllowedStringLength",
+                                                                                allowedStringLength},
+                                    {"StringType", stringType},
+                                    {"IsReadOnly", isReadOnly}}) {
+        if (!text.empty()) {
+            out[key] = text;
+        }
+    }
+    if (hasIsSet) {
+        out["IsPasswordSet"] = isPasswordSet;
+        if (hasPasswordEncoding) {
+            out["PasswordEncoding"] = passwordEncoding;
+        }
+    }
+    if (!isOrderedList.empty()) {
+        out["IsOrderedList"] = isOrderedList;
+    }
+    out["AttributeInstanceNumber"] = attributeInstanceNumber;
+}
+
+BIOSAttributesClass makeBIOSAttributesClass(const pelk::BIOSAttributeInfo& info, std::int32_t number)
+{
+    BIOSAttributesClass record;
+    record.instanceId = info.InstanceID.value_or(kNotAvailable);
+    record.attributeName = info.AttributeName.value_or(kNotAvailable);
+    record.allowedStringLength =
+        info.MinLength && info.MaxLength ? rangeText(info.MinLength, info.MaxLength) : kNotAvailable;
+    record.stringType = info.StringType ? info.StringTypeText.value_or("") : kNotAvailable;
+    record.isReadOnly = trueFalseOr(info.IsReadOnly, kNotAvailable);
+    record.isOrderedList = trueFalseOr(info.IsOrderedList, kNotAvailable);
+    copyList(info.CurrentValue, record.currentValues, record.hasCurrentValues);
+    copyList(info.DefaultValue, record.defaultValues, record.hasDefaultValues);
+    copyList(info.PendingValue, record.pendingValues, record.hasPendingValues);
+    copyList(info.PossibleValues, record.possibleValues, record.hasPossibleValues);
+    if (info.LowerBound && info.UpperBound) {
+        record.range = rangeText(info.LowerBound, info.UpperBound);
+        record.hasPossibleValues = true;
+    }
+    if (info.IsSet) {
+        record.isPasswordSet = pelk::trueFalseToString(*info.IsSet);
+        record.hasIsSet = true;
+    }
+    if (info.PasswordEncoding) {
+        record.passwordEncoding = info.PasswordEncodingText.value_or("");
+        record.hasPasswordEncoding = true;
+    }
+    record.attributeInstanceNumber = number;
+    return record;
+}
+
+Json::Value biosAttributeJson(const pelk::BIOSAttributeInfo& info, std::int32_t number)
+{
+    Json::Value object(Json::objectValue);
+    makeBIOSAttributesClass(info, number).toJson(object);
+    return object;
+}
+
+void printBIOSAttribute(const Json::Value& attribute, bool verbose)
+{
+    printLine("Instance ID", attribute.get("InstanceID", kNotAvailable).asString());
+    printLine("Attribute Name", attribute.get("AttributeName", kNotAvailable).asString());
+    printCurrentValues(attribute, verbose);
+    if (verbose) {
+        printLine("Default Value(s)", memberText(attribute, "DefaultValues"));
+        printLine("Pending Value(s)", memberText(attribute, "PendingValues"));
+    }
+    const std::string length = attribute.get("AllowedStringLength", kNotAvailable).asString();
+    if (length != kNotAvailable) {
+        printLine("Allowed String Length", length);
+    }
+    printFlag(attribute, "IsReadOnly", verbose);
+    const std::string passwordSet = attribute.get("IsPasswordSet", "").asString();
+    if (!passwordSet.empty()) {
+        printLine("IsPasswordSet", passwordSet);
+        if (verbose) {
+            const std::string encoding = attribute.get("PasswordEncoding", "").asString();
+            printLine("Password Encoding", encoding == kNotAvailable ? "" : encoding);
+        }
+    }
+    printFlag(attribute, "IsOrderedList", verbose);
+    std::cout << "\n\n";
+}
+
+}  // namespace vantrel
