@@ -1,11 +1,13 @@
 // The fan target.
 #include "commands/hardware/FanTarget.h"
 
+#include "cim/core/Associations.h"
 #include "cim/hardware/FanInfo.h"
 #include "commands/CollectionBuilders.h"
 #include "commands/InstanceCollectors.h"
 #include "commands/SubTargetWalk.h"
 #include "commands/hardware/FanRecord.h"
+#include "commands/hardware/PhysicalAssetTarget.h"
 #include "commands/system/TextOutput.h"
 #include "core/CommandContext.h"
 #include "core/MessageCatalog.h"
@@ -32,11 +34,11 @@ int enumerateFans(TargetType type)
 
 int CFanJsonIo::execute()
 {
-    // The asset target comes with its own feature; until then its word
-    // finds nothing below a fan.
-    return subTargetPathStep(*this, [](TargetType type) -> SubTargetOpen {
+    return subTargetPathStep(*this, [this](TargetType type) -> SubTargetOpen {
         if (type == lookupTargetType("asset")) {
-            return subTargetNotBuiltIn;
+            return openAssetBelow(instance_, [](pelk::IClient* client, const auto& fan) {
+                return pelk::getFanPhysicalElements(client, fan);
+            });
         }
         return {};
     });

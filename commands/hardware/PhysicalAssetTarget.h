@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cim/hardware/PhysicalAsset.h"
+#include "commands/SubTargetWalk.h"
 #include "commands/TargetJsonIo.h"
 #include "commands/TargetStep.h"
 #include "core/TargetVocabulary.h"
@@ -27,6 +28,17 @@ private:
 // in its own asset; an element that fails to read is reported and skipped.
 std::vector<pelk::CPhysicalAsset> buildPhysicalAssets(const CCmdOption& options, pelk::CIMEnumerationCursor cursor,
                                                       std::int32_t index);
+
+// The asset sub-target below a device: the physical elements that `walk`
+// (client, device) finds, which realise the device.
+template <class Device, class Walk>
+SubTargetOpen openAssetBelow(const pelk::CIMHandle<Device>& device, Walk walk)
+{
+    return [&device, walk](const TargetStep& step) {
+        return openTarget<CPhysicalAssetJsonIo>(
+            step, [&device, walk](pelk::IClient* client) { return walk(client, device); }, buildPhysicalAssets);
+    };
+}
 
 // The root's open step of an asset path word and "enumerate asset".
 int openAssetTarget(const TargetStep& step);

@@ -1,10 +1,12 @@
 // The power-supply target.
 #include "commands/hardware/PowerSupplyTarget.h"
 
+#include "cim/core/Associations.h"
 #include "cim/hardware/PowerSupplyInfo.h"
 #include "commands/CollectionBuilders.h"
 #include "commands/InstanceCollectors.h"
 #include "commands/SubTargetWalk.h"
+#include "commands/hardware/PhysicalAssetTarget.h"
 #include "commands/hardware/PowerSupplyRecord.h"
 #include "commands/system/TextOutput.h"
 #include "core/CommandContext.h"
@@ -35,11 +37,11 @@ int enumeratePowerSupplies(TargetType type)
 
 int CPowerSupplyJsonIo::execute()
 {
-    // The asset target comes with its own feature; until then its word
-    // finds nothing below a power supply.
-    return subTargetPathStep(*this, [](TargetType type) -> SubTargetOpen {
+    return subTargetPathStep(*this, [this](TargetType type) -> SubTargetOpen {
         if (type == lookupTargetType("asset")) {
-            return subTargetNotBuiltIn;
+            return openAssetBelow(instance_, [](pelk::IClient* client, const auto& powerSupply) {
+                return pelk::getPowerSupplyPhysicalElements(client, powerSupply);
+            });
         }
         return {};
     });

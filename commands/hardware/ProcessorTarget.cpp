@@ -26,19 +26,6 @@ namespace {
 // The system-wide lists the processor offers; they are not narrowed to it.
 constexpr std::array<std::string_view, 4> kEnumerateWords{"sensor", "fan", "memory", "asset"};
 
-// The physical elements that realise the processor (its package or chip).
-SubTargetOpen openRealizingAsset(const pelk::CIMHandle<pelk::CIM_Processor>& processor)
-{
-    return [&processor](const TargetStep& step) {
-        return openTarget<CPhysicalAssetJsonIo>(
-            step,
-            [&processor](pelk::IClient* client) {
-                return pelk::getRealizingPhysicalElements(client, processor, std::vector<std::string>{});
-            },
-            buildPhysicalAssets);
-    };
-}
-
 }  // namespace
 
 std::vector<pelk::CIMHandle<pelk::CIM_Processor>> collectProcessors(const CCmdOption& options,
@@ -72,7 +59,9 @@ int CProcessorJsonIo::execute()
             return sensorBelowProcessor(instance_);
         }
         if (type == lookupTargetType("asset")) {
-            return openRealizingAsset(instance_);
+            return openAssetBelow(instance_, [](pelk::IClient* client, const auto& processor) {
+                return pelk::getRealizingPhysicalElements(client, processor, std::vector<std::string>{});
+            });
         }
         return {};
     });

@@ -75,17 +75,17 @@ class AssetTest(SharedSimulatorCase, unittest.TestCase):
             with self.subTest(args=args):
                 listed = self.text(*args)
                 self.assertEqual(listed.returncode, 0, listed.stderr)
-                self.assertEqual(listed.stdout.count("\nAsset Instance "), 8)
+                self.assertEqual(listed.stdout.count("\nAsset Instance "), 10)
                 self.assertIn("\nAsset Instance 7\n", listed.stdout)
         result, collection = self.json(["enumerate", "asset"])
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(collection["@odata.id"], "/DASH/v1/PhysicalAssetCollection")
         self.assertEqual(collection["Name"], "Physical Asset Collection")
         members = collection["Members"]
-        self.assertEqual([m["InstanceNumber"] for m in members], list(range(8)))
+        self.assertEqual([m["InstanceNumber"] for m in members], list(range(10)))
         self.assertEqual([m["Tag"] for m in members],
                          ["Chassis-0", "DIMM0", "DIMM1", "Baseboard-0", "Slot-PCIe1", "USB-Rear-0",
-                          "CPU0-Package", "CPU1-Package"])
+                          "CPU0-Package", "CPU1-Package", "Fan0-Assembly", "PSU0-Module"])
 
     def test_json_records(self):
         result, slot = self.json(["show"], target="asset[4]")
@@ -109,7 +109,7 @@ class AssetTest(SharedSimulatorCase, unittest.TestCase):
 
     def test_refusals(self):
         rows = [
-            (["-t", "asset[9]", "show"], "No matching instance found in 'asset[9]'\n"),
+            (["-t", "asset[10]", "show"], "No matching instance found in 'asset[10]'\n"),
             (["-t", "asset[0]", "list"], "Invalid command 'list'\n"),
             (["-t", "asset[0]/fan[0]", "show"], "Invalid target path at 'fan[0]'\n"),
             (["-t", "processor[0]/asset[1]", "show"], "No matching instance found in 'asset[1]'\n"),

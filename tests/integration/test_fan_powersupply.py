@@ -53,6 +53,20 @@ class FanPowerSupplyTest(SharedSimulatorCase, unittest.TestCase):
                       "Total Power                 : N/A\n"
                       "Operational State           : N/A\n", spare.stdout)
 
+    def test_the_part_that_realises_a_fan_or_power_supply(self):
+        cases = [("fan[0]/asset[0]", "Element Name                : CPU fan assembly\n", "Package Type                : Fan\n"),
+                 ("powersupply[0]/asset[0]", "Element Name                : Power supply module\n",
+                  "Package Type                : Power Supply\n")]
+        for path, name, kind in cases:
+            with self.subTest(path=path):
+                result = self.text("-t", path, "show")
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertIn("Asset Instance 0\n" + name, result.stdout)
+                self.assertIn(kind, result.stdout)
+        nothing = self.text("-t", "fan[1]/asset[0]", "show")
+        self.assertEqual(nothing.returncode, 255)
+        self.assertIn("No matching instance found in 'asset[0]'", nothing.stderr)
+
     def test_listings_in_text(self):
         fans = self.text("enumerate", "fan")
         self.assertEqual(fans.returncode, 0, fans.stderr)

@@ -55,7 +55,7 @@ TEST(PhysicalAssetTest, DesktopElementsCarryTheFieldsOfTheirClass)
     auto client = clientOf(desktopRoot());
     auto records = CPhysicalAsset::enumerateSnapshots(client.get());
     ASSERT_TRUE(records.has_value());
-    ASSERT_EQ(records->size(), 8U);
+    ASSERT_EQ(records->size(), 10U);
 
     const PhysicalAssetInfo& chassis = *withTag(*records, "Chassis-0");
     EXPECT_EQ(chassis.ElementName, "Desktop chassis");
@@ -91,7 +91,7 @@ TEST(PhysicalAssetTest, DesktopElementsCarryTheFieldsOfTheirClass)
     EXPECT_FALSE(port.FRUInfoSupported.has_value()) << "no capabilities associated";
 
     EXPECT_EQ(client->countOf("Enumerate"), 1U);
-    EXPECT_EQ(client->countOf("Associators"), 8U) << "one capability lookup per element";
+    EXPECT_EQ(client->countOf("Associators"), 10U) << "one capability lookup per element";
 }
 
 struct ClassCase {
@@ -244,7 +244,7 @@ TEST(PhysicalAssetTest, AGivenCapabilitiesListStandsForEveryElement)
     const std::vector<CIM_PhysicalAssetCapabilitiesSnapshot> given{notFru};
     auto client = clientOf(desktopRoot());
     auto records = CPhysicalAsset::enumerateSnapshots(client.get(), &given);
-    ASSERT_EQ(records->size(), 8U);
+    ASSERT_EQ(records->size(), 10U);
     for (const PhysicalAssetInfo& record : *records) {
         EXPECT_EQ(record.FRUInfoSupportedText, "No") << *record.Tag;
     }
@@ -299,7 +299,7 @@ TEST(PhysicalAssetTest, ARefusedCapabilityLookupCostsOnlyTheFruFields)
         }
         auto records = CPhysicalAsset::enumerateSnapshots(client.get());
         ASSERT_TRUE(records.has_value()) << refused[1];
-        ASSERT_EQ(records->size(), 8U) << refused[1];
+        ASSERT_EQ(records->size(), 10U) << refused[1];
         for (const PhysicalAssetInfo& record : *records) {
             EXPECT_FALSE(record.FRUInfoSupported.has_value()) << *record.Tag;
         }
@@ -328,7 +328,8 @@ TEST(PhysicalAssetTest, AFailedEnumerationIsToldApartFromAnEmptyOne)
 
     Json::Value root = desktopRoot();
     for (const char* className :
-         {"CIM_Chassis", "CIM_PhysicalMemory", "CIM_Card", "CIM_Slot", "CIM_PhysicalConnector", "CIM_Chip"}) {
+         {"CIM_Chassis", "CIM_PhysicalMemory", "CIM_Card", "CIM_Slot", "CIM_PhysicalConnector", "CIM_Chip",
+          "CIM_PhysicalPackage"}) {
         root["namespaces"]["root/cimv2"].removeMember(className);
     }
     auto none = CPhysicalAsset::enumerateSnapshots(clientOf(root).get());
