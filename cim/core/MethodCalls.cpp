@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <type_traits>
 
 namespace pelk {
 
@@ -24,6 +25,27 @@ constexpr std::uint16_t kFirstFinalJobState = 7;
 bool leftOut(const std::vector<std::string>& leaveOut, const std::string& name)
 {
     return std::find(leaveOut.begin(), leaveOut.end(), name) != leaveOut.end();
+}
+
+// Adds the value made by `make` unless the caller leaves the name out; the
+// value is only made when it is sent.
+template <class Make>
+bool addUnlessLeftOut(CCIMArgument& arguments, const std::string& name, const std::vector<std::string>& leaveOut,
+                      Make make)
+{
+    if (leftOut(leaveOut, name)) {
+        return false;
+    }
+    arguments.addArg(name, make());
+    return true;
+}
+
+template <class T>
+CCIMData nativeValue(T CMPIValue::*member, std::type_identity_t<T> value, CMPIType type)
+{
+    CMPIValue native;
+    native.*member = value;
+    return CCIMData(native, type, false);
 }
 
 // The instance a "Job" output names: its own clone for an embedded instance,
@@ -63,91 +85,54 @@ std::uint32_t invokeMethod(IClient* client, const CCIMObjectPath& path, const st
 bool addUint16Arg(CCIMArgument& arguments, const std::string& name, std::uint16_t value,
                   const std::vector<std::string>& leaveOut)
 {
-    if (leftOut(leaveOut, name)) {
-        return false;
-    }
-    CMPIValue native;
-    native.uint16 = value;
-    arguments.addArg(name, CCIMData(native, CMPI_uint16, false));
-    return true;
+    return addUnlessLeftOut(arguments, name, leaveOut,
+                            [&] { return nativeValue(&CMPIValue::uint16, value, CMPI_uint16); });
 }
 
 bool addDateTimeArg(CCIMArgument& arguments, const std::string& name, const CCIMDateTime& value,
                     const std::vector<std::string>& leaveOut)
 {
-    if (leftOut(leaveOut, name)) {
-        return false;
-    }
-    CMPIValue native;
-    native.dateTime = value.native();
-    arguments.addArg(name, CCIMData(native, CMPI_dateTime, false));
-    return true;
+    return addUnlessLeftOut(arguments, name, leaveOut,
+                            [&] { return nativeValue(&CMPIValue::dateTime, value.native(), CMPI_dateTime); });
 }
 
 bool addStringArg(CCIMArgument& arguments, const std::string& name, const std::string& value,
                   const std::vector<std::string>& leaveOut)
 {
-    if (leftOut(leaveOut, name)) {
-        return false;
-    }
-    arguments.addArg(name, CCIMData::fromString(value));
-    return true;
+    return addUnlessLeftOut(arguments, name, leaveOut, [&] { return CCIMData::fromString(value); });
 }
 
 bool addBoolArg(CCIMArgument& arguments, const std::string& name, bool value,
                 const std::vector<std::string>& leaveOut)
 {
-    if (leftOut(leaveOut, name)) {
-        return false;
-    }
-    CMPIValue native;
-    native.boolean = value ? 1 : 0;
-    arguments.addArg(name, CCIMData(native, CMPI_boolean, false));
-    return true;
+    return addUnlessLeftOut(arguments, name, leaveOut,
+                            [&] { return nativeValue(&CMPIValue::boolean, value ? 1 : 0, CMPI_boolean); });
 }
 
 bool addUint32Arg(CCIMArgument& arguments, const std::string& name, std::uint32_t value,
                   const std::vector<std::string>& leaveOut)
 {
-    if (leftOut(leaveOut, name)) {
-        return false;
-    }
-    CMPIValue native;
-    native.uint32 = value;
-    arguments.addArg(name, CCIMData(native, CMPI_uint32, false));
-    return true;
+    return addUnlessLeftOut(arguments, name, leaveOut,
+                            [&] { return nativeValue(&CMPIValue::uint32, value, CMPI_uint32); });
 }
 
 bool addStringArrayArg(CCIMArgument& arguments, const std::string& name, const std::vector<std::string>& values,
                        const std::vector<std::string>& leaveOut)
 {
-    if (leftOut(leaveOut, name)) {
-        return false;
-    }
-    arguments.addArg(name, CCIMData::fromArray(makeStringArray(values)));
-    return true;
+    return addUnlessLeftOut(arguments, name, leaveOut, [&] { return CCIMData::fromArray(makeStringArray(values)); });
 }
 
 bool addReferenceArg(CCIMArgument& arguments, const std::string& name, const CCIMObjectPath& path,
                      const std::vector<std::string>& leaveOut)
 {
-    if (leftOut(leaveOut, name)) {
-        return false;
-    }
-    arguments.addArg(name, CCIMData::fromObjectPath(path));
-    return true;
+    return addUnlessLeftOut(arguments, name, leaveOut, [&] { return CCIMData::fromObjectPath(path); });
 }
 
 bool addUint64Arg(CCIMArgument& arguments, const std::string& name, std::uint64_t value,
                   const std::vector<std::string>& leaveOut)
 {
-    if (leftOut(leaveOut, name)) {
-        return false;
-    }
-    CMPIValue native;
-    native.uint64 = value;
-    arguments.addArg(name, CCIMData(native, CMPI_uint64, false));
-    return true;
+    return addUnlessLeftOut(arguments, name, leaveOut,
+                            [&] { return nativeValue(&CMPIValue::uint64, value, CMPI_uint64); });
 }
 
 void addArgs(CCIMArgument& arguments, const std::vector<MethodArgument>& extra)

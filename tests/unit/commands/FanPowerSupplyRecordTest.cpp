@@ -4,6 +4,7 @@
 #include "commands/hardware/FanRecord.h"
 #include "commands/hardware/PowerSupplyRecord.h"
 #include "core/CommandContext.h"
+#include "tests/unit/commands/PrintedRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -38,17 +39,6 @@ pelk::PowerSupplyInfo desktopPowerSupply()
     info.TotalOutputPower = 260000;
     info.OperationalStatusTexts = std::vector<std::string>{"OK"};
     return info;
-}
-
-std::string printed(const TargetRecord& record, bool verbose)
-{
-    CCmdOption options;
-    options.verbose = verbose;
-    CommandContext::instance().initialize(options, {});
-    ::testing::internal::CaptureStdout();
-    record.print(verbose);
-    CommandContext::instance().reset();
-    return ::testing::internal::GetCapturedStdout();
 }
 
 std::vector<std::string> keysOf(const TargetRecord& record)

@@ -3,6 +3,7 @@
 // version texts.
 #include "commands/hardware/PhysicalAssetRecord.h"
 #include "core/CommandContext.h"
+#include "tests/unit/commands/PrintedRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -36,17 +37,6 @@ pelk::PhysicalAssetInfo slot()
     info.ConnectorTypeTexts = std::vector<std::string>{"CXL Flexbus 1.0", "Other"};
     info.FRUInfoSupported = false;
     return info;
-}
-
-std::string printed(const PhysicalAsset_Dispatcher& record, bool verbose)
-{
-    CCmdOption options;
-    options.verbose = verbose;
-    CommandContext::instance().initialize(options, {});
-    ::testing::internal::CaptureStdout();
-    record.print(verbose);
-    CommandContext::instance().reset();
-    return ::testing::internal::GetCapturedStdout();
 }
 
 TEST(PhysicalAssetRecordTest, MemoryModuleAsTextAndJson)

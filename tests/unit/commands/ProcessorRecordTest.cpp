@@ -3,6 +3,7 @@
 #include "commands/TextFieldPrinting.h"
 #include "commands/hardware/ProcessorRecord.h"
 #include "core/CommandContext.h"
+#include "tests/unit/commands/PrintedRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -23,17 +24,6 @@ pelk::ProcessorInfo desktopProcessor()
     info.NumberOfEnabledCores = 8;
     info.NumberOfProcessorCores = 4;
     return info;
-}
-
-std::string printed(const Processor_Dispatcher& record, bool verbose)
-{
-    CCmdOption options;
-    options.verbose = verbose;
-    CommandContext::instance().initialize(options, {});
-    ::testing::internal::CaptureStdout();
-    record.print(verbose);
-    CommandContext::instance().reset();
-    return ::testing::internal::GetCapturedStdout();
 }
 
 TEST(ProcessorRecordTest, TextHidesWhatIsMissingUnlessVerbose)

@@ -5,6 +5,7 @@
 #include "commands/hardware/SensorRecord.h"
 #include "commands/hardware/SensorWords.h"
 #include "core/CommandContext.h"
+#include "tests/unit/commands/PrintedRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -40,17 +41,6 @@ pelk::NumericSensorInfo plainSensor()
     info.DeviceID = "Intrusion0";
     info.SensorTypeText = "Intrusion";
     return info;
-}
-
-std::string printed(const Sensor_Dispatcher& record, bool verbose)
-{
-    CCmdOption options;
-    options.verbose = verbose;
-    CommandContext::instance().initialize(options, {});
-    ::testing::internal::CaptureStdout();
-    record.print(verbose);
-    CommandContext::instance().reset();
-    return ::testing::internal::GetCapturedStdout();
 }
 
 TEST(SensorRecordTest, NumericSensorTextShowsThresholdsScaledLikeTheReading)
