@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <type_traits>
+#include <utility>
 
 namespace pelk {
 
@@ -69,6 +70,25 @@ CCIMInstance outputInstance(const CMPIData& data)
     }
     default:
         throw EInvalidValueObject(data.type);
+    }
+}
+
+// An output argument read by `convert`; nothing when the call gave no
+// outputs, the argument is missing or it does not convert.
+template <class Convert>
+auto readOutput(const CCIMArgument& out, const std::string& name, Convert convert)
+    -> std::optional<decltype(convert(std::declval<const CMPIData&>()))>
+{
+    try {
+        if (out.native() == nullptr) {
+            return std::nullopt;
+        }
+        CMPIStatus rc;
+        CMPIData data = out.native()->getArg(name.c_str(), &rc);
+        checkStatus(rc);
+        return convert(data);
+    } catch (...) {
+        return std::nullopt;
     }
 }
 
@@ -144,34 +164,16 @@ void addArgs(CCIMArgument& arguments, const std::vector<MethodArgument>& extra)
 
 std::optional<CCIMInstance> readInstanceOutput(const CCIMArgument& out, const std::string& name)
 {
-    try {
-        if (out.native() == nullptr) {
-            return std::nullopt;
-        }
-        CMPIStatus rc;
-        CMPIData data = out.native()->getArg(name.c_str(), &rc);
-        checkStatus(rc);
-        CCIMPropertyValue value(data, false);
-        value.validData();
+    return readOutput(out, name, [](const CMPIData& data) {
+        CCIMPropertyValue(data, false).validData();
         return outputInstance(data);
-    } catch (...) {
-        return std::nullopt;
-    }
+    });
 }
 
 std::optional<std::uint32_t> readUint32Output(const CCIMArgument& out, const std::string& name)
 {
-    try {
-        if (out.native() == nullptr) {
-            return std::nullopt;
-        }
-        CMPIStatus rc;
-        CMPIData data = out.native()->getArg(name.c_str(), &rc);
-        checkStatus(rc);
-        return CCIMPropertyValue(data, false).validData().asUint32();
-    } catch (...) {
-        return std::nullopt;
-    }
+    return readOutput(out, name,
+                      [](const CMPIData& data) { return CCIMPropertyValue(data, false).validData().asUint32(); });
 }
 
 bool getUint8ArrayArg(const CCIMArgument& out, const std::string& name, std::vector<std::uint8_t>& bytes)

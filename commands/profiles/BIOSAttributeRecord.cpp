@@ -3,6 +3,7 @@
 
 #include "cim/core/DisplayFormatters.h"
 #include "commands/system/TextOutput.h"
+#include "core/OutputResult.h"
 
 #include <iostream>
 #include <locale>
@@ -22,25 +23,6 @@ std::string trueFalseOr(const std::optional<bool>& value, const std::string& abs
 std::string rangeText(const std::optional<std::uint64_t>& from, const std::optional<std::uint64_t>& to)
 {
     return std::to_string(*from) + " - " + std::to_string(*to);
-}
-
-void copyList(const std::optional<std::vector<std::string>>& source, std::vector<std::string>& list, bool& present)
-{
-    present = source.has_value();
-    list = source.value_or(std::vector<std::string>{});
-}
-
-void writeList(Json::Value& out, const char* key, const std::vector<std::string>& list, bool present)
-{
-    if (!present) {
-        out[key] = kNotAvailable;
-        return;
-    }
-    Json::Value array(Json::arrayValue);
-    for (const std::string& item : list) {
-        array.append(item);
-    }
-    out[key] = array;
 }
 
 bool hasVisibleText(const std::string& text)
@@ -118,15 +100,15 @@ void BIOSAttributesClass::toJson(Json::Value& out) const
     if (!attributeName.empty()) {
         out["AttributeName"] = attributeName;
     }
-    writeList(out, "CurrentValues", currentValues, hasCurrentValues);
-    writeList(out, "DefaultValues", defaultValues, hasDefaultValues);
-    writeList(out, "PendingValues", pendingValues, hasPendingValues);
+    writeStringArray(out, "CurrentValues", currentValues, hasCurrentValues);
+    writeStringArray(out, "DefaultValues", defaultValues, hasDefaultValues);
+    writeStringArray(out, "PendingValues", pendingValues, hasPendingValues);
     if (!hasPossibleValues) {
         out["PossibleValues"] = kNotAvailable;
     } else if (possibleValues.empty()) {
         out["PossibleValues"] = range;
     } else {
-        writeList(out, "PossibleValues", possibleValues, true);
+        writeStringArray(out, "PossibleValues", possibleValues, true);
     }
     for (const auto& [key, text] : {std::pair<const char*, const std::string&>{"AllowedStringLength",
                                                                                 allowedStringLength},
@@ -158,10 +140,10 @@ BIOSAttributesClass makeBIOSAttributesClass(const pelk::BIOSAttributeInfo& info,
     record.stringType = info.StringType ? info.StringTypeText.value_or("") : kNotAvailable;
     record.isReadOnly = trueFalseOr(info.IsReadOnly, kNotAvailable);
     record.isOrderedList = trueFalseOr(info.IsOrderedList, kNotAvailable);
-    copyList(info.CurrentValue, record.currentValues, record.hasCurrentValues);
-    copyList(info.DefaultValue, record.defaultValues, record.hasDefaultValues);
-    copyList(info.PendingValue, record.pendingValues, record.hasPendingValues);
-    copyList(info.PossibleValues, record.possibleValues, record.hasPossibleValues);
+    copyOptionalList(info.CurrentValue, record.currentValues, record.hasCurrentValues);
+    copyOptionalList(info.DefaultValue, record.defaultValues, record.hasDefaultValues);
+    copyOptionalList(info.PendingValue, record.pendingValues, record.hasPendingValues);
+    copyOptionalList(info.PossibleValues, record.possibleValues, record.hasPossibleValues);
     if (info.LowerBound && info.UpperBound) {
         record.range = rangeText(info.LowerBound, info.UpperBound);
         record.hasPossibleValues = true;
@@ -209,6 +191,13 @@ void printBIOSAttribute(const Json::Value& attribute, bool verbose)
     }
     printFlag(attribute, "IsOrderedList", verbose);
     std::cout << "\n\n";
+}
+
+void copyOptionalList(const std::optional<std::vector<std::string>>& source, std::vector<std::string>& list,
+                      bool& present)
+{
+    present = source.has_value();
+    list = source.value_or(std::vector<std::string>{});
 }
 
 }  // namespace vantrel

@@ -8,6 +8,7 @@
 #include <json/value.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,10 @@ BIOSAttributesClass makeBIOSAttributesClass(const pelk::BIOSAttributeInfo& info,
 
 // The JSON object of the attribute's record.
 Json::Value biosAttributeJson(const pelk::BIOSAttributeInfo& info, std::int32_t number);
+
+// A record's list and its present flag from an optional list.
+void copyOptionalList(const std::optional<std::vector<std::string>>& source, std::vector<std::string>& list,
+                      bool& present);
 
 // Prints one attribute object; verbose adds the default and pending values,
 // the password encoding and the lines whose value is "N/A".

@@ -4,6 +4,7 @@
 #include "cim/core/DisplayFormatters.h"
 #include "commands/profiles/BIOSAttributeRecord.h"
 #include "commands/system/TextOutput.h"
+#include "core/OutputResult.h"
 
 #include <iostream>
 
@@ -13,26 +14,6 @@ namespace {
 
 constexpr int kLabelWidth = 32;
 const std::string kNotAvailable = "N/A";
-
-// An empty list writes "N/A", whether the element lacks it or reports it empty.
-void writeListOrNA(Json::Value& out, const char* key, const std::vector<std::string>& list)
-{
-    if (list.empty()) {
-        out[key] = kNotAvailable;
-        return;
-    }
-    Json::Value array(Json::arrayValue);
-    for (const std::string& item : list) {
-        array.append(item);
-    }
-    out[key] = array;
-}
-
-void copyList(const std::optional<std::vector<std::string>>& source, std::vector<std::string>& list, bool& present)
-{
-    present = source.has_value();
-    list = source.value_or(std::vector<std::string>{});
-}
 
 Json::Value attributeObjects(const std::vector<pelk::BIOSAttributeInfo>& attributes)
 {
@@ -56,7 +37,7 @@ void BIOS_Dispatcher::toJson(Json::Value& out) const
                          {"Manufacturer", manufacturer},
                          {"Version", version},
                          {"IsPrimaryBIOS", isPrimaryBIOS}});
-    writeListOrNA(out, "ListOfLanguages", listOfLanguages);
+    writeStringArray(out, "ListOfLanguages", listOfLanguages, !listOfLanguages.empty());
     out["CurrentLanguage"] = currentLanguage;
     out["LoadedStartingAddress"] = loadedStartingAddress;
     out["LoadedEndingAddress"] = loadedEndingAddress;
@@ -70,7 +51,7 @@ void BIOS_Dispatcher::toJson(Json::Value& out) const
     out["CodeSet"] = codeSet;
     out["IdentificationCode"] = identificationCode;
     out["LanguageEdition"] = languageEdition;
-    writeListOrNA(out, "RegistryURIs", registryURIs);
+    writeStringArray(out, "RegistryURIs", registryURIs, !registryURIs.empty());
     out["ReleaseDate"] = releaseDate;
     if (!biosAttributes.isNull()) {
         out["BIOSAttributes"] = biosAttributes;
@@ -137,8 +118,8 @@ BIOS_Dispatcher makeBIOSDispatcher(const pelk::BIOSElementInfo& info, std::int32
     record.identificationCode = valueOrNA(info.IdentificationCode);
     record.languageEdition = valueOrNA(info.LanguageEdition);
     record.releaseDate = info.ReleaseDate ? info.ReleaseDate->toDisplayString() : kNotAvailable;
-    copyList(info.ListOfLanguages, record.listOfLanguages, record.hasListOfLanguages);
-    copyList(info.RegistryURIs, record.registryURIs, record.hasRegistryURIs);
+    copyOptionalList(info.ListOfLanguages, record.listOfLanguages, record.hasListOfLanguages);
+    copyOptionalList(info.RegistryURIs, record.registryURIs, record.hasRegistryURIs);
     record.biosAttributes = attributeObjects(info.attributes.value_or(std::vector<pelk::BIOSAttributeInfo>{}));
     return record;
 }
