@@ -6,7 +6,9 @@
 #include "cim/core/AccountInfo.h"
 #include "cim/core/RoleInfo.h"
 #include "commands/InstanceTarget.h"
+#include "commands/hardware/BatteryTarget.h"
 #include "commands/hardware/FanTarget.h"
+#include "commands/hardware/MemoryTarget.h"
 #include "commands/hardware/PowerSupplyTarget.h"
 #include "commands/hardware/PhysicalAssetTarget.h"
 #include "commands/hardware/ProcessorTarget.h"
@@ -38,7 +40,7 @@ constexpr std::array<TargetRow, kTargetTypeCount> kTargetRows{{
      "Processor information", printProcessorHelp, openProcessorTarget, enumerateProcessors},
     {2, {"memory", "Memory",
          {"/DASH/v1/MemoryCollection", "#MemoryCollection.v1_0_0.MemoryCollection", "MemoryCollection", "Memory Collection"}},
-     "Memory information", printMemoryHelp, kNotBuiltIn, kNotBuiltIn},
+     "Memory information", printMemoryHelp, openMemoryTarget, enumerateMemories},
     {3, {"sensor", "Sensor",
          {"/DASH/v1/SensorCollection", "#SensorCollection.v1_5_1.SensorCollection", "SensorCollection", "Sensor Collection"}},
      "Sensor monitoring", printSensorHelp, openSensorTarget, enumerateSensors},
@@ -111,7 +113,7 @@ constexpr std::array<TargetRow, kTargetTypeCount> kTargetRows{{
      "Opaque management data", printOpaqueManagementDataHelp, kNotBuiltIn, kNotBuiltIn},
     {25, {"battery", "Battery",
          {"/DASH/v1/BatteryCollection", "#BatteryCollection.v1_0_0.BatteryCollection", "BatteryCollection", "Battery Collection"}},
-     "Battery management", printBatteryHelp, kNotBuiltIn, kNotBuiltIn},
+     "Battery management", printBatteryHelp, openBatteryTarget, enumerateBatteries},
     {26, {"networkport", "NetworkPort",
          {"/DASH/v1/NetworkPortCollection", "#NetworkPortCollection.v1_0_0.NetworkPortCollection", "NetworkPortCollection", "Network Port Collection"}},
      "Network port information", printNetworkPortHelp, kNotBuiltIn, kNotBuiltIn},

@@ -4,6 +4,7 @@
 #include "commands/CollectionBuilders.h"
 #include "commands/InstanceCollectors.h"
 #include "commands/hardware/FanTarget.h"
+#include "commands/hardware/MemoryTarget.h"
 #include "commands/hardware/PhysicalAssetTarget.h"
 #include "commands/hardware/ProcessorTarget.h"
 #include "commands/hardware/SensorTarget.h"
@@ -54,7 +55,7 @@ SubTargetOpen computerSystemSubTarget(TargetType type, const SystemHandle& syste
                                buildPhysicalAssets>(system);
     }
     if (is("memory")) {
-        return subTargetNotBuiltIn;
+        return openBelowSystem<CMemoryJsonIo, &pelk::CIM_ComputerSystem::getMemory, collectMemories>(system);
     }
     return {};
 }

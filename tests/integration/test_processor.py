@@ -71,13 +71,15 @@ class ProcessorTest(SharedSimulatorCase, unittest.TestCase):
             (["-t", "processor[0]", "Enumerate", "fan"], "Invalid command 'Enumerate'\n"),
             (["-t", "processor[0]", "enumerate"], "enumerate needs to be followed by the type\n"),
             (["-t", "processor[0]", "enumerate", "disk"], "Invalid request to enumerate 'disk'\n"),
-            (["-t", "processor[0]", "enumerate", "memory"], "Memory(s) not found\n"),
         ]
         for args, message in rows:
             with self.subTest(args=args):
                 result = self.text(*args)
                 self.assertEqual(result.stderr, message)
                 self.assertEqual(result.returncode, 255)
+        memory = self.text("-t", "processor[0]", "enumerate", "memory")
+        self.assertEqual(memory.returncode, 0, memory.stderr)
+        self.assertIn("\nMemory Instance 0\n", memory.stdout)
         helped = self.text("-t", "processor[0]")
         self.assertEqual(helped.returncode, 255)
         self.assertIn("enumerate  sensor|fan|memory|asset", helped.stdout)
