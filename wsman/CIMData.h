@@ -76,6 +76,9 @@ public:
     std::vector<std::uint8_t> asUint8Vector() const;
     std::vector<std::uint32_t> asUint32Vector() const;
     std::vector<std::int16_t> asSint16Vector() const;
+    // The same for uint64 and sint32 elements (or numeric strings).
+    std::vector<std::uint64_t> asUint64Vector() const;
+    std::vector<std::int32_t> asSint32Vector() const;
 
     // Owned values for writes and method arguments (CIMDataBuilders.cpp);
     // each holds a clone of the native object. ECIMError when a clone fails.

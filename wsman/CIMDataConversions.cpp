@@ -251,4 +251,14 @@ std::vector<std::int16_t> CCIMData::asSint16Vector() const
     return numberList(*this, CMPI_string | CMPI_sint16, &CCIMData::asSint16);
 }
 
+std::vector<std::uint64_t> CCIMData::asUint64Vector() const
+{
+    return numberList(*this, CMPI_string | CMPI_uint64, &CCIMData::asUint64);
+}
+
+std::vector<std::int32_t> CCIMData::asSint32Vector() const
+{
+    return numberList(*this, CMPI_string | CMPI_sint32, &CCIMData::asSint32);
+}
+
 }  // namespace pelk
