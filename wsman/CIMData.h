@@ -52,7 +52,8 @@ public:
     std::uint8_t asUint8() const;
     std::uint16_t asUint16() const;
     std::uint32_t asUint32() const;
-    // No bound: a negative number in a string becomes its two's complement.
+    // No bound: a negative number in a string becomes its two's complement;
+    // a string above the signed range keeps its full unsigned value.
     std::uint64_t asUint64() const;
     // A sint32 value, or a string read as above within the sint32 range.
     std::int32_t asSint32() const;

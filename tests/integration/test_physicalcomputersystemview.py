@@ -1,9 +1,12 @@
 """The physicalcomputersystemview target against the simulator: show and
 enumerate in text and JSON, the verbose rows, numbers beyond 32 bits, and
 every refusal of the target frame."""
+import json
+import os
 import unittest
 
-from dashsim_run import SharedSimulatorCase
+from dashsim_run import DESKTOP, SharedSimulatorCase, login_options, simulator
+from vantrel_run import run
 
 PAD = " " * 48
 
@@ -148,6 +151,23 @@ class PhysicalComputerSystemViewTest(SharedSimulatorCase, unittest.TestCase):
         self.assertEqual(collection["@odata.id"], "/DASH/v1/PhysicalComputerSystemViewCollection")
         self.assertEqual(collection["Name"], "PhysicalComputerSystemView Collection")
         self.assertEqual(collection["Members"], [record])
+
+    def test_numbers_at_the_ends_of_their_ranges(self):
+        with open(DESKTOP) as f:
+            fixture = json.load(f)
+        view = fixture["namespaces"]["root/cimv2"]["CIM_PhysicalComputerSystemView"][0]
+        view.update(MemoryNumberOfBlocks=2**64 - 1, PowerAllocationLimit=2**63, ProcessorMaxClockSpeed=2**32 - 1,
+                    LogMaxNumberOfRecords=[0, 2**64 - 1], NumericSensorCurrentReading=[-2**31, 2**31 - 1])
+        path = os.path.join(self.tmp.name, "ends.json")
+        with open(path, "w") as f:
+            json.dump(fixture, f)
+        with simulator(fixture=path) as port:
+            shown = run(*login_options(port), "-t", "physicalcomputersystemview[0]", "show").stdout
+        self.assertIn("Processor Max Clock Speed                     : 4294967295\n", shown)
+        self.assertIn("Memory Number Of Blocks                       : 18446744073709551615\n", shown)
+        self.assertIn("Power Allocation Limit                        : 9223372036854775808\n", shown)
+        self.assertIn("Numeric Sensor Current Reading                : -2147483648,\n" + PAD + "2147483647\n", shown)
+        self.assertIn("Log Max Number Of Records                     : 0,\n" + PAD + "18446744073709551615\n", shown)
 
     def test_refusals(self):
         rows = [
