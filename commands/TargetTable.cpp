@@ -11,6 +11,7 @@
 #include "commands/hardware/MemoryTarget.h"
 #include "commands/hardware/PowerSupplyTarget.h"
 #include "commands/hardware/PhysicalAssetTarget.h"
+#include "commands/hardware/PhysicalComputerSystemViewTarget.h"
 #include "commands/hardware/ProcessorTarget.h"
 #include "commands/hardware/SensorTarget.h"
 #include "commands/profiles/BIOSTarget.h"
@@ -83,7 +84,8 @@ constexpr std::array<TargetRow, kTargetTypeCount> kTargetRows{{
      "PCI device information", printPCIDeviceHelp, kNotBuiltIn, kNotBuiltIn},
     {15, {"physicalcomputersystemview", "PhysicalComputerSystemView",
          {"/DASH/v1/PhysicalComputerSystemViewCollection", "#PhysicalComputerSystemViewCollection.v1_0_0.PhysicalComputerSystemViewCollection", "PhysicalComputerSystemViewCollection", "PhysicalComputerSystemView Collection"}},
-     "Physical computer system view", printPhysicalComputerSystemViewHelp, kNotBuiltIn, kNotBuiltIn},
+     "Physical computer system view", printPhysicalComputerSystemViewHelp,
+     openPhysicalComputerSystemViewTarget, enumeratePhysicalComputerSystemViews},
     {16, {"ipconfiguration", "IPConfiguration",
          {"/DASH/v1/IPConfigurationCollection", "#IPConfigurationCollection.v1_0_0.IPConfigurationCollection", "IPConfigurationCollection", "IPConfiguration Collection"}},
      "IP configuration", printIPConfigurationHelp, kNotBuiltIn, kNotBuiltIn},

@@ -52,7 +52,8 @@ public:
     std::uint8_t asUint8() const;
     std::uint16_t asUint16() const;
     std::uint32_t asUint32() const;
-    // No bound: a negative number in a string becomes its two's complement.
+    // No bound: a negative number in a string becomes its two's complement;
+    // a string above the signed range keeps its full unsigned value.
     std::uint64_t asUint64() const;
     // A sint32 value, or a string read as above within the sint32 range.
     std::int32_t asSint32() const;
@@ -76,6 +77,9 @@ public:
     std::vector<std::uint8_t> asUint8Vector() const;
     std::vector<std::uint32_t> asUint32Vector() const;
     std::vector<std::int16_t> asSint16Vector() const;
+    // The same for uint64 and sint32 elements (or numeric strings).
+    std::vector<std::uint64_t> asUint64Vector() const;
+    std::vector<std::int32_t> asSint32Vector() const;
 
     // Owned values for writes and method arguments (CIMDataBuilders.cpp);
     // each holds a clone of the native object. ECIMError when a clone fails.

@@ -27,6 +27,18 @@ std::string stringText(const CMPIValue& value) { return CCIMString(value.string)
 // the first other character, 0 without digits, saturation on overflow.
 std::int64_t parseSigned(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
 
+// The same reading as an unsigned number: a negative text keeps its two's
+// complement, but a text above the signed range reads in full instead of
+// stopping at the signed maximum (uint64 values arrive as text).
+std::uint64_t parseUnsigned(const std::string& text)
+{
+    const auto first = text.find_first_not_of(" \t\n\v\f\r");
+    if (first != std::string::npos && text[first] == '-') {
+        return static_cast<std::uint64_t>(parseSigned(text));
+    }
+    return std::strtoull(text.c_str(), nullptr, 10);
+}
+
 std::uint64_t ownValue(const CMPIValue& value, CMPIType type)
 {
     switch (type) {
@@ -52,7 +64,7 @@ std::uint64_t asUnsigned(const CCIMData& data, CMPIType ownType, std::uint64_t m
     if (type != CMPI_string) {
         throw EInvalidValueObject(type);
     }
-    const auto number = static_cast<std::uint64_t>(parseSigned(stringText(data.getValue())));
+    const std::uint64_t number = parseUnsigned(stringText(data.getValue()));
     if (number > maximum) {
         throw EInvalidValueObject(CMPI_string);
     }
@@ -249,6 +261,16 @@ std::vector<std::uint32_t> CCIMData::asUint32Vector() const
 std::vector<std::int16_t> CCIMData::asSint16Vector() const
 {
     return numberList(*this, CMPI_string | CMPI_sint16, &CCIMData::asSint16);
+}
+
+std::vector<std::uint64_t> CCIMData::asUint64Vector() const
+{
+    return numberList(*this, CMPI_string | CMPI_uint64, &CCIMData::asUint64);
+}
+
+std::vector<std::int32_t> CCIMData::asSint32Vector() const
+{
+    return numberList(*this, CMPI_string | CMPI_sint32, &CCIMData::asSint32);
 }
 
 }  // namespace pelk

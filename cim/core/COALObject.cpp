@@ -191,6 +191,24 @@ std::optional<std::vector<std::string>> COALObject::readStringArrayProperty(cons
                                                   [](const CCIMData& data) { return data.toStringVector(); });
 }
 
+std::optional<std::vector<std::uint8_t>> COALObject::readUint8ArrayProperty(const std::string& name) const
+{
+    return readOptional<std::vector<std::uint8_t>>(instance_, name,
+                                                   [](const CCIMData& data) { return data.asUint8Vector(); });
+}
+
+std::optional<std::vector<std::uint64_t>> COALObject::readUint64ArrayProperty(const std::string& name) const
+{
+    return readOptional<std::vector<std::uint64_t>>(instance_, name,
+                                                    [](const CCIMData& data) { return data.asUint64Vector(); });
+}
+
+std::optional<std::vector<std::int32_t>> COALObject::readSint32ArrayProperty(const std::string& name) const
+{
+    return readOptional<std::vector<std::int32_t>>(instance_, name,
+                                                   [](const CCIMData& data) { return data.asSint32Vector(); });
+}
+
 std::optional<CCIMDateTime> COALObject::readDateTimeProperty(const std::string& name) const
 {
     return readOptional<CCIMDateTime>(instance_, name, [](const CCIMData& data) { return data.asDateTime(); });

@@ -72,6 +72,10 @@ public:
     // Present only when every element converts: no partial list.
     std::optional<std::vector<std::uint32_t>> readUint32ArrayProperty(const std::string& name) const;
     std::optional<std::vector<std::string>> readStringArrayProperty(const std::string& name) const;
+    // Present only when every element converts, as the uint32 list.
+    std::optional<std::vector<std::uint8_t>> readUint8ArrayProperty(const std::string& name) const;
+    std::optional<std::vector<std::uint64_t>> readUint64ArrayProperty(const std::string& name) const;
+    std::optional<std::vector<std::int32_t>> readSint32ArrayProperty(const std::string& name) const;
     std::optional<CCIMDateTime> readDateTimeProperty(const std::string& name) const;
     // A boolean, or the string "true"/"false" in any letter case.
     std::optional<bool> readBoolProperty(const std::string& name) const;

@@ -80,6 +80,21 @@ void readInto(const COALObject& object, const char* name, std::optional<CCIMObje
     field = object.readReferenceProperty(name);
 }
 
+void readInto(const COALObject& object, const char* name, std::optional<std::vector<std::uint8_t>>& field)
+{
+    field = object.readUint8ArrayProperty(name);
+}
+
+void readInto(const COALObject& object, const char* name, std::optional<std::vector<std::uint64_t>>& field)
+{
+    field = object.readUint64ArrayProperty(name);
+}
+
+void readInto(const COALObject& object, const char* name, std::optional<std::vector<std::int32_t>>& field)
+{
+    field = object.readSint32ArrayProperty(name);
+}
+
 void mapInto(const std::optional<std::uint16_t>& value, std::optional<std::string>& text, Uint16Map map)
 {
     text = mapValue(value, map);

@@ -30,6 +30,9 @@ void readInto(const COALObject& object, const char* name, std::optional<std::uin
 void readInto(const COALObject& object, const char* name, std::optional<bool>& field);
 void readInto(const COALObject& object, const char* name, std::optional<CCIMDateTime>& field);
 void readInto(const COALObject& object, const char* name, std::optional<CCIMObjectPath>& field);
+void readInto(const COALObject& object, const char* name, std::optional<std::vector<std::uint8_t>>& field);
+void readInto(const COALObject& object, const char* name, std::optional<std::vector<std::uint64_t>>& field);
+void readInto(const COALObject& object, const char* name, std::optional<std::vector<std::int32_t>>& field);
 
 using Uint16Map = std::string (*)(std::uint16_t);
 using Uint32Map = std::string (*)(std::uint32_t);
@@ -54,7 +57,7 @@ struct SnapshotRead {
     using Field = std::optional<T> Record::*;
 
     enum class Kind { String, Strings, Uint8, Sint32, Real32, Uint16, Uint16s, Uint32, Uint32s, Uint64, Boolean, DateTime, Reference,
-                      Sint16, Sint16s };
+                      Sint16, Sint16s, Uint8s, Uint64s, Sint32s };
     union Pointer {
         Field<std::string> string;
         Field<std::vector<std::string>> strings;
@@ -71,6 +74,9 @@ struct SnapshotRead {
         Field<bool> boolean;
         Field<CCIMDateTime> dateTime;
         Field<CCIMObjectPath> reference;
+        Field<std::vector<std::uint8_t>> uint8s;
+        Field<std::vector<std::uint64_t>> uint64s;
+        Field<std::vector<std::int32_t>> sint32s;
     };
 
     constexpr SnapshotRead(const char* n, Field<std::string> f) : name(n), kind(Kind::String), field{.string = f} {}
@@ -94,6 +100,12 @@ struct SnapshotRead {
         : name(n), kind(Kind::DateTime), field{.dateTime = f} {}
     constexpr SnapshotRead(const char* n, Field<CCIMObjectPath> f)
         : name(n), kind(Kind::Reference), field{.reference = f} {}
+    constexpr SnapshotRead(const char* n, Field<std::vector<std::uint8_t>> f)
+        : name(n), kind(Kind::Uint8s), field{.uint8s = f} {}
+    constexpr SnapshotRead(const char* n, Field<std::vector<std::uint64_t>> f)
+        : name(n), kind(Kind::Uint64s), field{.uint64s = f} {}
+    constexpr SnapshotRead(const char* n, Field<std::vector<std::int32_t>> f)
+        : name(n), kind(Kind::Sint32s), field{.sint32s = f} {}
 
     const char* name;
     Kind kind;
@@ -165,6 +177,9 @@ void readRow(const COALObject& object, const SnapshotRead<Record>& row, Record& 
     case Kind::Boolean: return readInto(object, row.name, record.*f.boolean);
     case Kind::DateTime: return readInto(object, row.name, record.*f.dateTime);
     case Kind::Reference: return readInto(object, row.name, record.*f.reference);
+    case Kind::Uint8s: return readInto(object, row.name, record.*f.uint8s);
+    case Kind::Uint64s: return readInto(object, row.name, record.*f.uint64s);
+    case Kind::Sint32s: return readInto(object, row.name, record.*f.sint32s);
     }
 }
 

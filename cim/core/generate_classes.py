@@ -20,7 +20,7 @@ Table syntax (one item a line, '#' starts a comment):
                                    type: string string[] uint8 sint32
                                    real32 uint16 uint16[] uint32 uint32[]
                                    uint64 boolean datetime ref sint16
-                                   sint16[];
+                                   sint16[] uint8[] uint64[] sint32[];
                                    map=F gives the text field(s) of F,
                                    a function std::string F(T) of the
                                    property's element type T;
@@ -53,6 +53,9 @@ TYPES = {
     'boolean': ('bool', 'readBoolProperty'),
     'datetime': ('CCIMDateTime', 'readDateTimeProperty'),
     'ref': ('CCIMObjectPath', 'readReferenceProperty'),
+    'uint8[]': ('std::vector<std::uint8_t>', 'readUint8ArrayProperty'),
+    'uint64[]': ('std::vector<std::uint64_t>', 'readUint64ArrayProperty'),
+    'sint32[]': ('std::vector<std::int32_t>', 'readSint32ArrayProperty'),
 }
 MAPPABLE = {'uint16', 'uint16[]', 'uint32', 'uint8'}
 

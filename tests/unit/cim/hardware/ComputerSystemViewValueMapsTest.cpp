@@ -1,0 +1,95 @@
+// The view's own value maps at their edges: the named codes, the codes left
+// empty and the reserved ranges, and the family map against rows of the DMTF
+// CIM_PhysicalComputerSystemView.ProcessorFamily value map.
+#include "cim/hardware/ComputerSystemViewValueMaps.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace pelk {
+namespace {
+
+struct Case {
+    std::string (*map)(std::uint16_t);
+    std::uint16_t code;
+    const char* text;
+};
+
+TEST(ComputerSystemViewValueMapsTest, CodesAtTheEdgesOfEveryMap)
+{
+    const std::vector<Case> cases = {
+        {supportedPowerUtilizationModeText, 2, ""},
+        {supportedPowerUtilizationModeText, 3, "Dynamic"},
+        {supportedPowerUtilizationModeText, 4, "Static"},
+        {supportedPowerUtilizationModeText, 5, "DMTF Reserved"},
+        {supportedPowerUtilizationModeText, 32768, "Vendor Reserved"},
+        {powerUtilizationModeText, 1, ""},
+        {powerUtilizationModeText, 2, "None"},
+        {powerUtilizationModeText, 32767, "DMTF Reserved"},
+        {powerUtilizationModeText, 65535, "Vendor Reserved"},
+        {viewBaseUnitsText, 0, "Unknown"},
+        {viewBaseUnitsText, 2, "Degrees C"},
+        {viewBaseUnitsText, 66, "Pascals"},
+        {viewBaseUnitsText, 67, ""},
+        {viewBaseUnitsText, 1000, ""},
+        {viewSensorTypeText, 0, "Unknown"},
+        {viewSensorTypeText, 15, "Pressure"},
+        {viewSensorTypeText, 16, "DMTF Reserved"},
+        {viewSensorTypeText, 17, "DMTF Reserved"},
+        {viewSensorTypeText, 40000, "Vendor Reserved"},
+        {logOverWritePolicyText, 0, "Unknown"},
+        {logOverWritePolicyText, 1, ""},
+        {logOverWritePolicyText, 2, "Wraps When Full"},
+        {logOverWritePolicyText, 6, ""},
+        {logOverWritePolicyText, 7, "Never Overwrites"},
+        {logOverWritePolicyText, 8, "DMTF Reserved"},
+        {logOverWritePolicyText, 40000, "Vendor Reserved"},
+        {logStateText, 1, ""},
+        {logStateText, 3, "Erasing"},
+        {logStateText, 4, "Not Applicable"},
+        {logStateText, 5, "DMTF Reserved"},
+        {logStateText, 32768, "Vendor Reserved"},
+        {viewDedicatedText, 0, "Not Dedicated"},
+        {viewDedicatedText, 23, "ExtenderNode"},
+        {viewDedicatedText, 28, "Management Controller"},
+        {viewDedicatedText, 30, "Host-based RAID controller"},
+        {viewDedicatedText, 38, "Ethernet Switch"},
+        {viewDedicatedText, 39, "DMTF Reserved"},
+        {viewDedicatedText, 100, "DMTF Reserved"},
+        {viewDedicatedText, 136, "DMTF Reserved"},
+        {viewDedicatedText, 32567, "DMTF Reserved"},
+        {viewDedicatedText, 32568, "Vendor Reserved"},
+        {viewDedicatedText, 65535, "Vendor Reserved"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(c.map(c.code), c.text);
+    }
+}
+
+// Rows of the schema's ProcessorFamily map (CIM_PhysicalComputerSystemView.mof),
+// including both ends and a gap; unlisted codes, 0 among them, are empty.
+TEST(ComputerSystemViewValueMapsTest, ProcessorFamilyFollowsTheSchema)
+{
+    const std::vector<std::pair<std::uint16_t, const char*>> rows = {
+        {0, ""},
+        {1, "Other"},
+        {3, "8086"},
+        {48, "Alpha Family"},
+        {198, "Intel(R) Core(TM) i7 processor"},
+        {254, "Reserved (SMBIOS Extension)"},
+        {256, ""},
+        {500, "Video Processor"},
+        {65534, "Reserved (For Future Special Purpose Assignment)"},
+        {65535, "Reserved (Un-initialized Flash Content - Hi)"},
+    };
+    for (const auto& [code, text] : rows) {
+        SCOPED_TRACE(code);
+        EXPECT_EQ(viewProcessorFamilyText(code), text);
+    }
+}
+
+}  // namespace
+}  // namespace pelk
