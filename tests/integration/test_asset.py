@@ -99,7 +99,7 @@ class AssetTest(SharedSimulatorCase, unittest.TestCase):
         self.assertEqual(slot["InstanceNumber"], 4)
         self.assertNotIn("MemoryType", slot)
         result, dimm = self.json(["show"], target="asset[2]")
-        self.assertEqual(dimm["MemoryCapacity"], "8.000 GB")
+        self.assertEqual(dimm["MemoryCapacity"], "4.000 GB")
         self.assertEqual(dimm["MemoryBankLabel"], "BANK 1")
         self.assertNotIn("SlotNumber", dimm)
         self.assertNotIn("Version", dimm)

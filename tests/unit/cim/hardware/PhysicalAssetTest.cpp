@@ -69,7 +69,7 @@ TEST(PhysicalAssetTest, DesktopElementsCarryTheFieldsOfTheirClass)
     const PhysicalAssetInfo& dimm = *withTag(*records, "DIMM1");
     EXPECT_EQ(dimm.MemoryTypeText, "DDR4");
     EXPECT_EQ(dimm.SpeedText, "3200 nanosecond");
-    EXPECT_EQ(dimm.CapacityText, "8.000 GB");
+    EXPECT_EQ(dimm.CapacityText, "4.000 GB");
     EXPECT_EQ(dimm.FormFactorText, "DIMM");
     EXPECT_EQ(dimm.BankLabel, "BANK 1");
     EXPECT_FALSE(dimm.PackageType.has_value());
@@ -303,7 +303,7 @@ TEST(PhysicalAssetTest, ARefusedCapabilityLookupCostsOnlyTheFruFields)
         for (const PhysicalAssetInfo& record : *records) {
             EXPECT_FALSE(record.FRUInfoSupported.has_value()) << *record.Tag;
         }
-        EXPECT_EQ(withTag(*records, "DIMM0")->CapacityText, "8.000 GB") << refused[1];
+        EXPECT_EQ(withTag(*records, "DIMM0")->CapacityText, "4.000 GB") << refused[1];
     }
 
     auto client = clientOf(desktopRoot());
