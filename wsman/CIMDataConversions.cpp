@@ -27,6 +27,19 @@ std::string stringText(const CMPIValue& value) { return CCIMString(value.string)
 // the first other character, 0 without digits, saturation on overflow.
 std::int64_t parseSigned(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
 
+// The same reading over the whole unsigned 64-bit range: a number above the
+// signed maximum keeps its value instead of saturating there. A negative one
+// is read as signed (its two's complement, saturated below the signed
+// minimum), as strtoull would wrap it back into range.
+std::uint64_t parseUnsigned(const std::string& text)
+{
+    const std::string::size_type sign = text.find_first_not_of(" \t\n\v\f\r");
+    if (sign != std::string::npos && text[sign] == '-') {
+        return static_cast<std::uint64_t>(parseSigned(text));
+    }
+    return std::strtoull(text.c_str(), nullptr, 10);
+}
+
 std::uint64_t ownValue(const CMPIValue& value, CMPIType type)
 {
     switch (type) {
@@ -52,7 +65,7 @@ std::uint64_t asUnsigned(const CCIMData& data, CMPIType ownType, std::uint64_t m
     if (type != CMPI_string) {
         throw EInvalidValueObject(type);
     }
-    const auto number = static_cast<std::uint64_t>(parseSigned(stringText(data.getValue())));
+    const std::uint64_t number = parseUnsigned(stringText(data.getValue()));
     if (number > maximum) {
         throw EInvalidValueObject(CMPI_string);
     }

@@ -129,7 +129,7 @@ class WideCountTest(unittest.TestCase):
         with open(DESKTOP) as f:
             root = json.load(f)
         log = root["namespaces"]["root/cimv2"]["CIM_RecordLog"][0]
-        log["MaxNumberOfRecords"] = 12345678901234567
+        log["MaxNumberOfRecords"] = 18446744073709551615
         log["CurrentNumberOfRecords"] = 4294967296
         with tempfile.TemporaryDirectory() as tmp:
             fixture = os.path.join(tmp, "wide.json")
@@ -143,10 +143,10 @@ class WideCountTest(unittest.TestCase):
                 listed = run("-ji", request)
         self.assertEqual(shown.returncode, 0, shown.stderr)
         self.assertIn("Current Number Of Records         : 4294967296\n", shown.stdout)
-        self.assertIn("Max Number Of Records             : 12345678901234567\n", shown.stdout)
+        self.assertIn("Max Number Of Records             : 18446744073709551615\n", shown.stdout)
         member = json.loads(listed.stdout)["Members"][0]
         self.assertEqual(member["CurrentNumberOfRecords"], 4294967296)
-        self.assertEqual(member["MaxNumberOfRecords"], 12345678901234567)
+        self.assertEqual(member["MaxNumberOfRecords"], 18446744073709551615)
 
 
 if __name__ == "__main__":

@@ -117,6 +117,10 @@ TEST(PropertyReadersTest, IntegerConversionsParseStringsAndCheckBounds)
         {"blanks and sign", CCIMData::fromString("  +9"), "9", "9", "9"},
         {"minus one", CCIMData::fromString("-1"), "EInvalidValueObject 5632", "EInvalidValueObject 5632",
          "18446744073709551615"},
+        {"beyond the signed range", CCIMData::fromString("18446744073709551614"), "EInvalidValueObject 5632",
+         "EInvalidValueObject 5632", "18446744073709551614"},
+        {"beyond the unsigned range", CCIMData::fromString("18446744073709551616"), "EInvalidValueObject 5632",
+         "EInvalidValueObject 5632", "18446744073709551615"},
         {"other type", array(CMPI_uint16, {}), "EInvalidValueObject 8336", "EInvalidValueObject 8336",
          "EInvalidValueObject 8336"},
     };
