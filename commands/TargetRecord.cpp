@@ -39,9 +39,9 @@ void writeOptionalList(Json::Value& out, const char* key, const OptionalList& li
     writeStringArray(out, key, list.value_or(std::vector<std::string>{}), list.has_value());
 }
 
-void writeOptionalCount(Json::Value& out, const char* key, const std::optional<std::uint32_t>& count)
+void writeOptionalCount(Json::Value& out, const char* key, const std::optional<std::uint64_t>& count)
 {
-    out[key] = count ? Json::Value(static_cast<Json::UInt>(*count)) : Json::Value("N/A");
+    out[key] = count ? Json::Value(static_cast<Json::UInt64>(*count)) : Json::Value("N/A");
 }
 
 std::int32_t openedInstanceNumber()

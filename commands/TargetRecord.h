@@ -43,8 +43,8 @@ void setTextMember(Json::Value& out, const char* key, const std::string& text);
 void setTextMembers(Json::Value& out, std::initializer_list<std::pair<const char*, const std::string&>> members);
 // The list as a JSON array, "N/A" when absent.
 void writeOptionalList(Json::Value& out, const char* key, const OptionalList& list);
-// The count as a JSON integer, "N/A" when absent.
-void writeOptionalCount(Json::Value& out, const char* key, const std::optional<std::uint32_t>& count);
+// The count as a JSON unsigned integer of its full width, "N/A" when absent.
+void writeOptionalCount(Json::Value& out, const char* key, const std::optional<std::uint64_t>& count);
 
 // The bracketed number of the path word just opened (the one before the
 // thread's target index); 0 before any word was consumed.

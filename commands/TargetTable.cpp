@@ -9,6 +9,7 @@
 #include "commands/hardware/BatteryTarget.h"
 #include "commands/hardware/FanTarget.h"
 #include "commands/hardware/MemoryTarget.h"
+#include "commands/hardware/IndicatorLEDTarget.h"
 #include "commands/hardware/PowerSupplyTarget.h"
 #include "commands/hardware/PhysicalAssetTarget.h"
 #include "commands/hardware/PhysicalComputerSystemViewTarget.h"
@@ -16,9 +17,11 @@
 #include "commands/hardware/SensorTarget.h"
 #include "commands/profiles/BIOSTarget.h"
 #include "commands/profiles/BootConfigTarget.h"
+#include "commands/profiles/RecordLogTarget.h"
 #include "commands/profiles/RegisteredProfileTarget.h"
 #include "commands/system/ComputerSystemTarget.h"
 #include "commands/system/InstanceListings.h"
+#include "commands/system/LogEntryTarget.h"
 #include "commands/system/RoleTarget.h"
 #include "commands/system/UserTarget.h"
 
@@ -91,7 +94,7 @@ constexpr std::array<TargetRow, kTargetTypeCount> kTargetRows{{
      "IP configuration", printIPConfigurationHelp, kNotBuiltIn, kNotBuiltIn},
     {17, {"indicatorled", "IndicatorLED",
          {"/DASH/v1/IndicatorLEDCollection", "#IndicatorLEDCollection.v1_0_0.IndicatorLEDCollection", "IndicatorLEDCollection", "Indicator LED Collection"}},
-     "Indicator LED management", printIndicatorLEDHelp, kNotBuiltIn, kNotBuiltIn},
+     "Indicator LED management", printIndicatorLEDHelp, openIndicatorLEDTarget, enumerateIndicatorLEDs},
     {18, {"mediaredirection", "MediaRedirection",
          {"/DASH/v1/MediaRedirectionCollection", "#MediaRedirectionCollection.v1_0_0.MediaRedirectionCollection", "MediaRedirectionCollection", "Media Redirection Collection"}},
      "Media redirection", printMediaRedirectionHelp, kNotBuiltIn, kNotBuiltIn},
@@ -152,10 +155,10 @@ constexpr std::array<TargetRow, kTargetTypeCount> kTargetRows{{
      "Indication subscription management", printIndicationSubscriptionHelp, kNotBuiltIn, kNotBuiltIn},
     {37, {"recordlog", "RecordLog",
          {"/DASH/v1/RecordLogCollection", "#RecordLogCollection.v1_0_0.RecordLogCollection", "RecordLogCollection", "Record Log Collection"}},
-     "Record log", printRecordLogTargetHelp, kNotBuiltIn, kNotBuiltIn},
+     "Record log", printRecordLogTargetHelp, openRecordLogTarget, enumerateRecordLogs},
     {38, {"logentry", "LogEntry",
          {"/DASH/v1/LogEntryCollection", "#LogEntryCollection.v1_0_0.LogEntryCollection", "LogEntryCollection", "Log Entry Collection"}},
-     "Log entry", printLogEntryTargetHelp, kNotBuiltIn, kNotBuiltIn},
+     "Log entry", printLogEntryTargetHelp, openLogEntryTarget, enumerateLogEntries},
     {39, {"kvmredirection", "KVMRedirection",
          {"/DASH/v1/KVMRedirectionCollection", "#KVMRedirectionCollection.v1_0_0.KVMRedirectionCollection", "KVMRedirectionCollection", "KVM Collection"}},
      "KVM redirection", printKVMRedirectionHelp, kNotBuiltIn, kNotBuiltIn},

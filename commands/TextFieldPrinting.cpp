@@ -39,7 +39,7 @@ void printFieldIfAvailable(const std::string& label, int width, const std::strin
     printField(label, width, value, verbose);
 }
 
-void printUintField(const std::string& label, int width, const std::optional<std::uint32_t>& value, bool verbose)
+void printUintField(const std::string& label, int width, const std::optional<std::uint64_t>& value, bool verbose)
 {
     if (!value && !verbose) {
         return;

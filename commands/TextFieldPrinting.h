@@ -19,6 +19,6 @@ void printFieldIfAvailable(const std::string& label, int width, const std::strin
 // A count row: the label left-justified to `width`, ": " and the count in
 // decimal (never as a negative number); "N/A" for an absent count with
 // `verbose`, else nothing.
-void printUintField(const std::string& label, int width, const std::optional<std::uint32_t>& value, bool verbose);
+void printUintField(const std::string& label, int width, const std::optional<std::uint64_t>& value, bool verbose);
 
 }  // namespace vantrel

@@ -45,9 +45,10 @@ public:
 
     // Typed readings (CIMDataConversions.cpp). A value of another type raises
     // EInvalidValueObject with its type code. The integer readings also take
-    // a string and parse it as a signed 64-bit decimal number the way strtoll
-    // does; a number above the type's maximum, taken as unsigned, raises
-    // EInvalidValueObject with the string code.
+    // a string and parse it as a decimal number the way strtoll does (the
+    // unsigned readings the way strtoull does, so that no unsigned 64-bit
+    // value is cut); a number above the type's maximum, taken as unsigned,
+    // raises EInvalidValueObject with the string code.
     std::string toString() const;
     std::uint8_t asUint8() const;
     std::uint16_t asUint16() const;

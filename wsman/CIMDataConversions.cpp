@@ -27,13 +27,14 @@ std::string stringText(const CMPIValue& value) { return CCIMString(value.string)
 // the first other character, 0 without digits, saturation on overflow.
 std::int64_t parseSigned(const std::string& text) { return std::strtoll(text.c_str(), nullptr, 10); }
 
-// The same reading as an unsigned number: a negative text keeps its two's
-// complement, but a text above the signed range reads in full instead of
-// stopping at the signed maximum (uint64 values arrive as text).
+// The same reading over the whole unsigned 64-bit range: a number above the
+// signed maximum keeps its value instead of saturating there. A negative one
+// is read as signed (its two's complement, saturated below the signed
+// minimum), as strtoull would wrap it back into range.
 std::uint64_t parseUnsigned(const std::string& text)
 {
-    const auto first = text.find_first_not_of(" \t\n\v\f\r");
-    if (first != std::string::npos && text[first] == '-') {
+    const std::string::size_type sign = text.find_first_not_of(" \t\n\v\f\r");
+    if (sign != std::string::npos && text[sign] == '-') {
         return static_cast<std::uint64_t>(parseSigned(text));
     }
     return std::strtoull(text.c_str(), nullptr, 10);

@@ -34,7 +34,8 @@ TEST(TargetTable, OneRowPerTypeWithEveryColumnTheRowsShare) {
 TEST(TargetTable, OnlyTheBuiltTargetsHaveStepsInTheCommandTree) {
     const std::set<std::string_view> built = {"computersystem", "processor", "bootconfig", "user", "role", "registeredprofile",
                                               "fan", "powersupply", "sensor", "asset", "bios",
-                                              "memory", "battery", "physicalcomputersystemview"};
+                                              "memory", "battery", "physicalcomputersystemview",
+                                              "recordlog", "logentry", "indicatorled"};
     for (const TargetRow& row : targetTable()) {
         SCOPED_TRACE(std::string(row.vocabulary.word));
         const bool isBuilt = built.count(row.vocabulary.word) != 0;

@@ -121,6 +121,10 @@ TEST(PropertyReadersTest, IntegerConversionsParseStringsAndCheckBounds)
          "EInvalidValueObject 5632", "18446744073709551615"},
         {"one above the signed maximum", CCIMData::fromString(" 9223372036854775808"), "EInvalidValueObject 5632",
          "EInvalidValueObject 5632", "9223372036854775808"},
+        {"beyond the signed range", CCIMData::fromString("18446744073709551614"), "EInvalidValueObject 5632",
+         "EInvalidValueObject 5632", "18446744073709551614"},
+        {"beyond the unsigned range", CCIMData::fromString("18446744073709551616"), "EInvalidValueObject 5632",
+         "EInvalidValueObject 5632", "18446744073709551615"},
         {"other type", array(CMPI_uint16, {}), "EInvalidValueObject 8336", "EInvalidValueObject 8336",
          "EInvalidValueObject 8336"},
     };

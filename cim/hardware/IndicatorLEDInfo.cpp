@@ -1,0 +1,57 @@
+// Indicator LED records.
+#include "cim/hardware/IndicatorLEDInfo.h"
+
+#include <exception>
+
+namespace pelk {
+
+namespace {
+
+// The capability lists of the handle's LED; none when the LED has no
+// capabilities or they cannot be looked up.
+std::optional<CIM_IndicatorLEDCapabilitiesSnapshot> capabilitiesOf(IndicatorLEDHandle& handle)
+{
+    try {
+        const CIM_IndicatorLEDCapabilities* capabilities = handle.getCapabilities();
+        if (capabilities == nullptr) {
+            return std::nullopt;
+        }
+        return capabilities->snapshot();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+IndicatorLEDInfo makeIndicatorLEDInfo(const CIM_IndicatorLEDSnapshot& snapshot, IndicatorLEDHandle* handle)
+{
+    IndicatorLEDInfo info;
+    static_cast<CIM_IndicatorLEDSnapshot&>(info) = snapshot;
+    if (handle == nullptr) {
+        return info;
+    }
+    const auto capabilities = capabilitiesOf(*handle);
+    if (!capabilities) {
+        return info;
+    }
+    info.SupportedActivationStates = capabilities->SupportedActivationStates;
+    info.SupportedActivationStatesTexts = capabilities->SupportedActivationStatesTexts;
+    info.OtherSupportedIndicatedConditionDescriptions = capabilities->OtherSupportedIndicatedConditionDescriptions;
+    info.SupportedControlModes = capabilities->SupportedControlModes;
+    info.SupportedControlModesTexts = capabilities->SupportedControlModesTexts;
+    info.OtherSupportedColorDescriptions = capabilities->OtherSupportedColorDescriptions;
+    info.SupportedColors = capabilities->SupportedColors;
+    info.SupportedColorsTexts = capabilities->SupportedColorsTexts;
+    info.SupportedControlPatterns = capabilities->SupportedControlPatterns;
+    return info;
+}
+
+std::optional<std::vector<IndicatorLEDInfo>> collectIndicatorLEDInfo(IClient* client)
+{
+    return collectClassRecords<CIM_IndicatorLED>(client, [](const CIMEnumerationCursor& cursor) {
+        return makeIndicatorLEDInfo(getIndicatorLED(cursor).snapshot(), nullptr);
+    });
+}
+
+}  // namespace pelk
