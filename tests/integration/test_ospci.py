@@ -1,9 +1,13 @@
 """The operating-system, PCI device, platform watchdog and service processor
 targets against the simulator: show and enumerate in text and JSON, and the
 refusals of the target frame."""
+import json
+import os
+import tempfile
 import unittest
 
-from dashsim_run import SharedSimulatorCase
+from dashsim_run import DESKTOP, SharedSimulatorCase, login_options, simulator
+from vantrel_run import run
 
 OPERATING_SYSTEM = ("\nOperating System Instance 0\n"
                     "Name                        : Debian GNU/Linux 12\n"
@@ -156,6 +160,38 @@ class OperatingSystemPCIWatchdogTest(SharedSimulatorCase, unittest.TestCase):
         result, answer = self.json(["show"], target="pcidevice[5]")
         self.assertEqual(result.returncode, 255)
         self.assertEqual(answer["ErrorMessage"], "No matching instance found in 'pcidevice[5]'")
+
+
+class ServiceProcessorSelectionTest(unittest.TestCase):
+    """Systems are service processors by their Dedicated codes alone, each
+    counted once, numbered among themselves."""
+
+    def run_on(self, dedicated, *args):
+        with open(DESKTOP) as f:
+            fixture = json.load(f)
+        systems = fixture["namespaces"]["root/cimv2"]["CIM_ComputerSystem"]
+        for system, codes in zip(systems, dedicated):
+            system["Dedicated"] = codes
+        with tempfile.TemporaryDirectory() as tmp:
+            path = os.path.join(tmp, "fixture.json")
+            with open(path, "w") as f:
+                json.dump(fixture, f)
+            with simulator(fixture=path) as port:
+                return [run(*login_options(port), *words) for words in args]
+
+    def test_selection(self):
+        none, = self.run_on([[32], [14]], ["enumerate", "serviceprocessor"])
+        self.assertEqual(none.returncode, 255)
+        self.assertEqual(none.stderr, "ServiceProcessor(s) not found\n")
+        listed, second = self.run_on([[28, 32], [28, 28]], ["enumerate", "serviceprocessor"],
+                                     ["-t", "serviceprocessor[1]", "show"])
+        self.assertEqual(listed.returncode, 0, listed.stderr)
+        self.assertEqual(listed.stdout.count("\nService Processor Instance "), 2, "a code listed twice counts once")
+        self.assertIn("\nService Processor Instance 1\nName                                : DASH-MC-01\n",
+                      listed.stdout)
+        self.assertEqual(second.returncode, 0, second.stderr)
+        self.assertIn("\nService Processor Instance 1\nName                                : DASH-MC-01\n",
+                      second.stdout)
 
 
 if __name__ == "__main__":
