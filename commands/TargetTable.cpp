@@ -8,8 +8,11 @@
 #include "commands/InstanceTarget.h"
 #include "commands/hardware/BatteryTarget.h"
 #include "commands/hardware/FanTarget.h"
-#include "commands/hardware/MemoryTarget.h"
 #include "commands/hardware/IndicatorLEDTarget.h"
+#include "commands/hardware/MemoryTarget.h"
+#include "commands/hardware/OperatingSystemTarget.h"
+#include "commands/hardware/PCIDeviceTarget.h"
+#include "commands/hardware/PlatformWatchdogTarget.h"
 #include "commands/hardware/PowerSupplyTarget.h"
 #include "commands/hardware/PhysicalAssetTarget.h"
 #include "commands/hardware/PhysicalComputerSystemViewTarget.h"
@@ -23,6 +26,7 @@
 #include "commands/system/InstanceListings.h"
 #include "commands/system/LogEntryTarget.h"
 #include "commands/system/RoleTarget.h"
+#include "commands/system/ServiceProcessorTarget.h"
 #include "commands/system/UserTarget.h"
 
 #include <array>
@@ -72,7 +76,7 @@ constexpr std::array<TargetRow, kTargetTypeCount> kTargetRows{{
      "Software management", printSoftwareHelp, kNotBuiltIn, kNotBuiltIn},
     {10, {"operatingsystem", "OperatingSystem",
          {"/DASH/v1/OperatingSystemCollection", "#OperatingSystemCollection.v1_0_0.OperatingSystemCollection", "OperatingSystemCollection", "Operating System Collection"}},
-     "Operating system information", printOperatingSystemHelp, kNotBuiltIn, kNotBuiltIn},
+     "Operating system information", printOperatingSystemHelp, openOperatingSystemTarget, enumerateOperatingSystems},
     {11, {"asset", "PhysicalAsset",
          {"/DASH/v1/PhysicalAssetCollection", "#PhysicalAssetCollection.v1_0_0.PhysicalAssetCollection", "PhysicalAssetCollection", "Physical Asset Collection"}},
      "Physical asset information", printAssetHelp, openAssetTarget, enumerateAssets},
@@ -81,10 +85,10 @@ constexpr std::array<TargetRow, kTargetTypeCount> kTargetRows{{
      "BIOS management", printBIOSHelp, openBIOSTarget, enumerateBIOSElements},
     {13, {"serviceprocessor", "ServiceProcessor",
          {"/DASH/v1/ServiceProcessorCollection", "#ServiceProcessorCollection.v1_0_0.ServiceProcessorCollection", "ServiceProcessorCollection", "Service Processor Collection"}},
-     "Service processor information", printServiceProcessorHelp, kNotBuiltIn, kNotBuiltIn},
+     "Service processor information", printServiceProcessorHelp, openServiceProcessorTarget, enumerateServiceProcessors},
     {14, {"pcidevice", "PCIDevice",
          {"/DASH/v1/PCIDeviceCollection", "#PCIDeviceCollection.v1_0_0.PCIDeviceCollection", "PCIDeviceCollection", "PCI Device Collection"}},
-     "PCI device information", printPCIDeviceHelp, kNotBuiltIn, kNotBuiltIn},
+     "PCI device information", printPCIDeviceHelp, openPCIDeviceTarget, enumeratePCIDevices},
     {15, {"physicalcomputersystemview", "PhysicalComputerSystemView",
          {"/DASH/v1/PhysicalComputerSystemViewCollection", "#PhysicalComputerSystemViewCollection.v1_0_0.PhysicalComputerSystemViewCollection", "PhysicalComputerSystemViewCollection", "PhysicalComputerSystemView Collection"}},
      "Physical computer system view", printPhysicalComputerSystemViewHelp,
@@ -100,7 +104,7 @@ constexpr std::array<TargetRow, kTargetTypeCount> kTargetRows{{
      "Media redirection", printMediaRedirectionHelp, kNotBuiltIn, kNotBuiltIn},
     {19, {"platformwatchdog", "PlatformWatchdog",
          {"/DASH/v1/PlatformWatchdogCollection", "#PlatformWatchdogCollection.v1_0_0.PlatformWatchdogCollection", "PlatformWatchdogCollection", "Platform Watchdog Collection"}},
-     "Platform watchdog", printPlatformWatchdogHelp, kNotBuiltIn, kNotBuiltIn},
+     "Platform watchdog", printPlatformWatchdogHelp, openPlatformWatchdogTarget, enumeratePlatformWatchdogs},
     {20, {"ssh", "SSH",
          {"/DASH/v1/SSHCollection", "#SSHCollection.v1_0_0.SSHCollection", "SSHCollection", "SSH Collection"}},
      "SSH configuration", printSSHHelp, kNotBuiltIn, kNotBuiltIn},

@@ -153,7 +153,8 @@ class ComputerSystemTest(unittest.TestCase):
                       text.stdout)
         result, document = self.json("enumerate", "computersystem", target=None)
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(len(document["Members"]), 1)
+        # The management controller is a computer system too, listed after the desktop.
+        self.assertEqual([m["Name"] for m in document["Members"]], ["DASH-DESKTOP-01", "DASH-MC-01"])
         self.assertEqual(document["Members"][0]["CurrentPowerState"], "On")
         self.assertEqual(document["Members"][0]["InstanceNumber"], 0)
 

@@ -35,7 +35,8 @@ TEST(TargetTable, OnlyTheBuiltTargetsHaveStepsInTheCommandTree) {
     const std::set<std::string_view> built = {"computersystem", "processor", "bootconfig", "user", "role", "registeredprofile",
                                               "fan", "powersupply", "sensor", "asset", "bios",
                                               "memory", "battery", "physicalcomputersystemview",
-                                              "recordlog", "logentry", "indicatorled"};
+                                              "recordlog", "logentry", "indicatorled",
+                                              "operatingsystem", "pcidevice", "platformwatchdog", "serviceprocessor"};
     for (const TargetRow& row : targetTable()) {
         SCOPED_TRACE(std::string(row.vocabulary.word));
         const bool isBuilt = built.count(row.vocabulary.word) != 0;

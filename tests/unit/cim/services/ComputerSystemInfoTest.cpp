@@ -105,7 +105,7 @@ TEST(ComputerSystemInfoTest, PowerDataBelongsToItsOwnSystemOnly)
 
     auto listed = listComputerSystemInfo(client.get());
     ASSERT_TRUE(listed.has_value());
-    ASSERT_EQ(listed->size(), 2U);
+    ASSERT_EQ(listed->size(), 3U) << "the desktop's management controller comes last";
     EXPECT_EQ((*listed)[0].Name, "SYS-2");
     EXPECT_EQ((*listed)[0].power.PowerState, 8);
     EXPECT_FALSE((*listed)[1].power.PowerState.has_value());
@@ -118,9 +118,10 @@ TEST(ComputerSystemInfoTest, ListingMatchesEachSystemToItsAssociation)
     auto client = testing::clientOf(root);
     client->clearRequests();
     auto listed = listComputerSystemInfo(client.get());
-    ASSERT_EQ(listed->size(), 2U);
+    ASSERT_EQ(listed->size(), 3U) << "the desktop's management controller comes last";
     EXPECT_EQ((*listed)[0].power.PowerStateText, "Off - Soft");
     EXPECT_EQ((*listed)[1].power.PowerStateText, "On");
+    EXPECT_FALSE((*listed)[2].power.PowerState.has_value()) << "the controller has no association";
     // The associations are enumerated once for both systems, and each system's
     // association names its service: one walk per system, to the capabilities.
     EXPECT_EQ(client->countOf("Enumerate"), 2U);
@@ -143,7 +144,7 @@ TEST(ComputerSystemInfoTest, OtherPowerStatesShowTheTextOfTheCode)
     auto client = testing::clientOf(root);
     auto listed = listComputerSystemInfo(client.get());
     ASSERT_TRUE(listed.has_value());
-    ASSERT_EQ(listed->size(), 1U);
+    ASSERT_EQ(listed->size(), 2U) << "the desktop and its management controller";
     for (const ComputerSystemInfo& info :
          {readComputerSystemInfo(testing::systemNamed(*client, "DASH-DESKTOP-01")), listed->front()}) {
         EXPECT_EQ(info.power.PowerState, 1);
