@@ -199,4 +199,11 @@ std::string passwordEncryptionAlgorithmText(std::uint16_t value)
                   value);
 }
 
+std::string logStateText(std::uint16_t value)
+{
+    return lookupCode({{0, 0, "Unknown"}, {2, 2, "Normal"}, {3, 3, "Erasing"}, {4, 4, "Not Applicable"},
+                       {5, 32767, "DMTF Reserved"}, {32768, 65535, "Vendor Reserved"}},
+                      value);
+}
+
 }  // namespace pelk

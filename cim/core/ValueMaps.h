@@ -29,6 +29,8 @@ std::string availableRequestedStateText(std::uint16_t value);
 std::string transitioningToStateText(std::uint16_t value);
 std::string operationalStatusText(std::uint16_t value);
 std::string healthStateText(std::uint16_t value);
+// CIM_Log.LogState, shared by the record log and the view's log arrays.
+std::string logStateText(std::uint16_t value);
 std::string communicationStatusText(std::uint16_t value);
 std::string detailedStatusText(std::uint16_t value);
 std::string operatingStatusText(std::uint16_t value);

@@ -52,13 +52,6 @@ std::string logOverWritePolicyText(std::uint16_t code)
                       code);
 }
 
-std::string logStateText(std::uint16_t code)
-{
-    return lookupCode({{0, 0, "Unknown"}, {2, 2, "Normal"}, {3, 3, "Erasing"}, {4, 4, "Not Applicable"},
-                       {5, 32767, "DMTF Reserved"}, {32768, 65535, "Vendor Reserved"}},
-                      code);
-}
-
 std::string viewDedicatedText(std::uint16_t code)
 {
     if (code <= kLastViewDedicated) {

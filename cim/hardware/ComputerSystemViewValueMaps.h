@@ -20,7 +20,6 @@ std::string viewBaseUnitsText(std::uint16_t code);
 // The numeric sensor SensorType 0..15; 16 and up fall in the reserved ranges.
 std::string viewSensorTypeText(std::uint16_t code);
 std::string logOverWritePolicyText(std::uint16_t code);
-std::string logStateText(std::uint16_t code);
 // Dedicated 0..38 as CIM_ComputerSystem names them; 39..32567 "DMTF Reserved",
 // 32568 and up "Vendor Reserved".
 std::string viewDedicatedText(std::uint16_t code);

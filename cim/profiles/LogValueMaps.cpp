@@ -12,13 +12,6 @@ std::string overwritePolicyText(std::uint16_t code)
                       code);
 }
 
-std::string logStateText(std::uint16_t code)
-{
-    return lookupCode({{0, 0, "Unknown"}, {2, 2, "Normal"}, {3, 3, "Erasing"}, {4, 4, "Not Applicable"},
-                       {5, 32767, "DMTF Reserved"}, {32768, 65535, "Vendor Reserved"}},
-                      code);
-}
-
 std::string perceivedSeverityText(std::uint16_t code)
 {
     return lookupCode({{0, 0, "Unknown"}, {1, 1, "Other"}, {2, 2, "Information"}, {3, 3, "Degraded/Warning"},

@@ -9,7 +9,6 @@
 namespace pelk {
 
 std::string overwritePolicyText(std::uint16_t code);
-std::string logStateText(std::uint16_t code);
 std::string perceivedSeverityText(std::uint16_t code);
 
 }  // namespace pelk

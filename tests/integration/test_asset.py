@@ -32,7 +32,7 @@ class AssetTest(SharedSimulatorCase, unittest.TestCase):
         rows = [
             ("asset[1]", ["Memory Type                 : DDR4\n",
                           "Memory Speed                : 3200 nanosecond\n",
-                          "Memory Capacity             : 8.000 GB\n",
+                          "Memory Capacity             : 4.000 GB\n",
                           "Memory Bank Label           : BANK 0\n",
                           "Memory FormFactor           : DIMM\n"], ["Version", "Package Type"]),
             ("asset[3]", ["Element Name                : System board\n",

@@ -1,6 +1,7 @@
 // The view's own value maps at their edges: the named codes, the codes left
 // empty and the reserved ranges, and the family map against rows of the DMTF
 // CIM_PhysicalComputerSystemView.ProcessorFamily value map.
+#include "cim/core/ValueMaps.h"
 #include "cim/hardware/ComputerSystemViewValueMaps.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // of it: the policy, state and severity texts, the full width of the record
 // counts, values the system sends in the wrong form, and how a failed
 // enumeration differs from an empty one.
+#include "cim/core/ValueMaps.h"
 #include "cim/profiles/LogValueMaps.h"
 #include "cim/profiles/RecordLogInfo.h"
 
