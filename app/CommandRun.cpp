@@ -17,10 +17,10 @@ namespace vantrel {
 
 namespace {
 
-constexpr std::size_t kLogBuffer = 1024;
+constexpr std::size_t kFailureTextLimit = 1024;
 
 void logFailure(const char* pattern, const char* what) {
-    char buffer[kLogBuffer];
+    char buffer[kFailureTextLimit];
     std::snprintf(buffer, sizeof buffer, pattern, what);
     CLogger::instance().error(buffer);
 }

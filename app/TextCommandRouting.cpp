@@ -3,6 +3,7 @@
 
 #include "commands/FailureReport.h"
 #include "core/CommandContext.h"
+#include "platform/TextCase.h"
 
 #include <cctype>
 #include <initializer_list>
@@ -12,6 +13,8 @@
 
 namespace vantrel {
 namespace {
+
+using platform::equalsIgnoringCase;
 
 // Result of a command that reports its own outcome. With JSON output the agent
 // reads the OutputResult the handler wrote, and the routing answers 0 as it always
@@ -72,20 +75,6 @@ const std::unordered_map<std::string, Route>& commandTable() {
         {"softwareupdate", routeStart},
     };
     return table;
-}
-
-bool equalsIgnoringCase(std::string_view left, std::string_view right) {
-    if (left.size() != right.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < left.size(); ++i) {
-        const auto a = static_cast<unsigned char>(left[i]);
-        const auto b = static_cast<unsigned char>(right[i]);
-        if (std::toupper(a) != std::toupper(b)) {
-            return false;
-        }
-    }
-    return true;
 }
 
 int runOtherCommand(const CommandRegistry& registry, const std::string& word) {

@@ -23,3 +23,9 @@ function(vantrel_sanitizer_light_optimization target)
     target_compile_options(${target} PRIVATE -Og)
   endif()
 endfunction()
+
+# GCC takes a batched source for a header and then warns of coroutine frames
+# holding file-local types, which is sound in a source of its own.
+if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_compile_options(-Wno-subobject-linkage)
+endif()

@@ -44,7 +44,7 @@ void printEnumerateUsage() {
     printDescriptions(table, 1);
 }
 
-void printUserUsage(const HelpWords& words, std::size_t index) {
+void printComputerSystemUserUsage(const HelpWords& words, std::size_t index) {
     if (!nextWordIs(words, index, "add")) {
         printComputerSystemUserAllowedCommands();
         return;
@@ -54,7 +54,7 @@ void printUserUsage(const HelpWords& words, std::size_t index) {
     printExampleSection({std::string("user add ") + helpexamples::kUser + " " + helpexamples::kPassword});
 }
 
-void printBootConfigUsage(const HelpWords& words, std::size_t index) {
+void printComputerSystemBootConfigUsage(const HelpWords& words, std::size_t index) {
     if (!nextWordIs(words, index, "add")) {
         printComputerSystemBootConfigAllowedCommands();
         return;
@@ -91,9 +91,9 @@ void printComputerSystemUsage(const HelpWords& words, std::size_t index) {
     } else if (word == "enumerate") {
         printEnumerateUsage();
     } else if (word == "user") {
-        printUserUsage(words, index);
+        printComputerSystemUserUsage(words, index);
     } else if (word == "bootconfig") {
-        printBootConfigUsage(words, index);
+        printComputerSystemBootConfigUsage(words, index);
     } else if (word == "opaquemanagementdata") {
         printOpaqueDataUsage(words, index);
     }

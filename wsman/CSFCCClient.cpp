@@ -2,6 +2,7 @@
 #include "wsman/CSFCCClient.h"
 
 #include "wsman/PelkError.h"
+#include "wsman/NativeText.h"
 
 namespace pelk {
 
@@ -40,8 +41,6 @@ std::string failureText(const CMPIStatus& status)
     }
     return ECIMError(status).what();
 }
-
-const char* absentWhenEmpty(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
 
 std::string textOrEmpty(const char* text) { return text != nullptr ? std::string(text) : std::string(); }
 

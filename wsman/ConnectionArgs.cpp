@@ -1,6 +1,7 @@
 #include "wsman/ConnectionArgs.h"
 
 #include "wsman/PelkError.h"
+#include "wsman/NativeText.h"
 #include "platform/SecureMemory.h"
 
 #include <cstring>
@@ -22,8 +23,6 @@ void copySecret(std::array<char, kSecretArraySize>& target, const platform::Secr
     std::memcpy(target.data(), text.data(), text.size());
     target[text.size()] = '\0';
 }
-
-const char* absentWhenEmpty(const std::string& text) { return text.empty() ? nullptr : text.c_str(); }
 
 // The connect reads texts up to their first zero byte.
 std::string cText(const std::string& text) { return std::string(text.c_str()); }

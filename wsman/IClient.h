@@ -19,6 +19,8 @@ namespace pelk {
 
 using PropertyList = std::vector<std::string>;
 
+inline constexpr std::uint32_t kGetInstanceFlags = 1;
+
 class IClient {
 public:
     virtual ~IClient() = default;
@@ -30,6 +32,7 @@ public:
     virtual CIMKeyIterator<CCIMObjectPath> enumerateInstanceNamesRaw(const CCIMObjectPath& classPath) = 0;
     virtual CIMKeyIterator<CCIMInstance> enumerateInstances(const CCIMObjectPath& classPath, std::uint32_t flags,
                                                             const PropertyList& properties) = 0;
+    // The object layer reads single instances with kGetInstanceFlags.
     virtual CCIMInstance getInstance(const CCIMObjectPath& path, std::uint32_t flags,
                                      const PropertyList& properties) = 0;
     virtual CCIMObjectPath createInstance(const CCIMObjectPath& path, const CCIMInstance& instance) = 0;

@@ -17,8 +17,6 @@ namespace {
 constexpr std::uint16_t kEnable = 2;
 constexpr std::uint16_t kDisable = 3;
 
-const Association kAssignedIdentity{"CIM_AssignedIdentity", "CIM_Identity", "ManagedElement", "IdentityInfo"};
-const Association kIdentityRoles{"CIM_MemberOfCollection", "CIM_Role", "Member", "Collection"};
 const std::vector<std::string> kRoleNameProperties = {"ElementName", "Name"};
 
 // What a listing of accounts joins instead of walking from every account.

@@ -7,8 +7,6 @@ namespace {
 
 constexpr std::uint32_t kIncludeFlags = 0;
 
-const Association kAssignedIdentity{"CIM_AssignedIdentity", "CIM_Identity", "ManagedElement", "IdentityInfo"};
-const Association kIdentityRoles{"CIM_MemberOfCollection", "CIM_Role", "Member", "Collection"};
 const Association kRolePrivileges{"CIM_MemberOfCollection", "CIM_Privilege", "Collection", "Member"};
 const Association kRoleServices{"CIM_ServiceAffectsElement", "CIM_RoleBasedAuthorizationService",
                                 "AffectedElement", "AffectingElement"};

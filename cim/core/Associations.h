@@ -20,6 +20,10 @@ struct Association {
     const char* resultRole;
 };
 
+// The account walks shared by the per-account reads and the joined account table.
+inline constexpr Association kAssignedIdentity{"CIM_AssignedIdentity", "CIM_Identity", "ManagedElement", "IdentityInfo"};
+inline constexpr Association kIdentityRoles{"CIM_MemberOfCollection", "CIM_Role", "Member", "Collection"};
+
 // Walks `association` from `source`. An exception taking the source's path
 // reaches the caller; every failure of the requests gives the end cursor.
 CIMEnumerationCursor traverseAssociation(IClient* client, const COALObject& source, const Association& association,

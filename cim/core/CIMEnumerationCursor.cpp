@@ -8,8 +8,6 @@ namespace pelk {
 
 namespace {
 
-constexpr std::uint32_t kGetInstanceFlags = 1;
-
 template <class T>
 const T& currentOf(const CIMKeyHolder<T>& half)
 {

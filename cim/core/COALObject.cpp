@@ -15,8 +15,6 @@ namespace pelk {
 
 namespace {
 
-constexpr std::uint32_t kGetInstanceFlags = 1;
-
 // Runs a conversion on the held instance's property; any failure gives
 // nothing. Absent and unusable values are told apart without an exception,
 // since fillers meet many of them.

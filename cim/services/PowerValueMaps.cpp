@@ -52,7 +52,7 @@ constexpr std::array<const char*, 9> kPowerChangeCapabilities = {
     "Power Cycling Supported", "Timed Power On Supported", "Off Hard Power Cycling Supported", "HW Reset Supported",
     "Graceful Shutdown Supported"};
 
-constexpr std::array<const char*, 6> kPowerCapabilities = {
+constexpr std::array<const char*, 6> kPowerCapabilityTexts = {
     "Unknown", "Other", "Power Saving Modes Entered Automatically", "Power State Settable",
     "Power Cycling Supported", "Timed Power On Supported"};
 
@@ -62,7 +62,7 @@ std::string requestedPowerStateText(std::uint16_t code) { return stateText(kRequ
 std::string powerStateText(std::uint16_t code) { return stateText(kPowerStates, code); }
 std::string transitioningToPowerStateText(std::uint16_t code) { return stateText(kTransitioningToPowerStates, code); }
 std::string powerChangeCapabilityText(std::uint16_t code) { return capabilityText(kPowerChangeCapabilities, code); }
-std::string powerCapabilityText(std::uint16_t code) { return capabilityText(kPowerCapabilities, code); }
+std::string powerCapabilityText(std::uint16_t code) { return capabilityText(kPowerCapabilityTexts, code); }
 
 std::vector<std::string> powerStateTexts(const std::vector<std::uint16_t>& codes)
 {

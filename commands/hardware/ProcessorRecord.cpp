@@ -10,7 +10,7 @@ namespace vantrel {
 
 namespace {
 
-constexpr int kLabelWidth = 32;
+constexpr int kProcessorLabelWidth = 32;
 
 }  // namespace
 
@@ -44,20 +44,20 @@ void Processor_Dispatcher::print(bool verbose) const
                      {"Family", family},
                      {"Stepping", stepping},
                      {"CPU Status", cpuStatus}},
-                    kLabelWidth, verbose);
-    printField("Health State", kLabelWidth, healthState, verbose);
+                    kProcessorLabelWidth, verbose);
+    printField("Health State", kProcessorLabelWidth, healthState, verbose);
     printProperties({{"Cur Clock Speed", curClockSpeed},
                      {"Max Clock Speed", maxClockSpeed},
                      {"Ext bus speed", extBusSpeed},
                      {"Enabled State", enabledState},
                      {"Requested State", requestedState},
                      {"Load Percent", loadPercent}},
-                    kLabelWidth, verbose);
-    printListProperty("Operational State", kLabelWidth, operationalState.has_value(),
+                    kProcessorLabelWidth, verbose);
+    printListProperty("Operational State", kProcessorLabelWidth, operationalState.has_value(),
                       operationalState.value_or(std::vector<std::string>{}), verbose);
-    printUintField("Number Of Cores", kLabelWidth, cores, verbose);
-    printUintField("Number Of Enabled Cores", kLabelWidth, enabledCores, verbose);
-    printUintField("Number Of Threads Per Processor", kLabelWidth, threadsPerProcessor, verbose);
+    printUintField("Number Of Cores", kProcessorLabelWidth, cores, verbose);
+    printUintField("Number Of Enabled Cores", kProcessorLabelWidth, enabledCores, verbose);
+    printUintField("Number Of Threads Per Processor", kProcessorLabelWidth, threadsPerProcessor, verbose);
 }
 
 Processor_Dispatcher makeProcessorDispatcher(const pelk::ProcessorInfo& info, std::int32_t instanceNumber)

@@ -12,8 +12,8 @@ namespace vantrel {
 
 namespace {
 
-constexpr int kLabelWidth = 32;
-const std::string kNotAvailable = "N/A";
+constexpr int kBIOSAttributeLabelWidth = 32;
+const std::string kAttributeNotAvailable = "N/A";
 
 std::string trueFalseOr(const std::optional<bool>& value, const std::string& absent)
 {
@@ -54,7 +54,7 @@ std::string joined(const Json::Value& array, bool visibleOnly)
 std::string memberText(const Json::Value& attribute, const char* key)
 {
     if (!attribute.isMember(key)) {
-        return kNotAvailable;
+        return kAttributeNotAvailable;
     }
     const Json::Value& value = attribute[key];
     return value.isArray() ? joined(value, false) : value.asString();
@@ -62,7 +62,7 @@ std::string memberText(const Json::Value& attribute, const char* key)
 
 void printLine(const std::string& label, const std::string& value)
 {
-    std::cout << "\t" << padRight(label, kLabelWidth) << ": " << value << "\n";
+    std::cout << "\t" << padRight(label, kBIOSAttributeLabelWidth) << ": " << value << "\n";
 }
 
 void printCurrentValues(const Json::Value& attribute, bool verbose)
@@ -71,7 +71,7 @@ void printCurrentValues(const Json::Value& attribute, bool verbose)
     std::string shown;
     if (value.isArray()) {
         shown = joined(value, true);
-    } else if (value.isString() && value.asString() != kNotAvailable && hasVisibleText(value.asString())) {
+    } else if (value.isString() && value.asString() != kAttributeNotAvailable && hasVisibleText(value.asString())) {
         shown = value.asString();
     }
     if (!shown.empty()) {
@@ -84,8 +84,8 @@ void printCurrentValues(const Json::Value& attribute, bool verbose)
 // A "True"/"False" member; "N/A" (also for a missing key) only when verbose.
 void printFlag(const Json::Value& attribute, const char* key, bool verbose)
 {
-    const std::string value = attribute.get(key, kNotAvailable).asString();
-    if (value != kNotAvailable || verbose) {
+    const std::string value = attribute.get(key, kAttributeNotAvailable).asString();
+    if (value != kAttributeNotAvailable || verbose) {
         printLine(key, value);
     }
 }
@@ -104,7 +104,7 @@ void BIOSAttributesClass::toJson(Json::Value& out) const
     writeStringArray(out, "DefaultValues", defaultValues, hasDefaultValues);
     writeStringArray(out, "PendingValues", pendingValues, hasPendingValues);
     if (!hasPossibleValues) {
-        out["PossibleValues"] = kNotAvailable;
+        out["PossibleValues"] = kAttributeNotAvailable;
     } else if (possibleValues.empty()) {
         out["PossibleValues"] = range;
     } else {
@@ -133,13 +133,13 @@ void BIOSAttributesClass::toJson(Json::Value& out) const
 BIOSAttributesClass makeBIOSAttributesClass(const pelk::BIOSAttributeInfo& info, std::int32_t number)
 {
     BIOSAttributesClass record;
-    record.instanceId = info.InstanceID.value_or(kNotAvailable);
-    record.attributeName = info.AttributeName.value_or(kNotAvailable);
+    record.instanceId = info.InstanceID.value_or(kAttributeNotAvailable);
+    record.attributeName = info.AttributeName.value_or(kAttributeNotAvailable);
     record.allowedStringLength =
-        info.MinLength && info.MaxLength ? rangeText(info.MinLength, info.MaxLength) : kNotAvailable;
-    record.stringType = info.StringType ? info.StringTypeText.value_or("") : kNotAvailable;
-    record.isReadOnly = trueFalseOr(info.IsReadOnly, kNotAvailable);
-    record.isOrderedList = trueFalseOr(info.IsOrderedList, kNotAvailable);
+        info.MinLength && info.MaxLength ? rangeText(info.MinLength, info.MaxLength) : kAttributeNotAvailable;
+    record.stringType = info.StringType ? info.StringTypeText.value_or("") : kAttributeNotAvailable;
+    record.isReadOnly = trueFalseOr(info.IsReadOnly, kAttributeNotAvailable);
+    record.isOrderedList = trueFalseOr(info.IsOrderedList, kAttributeNotAvailable);
     copyOptionalList(info.CurrentValue, record.currentValues, record.hasCurrentValues);
     copyOptionalList(info.DefaultValue, record.defaultValues, record.hasDefaultValues);
     copyOptionalList(info.PendingValue, record.pendingValues, record.hasPendingValues);
@@ -169,15 +169,15 @@ Json::Value biosAttributeJson(const pelk::BIOSAttributeInfo& info, std::int32_t 
 
 void printBIOSAttribute(const Json::Value& attribute, bool verbose)
 {
-    printLine("Instance ID", attribute.get("InstanceID", kNotAvailable).asString());
-    printLine("Attribute Name", attribute.get("AttributeName", kNotAvailable).asString());
+    printLine("Instance ID", attribute.get("InstanceID", kAttributeNotAvailable).asString());
+    printLine("Attribute Name", attribute.get("AttributeName", kAttributeNotAvailable).asString());
     printCurrentValues(attribute, verbose);
     if (verbose) {
         printLine("Default Value(s)", memberText(attribute, "DefaultValues"));
         printLine("Pending Value(s)", memberText(attribute, "PendingValues"));
     }
-    const std::string length = attribute.get("AllowedStringLength", kNotAvailable).asString();
-    if (length != kNotAvailable) {
+    const std::string length = attribute.get("AllowedStringLength", kAttributeNotAvailable).asString();
+    if (length != kAttributeNotAvailable) {
         printLine("Allowed String Length", length);
     }
     printFlag(attribute, "IsReadOnly", verbose);
@@ -186,7 +186,7 @@ void printBIOSAttribute(const Json::Value& attribute, bool verbose)
         printLine("IsPasswordSet", passwordSet);
         if (verbose) {
             const std::string encoding = attribute.get("PasswordEncoding", "").asString();
-            printLine("Password Encoding", encoding == kNotAvailable ? "" : encoding);
+            printLine("Password Encoding", encoding == kAttributeNotAvailable ? "" : encoding);
         }
     }
     printFlag(attribute, "IsOrderedList", verbose);

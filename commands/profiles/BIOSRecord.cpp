@@ -12,8 +12,8 @@ namespace vantrel {
 
 namespace {
 
-constexpr int kLabelWidth = 32;
-const std::string kNotAvailable = "N/A";
+constexpr int kBIOSLabelWidth = 32;
+const std::string kBIOSNotAvailable = "N/A";
 
 Json::Value attributeObjects(const std::vector<pelk::BIOSAttributeInfo>& attributes)
 {
@@ -66,8 +66,8 @@ void BIOS_Dispatcher::print(bool verbose) const
                      {"Manufacturer", manufacturer},
                      {"Version", version},
                      {"Is PrimaryBIOS", isPrimaryBIOS}},
-                    kLabelWidth, verbose);
-    printListProperty("List Of Languages", kLabelWidth, hasListOfLanguages, listOfLanguages, verbose);
+                    kBIOSLabelWidth, verbose);
+    printListProperty("List Of Languages", kBIOSLabelWidth, hasListOfLanguages, listOfLanguages, verbose);
     printProperties({{"Current Language", currentLanguage},
                      {"Loaded Starting Address", loadedStartingAddress},
                      {"Loaded Ending Address", loadedEndingAddress},
@@ -81,10 +81,10 @@ void BIOS_Dispatcher::print(bool verbose) const
                      {"Code Set", codeSet},
                      {"Identification Code", identificationCode},
                      {"Language Edition", languageEdition}},
-                    kLabelWidth, verbose);
-    printListProperty("Registry URIs", kLabelWidth, hasRegistryURIs, registryURIs, verbose);
-    if (releaseDate != kNotAvailable || verbose) {
-        std::cout << padRight("Release Date", kLabelWidth) << ": " << releaseDate << "\n";
+                    kBIOSLabelWidth, verbose);
+    printListProperty("Registry URIs", kBIOSLabelWidth, hasRegistryURIs, registryURIs, verbose);
+    if (releaseDate != kBIOSNotAvailable || verbose) {
+        std::cout << padRight("Release Date", kBIOSLabelWidth) << ": " << releaseDate << "\n";
     }
     if (biosAttributes.isArray() && !biosAttributes.empty()) {
         std::cout << "\nBIOS Attribute (s)   :\n";
@@ -103,7 +103,7 @@ BIOS_Dispatcher makeBIOSDispatcher(const pelk::BIOSElementInfo& info, std::int32
     record.biosName = valueOrNA(info.Name);
     record.manufacturer = valueOrNA(info.Manufacturer);
     record.version = valueOrNA(info.Version);
-    record.isPrimaryBIOS = info.PrimaryBIOS ? pelk::trueFalseToString(*info.PrimaryBIOS) : kNotAvailable;
+    record.isPrimaryBIOS = info.PrimaryBIOS ? pelk::trueFalseToString(*info.PrimaryBIOS) : kBIOSNotAvailable;
     record.softwareElementState = valueOrNA(info.SoftwareElementStateText);
     record.softwareElementID = valueOrNA(info.SoftwareElementID);
     record.targetOperatingSystem = valueOrNA(info.TargetOperatingSystemText);
@@ -117,7 +117,7 @@ BIOS_Dispatcher makeBIOSDispatcher(const pelk::BIOSElementInfo& info, std::int32
     record.codeSet = valueOrNA(info.CodeSet);
     record.identificationCode = valueOrNA(info.IdentificationCode);
     record.languageEdition = valueOrNA(info.LanguageEdition);
-    record.releaseDate = info.ReleaseDate ? info.ReleaseDate->toDisplayString() : kNotAvailable;
+    record.releaseDate = info.ReleaseDate ? info.ReleaseDate->toDisplayString() : kBIOSNotAvailable;
     copyOptionalList(info.ListOfLanguages, record.listOfLanguages, record.hasListOfLanguages);
     copyOptionalList(info.RegistryURIs, record.registryURIs, record.hasRegistryURIs);
     record.biosAttributes = attributeObjects(info.attributes.value_or(std::vector<pelk::BIOSAttributeInfo>{}));
@@ -126,7 +126,7 @@ BIOS_Dispatcher makeBIOSDispatcher(const pelk::BIOSElementInfo& info, std::int32
 
 Json::Value biosAttributeArray(const std::vector<pelk::BIOSAttributeInfo>& attributes)
 {
-    return attributes.empty() ? Json::Value(kNotAvailable) : attributeObjects(attributes);
+    return attributes.empty() ? Json::Value(kBIOSNotAvailable) : attributeObjects(attributes);
 }
 
 }  // namespace vantrel

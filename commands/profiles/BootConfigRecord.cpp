@@ -10,7 +10,7 @@ namespace vantrel {
 
 namespace {
 
-constexpr int kLabelWidth = 30;
+constexpr int kBootConfigLabelWidth = 30;
 
 std::string yesNoOrNA(const std::optional<bool>& value)
 {
@@ -49,11 +49,11 @@ void BootConfiguration_Dispatcher::print(bool verbose) const
                      {"Is Current Configuration", isCurrent},
                      {"Is Next Configuration", isNext},
                      {"Is Next Single Configuration", isNextSingle}},
-                    kLabelWidth, verbose);
+                    kBootConfigLabelWidth, verbose);
     if (!bootDevices.isArray() || bootDevices.empty()) {
         return;
     }
-    std::cout << padRight("Boot Device(s)", kLabelWidth) << ":\n";
+    std::cout << padRight("Boot Device(s)", kBootConfigLabelWidth) << ":\n";
     for (Json::ArrayIndex i = 0; i < bootDevices.size(); ++i) {
         const Json::Value& device = bootDevices[i];
         std::cout << std::string(8, ' ') << std::left << std::setw(15) << ("Device " + std::to_string(i)) << ": "

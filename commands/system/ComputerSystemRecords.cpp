@@ -11,7 +11,7 @@ namespace vantrel {
 
 namespace {
 
-constexpr int kLabelWidth = 36;
+constexpr int kSystemLabelWidth = 36;
 
 void setText(Json::Value& out, const char* key, const std::string& text)
 {
@@ -87,7 +87,7 @@ void ComputerSystem_Dispatcher::print(bool showAll, const std::string& title) co
                      {"Current Power State", CurrentPowerState},
                      {"Requested Power State", RequestedPowerState},
                      {"Power On Time", PowerOnTime}},
-                    kLabelWidth, showAll);
+                    kSystemLabelWidth, showAll);
     const std::pair<const char*, const std::vector<std::string>*> lists[] = {
         {"Dedicated To", &DedicatedTo},
         {"Supported Power Change Capabilities", &SupportedPowerChangeCapabilities},
@@ -96,7 +96,7 @@ void ComputerSystem_Dispatcher::print(bool showAll, const std::string& title) co
         {"Available Requested Power States", &AvailableRequestedPowerStates},
     };
     for (const auto& [label, items] : lists) {
-        printListProperty(label, kLabelWidth, !items->empty(), *items, showAll);
+        printListProperty(label, kSystemLabelWidth, !items->empty(), *items, showAll);
     }
 }
 

@@ -11,20 +11,6 @@
 namespace pelk {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-long long millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
-
-bool fail(WsManClient& client, int code, const char* text)
-{
-    client.lastError = code;
-    client.errorText = text;
-    return false;
-}
-
 bool isHttps(const std::string& scheme)
 {
     return scheme.size() == 5 && (scheme[0] | 0x20) == 'h' && (scheme[1] | 0x20) == 't' &&
@@ -32,6 +18,13 @@ bool isHttps(const std::string& scheme)
 }
 
 }  // namespace
+
+bool failTransport(WsManClient& client, int code, const char* text)
+{
+    client.lastError = code;
+    client.errorText = text;
+    return false;
+}
 
 std::chrono::seconds effectiveTimeout(const WsManClient& client)
 {
@@ -93,14 +86,14 @@ bool Connection::connectDirect(WsManClient& client, TcpStream& tcp, std::chrono:
     const std::string where = client.hostName + ":" + std::to_string(client.port);
     auto endpoints = net::resolveHostByDns(io_, client.hostName, std::to_string(client.port));
     if (endpoints.empty())
-        return fail(client, kErrorResolveHost, "Cannot resolve hostname. Verify the hostname or IP address is correct.");
-    const auto start = Clock::now();
+        return failTransport(client, kErrorResolveHost, "Cannot resolve hostname. Verify the hostname or IP address is correct.");
+    const auto start = std::chrono::steady_clock::now();
     const auto ec = net::runToEnd(io_, net::connectTcp(tcp, std::move(endpoints), limit));
     if (ec) {
         if (logging_)
             transportLog("[TRANSPORT] TCP connect incomplete to " + where + " after " +
                          std::to_string(millisecondsSince(start)) + "ms ec=" + ec.message());
-        return fail(client, kErrorConnect,
+        return failTransport(client, kErrorConnect,
                     "Cannot connect to the remote system. The port may be closed or the system is unreachable.");
     }
     if (logging_)
@@ -113,15 +106,15 @@ bool Connection::connectThroughProxy(WsManClient& client, TcpStream& tcp, std::c
 {
     const auto proxy = net::parseProxyUrl(client.proxy);
     if (!proxy)
-        return fail(client, kErrorUnsupportedProtocol, "Invalid proxy URL format. Expected format: socks5://host:port");
+        return failTransport(client, kErrorUnsupportedProtocol, "Invalid proxy URL format. Expected format: socks5://host:port");
     auto endpoints = net::resolveHostByDns(io_, proxy->host, proxy->port);
     if (endpoints.empty())
-        return fail(client, kErrorResolveProxy, "Invalid proxy port or URL. Verify proxy configuration (-x flag).");
+        return failTransport(client, kErrorResolveProxy, "Invalid proxy port or URL. Verify proxy configuration (-x flag).");
     const auto ec = net::runToEnd(io_, net::connectTcp(tcp, std::move(endpoints), limit));
     if (ec)
-        return fail(client, kErrorConnect, "Cannot connect to the proxy. Verify the proxy is running and reachable.");
+        return failTransport(client, kErrorConnect, "Cannot connect to the proxy. Verify the proxy is running and reachable.");
     if (!socks5Connect(tcp, client.hostName, client.port, limit))
-        return fail(client, kErrorConnect,
+        return failTransport(client, kErrorConnect,
                     "SOCKS5 proxy handshake failed. The proxy could not connect to the target system.");
     client.connectionAccepted = true;
     return true;

@@ -26,6 +26,10 @@ using TlsStream = net::TlsStream;
 // The client's time-out, or 30 seconds when it has none.
 std::chrono::seconds effectiveTimeout(const WsManClient& client);
 
+// Leaves CODE and TEXT as the client's last error; returns false, the failed
+// step's result.
+bool failTransport(WsManClient& client, int code, const char* text);
+
 // Makes a Connection the client's transport. Returns 0.
 int attachConnection(WsManClient& client);
 

@@ -13,16 +13,7 @@
 namespace pelk {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 constexpr const char* kCertificateFileError = "Certificate file error. Verify the certificate file exists and is valid.";
-
-bool fail(WsManClient& client, int code, const char* text)
-{
-    client.lastError = code;
-    client.errorText = text;
-    return false;
-}
 
 bool fileExists(const std::string& path)
 {
@@ -37,14 +28,14 @@ bool loadPemFiles(WsManClient& client, net::TlsContext& context, bool logging)
     if (!fileExists(client.clientCertFile)) {
         if (logging)
             transportLog("[TRANSPORT] client certificate not accessible: " + client.clientCertFile);
-        return fail(client, kErrorClientCertificate,
+        return failTransport(client, kErrorClientCertificate,
                     "Client certificate file not found or unreadable. Verify the path and that the invoking account "
                     "(e.g. the QUOREL service account) can access the file.");
     }
     const std::string& keyFile =
         !client.clientKeyFile.empty() && fileExists(client.clientKeyFile) ? client.clientKeyFile : client.clientCertFile;
     if (net::useCertificateFiles(context, client.clientCertFile, keyFile) != net::CertificateLoad::Loaded)
-        return fail(client, kErrorClientCertificate, kCertificateFileError);
+        return failTransport(client, kErrorClientCertificate, kCertificateFileError);
     return true;
 }
 
@@ -54,7 +45,7 @@ bool loadStoreCertificate(WsManClient& client, net::TlsContext& context, bool lo
     if (!exporter) {
         if (logging)
             transportLog("Export failed: no certificate store is available");
-        return fail(client, kErrorClientCertificate, "Certificate not found in Windows Store");
+        return failTransport(client, kErrorClientCertificate, "Certificate not found in Windows Store");
     }
     const auto pem = exporter(client, logging);
     if (!pem)
@@ -63,11 +54,11 @@ bool loadStoreCertificate(WsManClient& client, net::TlsContext& context, bool lo
     case net::CertificateLoad::Loaded:
         return true;
     case net::CertificateLoad::CertificateUnusable:
-        return fail(client, kErrorClientCertificate, "Invalid certificate data exported from Windows Certificate Store.");
+        return failTransport(client, kErrorClientCertificate, "Invalid certificate data exported from Windows Certificate Store.");
     case net::CertificateLoad::KeyUnusable:
         break;
     }
-    return fail(client, kErrorClientCertificate, "Invalid private key data exported from Windows Certificate Store.");
+    return failTransport(client, kErrorClientCertificate, "Invalid private key data exported from Windows Certificate Store.");
 }
 
 // The trust store: the system's paths plus the CA and server certificate files the
@@ -87,7 +78,7 @@ bool setVerification(WsManClient& client, net::TlsContext& context, bool logging
         if (!net::trustFile(context, *file)) {
             if (logging)
                 transportLog("[TRANSPORT] CA certificate file not usable: " + *file);
-            return fail(client, kErrorClientCertificate, kCertificateFileError);
+            return failTransport(client, kErrorClientCertificate, kCertificateFileError);
         }
     }
     net::requirePeerCertificate(context);
@@ -103,11 +94,6 @@ void checkPeerName(const WsManClient& client, TlsStream& stream)
     net::checkPeerName(stream, client.hostName);
 }
 
-long long millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
-
 }  // namespace
 
 bool Connection::setupTls(WsManClient& client, TcpStream&& tcp, std::chrono::seconds limit)
@@ -121,9 +107,9 @@ bool Connection::setupTls(WsManClient& client, TcpStream&& tcp, std::chrono::sec
     checkPeerName(client, *stream);
     boost::system::error_code ec;
     if (!handshakeWithTimeout(*stream, limit, ec))
-        return fail(client, kErrorTimeout, "TLS handshake timeout");
+        return failTransport(client, kErrorTimeout, "TLS handshake timeout");
     if (ec)
-        return fail(client, kErrorSsl, "TLS connection failed. Verify TLS version compatibility and certificate validity.");
+        return failTransport(client, kErrorSsl, "TLS connection failed. Verify TLS version compatibility and certificate validity.");
     tls_ = std::move(context);
     slot_ = std::move(stream);
     return true;
@@ -133,7 +119,7 @@ bool Connection::handshakeWithTimeout(TlsStream& stream, std::chrono::seconds li
 {
     if (logging_)
         transportLog("[TRANSPORT] TLS handshake starting (timeout=" + std::to_string(limit.count()) + "s)...");
-    const auto start = Clock::now();
+    const auto start = std::chrono::steady_clock::now();
     ec = net::runToEnd(io_, net::handshakeTls(stream, limit));
     if (ec == boost::beast::error::timeout) {
         boost::system::error_code ignored;

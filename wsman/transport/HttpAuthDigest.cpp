@@ -12,24 +12,16 @@
 #include "platform/Secret.h"
 #include "wsman/transport/AuthParams.h"
 #include "wsman/transport/Base64.h"
+#include "platform/TextCase.h"
 
 namespace pelk {
 namespace {
 
+using platform::equalsIgnoringCase;
+
 struct MdCtxFree {
     void operator()(EVP_MD_CTX* ctx) const { EVP_MD_CTX_free(ctx); }
 };
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    }
-    return true;
-}
 
 std::string_view trimmed(std::string_view text)
 {

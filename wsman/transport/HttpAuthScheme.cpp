@@ -9,19 +9,12 @@
 #include "wsman/transport/DigestAuth.h"
 #include "wsman/transport/NegotiateAuth.h"
 #include "wsman/transport/ProtectedPassword.h"
+#include "platform/TextCase.h"
 
 namespace pelk {
 namespace {
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
+using platform::equalsIgnoringCase;
 
 AuthCredentials credentialsOf(const WsManClient& client)
 {

@@ -21,7 +21,6 @@ namespace pelk {
 namespace {
 
 namespace http = boost::beast::http;
-using Clock = std::chrono::steady_clock;
 using Request = http::request<http::string_body>;
 using Parser = http::response_parser<http::string_body>;
 
@@ -34,11 +33,6 @@ constexpr const char* kReplyTooLarge = "Reply too large (over 8 MiB)";
 using net::runWithDeadline;
 using net::tcpOf;
 using net::tlsRefusalText;
-
-long long millisecondsSince(Clock::time_point start)
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-}
 
 Request buildRequest(const WsManClient& client, std::string body)
 {
@@ -199,7 +193,7 @@ void Connection::sendOn(WsManClient& client, std::string body, std::shared_ptr<S
         if (logging_)
             transportLog("[HTTP] attempt " + std::to_string(attempt) + "/" + std::to_string(kAttemptCeiling) +
                          " effective_timeout=" + std::to_string(limit.count()) + "s (sync)");
-        const auto start = Clock::now();
+        const auto start = std::chrono::steady_clock::now();
 
         const char* failure = nullptr;
         auto written = runWithDeadline(io_, tcpOf(*stream), limit,

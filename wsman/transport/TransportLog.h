@@ -1,6 +1,7 @@
 // The transport's process-wide log level and its diagnostic lines on standard error.
 #pragma once
 
+#include <chrono>
 #include <string_view>
 
 namespace pelk {
@@ -13,5 +14,11 @@ int transportLogLevel();
 
 // Writes one diagnostic line (a line end is added) to standard error.
 void transportLog(std::string_view line);
+
+// Whole milliseconds since START, for the timings in those lines.
+inline long long millisecondsSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
 
 }  // namespace pelk

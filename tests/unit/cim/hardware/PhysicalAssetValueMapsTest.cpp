@@ -14,14 +14,14 @@
 namespace pelk {
 namespace {
 
-struct MapCase {
+struct AssetMapCase {
     const char* map;
     std::string (*text)(std::uint16_t);
     std::uint16_t code;
     const char* expected;
 };
 
-constexpr MapCase kCases[] = {
+constexpr AssetMapCase kCases[] = {
     {"chassisTypeText", chassisTypeText, 0, ""},
     {"chassisTypeText", chassisTypeText, 3, "Desktop"},
     {"chassisTypeText", chassisTypeText, 23, "Rack Mount Chassis"},
@@ -80,7 +80,7 @@ constexpr MapCase kCases[] = {
 
 TEST(PhysicalAssetValueMapsTest, EdgesOfEveryMap)
 {
-    for (const MapCase& c : kCases) {
+    for (const AssetMapCase& c : kCases) {
         EXPECT_EQ(c.text(c.code), c.expected) << c.map << "(" << c.code << ")";
     }
 }

@@ -13,7 +13,7 @@ namespace {
 
 using namespace test;
 
-std::string fanItem(const std::string& id)
+std::string namedFanItem(const std::string& id)
 {
     return itemXml("CIM_Fan", {{"DeviceID", id}, {"Name", "fan " + id}}, {{"DeviceID", id}});
 }
@@ -76,7 +76,7 @@ TEST_F(SFCCClient, StatusRuleTurnsLostConnectionsAndFaultsIntoTheirErrors)
 
 TEST_F(SFCCClient, TryEnumerationGivesTheInstancesWhenItWorks)
 {
-    CSFCCClient& client = connect({okReply(enumerateResponse(fanItem("A"), "", true))});
+    CSFCCClient& client = connect({okReply(enumerateResponse(namedFanItem("A"), "", true))});
     auto result = client.tryEnumerateInstances(fanClass(), 0, {});
     ASSERT_TRUE(result);
     EXPECT_EQ(drain<CCIMInstance>(*result, [](CCIMInstance& i) { return i.getProperty("Name").data().toString(); }),
@@ -86,8 +86,8 @@ TEST_F(SFCCClient, TryEnumerationGivesTheInstancesWhenItWorks)
 TEST_F(SFCCClient, RefusedNameEnumerationsTurnIntoInstanceEnumerationsForTheWholeProcess)
 {
     CSFCCClient& client = connect({faultReply("wsman:UnsupportedFeature"),
-                                   okReply(enumerateResponse(fanItem("A"), "", true)),
-                                   okReply(enumerateResponse(fanItem("B"), "", true))});
+                                   okReply(enumerateResponse(namedFanItem("A"), "", true)),
+                                   okReply(enumerateResponse(namedFanItem("B"), "", true))});
     auto describe = [](CCIMObjectPath& p) { return p.getKey("DeviceID").data().toString(); };
     EXPECT_EQ(drain<CCIMObjectPath>(client.enumerateInstanceNames(fanClass(), {"DeviceID"}), describe),
               std::vector<std::string>{"A"});
