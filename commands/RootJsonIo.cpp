@@ -12,16 +12,6 @@
 
 namespace vantrel {
 
-namespace {
-
-int reportFailure(const std::string& message)
-{
-    reportResult(-1, message, "");
-    return -1;
-}
-
-}  // namespace
-
 int CRootJsonIo::execute()
 {
     CommandContext& context = CommandContext::current();

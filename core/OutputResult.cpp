@@ -138,6 +138,11 @@ void reportResult(std::int32_t code, const std::string& message, const std::stri
     printOutcome(options, code, message, verbose);
 }
 
+int reportFailure(const std::string& message, const std::string& verbose) {
+    reportResult(-1, message, verbose);
+    return -1;
+}
+
 void reportError(std::int32_t code, const std::string& message) {
     reportResult(code, message, "");
 }

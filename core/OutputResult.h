@@ -38,6 +38,8 @@ void writeOutput(const std::string& text, std::string resultFile);
 // "Error: " + `verbose` on standard error when the verbose flag is set.
 void reportResult(std::int32_t code, const std::string& message, const std::string& verbose);
 void reportError(std::int32_t code, const std::string& message);
+// Reports a failed command (code -1) and returns -1, its result.
+int reportFailure(const std::string& message, const std::string& verbose = "");
 // Reports "Function not supported." (4112) for a command or step that is not
 // built in, and returns -1.
 int reportNotSupported();

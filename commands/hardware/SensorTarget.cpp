@@ -26,12 +26,6 @@ namespace {
 constexpr const char* kAllClassesResourceUri = "http://schemas.dmtf.org/wbem/wscim/1/*";
 constexpr const char* kWqlDialect = "http://schemas.microsoft.com/wbem/wsman/1/WQL";
 
-int fail(const std::string& message, const std::string& detail = "")
-{
-    reportResult(-1, message, detail);
-    return -1;
-}
-
 }  // namespace
 
 std::vector<pelk::CSensor> collectSensors(const CCmdOption& options, pelk::CIMEnumerationCursor cursor,
@@ -83,7 +77,7 @@ int CSensorJsonIo::executeThis()
     if (words[0] == "eventsubscribe") {
         return eventSubscribe(words);
     }
-    return fail(CMessageCatalog::format(CatalogCode::InvalidCommand, words[0]));
+    return reportFailure(CMessageCatalog::format(CatalogCode::InvalidCommand, words[0]));
 }
 
 int CSensorJsonIo::show()
@@ -119,7 +113,7 @@ int CSensorJsonIo::reading()
 int CSensorJsonIo::setThreshold(const std::vector<std::string>& words)
 {
     if (words.size() != 3) {
-        return fail("Invalid arguments");
+        return reportFailure("Invalid arguments");
     }
     try {
         auto numeric = pelk::CNumericSensor::create(sensor_);
@@ -135,9 +129,9 @@ int CSensorJsonIo::setThreshold(const std::vector<std::string>& words)
         }
         numeric.numeric().setThreshold(*property, *value);
     } catch (const pelk::ECIMError& error) {
-        return fail("RestoreDefaultThresholds Method not supported", error.what());
+        return reportFailure("RestoreDefaultThresholds Method not supported", error.what());
     } catch (const std::exception& error) {
-        return fail("Setting Threshold failed", error.what());
+        return reportFailure("Setting Threshold failed", error.what());
     }
     reportResult(0, "Threshold Set Successfully", "");
     return 0;
@@ -146,12 +140,12 @@ int CSensorJsonIo::setThreshold(const std::vector<std::string>& words)
 int CSensorJsonIo::eventSubscribe(const std::vector<std::string>& words)
 {
     if (words.size() < 4) {
-        return fail("Invalid arguments");
+        return reportFailure("Invalid arguments");
     }
     // Running the event listener from here is not available: subscribing
     // without the listener the user asked for would leave alerts unheard.
     if (words.size() > 4 && words[4] == "listenevent") {
-        return fail("Invalid arguments", "listenevent: run the event listener with the listenevents command");
+        return reportFailure("Invalid arguments", "listenevent: run the event listener with the listenevents command");
     }
     try {
         const std::string host = localHostName();
@@ -183,7 +177,7 @@ int CSensorJsonIo::eventSubscribe(const std::vector<std::string>& words)
                                           static_cast<float>(*heartbeat), static_cast<float>(*expiration),
                                           kWqlDialect, query);
     } catch (const std::exception& error) {
-        return fail("Subscription failed", error.what());
+        return reportFailure("Subscription failed", error.what());
     }
     return 0;
 }

@@ -36,12 +36,6 @@ constexpr RoleWord kRoleWords[] = {
      "Set Next Boot Single Use Failed"},
 };
 
-int fail(const std::string& message, const std::string& detail = "")
-{
-    reportResult(-1, message, detail);
-    return -1;
-}
-
 // A whole signed 32-bit decimal word (leading blanks and a sign allowed).
 std::optional<long> readPosition(const std::string& word)
 {
@@ -64,7 +58,7 @@ int reportChange(const std::function<void()>& change, const char* success, const
     try {
         change();
     } catch (const std::exception& error) {
-        return fail(failure, error.what());
+        return reportFailure(failure, error.what());
     }
     reportResult(0, success, "");
     return 0;
@@ -103,7 +97,7 @@ int CBootConfigJsonIo::executeThis()
             return reportChange([this, &role] { role.set(instance_); }, role.success, role.failure);
         }
     }
-    return fail(CMessageCatalog::format(CatalogCode::InvalidCommand, words[0]));
+    return reportFailure(CMessageCatalog::format(CatalogCode::InvalidCommand, words[0]));
 }
 
 int CBootConfigJsonIo::show()
@@ -116,29 +110,29 @@ int CBootConfigJsonIo::show()
 int CBootConfigJsonIo::changeBootOrder(const std::vector<std::string>& words)
 {
     if (words.size() < 2) {
-        return fail("Error: Invalid");
+        return reportFailure("Error: Invalid");
     }
     const std::vector<pelk::OrderedBootSource> current = pelk::changeBootOrderFromList(instance_);
     if (current.empty()) {
-        return fail("No Boot device exist");
+        return reportFailure("No Boot device exist");
     }
     const std::size_t count = words.size() - 1;
     if (count > current.size()) {
-        return fail("A boot device number specified is greater than the number of available devices");
+        return reportFailure("A boot device number specified is greater than the number of available devices");
     }
     std::vector<bool> given(current.size(), false);
     std::vector<pelk::OrderedBootSource> order;
     for (std::size_t i = 1; i < words.size(); ++i) {
         const std::optional<long> position = readPosition(words[i]);
         if (!position) {
-            return fail("Invalid boot order");
+            return reportFailure("Invalid boot order");
         }
         if (*position < 0 || static_cast<std::size_t>(*position) >= current.size()) {
-            return fail("Invalid boot order, device does not exist");
+            return reportFailure("Invalid boot order, device does not exist");
         }
         // A device booted twice in one order is no order the system can keep.
         if (given[static_cast<std::size_t>(*position)]) {
-            return fail("Invalid boot order");
+            return reportFailure("Invalid boot order");
         }
         given[static_cast<std::size_t>(*position)] = true;
         order.push_back(current[static_cast<std::size_t>(*position)]);

@@ -12,7 +12,7 @@
 namespace pelk {
 namespace {
 
-struct Case {
+struct ViewMapCase {
     std::string (*map)(std::uint16_t);
     std::uint16_t code;
     const char* text;
@@ -20,7 +20,7 @@ struct Case {
 
 TEST(ComputerSystemViewValueMapsTest, CodesAtTheEdgesOfEveryMap)
 {
-    const std::vector<Case> cases = {
+    const std::vector<ViewMapCase> cases = {
         {supportedPowerUtilizationModeText, 2, ""},
         {supportedPowerUtilizationModeText, 3, "Dynamic"},
         {supportedPowerUtilizationModeText, 4, "Static"},
@@ -64,7 +64,7 @@ TEST(ComputerSystemViewValueMapsTest, CodesAtTheEdgesOfEveryMap)
         {viewDedicatedText, 32568, "Vendor Reserved"},
         {viewDedicatedText, 65535, "Vendor Reserved"},
     };
-    for (const Case& c : cases) {
+    for (const ViewMapCase& c : cases) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(c.map(c.code), c.text);
     }

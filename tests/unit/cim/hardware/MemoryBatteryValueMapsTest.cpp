@@ -12,7 +12,7 @@
 namespace pelk {
 namespace {
 
-struct Case {
+struct BatteryMapCase {
     const char* name;
     std::string (*map)(std::uint16_t);
     std::uint16_t code;
@@ -21,7 +21,7 @@ struct Case {
 
 TEST(MemoryBatteryValueMapsTest, CodesAtTheEdgesOfEveryTable)
 {
-    const std::vector<Case> cases = {
+    const std::vector<BatteryMapCase> cases = {
         {"errorInfo", errorInfoText, 0, ""},
         {"errorInfo", errorInfoText, 1, "Other"},
         {"errorInfo", errorInfoText, 11, "CRC Error"},
@@ -71,7 +71,7 @@ TEST(MemoryBatteryValueMapsTest, CodesAtTheEdgesOfEveryTable)
         {"chargingStatus", chargingStatusText, 5, "DMTF Reserved"},
         {"chargingStatus", chargingStatusText, 65535, "Vendor Specified"},
     };
-    for (const Case& c : cases) {
+    for (const BatteryMapCase& c : cases) {
         EXPECT_EQ(c.map(c.code), c.text) << c.name << " " << c.code;
     }
 }

@@ -11,7 +11,7 @@
 namespace pelk {
 namespace {
 
-struct Case {
+struct PCIMapCase {
     std::string (*map)(std::uint16_t);
     std::uint16_t code;
     const char* text;
@@ -21,7 +21,7 @@ std::string classCode(std::uint16_t code) { return pciClassCodeText(static_cast<
 
 TEST(PCIDeviceValueMapsTest, CodesAtTheEdgesOfEveryTable)
 {
-    const std::vector<Case> cases = {
+    const std::vector<PCIMapCase> cases = {
         {pciCapabilityText, 0, "Unknown"},
         {pciCapabilityText, 17, "Supports PCIe Gen 5"},
         {pciCapabilityText, 18, "DMTF Reserved"},
@@ -57,7 +57,7 @@ TEST(PCIDeviceValueMapsTest, CodesAtTheEdgesOfEveryTable)
         {actionOnExpirationText, 9, ""},
         {actionOnExpirationText, 65535, ""},
     };
-    for (const Case& c : cases) {
+    for (const PCIMapCase& c : cases) {
         EXPECT_EQ(c.map(c.code), c.text) << c.code;
     }
 }
