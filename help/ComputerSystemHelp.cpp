@@ -66,7 +66,7 @@ void printComputerSystemBootConfigUsage(const HelpWords& words, std::size_t inde
     printDescriptions(table, 1);
 }
 
-void printOpaqueDataUsage(const HelpWords& words, std::size_t index) {
+void printComputerSystemOpaqueDataUsage(const HelpWords& words, std::size_t index) {
     if (!nextWordIs(words, index, "create")) {
         printComputerSystemOpaqueManagementDataAllowedCommands();
         return;
@@ -95,7 +95,7 @@ void printComputerSystemUsage(const HelpWords& words, std::size_t index) {
     } else if (word == "bootconfig") {
         printComputerSystemBootConfigUsage(words, index);
     } else if (word == "opaquemanagementdata") {
-        printOpaqueDataUsage(words, index);
+        printComputerSystemOpaqueDataUsage(words, index);
     }
 }
 

@@ -112,9 +112,6 @@ void readNamespacesFrom(NativeClient& client, const xmlNode* body) {
     client.fallbackAttempted = false;
 }
 
-bool holdsItems(const xmlNode* body) {
-    return xml::firstElementChild(findItems(body)) != nullptr;
-}
 
 // Records left unread stay open on the system until it expires them: a
 // context that is still open after the first record is given back.

@@ -7,7 +7,6 @@ namespace {
 
 constexpr std::uint32_t kIncludeFlags = 0;
 
-const Association kRolePrivileges{"CIM_MemberOfCollection", "CIM_Privilege", "Collection", "Member"};
 const Association kRoleServices{"CIM_ServiceAffectsElement", "CIM_RoleBasedAuthorizationService",
                                 "AffectedElement", "AffectingElement"};
 const Association kAccountServices{"CIM_HostedService", "CIM_AccountManagementService", "Antecedent", "Dependent"};

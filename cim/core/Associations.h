@@ -20,9 +20,10 @@ struct Association {
     const char* resultRole;
 };
 
-// The account walks shared by the per-account reads and the joined account table.
+// The account and role walks shared by the per-instance reads and the joined tables.
 inline constexpr Association kAssignedIdentity{"CIM_AssignedIdentity", "CIM_Identity", "ManagedElement", "IdentityInfo"};
 inline constexpr Association kIdentityRoles{"CIM_MemberOfCollection", "CIM_Role", "Member", "Collection"};
+inline constexpr Association kRolePrivileges{"CIM_MemberOfCollection", "CIM_Privilege", "Collection", "Member"};
 
 // Walks `association` from `source`. An exception taking the source's path
 // reaches the caller; every failure of the requests gives the end cursor.

@@ -23,10 +23,6 @@ constexpr auto kJobPollInterval = std::chrono::seconds(20);
 // The first state at which a job has ended (7 Completed, 8 Terminated, ...).
 constexpr std::uint16_t kFirstFinalJobState = 7;
 
-bool leftOut(const std::vector<std::string>& leaveOut, const std::string& name)
-{
-    return std::find(leaveOut.begin(), leaveOut.end(), name) != leaveOut.end();
-}
 
 // Adds the value made by `make` unless the caller leaves the name out; the
 // value is only made when it is sent.
@@ -93,6 +89,11 @@ auto readOutput(const CCIMArgument& out, const std::string& name, Convert conver
 }
 
 }  // namespace
+
+bool leftOut(const std::vector<std::string>& leaveOut, const std::string& name)
+{
+    return std::find(leaveOut.begin(), leaveOut.end(), name) != leaveOut.end();
+}
 
 std::uint32_t invokeMethod(IClient* client, const CCIMObjectPath& path, const std::string& method,
                            const CCIMArgument& in, CCIMArgument* out)

@@ -26,6 +26,9 @@ struct MethodArgument {
 std::uint32_t invokeMethod(IClient* client, const CCIMObjectPath& path, const std::string& method,
                            const CCIMArgument& in, CCIMArgument* out);
 
+// True when `leaveOut` holds that exact name.
+bool leftOut(const std::vector<std::string>& leaveOut, const std::string& name);
+
 // Add the value under `name` unless `leaveOut` holds that exact name; true
 // when added. ECIMError when the list refuses it.
 bool addUint16Arg(CCIMArgument& arguments, const std::string& name, std::uint16_t value,

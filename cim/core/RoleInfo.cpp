@@ -13,7 +13,6 @@ namespace {
 
 constexpr std::uint16_t kStatic = 2;
 
-const Association kRolePrivileges{"CIM_MemberOfCollection", "CIM_Privilege", "Collection", "Member"};
 
 // What a listing of roles joins instead of walking from every role.
 struct PrivilegeTables {

@@ -3,6 +3,7 @@
 
 #include "cim/core/Associations.h"
 #include "cim/core/CIMClassPattern.h"
+#include "cim/core/MethodCalls.h"
 #include "cim/core/ValueBuilders.h"
 #include "wsman/CIMArrayBuilders.h"
 #include "wsman/PelkError.h"
@@ -18,10 +19,6 @@ constexpr const char* kPrivilegeUri = "http://schemas.dmtf.org/wbem/wscim/1/cim-
 constexpr int kModifyRoleFailed = 18;
 constexpr std::int32_t kActivityOther = 1;
 
-bool leftOut(const std::vector<std::string>& leaveOut, const std::string& name)
-{
-    return std::find(leaveOut.begin(), leaveOut.end(), name) != leaveOut.end();
-}
 
 std::string upper(std::string text)
 {

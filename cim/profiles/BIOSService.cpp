@@ -18,7 +18,7 @@ const Association kServiceAffectsElement{"CIM_ServiceAffectsElement", "CIM_BIOSS
                                          "AffectingElement"};
 const Association kConcreteComponent{"CIM_ConcreteComponent", "CIM_BIOSElement", "PartComponent", "GroupComponent"};
 const Association kSystemBIOS{"CIM_SystemBIOS", "CIM_ComputerSystem", "PartComponent", "GroupComponent"};
-const Association kElementCapabilities{"CIM_ElementCapabilities", "CIM_BIOSServiceCapabilities", "ManagedElement",
+const Association kBIOSServiceCapabilities{"CIM_ElementCapabilities", "CIM_BIOSServiceCapabilities", "ManagedElement",
                                        "Capabilities"};
 
 bool holds(const std::vector<std::uint32_t>& values, std::uint32_t value)
@@ -60,7 +60,7 @@ CIMEnumerationCursor associatorsOfSystemBIOS(IClient* client, const COALObject& 
 CIMEnumerationCursor associatorsOfElementCapabilitiesBIOS(IClient* client, const COALObject& source,
                                                           const std::vector<std::string>& properties)
 {
-    return traverseAssociation(client, source, kElementCapabilities, properties);
+    return traverseAssociation(client, source, kBIOSServiceCapabilities, properties);
 }
 
 bool findBIOSServiceForAttribute(const CIMHandle<CIM_BIOSAttribute>& attribute, BIOSServiceLookup& found)

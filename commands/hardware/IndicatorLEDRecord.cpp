@@ -9,11 +9,11 @@ namespace vantrel {
 
 namespace {
 
-constexpr int kLabelWidth = 46;
+constexpr int kLEDLabelWidth = 46;
 
-void printList(const char* label, const OptionalList& list, bool verbose)
+void printLEDList(const char* label, const OptionalList& list, bool verbose)
 {
-    printListProperty(label, kLabelWidth, list.has_value(), list.value_or(std::vector<std::string>{}), verbose);
+    printListProperty(label, kLEDLabelWidth, list.has_value(), list.value_or(std::vector<std::string>{}), verbose);
 }
 
 }  // namespace
@@ -84,15 +84,15 @@ void IndicatorLED_Dispatcher::print(bool verbose) const
                      {"Status", status},
                      {"StatusInfo", statusInfo},
                      {"TransitioningToState", transitioningToState}},
-                    kLabelWidth, verbose);
-    printList("Supported Activation States", supportedActivationStates, verbose);
-    printList("Indicated Conditions", indicatedConditions, verbose);
-    printList("Other Supported Indicated Condition Descriptions", otherSupportedIndicatedConditionDescriptions,
+                    kLEDLabelWidth, verbose);
+    printLEDList("Supported Activation States", supportedActivationStates, verbose);
+    printLEDList("Indicated Conditions", indicatedConditions, verbose);
+    printLEDList("Other Supported Indicated Condition Descriptions", otherSupportedIndicatedConditionDescriptions,
               verbose);
-    printList("Supported Control Modes", supportedControlModes, verbose);
-    printList("Supported Colors", supportedColors, verbose);
-    printList("Other Supported Color Descriptions", otherSupportedColorDescriptions, verbose);
-    printList("Supported Control Patterns", supportedControlPatterns, verbose);
+    printLEDList("Supported Control Modes", supportedControlModes, verbose);
+    printLEDList("Supported Colors", supportedColors, verbose);
+    printLEDList("Other Supported Color Descriptions", otherSupportedColorDescriptions, verbose);
+    printLEDList("Supported Control Patterns", supportedControlPatterns, verbose);
 }
 
 IndicatorLED_Dispatcher makeIndicatorLEDDispatcher(const pelk::IndicatorLEDInfo& info, std::int32_t instanceNumber)

@@ -16,7 +16,7 @@ namespace vantrel {
 
 namespace {
 
-constexpr int kLabelWidth = 30;
+constexpr int kPCILabelWidth = 30;
 const std::string kNotAvailable = "N/A";
 
 // A number in plain unsigned decimal; "N/A" when absent.
@@ -44,7 +44,7 @@ std::string idText(const std::optional<std::uint16_t>& value)
     return value ? pciIdText(*value) : kNotAvailable;
 }
 
-std::vector<std::string> listOrEmpty(const std::optional<std::vector<std::string>>& list)
+std::vector<std::string> pciList(const std::optional<std::vector<std::string>>& list)
 {
     return list.value_or(std::vector<std::string>{});
 }
@@ -54,9 +54,9 @@ void writeList(Json::Value& out, const char* key, const std::vector<std::string>
     writeStringArray(out, key, list, !list.empty());
 }
 
-void printList(const char* label, const std::vector<std::string>& list, bool verbose)
+void printPCIList(const char* label, const std::vector<std::string>& list, bool verbose)
 {
-    printListProperty(label, kLabelWidth, !list.empty(), list, verbose);
+    printListProperty(label, kPCILabelWidth, !list.empty(), list, verbose);
 }
 
 void printBaseAddresses(const std::vector<std::uint32_t>& values, bool verbose)
@@ -64,7 +64,7 @@ void printBaseAddresses(const std::vector<std::uint32_t>& values, bool verbose)
     if (values.empty() && !verbose) {
         return;
     }
-    std::cout << padRight("Base Address", kLabelWidth) << ": ";
+    std::cout << padRight("Base Address", kPCILabelWidth) << ": ";
     if (values.empty()) {
         std::cout << kNotAvailable;
     }
@@ -165,10 +165,10 @@ void PCIDevice_Dispatcher::print(bool verbose) const
                      {"Device ID", deviceId},
                      {"Element Name", elementName},
                      {"Enabled State", enabledState}},
-                    kLabelWidth, verbose);
+                    kPCILabelWidth, verbose);
     // The requested state shows only on request, and never as "N/A".
     if (verbose && requestedState != kNotAvailable) {
-        printField("Requested State", kLabelWidth, requestedState, true);
+        printField("Requested State", kPCILabelWidth, requestedState, true);
     }
     printDeviceRows({{"Transitioning To State", transitioningToState},
                      {"Bus Number", busNumber},
@@ -221,17 +221,17 @@ void PCIDevice_Dispatcher::print(bool verbose) const
                      {"Time Of Last Reset", timeOfLastReset},
                      {"Time Of Last State Change", timeOfLastStateChange},
                      {"Total Power On Hours", totalPowerOnHours}},
-                    kLabelWidth, verbose);
-    printList("Available Requested States", availableRequestedStates, verbose);
-    printList("Capabilities", capabilities, verbose);
+                    kPCILabelWidth, verbose);
+    printPCIList("Available Requested States", availableRequestedStates, verbose);
+    printPCIList("Capabilities", capabilities, verbose);
     printBaseAddresses(baseAddressValues, verbose);
-    printList("Additional Availability", additionalAvailability, verbose);
-    printList("Identifying Descriptions", identifyingDescriptions, verbose);
-    printList("Operational Status", operationalStatus, verbose);
-    printList("Other Identifying Info", otherIdentifyingInfo, verbose);
-    printList("Power Management Capabilities", powerManagementCapabilities, verbose);
-    printList("Status Descriptions", statusDescriptions, verbose);
-    printList("Capability Descriptions", capabilityDescriptions, verbose);
+    printPCIList("Additional Availability", additionalAvailability, verbose);
+    printPCIList("Identifying Descriptions", identifyingDescriptions, verbose);
+    printPCIList("Operational Status", operationalStatus, verbose);
+    printPCIList("Other Identifying Info", otherIdentifyingInfo, verbose);
+    printPCIList("Power Management Capabilities", powerManagementCapabilities, verbose);
+    printPCIList("Status Descriptions", statusDescriptions, verbose);
+    printPCIList("Capability Descriptions", capabilityDescriptions, verbose);
     std::cout << "\n";
 }
 
@@ -307,15 +307,15 @@ void fillNumbers(PCIDevice_Dispatcher& record, const pelk::PCIDeviceInfo& info)
 
 void fillLists(PCIDevice_Dispatcher& record, const pelk::PCIDeviceInfo& info)
 {
-    record.availableRequestedStates = listOrEmpty(info.AvailableRequestedStatesTexts);
-    record.capabilities = listOrEmpty(info.CapabilitiesTexts);
-    record.capabilityDescriptions = listOrEmpty(info.CapabilityDescriptions);
-    record.additionalAvailability = listOrEmpty(info.AdditionalAvailabilityTexts);
-    record.identifyingDescriptions = listOrEmpty(info.IdentifyingDescriptions);
-    record.operationalStatus = listOrEmpty(info.OperationalStatusTexts);
-    record.otherIdentifyingInfo = listOrEmpty(info.OtherIdentifyingInfo);
-    record.powerManagementCapabilities = listOrEmpty(info.PowerManagementCapabilitiesTexts);
-    record.statusDescriptions = listOrEmpty(info.StatusDescriptions);
+    record.availableRequestedStates = pciList(info.AvailableRequestedStatesTexts);
+    record.capabilities = pciList(info.CapabilitiesTexts);
+    record.capabilityDescriptions = pciList(info.CapabilityDescriptions);
+    record.additionalAvailability = pciList(info.AdditionalAvailabilityTexts);
+    record.identifyingDescriptions = pciList(info.IdentifyingDescriptions);
+    record.operationalStatus = pciList(info.OperationalStatusTexts);
+    record.otherIdentifyingInfo = pciList(info.OtherIdentifyingInfo);
+    record.powerManagementCapabilities = pciList(info.PowerManagementCapabilitiesTexts);
+    record.statusDescriptions = pciList(info.StatusDescriptions);
     record.baseAddressValues = info.BaseAddress.value_or(std::vector<std::uint32_t>{});
     for (std::uint32_t address : record.baseAddressValues) {
         record.baseAddress.push_back(std::to_string(address));

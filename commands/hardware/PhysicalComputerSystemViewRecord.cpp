@@ -11,7 +11,7 @@ namespace vantrel {
 
 namespace {
 
-constexpr int kLabelWidth = 46;
+constexpr int kViewLabelWidth = 46;
 
 // The number as a JSON integer of its full width, "N/A" when absent.
 void writeNumber(Json::Value& out, const char* key, const OptionalNumber& number)
@@ -56,9 +56,9 @@ OptionalList decimalList(const std::optional<std::vector<T>>& values)
     return texts;
 }
 
-void printList(const char* label, const OptionalList& list, bool verbose)
+void printViewList(const char* label, const OptionalList& list, bool verbose)
 {
-    printListProperty(label, kLabelWidth, list.has_value(), list.value_or(std::vector<std::string>{}), verbose);
+    printListProperty(label, kViewLabelWidth, list.has_value(), list.value_or(std::vector<std::string>{}), verbose);
 }
 
 }  // namespace
@@ -195,17 +195,17 @@ void PhysicalComputerSystemView_Dispatcher::printRows(bool verbose) const
                      {"Power Utilization Mode", powerUtilizationMode},
                      {"Power Allocation Limit", numberText(powerAllocationLimit)},
                      {"One Time Boot Source", numberText(oneTimeBootSource)}},
-                    kLabelWidth, verbose);
+                    kViewLabelWidth, verbose);
 }
 
 void PhysicalComputerSystemView_Dispatcher::printLists(bool verbose) const
 {
-    printList("Other Identifying Info", otherIdentifyingInfo, verbose);
-    printList("Identifying Descriptions", identifyingDescriptions, verbose);
-    printList("Dedicated", dedicated, verbose);
-    printList("Other Dedicated Descriptions", otherDedicatedDescriptions, verbose);
-    printList("Operational Status", operationalStatus, verbose);
-    printFieldIfAvailable("Health State", kLabelWidth, healthState, verbose);
+    printViewList("Other Identifying Info", otherIdentifyingInfo, verbose);
+    printViewList("Identifying Descriptions", identifyingDescriptions, verbose);
+    printViewList("Dedicated", dedicated, verbose);
+    printViewList("Other Dedicated Descriptions", otherDedicatedDescriptions, verbose);
+    printViewList("Operational Status", operationalStatus, verbose);
+    printFieldIfAvailable("Health State", kViewLabelWidth, healthState, verbose);
     const std::pair<const char*, const OptionalList&> lists[] = {
         {"Numeric Sensor ElementName", numericSensorElementName},
         {"Numeric Sensor Enabled State", numericSensorEnabledState},
@@ -233,7 +233,7 @@ void PhysicalComputerSystemView_Dispatcher::printLists(bool verbose) const
         {"Structured Boot String", structuredBootString},
         {"Persistent Boot Config Order", persistentBootConfigOrder}};
     for (const auto& [label, list] : lists) {
-        printList(label, list, verbose);
+        printViewList(label, list, verbose);
     }
 }
 

@@ -10,7 +10,7 @@ namespace vantrel {
 
 namespace {
 
-constexpr int kLabelWidth = 34;
+constexpr int kRecordLogLabelWidth = 34;
 
 // The log's own text rows show the value as it is, also an empty one; only
 // an absent value is hidden, and only without verbose.
@@ -19,7 +19,7 @@ void printLogRow(const std::string& label, const std::string& value, bool verbos
     if (value == "N/A" && !verbose) {
         return;
     }
-    std::cout << padRight(label, kLabelWidth) << ": " << value << "\n";
+    std::cout << padRight(label, kRecordLogLabelWidth) << ": " << value << "\n";
 }
 
 }  // namespace
@@ -45,16 +45,16 @@ void RecordLog_Dispatcher::print(bool verbose) const
     std::cout << "\nRecord Log Instance " << instanceNumber << "\n";
     printLogRow("Element Name", elementName, verbose);
     printLogRow("Enabled State", enabledState, verbose);
-    printField("Health State", kLabelWidth, healthState, verbose);
+    printField("Health State", kRecordLogLabelWidth, healthState, verbose);
     printLogRow("Instance ID", instanceId, verbose);
     printLogRow("Log State", logState, verbose);
     printLogRow("Name", name, verbose);
     printLogRow("Overwrite Policy", overwritePolicy, verbose);
     printLogRow("Requested State", requestedState, verbose);
-    printUintField("Current Number Of Records", kLabelWidth, currentNumberOfRecords, verbose);
-    printUintField("Max Number Of Records", kLabelWidth, maxNumberOfRecords, verbose);
+    printUintField("Current Number Of Records", kRecordLogLabelWidth, currentNumberOfRecords, verbose);
+    printUintField("Max Number Of Records", kRecordLogLabelWidth, maxNumberOfRecords, verbose);
     const std::vector<std::string> statuses = operationalStatus.value_or(std::vector<std::string>{});
-    printListProperty("Operational Status", kLabelWidth, !statuses.empty(), statuses, verbose);
+    printListProperty("Operational Status", kRecordLogLabelWidth, !statuses.empty(), statuses, verbose);
 }
 
 RecordLog_Dispatcher makeRecordLogDispatcher(const pelk::RecordLogInfo& info, std::int32_t instanceNumber)

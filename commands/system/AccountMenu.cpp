@@ -24,15 +24,6 @@ constexpr const char* kInvalidUserNumber = "\nInvalid User instance number selec
 constexpr const char* kInvalidSystemNumber = "\nInvalid Computer System instance number selected by user\n";
 constexpr const char* kChoosePrompt = "\n\n\nChoose valid instance number from the above list : ";
 
-void say(const char* text)
-{
-    std::cout << text << std::flush;
-}
-
-bool isYes(char answer)
-{
-    return answer == 'Y' || answer == 'y';
-}
 
 pelk::IClient& connection()
 {

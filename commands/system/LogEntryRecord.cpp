@@ -11,7 +11,7 @@ namespace vantrel {
 
 namespace {
 
-constexpr int kLabelWidth = 30;
+constexpr int kLogEntryLabelWidth = 30;
 
 // The stored CIM datetime text as the user reads it; "N/A", an empty text
 // and a text that is no CIM datetime stay as they are.
@@ -60,10 +60,10 @@ void LogEntry_Dispatcher::print(bool verbose) const
                      {"Record ID", recordId},
                      {"Record Format", recordFormat},
                      {"Record Data", recordData}},
-                    kLabelWidth, verbose);
-    printListProperty("Message Arguments", kLabelWidth, messageArguments.has_value(),
+                    kLogEntryLabelWidth, verbose);
+    printListProperty("Message Arguments", kLogEntryLabelWidth, messageArguments.has_value(),
                       messageArguments.value_or(std::vector<std::string>{"N/A"}), verbose);
-    std::cout << padRight("Perceived Severity", kLabelWidth) << ": " << perceivedSeverity.value_or("N/A")
+    std::cout << padRight("Perceived Severity", kLogEntryLabelWidth) << ": " << perceivedSeverity.value_or("N/A")
               << std::endl;
 }
 

@@ -75,4 +75,14 @@ platform::Secret readPassword(const std::string& prompt)
     return password;
 }
 
+void say(const char* text)
+{
+    std::cout << text << std::flush;
+}
+
+bool isYes(char answer)
+{
+    return answer == 'Y' || answer == 'y';
+}
+
 }  // namespace vantrel

@@ -24,6 +24,10 @@ std::optional<std::int32_t> parseMenuNumber(const std::string& text);
 // One character from standard input after blanks and line ends; false at end
 // of input.
 bool readMenuChar(char& c);
+// Prints a prompt or a menu line at once (no line end added).
+void say(const char* text);
+// True for a "Y" or "y" answer.
+bool isYes(char answer);
 // One blank-separated word after blanks and line ends; false at end of input.
 bool readMenuWord(std::string& word);
 // Drops what is left of the current input line, so that a masked read that

@@ -19,7 +19,7 @@ namespace {
 using SystemHandle = pelk::CIMHandle<pelk::CIM_ComputerSystem>;
 
 template <class T>
-T valueOr(const std::optional<T>& value)
+T orDefault(const std::optional<T>& value)
 {
     return value ? *value : T();
 }
@@ -133,8 +133,8 @@ int writeAvailablePowerStates(const SystemHandle& system)
 {
     try {
         const auto info = pelk::readComputerSystemInfo(system);
-        return writeTexts("Available Power States (Code - Name)", valueOr(info.power.AvailableRequestedPowerStates),
-                          valueOr(info.power.AvailableRequestedPowerStatesTexts));
+        return writeTexts("Available Power States (Code - Name)", orDefault(info.power.AvailableRequestedPowerStates),
+                          orDefault(info.power.AvailableRequestedPowerStatesTexts));
     } catch (const std::exception&) {
         reportError(-1, "Available Power States - N/A");
         return -1;
@@ -147,12 +147,12 @@ int writeSupportedPowerStates(const SystemHandle& system)
     try {
         const auto info = pelk::readComputerSystemInfo(system);
         // Without a capabilities instance the record would be a bare null.
-        if (valueOr(info.capabilities.PowerStatesSupported).empty()) {
+        if (orDefault(info.capabilities.PowerStatesSupported).empty()) {
             reportError(-1, none);
             return -1;
         }
-        return writeTexts("Supported Power States (Code - Name)", valueOr(info.capabilities.PowerStatesSupported),
-                          valueOr(info.capabilities.PowerStatesSupportedTexts));
+        return writeTexts("Supported Power States (Code - Name)", orDefault(info.capabilities.PowerStatesSupported),
+                          orDefault(info.capabilities.PowerStatesSupportedTexts));
     } catch (const std::exception&) {
         reportError(-1, none);
         return -1;
@@ -162,13 +162,13 @@ int writeSupportedPowerStates(const SystemHandle& system)
 int writeAvailablePowerStates2(const SystemHandle& system)
 {
     return writeObjects("Available Power States",
-                        valueOr(pelk::readComputerSystemInfo(system).power.AvailableRequestedPowerStates));
+                        orDefault(pelk::readComputerSystemInfo(system).power.AvailableRequestedPowerStates));
 }
 
 int writeSupportedPowerStates2(const SystemHandle& system)
 {
     return writeObjects("Supported Power States",
-                        valueOr(pelk::readComputerSystemInfo(system).capabilities.PowerStatesSupported));
+                        orDefault(pelk::readComputerSystemInfo(system).capabilities.PowerStatesSupported));
 }
 
 int writePowerStateNames() { return writeTable("Power States", pelk::powerStateName); }

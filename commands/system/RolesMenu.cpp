@@ -12,20 +12,6 @@
 
 namespace vantrel {
 
-namespace {
-
-void say(const char* text)
-{
-    std::cout << text << std::flush;
-}
-
-bool isYes(char answer)
-{
-    return answer == 'Y' || answer == 'y';
-}
-
-}  // namespace
-
 int rolesMenu()
 {
     if (!menuRequested("roles")) {

@@ -39,10 +39,6 @@ void itemsToInstances(const xmlNode* body, const NativePropertyList* properties,
     }
 }
 
-bool holdsItems(const xmlNode* body)
-{
-    return xml::firstElementChild(findItems(body)) != nullptr;
-}
 
 // Best effort: the enumeration has already ended for the caller, so the
 // outcome of the Release changes nothing.

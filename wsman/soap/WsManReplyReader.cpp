@@ -340,6 +340,11 @@ xmlNode* findItems(const xmlNode* node)
     return xml::findSelfOrDescendant(node, wsns::kWsman, "Items");
 }
 
+bool holdsItems(const xmlNode* body)
+{
+    return xml::firstElementChild(findItems(body)) != nullptr;
+}
+
 xmlNode* findEndOfSequence(const xmlNode* node)
 {
     const xmlNode* response = xml::firstElementChild(node);

@@ -44,6 +44,8 @@ bool isNilElement(const xmlNode* node);
 
 // The items element of an enumeration reply body, or null.
 xmlNode* findItems(const xmlNode* node);
+// True when that items element holds at least one item.
+bool holdsItems(const xmlNode* body);
 // The end-of-sequence marker of an enumeration reply body, or null.
 xmlNode* findEndOfSequence(const xmlNode* node);
 // The text of wsen:EnumerationContext among the children of the body's
