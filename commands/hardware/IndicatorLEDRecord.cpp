@@ -18,32 +18,40 @@ void printLEDList(const char* label, const OptionalList& list, bool verbose)
 
 }  // namespace
 
+// The JSON keys and the text labels are the same words.
+std::vector<LabelValue> IndicatorLED_Dispatcher::textRows() const
+{
+    return {{"Name", name},
+            {"ElementName", elementName},
+            {"DefaultActivationState", defaultActivationState},
+            {"ActivationState", activationState},
+            {"OtherIndicatedConditionDescription", otherIndicatedConditionDescription},
+            {"ControlMode", controlMode},
+            {"Color", color},
+            {"OtherColorDescription", otherColorDescription},
+            {"ControlPattern", controlPattern},
+            {"Availability", availability},
+            {"CommunicationStatus", communicationStatus},
+            {"DetailedStatus", detailedStatus},
+            {"EnabledDefault", enabledDefault},
+            {"EnabledState", enabledState},
+            {"ErrorDescription", errorDescription},
+            {"HealthState", healthState},
+            {"LocationIndicator", locationIndicator},
+            {"OperatingStatus", operatingStatus},
+            {"PrimaryStatus", primaryStatus},
+            {"RequestedState", requestedState},
+            {"Status", status},
+            {"StatusInfo", statusInfo},
+            {"TransitioningToState", transitioningToState}};
+}
+
 void IndicatorLED_Dispatcher::toJson(Json::Value& out) const
 {
     writeIdentity(out);
-    setTextMembers(out, {{"Name", name},
-                         {"ElementName", elementName},
-                         {"DefaultActivationState", defaultActivationState},
-                         {"ActivationState", activationState},
-                         {"OtherIndicatedConditionDescription", otherIndicatedConditionDescription},
-                         {"ControlMode", controlMode},
-                         {"Color", color},
-                         {"OtherColorDescription", otherColorDescription},
-                         {"ControlPattern", controlPattern},
-                         {"Availability", availability},
-                         {"CommunicationStatus", communicationStatus},
-                         {"DetailedStatus", detailedStatus},
-                         {"EnabledDefault", enabledDefault},
-                         {"EnabledState", enabledState},
-                         {"ErrorDescription", errorDescription},
-                         {"HealthState", healthState},
-                         {"LocationIndicator", locationIndicator},
-                         {"OperatingStatus", operatingStatus},
-                         {"PrimaryStatus", primaryStatus},
-                         {"RequestedState", requestedState},
-                         {"Status", status},
-                         {"StatusInfo", statusInfo},
-                         {"TransitioningToState", transitioningToState}});
+    for (const auto& [key, text] : textRows()) {
+        setTextMember(out, key.c_str(), text);
+    }
     writeOptionalList(out, "SupportedActivationStates", supportedActivationStates);
     writeOptionalList(out, "IndicatedConditions", indicatedConditions);
     writeOptionalList(out, "OtherSupportedIndicatedConditionDescriptions",
@@ -61,30 +69,7 @@ void IndicatorLED_Dispatcher::toJson(Json::Value& out) const
 void IndicatorLED_Dispatcher::print(bool verbose) const
 {
     std::cout << "\nIndicator LED Instance" << instanceNumber << "\n";
-    printProperties({{"Name", name},
-                     {"ElementName", elementName},
-                     {"DefaultActivationState", defaultActivationState},
-                     {"ActivationState", activationState},
-                     {"OtherIndicatedConditionDescription", otherIndicatedConditionDescription},
-                     {"ControlMode", controlMode},
-                     {"Color", color},
-                     {"OtherColorDescription", otherColorDescription},
-                     {"ControlPattern", controlPattern},
-                     {"Availability", availability},
-                     {"CommunicationStatus", communicationStatus},
-                     {"DetailedStatus", detailedStatus},
-                     {"EnabledDefault", enabledDefault},
-                     {"EnabledState", enabledState},
-                     {"ErrorDescription", errorDescription},
-                     {"HealthState", healthState},
-                     {"LocationIndicator", locationIndicator},
-                     {"OperatingStatus", operatingStatus},
-                     {"PrimaryStatus", primaryStatus},
-                     {"RequestedState", requestedState},
-                     {"Status", status},
-                     {"StatusInfo", statusInfo},
-                     {"TransitioningToState", transitioningToState}},
-                    kLEDLabelWidth, verbose);
+    printProperties(textRows(), kLEDLabelWidth, verbose);
     printLEDList("Supported Activation States", supportedActivationStates, verbose);
     printLEDList("Indicated Conditions", indicatedConditions, verbose);
     printLEDList("Other Supported Indicated Condition Descriptions", otherSupportedIndicatedConditionDescriptions,

@@ -5,9 +5,11 @@
 
 #include "cim/hardware/IndicatorLEDInfo.h"
 #include "commands/TargetRecord.h"
+#include "commands/system/TextOutput.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vantrel {
 
@@ -52,6 +54,9 @@ public:
     OptionalList operationalStatus;
     OptionalList powerManagementCapabilities;
     OptionalList statusDescriptions;
+
+private:
+    std::vector<LabelValue> textRows() const;
 };
 
 IndicatorLED_Dispatcher makeIndicatorLEDDispatcher(const pelk::IndicatorLEDInfo& info, std::int32_t instanceNumber);
