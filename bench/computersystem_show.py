@@ -13,6 +13,7 @@ requests (401 challenges included), the WS-Management exchanges, those that repe
 command (same action, resource, selectors and body), and the wall time; then the median time of the command.
 """
 import argparse
+import collections
 import copy
 import json
 import os
@@ -98,50 +99,76 @@ def grown_fixture(count, path):
     return path
 
 
-def measure(binary, env, fixture, words, runs, delay_ms, tmp):
+ACTION = re.compile(r"<wsa:Action[^>]*>[^<]*/([A-Za-z]+)</wsa:Action>")
+
+
+def plain_command(binary, words):
+    """The command line of vantrel WORDS against the simulator at PORT."""
+    return lambda port, tmp: [binary, "-h", "127.0.0.1", "-p", str(port), "-S", "http", "-u", USER, "-P", PASSWORD,
+                              *words]
+
+
+def measure(binary, env, fixture, command, runs, delay_ms, tmp):
+    """Runs COMMAND(port, tmp) against a fresh simulator RUNS times; prints each run's counts, returns the median."""
     times = []
     for run in range(runs):
-        log = os.path.join(tmp, "sim-%s-%d.log" % (words[-1], run))
+        log = os.path.join(tmp, "sim-%d.log" % run)
         process, port = start_simulator(fixture, log, delay_ms)
         try:
             started = time.monotonic()
-            result = subprocess.run([binary, "-h", "127.0.0.1", "-p", str(port), "-S", "http", "-u", USER,
-                                     "-P", PASSWORD, *words],
-                                    capture_output=True, text=True, env=env, cwd=os.path.dirname(binary))
+            result = subprocess.run(command(port, tmp), capture_output=True, text=True, env=env,
+                                    cwd=os.path.dirname(binary))
             elapsed = time.monotonic() - started
         finally:
             process.send_signal(signal.SIGTERM)
             process.wait(timeout=10)
             process.stdout.close()
         if result.returncode != 0:
-            sys.exit("%s failed: %s" % (" ".join(words), result.stderr))
+            sys.exit("failed: %s" % result.stderr)
         http, envelopes = exchanges(log)
         repeated = len(envelopes) - len(set(envelopes))
+        actions = collections.Counter(m.group(1) for e in envelopes for m in [ACTION.search(e)] if m)
         times.append(elapsed)
-        print("  run %d: %d HTTP requests, %d WS-Management exchanges, %d repeated, %.3f s"
-              % (run + 1, http, len(envelopes), repeated, elapsed))
+        print("  run %d: %d HTTP requests, %d WS-Management exchanges, %d repeated (%s), %.3f s"
+              % (run + 1, http, len(envelopes), repeated, ", ".join("%s %d" % kv for kv in sorted(actions.items())),
+                 elapsed))
     return statistics.median(times)
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+def bench_arguments(doc, commands, runs):
+    """The benchmarks' shared options: STAGE, --runs, --delay-ms, --command NAME..."""
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
     parser.add_argument("stage")
-    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--runs", type=int, default=runs)
     parser.add_argument("--delay-ms", type=int, default=20)
-    parser.add_argument("--extra-accounts", type=int, default=0)
-    parser.add_argument("--command", action="append", choices=sorted(COMMANDS))
-    args = parser.parse_args()
+    parser.add_argument("--command", action="append", choices=sorted(commands))
+    return parser
+
+
+def run_each(args, commands, measure_one, tmp):
+    """Measures each chosen command with MEASURE_ONE(binary, env, name, folder) and prints its median."""
     # The command runs from its own folder, so a relative stage is made absolute first.
     stage = os.path.abspath(args.stage)
     binary = os.path.join(stage, "bin", "vantrel")
     env = dict(os.environ, VANTREL_REGISTRY_FILE=os.path.join(stage, "registry.reg"))
+    for name in args.command or list(commands):
+        print("%s:" % name)
+        # The simulator appends to its log: one folder per command.
+        folder = os.path.join(tmp, name)
+        os.mkdir(folder)
+        median = measure_one(binary, env, name, folder)
+        print("  median %.3f s over %d runs (reply delay %d ms)" % (median, args.runs, args.delay_ms))
+
+
+def main():
+    parser = bench_arguments(__doc__, COMMANDS, runs=5)
+    parser.add_argument("--extra-accounts", type=int, default=0)
+    args = parser.parse_args()
     with tempfile.TemporaryDirectory() as tmp:
         fixture = grown_fixture(args.extra_accounts, os.path.join(tmp, "fixture.json")) \
             if args.extra_accounts else DESKTOP
-        for name in args.command or list(COMMANDS):
-            print("%s:" % name)
-            median = measure(binary, env, fixture, COMMANDS[name], args.runs, args.delay_ms, tmp)
-            print("  median %.3f s over %d runs (reply delay %d ms)" % (median, args.runs, args.delay_ms))
+        run_each(args, COMMANDS, lambda binary, env, name, folder: measure(
+            binary, env, fixture, plain_command(binary, COMMANDS[name]), args.runs, args.delay_ms, folder), tmp)
 
 
 if __name__ == "__main__":

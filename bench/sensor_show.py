@@ -8,14 +8,13 @@ STAGE is a staged installation (its bin/vantrel and registry.reg). Commands (all
 command and run, the HTTP requests (401 challenges included), the WS-Management exchanges, those that repeat an
 earlier one of the same command (same action, resource, selectors and body), and the wall time; then the median.
 """
-import argparse
 import os
 import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from computersystem_show import DESKTOP, measure  # noqa: E402
+from computersystem_show import DESKTOP, bench_arguments, measure, plain_command, run_each  # noqa: E402
 
 COMMANDS = {
     "show-all": ["-t", "sensor[*]", "show"],
@@ -26,24 +25,10 @@ COMMANDS = {
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("stage")
-    parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--delay-ms", type=int, default=20)
-    parser.add_argument("--command", action="append", choices=sorted(COMMANDS))
-    args = parser.parse_args()
-    stage = os.path.abspath(args.stage)
-    binary = os.path.join(stage, "bin", "vantrel")
-    env = dict(os.environ, VANTREL_REGISTRY_FILE=os.path.join(stage, "registry.reg"))
+    args = bench_arguments(__doc__, COMMANDS, runs=5).parse_args()
     with tempfile.TemporaryDirectory() as tmp:
-        for name in args.command or list(COMMANDS):
-            print("%s:" % name)
-            # The simulator appends to its log, named after the last word: one folder per command.
-            folder = os.path.join(tmp, name)
-            os.mkdir(folder)
-            median = measure(binary, env, DESKTOP, COMMANDS[name], args.runs, args.delay_ms, folder)
-            print("  median %.3f s over %d runs (reply delay %d ms)" % (median, args.runs, args.delay_ms))
-    return 0
+        run_each(args, COMMANDS, lambda binary, env, name, folder: measure(
+            binary, env, DESKTOP, plain_command(binary, COMMANDS[name]), args.runs, args.delay_ms, folder), tmp)
 
 
 if __name__ == "__main__":
