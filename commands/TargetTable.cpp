@@ -18,6 +18,7 @@
 #include "commands/hardware/PhysicalComputerSystemViewTarget.h"
 #include "commands/hardware/ProcessorTarget.h"
 #include "commands/hardware/SensorTarget.h"
+#include "commands/network/PortTargets.h"
 #include "commands/profiles/BIOSTarget.h"
 #include "commands/profiles/BootConfigTarget.h"
 #include "commands/profiles/RecordLogTarget.h"
@@ -125,10 +126,10 @@ constexpr std::array<TargetRow, kTargetTypeCount> kTargetRows{{
      "Battery management", printBatteryHelp, openBatteryTarget, enumerateBatteries},
     {26, {"networkport", "NetworkPort",
          {"/DASH/v1/NetworkPortCollection", "#NetworkPortCollection.v1_0_0.NetworkPortCollection", "NetworkPortCollection", "Network Port Collection"}},
-     "Network port information", printNetworkPortHelp, kNotBuiltIn, kNotBuiltIn},
+     "Network port information", printNetworkPortHelp, openNetworkPortTarget, enumerateNetworkPorts},
     {27, {"wifiport", "WiFiPort",
          {"/DASH/v1/WiFiPortCollection", "#WiFiPortCollection.v1_0_0.WiFiPortCollection", "WiFiPortCollection", "WiFiPort Collection"}},
-     "WiFi port information", printWiFiPortHelp, kNotBuiltIn, kNotBuiltIn},
+     "WiFi port information", printWiFiPortHelp, openWiFiPortTarget, enumerateWiFiPorts},
     {28, {"dhcpclient", "DHCPClient",
          {"/DASH/v1/DHCPClientCollection", "#DHCPClientCollection.v1_0_0.DHCPClientCollection", "DHCPClientCollection", "DHCPClient Collection"}},
      "DHCP client configuration", printDHCPClientHelp, kNotBuiltIn, kNotBuiltIn},
@@ -144,7 +145,7 @@ constexpr std::array<TargetRow, kTargetTypeCount> kTargetRows{{
      enumerateRegisteredProfiles},
     {32, {"ethernetport", "EthernetPort",
          {"/DASH/v1/EthernetPortCollection", "#EthernetPortCollection.v1_0_0.EthernetPortCollection", "EthernetPortCollection", "EthernetPort Collection"}},
-     "Ethernet port information", printEthernetPortTargetHelp, kNotBuiltIn, kNotBuiltIn},
+     "Ethernet port information", printEthernetPortTargetHelp, openEthernetPortTarget, enumerateEthernetPorts},
     {33, {"indicationfilter", "Indication Filter",
          {"/DASH/v1/IndicationFilterCollection", "#IndicationFilterCollection.v1_0_0.IndicationFilterCollection", "IndicationFilterCollection", "Indication Filter Collection"}},
      "Indication filter management", printIndicationFilterHelp, kNotBuiltIn, kNotBuiltIn},

@@ -10,8 +10,9 @@ namespace pelk {
 inline constexpr std::string_view kPasswordMask = "********";
 
 // Whether an element of this name (with or without prefix) holds a password:
-// local name "UserPassword", "Password" or "AttributeValue" (the value of a
-// BIOS attribute, which may be a password) in any letter case.
+// local name "UserPassword", "Password", "AttributeValue" (the value of a
+// BIOS attribute, which may be a password) or one of the Wi-Fi keys
+// "PSKPassPhrase", "PSKValue" and "Keys", in any letter case.
 bool isPasswordElementName(std::string_view qualifiedName);
 
 // `text` with the content of every element isPasswordElementName names

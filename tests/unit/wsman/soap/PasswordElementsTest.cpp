@@ -35,6 +35,11 @@ TEST(PasswordElements, MaskedWhereverAPasswordElementStands)
         {"BIOS attribute values, one of which may be a password",
          "<p:AttributeName>Admin</p:AttributeName><p:AttributeValue>s3cret</p:AttributeValue>",
          "<p:AttributeName>Admin</p:AttributeName><p:AttributeValue>********</p:AttributeValue>"},
+        {"Wi-Fi keys of endpoint settings",
+         "<p:SSID>Office</p:SSID><p:PSKPassPhrase>s3cret</p:PSKPassPhrase><p:PSKValue>7</p:PSKValue>"
+         "<p:Keys>k</p:Keys>",
+         "<p:SSID>Office</p:SSID><p:PSKPassPhrase>********</p:PSKPassPhrase><p:PSKValue>********</p:PSKValue>"
+         "<p:Keys>********</p:Keys>"},
         {"every occurrence", "<x:Password>a</x:Password><x:Password>b</x:Password>",
          "<x:Password>********</x:Password><x:Password>********</x:Password>"},
         {"escaped embedded instance", "<p:T>&lt;a:UserPassword&gt;s3cret&lt;/a:UserPassword&gt;</p:T>",
