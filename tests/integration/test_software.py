@@ -141,6 +141,14 @@ class SoftwareTest(unittest.TestCase):
                 self.assertEqual(t.exit_code(), 0)
         self.assertEqual(len(self.install_requests()), 1)
 
+        # A failed installation is the command's failure, not only a line on the screen.
+        t = test_menus.Terminal(*login_options(self.port), "softwareupdate", "start")
+        self.addCleanup(t.close)
+        t.answer(CHOOSE, "0")
+        t.answer(FILE_PATH, "http://127.0.0.1:8/fail.bin")
+        t.wait_for("Error: Software installation - The image at the URI could not be installed.")
+        self.assertEqual(t.exit_code(), FAILED)
+
 
 if __name__ == "__main__":
     unittest.main()
