@@ -23,6 +23,8 @@
 #include "commands/profiles/BootConfigTarget.h"
 #include "commands/profiles/RecordLogTarget.h"
 #include "commands/profiles/RegisteredProfileTarget.h"
+#include "commands/profiles/SoftwareInstallationTargets.h"
+#include "commands/profiles/SoftwareTarget.h"
 #include "commands/system/ComputerSystemTarget.h"
 #include "commands/system/InstanceListings.h"
 #include "commands/system/LogEntryTarget.h"
@@ -74,7 +76,7 @@ constexpr std::array<TargetRow, kTargetTypeCount> kTargetRows{{
      enumerateInstances<pelk::collectRoleInfo, makeRoleDispatcher>},
     {9, {"software", "Software",
          {"/DASH/v1/SoftwareCollection", "#SoftwareCollection.v1_0_0.SoftwareCollection", "SoftwareCollection", "Software Collection"}},
-     "Software management", printSoftwareHelp, kNotBuiltIn, kNotBuiltIn},
+     "Software management", printSoftwareHelp, openSoftwareTarget, enumerateSoftware},
     {10, {"operatingsystem", "OperatingSystem",
          {"/DASH/v1/OperatingSystemCollection", "#OperatingSystemCollection.v1_0_0.OperatingSystemCollection", "OperatingSystemCollection", "Operating System Collection"}},
      "Operating system information", printOperatingSystemHelp, openOperatingSystemTarget, enumerateOperatingSystems},
@@ -178,13 +180,13 @@ constexpr std::array<TargetRow, kTargetTypeCount> kTargetRows{{
      "Power scheduler", printPowerSchedulerHelp, kNotBuiltIn, kNotBuiltIn},
     {43, {"softwareinstallationservice", "SoftwareInstallationService",
          {"/DASH/v1/SoftwareInstallationCollection", "#SoftwareInstallationCollection.v1_0_0.SoftwareInstallationCollection", "SoftwareInstallationCollection", "SoftwareInstallation Collection"}},
-     "Software installation service", printSoftwareInstallationServiceHelp, kNotBuiltIn, kNotBuiltIn},
+     "Software installation service", printSoftwareInstallationServiceHelp, openSoftwareInstallationServiceTarget, enumerateSoftwareInstallationServices},
     {44, {"softwareinstallationservicecapabilities", "SoftwareInstallationServiceCapabilities",
          {"/DASH/v1/SoftwareInstallationServiceCapabilitiesCollection", "#SoftwareInstallationServiceCapabilitiesCollection.v1_0_0.SoftwareInstallationServiceCapabilitiesCollection", "SoftwareInstallationServiceCapabilitiesCollection", "SoftwareInstallationServiceCapabilities Collection"}},
-     "Software installation capabilities", printSoftwareInstallationServiceCapabilitiesHelp, kNotBuiltIn, kNotBuiltIn},
+     "Software installation capabilities", printSoftwareInstallationServiceCapabilitiesHelp, openSoftwareInstallationServiceCapabilitiesTarget, enumerateSoftwareInstallationServiceCapabilities},
     {45, {"upgradablesoftware", "UpgradableSoftware",
          {"/DASH/v1/UpgradableSoftwareCollection", "#UpgradableSoftwareCollection.v1_0_0.UpgradableSoftwareCollection", "UpgradableSoftwareCollection", "Upgradable Software Collection"}},
-     "Upgradable software (JSON mode only)", printUpgradableSoftwareHelp, kNotBuiltIn, kNotBuiltIn},
+     "Upgradable software (JSON mode only)", printUpgradableSoftwareHelp, openUpgradableSoftwareTarget, enumerateUpgradableSoftware},
 }};
 // clang-format on
 

@@ -37,7 +37,9 @@ TEST(TargetTable, OnlyTheBuiltTargetsHaveStepsInTheCommandTree) {
                                               "memory", "battery", "physicalcomputersystemview",
                                               "recordlog", "logentry", "indicatorled",
                                               "operatingsystem", "pcidevice", "platformwatchdog", "serviceprocessor",
-                                              "networkport", "ethernetport", "wifiport"};
+                                              "networkport", "ethernetport", "wifiport",
+                                              "software", "upgradablesoftware", "softwareinstallationservice",
+                                              "softwareinstallationservicecapabilities"};
     for (const TargetRow& row : targetTable()) {
         SCOPED_TRACE(std::string(row.vocabulary.word));
         const bool isBuilt = built.count(row.vocabulary.word) != 0;

@@ -1,0 +1,97 @@
+// InstallFromURI and the outcome of its job.
+#include "cim/services/InstallFromURI.h"
+
+#include "cim/core/classes/CIM_ConcreteJob.h"
+#include "cim/services/SoftwareInstallation.h"
+#include "cim/services/SoftwareValueMaps.h"
+#include "wsman/PelkError.h"
+
+#include <algorithm>
+
+namespace pelk {
+
+namespace {
+
+constexpr std::uint32_t kInstallJobStarted = 4096;
+constexpr std::uint16_t kInstallFromURIAction = 5;
+const char* const kInstallFromURIName = "CIM_SoftwareInstallationService::InstallFromURI";
+
+// The job's outcome once the poll has ended: 0, or -1 with its error text.
+int judgeInstallJob(CIM_ConcreteJob& job, std::string& message)
+{
+    if (job.instance().native() == nullptr) {
+        // Nothing to follow: the system said it started a job but named none.
+        throw EFunctionReturnedWithFailure(kInstallFromURIName, "No job returned", kInstallJobStarted);
+    }
+    if (job.getUint16Property("ErrorCode") != 0) {
+        message = job.getStringProperty("ErrorDescription");
+        return -1;
+    }
+    const std::uint16_t state = job.getUint16Property("JobState");
+    if (state != kJobStateCompleted) {
+        throw EFunctionReturnedWithFailure(kInstallFromURIName, concreteJobStateText(state), kInstallJobStarted);
+    }
+    return 0;
+}
+
+bool offersInstallFromURI(CIM_SoftwareInstallationServiceCapabilities& capabilities)
+{
+    const std::vector<std::uint16_t> actions = capabilities.getUint16ArrayProperty("SupportedAsynchronousActions");
+    return std::find(actions.begin(), actions.end(), kInstallFromURIAction) != actions.end();
+}
+
+}  // namespace
+
+int installFromURI(const CIMHandle<CIM_SoftwareIdentity>* software, std::string uri, std::string& message)
+{
+    CIM_ConcreteJob job(CCIMInstance(nullptr, false));
+    CIM_SoftwareInstallationService service(CCIMInstance(nullptr, false));
+    CIM_SoftwareInstallationServiceCapabilities capabilities(CCIMInstance(nullptr, false));
+    if (!findInstallationServiceForSoftware(**software, service, capabilities)) {
+        message = "Not capable of software installation";
+        return -1;
+    }
+    if (!offersInstallFromURI(capabilities)) {
+        message = "Method 'Install from URI', not support.";
+        return -1;
+    }
+    // Asking for every supported option at once would request contradictory
+    // actions (install and uninstall, reboot, a schedule without a time):
+    // the system's defaults apply unless a user chose options.
+    const std::uint32_t result =
+        invokeInstallFromURI(service, &job, std::move(uri), CIM_ManagedElement(**software), {}, {},
+                             {"InstallOptions", "InstallOptionsValues"}, {});
+    if (result == kInstallJobStarted) {
+        return judgeInstallJob(job, message);
+    }
+    if (result == 0) {
+        return 0;
+    }
+    throw EFunctionReturnedWithFailure(kInstallFromURIName, installFromURIResultText(result),
+                                       static_cast<int>(result));
+}
+
+std::uint32_t invokeInstallFromURI(CIM_SoftwareInstallationService service, COALObject* job, std::string uri,
+                                   CIM_ManagedElement target, std::vector<std::uint16_t> optionCodes,
+                                   std::vector<std::string> optionValues, std::vector<std::string> leaveOut,
+                                   std::vector<MethodArgument> extra)
+{
+    CCIMArgument in;
+    CCIMArgument out;
+    addStringArg(in, "URI", uri, leaveOut);
+    addReferenceArg(in, "Target", target.getObjectPath(), leaveOut);
+    if (!leftOut(leaveOut, "InstallOptions")) {
+        in.addArg("InstallOptions", CCIMData::fromUint16Vector(optionCodes));
+    }
+    addStringArrayArg(in, "InstallOptionsValues", optionValues, leaveOut);
+    addArgs(in, extra);
+    IClient* client = service.getClient();
+    const std::uint32_t result = invokeMethod(client, service.getObjectPath(), "InstallFromURI", in, &out);
+    if (job != nullptr && result == kInstallJobStarted && readJobOutput(out, *job)) {
+        job->initialize(client);
+        waitForJob(job);
+    }
+    return result;
+}
+
+}  // namespace pelk

@@ -1,0 +1,97 @@
+// The JSON-mode software update request.
+#include "commands/profiles/JsonSoftwareUpdate.h"
+
+#include "cim/services/SoftwareInstallation.h"
+#include "commands/FailureReport.h"
+#include "commands/TargetPathRun.h"
+#include "core/CommandContext.h"
+#include "core/OutputResult.h"
+#include "core/TargetVocabulary.h"
+
+#include <algorithm>
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace vantrel {
+
+namespace {
+
+// The enumeration positions of the identities an installation service can
+// update; an identity whose test fails counts as not updatable.
+std::vector<std::int32_t> updatablePositions(pelk::IClient& connection)
+{
+    std::vector<std::int32_t> positions;
+    std::int32_t position = 0;
+    for (auto cursor = pelk::CIM_SoftwareIdentity::enumerate(&connection); !cursor.isEnd();
+         cursor.next(), ++position) {
+        try {
+            const pelk::CIMHandle<pelk::CIM_SoftwareIdentity> software(
+                std::make_unique<pelk::CIM_SoftwareIdentity>(pelk::getSoftwareIdentity(cursor)));
+            if (pelk::isSoftwareUpdatable(software)) {
+                positions.push_back(position);
+            }
+        } catch (const std::exception&) {
+            // Not offered for an update.
+        }
+    }
+    return positions;
+}
+
+bool isListed(const std::vector<std::int32_t>& positions, const std::string& word)
+{
+    try {
+        return std::find(positions.begin(), positions.end(), std::stoi(word)) != positions.end();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+// Runs "install <URI>" on software[<position word>] as a request of its own.
+void installOnSoftware(CCmdOption options, const std::string& position, const std::string& uri)
+{
+    options.targetPath = "software[" + position + "]";
+    options.targets = splitTargetPath(options.targetPath);
+    CommandContext& context = CommandContext::current();
+    context.initialize(options, {"install", uri});
+    context.targetIndex = 0;
+    runReportingFailures(FailureScope::jsonCommand, executeTargetPath);
+}
+
+void updateFromRequest(const CCmdOption& options, const std::vector<std::string>& words)
+{
+    pelk::IClient& connection = CommandContext::current().getConnection();
+    if (pelk::CIM_SoftwareInstallationServiceCapabilities::enumerate(&connection).isEnd()) {
+        reportError(-1, "Software update is not supported by this DASH System.");
+        return;
+    }
+    if (pelk::CIM_SoftwareIdentity::enumerate(&connection).isEnd()) {
+        return;
+    }
+    if (!isListed(updatablePositions(connection), words[2])) {
+        reportError(-1, "Invalid software instance " + words[2]);
+        return;
+    }
+    installOnSoftware(options, words[2], words[3]);
+}
+
+}  // namespace
+
+int jsonSoftwareUpdateCommand()
+{
+    CommandContext& context = CommandContext::current();
+    const CCmdOption options = context.getOptions();
+    const std::vector<std::string> words = context.words;
+    if (words.size() < 4 || words[1] != "start") {
+        reportError(-1, "Invalid arguments");
+        return 0;
+    }
+    try {
+        updateFromRequest(options, words);
+    } catch (const std::exception&) {
+        reportError(-1, "Software Installation Services(s) Not Found.");
+    }
+    return 0;
+}
+
+}  // namespace vantrel

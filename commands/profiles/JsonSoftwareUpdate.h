@@ -1,0 +1,11 @@
+// The JSON-mode "softwareupdate start <n> <URI>" request: checks that the n-th
+// software identity can be updated, then installs through the install command
+// of the software target, which writes the answer.
+#pragma once
+
+namespace vantrel {
+
+// Always 0: every outcome is written as the request's answer.
+int jsonSoftwareUpdateCommand();
+
+}  // namespace vantrel
