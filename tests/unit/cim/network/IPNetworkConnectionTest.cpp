@@ -78,6 +78,48 @@ TEST(IPNetworkConnectionTest, NamesFallbackAndARefusedWalk)
     EXPECT_FALSE(collectIPNetworkConnectionInfo(failed.get()).has_value());
 }
 
+TEST(IPNetworkConnectionTest, SettingDataRecords)
+{
+    Json::Value root = desktopRoot();
+    Json::Value& dhcp = rows(root, "CIM_DHCPSettingData")[0];
+    root["classes"]["CIM_DHCPSettingData"]["properties"]["RequestedLeaseTime"] = "string";
+    dhcp["RequestedLeaseTime"] = "86400";
+    dhcp["RequiredOptions"] = Json::Value(Json::arrayValue);
+    // The DHCP settings linked ahead of the plain IP assignment: the first
+    // IP assignment the walk returns is then the DHCP one, read as such.
+    Json::Value links(Json::arrayValue);
+    Json::Value rest(Json::arrayValue);
+    for (const Json::Value& link : rows(root, "CIM_ElementSettingData")) {
+        (link["SettingData"]["class"] == "CIM_DHCPSettingData" ? links : rest).append(link);
+    }
+    for (const Json::Value& link : rest) {
+        links.append(link);
+    }
+    rows(root, "CIM_ElementSettingData") = links;
+    auto client = clientOf(root);
+    auto cursor = CIM_IPNetworkConnection::enumerate(client.get());
+    const CIM_IPNetworkConnection connection = getIPNetworkConnection(cursor);
+
+    auto settings = firstSettingDataSnapshot<CIM_DHCPSettingData>(client.get(), connection, {});
+    ASSERT_TRUE(settings.has_value());
+    EXPECT_EQ(settings->RequestedLeaseTime, 86400U) << "a decimal text";
+    EXPECT_EQ(settings->RequestedOptionsTexts,
+              (std::vector<std::string>{"Subnet Mask", "Domain Name Server", "Lease Time"}));
+    EXPECT_EQ(settings->RequiredOptionsTexts, std::vector<std::string>{}) << "present and empty";
+    EXPECT_EQ(settings->AddressOriginText, "DHCP");
+
+    auto assignment = firstSettingDataSnapshot<CIM_IPAssignmentSettingData>(client.get(), connection, {});
+    ASSERT_TRUE(assignment.has_value());
+    EXPECT_EQ(assignment->InstanceID, "DASHSIM:DHCPSettings:NIC0");
+    EXPECT_EQ(assignment->AddressOriginText, "DHCP");
+
+    auto dns = firstSettingDataSnapshot<CIM_DNSSettingData>(client.get(), connection, {});
+    ASSERT_TRUE(dns.has_value());
+    EXPECT_EQ(dns->AddressOriginText, "Not Applicable");
+    EXPECT_EQ(dns->DHCPOptionsToUseTexts, (std::vector<std::string>{"Domain Name Server", "Domain Name"}));
+    EXPECT_EQ(dns->DNSServerAddresses, std::vector<std::string>{"127.0.0.53"});
+}
+
 TEST(IPNetworkConnectionTest, ConnectionObjectWithoutClient)
 {
     auto client = clientOf(desktopRoot());
