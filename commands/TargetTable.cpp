@@ -19,6 +19,12 @@
 #include "commands/hardware/ProcessorTarget.h"
 #include "commands/hardware/SensorTarget.h"
 #include "commands/network/PortTargets.h"
+#include "commands/network/DHCPClientTarget.h"
+#include "commands/network/DNSClientTarget.h"
+#include "commands/network/IPConfigurationTarget.h"
+#include "commands/network/IPInterfaceTarget.h"
+#include "commands/network/SSHTarget.h"
+#include "commands/network/TelnetTarget.h"
 #include "commands/profiles/BIOSTarget.h"
 #include "commands/profiles/BootConfigTarget.h"
 #include "commands/profiles/RecordLogTarget.h"
@@ -98,7 +104,7 @@ constexpr std::array<TargetRow, kTargetTypeCount> kTargetRows{{
      openPhysicalComputerSystemViewTarget, enumeratePhysicalComputerSystemViews},
     {16, {"ipconfiguration", "IPConfiguration",
          {"/DASH/v1/IPConfigurationCollection", "#IPConfigurationCollection.v1_0_0.IPConfigurationCollection", "IPConfigurationCollection", "IPConfiguration Collection"}},
-     "IP configuration", printIPConfigurationHelp, kNotBuiltIn, kNotBuiltIn},
+     "IP configuration", printIPConfigurationHelp, openIPConfigurationTarget, enumerateIPConfigurations},
     {17, {"indicatorled", "IndicatorLED",
          {"/DASH/v1/IndicatorLEDCollection", "#IndicatorLEDCollection.v1_0_0.IndicatorLEDCollection", "IndicatorLEDCollection", "Indicator LED Collection"}},
      "Indicator LED management", printIndicatorLEDHelp, openIndicatorLEDTarget, enumerateIndicatorLEDs},
@@ -110,10 +116,10 @@ constexpr std::array<TargetRow, kTargetTypeCount> kTargetRows{{
      "Platform watchdog", printPlatformWatchdogHelp, openPlatformWatchdogTarget, enumeratePlatformWatchdogs},
     {20, {"ssh", "SSH",
          {"/DASH/v1/SSHCollection", "#SSHCollection.v1_0_0.SSHCollection", "SSHCollection", "SSH Collection"}},
-     "SSH configuration", printSSHHelp, kNotBuiltIn, kNotBuiltIn},
+     "SSH configuration", printSSHHelp, openSSHTarget, enumerateSSHs},
     {21, {"telnet", "Telnet",
          {"/DASH/v1/TelnetCollection", "#TelnetCollection.v1_0_0.TelnetCollection", "TelnetCollection", "Telnet Collection"}},
-     "Telnet configuration", printTelnetHelp, kNotBuiltIn, kNotBuiltIn},
+     "Telnet configuration", printTelnetHelp, openTelnetTarget, enumerateTelnets},
     {22, {"textredirection", "TextRedirection",
          {"/DASH/v1/TextRedirectionCollection", "#TextRedirectionCollection.v1_0_0.TextRedirectionCollection", "TextRedirectionCollection", "Text Redirection Collection"}},
      "Text redirection", printTextRedirectionHelp, kNotBuiltIn, kNotBuiltIn},
@@ -134,13 +140,13 @@ constexpr std::array<TargetRow, kTargetTypeCount> kTargetRows{{
      "WiFi port information", printWiFiPortHelp, openWiFiPortTarget, enumerateWiFiPorts},
     {28, {"dhcpclient", "DHCPClient",
          {"/DASH/v1/DHCPClientCollection", "#DHCPClientCollection.v1_0_0.DHCPClientCollection", "DHCPClientCollection", "DHCPClient Collection"}},
-     "DHCP client configuration", printDHCPClientHelp, kNotBuiltIn, kNotBuiltIn},
+     "DHCP client configuration", printDHCPClientHelp, openDHCPClientTarget, enumerateDHCPClients},
     {29, {"ipinterface", "IPInterface",
          {"/DASH/v1/IPInterfaceCollection", "#IPInterfaceCollection.v1_0_0.IPInterfaceCollection", "IPInterfaceCollection", "IPInterface Collection"}},
-     "IP interface configuration", printIPInterfaceHelp, kNotBuiltIn, kNotBuiltIn},
+     "IP interface configuration", printIPInterfaceHelp, openIPInterfaceTarget, enumerateIPInterfaces},
     {30, {"dnsclient", "DNSClient",
          {"/DASH/v1/DNSClientCollection", "#DNSClientCollection.v1_0_0.DNSClientCollection", "DNSClientCollection", "DNSClient Collection"}},
-     "DNS client configuration", printDNSClientHelp, kNotBuiltIn, kNotBuiltIn},
+     "DNS client configuration", printDNSClientHelp, openDNSClientTarget, enumerateDNSClients},
     {31, {"registeredprofile", "RegisteredProfile",
          {"/DASH/v1/RegisteredProfileCollection", "#RegisteredProfileCollection.v1_0_0.RegisteredProfileCollection", "RegisteredProfileCollection", "RegisteredProfile Collection"}},
      "Registered profile support", printRegisteredProfileTargetHelp, openRegisteredProfileTarget,

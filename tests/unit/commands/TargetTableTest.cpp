@@ -39,7 +39,9 @@ TEST(TargetTable, OnlyTheBuiltTargetsHaveStepsInTheCommandTree) {
                                               "operatingsystem", "pcidevice", "platformwatchdog", "serviceprocessor",
                                               "networkport", "ethernetport", "wifiport",
                                               "software", "upgradablesoftware", "softwareinstallationservice",
-                                              "softwareinstallationservicecapabilities"};
+                                              "softwareinstallationservicecapabilities",
+                                              "dhcpclient", "dnsclient", "ipinterface", "ipconfiguration", "ssh",
+                                              "telnet"};
     for (const TargetRow& row : targetTable()) {
         SCOPED_TRACE(std::string(row.vocabulary.word));
         const bool isBuilt = built.count(row.vocabulary.word) != 0;
