@@ -1,7 +1,7 @@
 // The port, Wi-Fi and interface-type maps at their named codes and at the
 // edges of their reserved ranges and gaps.
 #include "cim/network/PortValueMaps.h"
-#include "cim/network/ProtocolIfTypeNames.h"
+#include "cim/core/ProtocolEndpointValueMaps.h"
 
 #include <gtest/gtest.h>
 
