@@ -65,6 +65,7 @@ class System:
     def dispatch(self, req, anonymous):
         body = req.body_element()
         if body is not None and body.tag == q(WSMID, "Identify"):
+            self.inject_fault(req, "Identify")
             return self.identify(req)
         if anonymous:
             raise Fault("wsman:AccessDenied", "Only Identify is served without authentication.")
