@@ -8,7 +8,7 @@ import socket
 import tempfile
 import unittest
 
-from dashsim_run import simulator
+from dashsim_run import PASSWORD, USER, simulator
 from vantrel_run import run
 
 # Addresses of their own, away from those of the other tests' simulators.
@@ -80,6 +80,17 @@ class DiscoverTest(unittest.TestCase):
         self.assertIn("Received RMCP Response\nDASH bit not set in RMCP\n"
                       "No RMCP response, trying wsman identify\n", result.stdout)
         self.assertIn("\t%s:%d" % (HOSTS[-1], self.port), result.stdout)
+
+    def test_credentials_go_to_every_address_and_never_show(self):
+        log = os.path.join(self.tmp, "log.txt")
+        result = run("-s", HOSTS[0], "-e", HOSTS[-1], "-p", str(self.port), "-S", "http", "-u", USER,
+                     "-P", PASSWORD, "-v", "2", "discover", env={"VANTREL_DEBUG_OUTPUT": log})
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("\t    3. %s:%d\n" % (HOSTS[-1], self.port), result.stdout)
+        with open(log) as f:
+            logged = f.read()
+        self.assertNotIn(PASSWORD, result.stdout + result.stderr)
+        self.assertNotIn(PASSWORD, logged)
 
     def test_json_gives_the_records(self):
         result, document = self.json_discover({"s": HOSTS[0], "e": HOSTS[-1], "p": [str(self.port)],
