@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -26,9 +27,11 @@ using namespace std::chrono_literals;
 
 // A pong as an ASF responder sends it, with byte 3 and byte 21 chosen.
 Bytes pong(std::uint8_t messageClass, std::uint8_t interactions, std::size_t size = 28) {
-    Bytes reply = {0x06, 0x00, 0xFF, messageClass, 0x00, 0x00, 0x11, 0xBE, 0x40, 0x00, 0x00, 0x10,
-                   0x00, 0x00, 0x11, 0xBE, 0x00, 0x00, 0x00, 0x00, 0x01, interactions};
-    reply.resize(size, 0x00);
+    const std::uint8_t head[] = {0x06, 0x00, 0xFF, messageClass, 0x00, 0x00, 0x11, 0xBE, 0x40, 0x00, 0x00,
+                                 0x10, 0x00, 0x00, 0x11, 0xBE, 0x00, 0x00, 0x00, 0x00, 0x01, interactions};
+    Bytes reply(std::max(size, sizeof head), 0x00);
+    for (std::size_t i = 0; i < sizeof head; ++i) reply[i] = head[i];
+    reply.resize(size);
     return reply;
 }
 
