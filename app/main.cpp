@@ -2,6 +2,7 @@
 // entry runs the command line.
 #include "app/ProgramEntry.h"
 #include "commands/CommandRegistration.h"
+#include "events/EventsRegistration.h"
 #include "help/HelpRegistration.h"
 
 int main(int argc, char** argv)
@@ -9,5 +10,6 @@ int main(int argc, char** argv)
     vantrel::CommandRegistry registry;
     vantrel::help::registerCommands(registry);
     vantrel::commands::registerCommands(registry);
+    vantrel::events::registerCommands(registry);
     return vantrel::vantrelMain(argc, argv, registry);
 }

@@ -25,4 +25,6 @@ Clock& clock() {
 
 void setClockForTesting(Clock* replacement) { installed.store(replacement); }
 
+void ScaledClock::sleepFor(Duration duration) { std::this_thread::sleep_for(duration / divisor_); }
+
 }  // namespace platform

@@ -39,4 +39,17 @@ private:
     Duration slept_{};
 };
 
+// A real clock whose sleeps last 1/divisor of what is asked: waits keep their
+// order and overlap across threads (unlike FakeClock, which one thread moves),
+// in milliseconds instead of seconds. Safe to share between threads.
+class ScaledClock : public Clock {
+public:
+    explicit ScaledClock(int divisor) : divisor_(divisor > 0 ? divisor : 1) {}
+    TimePoint now() override { return std::chrono::steady_clock::now(); }
+    void sleepFor(Duration duration) override;
+
+private:
+    int divisor_;
+};
+
 }  // namespace platform

@@ -237,6 +237,23 @@ class CloudRelay(unittest.TestCase):
         self.assertIn(USER, users.stdout)
         self.assertGreaterEqual(self.relay.connects(self.port), 3, "every command went through the relay")
 
+    def test_discover_info_identifies_the_relayed_device_through_the_relay(self):
+        words = ["-h", "127.0.0.1", "-p", str(self.port), "-S", "http", *self.relay_options()]
+        listed = self.install.run(*words, "-v", "2", "discover", "info")
+        self.assertEqual(listed.returncode, 0, listed.stderr)
+        self.assertIn("\nDASH system(s) discovered:\n\t127.0.0.1:%d\n\t\tDASH Version       : 1.2.0\n" % self.port,
+                      listed.stdout)
+        self.assertNotIn("RMCP", listed.stdout, "no presence ping goes through the relay")
+        self.assertGreater(self.relay.connects(self.port), 0, "the Identify went through the relay")
+
+        request = {"h": "127.0.0.1", "p": [str(self.port)], "S": ["http"], **self.relay_json(),
+                   "Commands": ["discover", "info"]}
+        document = json.loads(self.install.run_json(request).stdout)
+        member, = document["Members"]
+        self.assertEqual((member["HostName"], member["Discovered"], member["Cloud"], member["DashPort"]),
+                         ("127.0.0.1", True, True, self.port))
+        self.assertEqual(member["Info"]["ProductVendor"], "Norvex Systems")
+
     def test_a_device_missing_from_the_device_list_is_reached_directly(self):
         devices = self.install.config("veskDeviceList.json")
         listed = read(devices)

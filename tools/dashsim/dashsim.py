@@ -24,7 +24,7 @@ def parse_args(argv):
     p = argparse.ArgumentParser(description=__doc__)
     p.add_argument("--fixture", required=True, help="JSON fixture of the system's CIM data")
     p.add_argument("--port", type=int, required=True, help="TCP port (0: any free port)")
-    p.add_argument("--host", default="127.0.0.1", help="loopback address to listen on (127.0.0.1 or ::1)")
+    p.add_argument("--host", default="127.0.0.1", help="loopback address to listen on (any of 127.0.0.0/8, or ::1)")
     p.add_argument("--tls", action="store_true", help="serve HTTPS")
     p.add_argument("--cert", help="PEM certificate for --tls")
     p.add_argument("--key", help="PEM private key for --tls")
@@ -45,6 +45,8 @@ def parse_args(argv):
     p.add_argument("--drop-after", type=int, help="cut the reply after the Nth in the middle (once)")
     p.add_argument("--delay-ms", type=int, default=0, help="wait this long before every reply")
     p.add_argument("--rmcp-port", type=int, help="answer RMCP presence pings on this UDP port (0: any)")
+    p.add_argument("--rmcp-no-dash", action="store_true",
+                   help="answer presence pings as a plain ASF system: the pong without the DASH bit")
     p.add_argument("--systems", type=int, default=1, help="serve N systems on consecutive ports")
     p.add_argument("--require-namespace", action="store_true",
                    help="refuse requests without a __cimnamespace selector (as some controllers do)")
@@ -110,7 +112,7 @@ def bind_rmcp(args, count):
         try:
             for i in range(count):
                 port = args.rmcp_port + i if args.rmcp_port or i == 0 else responders[0].port + i
-                responders.append(rmcp.Responder(args.host, port))
+                responders.append(rmcp.Responder(args.host, port, dash=not args.rmcp_no_dash))
             return responders
         except OSError:
             for r in responders:

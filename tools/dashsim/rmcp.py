@@ -1,4 +1,5 @@
-"""ASF RMCP presence ping responder: answers a Presence Ping with a Presence Pong that advertises DASH."""
+"""ASF RMCP presence ping responder: answers a Presence Ping with a Presence Pong that advertises DASH
+(or, for a plain ASF system, one without the DASH bit)."""
 
 import socket
 import struct
@@ -15,7 +16,7 @@ ENTITY_ASF_1 = 0x01          # supported entities: ASF version 1.0, no IPMI
 INTERACTION_DASH = 0x20      # supported interactions: bit 5, DASH is supported
 
 
-def pong_for(packet):
+def pong_for(packet, dash=True):
     """Returns the datagrams that answer `packet` (an RMCP ACK when one is asked for, then the pong)."""
     if len(packet) < 12:
         return []
@@ -28,7 +29,7 @@ def pong_for(packet):
     replies = []
     if sequence != NO_ACK_SEQUENCE:
         replies.append(struct.pack("!BBBB", RMCP_VERSION, 0, sequence, CLASS_ASF | ACK_FLAG))
-    data = struct.pack("!IIBB6x", ASF_IANA, 0, ENTITY_ASF_1, INTERACTION_DASH)
+    data = struct.pack("!IIBB6x", ASF_IANA, 0, ENTITY_ASF_1, INTERACTION_DASH if dash else 0)
     header = struct.pack("!BBBB", RMCP_VERSION, 0, NO_ACK_SEQUENCE, CLASS_ASF)
     replies.append(header + struct.pack("!IBBBB", ASF_IANA, PRESENCE_PONG, tag, 0, len(data)) + data)
     return replies
@@ -37,7 +38,8 @@ def pong_for(packet):
 class Responder:
     """A UDP socket on a loopback address with a thread that answers pings until `stop`."""
 
-    def __init__(self, host, port):
+    def __init__(self, host, port, dash=True):
+        self.dash = dash
         family = socket.AF_INET6 if ":" in host else socket.AF_INET
         self.sock = socket.socket(family, socket.SOCK_DGRAM)
         self.sock.bind((host, port))
@@ -55,7 +57,7 @@ class Responder:
                 continue
             except OSError:
                 return
-            for reply in pong_for(packet):
+            for reply in pong_for(packet, self.dash):
                 try:
                     self.sock.sendto(reply, peer)
                 except OSError:

@@ -65,6 +65,7 @@ class System:
     def dispatch(self, req, anonymous):
         body = req.body_element()
         if body is not None and body.tag == q(WSMID, "Identify"):
+            self.inject_identify_fault()
             return self.identify(req)
         if anonymous:
             raise Fault("wsman:AccessDenied", "Only Identify is served without authentication.")
@@ -121,6 +122,13 @@ class System:
             cname, _, action = target.partition("/")
             class_ok = cname == "*" or (cls is not None and cls.name.lower() == cname.lower())
             if class_ok and action.lower() in ("*", short.lower()):
+                raise Fault(subcode, "Fault injected for %s." % target,
+                            code="Receiver" if subcode == "wsman:InternalError" else "Sender")
+
+    def inject_identify_fault(self):
+        """Only a switch that names the Identify faults it: a "*" action leaves it alone."""
+        for target, subcode in self.config.fault_on:
+            if target.partition("/")[2].lower() == "identify":
                 raise Fault(subcode, "Fault injected for %s." % target,
                             code="Receiver" if subcode == "wsman:InternalError" else "Sender")
 

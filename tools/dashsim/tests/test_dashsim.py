@@ -792,6 +792,25 @@ class DiscoveryTests(unittest.TestCase):
                 states.append(prop(root.find(".//{%sCIM_ComputerSystem}CIM_ComputerSystem" % BASE), "EnabledState"))
             self.assertEqual(states, ["3", "2"])   # each system keeps its own state
 
+    def test_plain_asf_system_on_another_loopback_address(self):
+        host = "127.0.0.%d" % (100 + os.getpid() % 100)
+        with simulator("--host", host, "--rmcp-port", "0", "--rmcp-no-dash",
+                       "--fault-on", "*/Identify=dashsim:Asleep", auth=("--auth", "none")) as sim:
+            rmcp_port = int(next(line for line in sim.lines if line.startswith("rmcp on")).split()[2])
+            sock = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+            sock.settimeout(2)
+            sock.sendto(struct.pack("!BBBBIBBBB", 6, 0, 0xFF, 6, 4542, 0x80, 0, 0, 0), (host, rmcp_port))
+            pong, peer = sock.recvfrom(64)
+            sock.close()
+            self.assertEqual(peer[0], host)
+            self.assertEqual((len(pong), pong[8], pong[21] & 0x20), (28, 0x40, 0))
+            conn = http.client.HTTPConnection(host, sim.port, timeout=5)
+            conn.request("POST", "/wsman-anon/identify", IDENTIFY, {"Content-Type": "application/soap+xml"})
+            reply = conn.getresponse()
+            self.assertIn(b"dashsim:Asleep", reply.read())
+            self.assertNotEqual(reply.status, 200)
+            conn.close()
+
 
 class FixtureTests(unittest.TestCase):
     def test_fixture_matches_its_generator(self):

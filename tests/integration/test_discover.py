@@ -1,0 +1,128 @@
+"""The discover command of the real program against a small network: DASH
+simulators on three addresses of the loopback range, each serving
+WS-Management and the presence ping on one shared port number."""
+import contextlib
+import json
+import os
+import socket
+import tempfile
+import unittest
+
+from dashsim_run import PASSWORD, USER, simulator
+from vantrel_run import run
+
+# Addresses of their own, away from those of the other tests' simulators.
+NETWORK = "127.0.%d." % (40 + os.getpid() % 50)
+HOSTS = [NETWORK + str(last) for last in (11, 12, 13)]
+
+
+def shared_free_port(hosts):
+    """A port number free for TCP and UDP on every host a moment ago."""
+    for _ in range(20):
+        with socket.socket() as probe:
+            probe.bind((hosts[0], 0))
+            port = probe.getsockname()[1]
+        try:
+            for host in hosts:
+                for kind in (socket.SOCK_STREAM, socket.SOCK_DGRAM):
+                    with socket.socket(socket.AF_INET, kind) as s:
+                        s.bind((host, port))
+            return port
+        except OSError:
+            continue
+    raise RuntimeError("no port free on every host")
+
+
+class DiscoverTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.stack = contextlib.ExitStack()
+        cls.port = shared_free_port(HOSTS)
+        for host in HOSTS:
+            # The last one is a plain ASF responder: found all the same.
+            extra = ["--rmcp-no-dash"] if host == HOSTS[-1] else []
+            cls.stack.enter_context(simulator("--host", host, "--port", str(cls.port),
+                                              "--rmcp-port", str(cls.port), *extra))
+        cls.tmp = cls.stack.enter_context(tempfile.TemporaryDirectory())
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.stack.close()
+
+    def discover(self, *words, start=HOSTS[0], end=HOSTS[-1]):
+        return run("-s", start, "-e", end, "-p", str(self.port), "-S", "http", *words)
+
+    def json_discover(self, request):
+        path = os.path.join(self.tmp, "in.json")
+        with open(path, "w") as f:
+            json.dump(request, f)
+        result = run("-ji", path)
+        return result, json.loads(result.stdout)
+
+    def test_text_lists_the_systems_in_address_order(self):
+        result = self.discover("discover")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        checks = "".join("Checking %s ...\n" % host for host in HOSTS)
+        listed = "".join("\t    %d. %s:%d\n" % (n, host, self.port) for n, host in enumerate(HOSTS, 1))
+        self.assertEqual(result.stdout, "\n" + checks + "\nDASH system(s) discovered:\n" + listed + "\n")
+
+    def test_info_shows_the_identity(self):
+        result = self.discover("discover", "info", start=HOSTS[1], end=HOSTS[1])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("\nDASH system(s) discovered:\n\t%s:%d\n\t\tDASH Version       : 1.2.0\n"
+                      "\t\tProduct Vendor     : Norvex Systems\n"
+                      "\t\tProduct Version    : DASH simulator 1.0\n" % (HOSTS[1], self.port),
+                      result.stdout)
+
+    def test_verbose_tells_the_ping_outcome(self):
+        result = run("-h", HOSTS[-1], "-p", str(self.port), "-S", "http", "-v", "2", "discover")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("Received RMCP Response\nDASH bit not set in RMCP\n"
+                      "No RMCP response, trying wsman identify\n", result.stdout)
+        self.assertIn("\t%s:%d" % (HOSTS[-1], self.port), result.stdout)
+
+    def test_credentials_go_to_every_address_and_never_show(self):
+        log = os.path.join(self.tmp, "log.txt")
+        result = run("-s", HOSTS[0], "-e", HOSTS[-1], "-p", str(self.port), "-S", "http", "-u", USER,
+                     "-P", PASSWORD, "-v", "2", "discover", env={"VANTREL_DEBUG_OUTPUT": log})
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("\t    3. %s:%d\n" % (HOSTS[-1], self.port), result.stdout)
+        with open(log) as f:
+            logged = f.read()
+        self.assertNotIn(PASSWORD, result.stdout + result.stderr)
+        self.assertNotIn(PASSWORD, logged)
+
+    def test_json_gives_the_records(self):
+        result, document = self.json_discover({"s": HOSTS[0], "e": HOSTS[-1], "p": [str(self.port)],
+                                               "S": ["http"], "Commands": ["discover", "info"]})
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(document["@odata.type"], "#DiscoveryCollection.v1_0_0.DiscoveryCollection")
+        members = document["Members"]
+        self.assertEqual([m["HostName"] for m in members], HOSTS)
+        for member in members:
+            self.assertTrue(member["Discovered"])
+            self.assertFalse(member["Cloud"])
+            self.assertEqual(member["DashPort"], self.port)
+            self.assertEqual(member["Info"]["DASHVersion"], "1.2.0")
+            self.assertEqual(len(member["Info"]["SecurityProfile"]), 2)
+
+    def test_bad_range_and_port_fail(self):
+        cases = [
+            (("-s", NETWORK + "300", "-e", HOSTS[0]), "Error: Invalid IP Address"),
+            (("-s", HOSTS[1], "-e", HOSTS[0]), "Error: End IP should be greater than Start IP Address"),
+        ]
+        for options, message in cases:
+            with self.subTest(options=options):
+                result = run(*options, "-p", str(self.port), "discover")
+                self.assertEqual(result.returncode, 255)
+                self.assertIn(message, result.stderr)
+                self.assertNotIn("Checking", result.stdout)
+        refused = run("-s", HOSTS[0], "-e", HOSTS[0], "-p", "6a4", "discover")
+        self.assertEqual(refused.returncode, 255)
+        self.assertIn("Invalid port number", refused.stdout + refused.stderr)
+        _, document = self.json_discover({"s": HOSTS[0], "e": HOSTS[0], "p": ["6a4"], "Commands": ["discover"]})
+        self.assertEqual(document["ErrorMessage"], "Error: Discovery Failed")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,100 @@
+// The rules of the local network helpers on made-up tables, and the two
+// helpers that can be checked on the machine itself.
+#include "events/LocalNetwork.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace vantrel {
+namespace {
+
+using platform::net::AdapterRecord;
+using platform::net::RouteRow;
+namespace pn = platform::net;
+
+TEST(LocalNetworkTest, PortTexts) {
+    struct PortCase {
+        const char* text;
+        std::uint16_t expected;
+    };
+    const PortCase cases[] = {{"8080", 8080}, {"  80", 80}, {"+80", 80}, {"65535", 65535}, {"0", 0},
+                              {"65536", 0},   {"80a", 0},   {"-1", 0},   {"", 0},         {"99999999999999999999", 0}};
+    for (const PortCase& row : cases) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(parsePortNumber(row.text), row.expected);
+    }
+    EXPECT_EQ(parsePortNumber(nullptr), 0);
+}
+
+TEST(LocalNetworkTest, DefaultRouteHasTheSmallestMetric) {
+    EXPECT_EQ(chooseDefaultRouteInterface({{0, 2, 25}, {0x0000A8C0, 5, 1}, {0, 3, 10}}), 3u);
+    EXPECT_EQ(chooseDefaultRouteInterface({{0, 2, 10}, {0, 3, 10}}), 2u);
+    EXPECT_EQ(chooseDefaultRouteInterface({{0x0000A8C0, 5, 1}}), std::nullopt);
+    EXPECT_EQ(chooseDefaultRouteInterface({{0, 0, 1}}), std::nullopt);
+}
+
+TEST(LocalNetworkTest, ReadsTheRouteTableText) {
+    const std::string text =
+        "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n"
+        "eth0\t00000000\t0100A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
+        "eth0\t0000A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n"
+        "wlan0\t00000000\t0101A8C0\t0003\t0\t0\t20\t00000000\t0\t0\t0\n";
+    const auto rows = pn::parseRouteTable(text, [](const std::string& name) -> std::uint32_t {
+        return name == "eth0" ? 2 : 3;
+    });
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1].destination, 0x0000A8C0u);
+    EXPECT_EQ(chooseDefaultRouteInterface(rows), 3u);
+}
+
+AdapterRecord adapter(std::uint32_t index, std::uint32_t type, std::string description,
+                      std::vector<std::string> addresses, std::uint32_t status = pn::kAdapterUp) {
+    return {index, type, status, std::move(description), std::move(addresses)};
+}
+
+TEST(LocalNetworkTest, EventBindAddressesKeepRealUpAdapters) {
+    const std::vector<AdapterRecord> adapters = {
+        adapter(1, pn::kAdapterTypeLoopback, "Virtual lo", {"127.0.0.1"}),
+        adapter(2, pn::kAdapterTypeEthernet, "eth0", {"10.1.2.3", "127.0.0.1"}),
+        adapter(3, pn::kAdapterTypeWireless, "wlan0", {"192.0.2.7", "192.0.2.8"}),
+        adapter(4, pn::kAdapterTypeEthernet, "Hyper-V Adapter", {"172.20.0.1"}),
+        adapter(5, pn::kAdapterTypeEthernet, "vEthernet (WSL)", {"172.21.0.1"}),
+        adapter(6, pn::kAdapterTypeEthernet, "a virtual one", {"198.51.100.1"}),
+        adapter(7, pn::kAdapterTypeEthernet, "eth1", {"203.0.113.9"}, pn::kAdapterDown),
+        adapter(8, pn::kAdapterTypeOther, "tun0", {"100.64.0.1"}),
+    };
+    EXPECT_EQ(selectEventBindAddresses(adapters),
+              (std::vector<std::string>{"10.1.2.3", "192.0.2.7", "192.0.2.8", "198.51.100.1"}));
+    EXPECT_TRUE(selectEventBindAddresses({adapters[3], adapters[4]}).empty());
+}
+
+TEST(LocalNetworkTest, AdapterAndLoopbackAddresses) {
+    const std::vector<AdapterRecord> adapters = {
+        adapter(2, pn::kAdapterTypeEthernet, "eth0", {}),
+        adapter(3, pn::kAdapterTypeEthernet, "eth1", {"10.0.0.5", "10.0.0.6"}),
+        adapter(1, pn::kAdapterTypeLoopback, "lo", {"127.0.0.2"}),
+    };
+    EXPECT_EQ(adapterIPv4Address(adapters, 3), "10.0.0.5");
+    EXPECT_EQ(adapterIPv4Address(adapters, 2), std::nullopt);  // only IPv6 there
+    EXPECT_EQ(selectLoopbackAddress(adapters), "127.0.0.2");
+    EXPECT_EQ(selectLoopbackAddress({adapters[0]}), "127.0.0.1");
+}
+
+TEST(LocalNetworkTest, PortTakenOnAllAddressesIsNotFree) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), size), 0);
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    EXPECT_FALSE(isPortFree(ntohs(address.sin_port)));
+    ::close(fd);
+    EXPECT_EQ(loopbackAddress().rfind("127.", 0), 0u);
+}
+
+}  // namespace
+}  // namespace vantrel

@@ -1,0 +1,157 @@
+// The scan against simulators on the loopback range, with the 30 s wake-up
+// waits shortened by the test clock.
+#include "events/NetworkDiscovery.h"
+
+#include "SimulatorNetwork.h"
+#include "platform/Clock.h"
+#include "wsman/PelkError.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace vantrel {
+namespace {
+
+using test::sharedDiscoveryNetwork;
+
+const std::vector<std::string> kSimulatorProfiles = {
+    "http://schemas.dmtf.org/wbem/wsman/1/wsman/secprofile/http/digest",
+    "http://schemas.dmtf.org/wbem/wsman/1/wsman/secprofile/https/digest"};
+
+class NetworkDiscoveryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::setClockForTesting(&clock_);
+        ASSERT_NE(sharedDiscoveryNetwork().port(), 0) << "the simulators did not start";
+        settings_.timeout = 2;
+        plan_ = {{sharedDiscoveryNetwork().portText(), "http"}};
+    }
+    void TearDown() override { platform::setClockForTesting(nullptr); }
+
+    std::vector<std::string> hostsOf(const std::vector<pelk::DiscoveredTarget>& targets) {
+        std::vector<std::string> hosts;
+        for (const auto& target : targets) hosts.push_back(target.host.str());
+        return hosts;
+    }
+
+    platform::ScaledClock clock_{1000};
+    DiscoveryProbeSettings settings_;
+    ProbePlan plan_;
+};
+
+TEST_F(NetworkDiscoveryTest, RangeListsExactlyTheAnsweringSystemsInOrder) {
+    ::testing::internal::CaptureStdout();
+    const RangeScan scan = discoverRange("127.0.0.1", "127.0.0.20", plan_, settings_);
+    const std::string progress = ::testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(hostsOf(scan.targets), (std::vector<std::string>{"127.0.0.1", "127.0.0.7", "127.0.0.13"}));
+    for (const pelk::DiscoveredTarget& target : scan.targets) {
+        EXPECT_EQ(target.port.str(), sharedDiscoveryNetwork().portText());
+        EXPECT_EQ(target.getProtocolVersion(), "http://schemas.dmtf.org/wbem/wsman/1/wsman.xsd");
+        EXPECT_EQ(target.getProductVendor(), "Norvex Systems");
+        EXPECT_EQ(target.getProductVersion(), "DASH simulator 1.0");
+        EXPECT_EQ(target.getDASHVersion(), "1.2.0");
+        EXPECT_EQ(target.securityProfiles, kSimulatorProfiles);
+    }
+    std::string expected;
+    ASSERT_EQ(scan.addresses.size(), 20u);
+    for (int last = 1; last <= 20; ++last) {
+        const std::string address = "127.0.0." + std::to_string(last);
+        EXPECT_EQ(scan.addresses[last - 1], address);
+        expected += "Checking " + address + " ...\n";
+    }
+    EXPECT_EQ(progress, expected);
+}
+
+TEST_F(NetworkDiscoveryTest, SingleAddressAndJsonModeWithoutProgress) {
+    settings_.jsonMode = true;
+    ::testing::internal::CaptureStdout();
+    const RangeScan scan = discoverRange("127.0.0.7", "", plan_, settings_);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(hostsOf(scan.targets), std::vector<std::string>{"127.0.0.7"});
+    EXPECT_EQ(scan.addresses, std::vector<std::string>{"127.0.0.7"});
+}
+
+TEST_F(NetworkDiscoveryTest, BadRangesThrowBeforeAnythingIsProbed) {
+    struct RangeCase {
+        const char* start;
+        const char* end;
+        int code;
+    };
+    const RangeCase cases[] = {
+        {"127.0.0.300", "", 8}, {"localhost", "", 8}, {"127.0.0.1", "127.0.0", 8}, {"127.0.0.2", "127.0.0.1", 9}};
+    for (const RangeCase& row : cases) {
+        SCOPED_TRACE(std::string(row.start) + " - " + row.end);
+        ::testing::internal::CaptureStdout();
+        try {
+            discoverRange(row.start, row.end, plan_, settings_);
+            ADD_FAILURE() << "no error";
+        } catch (const pelk::EPELKError& error) {
+            EXPECT_EQ(error.code(), row.code);
+        }
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    }
+}
+
+TEST_F(NetworkDiscoveryTest, BadPairsThrowWhenReached) {
+    const ProbePair good = plan_.front();
+    try {
+        discoverHost("127.0.0.7", {good, {"66a", ""}}, settings_);
+        ADD_FAILURE() << "no error";
+    } catch (const pelk::EPELKError& error) {
+        EXPECT_EQ(error.code(), 11);
+        EXPECT_STREQ(error.what(), "Invalid Port Number");
+    }
+    try {
+        discoverHost("127.0.0.7", {{good.port, "HTTPS"}}, settings_);
+        ADD_FAILURE() << "no error";
+    } catch (const pelk::EPELKError& error) {
+        EXPECT_EQ(error.code(), 12);
+        EXPECT_STREQ(error.what(), "Invalid HTTP Protocol/scheme : HTTPS");
+    }
+}
+
+TEST_F(NetworkDiscoveryTest, SchemesOfThePairs) {
+    EXPECT_EQ(defaultDiscoveryPorts(), (ProbePlan{{"664", "https"}, {"623", "http"}}));
+    EXPECT_EQ(discoveryScheme({"664", ""}), "https");
+    EXPECT_EQ(discoveryScheme({"16992", ""}), "http");
+    EXPECT_EQ(discoveryScheme({"664", "http"}), "http");
+}
+
+// A host whose last pair fails with CIM status 1 keeps what its earlier
+// pairs found; the failure is the answer only when nothing was found.
+TEST_F(NetworkDiscoveryTest, LastPairFailureKeepsEarlierRecords) {
+    test::SimulatorNetwork faulty({"127.0.0.7"}, {"--fault-on", "*/Identify=dashsim:Asleep"});
+    ASSERT_NE(faulty.port(), 0);
+    const ProbePair failing{faulty.portText(), "http"};
+
+    const auto found = discoverHost("127.0.0.7", {plan_.front(), failing}, settings_);
+    EXPECT_EQ(hostsOf(found), std::vector<std::string>{"127.0.0.7"});
+    try {
+        discoverHost("127.0.0.7", {failing}, settings_);
+        ADD_FAILURE() << "no error";
+    } catch (const pelk::ECIMError& error) {
+        EXPECT_EQ(error.statusCode(), 1);
+    }
+}
+
+TEST(DiscoveredTargetTest, IdentifyAnswerBecomesTheRecord) {
+    pelk::IdentifyInfo info;
+    info.productVendor = "Vendor";
+    info.dashVersion = "1.2.0";
+    for (std::size_t i = 0; i < info.securityProfiles.size(); ++i) info.securityProfiles[i] = "p" + std::to_string(i);
+    const pelk::DiscoveredTarget full = makeDiscoveredTarget("node-1", {"16992", ""}, info);
+    EXPECT_EQ(full.port.str(), "16992");
+    EXPECT_EQ(full.getProductVendor(), "Vendor");
+    EXPECT_EQ(full.getProtocolVersion(), "");
+    EXPECT_EQ(full.securityProfiles.size(), 10u);
+
+    info.securityProfiles[2].reset();
+    EXPECT_EQ(makeDiscoveredTarget("node-1", {"664", ""}, info).securityProfiles,
+              (std::vector<std::string>{"p0", "p1"}));
+}
+
+}  // namespace
+}  // namespace vantrel
