@@ -2,6 +2,7 @@
 
 #include "commands/TargetPathRun.h"
 #include "commands/TargetTable.h"
+#include "commands/raw/RawCommand.h"
 #include "commands/system/AccountMenu.h"
 #include "commands/system/RolesMenu.h"
 
@@ -14,6 +15,7 @@ void registerCommands(CommandRegistry& registry)
     registry.add({CommandRegistry::kTargetPath, CommandMode::json, executeTargetPath});
     registry.add({"account", CommandMode::text, accountMenu});
     registry.add({"roles", CommandMode::text, rolesMenu});
+    registry.add({"raw", CommandMode::text, doRaw});
 }
 
 }  // namespace vantrel::commands
