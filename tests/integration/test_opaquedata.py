@@ -154,11 +154,16 @@ class OpaqueDataTest(unittest.TestCase):
         result, answer = self.json_words("reassignowner", "Admin")
         self.assertEqual(answer["ErrorMessage"], "Error: Re-assigning  Owner")
         self.assertIn("Invalid User", answer["VerboseMessage"])
+        result, answer = self.json_words("reassignowner", "admin")
+        self.assertEqual(answer["ErrorMessage"], "Reassigning Ownership Successful")
+        self.assertIn("OwnerName                   : admin\n", self.text("-t", TARGET, "show").stdout)
 
         result, answer = self.json_words("assignaccess", "operator", "read", "WRITE")
         self.assertEqual(answer["ErrorMessage"], "Assigning Access Successful", answer)
         rights = run(*login_options(self.port), "raw", "ei", "CIM_AssociatedPrivilege").stdout
         self.assertIn("Activities                = 5 6 \n", rights)
+        granted = self.text("-t", TARGET, "assignaccess", "admin", "Read")
+        self.assertEqual((granted.returncode, granted.stdout.strip()), (0, "Assigning Access Successful"))
         refused = self.text("-t", TARGET, "assignaccess", "operator", "Read/Write")
         self.assertEqual((refused.returncode, refused.stderr), (255, "Invalid: Invalid activities\n\n"))
 
@@ -167,13 +172,20 @@ class OpaqueDataTest(unittest.TestCase):
         self.assertEqual(imported.stdout.strip(), "Data written successfully from URI")
         result, answer = self.json_words("exportfromuri", "1", "3", "http://127.0.0.1/out.bin")
         self.assertEqual(answer["ErrorMessage"], "Data written successfully to URI", answer)
+        result, answer = self.json_words("importfromuri", "0", "1", "http://127.0.0.1/json-in.bin", "truncate")
+        self.assertEqual(answer["ErrorMessage"], "Data written successfully from URI", answer)
+        exported = self.text("-t", TARGET, "exportfromuri", "0", "1", "http://127.0.0.1/text-out.bin")
+        self.assertEqual(exported.stdout.strip(), "Data written successfully to URI")
         with urllib.request.urlopen("http://127.0.0.1:%d/dashsim/opaque-transfers" % self.port) as reply:
             transfers = json.loads(reply.read())
         self.assertEqual([(t["Method"], t["URI"], t["Offset"], t["Length"]) for t in transfers],
-                         [("ImportFromURI", "http://127.0.0.1/in.bin", 0, 2, ),
-                          ("ExportToURI", "http://127.0.0.1/out.bin", 1, 3)])
-        self.assertFalse(transfers[0]["Truncate"])
+                         [("ImportFromURI", "http://127.0.0.1/in.bin", 0, 2),
+                          ("ExportToURI", "http://127.0.0.1/out.bin", 1, 3),
+                          ("ImportFromURI", "http://127.0.0.1/json-in.bin", 0, 1),
+                          ("ExportToURI", "http://127.0.0.1/text-out.bin", 0, 1)])
+        self.assertEqual([transfers[0]["Truncate"], transfers[2]["Truncate"]], [False, True])
         self.assertEqual(transfers[1]["Data"], [0, ord("c"), ord("d")])
+        self.assertEqual(self.json_words("show")[1]["NumberOfBlocks"], 1, "the import truncated")
         short = self.text("-t", TARGET, "importfromuri", "0", "100")
         self.assertEqual((short.returncode, short.stderr), (255, "Invalid : Insufficient arguments\n\n"))
 
