@@ -4,6 +4,7 @@
 #include "commands/TargetTable.h"
 #include "commands/profiles/JsonSoftwareUpdate.h"
 #include "commands/profiles/SoftwareUpdate.h"
+#include "commands/raw/RawCommand.h"
 #include "commands/system/AccountMenu.h"
 #include "commands/system/RolesMenu.h"
 
@@ -18,6 +19,7 @@ void registerCommands(CommandRegistry& registry)
     registry.add({"roles", CommandMode::text, rolesMenu});
     registry.add({"softwareupdate start", CommandMode::text, updateSoftware});
     registry.add({"softwareupdate", CommandMode::json, jsonSoftwareUpdateCommand});
+    registry.add({"raw", CommandMode::text, doRaw});
 }
 
 }  // namespace vantrel::commands

@@ -27,6 +27,7 @@
 #include "commands/network/TelnetTarget.h"
 #include "commands/profiles/BIOSTarget.h"
 #include "commands/profiles/BootConfigTarget.h"
+#include "commands/profiles/OpaqueDataTarget.h"
 #include "commands/profiles/RecordLogTarget.h"
 #include "commands/profiles/RegisteredProfileTarget.h"
 #include "commands/profiles/SoftwareInstallationTargets.h"
@@ -128,7 +129,7 @@ constexpr std::array<TargetRow, kTargetTypeCount> kTargetRows{{
      "USB redirection", printUSBRedirectionHelp, kNotBuiltIn, kNotBuiltIn},
     {24, {"opaquemanagementdata", "OpaqueManagementData",
          {"/DASH/v1/OpaqueManagementDataCollection", "#OpaqueManagementDataCollection.v1_0_0.OpaqueManagementDataCollection", "OpaqueManagementDataCollection", "OpaqueManagementData Collection"}},
-     "Opaque management data", printOpaqueManagementDataHelp, kNotBuiltIn, kNotBuiltIn},
+     "Opaque management data", printOpaqueManagementDataHelp, openOpaqueManagementDataTarget, enumerateOpaqueManagementData},
     {25, {"battery", "Battery",
          {"/DASH/v1/BatteryCollection", "#BatteryCollection.v1_0_0.BatteryCollection", "BatteryCollection", "Battery Collection"}},
      "Battery management", printBatteryHelp, openBatteryTarget, enumerateBatteries},

@@ -49,7 +49,7 @@ Row removePermission() {
             "supported activites and qualifiers seperated by commas (activities,qualifiers)"};
 }
 
-Row lockToken() { return {"locktoken[Optional]", "Token to lock"}; }
+Row lockToken() { return {"locktoken[Optional]", "Token of the lock, in hexadecimal as lock prints it"}; }
 Row offsetToWrite() { return {"offsettowrite", "offset ranges from 0 to maxsize of the opaque"}; }
 Row bytesToWrite() { return {"bytestowrite", "number of bytes to import"}; }
 Row uri(const std::string& description) { return {"URI", description}; }

@@ -18,17 +18,21 @@ void printWithTable(const std::string& usage, const std::vector<Row>& rows, cons
     printExampleSection({example});
 }
 
+// Without it a write or import keeps the data after the bytes it wrote.
+Row truncateAfter() { return {"truncate[Optional]", "drop the data after the bytes written"}; }
+
 void printOpaqueDataUsage(const HelpWords& words, std::size_t index) {
     const std::string& word = words[index];
     if (word == "write") {
-        printWithTable("write <offsettowrite> <datatowrite> <[<locktoken>]",
+        printWithTable("write <offsettowrite> <datatowrite> <[<locktoken>] [truncate]",
                        {{"datatowrite", "data to write in opaque in form of string"},
                         lockToken(),
+                        truncateAfter(),
                         {"offsettowrite", "offset ranges from 0 to maxsize-1 of the opaque"}},
                        "write 0 \"opaquedata\"");
     } else if (word == "importfromuri") {
-        printWithTable("importfromuri <offsettowrite> <bytestowrite> <URI>",
-                       {uri("Import data from the given URI"), bytesToWrite(), offsetToWrite()},
+        printWithTable("importfromuri <offsettowrite> <bytestowrite> <URI> [truncate]",
+                       {uri("Import data from the given URI"), bytesToWrite(), offsetToWrite(), truncateAfter()},
                        "importfromuri 0 \"length of the data to read\" \"Read the data from the given URI\"");
     } else if (word == "read") {
         printWithTable("read <offsettoread> <bytestoread>  <[<locktoken>]",
@@ -42,9 +46,9 @@ void printOpaqueDataUsage(const HelpWords& words, std::size_t index) {
                        std::string("reassignowner ") + helpexamples::kUser);
     } else if (word == "assignaccess") {
         printWithTable("assignaccess <username> <activities>", {opaqueActivities(), userAccount()},
-                       std::string("assignaccess ") + helpexamples::kUser + " Read/Write");
+                       std::string("assignaccess ") + helpexamples::kUser + " read write");
     } else if (word == "lock") {
-        printUsageSection({"lock <true/false>"});
+        printUsageSection({"lock <true/false> [<locktoken>]"});
     } else {
         printWordUsage(words, index);
     }
@@ -59,7 +63,7 @@ void printOpaqueManagementDataAllowedCommands() {
         "importfromuri <offsettowrite> <bytestowrite> <URI>",
         "read <offsettoread> <bytestoread>",
         "exportfromuri <offsettowrite> <bytestowrite> <URI>",
-        "lock <true/false>",
+        "lock <true/false> [<locktoken>]",
         "reassignowner <username>",
         "assignaccess <username> <activities>",
         "delete",

@@ -177,6 +177,12 @@ std::optional<std::uint32_t> readUint32Output(const CCIMArgument& out, const std
                       [](const CMPIData& data) { return CCIMPropertyValue(data, false).validData().asUint32(); });
 }
 
+std::optional<std::uint64_t> readUint64Output(const CCIMArgument& out, const std::string& name)
+{
+    return readOutput(out, name,
+                      [](const CMPIData& data) { return CCIMPropertyValue(data, false).validData().asUint64(); });
+}
+
 bool getUint8ArrayArg(const CCIMArgument& out, const std::string& name, std::vector<std::uint8_t>& bytes)
 {
     try {

@@ -63,6 +63,8 @@ bool getUint8ArrayArg(const CCIMArgument& out, const std::string& name, std::vec
 // The output argument `name` as an unsigned 32-bit value (a decimal text is
 // taken); none when it is missing or unusable.
 std::optional<std::uint32_t> readUint32Output(const CCIMArgument& out, const std::string& name);
+// The same at unsigned 64 bits (a decimal text is taken at its full width).
+std::optional<std::uint64_t> readUint64Output(const CCIMArgument& out, const std::string& name);
 
 // Makes `job` a CIM_ConcreteJob (no client, empty list) over the "Job" output
 // argument: an embedded instance, or a reference whose instance a later

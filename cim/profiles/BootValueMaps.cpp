@@ -77,4 +77,15 @@ std::string changeBootOrderReturnToString(std::uint32_t code)
 
 std::string opaqueDataReturnToString(std::uint32_t code) { return commonReturnText(code); }
 
+std::string opaqueDataJobReturnToString(std::uint32_t code)
+{
+    if (code == 4096) {
+        return "Method Parameters Checked - Job Started";
+    }
+    if (code >= 4097 && code <= 32767) {
+        return "Method Reserved";
+    }
+    return commonReturnText(code);
+}
+
 }  // namespace pelk

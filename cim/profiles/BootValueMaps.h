@@ -19,5 +19,9 @@ std::string bootStringSupportedText(std::uint16_t code);
 std::string setBootConfigRoleReturnToString(std::uint32_t code);
 std::string changeBootOrderReturnToString(std::uint32_t code);
 std::string opaqueDataReturnToString(std::uint32_t code);
+// The opaque data methods that may start a job (Create, Write, ExportToURI,
+// ImportFromURI): 4096 "Method Parameters Checked - Job Started", 4097..32767
+// "Method Reserved".
+std::string opaqueDataJobReturnToString(std::uint32_t code);
 
 }  // namespace pelk

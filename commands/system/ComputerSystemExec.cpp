@@ -195,7 +195,7 @@ int CComputerSystemExec::createOpaqueData(const std::vector<std::string>& words)
     if (words.size() != 4 && words.size() != 5) {
         return printHelp(words);
     }
-    std::int32_t size = 0;
+    std::uint64_t size = 0;
     if (!parseSize(words[3], size)) {
         std::cerr << "Error: Invalid size " << words[3] << "\n";
         return -1;

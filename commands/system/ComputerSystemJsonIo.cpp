@@ -169,7 +169,7 @@ int CComputerSystemJsonIo::doOpaqueData(const std::vector<std::string>& words)
             if (words.size() != 4 && words.size() != 5) {
                 return reportInvalidCommand();
             }
-            std::int32_t size = 0;
+            std::uint64_t size = 0;
             if (!parseSize(words[3], size)) {
                 reportResult(-1, formatInvalidValue("size", words[3]), "");
                 return -1;

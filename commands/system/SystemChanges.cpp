@@ -4,6 +4,8 @@
 #include "cim/core/classes/CIM_AccountManagementService.h"
 #include "cim/profiles/BootControl.h"
 #include "cim/profiles/BootService.h"
+#include "cim/profiles/classes/CIM_OpaqueManagementData.h"
+#include "commands/profiles/OpaqueDataWords.h"
 #include "wsman/PelkError.h"
 
 #include <algorithm>
@@ -106,10 +108,10 @@ BootConfigAdded addSystemBootConfig(const pelk::CIMHandle<pelk::CIM_ComputerSyst
     return BootConfigAdded::added;
 }
 
-void createSystemOpaqueData(const pelk::CIMHandle<pelk::CIM_ComputerSystem>&, const std::string&, std::int32_t,
-                            const std::string&)
+void createSystemOpaqueData(const pelk::CIMHandle<pelk::CIM_ComputerSystem>& system, const std::string& name,
+                            std::uint64_t size, const std::string& storageLocation)
 {
-    throw pelk::EFunctionNotSupported("Create");
+    pelk::CIM_OpaqueManagementData::Create(system, name, size, storageLocation, "");
 }
 
 std::int32_t parseBootInstanceNumber(const std::string& word)
@@ -130,19 +132,13 @@ std::int32_t parseBootInstanceNumber(const std::string& word)
     return static_cast<std::int32_t>(value);
 }
 
-bool parseSize(const std::string& word, std::int32_t& size)
+bool parseSize(const std::string& word, std::uint64_t& size)
 {
-    if (word.empty()) {
-        return false;
+    const std::optional<std::uint64_t> value = parseByteCount(word);
+    if (value) {
+        size = *value;
     }
-    errno = 0;
-    char* end = nullptr;
-    const long value = std::strtol(word.c_str(), &end, 10);
-    if (*end != '\0' || errno == ERANGE || value > INT_MAX || value < INT_MIN) {
-        return false;
-    }
-    size = static_cast<std::int32_t>(value);
-    return true;
+    return value.has_value();
 }
 
 }  // namespace vantrel

@@ -1,8 +1,5 @@
 // The changes of a computer system whose object-layer operations come from
 // other features: account creation, boot configurations and opaque data.
-// Until a feature provides its operation (opaque data),
-// the call raises EFunctionNotSupported with the operation's name, and the
-// commands report it as they report any refused change.
 #pragma once
 
 #include "cim/core/classes/CIM_ComputerSystem.h"
@@ -35,12 +32,15 @@ BootConfigAdded addSystemBootConfig(const pelk::CIMHandle<pelk::CIM_ComputerSyst
 // and 4 "true" for the default and next roles, words 5 on the positions.
 // Nothing when word 2 is not a number (parseBootInstanceNumber).
 std::optional<BootConfigRequest> readBootConfigRequest(const std::vector<std::string>& words);
+// "opaquemanagementdata create": a new element of `size` bytes owned by the
+// connection's user, on the storage extent called `storageLocation` when one
+// is (empty: the service's choice). Failures of the managed system raise.
 void createSystemOpaqueData(const pelk::CIMHandle<pelk::CIM_ComputerSystem>& system, const std::string& name,
-                            std::int32_t size, const std::string& storageLocation);
+                            std::uint64_t size, const std::string& storageLocation);
 
 // The number readers of the change words: digits only, no overflow (-1
-// otherwise); a whole signed decimal within 32 bits.
+// otherwise); a size in bytes, digits only within 64 bits (parseByteCount).
 std::int32_t parseBootInstanceNumber(const std::string& word);
-bool parseSize(const std::string& word, std::int32_t& size);
+bool parseSize(const std::string& word, std::uint64_t& size);
 
 }  // namespace vantrel

@@ -63,6 +63,24 @@ void acquireDefault(Credential& out)
 
 }  // namespace
 
+std::string defaultNegotiatePrincipal()
+{
+    Credential credential;
+    try {
+        acquireDefault(credential);
+    } catch (const std::runtime_error&) {
+        return {};
+    }
+    Name name;
+    OM_uint32 minor = 0;
+    if (gss_inquire_cred(&minor, credential.cred, &name.name, nullptr, nullptr, nullptr) != GSS_S_COMPLETE)
+        return {};
+    Buffer text;
+    if (gss_display_name(&minor, name.name, &text.buffer, nullptr) != GSS_S_COMPLETE)
+        return {};
+    return std::string(static_cast<const char*>(text.buffer.value), text.buffer.length);
+}
+
 std::vector<unsigned char> negotiateInitialToken(const std::string& target, const std::string& user,
                                                  const std::string& domain, Secret password)
 {

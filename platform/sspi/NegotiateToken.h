@@ -17,4 +17,9 @@ namespace platform {
 std::vector<unsigned char> negotiateInitialToken(const std::string& target, const std::string& user,
                                                  const std::string& domain, Secret password);
 
+// The calling user's own Kerberos principal ("user@REALM") from the
+// credential cache, the one Negotiate authenticates as when no user is
+// named; empty when there is no usable credential.
+std::string defaultNegotiatePrincipal();
+
 }  // namespace platform

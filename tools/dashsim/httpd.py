@@ -197,6 +197,8 @@ class Handler(socketserver.StreamRequestHandler):
         path = target.split("?", 1)[0]
         if path == "/dashsim/send-indication":
             return self.control(method, body)
+        if path == "/dashsim/opaque-transfers":
+            return self.transfers(method)
         if path not in ("/wsman", "/wsman-anon/identify"):
             return 404, {}, b""
         if method != "POST":
@@ -222,6 +224,14 @@ class Handler(socketserver.StreamRequestHandler):
         except (ValueError, AttributeError) as exc:
             return 400, {"Content-Type": "text/plain"}, str(exc).encode()
         return 200, {"Content-Type": "application/json"}, json.dumps({"queued": count}).encode()
+
+    def transfers(self, method):
+        """Test hook: GET the opaque data exports and imports received so far (nothing is sent or fetched)."""
+        if method != "GET":
+            return 405, {"Allow": "GET"}, b""
+        with self.server.system.lock:
+            done = list(self.server.system.opaque_transfers)
+        return 200, {"Content-Type": "application/json"}, json.dumps(done).encode()
 
     def head(self, status, extra, body, close):
         lines = ["HTTP/1.1 %d %s" % (status, REASONS.get(status, "Error")), "Server: dashsim",

@@ -486,6 +486,10 @@ def opaque_create(system, service, args, outputs):
                                                               repo.find_class("CIM_OpaqueManagementData")))
     if size == 0 or (limit is not None and used + size > limit):
         return INVALID_PARAMETER
+    owner = args.ref("Owner")
+    owner = must_find(system, owner) if owner is not None else None
+    if owner is not None and not repo.isa(owner.cls, "CIM_Identity"):
+        return INVALID_PARAMETER
     host = hosting_system(system, service)
     n = next(system.counter)
     data = repo.new_instance("CIM_OpaqueManagementData", service.namespace, {
@@ -497,6 +501,9 @@ def opaque_create(system, service, args, outputs):
     if host is not None:
         link(system, service.namespace, "CIM_SystemDevice", GroupComponent=host, PartComponent=data)
     link(system, service.namespace, "CIM_ServiceAffectsElement", AffectingElement=service, AffectedElement=data)
+    if owner is not None:
+        link(system, service.namespace, "CIM_OpaqueManagementDataOwner", Subject=owner, Target=data,
+             Activities=[5, 6], PrivilegeGranted=True)
     outputs.append(("OpaqueManagementData", "ref", data.path()))
     return COMPLETED
 
@@ -533,9 +540,7 @@ def opaque_write(system, service, args, outputs):
     store[offset:offset + len(payload)] = payload
     if truncate:
         del store[offset + len(payload):]
-    data.set("NumberOfBlocks", len(store))
-    data.set("ConsumableBlocks", len(store))
-    data.set("LastAccessed", system.now_text())
+    _opaque_touched(system, data, store)
     return COMPLETED
 
 
@@ -554,6 +559,85 @@ def opaque_lock(system, service, args, outputs):
     if held is None or bytes(args.values("LockToken", "uint8")) != held:
         return INVALID_PARAMETER
     del system.opaque_locks[device]
+    return COMPLETED
+
+
+def _opaque_range(args):
+    offset = args.value("Offset", "uint64", required=True)
+    length = args.value("Length", "uint64", required=True)
+    return offset, length
+
+
+def opaque_export(system, service, args, outputs):
+    """Nothing leaves the machine: the transfer is recorded (see transfers) with the bytes it would send."""
+    data, store = _opaque(system, args)
+    offset, length = _opaque_range(args)
+    uri = args.value("ExportURI", "string", required=True)
+    if offset + length > len(store):
+        return INVALID_PARAMETER
+    system.opaque_transfers.append({"Method": "ExportToURI", "DeviceID": data.get("DeviceID"), "URI": uri,
+                                    "Offset": offset, "Length": length,
+                                    "Data": list(store[offset:offset + length])})
+    outputs.append(("Length", "uint64", length))
+    return COMPLETED
+
+
+def opaque_import(system, service, args, outputs):
+    """Nothing is fetched: the transfer is recorded and the range is filled with zero bytes."""
+    data, store = _opaque(system, args)
+    offset, length = _opaque_range(args)
+    uri = args.value("ImportURI", "string", required=True)
+    truncate = args.value("Truncate", "boolean") or False
+    held = system.opaque_locks.get(data.get("DeviceID"))
+    if held is not None and held != bytes(args.values("LockToken", "uint8")):
+        return IN_USE
+    if offset > len(store) or offset + length > (data.get("MaxSize") or 0):
+        return INVALID_PARAMETER
+    system.opaque_transfers.append({"Method": "ImportFromURI", "DeviceID": data.get("DeviceID"), "URI": uri,
+                                    "Offset": offset, "Length": length, "Truncate": truncate})
+    store[offset:offset + length] = bytes(length)
+    if truncate:
+        del store[offset + length:]
+    _opaque_touched(system, data, store)
+    outputs.append(("Length", "uint64", length))
+    return COMPLETED
+
+
+def _opaque_touched(system, data, store):
+    data.set("NumberOfBlocks", len(store))
+    data.set("ConsumableBlocks", len(store))
+    data.set("LastAccessed", system.now_text())
+
+
+def _identity(system, args, name):
+    identity = must_find(system, args.ref(name, required=True))
+    if not system.repo.isa(identity.cls, "CIM_Identity"):
+        raise BadArgument("%s is not an identity" % name)
+    return identity
+
+
+def opaque_reassign_ownership(system, service, args, outputs):
+    data, _store = _opaque(system, args)
+    owner = _identity(system, args, "NewOwner")
+    for assoc, _i in associated(system, data, "CIM_OpaqueManagementDataOwner", "Target", "Subject"):
+        system.repo.remove(assoc)
+    link(system, data.namespace, "CIM_OpaqueManagementDataOwner", Subject=owner, Target=data, Activities=[5, 6],
+         PrivilegeGranted=True)
+    return COMPLETED
+
+
+def opaque_assign_access(system, service, args, outputs):
+    """The identity's rights on the element: one CIM_AssociatedPrivilege whose Activities are replaced."""
+    data, _store = _opaque(system, args)
+    identity = _identity(system, args, "Identity")
+    activities = args.values("Activities", "uint16")
+    if not activities or any(a not in (5, 6) for a in activities):
+        return INVALID_PARAMETER
+    for assoc, target in associated(system, identity, "CIM_AssociatedPrivilege", "Subject", "Target"):
+        if target is data and assoc.cls.name == "CIM_AssociatedPrivilege":
+            system.repo.remove(assoc)
+    link(system, data.namespace, "CIM_AssociatedPrivilege", Subject=identity, Target=data,
+         Activities=sorted(set(activities)), PrivilegeGranted=True)
     return COMPLETED
 
 
@@ -589,8 +673,12 @@ TABLE = {
     ("cim_rolebasedauthorizationservice", "assignroles"): assign_roles,
     ("cim_rolebasedauthorizationservice", "modifyrole"): modify_role,
     ("cim_opaquemanagementdataservice", "create"): opaque_create,
-    ("cim_opaquemanagementdataservice", "readdata"): opaque_read,
-    ("cim_opaquemanagementdataservice", "writedata"): opaque_write,
+    ("cim_opaquemanagementdataservice", "read"): opaque_read,
+    ("cim_opaquemanagementdataservice", "write"): opaque_write,
     ("cim_opaquemanagementdataservice", "lock"): opaque_lock,
+    ("cim_opaquemanagementdataservice", "exporttouri"): opaque_export,
+    ("cim_opaquemanagementdataservice", "importfromuri"): opaque_import,
+    ("cim_opaquemanagementdataservice", "reassignownership"): opaque_reassign_ownership,
+    ("cim_opaquemanagementdataservice", "assignaccess"): opaque_assign_access,
     ("cim_softwareinstallationservice", "installfromuri"): install_from_uri,
 }

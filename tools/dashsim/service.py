@@ -39,6 +39,7 @@ class System:
         self.secrets = Secrets()
         self.opaque = {}               # opaque data DeviceID -> bytes
         self.opaque_locks = {}         # opaque data DeviceID -> lock token
+        self.opaque_transfers = []     # ExportToURI/ImportFromURI calls, as received
         systems = repo.instances(repo.default_namespace_for(repo.find_class("CIM_ComputerSystem")),
                                  repo.find_class("CIM_ComputerSystem"))
         self.system_name = systems[0].get("Name") if systems else "dashsim"

@@ -136,7 +136,15 @@ CMPIStatus wsmanModifyInstance(NativeClient* client, const CMPIObjectPath* path,
     }
     try {
         RequestOptions options = pathOptions(*path, true);
-        instanceToRequestProperties(*instance, options);
+        // Arrays go out one element each and nil values as nil, as a single
+        // property write sends them; the text of a whole array is no value.
+        const CMPICount count = instance->getPropertyCount();
+        for (CMPICount i = 0; i < count; ++i) {
+            std::string name;
+            const CMPIData data = instance->getPropertyAt(i, &name);
+            const bool isNull = (data.state & CMPI_nullValue) != 0;
+            addPropertyValues(options, name.c_str(), isNull ? nullptr : &data.value, data.type);
+        }
         return getAndPut(*client, operationResourceUri(*path), options);
     } catch (const std::bad_alloc&) {
         return CMPIStatus{CMPI_RC_ERR_FAILED, kAllocationFailedText};

@@ -41,7 +41,8 @@ TEST(TargetTable, OnlyTheBuiltTargetsHaveStepsInTheCommandTree) {
                                               "software", "upgradablesoftware", "softwareinstallationservice",
                                               "softwareinstallationservicecapabilities",
                                               "dhcpclient", "dnsclient", "ipinterface", "ipconfiguration", "ssh",
-                                              "telnet"};
+                                              "telnet",
+                                              "opaquemanagementdata"};
     for (const TargetRow& row : targetTable()) {
         SCOPED_TRACE(std::string(row.vocabulary.word));
         const bool isBuilt = built.count(row.vocabulary.word) != 0;

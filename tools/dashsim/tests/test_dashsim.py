@@ -13,6 +13,7 @@ import tempfile
 import threading
 import time
 import unittest
+import urllib.request
 import xml.etree.ElementTree as ET
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -458,15 +459,42 @@ class MethodTests(SimTestCase):
         out = call("Lock", "<p:Lock>true</p:Lock>")
         self.assertEqual(prop(out, "ReturnValue"), "0")
         token = "".join("<p:LockToken>%s</p:LockToken>" % c.text for c in out if c.tag.endswith("}LockToken"))
-        self.assertEqual(prop(call("WriteData", "<p:Offset>0</p:Offset>" + data), "ReturnValue"), "6")
-        self.assertEqual(prop(call("WriteData", "<p:Offset>0</p:Offset>" + data + token), "ReturnValue"), "0")
+        self.assertEqual(prop(call("Write", "<p:Offset>0</p:Offset>" + data), "ReturnValue"), "6")
+        self.assertEqual(prop(call("Write", "<p:Offset>0</p:Offset>" + data + token), "ReturnValue"), "0")
         self.assertEqual(prop(call("Lock", "<p:Lock>false</p:Lock>" + token), "ReturnValue"), "0")
-        out = call("ReadData", "<p:Offset>1</p:Offset><p:Length>3</p:Length>")
+        out = call("Read", "<p:Offset>1</p:Offset><p:Length>3</p:Length>")
         self.assertEqual(bytes(int(c.text) for c in out if c.tag.endswith("}Data")), b"ell")
-        self.assertEqual(prop(call("ReadData", "<p:Offset>4</p:Offset><p:Length>3</p:Length>"), "ReturnValue"), "5")
+        self.assertEqual(prop(call("Read", "<p:Offset>4</p:Offset><p:Length>3</p:Length>"), "ReturnValue"), "5")
         _s, _root, out = invoke(self.client, "CIM_OpaqueManagementDataService", "Create", svc,
                                 "<p:MaxSize>100</p:MaxSize><p:ElementName>notes</p:ElementName>")
         self.assertEqual(prop(out, "ReturnValue"), "0")
+
+    def test_opaque_data_owner_access_and_transfers(self):
+        svc = service_keys("CIM_OpaqueManagementDataService", "OpaqueManagementDataService")
+        omd = {"CreationClassName": "CIM_OpaqueManagementData", "DeviceID": "OMD:Inventory",
+               "SystemCreationClassName": "CIM_ComputerSystem", "SystemName": SYS}
+        ref = epr_xml(BASE + "CIM_OpaqueManagementData", omd, tag="p:OpaqueManagementData")
+
+        def operator(tag):
+            return epr_xml(BASE + "CIM_Identity", {"InstanceID": "DASHSIM:Identity:1"}, tag="p:" + tag)
+
+        def call(method, params):
+            _s, _root, out = invoke(self.client, "CIM_OpaqueManagementDataService", method, svc, ref + params)
+            return prop(out, "ReturnValue")
+        self.assertEqual(call("ReassignOwnership", operator("NewOwner")), "0")
+        self.assertEqual(call("AssignAccess", operator("Identity") + "<p:Activities>5</p:Activities>"), "0")
+        self.assertEqual(call("AssignAccess", operator("Identity") + "<p:Activities>9</p:Activities>"), "5")
+        range_ = "<p:Offset>0</p:Offset><p:Length>2</p:Length>"
+        self.assertEqual(call("ImportFromURI", range_ + "<p:ImportURI>http://127.0.0.1/in</p:ImportURI>"), "0")
+        self.assertEqual(call("ExportToURI", range_ + "<p:ExportURI>http://127.0.0.1/out</p:ExportURI>"), "0")
+        with urllib.request.urlopen("http://127.0.0.1:%d/dashsim/opaque-transfers" % self.sim.port) as reply:
+            done = json.loads(reply.read())
+        self.assertEqual([(t["Method"], t["URI"]) for t in done],
+                         [("ImportFromURI", "http://127.0.0.1/in"), ("ExportToURI", "http://127.0.0.1/out")])
+        self.assertEqual(done[1]["Data"], [0, 0])
+        owners, _n = enumerate_all(self.client, BASE + "CIM_OpaqueManagementDataOwner")
+        subjects = [o.find(".//wsman:Selector[@Name='InstanceID']", NS).text for o in owners]
+        self.assertEqual(subjects, ["DASHSIM:Identity:1"])
 
     def test_install_from_uri_job(self):
         svc = service_keys("CIM_SoftwareInstallationService", "SoftwareInstallationService")

@@ -1,0 +1,100 @@
+"""The raw command against the simulator: names and instances of a class,
+one instance by its selectors, a property changed and read back, methods
+invoked with inline arguments and from an argument file (a reference as an
+endpoint reference), and the words refused before anything is sent."""
+import os
+import re
+import tempfile
+import unittest
+
+from dashsim_run import login_options, simulator
+from vantrel_run import run
+
+SYSTEM = "CIM_ComputerSystem?CreationClassName=CIM_ComputerSystem,Name=DASH-DESKTOP-01"
+POWER_SERVICE = ("CIM_PowerManagementService?CreationClassName=CIM_PowerManagementService,"
+                 "Name=PowerManagementService,SystemCreationClassName=CIM_ComputerSystem,SystemName=DASH-DESKTOP-01")
+SYSTEM_EPR = ("<wsa:Address>http://schemas.xmlsoap.org/ws/2004/08/addressing/role/anonymous</wsa:Address>"
+              "<wsa:ReferenceParameters><wsman:ResourceURI>"
+              "http://schemas.dmtf.org/wbem/wscim/1/cim-schema/2/CIM_ComputerSystem</wsman:ResourceURI>"
+              "<wsman:SelectorSet><wsman:Selector Name=\"CreationClassName\">CIM_ComputerSystem</wsman:Selector>"
+              "<wsman:Selector Name=\"Name\">DASH-DESKTOP-01</wsman:Selector></wsman:SelectorSet>"
+              "</wsa:ReferenceParameters>")
+
+
+class RawTest(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(self.tmp.cleanup)
+        context = simulator()
+        self.port = context.__enter__()
+        self.addCleanup(context.__exit__, None, None, None)
+
+    def raw(self, *words):
+        return run(*login_options(self.port), "raw", *words)
+
+    def power_state(self):
+        listing = self.raw("ei", "CIM_AssociatedPowerManagementService").stdout
+        return re.search(r"\tPowerState +(= .*)", listing).group(1)
+
+    def test_listings_and_property_change(self):
+        names = self.raw("ein", "CIM_ComputerSystem")
+        self.assertEqual(names.returncode, 0, names.stderr)
+        self.assertIn("Instance 0 :\n\tResourceURI               = "
+                      "http://schemas.dmtf.org/wbem/wscim/1/cim-schema/2/CIM_ComputerSystem\n\tKeys :\n", names.stdout)
+        self.assertIn("\tName                      = DASH-DESKTOP-01\n", names.stdout)
+        instances = self.raw("ei", "CIM_ComputerSystem", "root/cimv2")
+        self.assertEqual(instances.returncode, 0, instances.stderr)
+        self.assertIn("Instance 1 :\n\tProperties :\n", instances.stdout)
+        self.assertIn("\tIdentifyingDescriptions   = CIM:GUID CIM:Model:SerialNumber \n", instances.stdout,
+                      "arrays: each element and a blank")
+
+        shown = self.raw("gi", SYSTEM)
+        self.assertEqual(shown.returncode, 0, shown.stderr)
+        self.assertTrue(shown.stdout.lstrip("\n").startswith("properties :\n\tProperties :\n"), shown.stdout)
+        self.assertIn("\tElementName               = Office desktop 01\n", shown.stdout)
+
+        changed = self.raw("si", SYSTEM, "ElementName=Front desk,PrimaryOwnerName=Reception")
+        self.assertEqual((changed.returncode, changed.stdout.strip(), changed.stderr), (0, "", ""))
+        shown = self.raw("gi", SYSTEM).stdout
+        self.assertIn("\tElementName               = Front desk\n", shown)
+        self.assertIn("\tPrimaryOwnerName          = Reception\n", shown)
+        self.assertIn("\tAvailableRequestedStates  = 2 3 11 \n", shown, "the other properties stay")
+
+    def test_invoke_inline_and_from_a_file(self):
+        path = os.path.join(self.tmp.name, "args.txt")
+        with open(path, "w") as f:
+            f.write("PowerState=8\nManagedElement=" + SYSTEM_EPR + "\n")
+        invoked = self.raw("im", POWER_SERVICE, "RequestPowerStateChange", path)
+        self.assertEqual(invoked.returncode, 0, invoked.stderr)
+        self.assertEqual(invoked.stdout.strip(), "Invoke method return with status : 0")
+        self.assertEqual(self.power_state().split("= ")[1], "8")
+
+        # No ManagedElement: the service answers 5, which is a failure.
+        refused = self.raw("im", POWER_SERVICE, "RequestPowerStateChange", "PowerState=2")
+        self.assertEqual(refused.returncode, 255)
+        self.assertEqual(refused.stdout.strip(), "Invoke method return with status : 5")
+        self.assertIn("Error: Method returned status 5", refused.stderr)
+        self.assertEqual(self.power_state().split("= ")[1], "8")
+
+    def test_refused_words_send_nothing(self):
+        cases = [
+            (["gi", "CIM_ComputerSystem?a,b=c"], "Invalid selector 'a'. Expected: name=value\n"),
+            (["gi", SYSTEM + ",,Other=1"], "Invalid selector ''. Expected: name=value\n"),
+            (["si", SYSTEM, "ElementName"], "Invalid property assignment 'ElementName'. Expected: name=value\n"),
+            (["im", POWER_SERVICE, "RequestPowerStateChange", "nofile"],
+             "Invalid argument format 'nofile'. Expected: name=value\n"),
+        ]
+        for words, message in cases:
+            with self.subTest(words=words):
+                result = self.raw(*words)
+                self.assertEqual((result.returncode, result.stderr), (255, message))
+        self.assertEqual(self.power_state().split("= ")[1], "2", "nothing was invoked")
+        for words in ([], ["list"], ["EIN", "X"], ["gi"], ["im", POWER_SERVICE, "Other"]):
+            with self.subTest(words=words):
+                result = self.raw(*words)
+                self.assertEqual(result.returncode, 255)
+                self.assertRegex(result.stdout, "Allowed commands:|Usage:", "the raw help")
+
+
+if __name__ == "__main__":
+    unittest.main()
