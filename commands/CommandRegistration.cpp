@@ -2,6 +2,8 @@
 
 #include "commands/TargetPathRun.h"
 #include "commands/TargetTable.h"
+#include "commands/events/IndicationCommand.h"
+#include "commands/events/IndicationJsonCommand.h"
 #include "commands/system/AccountMenu.h"
 #include "commands/system/RolesMenu.h"
 
@@ -14,6 +16,8 @@ void registerCommands(CommandRegistry& registry)
     registry.add({CommandRegistry::kTargetPath, CommandMode::json, executeTargetPath});
     registry.add({"account", CommandMode::text, accountMenu});
     registry.add({"roles", CommandMode::text, rolesMenu});
+    registry.add({"indication", CommandMode::text, doIndication});
+    registry.add({"indication", CommandMode::json, jsonIndicationCommand});
 }
 
 }  // namespace vantrel::commands

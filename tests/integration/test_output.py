@@ -80,7 +80,6 @@ class TextModeTest(WithSimulator):
             ["-h", "127.0.0.1", "textredirection", "connect"],
             ["-h", "127.0.0.1", "usbredirection", "disconnect"],
             ["-h", "127.0.0.1", "softwareupdate", "start"],
-            ["-h", "127.0.0.1", "indication", "renew"],
             ["-h", "127.0.0.1", "PowerScheduler", "add"],
             ["listenevents"],
         ]

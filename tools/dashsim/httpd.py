@@ -197,6 +197,8 @@ class Handler(socketserver.StreamRequestHandler):
         path = target.split("?", 1)[0]
         if path == "/dashsim/send-indication":
             return self.control(method, body)
+        if path == "/dashsim/subscriptions":
+            return self.subscriptions(method)
         if path not in ("/wsman", "/wsman-anon/identify"):
             return 404, {}, b""
         if method != "POST":
@@ -222,6 +224,13 @@ class Handler(socketserver.StreamRequestHandler):
         except (ValueError, AttributeError) as exc:
             return 400, {"Content-Type": "text/plain"}, str(exc).encode()
         return 200, {"Content-Type": "application/json"}, json.dumps({"queued": count}).encode()
+
+    def subscriptions(self, method):
+        """Test hook: GET the active subscriptions as JSON (identifier, notifyTo, expiresIn seconds)."""
+        if method != "GET":
+            return 405, {"Allow": "GET"}, b""
+        listing = self.server.system.events.listing()
+        return 200, {"Content-Type": "application/json"}, json.dumps(listing).encode()
 
     def head(self, status, extra, body, close):
         lines = ["HTTP/1.1 %d %s" % (status, REASONS.get(status, "Error")), "Server: dashsim",

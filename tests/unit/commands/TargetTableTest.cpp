@@ -36,7 +36,9 @@ TEST(TargetTable, OnlyTheBuiltTargetsHaveStepsInTheCommandTree) {
                                               "fan", "powersupply", "sensor", "asset", "bios",
                                               "memory", "battery", "physicalcomputersystemview",
                                               "recordlog", "logentry", "indicatorled",
-                                              "operatingsystem", "pcidevice", "platformwatchdog", "serviceprocessor"};
+                                              "operatingsystem", "pcidevice", "platformwatchdog", "serviceprocessor",
+                                              "indicationfilter", "filtercollection", "alertdestination",
+                                              "indicationsubscription"};
     for (const TargetRow& row : targetTable()) {
         SCOPED_TRACE(std::string(row.vocabulary.word));
         const bool isBuilt = built.count(row.vocabulary.word) != 0;
