@@ -6,6 +6,7 @@
 #include "cim/services/classes/CIM_AbstractIndicationSubscription.h"
 #include "commands/events/IndicationDialogue.h"
 #include "commands/events/IndicationListings.h"
+#include "commands/hardware/SensorWords.h"
 #include "core/CommandContext.h"
 #include "help/Help.h"
 
@@ -14,9 +15,9 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
-#include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace vantrel {
 
@@ -79,7 +80,7 @@ pelk::SubscriptionRequest subscriptionRequest(const IndicationWords& words, std:
 template <class T>
 int subscribeThroughInstance(const IndicationWords& words)
 {
-    const std::optional<std::int32_t> n = readIndicationInstance(words[5]);
+    const std::optional<std::int32_t> n = parseWholeInt32(words[5]);
     if (!n) {
         std::cerr << "Error : Invalid Filter instance\n";
         return -1;
@@ -126,7 +127,7 @@ int createCollectionFilter(const IndicationWords& words)
     std::size_t start = 0;
     while (start <= words[3].size()) {
         const std::size_t comma = std::min(words[3].find(',', start), words[3].size());
-        const std::optional<std::int32_t> n = readIndicationInstance(words[3].substr(start, comma - start));
+        const std::optional<std::int32_t> n = parseWholeInt32(words[3].substr(start, comma - start));
         if (!n) {
             std::cerr << "Error : Invalid Filter instance\n";
             return -1;
@@ -192,7 +193,7 @@ std::optional<std::int32_t> readListedNumber(const std::string& word)
     if (word.empty() || word.find_first_not_of("0123456789") != std::string::npos) {
         return std::nullopt;
     }
-    return readIndicationInstance(word);
+    return parseWholeInt32(word);
 }
 
 // unsubscribe and renew: list, ask for a number, change that subscription.
@@ -270,25 +271,7 @@ bool indicationVerbose()
 
 std::uint16_t lookupDeliveryMode(const std::string& word)
 {
-    static const std::map<std::string, std::uint16_t> modes = {
-        {"push", 0}, {"pushack", 1}, {"pushbatch", 2}, {"pull", 3}};
-    const auto found = modes.find(word);
-    return found == modes.end() ? 0 : found->second;
-}
-
-std::optional<std::int32_t> readIndicationInstance(const std::string& word)
-{
-    if (word.empty()) {
-        return std::nullopt;
-    }
-    errno = 0;
-    char* end = nullptr;
-    const long value = std::strtol(word.c_str(), &end, 10);
-    if (end == word.c_str() || *end != '\0' || errno == ERANGE || value < std::numeric_limits<std::int32_t>::min() ||
-        value > std::numeric_limits<std::int32_t>::max()) {
-        return std::nullopt;
-    }
-    return static_cast<std::int32_t>(value);
+    return static_cast<std::uint16_t>(deliveryModeFor(word).value_or(0));
 }
 
 void applySubscriptionSettings(pelk::SubscriptionRequest& request, const IndicationWords& words, std::size_t start)

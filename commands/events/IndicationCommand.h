@@ -6,7 +6,6 @@
 #include "cim/services/SubscriptionRequest.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,10 +23,6 @@ std::uint16_t lookupDeliveryMode(const std::string& word);
 // bookmarks, heartbeat, retry count); "NULL" or a missing word leaves a
 // setting unset.
 void applySubscriptionSettings(pelk::SubscriptionRequest& request, const IndicationWords& words, std::size_t start);
-
-// An instance number word: a whole signed 32-bit decimal (leading blanks and
-// one sign allowed); none when it is not.
-std::optional<std::int32_t> readIndicationInstance(const std::string& word);
 
 // Whether the last run of the command asked for verbose output.
 bool indicationVerbose();

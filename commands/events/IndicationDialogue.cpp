@@ -6,13 +6,13 @@
 #include "cim/services/InteropClasses.h"
 #include "commands/events/IndicationCommand.h"
 #include "commands/events/IndicationListings.h"
+#include "commands/system/MenuInput.h"
 #include "core/CommandContext.h"
 
 #include <algorithm>
 #include <cctype>
 #include <exception>
 #include <iostream>
-#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -25,27 +25,17 @@ namespace {
 constexpr const char* kAllClassesUri = "http://schemas.dmtf.org/wbem/wscim/1/*";
 constexpr const char* kInstancePrompt = "\n\n Choose valid instance number from the above list : ";
 
-void prompt(const char* text)
-{
-    std::cout << text << std::flush;
-}
-
-void dropRestOfLine()
-{
-    std::cin.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-}
-
 // A number typed at a menu; none for anything else (or at the end of input).
 std::optional<int> readChoice()
 {
     int choice = 0;
     if (std::cin >> choice) {
-        dropRestOfLine();
+        discardRestOfLine();
         return choice;
     }
     if (!std::cin.eof()) {
         std::cin.clear();
-        dropRestOfLine();
+        discardRestOfLine();
     }
     return std::nullopt;
 }
@@ -54,7 +44,7 @@ std::string readWord()
 {
     std::string word;
     if (std::cin >> word) {
-        dropRestOfLine();
+        discardRestOfLine();
     }
     return word;
 }
@@ -84,15 +74,15 @@ bool allLetters(const std::string& text)
 
 std::string promptDeliveryMode()
 {
-    prompt("\n DELIVERY MODES [Mandatory]:\n\t [1]. Push\n\t [2]. PushWithAck\n\t [3]. Batch\n\t [4]. Pull");
-    prompt("\n\n\t Choose Mode [1] :");
+    say("\n DELIVERY MODES [Mandatory]:\n\t [1]. Push\n\t [2]. PushWithAck\n\t [3]. Batch\n\t [4]. Pull");
+    say("\n\n\t Choose Mode [1] :");
     static const char* const kModes[] = {"push", "pushack", "pushbatch", "pull"};
     const std::optional<int> choice = readChoice();
     if (!choice) {
         return "push";
     }
     if (*choice < 1 || *choice > 4) {
-        prompt("\n No (or) invalid option selected. Using PUSH as default mode.");
+        say("\n No (or) invalid option selected. Using PUSH as default mode.");
         return "push";
     }
     return kModes[*choice - 1];
@@ -100,7 +90,7 @@ std::string promptDeliveryMode()
 
 int promptInstanceNumber(IndicationWords& words)
 {
-    prompt(kInstancePrompt);
+    say(kInstancePrompt);
     const std::string answer = readWord();
     if (!allDigits(answer)) {
         std::cerr << "\n\n Invalid instance number.\n";
@@ -113,22 +103,22 @@ int promptInstanceNumber(IndicationWords& words)
 int promptDynamicSubscription(IndicationWords& words)
 {
     words[1] = "dynamicsubscribe";
-    prompt("\n\n Query Language Type [CQL/WQL]: ");
+    say("\n\n Query Language Type [CQL/WQL]: ");
     const std::string language = readWord();
     if (allLetters(language)) {
         words.push_back(language);
     } else {
-        prompt("\n\n\t No (or) invalid query language opted. Using CQL as default.");
+        say("\n\n\t No (or) invalid query language opted. Using CQL as default.");
         words.push_back("CQL");
     }
-    prompt("\n\n Query [Mandatory]: ");
+    say("\n\n Query [Mandatory]: ");
     const std::string query = readLine();
     if (query.size() < 5) {
-        prompt("\n\n\t[Error] Invalid query entered.");
+        say("\n\n\t[Error] Invalid query entered.");
         return -1;
     }
     words.push_back(query);
-    prompt("\n\n Resource URI [Optional]: ");
+    say("\n\n Resource URI [Optional]: ");
     const std::string uri = readLine();
     words.push_back(uri.empty() ? kAllClassesUri : uri);
     return 0;
@@ -136,7 +126,7 @@ int promptDynamicSubscription(IndicationWords& words)
 
 void reportListingFailure(const char* message, const std::exception& error)
 {
-    prompt(message);
+    say(message);
     if (indicationVerbose()) {
         std::cerr << "Error: " << error.what();
     }
@@ -145,7 +135,7 @@ void reportListingFailure(const char* message, const std::exception& error)
 int promptStaticSubscription(IndicationWords& words)
 {
     words[1] = "staticsubscribe";
-    prompt("\n\n Requesting for filters. Please wait.....");
+    say("\n\n Requesting for filters. Please wait.....");
     try {
         printIndicationFilters();
     } catch (const std::exception& error) {
@@ -158,7 +148,7 @@ int promptStaticSubscription(IndicationWords& words)
 int promptCollectionSubscription(IndicationWords& words, std::vector<pelk::CIM_FilterCollection>& collections)
 {
     words[1] = "collectionsubscribe";
-    prompt("\n\n Requesting for filter collections. Please wait.....");
+    say("\n\n Requesting for filter collections. Please wait.....");
     try {
         pelk::IClient* client = &CommandContext::instance().getConnection();
         for (auto cursor = pelk::enumerateInterop<pelk::CIM_FilterCollection>(client); !cursor.isEnd();
@@ -180,9 +170,9 @@ bool promptFilterType(IndicationWords& words)
     const std::size_t base = words.size();
     for (;;) {
         words.resize(base);
-        prompt("\n\n FILTER TYPES [Mandatory]:\n\t [1]. Dynamic Filter (Through CQL/WQL Query)"
+        say("\n\n FILTER TYPES [Mandatory]:\n\t [1]. Dynamic Filter (Through CQL/WQL Query)"
                "\n\t [2]. Static Filter\n\t [3]. Filter Collection");
-        prompt("\n\n\t Choose the type of filter subscription [1/2/3]: ");
+        say("\n\n\t Choose the type of filter subscription [1/2/3]: ");
         const std::optional<int> choice = readChoice();
         if (choice == 1) {
             return promptDynamicSubscription(words) == 0;
@@ -206,20 +196,20 @@ bool promptFilterType(IndicationWords& words)
 
 void promptDeliveryOptions(IndicationWords& words)
 {
-    prompt("\n\n EndTo URI [Default - Delivered to NotifyTo URI]:");
+    say("\n\n EndTo URI [Default - Delivered to NotifyTo URI]:");
     words.push_back(lineOrAbsent(readLine()));
-    prompt("\n\n Encode type [Optional] :\n\t 1. UTF-8\n\t 2. UTF-16\n\n\t Choose the type [1/2] :");
+    say("\n\n Encode type [Optional] :\n\t 1. UTF-8\n\t 2. UTF-16\n\n\t Choose the type [1/2] :");
     const std::optional<int> encoding = readChoice();
     words.push_back(encoding == 1 ? "UTF-8" : (encoding == 2 ? "UTF-16" : "NULL"));
-    prompt("\n\n Locale (Ex: ln-en) [Optional] :");
+    say("\n\n Locale (Ex: ln-en) [Optional] :");
     words.push_back(lineOrAbsent(readLine()));
-    prompt("\n\n Request BookMarks [Y/N] [Optional] :");
+    say("\n\n Request BookMarks [Y/N] [Optional] :");
     const std::string bookmarks = readLine();
     words.push_back(!bookmarks.empty() && (bookmarks[0] == 'Y' || bookmarks[0] == 'y') ? "YES" : "NULL");
-    prompt("\n\n Heartbeat Interval in seconds [Optional] :");
+    say("\n\n Heartbeat Interval in seconds [Optional] :");
     const std::string heartbeat = readLine();
     words.push_back(!heartbeat.empty() && allDigits(heartbeat) ? "PT" + heartbeat + "S" : "NULL");
-    prompt("\n\n Connection Retry Count [Optional] :");
+    say("\n\n Connection Retry Count [Optional] :");
     const std::string retries = readLine();
     words.push_back(!retries.empty() && allDigits(retries) ? retries : "NULL");
 }
@@ -230,22 +220,22 @@ int promptSubscribe()
 {
     CommandContext& context = CommandContext::current();
     IndicationWords words{context.words.front()};
-    prompt("\n\n Notification URI [Mandatory]:");
+    say("\n\n Notification URI [Mandatory]:");
     const std::string notifyTo = readLine();
     if (notifyTo.empty()) {
-        prompt("\n\n [ERROR] : Cannot proceed as the Notification URI is empty or invalid.");
+        say("\n\n [ERROR] : Cannot proceed as the Notification URI is empty or invalid.");
         return -1;
     }
     words.push_back("");
     words.push_back(notifyTo);
     words.push_back(promptDeliveryMode());
-    prompt("\n\n Expiration Time [Optional] :");
+    say("\n\n Expiration Time [Optional] :");
     words.push_back(lineOrAbsent(readLine()));
     if (!promptFilterType(words)) {
         return -1;
     }
     promptDeliveryOptions(words);
-    prompt("\n\nPerforming subscription. Please wait...\n\n");
+    say("\n\nPerforming subscription. Please wait...\n\n");
     static const std::map<std::string, int (*)(const IndicationWords&)> kSubscribeForms = {
         {"collectionsubscribe", collectionSubscribe},
         {"staticsubscribe", staticSubscribe},

@@ -1,4 +1,4 @@
-// The indication command's words: delivery modes, instance numbers and the
+// The indication command's words: delivery modes and the
 // optional settings words of the subscribe forms; and the subscription
 // record's texts and full-width counts.
 #include "commands/events/IndicationCommand.h"
@@ -11,17 +11,12 @@
 namespace vantrel {
 namespace {
 
-TEST(IndicationCommandTest, DeliveryModesAndInstanceNumbers)
+TEST(IndicationCommandTest, DeliveryModesOutsideTheTableArePush)
 {
     EXPECT_EQ(lookupDeliveryMode("pushack"), 1);
     EXPECT_EQ(lookupDeliveryMode("pull"), 3);
     EXPECT_EQ(lookupDeliveryMode("PULL"), 0);
     EXPECT_EQ(lookupDeliveryMode("other"), 0);
-    EXPECT_EQ(readIndicationInstance("01"), 1);
-    EXPECT_EQ(readIndicationInstance(" -1"), -1);
-    EXPECT_EQ(readIndicationInstance("1a"), std::nullopt);
-    EXPECT_EQ(readIndicationInstance(""), std::nullopt);
-    EXPECT_EQ(readIndicationInstance("2147483648"), std::nullopt);
 }
 
 struct IndicationSettingsCase {
