@@ -5,6 +5,8 @@
 #include "commands/profiles/JsonSoftwareUpdate.h"
 #include "commands/profiles/SoftwareUpdate.h"
 #include "commands/raw/RawCommand.h"
+#include "commands/indications/IndicationCommand.h"
+#include "commands/indications/IndicationJsonCommand.h"
 #include "commands/system/AccountMenu.h"
 #include "commands/system/RolesMenu.h"
 
@@ -20,6 +22,8 @@ void registerCommands(CommandRegistry& registry)
     registry.add({"softwareupdate start", CommandMode::text, updateSoftware});
     registry.add({"softwareupdate", CommandMode::json, jsonSoftwareUpdateCommand});
     registry.add({"raw", CommandMode::text, doRaw});
+    registry.add({"indication", CommandMode::text, doIndication});
+    registry.add({"indication", CommandMode::json, jsonIndicationCommand});
 }
 
 }  // namespace vantrel::commands

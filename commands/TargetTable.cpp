@@ -6,6 +6,7 @@
 #include "cim/core/AccountInfo.h"
 #include "cim/core/RoleInfo.h"
 #include "commands/InstanceTarget.h"
+#include "commands/indications/IndicationTargets.h"
 #include "commands/hardware/BatteryTarget.h"
 #include "commands/hardware/FanTarget.h"
 #include "commands/hardware/IndicatorLEDTarget.h"
@@ -157,16 +158,16 @@ constexpr std::array<TargetRow, kTargetTypeCount> kTargetRows{{
      "Ethernet port information", printEthernetPortTargetHelp, openEthernetPortTarget, enumerateEthernetPorts},
     {33, {"indicationfilter", "Indication Filter",
          {"/DASH/v1/IndicationFilterCollection", "#IndicationFilterCollection.v1_0_0.IndicationFilterCollection", "IndicationFilterCollection", "Indication Filter Collection"}},
-     "Indication filter management", printIndicationFilterHelp, kNotBuiltIn, kNotBuiltIn},
+     "Indication filter management", printIndicationFilterHelp, openIndicationFilterTarget, enumerateIndicationFilters},
     {34, {"filtercollection", "Filter Collection",
          {"/DASH/v1/FilterCollectionCollection", "#FilterCollectionCollection.v1_0_0.FilterCollectionCollection", "FilterCollectionCollection", "Filter Collection Collection"}},
-     "Filter collection management", printFilterCollectionHelp, kNotBuiltIn, kNotBuiltIn},
+     "Filter collection management", printFilterCollectionHelp, openFilterCollectionTarget, enumerateFilterCollections},
     {35, {"alertdestination", "AlertDestination",
          {"/DASH/v1/AlertDestinationCollection", "#AlertDestinationCollection.v1_0_0.AlertDestinationCollection", "AlertDestinationCollection", "Alert Destination Collection"}},
-     "Alert destination management", printAlertDestinationHelp, kNotBuiltIn, kNotBuiltIn},
+     "Alert destination management", printAlertDestinationHelp, openAlertDestinationTarget, enumerateAlertDestinations},
     {36, {"indicationsubscription", "IndicationSubscription",
          {"/DASH/v1/IndicationSubscriptionCollection", "#IndicationSubscriptionCollection.v1_0_0.IndicationSubscriptionCollection", "IndicationSubscriptionCollection", "Indication Subscription Collection"}},
-     "Indication subscription management", printIndicationSubscriptionHelp, kNotBuiltIn, kNotBuiltIn},
+     "Indication subscription management", printIndicationSubscriptionHelp, openIndicationSubscriptionTarget, enumerateIndicationSubscriptions},
     {37, {"recordlog", "RecordLog",
          {"/DASH/v1/RecordLogCollection", "#RecordLogCollection.v1_0_0.RecordLogCollection", "RecordLogCollection", "Record Log Collection"}},
      "Record log", printRecordLogTargetHelp, openRecordLogTarget, enumerateRecordLogs},

@@ -78,7 +78,6 @@ class TextModeTest(WithSimulator):
             ["-h", "127.0.0.1", "capabilities"],
             ["-h", "127.0.0.1", "textredirection", "connect"],
             ["-h", "127.0.0.1", "usbredirection", "disconnect"],
-            ["-h", "127.0.0.1", "indication", "renew"],
             ["-h", "127.0.0.1", "PowerScheduler", "add"],
             ["listenevents"],
         ]

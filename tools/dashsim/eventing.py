@@ -1,5 +1,6 @@
 """WS-Eventing: Subscribe, Renew, Unsubscribe, and push delivery of indications and heartbeats to loopback sinks."""
 
+import calendar
 import http.client
 import ipaddress
 import queue
@@ -14,6 +15,7 @@ import xml.etree.ElementTree as ET
 
 import cimxml
 import cql
+from methods import associated
 from repository import Instance
 from soap import SOAP, WSA, WSE, WSMAN, Fault, WSMAN_DETAIL, new_envelope, parse, q, serialize
 
@@ -26,6 +28,7 @@ ACK_ACTION = "http://schemas.dmtf.org/wbem/wsman/1/wsman/Ack"
 QUERY_DIALECTS = {"http://schemas.dmtf.org/wbem/cql/1/dsp0202.pdf": "DMTF:CQL",
                   "http://schemas.microsoft.com/wbem/wsman/1/WQL": "WQL"}
 DURATION = re.compile(r"^P(?:(\d+)D)?(?:T(?:(\d+)H)?(?:(\d+)M)?(?:(\d+(?:\.\d*)?)S)?)?$")
+DATETIME = re.compile(r"^(\d{4})-(\d\d)-(\d\d)T(\d\d):(\d\d):(\d\d)(?:\.\d+)?(Z|[+-]\d\d:\d\d)?$")
 
 
 def parse_duration(text):
@@ -34,6 +37,22 @@ def parse_duration(text):
         return None
     d, h, mi, s = m.groups()
     return int(d or 0) * 86400 + int(h or 0) * 3600 + int(mi or 0) * 60 + float(s or 0)
+
+
+def seconds_until(text):
+    """Seconds from now until an xs:dateTime (UTC when it names no zone); None for another form."""
+    m = DATETIME.match((text or "").strip())
+    if not m:
+        return None
+    year, month, day, hour, minute, second, zone = m.groups()
+    try:
+        when = calendar.timegm((int(year), int(month), int(day), int(hour), int(minute), int(second)))
+    except (ValueError, OverflowError):
+        return None
+    if zone and zone != "Z":
+        sign = 1 if zone[0] == "+" else -1
+        when -= sign * (int(zone[1:3]) * 3600 + int(zone[4:6]) * 60)
+    return when - time.time()
 
 
 def loopback_url(address):
@@ -51,14 +70,15 @@ def loopback_url(address):
 
 
 class Subscription:
-    def __init__(self, ident, notify_to, ack, heartbeat, expires, query, end_to, ref_params, retries,
+    def __init__(self, ident, notify_to, ack, heartbeat, expires, queries, end_to, ref_params, retries,
                  bookmarks):
         self.ident = ident
         self.notify_to = notify_to
         self.ack = ack
         self.heartbeat = heartbeat
         self.expires = expires
-        self.query = query
+        # One query per filter; a filter collection brings one per member.
+        self.queries = queries
         self.end_to = end_to
         self.ref_params = ref_params
         self.retries = retries
@@ -113,9 +133,9 @@ class Subscriptions:
         if end_to and not loopback_url(end_to):
             raise Fault("wse:EventSourceUnableToProcess", "EndTo must be on the loopback interface.",
                         action=EVENT + "fault")
-        query, filter_inst = self._filter(req, body)
+        queries, filter_inst = self._filter(req, body)
         ident = "uuid:" + str(uuid.uuid4())
-        sub = Subscription(ident, address, mode == PUSH_WITH_ACK, heartbeat, expires, query, end_to,
+        sub = Subscription(ident, address, mode == PUSH_WITH_ACK, heartbeat, expires, queries, end_to,
                            ref_params, retries, body.find(q(WSMAN, "SendBookmarks")) is not None)
         self._record(sub, filter_inst, mode)
         with self.lock:
@@ -169,7 +189,7 @@ class Subscriptions:
                 return sub.ident
             path = sub.instances[-1].path() if sub.instances else None
             if path is not None and selectors:
-                probe = cimxml.selectors_to_path(self.system.repo, "CIM_IndicationSubscription", selectors)
+                probe = cimxml.selectors_to_path(self.system.repo, path.classname, selectors)
                 if probe.matches(path, False):
                     return sub.ident
         return None
@@ -187,7 +207,9 @@ class Subscriptions:
             return None
         seconds = parse_duration(text)
         if seconds is None:
-            raise Fault("wse:UnsupportedExpirationType", "Expiry %r is not a duration." % text,
+            seconds = seconds_until(text)
+        if seconds is None:
+            raise Fault("wse:UnsupportedExpirationType", "Expiry %r is neither a duration nor a date and time." % text,
                         action=EVENT + "fault")
         if seconds <= 0:
             raise Fault("wse:InvalidExpirationTime", "The expiry must lie in the future.", action=EVENT + "fault")
@@ -201,7 +223,15 @@ class Subscriptions:
             filt = body.find(q(WSE, "Filter"))
         if cls is not None and repo.isa(cls, "CIM_IndicationFilter"):
             inst = self.system.target_instance(req)
-            return self._parse_query(inst.get("Query") or ""), inst
+            return [self._parse_query(inst.get("Query") or "")], inst
+        if cls is not None and repo.isa(cls, "CIM_FilterCollection"):
+            inst = self.system.target_instance(req)
+            members = [f for _a, f in associated(self.system, inst, "CIM_MemberOfCollection", "Collection", "Member")
+                       if repo.isa(f.cls, "CIM_IndicationFilter")]
+            if not members:
+                raise Fault("wse:EventSourceUnableToProcess", "The filter collection holds no filter.",
+                            action=EVENT + "fault")
+            return [self._parse_query(f.get("Query") or "") for f in members], inst
         if filt is not None:
             dialect = filt.get("Dialect", "http://www.w3.org/TR/1999/REC-xpath-19991116")
             if dialect not in QUERY_DIALECTS:
@@ -213,7 +243,7 @@ class Subscriptions:
         else:
             raise Fault("wse:EventSourceUnableToProcess", "%s is no source of indications." % req.resource_uri,
                         action=EVENT + "fault")
-        return query, None
+        return [query], None
 
     def _parse_query(self, text):
         try:
@@ -232,10 +262,13 @@ class Subscriptions:
         ns = repo.default_namespace_for(repo.find_class("CIM_IndicationSubscription"))
         n = next(system.counter)
         host = {"SystemCreationClassName": "CIM_ComputerSystem", "SystemName": system.system_name}
+        kind = "CIM_IndicationSubscription"
+        if filter_inst is not None and repo.isa(filter_inst.cls, "CIM_FilterCollection"):
+            kind = "CIM_FilterCollectionSubscription"
         if filter_inst is None:
             filter_inst = repo.new_instance("CIM_IndicationFilter", ns, dict(host, **{
                 "CreationClassName": "CIM_IndicationFilter", "Name": "DASHSIM:Filter:%d" % n,
-                "Query": sub.query.text, "QueryLanguage": "DMTF:CQL", "SourceNamespace": "root/cimv2",
+                "Query": sub.queries[0].text, "QueryLanguage": "DMTF:CQL", "SourceNamespace": "root/cimv2",
                 "IndividualSubscriptionSupported": True}))
             sub.instances.append(filter_inst)
         handler = repo.new_instance("CIM_ListenerDestinationWSManagement", ns, dict(host, **{
@@ -244,7 +277,7 @@ class Subscriptions:
             "PersistenceType": 3, "Protocol": 4,
             "HeartbeatInterval": int(sub.heartbeat) if sub.heartbeat else None}))
         sub.instances.append(handler)
-        sub.instances.append(repo.new_instance("CIM_IndicationSubscription", ns, {
+        sub.instances.append(repo.new_instance(kind, ns, {
             "Filter": filter_inst.path(), "Handler": handler.path(), "SubscriptionState": 2,
             "OnFatalErrorPolicy": 2}))
 
@@ -262,6 +295,14 @@ class Subscriptions:
             ET.SubElement(mgr, q(WSA, "Address")).text = self.system.address
             ET.SubElement(end, q(WSE, "Status")).text = EVENT + reason
             self.outbox.put((None, sub.end_to, serialize(env), False))
+
+    def listing(self):
+        """The active subscriptions for the test hook: identifier, NotifyTo and seconds left (None: no expiry)."""
+        now = time.monotonic()
+        with self.lock:
+            subs = list(self.active.values())
+        return [{"identifier": sub.ident, "notifyTo": sub.notify_to,
+                 "expiresIn": None if sub.expires is None else round(sub.expires - now)} for sub in subs]
 
     # Delivery
 
@@ -282,7 +323,7 @@ class Subscriptions:
         with self.lock:
             subs = list(self.active.values())
         for sub in subs:
-            if repo.isa(cls, sub.query.classname) and sub.query.matches(inst):
+            if any(repo.isa(cls, query.classname) and query.matches(inst) for query in sub.queries):
                 env = self._message(sub, EVENT_ACTION)
                 env.find(q(SOAP, "Body")).append(cimxml.instance_element(repo, inst))
                 self.outbox.put((sub, sub.notify_to, serialize(env), sub.ack))

@@ -199,6 +199,8 @@ class Handler(socketserver.StreamRequestHandler):
             return self.control(method, body)
         if path == "/dashsim/opaque-transfers":
             return self.transfers(method)
+        if path == "/dashsim/subscriptions":
+            return self.subscriptions(method)
         if path not in ("/wsman", "/wsman-anon/identify"):
             return 404, {}, b""
         if method != "POST":
@@ -232,6 +234,12 @@ class Handler(socketserver.StreamRequestHandler):
         with self.server.system.lock:
             done = list(self.server.system.opaque_transfers)
         return 200, {"Content-Type": "application/json"}, json.dumps(done).encode()
+    def subscriptions(self, method):
+        """Test hook: GET the active subscriptions as JSON (identifier, notifyTo, expiresIn seconds)."""
+        if method != "GET":
+            return 405, {"Allow": "GET"}, b""
+        listing = self.server.system.events.listing()
+        return 200, {"Content-Type": "application/json"}, json.dumps(listing).encode()
 
     def head(self, status, extra, body, close):
         lines = ["HTTP/1.1 %d %s" % (status, REASONS.get(status, "Error")), "Server: dashsim",

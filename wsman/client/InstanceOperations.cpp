@@ -10,8 +10,10 @@
 #include "wsman/soap/RequestBuilder.h"
 #include "wsman/soap/WsManAddressing.h"
 #include "wsman/soap/WsManReplyReader.h"
+#include "wsman/soap/XmlNode.h"
 
 #include <new>
+#include <optional>
 
 namespace pelk {
 
@@ -23,6 +25,21 @@ std::string lastSegment(const std::string& uri)
 {
     const size_t slash = uri.rfind('/');
     return slash == std::string::npos ? uri : uri.substr(slash + 1);
+}
+
+// A reference property is typed as an endpoint reference: its address and
+// reference parameters are the children of the property's element (an
+// association instance is created through the references it holds).
+void addReferenceProperty(xmlNode* root, const std::string& property, const CMPIData& data)
+{
+    xmlNode* element = xml::addElement(root, root->ns, property.c_str());
+    const std::optional<std::string> epr =
+        data.value.ref != nullptr ? objectPathToEpr(*data.value.ref) : std::nullopt;
+    const xml::DocPtr parsed = epr ? xml::parseDocument(*epr) : nullptr;
+    for (const xmlNode* child = xml::firstElementChild(xml::rootElement(parsed.get())); child != nullptr;
+         child = xml::nextElementSibling(child)) {
+        xml::appendCopy(element, child);
+    }
 }
 
 // The body of a Create: the class element in the resource URI's namespace
@@ -39,6 +56,15 @@ xml::DocPtr creationBody(const std::string& resourceUri, const CMPIInstance& ins
     for (CMPICount i = 0; i < count; ++i) {
         std::string property;
         const CMPIData data = instance.getPropertyAt(i, &property);
+        // The namespace selector rides along as a key of the path, but it
+        // is no property of any class.
+        if (property == "__cimnamespace") {
+            continue;
+        }
+        if (data.type == CMPI_ref) {
+            addReferenceProperty(root, property, data);
+            continue;
+        }
         xml::addElement(root, root->ns, property.c_str(), valueToText(data).c_str());
     }
     return doc;

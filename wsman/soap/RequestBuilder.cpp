@@ -150,6 +150,18 @@ std::string expiryText(const std::string& text)
     }
 }
 
+bool isZeroSeconds(const std::string& text)
+{
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) {
+        return false;
+    }
+    try {
+        return std::stod(text) == 0;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 std::string newMessageId()
@@ -371,7 +383,11 @@ xml::DocPtr buildSubscribeRequest(const WsManClient& client, std::string_view re
         xml::addElement(subscribe, wsman, "SendBookmarks");
     }
     if (options.expiresText) {
-        addText(subscribe, wse, "Expires", *options.expiresText);
+        // Plain seconds, as the subscribe commands take them, go out as a
+        // duration; 0 seconds asks for no expiry at all.
+        if (!isZeroSeconds(*options.expiresText)) {
+            addText(subscribe, wse, "Expires", expiryText(*options.expiresText));
+        }
     } else if (options.expires != 0) {
         addText(subscribe, wse, "Expires", durationText(options.expires));
     }

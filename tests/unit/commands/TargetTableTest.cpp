@@ -42,7 +42,9 @@ TEST(TargetTable, OnlyTheBuiltTargetsHaveStepsInTheCommandTree) {
                                               "softwareinstallationservicecapabilities",
                                               "dhcpclient", "dnsclient", "ipinterface", "ipconfiguration", "ssh",
                                               "telnet",
-                                              "opaquemanagementdata"};
+                                              "opaquemanagementdata",
+                                              "indicationfilter", "filtercollection", "alertdestination",
+                                              "indicationsubscription"};
     for (const TargetRow& row : targetTable()) {
         SCOPED_TRACE(std::string(row.vocabulary.word));
         const bool isBuilt = built.count(row.vocabulary.word) != 0;

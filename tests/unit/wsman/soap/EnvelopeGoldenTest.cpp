@@ -227,6 +227,17 @@ TEST(EnvelopeGolden, SubscribeVariants)
               std::string::npos);
     EXPECT_NE(full.find("xml:lang=\"en-US\""), std::string::npos);
     EXPECT_EQ(full.find("SendBookmarks"), std::string::npos);
+
+    // Seconds as the subscribe commands take them become a duration; 0 asks for no expiry.
+    for (const auto& [given, expected] : {std::pair<std::string, std::string>{"600", "PT600.000000S"},
+                                          {"PT1H", "PT1H"}, {"0", ""}}) {
+        RequestOptions timed;
+        timed.expiresText = given;
+        const std::string body = bodyOf(timed);
+        EXPECT_EQ(body.find("<wse:Expires>" + expected + "</wse:Expires>") != std::string::npos, !expected.empty())
+            << given;
+        EXPECT_EQ(body.find("Expires") == std::string::npos, expected.empty()) << given;
+    }
 }
 
 TEST(EnvelopeGolden, RenewCarriesTheCallersExpiry)

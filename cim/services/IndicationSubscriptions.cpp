@@ -1,0 +1,67 @@
+// Subscriptions: their filter and destination, unsubscribe and renew.
+#include "cim/services/IndicationSubscriptions.h"
+
+#include "cim/core/CIMHandle.h"
+#include "wsman/PelkError.h"
+
+#include <exception>
+
+namespace pelk {
+
+namespace {
+
+// The text of the reference's Name key; none when either is missing.
+std::optional<std::string> referencedName(const std::optional<CCIMObjectPath>& reference)
+{
+    if (!reference) {
+        return std::nullopt;
+    }
+    try {
+        std::string name = reference->getKey("Name").validData().toString();
+        return name.empty() ? std::nullopt : std::optional<std::string>(std::move(name));
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// Follows the handler reference itself: a destination whose name merely
+// resembles the handler's would name another listener's address.
+std::optional<std::string> handlerDestination(const CIM_AbstractIndicationSubscription& subscription,
+                                              const CCIMObjectPath& handler)
+{
+    IClient* client = subscription.getClient();
+    try {
+        const CCIMInstance destination = client->getInstance(handler, kGetInstanceFlags, {});
+        COALObject listener(destination);
+        return listener.readStringProperty("Destination");
+    } catch (const ECIMError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+IndicationSubscriptionInfo makeIndicationSubscriptionInfo(const CIM_AbstractIndicationSubscription& subscription)
+{
+    IndicationSubscriptionInfo info;
+    static_cast<CIM_AbstractIndicationSubscriptionSnapshot&>(info) = subscription.snapshot();
+    info.FilterName = referencedName(subscription.readReferenceProperty("Filter"));
+    const std::optional<CCIMObjectPath> handler = subscription.readReferenceProperty("Handler");
+    if (referencedName(handler)) {
+        info.Destination = handlerDestination(subscription, *handler);
+    }
+    return info;
+}
+
+void CIM_AbstractIndicationSubscription::unsubscribe(const CIMHandle<CIM_AbstractIndicationSubscription>& subscription)
+{
+    subscription->getClient()->unsubscribe(subscription->getObjectPath());
+}
+
+void CIM_AbstractIndicationSubscription::renew(const CIMHandle<CIM_AbstractIndicationSubscription>& subscription,
+                                               const std::string& expiry)
+{
+    subscription->getClient()->renew(subscription->getObjectPath(), expiry);
+}
+
+}  // namespace pelk
