@@ -35,6 +35,12 @@ std::vector<std::string> maskSecretWords(const std::vector<std::string>& words)
             mask(masked, i + 3);
         } else if (sameWord(words[i], "wipedisk")) {
             mask(masked, i + 2);
+        } else if (sameWord(words[i], "lock")) {
+            // Opaque data lock tokens guard the data as a password would.
+            mask(masked, i + 2);
+        } else if ((sameWord(words[i], "read") || sameWord(words[i], "write")) && i + 3 < words.size() &&
+                   !sameWord(words[i + 3], "truncate")) {
+            mask(masked, i + 3);
         } else if (sameWord(words[i], "setattribute")) {
             // The attribute may be a BIOS password; its name stays readable.
             for (std::size_t value = i + 2; value < words.size(); ++value) {

@@ -72,10 +72,12 @@ bool isPasswordElementName(std::string_view qualifiedName)
     const std::string_view local = colon == std::string_view::npos ? qualifiedName : qualifiedName.substr(colon + 1);
     // SetBIOSAttribute sends a BIOS password as its AttributeValue, and the
     // request does not say which attributes are passwords: every value goes.
-    // The Wi-Fi endpoint settings carry their keys in replies.
+    // The Wi-Fi endpoint settings carry their keys in replies, and an opaque
+    // data lock token opens the data to whoever holds it.
     return sameIgnoringCase(local, "UserPassword") || sameIgnoringCase(local, "Password") ||
            sameIgnoringCase(local, "AttributeValue") || sameIgnoringCase(local, "PSKPassPhrase") ||
-           sameIgnoringCase(local, "PSKValue") || sameIgnoringCase(local, "Keys");
+           sameIgnoringCase(local, "PSKValue") || sameIgnoringCase(local, "Keys") ||
+           sameIgnoringCase(local, "LockToken");
 }
 
 std::string maskPasswordElements(std::string text)

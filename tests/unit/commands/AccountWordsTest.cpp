@@ -1,4 +1,4 @@
-// Passwords masked in logged command words, and permission words of the role target.
+// Passwords and lock tokens masked in logged command words, and permission words of the role target.
 #include "core/SecretWords.h"
 #include "commands/system/RoleTarget.h"
 
@@ -20,6 +20,11 @@ TEST(AccountWordsTest, PasswordsAreMaskedWherever)
         {"wipedisk in any case", {"WipeDisk", "enable", "s3cret"}, {"WipeDisk", "enable", kSecretMask}},
         {"every BIOS attribute value", {"SetAttribute", "AdminPassword", "a", "b"},
          {"SetAttribute", "AdminPassword", kSecretMask, kSecretMask}},
+        {"opaque data unlock token", {"lock", "false", "0a1b"}, {"lock", "false", kSecretMask}},
+        {"opaque data read token", {"read", "0", "5", "0a1b"}, {"read", "0", "5", kSecretMask}},
+        {"opaque data write token", {"write", "0", "hello", "0a1b", "truncate"},
+         {"write", "0", "hello", kSecretMask, "truncate"}},
+        {"opaque data write without token", {"write", "0", "hello", "truncate"}, {"write", "0", "hello", "truncate"}},
         {"nothing secret", {"show"}, {"show"}},
         {"password word missing", {"changepassword"}, {"changepassword"}},
     };

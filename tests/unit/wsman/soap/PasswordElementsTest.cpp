@@ -40,6 +40,8 @@ TEST(PasswordElements, MaskedWhereverAPasswordElementStands)
          "<p:Keys>k</p:Keys>",
          "<p:SSID>Office</p:SSID><p:PSKPassPhrase>********</p:PSKPassPhrase><p:PSKValue>********</p:PSKValue>"
          "<p:Keys>********</p:Keys>"},
+        {"opaque data lock token bytes", "<p:Lock>false</p:Lock><p:LockToken>10</p:LockToken><p:LockToken>255</p:LockToken>",
+         "<p:Lock>false</p:Lock><p:LockToken>********</p:LockToken><p:LockToken>********</p:LockToken>"},
         {"every occurrence", "<x:Password>a</x:Password><x:Password>b</x:Password>",
          "<x:Password>********</x:Password><x:Password>********</x:Password>"},
         {"escaped embedded instance", "<p:T>&lt;a:UserPassword&gt;s3cret&lt;/a:UserPassword&gt;</p:T>",
