@@ -2,6 +2,7 @@
 #include "wsman/CIMDateTime.h"
 
 #include "wsman/PelkError.h"
+#include "wsman/XmlDateTimeText.h"
 #include "wsman/cmpi/CMPIString.h"
 
 namespace pelk {
@@ -27,7 +28,10 @@ std::shared_ptr<CMPIDateTime> fromText(const std::string& text)
         auto dateTime = CMNewDateTimeFromBinary(0, false, &rc);
         return owned(std::move(dateTime), rc);
     }
-    auto dateTime = CMNewDateTimeFromChars(text.c_str(), &rc);
+    // Controllers may send the XML Schema form instead of the CIM one.
+    const std::optional<std::string> cimText =
+        text.size() == kDateTimeLength ? std::nullopt : cimDateTimeFromXmlText(text);
+    auto dateTime = CMNewDateTimeFromChars(cimText ? cimText->c_str() : text.c_str(), &rc);
     return owned(std::move(dateTime), rc);
 }
 

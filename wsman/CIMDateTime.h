@@ -13,8 +13,8 @@ public:
     // The zero interval.
     CCIMDateTime();
     // An empty text is time 0 in the local time zone; otherwise the text
-    // must have 25 characters with '+', '-' or ':' at index 21, else
-    // ECIMError 4.
+    // must have 25 characters with '+', '-' or ':' at index 21, or be an
+    // xs:dateTime or xs:duration (XmlDateTimeText.h), else ECIMError 4.
     explicit CCIMDateTime(const std::string& text);
     // Takes ownership of the native date-time.
     explicit CCIMDateTime(CMPIDateTime* dateTime);

@@ -89,6 +89,8 @@ class OpaqueDataTest(unittest.TestCase):
         code, out, err = self.text_bytes("write", "0", payload)
         self.assertEqual(code, 0, err)
         self.assertEqual(out.strip(), b"Data written successfully")
+        # The system stamps the access in the XML Schema form; it reads as a CIM date-time.
+        self.assertRegex(self.text("-t", TARGET, "show").stdout, r"LastAccessed\s+: \d{14}\.000000\+000\n")
         code, out, err = self.text_bytes("read", "0", str(len(payload)))
         self.assertEqual(code, 0, err)
         # The program ends its text output with a line break of its own.

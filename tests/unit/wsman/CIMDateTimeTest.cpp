@@ -74,6 +74,34 @@ TEST_F(CIMDateTimeTest, TextIsKeptWhenItHasTheCIMShape)
     }
 }
 
+TEST_F(CIMDateTimeTest, XmlSchemaFormsBecomeTheCIMText)
+{
+    const TextCase cases[] = {
+        {"UTC", "2026-12-14T19:56:02Z", true},
+        {"no zone", "2026-12-14T19:56:02", true},
+        {"fraction and east offset", "2024-01-31T23:59:59.1234567+01:30", true},
+        {"west offset", "2024-01-31T23:59:59-05:00", true},
+        {"duration", "P1DT2H3M4.5S", true},
+        {"duration carries over", "PT90M", true},
+        {"month 13", "2026-13-14T19:56:02Z", false},
+        {"date only", "2026-12-14", false},
+        {"empty duration", "P", false},
+        {"duration ending in T", "P1DT", false},
+    };
+    const char* expected[] = {"20261214195602.000000+000", "20261214195602.000000+000",
+                              "20240131235959.123456+090", "20240131235959.000000-300",
+                              "00000001020304.500000:000", "00000000013000.000000:000"};
+    std::size_t next = 0;
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        if (row.valid) {
+            EXPECT_EQ(CCIMDateTime(row.text).toString(), expected[next++]);
+            continue;
+        }
+        EXPECT_THROW(CCIMDateTime bad(row.text), ECIMError);
+    }
+}
+
 TEST_F(CIMDateTimeTest, EmptyTextIsTheEpochInLocalTime)
 {
     const std::pair<const char*, const char*> zones[] = {
