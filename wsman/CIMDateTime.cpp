@@ -29,8 +29,9 @@ std::shared_ptr<CMPIDateTime> fromText(const std::string& text)
         return owned(std::move(dateTime), rc);
     }
     // Controllers may send the XML Schema form instead of the CIM one.
+    // (The CIM form is digits and signs only: no 'T' or 'P'.)
     const std::optional<std::string> cimText =
-        text.size() == kDateTimeLength ? std::nullopt : cimDateTimeFromXmlText(text);
+        text.find_first_of("TP") == std::string::npos ? std::nullopt : cimDateTimeFromXmlText(text);
     auto dateTime = CMNewDateTimeFromChars(cimText ? cimText->c_str() : text.c_str(), &rc);
     return owned(std::move(dateTime), rc);
 }
