@@ -23,43 +23,15 @@ void printSSHList(const char* label, const OptionalList& list, bool verbose)
 void SSH_Dispatcher::toJson(Json::Value& out) const
 {
     writeIdentity(out);
-    setTextMembers(out, {{"Name", name},
-                         {"ElementName", elementName},
-                         {"SystemName", systemName},
-                         {"InstanceID", instanceId},
-                         {"Caption", caption},
-                         {"Description", description},
-                         {"Status", status},
-                         {"HealthState", healthState},
-                         {"CommunicationStatus", communicationStatus},
-                         {"DetailedStatus", detailedStatus},
-                         {"OperatingStatus", operatingStatus},
-                         {"PrimaryStatus", primaryStatus},
-                         {"EnabledState", enabledState},
-                         {"OtherEnabledState", otherEnabledState},
-                         {"RequestedState", requestedState},
-                         {"EnabledDefault", enabledDefault},
-                         {"TransitioningToState", transitioningToState},
-                         {"NameFormat", nameFormat},
-                         {"ProtocolType", protocolType},
-                         {"ProtocolIFType", protocolIFType},
-                         {"OtherTypeDescription", otherTypeDescription},
-                         {"OtherEnabledSSHVersion", otherEnabledSSHVersion},
+    writeEndpointRecordFields(out, *this);
+    setTextMembers(out, {{"OtherEnabledSSHVersion", otherEnabledSSHVersion},
                          {"SSHVersion", sshVersion},
                          {"OtherSSHVersion", otherSSHVersion},
-                         {"InstallDate", installDate},
-                         {"TimeOfLastStateChange", timeOfLastStateChange},
                          {"KeepAlive", keepAlive},
                          {"ForwardX11", forwardX11},
-                         {"Compression", compression},
-                         {"BroadcastResetSupported", broadcastResetSupported}});
+                         {"Compression", compression}});
     out["SystemCreationClassName"] = systemCreationClassName;
     out["CreationClassName"] = creationClassName;
-    writeOptionalCount(out, "IdleTimeout", idleTimeout);
-    writeOptionalCount(out, "Generation", generation);
-    writeOptionalList(out, "OperationalStatus", operationalStatus);
-    writeOptionalList(out, "StatusDescriptions", statusDescriptions);
-    writeOptionalList(out, "AvailableRequestedStates", availableRequestedStates);
     writeOptionalList(out, "EnabledSSHVersions", enabledSSHVersions);
     writeOptionalList(out, "EnabledEncryptionAlgorithms", enabledEncryptionAlgorithms);
     writeOptionalList(out, "OtherEncryptionAlgorithm", otherEncryptionAlgorithm);
@@ -110,43 +82,15 @@ SSH_Dispatcher makeSSHDispatcher(const pelk::SSHProtocolEndpointInfo& info, std:
 {
     SSH_Dispatcher record;
     record.setIdentity(instanceNumber, "/DASH/v1/SSHCollection/SSH", "#SSH.v1_0_0.SSH");
-    record.name = valueOrNA(info.Name);
-    record.elementName = valueOrNA(info.ElementName);
-    record.systemName = valueOrNA(info.SystemName);
-    record.instanceId = valueOrNA(info.InstanceID);
-    record.caption = valueOrNA(info.Caption);
-    record.description = valueOrNA(info.Description);
-    record.installDate = cimDateTimeOrNA(info.InstallDate);
-    record.status = valueOrNA(info.Status);
-    record.healthState = valueOrNA(info.HealthStateText);
-    record.communicationStatus = valueOrNA(info.CommunicationStatusText);
-    record.detailedStatus = valueOrNA(info.DetailedStatusText);
-    record.operatingStatus = valueOrNA(info.OperatingStatusText);
-    record.primaryStatus = valueOrNA(info.PrimaryStatusText);
-    record.enabledState = valueOrNA(info.EnabledStateText);
-    record.otherEnabledState = valueOrNA(info.OtherEnabledState);
-    record.requestedState = valueOrNA(info.RequestedStateText);
-    record.enabledDefault = valueOrNA(info.EnabledDefaultText);
-    record.timeOfLastStateChange = cimDateTimeOrNA(info.TimeOfLastStateChange);
-    record.transitioningToState = valueOrNA(info.TransitioningToStateText);
-    record.nameFormat = valueOrNA(info.NameFormat);
-    record.protocolType = valueOrNA(info.ProtocolTypeText);
-    record.protocolIFType = valueOrNA(info.ProtocolIFTypeText);
-    record.otherTypeDescription = valueOrNA(info.OtherTypeDescription);
+    fillEndpointRecordFields(record, info);
     record.otherEnabledSSHVersion = valueOrNA(info.OtherEnabledSSHVersion);
     record.sshVersion = valueOrNA(info.SSHVersionText);
     record.otherSSHVersion = valueOrNA(info.OtherSSHVersion);
     record.keepAlive = valueOrNA(info.KeepAliveText);
     record.forwardX11 = valueOrNA(info.ForwardX11Text);
     record.compression = valueOrNA(info.CompressionText);
-    record.broadcastResetSupported = valueOrNA(info.BroadcastResetSupportedText);
     record.systemCreationClassName = valueOrNA(info.SystemCreationClassName);
     record.creationClassName = valueOrNA(info.CreationClassName);
-    record.generation = info.Generation;
-    record.idleTimeout = info.IdleTimeout;
-    record.operationalStatus = info.OperationalStatusTexts;
-    record.statusDescriptions = info.StatusDescriptions;
-    record.availableRequestedStates = info.AvailableRequestedStatesTexts;
     record.enabledSSHVersions = info.EnabledSSHVersionsTexts;
     record.enabledEncryptionAlgorithms = info.EnabledEncryptionAlgorithmsTexts;
     record.otherEncryptionAlgorithm = info.OtherEnabledEncryptionAlgorithm;

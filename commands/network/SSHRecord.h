@@ -4,6 +4,7 @@
 
 #include "cim/network/ProtocolEndpointInfo.h"
 #include "commands/TargetRecord.h"
+#include "commands/network/EndpointRecordFields.h"
 
 #include <cstdint>
 #include <optional>
@@ -11,50 +12,21 @@
 
 namespace vantrel {
 
-class SSH_Dispatcher : public TargetRecord {
+class SSH_Dispatcher : public TargetRecord, public EndpointRecordFields {
 public:
     // "SystemCreationClassName" and "CreationClassName" are written even when
     // empty; counts and lists always ("N/A" when absent).
     void toJson(Json::Value& out) const override;
     void print(bool verbose) const override;
 
-    std::string name;
-    std::string elementName;
-    std::string systemName;
-    std::string instanceId;
-    std::string caption;
-    std::string description;
-    std::string installDate;
-    std::string status;
-    std::string healthState;
-    std::string communicationStatus;
-    std::string detailedStatus;
-    std::string operatingStatus;
-    std::string primaryStatus;
-    std::string enabledState;
-    std::string otherEnabledState;
-    std::string requestedState;
-    std::string enabledDefault;
-    std::string timeOfLastStateChange;
-    std::string transitioningToState;
-    std::string nameFormat;
-    std::string protocolType;
-    std::string protocolIFType;
-    std::string otherTypeDescription;
     std::string otherEnabledSSHVersion;
     std::string sshVersion;
     std::string otherSSHVersion;
     std::string keepAlive;
     std::string forwardX11;
     std::string compression;
-    std::string broadcastResetSupported;
     std::string systemCreationClassName;
     std::string creationClassName;
-    std::optional<std::uint64_t> generation;
-    std::optional<std::uint64_t> idleTimeout;
-    OptionalList operationalStatus;
-    OptionalList statusDescriptions;
-    OptionalList availableRequestedStates;
     OptionalList enabledSSHVersions;
     OptionalList enabledEncryptionAlgorithms;
     // The endpoint's OtherEnabledEncryptionAlgorithm strings.
