@@ -183,6 +183,17 @@ def device_lists():
             "object": b'{"devices": []}'}
 
 
+def rmcp_pongs():
+    pong = bytes([6, 0, 0xff, 6, 0, 0, 0x11, 0xbe, 0x40, 0, 0, 0x10]) + bytes([0, 0, 0x11, 0xbe, 0, 0, 0, 0, 0x81, 0x20, 0, 0, 0, 0, 0, 0])
+    return {"dash": pong, "no-dash": pong[:21] + bytes([0]) + pong[22:], "short": pong[:27], "ack": bytes([6, 0, 0, 0x86])}
+
+
+def date_times():
+    return {"cim": b"20240131235959.123456+060", "interval": b"00000001020304.000000:000",
+            "xs": b"2026-12-14T19:56:02Z", "offset": b"2024-01-31T23:59:59.1234567-05:30",
+            "duration": b"P1DT2H3M4.5S", "odd": b"P99999999999DT"}
+
+
 TARGETS = {
     "fuzz_wsman_reply": wsman_replies,
     "fuzz_http_response": http_replies,
@@ -193,6 +204,8 @@ TARGETS = {
     "fuzz_socks5_reply": socks5_replies,
     "fuzz_relay_connect_reply": connect_replies,
     "fuzz_relay_device_list": device_lists,
+    "fuzz_rmcp_pong": rmcp_pongs,
+    "fuzz_date_time_text": date_times,
 }
 
 

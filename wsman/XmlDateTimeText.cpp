@@ -8,6 +8,8 @@ namespace pelk {
 
 namespace {
 
+constexpr std::size_t kLongestDateTimeText = 64;
+
 // Fractions beyond microseconds are cut; the CIM form has six digits.
 unsigned microsOf(const std::string& fraction)
 {
@@ -68,6 +70,11 @@ std::optional<std::string> cimDateTimeFromXmlText(const std::string& text)
     static const std::regex timestamp(
         R"(^(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2}):(\d{2})(?:\.(\d+))?(Z|[+-]\d{2}:\d{2})?$)");
     static const std::regex duration(R"(^P(?:(\d{1,9})D)?(?:T(?:(\d{1,9})H)?(?:(\d{1,9})M)?(?:(\d{1,9})(?:\.(\d+))?S)?)?$)");
+    // Both forms are short; a longer text is none of them, and is not handed
+    // to the backtracking matcher.
+    if (text.size() > kLongestDateTimeText) {
+        return std::nullopt;
+    }
     std::smatch m;
     try {
         if (std::regex_match(text, m, timestamp)) {
