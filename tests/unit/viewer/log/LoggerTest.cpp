@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "viewer/log/LogRecord.h"
+#include "viewer/log/Logger.h"
+
+namespace lumikon {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::chrono::system_clock::time_point utcTime(int year, int month, int day, int hour, int minute,
+                                              int second, int millisecond) {
+    std::tm fields{};
+    fields.tm_year = year - 1900;
+    fields.tm_mon = month - 1;
+    fields.tm_mday = day;
+    fields.tm_hour = hour;
+    fields.tm_min = minute;
+    fields.tm_sec = second;
+    return std::chrono::system_clock::from_time_t(timegm(&fields)) +
+           std::chrono::milliseconds(millisecond);
+}
+
+class ViewerLogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        folder_ = fs::temp_directory_path() /
+                  ("lumikon-log-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        debugFile_ = folder_ / "debug.txt";
+        setenv("VANTREL_DEBUG_OUTPUT", debugFile_.c_str(), 1);
+    }
+    void TearDown() override {
+        CLogger::instance().close();
+        unsetenv("VANTREL_DEBUG_OUTPUT");
+        fs::remove_all(folder_);
+    }
+
+    fs::path folder_;
+    fs::path debugFile_;
+};
+
+TEST_F(ViewerLogTest, RecordCarriesEveryFieldInItsForm) {
+    LogRecordFields fields;
+    fields.processId = 5120;
+    fields.privateMemoryBytes = (37ull << 20) + 12345;
+    fields.text = "INFO:  Connection Complete";
+    fields.tag = "Lumikon";
+    fields.time = utcTime(2025, 3, 4, 9, 5, 1, 42);
+    fields.threadId = 7312;
+    EXPECT_EQ(formatLogRecord(fields),
+              "[5120]-[ 37 M ] INFO:  Connection Complete $$<Lumikon>"
+              "<Tue Mar  4 09:05:01.042 2025 UTC><thread = 7312 (0x1c90)>");
+}
+
+TEST_F(ViewerLogTest, LongRecordIsCutAtItsEnd) {
+    const std::string message(1000, 'm');
+    LogRecordFields fields;
+    fields.text = message;
+    fields.tag = "Lumikon";
+    const std::string record = formatLogRecord(fields);
+    EXPECT_EQ(record.size(), kLogRecordLimit);
+    EXPECT_NE(record.find(message), std::string::npos);
+    EXPECT_EQ(record.find("thread"), std::string::npos);
+}
+
+TEST_F(ViewerLogTest, WithoutFileRecordsGoToDebugOutputAndDebugLeavesNoTrace) {
+    CLogger& log = CLogger::instance();
+    log.info("Lumikon", "before the file");
+    log.debug("Lumikon", "dropped");
+    const fs::path file = folder_ / "Lumikon.log";
+    ASSERT_EQ(log.open(file, 10'485'760), 0);
+    log.warn("Lumikon", "in the file");
+    log.debug("Lumikon", "dropped too");
+    log.close();
+    log.error("Lumikon", "after close");
+
+    const std::string debug = readAll(debugFile_);
+    EXPECT_NE(debug.find(" INFO:  before the file $$<Lumikon><"), std::string::npos);
+    EXPECT_NE(debug.find(" ERROR: after close $$<Lumikon><"), std::string::npos);
+    EXPECT_NE(debug.find("Log file is: " + file.string()), std::string::npos);
+    EXPECT_EQ(debug.find("dropped"), std::string::npos);
+    const std::string logged = readAll(file);
+    EXPECT_NE(logged.find(" WARN:  in the file $$<Lumikon><"), std::string::npos);
+    EXPECT_EQ(logged.find("dropped"), std::string::npos);
+    EXPECT_EQ(logged.back(), '\n');
+}
+
+TEST_F(ViewerLogTest, UnopenableFileIsReportedAndRecordsStayInDebugOutput) {
+    CLogger& log = CLogger::instance();
+    const fs::path file = folder_ / "missing" / "Lumikon.log";
+    EXPECT_EQ(log.open(file, 1000), -1);
+    EXPECT_EQ(log.sizeLimit(), 1000);
+    log.info("Lumikon", "still written");
+    const std::string debug = readAll(debugFile_);
+    EXPECT_NE(debug.find("ERROR: Unable to open log file: " + file.string()), std::string::npos);
+    EXPECT_NE(debug.find("still written"), std::string::npos);
+}
+
+TEST_F(ViewerLogTest, FilePastItsLimitMovesToOneBackup) {
+    CLogger& log = CLogger::instance();
+    const fs::path file = folder_ / "Lumikon.log";
+    const fs::path backup = folder_ / "Lumikon.lo_";
+    // A file exactly at the limit is kept.
+    { std::ofstream(file) << std::string(99, 'a') << '\n'; }
+    ASSERT_EQ(log.open(file, 100), 0);
+    log.info("Lumikon", "first");
+    EXPECT_FALSE(fs::exists(backup));
+
+    log.info("Lumikon", "second");
+    ASSERT_TRUE(fs::exists(backup));
+    EXPECT_NE(readAll(backup).find("first"), std::string::npos);
+    std::string current = readAll(file);
+    EXPECT_EQ(current.find("[" ), 0u);
+    EXPECT_NE(current.find("second"), std::string::npos);
+    EXPECT_EQ(current.find("first"), std::string::npos);
+
+    // A later rotation replaces the earlier backup.
+    log.info("Lumikon", "third");
+    EXPECT_NE(readAll(backup).find("second"), std::string::npos);
+    EXPECT_EQ(readAll(backup).find("first"), std::string::npos);
+    EXPECT_NE(readAll(file).find("third"), std::string::npos);
+}
+
+TEST_F(ViewerLogTest, StartupFileIsNamedAfterTheProgramAndTheTime) {
+    setenv("TMPDIR", folder_.c_str(), 1);
+    makeLogFileName();
+    unsetenv("TMPDIR");
+    const fs::path path = logFilePath();
+    EXPECT_EQ(path.parent_path(), folder_);
+    const std::string name = path.filename().string();
+    EXPECT_EQ(name.rfind("Lumikon_", 0), 0u);
+    EXPECT_EQ(name.size(), std::string("Lumikon_2025-03-04_09-05-01.log").size());
+    EXPECT_EQ(CLogger::instance().sizeLimit(), 10'485'760);
+    CLogger::instance().info("Lumikon", "started");
+    closeLog();
+    EXPECT_NE(readAll(path).find("started"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lumikon

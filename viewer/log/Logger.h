@@ -1,0 +1,68 @@
+// The viewer's one log: every part of Lumikon writes its events here, one
+// record a line, into a time-stamped file in the temporary folder, or to the
+// debug output while no file is open.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace lumikon {
+
+// The tag of every record and the first part of the log file's name.
+inline constexpr std::string_view kApplicationName = "Lumikon";
+
+class CLogger {
+public:
+    // Made on first use and never destroyed, so the log outlives every
+    // thread that may still write during shutdown.
+    static CLogger& instance();
+
+    void info(std::string_view tag, std::string_view message);
+    void warn(std::string_view tag, std::string_view message);
+    void error(std::string_view tag, std::string_view message);
+    // The busiest messages are handed here and dropped.
+    void debug(std::string_view tag, std::string_view message);
+
+    void write(std::string_view tag, std::string_view text);
+
+    // Opens the file and sets the rotation threshold whatever the outcome:
+    // 0 when the file is open, -1 when records keep going to the debug output.
+    int open(const std::filesystem::path& path, long sizeLimit);
+    int openLogFile(const std::filesystem::path& path);
+    void close();
+    static void writeDebug(std::string_view text);
+
+    std::filesystem::path path() const;
+    long sizeLimit() const;
+
+    CLogger() = default;
+    CLogger(const CLogger&) = delete;
+    CLogger& operator=(const CLogger&) = delete;
+
+private:
+    struct FileCloser {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+    using File = std::unique_ptr<std::FILE, FileCloser>;
+
+    void writeLocked(const std::string& record);
+    void rotateLocked();
+
+    mutable std::mutex lock_;
+    std::filesystem::path path_;
+    File file_;
+    long sizeLimit_ = 2'097'152;
+};
+
+// Builds "Lumikon_yyyy-MM-dd_HH-mm-ss.log" in the temporary folder, keeps it
+// as the log path and opens it with a 10 MiB rotation threshold.
+void makeLogFileName();
+// The log path made by makeLogFileName, empty before.
+std::string logFilePath();
+void closeLog();
+
+}  // namespace lumikon
