@@ -38,7 +38,8 @@ std::optional<std::string> fromTimestamp(const std::smatch& m)
         }
         offset = (hours * 60 + minutes) * (zone[0] == '-' ? -1 : 1);
     }
-    char text[40];
+    // Room for every width the compiler cannot rule out; the pattern holds the year to four digits.
+    char text[96];
     std::snprintf(text, sizeof text, "%s%02d%02d%02d%02d%02d.%06u%c%03d", m[1].str().c_str(), month, day, hour,
                   minute, second, microsOf(m[7]), offset < 0 ? '-' : '+', offset < 0 ? -offset : offset);
     return std::string(text);
