@@ -54,32 +54,38 @@ def read_ppm_size(path):
     return int(fields[1]), int(fields[2])
 
 
-def pattern_frame(width, height, index):
-    """A desktop-like picture: flat panels, a gradient band and a moving block."""
-    rows = []
-    block_x = (index * 8) % max(1, width)
+def pattern_background(width, height):
+    """A desktop-like picture: a title band, a gradient panel and a checkered one."""
+    frame = bytearray(width * height * 3)
+    band = bytes((40, 70, 140)) * width
+    light, dark = bytes((220, 220, 210)), bytes((90, 90, 90))
+    reds = [(x * 255) // max(1, width - 1) for x in range(width)]
     for y in range(height):
-        row = bytearray(width * 3)
-        for x in range(width):
-            if y < height // 8:
-                pixel = (40, 70, 140)
-            elif y < height // 2:
-                pixel = ((x * 255) // max(1, width - 1), (y * 255) // max(1, height - 1), 128)
-            else:
-                pixel = (220, 220, 210) if (x // 16 + y // 16) % 2 else (90, 90, 90)
-            if block_x <= x < block_x + width // 6 and height // 3 <= y < height // 3 + height // 6:
-                pixel = (230, 40, 30)
-            row[x * 3:x * 3 + 3] = bytes(pixel)
-        rows.append(bytes(row))
-    return b"".join(rows)
+        if y < height // 8:
+            row = band
+        elif y < height // 2:
+            green = (y * 255) // max(1, height - 1)
+            row = b"".join(bytes((red, green, 128)) for red in reds)
+        else:
+            row = b"".join(light if (x // 16 + y // 16) % 2 else dark for x in range(width))
+        frame[y * width * 3:(y + 1) * width * 3] = row
+    return frame
 
 
 def pattern_frames(out, spec):
+    """N frames of the background with a red block moving 8 pixels a frame."""
     width, height, count = (int(v) for v in spec.split("x"))
+    background = pattern_background(width, height)
+    block_width, top, bottom = width // 6, height // 3, height // 3 + height // 6
     paths = []
     for index in range(count):
+        frame = bytearray(background)
+        left = (index * 8) % max(1, width)
+        right = min(width, left + block_width)
+        for y in range(top, bottom):
+            frame[(y * width + left) * 3:(y * width + right) * 3] = bytes((230, 40, 30)) * (right - left)
         path = out / ("frame%03d.ppm" % index)
-        write_ppm(path, width, height, pattern_frame(width, height, index))
+        write_ppm(path, width, height, bytes(frame))
         paths.append(path)
     return paths
 

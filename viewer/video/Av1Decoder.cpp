@@ -27,6 +27,10 @@ bool ensureAv1Decoder(VideoState& state) {
     state.reader.demuxerName = kSection5Demuxer;
     Dav1dSettings settings;
     dav1d_default_settings(&settings);
+    // One frame in flight: every payload is drained before it is drawn, so
+    // frame threads win nothing, and dav1d 1.0's frame-threaded drain can
+    // wait forever after a broken payload, which would freeze the viewer.
+    settings.max_frame_delay = 1;
     Dav1dContext* context = nullptr;
     if (dav1d_open(&context, &settings) < 0) return false;
     state.av1Decoder.reset(context);

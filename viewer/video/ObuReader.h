@@ -3,7 +3,8 @@
 // by its name, or found by probing the first bytes when no name is given.
 #pragma once
 
-#include <dav1d/data.h>
+// dav1d.h, not data.h alone: only dav1d.h declares the functions extern "C".
+#include <dav1d/dav1d.h>
 
 #include <cstddef>
 #include <cstdint>
