@@ -194,6 +194,35 @@ def date_times():
             "duration": b"P1DT2H3M4.5S", "odd": b"P99999999999DT"}
 
 
+def video_records(name):
+    """The payloads of a committed test stream (tools/rfbserver/make_video_streams.py, 32 x 32)."""
+    data = (ROOT / "fuzz" / "seeds" / "video" / name).read_bytes()
+    records, pos = [], 0
+    while pos + 4 <= len(data):
+        length = int.from_bytes(data[pos:pos + 4], "big")
+        records.append(data[pos + 4:pos + 4 + length])
+        pos += 4 + length
+    return records
+
+
+def video_rectangles(name):
+    """Each payload in its 32 x 32 rectangle at 32 bits per pixel, one in a wider one at 16, and
+    the key frame with the next payload in one."""
+    records = video_records(name)
+    seeds = {"p%d" % index: bytes((31, 31, 0)) + record for index, record in enumerate(records)}
+    seeds["wide16"] = bytes((47, 20, 1)) + records[0]
+    seeds["two"] = bytes((31, 31, 0)) + records[0] + records[1]
+    return seeds
+
+
+def obu_streams():
+    records = video_records("av1-32x32.records")
+    seeds = {"u%d" % index: b"\x00" + record for index, record in enumerate(records)}
+    seeds["all"] = b"\x00" + b"".join(records)
+    seeds["probed"] = b"\x01" + records[0]
+    return seeds
+
+
 TARGETS = {
     "fuzz_wsman_reply": wsman_replies,
     "fuzz_http_response": http_replies,
@@ -206,6 +235,9 @@ TARGETS = {
     "fuzz_relay_device_list": device_lists,
     "fuzz_rmcp_pong": rmcp_pongs,
     "fuzz_date_time_text": date_times,
+    "fuzz_video_av1": lambda: video_rectangles("av1-32x32.records"),
+    "fuzz_video_h264": lambda: video_rectangles("h264-32x32.records"),
+    "fuzz_obu_reader": obu_streams,
 }
 
 
