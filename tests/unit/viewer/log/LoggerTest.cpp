@@ -120,22 +120,24 @@ TEST_F(ViewerLogTest, FilePastItsLimitMovesToOneBackup) {
     CLogger& log = CLogger::instance();
     const fs::path file = folder_ / "Lumikon.log";
     const fs::path backup = folder_ / "Lumikon.lo_";
+    // Each record alone passes the limit, whatever the width of the ids.
+    const std::string padding(120, '.');
     // A file exactly at the limit is kept.
     { std::ofstream(file) << std::string(99, 'a') << '\n'; }
     ASSERT_EQ(log.open(file, 100), 0);
-    log.info("Lumikon", "first");
+    log.info("Lumikon", "first" + padding);
     EXPECT_FALSE(fs::exists(backup));
 
-    log.info("Lumikon", "second");
+    log.info("Lumikon", "second" + padding);
     ASSERT_TRUE(fs::exists(backup));
     EXPECT_NE(readAll(backup).find("first"), std::string::npos);
     std::string current = readAll(file);
-    EXPECT_EQ(current.find("[" ), 0u);
+    EXPECT_EQ(current.find("["), 0u);
     EXPECT_NE(current.find("second"), std::string::npos);
     EXPECT_EQ(current.find("first"), std::string::npos);
 
     // A later rotation replaces the earlier backup.
-    log.info("Lumikon", "third");
+    log.info("Lumikon", "third" + padding);
     EXPECT_NE(readAll(backup).find("second"), std::string::npos);
     EXPECT_EQ(readAll(backup).find("first"), std::string::npos);
     EXPECT_NE(readAll(file).find("third"), std::string::npos);
