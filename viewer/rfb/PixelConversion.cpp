@@ -20,11 +20,10 @@ struct ChannelScale {
     quint32 mask = 0;
     int up = 0;
     int down = 0;
-    bool present = false;
 
+    // An absent channel keeps a zero mask and reads as 0.
     ChannelScale(int channelShift, int maximum) {
         if (channelShift < 0 || channelShift > 31 || maximum <= 0) return;
-        present = true;
         shift = channelShift;
         mask = static_cast<quint32>(maximum);
         int bits = 0;
@@ -33,7 +32,6 @@ struct ChannelScale {
         if (bits > 8) down = bits - 8;
     }
     quint32 value(quint32 pixel) const {
-        if (!present) return 0;
         return ((((pixel >> shift) & mask) << up) >> down) & 0xFF;
     }
 };
@@ -60,7 +58,10 @@ quint32 readServerPixel(const uchar* p) {
 }
 
 template <int Bytes, bool BigEndian>
-void convertServerRow(const uchar* src, quint32* dst, qsizetype count, const ConversionScales& s) {
+void convertServerRow(const uchar* src, quint32* dst, qsizetype count, const ConversionScales& scales) {
+    // A local copy: the output may alias the caller's scales as far as the
+    // compiler knows, which would reload them for every pixel.
+    const ConversionScales s = scales;
     for (qsizetype i = 0; i < count; ++i, src += Bytes) {
         const quint32 v = readServerPixel<Bytes, BigEndian>(src);
         dst[i] = kOpaqueBlack | (s.red.value(v) << 16) | (s.green.value(v) << 8) | s.blue.value(v);
