@@ -31,8 +31,7 @@ bool lzoReady() {
 }  // namespace
 
 UltraLz4Decompressor::UltraLz4Decompressor(const QRect& rect, int bitsPerPixel)
-    : rect_(rect), m_calculatedUncompressedBytes(ultraExpectedBytes(rect, bitsPerPixel)),
-      bitsPerPixel_(bitsPerPixel) {}
+    : m_calculatedUncompressedBytes(ultraExpectedBytes(rect, bitsPerPixel)) {}
 
 UltraOutput UltraLz4Decompressor::decompress(const QByteArray& payload) const {
     UltraOutput out;
@@ -51,8 +50,7 @@ UltraOutput UltraLz4Decompressor::decompress(const QByteArray& payload) const {
 }
 
 UltraLzoDecompressor::UltraLzoDecompressor(const QRect& rect, int bitsPerPixel)
-    : rect_(rect), m_calculatedUncompressedBytes(ultraExpectedBytes(rect, bitsPerPixel)),
-      bitsPerPixel_(bitsPerPixel) {}
+    : m_calculatedUncompressedBytes(ultraExpectedBytes(rect, bitsPerPixel)) {}
 
 UltraOutput UltraLzoDecompressor::decompress(const QByteArray& payload) const {
     UltraOutput out;

@@ -24,9 +24,8 @@ public:
     UltraOutput decompress(const QByteArray& payload) const;
 
 private:
-    QRect rect_;
+    // The rectangle's pixel bytes: width x height x bits per pixel / 8.
     qint64 m_calculatedUncompressedBytes = 0;
-    int bitsPerPixel_ = 0;
 };
 
 class UltraLzoDecompressor {
@@ -35,9 +34,8 @@ public:
     UltraOutput decompress(const QByteArray& payload) const;
 
 private:
-    QRect rect_;
+    // The rectangle's pixel bytes: width x height x bits per pixel / 8.
     qint64 m_calculatedUncompressedBytes = 0;
-    int bitsPerPixel_ = 0;
 };
 
 }  // namespace lumikon
