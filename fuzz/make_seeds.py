@@ -223,6 +223,62 @@ def obu_streams():
     return seeds
 
 
+def rfb_u16(v):
+    return v.to_bytes(2, "big")
+
+
+def rfb_u32(v):
+    return v.to_bytes(4, "big")
+
+
+XRGB = bytes([32, 24, 0, 1]) + rfb_u16(255) * 3 + bytes([16, 8, 0, 0, 0, 0])
+
+
+def rfb_rect(x, y, w, h, encoding, data):
+    extra = b"\xaa\xbb\xcc\xdd" if encoding == 50 else b""
+    return rfb_u16(x) + rfb_u16(y) + rfb_u16(w) + rfb_u16(h) + encoding.to_bytes(4, "big", signed=True) + \
+        rfb_u32(len(data)) + extra + data
+
+
+def rfb_lz4_literals(data):
+    """An LZ4 block of literals only (no library needed)."""
+    n = len(data)
+    out = bytes([min(n, 15) << 4])
+    if n >= 15:
+        rest = n - 15
+        out += b"\xff" * (rest // 255) + bytes([rest % 255])
+    return out + data
+
+
+def rfb_lzo_literals(data):
+    """An LZO1X stream of one literal run (at most 238 bytes) and its end marker."""
+    return bytes([17 + len(data)]) + data + b"\x11\x00\x00"
+
+
+def rfb_sessions():
+    pixels = bytes(range(64))
+    name = b"LZ4#kvm 192.0.2.1"
+    init = rfb_u16(8) + rfb_u16(4) + XRGB + rfb_u32(len(name)) + name
+    h38 = b"RFB 003.008\n" + b"\x02\x02\x01" + rfb_u32(0) + init
+    update = b"\x00\x00" + rfb_u16(3) + rfb_rect(0, 0, 4, 4, 0, pixels) + rfb_rect(4, 0, 4, 4, 9, rfb_lz4_literals(pixels)) + \
+        rfb_rect(0, 0, 8, 4, 50, b"\x12\x00\x0a\x0b")
+    others = b"\xbd\x01\x00\x00" + b"\x01\x00\x00\x00\x00\x01" + b"\x7f" * 6 + b"\x03\x00\x00\x00" + rfb_u32(2) + b"hi" + \
+        b"\x02" + b"\xbb\x00\x00\x00" + XRGB + rfb_u16(6) + rfb_u16(2) + b"\x00\x00" + rfb_u16(1) + rfb_rect(0, 0, 2, 2, 0, b"")
+    return {"session-3.8": b"\x00" + h38 + update + others,
+            "session-3.3-pieces": b"\x02" + b"RFB 003.003\n" + rfb_u32(1) + init.replace(b"LZ4#", b"LZO#") +
+            b"\x00\x00" + rfb_u16(1) + rfb_rect(0, 0, 4, 4, 9, rfb_lzo_literals(pixels)),
+            "session-3.7": b"\x05" + b"RFB 003.007\n" + b"\x01\x01" + init + others,
+            "security-failure": b"\x00" + b"RFB 003.008\n\x00" + rfb_u32(6) + b"denied"}
+
+
+def rfb_rectangles():
+    pixels = bytes((i * 37) & 0xFF for i in range(8 * 4 * 4))
+    return {"raw-xrgb": bytes([0, 0, 7, 0]) + pixels, "raw-565-be": bytes([0, 0x83, 7, 0]) + pixels[:64],
+            "lz4": bytes([1, 0, 7, 0]) + rfb_lz4_literals(pixels),
+            "lzo": bytes([2, 0, 7, 0]) + rfb_lzo_literals(pixels[:200]),
+            "lzo-8bpp": bytes([2, 5, 7, 0]) + rfb_lzo_literals(pixels[:32])}
+
+
 TARGETS = {
     "fuzz_wsman_reply": wsman_replies,
     "fuzz_http_response": http_replies,
@@ -238,6 +294,8 @@ TARGETS = {
     "fuzz_video_av1": lambda: video_rectangles("av1-32x32.records"),
     "fuzz_video_h264": lambda: video_rectangles("h264-32x32.records"),
     "fuzz_obu_reader": obu_streams,
+    "fuzz_rfb_messages": rfb_sessions,
+    "fuzz_rfb_rectangles": rfb_rectangles,
 }
 
 

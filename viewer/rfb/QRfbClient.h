@@ -1,0 +1,156 @@
+// The viewer's RFB client (RFC 6143, 3.3/3.7/3.8) as the KVM server speaks it,
+// with the server's extensions: a data length after every rectangle header, 4
+// more bytes for encoding 50, the compression prefix of the desktop name,
+// server messages 187 (pixel format and size) and 189 (cursor visibility) and
+// client message 18 (the user ends the session).
+//
+// This is the protocol half: bytes come in through processInput and go out
+// through the RfbTransport set with setConnection. Everything runs on the
+// thread that owns the object; the signals are meant for direct connections
+// (the rectangle of vncUpdate is deleted as soon as the emission returns).
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QRect>
+#include <QString>
+#include <QTimer>
+#include <memory>
+
+#include "viewer/rfb/PixelFormat.h"
+#include "viewer/rfb/RfbTransport.h"
+
+namespace lumikon {
+
+class QRfbEncodedRectangle;
+
+// The receive states; the numbers are those of the design, 12 and up read the
+// bodies of messages 1 and 3, Failed ends reading until the next connection.
+enum class RfbState : int {
+    ProtocolVersion = 0,
+    Security = 1,
+    ServerInit = 2,
+    ServerName = 3,
+    MessageType = 4,
+    RectangleCount = 5,
+    RectangleHeader = 6,
+    DataLength = 7,
+    RectangleData = 8,
+    PixelFormatUpdate = 9,
+    CursorVisibility = 10,
+    SecurityResult = 11,
+    ColourMapHeader = 12,
+    CutTextHeader = 13,
+    SkipBody = 14,
+    Failed = 15,
+};
+
+class QRfbClient : public QObject {
+    Q_OBJECT
+public:
+    explicit QRfbClient(QObject* parent = nullptr);
+    ~QRfbClient() override;
+
+    // The transport the protocol writes to (shared with its owner).
+    void setConnection(std::shared_ptr<RfbTransport> connection) { connection_ = std::move(connection); }
+    const std::shared_ptr<RfbTransport>& connection() const { return connection_; }
+
+    // Appends the bytes and runs the state machine as far as they allow.
+    // Restarts the 5 s read time-out and reports data flowing.
+    void processInput(const char* data, qsizetype size);
+
+    // A new connection: forgets buffered bytes and starts over at the
+    // version exchange. Fields keep their values until the new handshake.
+    void resetProtocol();
+
+    // One encoded client message (KeyEvent, PointerEvent, text) from the
+    // window; dropped without a word when there is no connected transport.
+    void writeToServer(const QByteArray& message);
+
+    // Set together by the window when the user ends the session; the next
+    // update request is replaced by client message 18.
+    void setTerminationRequested(bool requested) { terminationRequested = requested; }
+    void setTerminationFlag(quint8 flag) { terminationFlag = flag; }
+    bool isTerminationRequested() const { return terminationRequested; }
+
+    RfbState protocolState() const { return state; }
+
+signals:
+    void vncUpdate(lumikon::QRfbEncodedRectangle* pEnc);
+    void sendShowOrHideControl(qint8 iconnstatus);
+    void Initialization(qint32 framebufferwidth, qint32 framebufferHeight, qint32 bitsPerPixel,
+                        QString strremoteDesktopname, QString strIPAddress, QString strTrueColor,
+                        QString strCompressionType, QString strProtocolversion);
+    void userTerminationCompleted();
+    void cursorVisibilityChanged(bool bVisible);
+    // The byte stream can no longer be framed (an unknown message type): the
+    // client reads nothing more until resetProtocol; the transport's owner
+    // drops the connection and reconnects.
+    void protocolFailed();
+
+public slots:
+    void readTimeOutOccured();
+
+private:
+    bool runState();
+    bool readProtocolVersion();
+    bool performSecurityHandshake();
+    bool performSecurityList();
+    bool readSecurityResult();
+    bool readServerInit();
+    bool readServerName();
+    bool readMessageType();
+    bool readRectangleCount();
+    bool readRectangleHeader();
+    bool readDataLength();
+    bool readRectangleData();
+    bool updatePixelFormat();
+    bool readCursorVisibility();
+    bool readColourMapHeader();
+    bool readCutTextHeader();
+    bool skipBody();
+    void finishRectangle();
+
+    void parsePixelFormat(QByteArrayView bytes);
+    void parseServerName();
+    void emitInitialization();
+    QString protocolVersionText() const;
+    QString colourSummary() const;
+
+    void writeProtocol(const QByteArray& bytes);
+    void writeClientInit();
+    void writeSetEncodings();
+    void writeSetPixelFormat();
+    void writeFramebufferUpdateRequest(quint16 x, quint16 y, quint16 width, quint16 height,
+                                       bool incremental);
+    void endSessionForUser();
+
+    std::shared_ptr<RfbTransport> connection_;
+
+    bool terminationRequested = false;
+    quint8 terminationFlag = 0;
+    QRect rectangle;
+    quint16 rectanglesLeft = 0;
+    quint32 dataLength = 0;
+    quint16 framebufferWidth = 0;
+    quint16 framebufferHeight = 0;
+    RfbPixelFormat pixelFormat;
+    qint32 encoding = 9;
+    unsigned int majorVersion = 0;
+    unsigned int minorVersion = 0;
+    quint32 nameLength = 0;
+    QString desktopName;
+    QString ipAddress;
+    QString serverCompression;
+    QString serverName;
+    RfbState state = RfbState::ProtocolVersion;
+    QByteArray receiveBuffer;
+    QTimer readTimer;
+    // Bytes of a message body still to be dropped (SkipBody).
+    quint64 bytesToSkip = 0;
+    // Whether a rectangle of the current update carried data: an update of
+    // nothing but empty rectangles asks for no new one, like an empty update.
+    bool updateHadData = false;
+};
+
+}  // namespace lumikon

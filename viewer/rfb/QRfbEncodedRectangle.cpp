@@ -1,0 +1,58 @@
+#include "viewer/rfb/QRfbEncodedRectangle.h"
+
+#include <QPainter>
+
+#include "viewer/rfb/RfbLog.h"
+
+namespace lumikon {
+
+namespace {
+int gCurrentBitsPerPixel = 0;
+}  // namespace
+
+int currentBitsPerPixel() { return gCurrentBitsPerPixel; }
+void setCurrentBitsPerPixel(int bitsPerPixel) { gCurrentBitsPerPixel = bitsPerPixel; }
+
+QRfbEncodedRectangle::QRfbEncodedRectangle(const QRect& rect, qint32 encoding, QObject* parent)
+    : QObject(parent),
+      rect_(rect),
+      encoding_(encoding),
+      currentBitsPerPixel_(gCurrentBitsPerPixel) {}
+
+QRfbEncodedRectangle::~QRfbEncodedRectangle() = default;
+
+void QRfbEncodedRectangle::setFramebufferSize(quint16 width, quint16 height) {
+    framebufferWidth_ = width;
+    framebufferHeight_ = height;
+}
+
+void QRfbEncodedRectangle::draw(QPaintDevice* target) const {
+    QPainter painter(target);
+    if (!image_.isNull()) painter.drawImage(rect_.topLeft(), image_);
+    painter.end();
+}
+
+bool QRfbEncodedRectangle::fitsFramebuffer() {
+    const int x = rect_.x(), y = rect_.y(), w = rect_.width(), h = rect_.height();
+    if (x + w <= framebufferWidth_ && y + h <= framebufferHeight_) return true;
+    fail(QStringLiteral(" Rectangle out of bounds : %1 %2 at ( %3, %4 )").arg(w).arg(h).arg(x).arg(y));
+    return false;
+}
+
+QImage* QRfbEncodedRectangle::preparedImage() {
+    if (!fitsFramebuffer()) return nullptr;
+    if (image_.isNull() && !rect_.isEmpty()) image_ = QImage(rect_.size(), QImage::Format_RGB32);
+    if (image_.isNull() && !rect_.isEmpty()) {
+        fail(QStringLiteral("Error occured while preparing image buffer to draw"));
+        return nullptr;
+    }
+    return &image_;
+}
+
+void QRfbEncodedRectangle::fail(const QString& text) {
+    error_ = 1;
+    errorText_ = text;
+    rfbLogError(text);
+}
+
+}  // namespace lumikon
