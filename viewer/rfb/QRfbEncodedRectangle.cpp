@@ -50,9 +50,13 @@ QImage* QRfbEncodedRectangle::preparedImage() {
 }
 
 void QRfbEncodedRectangle::fail(const QString& text) {
+    failLogged(text);
+    rfbLogError(text);
+}
+
+void QRfbEncodedRectangle::failLogged(const QString& text) {
     error_ = 1;
     errorText_ = text;
-    rfbLogError(text);
 }
 
 }  // namespace lumikon

@@ -67,6 +67,8 @@ protected:
     bool fitsFramebuffer();
     // Sets the flag and the text and logs the text.
     void fail(const QString& text);
+    // The same for a decoder that has logged its own lines already.
+    void failLogged(const QString& text);
     void clearError() { errorText_.clear(); }
 
     int bitsPerPixelInUse() const { return currentBitsPerPixel_; }

@@ -1,6 +1,5 @@
-// The rectangle of encoding 50 (a piece of an H.264 or AV1 stream). Its
-// decoder lives in the video library; this one function is where the client
-// gets its rectangle.
+// The rectangle of encoding 50 (a piece of an H.264 or AV1 stream), whose
+// decoder lives in the video library.
 #pragma once
 
 #include <QRect>
@@ -10,8 +9,7 @@ namespace lumikon {
 
 class QRfbEncodedRectangle;
 
-// The video rectangle for `rect`, owned by the caller; none while this build
-// has no video decoder, so the client treats encoding 50 as unknown.
+// The video rectangle for `rect`, owned by the caller.
 std::unique_ptr<QRfbEncodedRectangle> createVideoRectangle(const QRect& rect);
 
 }  // namespace lumikon

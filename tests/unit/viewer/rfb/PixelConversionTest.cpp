@@ -89,7 +89,7 @@ TEST(PixelConversion, PixelsThePayloadDoesNotReachAreBlack) {
 }
 
 TEST(PixelConversion, EncodingsWithoutADecoderMakeNoRectangle) {
-    for (qint32 encoding : {5, 16, -239, 50}) {
+    for (qint32 encoding : {5, 16, -239}) {
         SCOPED_TRACE(encoding);
         EXPECT_EQ(QRfbEncodedRectangle::create(QRect(0, 0, 4, 4), encoding, 32), nullptr);
     }

@@ -216,7 +216,7 @@ TEST_F(RfbServerTest, UnitsInSmallPiecesAndBodiesOfEveryMessage) {
     EXPECT_EQ(seen->failures, 0);
 }
 
-TEST_F(RfbServerTest, VideoRectanglesAreReadPastWithoutADecoder) {
+TEST_F(RfbServerTest, BrokenVideoRectanglesAreSkipped) {
     const QString video = dir.filePath(QStringLiteral("video.records"));
     QFile file(video);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
