@@ -212,6 +212,9 @@ int CTextRedirectionExec::startTcr(std::int32_t instance)
 int CTextRedirectionExec::start()
 {
     try {
+        // The interactive connect has just enabled it: the state held since
+        // the listing would still say Disabled.
+        context_->sap->refresh();
         const pelk::TextRedirectionInfo info = pelk::readEndpointProtocol(*context_);
         const std::uint16_t requested = info.RequestedState.value_or(0);
         const std::uint16_t enabled = info.EnabledState.value_or(0);

@@ -161,6 +161,21 @@ class TextRedirectionTest(unittest.TestCase):
         self.assertEqual(refused.returncode, 255)
         self.assertIn("Text Redirection state should be in disabled state", refused.stderr)
 
+    def test_interactive_connect_starts_the_chosen_console_and_disconnect_lists_none_left(self):
+        result = run(*login_options(self.port), "textredirection", "connect", stdin="0\n",
+                     env={"VANTREL_TERMINAL_PROGRAM": os.path.join(self.tmp.name, "stand-in"),
+                          "TCR_RECORD": self.record}, timeout=120)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        for text in ("Text Redirection Instance 0", "Choose valid instance number from the above list : ",
+                     "Step [1/5] Session activated successfully", "Connecting... ",
+                     "Using with one time use password."):
+            self.assertIn(text, result.stdout)
+        self.assertEqual(self.read(".password"), SECRET)
+        self.assertEqual(self.enabled_state(), "Disabled")
+
+        none = run(*login_options(self.port), "textredirection", "disconnect", stdin="0\n")
+        self.assertIn("No Text Redirection Service is currently enabled.", none.stdout)
+
     @unittest.skipUnless(shutil.which("plink") and shutil.which("puttygen"), "PuTTY's tools are not installed")
     def test_starttcr_runs_the_real_plink_against_sshd(self):
         d = self.tmp.name
