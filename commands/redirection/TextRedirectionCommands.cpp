@@ -193,10 +193,13 @@ int jsonTextRedirectionCommand()
         return -1;
     }
     if (words[1] == "connect") {
-        reportTextRedirectionActivation = false;
-        const int result = setTargetInstance(options, words[2], {"activate", "start"});
-        reportTextRedirectionActivation = true;
-        return result;
+        // The agent reads the start details; the nested activate stays quiet,
+        // also when a nested run throws.
+        struct QuietActivation {
+            QuietActivation() { reportTextRedirectionActivation = false; }
+            ~QuietActivation() { reportTextRedirectionActivation = true; }
+        } quiet;
+        return setTargetInstance(options, words[2], {"activate", "start"});
     }
     if (words[1] == "disconnect") {
         return jsonTextRedirectionDisconnect(options, words[2]);
