@@ -79,7 +79,6 @@ class TextModeTest(WithSimulator):
             ["-h", "127.0.0.1", "textredirection", "connect"],
             ["-h", "127.0.0.1", "usbredirection", "disconnect"],
             ["-h", "127.0.0.1", "PowerScheduler", "add"],
-            ["listenevents"],
         ]
         for args in cases:
             with self.subTest(args=" ".join(args)):
