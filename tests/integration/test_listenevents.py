@@ -203,6 +203,28 @@ class ListenEventsTest(unittest.TestCase):
             terminal.type("q")
             self.assertEqual(terminal.exit_code(), 0)
 
+    def test_heartbeat_mode_shows_heartbeats_without_a_prompt(self):
+        port = free_port()
+        viewer = subprocess.Popen([VANTREL, "-heartbeat", "-p", str(port), "listenevents"], stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, cwd=os.path.dirname(VANTREL))
+        self.addCleanup(viewer.stdout.close)
+        self.addCleanup(viewer.wait)
+        self.addCleanup(viewer.kill)
+        self.assertTrue(wait_for_port(port))
+        heartbeat = event("", action="http://schemas.dmtf.org/wbem/wsman/1/wsman/Heartbeat")
+        self.assertEqual(curl("http://127.0.0.1:%d/eventsink" % port, heartbeat)[0],
+                         "HTTP/1.1 200 OK\r\nServer: eventsink/1.0\r\n\r\n")
+        lines = [""]
+        while lines[-1] != RULE + "\n":
+            lines.append(viewer.stdout.readline().decode())
+            if not lines[-1]:
+                break
+        shown = "".join(lines)
+        self.assertIn("Heartbeat mode (-heartbeat): listener starts immediately and shows Heartbeats.\n"
+                      "Send SIGINT / kill the process to stop.\n\n\t\t\t\tDASH Event viewer\n", shown)
+        self.assertIn("AlertType                 - HeartBeat\nSystemName                - 127.0.0.1\n" + RULE, shown)
+        self.assertIsNone(viewer.poll())
+
     def test_parsealert_answers_the_properties_as_json(self):
         path = os.path.join(self.tmp.name, "alert.json")
 
