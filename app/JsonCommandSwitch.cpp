@@ -94,17 +94,6 @@ void CheckConnectionCollection_Dispatcher::toJson(Json::Value& out) const {
     if (!members.isNull()) out["Members"] = members;
 }
 
-std::string formatParsedAlert(const std::map<std::string, std::string>& pairs) {
-    std::string text = "{\n";
-    bool first = true;
-    for (const auto& [name, value] : pairs) {
-        if (!first) text += ",\n";
-        text += "\"" + name + "\":\"" + value + "\"";
-        first = false;
-    }
-    return text + "\n}";
-}
-
 int jsonCheckConnectionCommand() {
     CommandContext& context = CommandContext::instance();
     CCmdOption options = context.getOptions();

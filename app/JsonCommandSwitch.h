@@ -24,10 +24,6 @@ int jsonCheckConnectionCommand();
 int jsonVersionCommand();
 int jsonCloseVESKCommand();
 
-// Formats parsed alert pairs as the "parsealert" answer text (for the handler
-// of that word).
-std::string formatParsedAlert(const std::map<std::string, std::string>& pairs);
-
 class CheckConnection : public IJsonSerializable {
 public:
     explicit CheckConnection(bool canConnect) : canConnect_(canConnect) {}

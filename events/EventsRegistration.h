@@ -1,5 +1,6 @@
 // What the event and discovery library adds to the command registry: the
-// discover command in text and JSON mode.
+// discover command in text and JSON mode, listenevents in text mode and
+// parsealert in JSON mode.
 #pragma once
 
 #include "core/CommandRegistry.h"

@@ -279,6 +279,24 @@ def rfb_rectangles():
             "lzo-8bpp": bytes([2, 5, 7, 0]) + rfb_lzo_literals(pixels[:32])}
 
 
+def event_requests():
+    event = ENV.replace("<wsa:RelatesTo>uuid:1</wsa:RelatesTo>", "<wsa:MessageID>uuid:7</wsa:MessageID>%s")
+
+    def post(body, content_type="application/soap+xml;charset=UTF-8", method="POST"):
+        return b"\x20" + ("%s /eventsink HTTP/1.1\r\nHost: h\r\nContent-Type: %s\r\nContent-Length: %d\r\n\r\n"
+                           % (method, content_type, len(body.encode()))).encode() + body.encode()
+
+    alert = "<p:A xmlns:p='urn:a'><p:MessageID>PLAT0002</p:MessageID><p:SystemName/><p:Message>m</p:Message></p:A>"
+    return {"event": post(event % ("", alert)),
+            "ack": post(event % ("<wsman:AckRequested/>", alert)),
+            "ack-latin1": post(event % ("<wsman:AckRequested/>", alert), "application/soap+xml;charset=ISO-8859-1"),
+            "heartbeat": post(event.replace("<wsa:Action>A", "<wsa:Action>x/Heartbeat") % ("", "<p:A xmlns:p='u'/>")),
+            "get": post(event % ("", alert), method="GET"),
+            "text-xml": post(alert, "text/xml"),
+            "broken": post("<s:Envelope><"),
+            "chunked": b"\x01POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n<a/>\n\r\n0\r\n\r\n"}
+
+
 TARGETS = {
     "fuzz_wsman_reply": wsman_replies,
     "fuzz_http_response": http_replies,
@@ -296,6 +314,7 @@ TARGETS = {
     "fuzz_obu_reader": obu_streams,
     "fuzz_rfb_messages": rfb_sessions,
     "fuzz_rfb_rectangles": rfb_rectangles,
+    "fuzz_event_request": event_requests,
 }
 
 

@@ -37,6 +37,11 @@ std::unique_ptr<TlsContext> makeTlsContext(TlsRole role, bool legacyPeers)
     return context;
 }
 
+bool restrictCiphers(TlsContext& context, const char* list)
+{
+    return SSL_CTX_set_cipher_list(context.native_handle(), list) == 1;
+}
+
 void trustSystemStore(TlsContext& context)
 {
     boost::system::error_code ignored;

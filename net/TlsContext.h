@@ -19,6 +19,10 @@ enum class TlsRole { Client, Server };
 // (compression off, legacy renegotiation allowed for older firmware, no CHACHA20).
 std::unique_ptr<TlsContext> makeTlsContext(TlsRole role, bool legacyPeers);
 
+// Only the ciphers of `list` (OpenSSL's cipher-list form) for TLS 1.2 and
+// below; false when the list names none the library knows.
+bool restrictCiphers(TlsContext& context, const char* list);
+
 // The system's trusted certificates (a missing store is not an error).
 void trustSystemStore(TlsContext& context);
 // Trusts the certificates of one PEM file; false when it cannot be read.

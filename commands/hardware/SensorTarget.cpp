@@ -12,6 +12,7 @@
 #include "core/CommandContext.h"
 #include "core/MessageCatalog.h"
 #include "core/OutputResult.h"
+#include "events/ListenEventsCommand.h"
 #include "help/Help.h"
 #include "wsman/PelkError.h"
 
@@ -142,11 +143,6 @@ int CSensorJsonIo::eventSubscribe(const std::vector<std::string>& words)
     if (words.size() < 4) {
         return reportFailure("Invalid arguments");
     }
-    // Running the event listener from here is not available: subscribing
-    // without the listener the user asked for would leave alerts unheard.
-    if (words.size() > 4 && words[4] == "listenevent") {
-        return reportFailure("Invalid arguments", "listenevent: run the event listener with the listenevents command");
-    }
     try {
         const std::string host = localHostName();
         if (host.empty()) {
@@ -176,6 +172,14 @@ int CSensorJsonIo::eventSubscribe(const std::vector<std::string>& words)
         context.getConnection().subscribe(pelk::CCIMObjectPath("", kAllClassesResourceUri), notifyTo, *mode,
                                           static_cast<float>(*heartbeat), static_cast<float>(*expiration),
                                           kWqlDialect, query);
+        if (words.size() > 4 && words[4] == "listenevent") {
+            // The viewer listens where the subscription points (8080 or the
+            // -l ports): -p and -S name the managed system's port and scheme.
+            CCmdOption viewerOptions = context.getOptions();
+            viewerOptions.portGiven = false;
+            viewerOptions.schemeGiven = false;
+            return events::runEventViewer(viewerOptions);
+        }
     } catch (const std::exception& error) {
         return reportFailure("Subscription failed", error.what());
     }

@@ -7,7 +7,7 @@
 namespace vantrel {
 
 // The registry's text for the identifier; empty when the registry does not
-// know it. Until the event listener brings its registry, none is known.
+// know it.
 std::string platformMessageText(const std::string& messageId);
 
 }  // namespace vantrel

@@ -78,7 +78,6 @@ class TextModeTest(WithSimulator):
             ["-h", "127.0.0.1", "capabilities"],
             ["-h", "127.0.0.1", "usbredirection", "disconnect"],
             ["-h", "127.0.0.1", "PowerScheduler", "add"],
-            ["listenevents"],
         ]
         for args in cases:
             with self.subTest(args=" ".join(args)):

@@ -84,7 +84,8 @@ class RecordLogTest(SharedSimulatorCase, unittest.TestCase):
         self.assertEqual(record["ElementName"], "System event log Entry 1")
         self.assertEqual(record["MessageArguments"], ["BIOS", "A02"])
         self.assertEqual(record["PerceivedSeverity"], "Information")
-        self.assertEqual(record["RecordDataValue"], "N/A")
+        # The entry's record data names PLAT0001 of the platform message registry.
+        self.assertEqual(record["RecordDataValue"], "Memory Init Exit.")
         self.assertTrue(record["CreationTimeStamp"].startswith("20240502080000"), record)
         result, record = self.json(["show"], target="logentry[3]")
         self.assertEqual(record["PerceivedSeverity"], "N/A")

@@ -125,7 +125,6 @@ class SensorReadTest(SharedSimulatorCase, unittest.TestCase):
             (["-t", "sensor[0]", "eventsubscribe", "Push", "3600", "60"], "Invalid event mode\n"),
             (["-t", "sensor[0]", "eventsubscribe", "push", "1h", "60"], "Invalid expiration timeout number\n"),
             (["-t", "sensor[0]", "eventsubscribe", "push", "3600", "x"], "Invalid heartbeat interval number\n"),
-            (["-t", "sensor[0]", "eventsubscribe", "push", "3600", "60", "listenevent"], "Invalid arguments\n"),
         ]
         for args, message in rows:
             with self.subTest(args=args):
@@ -203,6 +202,14 @@ class SensorChangeTest(unittest.TestCase):
         refused = self.text("-t", "sensor[0]", "eventsubscribe", "pull", "3600", "60")
         self.assertEqual(refused.returncode, 255)
         self.assertEqual(refused.stderr, "Subscription failed\n")
+
+    def test_eventsubscribe_then_runs_the_event_viewer_where_it_subscribed(self):
+        # -p is the simulator's port: the viewer listens on the subscription's
+        # port instead. Standard input ends before Enter, so it stops there.
+        result = self.text("-t", "sensor[0]", "eventsubscribe", "push", "3600", "60", "listenevent")
+        self.assertEqual(result.returncode, 255, result.stderr)
+        self.assertEqual([accepted for _request, accepted in self.subscriptions()], [True])
+        self.assertRegex(result.stdout, r"\nEvents URI: http://[0-9.]+:8080/eventsink\n")
 
 
 if __name__ == "__main__":

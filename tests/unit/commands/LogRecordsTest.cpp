@@ -109,12 +109,14 @@ TEST(LogEntryRecordDataTest, SplittingAndThePlatformMessageField)
         SCOPED_TRACE(row.name);
         EXPECT_EQ(splitRecordData(row.data), row.fields);
     }
-    // No registry is known yet: every form of data reads "N/A".
+    // The third field names a platform message of the registry; anything else reads "N/A".
     for (const std::optional<std::string>& data :
          {std::optional<std::string>{}, std::optional<std::string>{"N/A"}, std::optional<std::string>{"a\tb"},
-          std::optional<std::string>{"a\tb\tINTRUSION"}, std::optional<std::string>{"a\tb\tPLAT0001\td"}}) {
+          std::optional<std::string>{"a\tb\tINTRUSION"}, std::optional<std::string>{"a\tb\tPLAT0023"}}) {
         EXPECT_EQ(recordDataValue(data), "N/A");
     }
+    EXPECT_EQ(recordDataValue("a\tb\tPLAT0001\td"), "Memory Init Exit.");
+    EXPECT_EQ(recordDataValue("a\tb\tPLAT13"), "The LAN has been connected.");
 }
 
 pelk::LogEntryInfo bootEntry()

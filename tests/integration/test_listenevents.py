@@ -1,0 +1,270 @@
+"""The event viewer (listenevents) typed into a real terminal (tmux): the URI and prompts, events POSTed with
+curl and shown as alert records, bad requests answered while the viewer keeps serving, HTTPS with a certificate
+from the certs folder (checked with curl and openssl s_client), an indication of the simulator delivered through
+a subscription made with the indication command, and Q ending the viewer with exit code 0."""
+import json
+import os
+import shlex
+import shutil
+import socket
+import subprocess
+import tempfile
+import time
+import unittest
+import urllib.request
+
+from dashsim_run import login_options, simulator
+from test_menus import Terminal
+from test_relay_certs import Installation, free_port, missing, wait_for_port
+from vantrel_run import VANTREL, run
+
+ALL_CLASSES = "http://schemas.dmtf.org/wbem/wscim/1/*"
+RULE = "-" * 80
+START = "Press 'Enter' to start receiving events...."
+SOAP = "application/soap+xml;charset=UTF-8"
+
+
+def event(properties, ack=False, action="http://schemas.dmtf.org/wbem/wsman/1/wsman/Event"):
+    """A pushed WS-Management event whose Body carries `properties` (XML text)."""
+    return ('<?xml version="1.0" encoding="UTF-8"?>'
+            '<s:Envelope xmlns:s="http://www.w3.org/2003/05/soap-envelope" '
+            'xmlns:wsa="http://schemas.xmlsoap.org/ws/2004/08/addressing" '
+            'xmlns:wsman="http://schemas.dmtf.org/wbem/wsman/1/wsman.xsd">'
+            '<s:Header><wsa:To>http://127.0.0.1/eventsink</wsa:To><wsa:Action>%s</wsa:Action>'
+            '<wsa:MessageID>uuid:4d2f-ev</wsa:MessageID>%s</s:Header>'
+            '<s:Body><p:CIM_AlertIndication xmlns:p="urn:alert">%s</p:CIM_AlertIndication></s:Body></s:Envelope>'
+            % (action, "<wsman:AckRequested/>" if ack else "", properties))
+
+
+def curl(url, body, *extra, method="POST", content_type=SOAP):
+    """curl's raw reply (head and body) as text; curl's exit code."""
+    result = subprocess.run(["curl", "-s", "-i", "-k", "--max-time", "20", "-X", method, "-H",
+                             "Content-Type: " + content_type, "--data-binary", "@-", *extra, url],
+                            input=body.encode(), capture_output=True, timeout=30)
+    return result.stdout.decode("utf-8", "replace"), result.returncode
+
+
+class ViewerTerminal(Terminal):
+    """The event viewer of `binary` in a terminal, with its own registry file when given."""
+
+    def __init__(self, *args, binary=VANTREL, registry=None):
+        self.server = "vantrel-listen-%d-%d" % (os.getpid(), time.monotonic_ns())
+        registry = registry or os.environ.get("VANTREL_REGISTRY_FILE", "")
+        command = "cd %s && env VANTREL_REGISTRY_FILE=%s %s; echo '[menu exit '$?']'; sleep 600" % (
+            shlex.quote(os.path.dirname(binary)), shlex.quote(registry),
+            " ".join(shlex.quote(a) for a in (binary, *args)))
+        self.tmux("-f", "/dev/null", "new-session", "-d", "-x", "200", "-y", "50", "-s", "menu", command)
+        self.tmux("set-option", "-t", "menu", "history-limit", "50000")
+
+    def start(self, port):
+        """Presses Enter at the start prompt and waits until the sink accepts on `port`."""
+        self.wait_for(START)
+        self.type("")
+        self.wait_for("DASH Event viewer")
+        if not wait_for_port(port):
+            raise AssertionError("the sink never listened; the screen:\n" + self.screen())
+
+
+@unittest.skipIf(missing("tmux", "curl", "openssl"), "tmux, curl and openssl are needed (scripts/install-deps)")
+class ListenEventsTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.install = Installation(os.path.join(cls.tmp.name, "install"))
+        key, cert = os.path.join(cls.tmp.name, "k.pem"), os.path.join(cls.tmp.name, "c.pem")
+        subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",
+                        "-subj", "/CN=127.0.0.1", "-days", "2", "-keyout", key, "-out", cert],
+                       check=True, capture_output=True)
+        with open(os.path.join(cls.install.root, "certs", "cert.pem"), "w") as out:
+            for part in (cert, key):
+                with open(part) as f:
+                    out.write(f.read())
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tmp.cleanup()
+
+    def viewer(self, *args, install=None):
+        terminal = ViewerTerminal(*args, binary=install.binary if install else VANTREL,
+                                  registry=install.registry if install else None)
+        self.addCleanup(terminal.close)
+        return terminal
+
+    def test_http_events_are_shown_and_bad_requests_answered(self):
+        port = free_port()
+        dump = os.path.join(self.tmp.name, "dump.txt")
+        terminal = self.viewer("-v", "2", "-o", dump, "-p", str(port), "listenevents")
+        shown = terminal.wait_for(START)
+        self.assertIn("Press 'Q' & 'Enter' at any time to quit event viewer\n", shown)
+        self.assertRegex(shown, r"Events URI: http://[0-9.]+:%d/eventsink\n" % port)
+        terminal.start(port)
+        url = "http://127.0.0.1:%d/eventsink" % port
+
+        reply, _ = curl(url, event("<p:MessageID>PLAT0002</p:MessageID><p:SystemName>desk</p:SystemName>"
+                                   "<p:Description>tab&#9;here \u009b[31mred</p:Description>", ack=True))
+        head, _, body = reply.partition("\r\n\r\n")
+        head += "\r\n"
+        self.assertTrue(head.startswith("HTTP/1.1 200 OK\r\nServer: eventsink/1.0\r\n"), reply)
+        self.assertIn("Content-Length: %d\r\n" % len(body.encode()), head)
+        self.assertIn("<wsa:Action>http://schemas.dmtf.org/wbem/wsman/1/wsman/Ack</wsa:Action>", body)
+        self.assertIn("<wsa:RelatesTo>uuid:4d2f-ev</wsa:RelatesTo>", body)
+        shown = terminal.wait_for(RULE)
+        self.assertIn("Description               - tab\\x09here \\x9b[31mred\n"
+                      "Message                   - The Package was opened.\n"
+                      "MessageID                 - PLAT0002\n"
+                      "SystemName                - desk\n" + RULE, shown)
+
+        good = event("<p:MessageID>PLAT0013</p:MessageID>")
+        for name, args, status in (("GET", dict(method="GET"), "405 POST method supported only"),
+                                   ("text/xml", dict(content_type="text/xml"), "415 Unsupported content type")):
+            with self.subTest(name):
+                reply, _ = curl(url, good, **args)
+                self.assertEqual(reply, "HTTP/1.1 %s\r\nServer: eventsink/1.0\r\n\r\n" % status)
+        reply, _ = curl(url, "<s:Envelope><broken>")
+        self.assertEqual(reply, "HTTP/1.1 400 Bad Request\r\nServer: eventsink/1.0\r\n\r\n")
+        terminal.wait_for("Malformed packet received from 127.0.0.1. Continuing to listen for events...")
+        # Beyond the body limit the connection is closed without a reply.
+        reply, code = curl(url, "<a>" + "x" * (2 << 20) + "</a>")
+        self.assertEqual((reply, code != 0), ("", True))
+        # A sender that stalls in its header keeps no one else waiting.
+        with socket.create_connection(("127.0.0.1", port)) as stalled:
+            stalled.sendall(b"POST /eventsink HTTP/1.1\r\nContent-Ty")
+            reply, _ = curl(url, good)
+            self.assertEqual(reply, "HTTP/1.1 200 OK\r\nServer: eventsink/1.0\r\n\r\n")
+        terminal.wait_for("The LAN has been connected.")
+        self.assertEqual(terminal.screen().count(RULE), 2)
+
+        terminal.type("x")
+        terminal.type("Q")
+        self.assertEqual(terminal.exit_code(), 0)
+        with open(dump) as f:
+            dumped = f.read()
+        self.assertEqual(dumped.count("-" * 44 + "\nIncoming Event from 127.0.0.1 (HTTP):\n<?xml"), 2)
+
+    def test_https_with_the_certificate_of_the_certs_folder(self):
+        # Both receivers at once (-l): two listener threads on one loop.
+        http_port, port = free_port(), free_port()
+        terminal = self.viewer("-l", "http:%d,https:%d" % (http_port, port), "listenevents", install=self.install)
+        shown = terminal.wait_for(START)
+        self.assertRegex(shown, r"Events URI: http://[0-9.]+:%d/eventsink\nEvents URI: https://[0-9.]+:%d/eventsink\n"
+                         % (http_port, port))
+        terminal.start(port)
+        self.assertTrue(wait_for_port(http_port))
+        terminal.wait_for("eventsink: binding https on 127.0.0.1:%d" % port)
+        reply, _ = curl("https://127.0.0.1:%d/eventsink" % port, event("<p:MessageID>PLAT0001</p:MessageID>"))
+        self.assertEqual(reply, "HTTP/1.1 200 OK\r\nServer: eventsink/1.0\r\n\r\n")
+        terminal.wait_for("Memory Init Exit.")
+        reply, _ = curl("http://127.0.0.1:%d/eventsink" % http_port, event("<p:MessageID>PLAT0013</p:MessageID>"))
+        self.assertEqual(reply, "HTTP/1.1 200 OK\r\nServer: eventsink/1.0\r\n\r\n")
+        terminal.wait_for("The LAN has been connected.")
+
+        def s_client(*args):
+            return subprocess.run(["openssl", "s_client", "-connect", "127.0.0.1:%d" % port, *args],
+                                  input=b"", capture_output=True, timeout=30)
+
+        modern = s_client("-tls1_2")
+        self.assertEqual(modern.returncode, 0, modern.stderr)
+        self.assertIn(b"Protocol  : TLSv1.2", modern.stdout)
+        old = s_client("-tls1_1", "-cipher", "DEFAULT:@SECLEVEL=0")
+        self.assertNotEqual(old.returncode, 0)
+        self.assertIn(b"alert protocol version", old.stderr)
+        terminal.type("q")
+        self.assertEqual(terminal.exit_code(), 0)
+
+    def test_https_alone_with_s_https(self):
+        port = free_port()
+        terminal = self.viewer("-S", "https", "-p", str(port), "listenevents", install=self.install)
+        self.assertRegex(terminal.wait_for(START), r"Events URI: https://[0-9.]+:%d/eventsink\n" % port)
+        terminal.start(port)
+        reply, _ = curl("https://127.0.0.1:%d/eventsink" % port, event("<p:MessageID>PLAT0202</p:MessageID>"),
+                        "--tlsv1.3")
+        self.assertEqual(reply, "HTTP/1.1 200 OK\r\nServer: eventsink/1.0\r\n\r\n")
+        shown = terminal.wait_for("The Log is full.")
+        self.assertNotIn("binding http on", shown)
+        terminal.type("Q")
+        self.assertEqual(terminal.exit_code(), 0)
+
+    def test_an_indication_of_the_simulator_reaches_the_viewer(self):
+        with simulator() as sim_port:
+            port = free_port()
+            terminal = self.viewer("-p", str(port), "listenevents")
+            terminal.start(port)
+            sink = "http://127.0.0.1:%d/eventsink" % port
+            result = run(*login_options(sim_port), "indication", "dynamicsubscribe", sink, "pushack", "0", "CQL",
+                         "SELECT * FROM CIM_AlertIndication", ALL_CLASSES)
+            self.assertEqual(result.stdout.strip(), "Event subscribed successfully", result.stderr)
+            request = urllib.request.Request("http://127.0.0.1:%d/dashsim/send-indication" % sim_port, data=b"{}",
+                                             method="POST")
+            with urllib.request.urlopen(request, timeout=10) as answer:
+                self.assertEqual(json.loads(answer.read()), {"queued": 1})
+            shown = terminal.wait_for("Fan 0 speed below the non-critical threshold")
+            self.assertIn("MessageID                 - PLAT0001\n", shown)
+            self.assertIn("Description               - Fan failure predicted\n", shown)
+            terminal.type("q")
+            self.assertEqual(terminal.exit_code(), 0)
+
+    def test_heartbeat_mode_shows_heartbeats_without_a_prompt(self):
+        port = free_port()
+        viewer = subprocess.Popen([VANTREL, "-heartbeat", "-p", str(port), "listenevents"], stdin=subprocess.DEVNULL,
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, cwd=os.path.dirname(VANTREL))
+        self.addCleanup(viewer.stdout.close)
+        self.addCleanup(viewer.wait)
+        self.addCleanup(viewer.kill)
+        self.assertTrue(wait_for_port(port))
+        heartbeat = event("", action="http://schemas.dmtf.org/wbem/wsman/1/wsman/Heartbeat")
+        self.assertEqual(curl("http://127.0.0.1:%d/eventsink" % port, heartbeat)[0],
+                         "HTTP/1.1 200 OK\r\nServer: eventsink/1.0\r\n\r\n")
+        lines = [""]
+        while lines[-1] != RULE + "\n":
+            lines.append(viewer.stdout.readline().decode())
+            if not lines[-1]:
+                break
+        shown = "".join(lines)
+        self.assertIn("Heartbeat mode (-heartbeat): listener starts immediately and shows Heartbeats.\n"
+                      "Send SIGINT / kill the process to stop.\n\n\t\t\t\tDASH Event viewer\n", shown)
+        self.assertIn("AlertType                 - HeartBeat\nSystemName                - 127.0.0.1\n" + RULE, shown)
+        self.assertIsNone(viewer.poll())
+
+    def test_parsealert_answers_the_properties_as_json(self):
+        path = os.path.join(self.tmp.name, "alert.json")
+
+        def parse(alert):
+            with open(path, "w") as f:
+                # The agent names its system; parsealert itself connects nowhere.
+                json.dump({"h": "127.0.0.1", "Commands": ["parsealert", alert]}, f)
+            return run("-ji", path)
+
+        result = parse(event('<p:Message>say "hi" \\ now\nnext</p:Message><p:Name>a</p:Name><p:Name>b</p:Name>'
+                             '<p:SystemName/>'))
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(json.loads(result.stdout),
+                         {"Message": 'say "hi" \\ now\nnext', "Name": "b", "SystemName": "0.0.0.0"})
+        broken = parse("<s:Envelope>")
+        self.assertEqual((broken.returncode, broken.stdout.strip()), (0, ""))
+        self.assertEqual(broken.stderr, "Error: Failed to parse event data - malformed XML packet\n"
+                                        "Malformed packet received from 0.0.0.0. Continuing to listen for events...\n")
+
+    def test_refusals_before_the_viewer_starts(self):
+        taken = socket.socket()
+        taken.bind(("0.0.0.0", 0))
+        taken.listen(1)
+        self.addCleanup(taken.close)
+        busy = taken.getsockname()[1]
+        rows = [
+            (["listenevents", "now"], None, "vantrel [-p <port>] listenevents"),
+            (["-l", "http:8080,https:8080", "listenevents"], "Two ports can't be same 8080\n", ""),
+            (["-S", "https", "listenevents"], "Certicate needed for https\n", ""),
+            (["-p", str(busy), "listenevents"], "Port %d is already in use. Please use an unused port.\n" % busy, ""),
+            (["-p", str(free_port()), "listenevents"], "", "User terminated listen events"),
+        ]
+        for args, errors, output in rows:
+            with self.subTest(args=args):
+                result = run(*args)
+                self.assertEqual(result.returncode, 255)
+                if errors is not None:
+                    self.assertEqual(result.stderr, errors)
+                self.assertIn(output, result.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()
