@@ -9,6 +9,8 @@
 #include "commands/indications/IndicationJsonCommand.h"
 #include "commands/system/AccountMenu.h"
 #include "commands/system/RolesMenu.h"
+#include "commands/system/PowerSchedulerCommand.h"
+#include "commands/system/UnownCommand.h"
 
 namespace vantrel::commands {
 
@@ -24,6 +26,11 @@ void registerCommands(CommandRegistry& registry)
     registry.add({"raw", CommandMode::text, doRaw});
     registry.add({"indication", CommandMode::text, doIndication});
     registry.add({"indication", CommandMode::json, jsonIndicationCommand});
+    // The maker's power scheduler and provisioning service.
+    registry.add({"powerscheduler", CommandMode::text, doPowerscheduler});
+    registry.add({"powerscheduler", CommandMode::json, doPowerscheduler});
+    registry.add({"unown", CommandMode::text, doUnown});
+    registry.add({"unown", CommandMode::json, unownRequest});
 }
 
 }  // namespace vantrel::commands
