@@ -10,6 +10,8 @@
 #include "commands/indications/IndicationJsonCommand.h"
 #include "commands/system/AccountMenu.h"
 #include "commands/system/RolesMenu.h"
+#include "commands/system/PowerSchedulerCommand.h"
+#include "commands/system/UnownCommand.h"
 
 namespace vantrel::commands {
 
@@ -28,6 +30,11 @@ void registerCommands(CommandRegistry& registry)
     registry.add({"textredirection connect", CommandMode::text, connectTextRedirection});
     registry.add({"textredirection disconnect", CommandMode::text, disableTextRedirectionInteractive});
     registry.add({"textredirection", CommandMode::json, jsonTextRedirectionCommand});
+    // The maker's power scheduler and provisioning service.
+    registry.add({"powerscheduler", CommandMode::text, doPowerscheduler});
+    registry.add({"powerscheduler", CommandMode::json, doPowerscheduler});
+    registry.add({"unown", CommandMode::text, doUnown});
+    registry.add({"unown", CommandMode::json, unownRequest});
 }
 
 }  // namespace vantrel::commands

@@ -40,6 +40,10 @@
 #include "commands/system/RoleTarget.h"
 #include "commands/system/ServiceProcessorTarget.h"
 #include "commands/system/UserTarget.h"
+// The maker's own classes.
+#include "commands/system/DiskInfoTarget.h"
+#include "commands/system/PowerSchedulerTarget.h"
+#include "commands/system/VESKTarget.h"
 
 #include <array>
 #include <cstddef>
@@ -180,13 +184,13 @@ constexpr std::array<TargetRow, kTargetTypeCount> kTargetRows{{
      "KVM redirection", printKVMRedirectionHelp, kNotBuiltIn, kNotBuiltIn},
     {40, {"vesk", "VESK",
          {"/DASH/v1/VESKCollection", "#VESKCollection.v1_5_1.VESKCollection", "VESKCollection", "VESK Collection"}},
-     "Norvex Cloud Management Service", printVESKHelp, kNotBuiltIn, kNotBuiltIn},
+     "Norvex Cloud Management Service", printVESKHelp, openVESKInformationTarget, enumerateVESKCommand},
     {41, {"diskinfo", "DiskInfo",
          {"/DASH/v1/DiskInfoCollection", "#DiskInfoCollection.v1_5_1.DiskInfoCollection", "DiskInfoCollection", "DiskInfo Collection"}},
-     "Disk information", printDiskInfoHelp, kNotBuiltIn, kNotBuiltIn},
+     "Disk information", printDiskInfoHelp, openDiskDriveTarget, enumerateDiskInfoCommand},
     {42, {"powerscheduler", "PowerScheduler",
          {"/DASH/v1/PowerSchedulerCollection", "#PowerSchedulerCollection.v1_5_1.PowerSchedulerCollection", "PowerSchedulerCollection", "PowerScheduler Collection"}},
-     "Power scheduler", printPowerSchedulerHelp, kNotBuiltIn, kNotBuiltIn},
+     "Power scheduler", printPowerSchedulerHelp, openPowerSchedulerTarget, enumeratePowerSchedulerCommand},
     {43, {"softwareinstallationservice", "SoftwareInstallationService",
          {"/DASH/v1/SoftwareInstallationCollection", "#SoftwareInstallationCollection.v1_0_0.SoftwareInstallationCollection", "SoftwareInstallationCollection", "SoftwareInstallation Collection"}},
      "Software installation service", printSoftwareInstallationServiceHelp, openSoftwareInstallationServiceTarget, enumerateSoftwareInstallationServices},

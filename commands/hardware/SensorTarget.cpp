@@ -3,6 +3,7 @@
 
 #include "cim/core/Associations.h"
 #include "cim/hardware/SensorCollection.h"
+#include "cim/profiles/FilterQuerySubscription.h"
 #include "commands/InstanceCollectors.h"
 #include "commands/InstanceTarget.h"
 #include "commands/hardware/SensorRecord.h"
@@ -169,9 +170,8 @@ int CSensorJsonIo::eventSubscribe(const std::vector<std::string>& words)
         const pelk::SensorInfo info = sensor_.getSensorInfo();
         const std::string query =
             alertIndicationQuery(info.SystemCreationClassName.value_or(""), info.SystemName.value_or(""));
-        context.getConnection().subscribe(pelk::CCIMObjectPath("", kAllClassesResourceUri), notifyTo, *mode,
-                                          static_cast<float>(*heartbeat), static_cast<float>(*expiration),
-                                          kWqlDialect, query);
+        pelk::subscribeWithFilterQuery(&context.getConnection(), notifyTo, *mode, static_cast<float>(*heartbeat),
+                                       static_cast<float>(*expiration), kWqlDialect, query, kAllClassesResourceUri);
         if (words.size() > 4 && words[4] == "listenevent") {
             // The viewer listens where the subscription points (8080 or the
             // -l ports): -p and -S name the managed system's port and scheme.

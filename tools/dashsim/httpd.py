@@ -201,6 +201,8 @@ class Handler(socketserver.StreamRequestHandler):
             return self.transfers(method)
         if path == "/dashsim/subscriptions":
             return self.subscriptions(method)
+        if path == "/dashsim/maker-requests":
+            return self.maker_requests(method)
         if path not in ("/wsman", "/wsman-anon/identify"):
             return 404, {}, b""
         if method != "POST":
@@ -234,6 +236,14 @@ class Handler(socketserver.StreamRequestHandler):
         with self.server.system.lock:
             done = list(self.server.system.opaque_transfers)
         return 200, {"Content-Type": "application/json"}, json.dumps(done).encode()
+    def maker_requests(self, method):
+        """Test hook: GET the maker's disk wipe and unown requests received so far."""
+        if method != "GET":
+            return 405, {"Allow": "GET"}, b""
+        with self.server.system.repo.lock:
+            done = list(self.server.system.maker_requests)
+        return 200, {"Content-Type": "application/json"}, json.dumps(done).encode()
+
     def subscriptions(self, method):
         """Test hook: GET the active subscriptions as JSON (identifier, notifyTo, expiresIn seconds)."""
         if method != "GET":

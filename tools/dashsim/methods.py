@@ -131,12 +131,15 @@ def start_job(system, namespace, name, effect, failure=None):
 
 def invoke(system, req, method):
     action_cls = system.repo.class_for_uri(req.action.rsplit("/", 1)[0])
-    target = system.target_instance(req)
-    impl = None
+    impl = maker.SERVICE_METHODS.get((action_cls.name.lower(), method.lower())) if action_cls else None
+    if impl is not None:
+        target = maker.ServiceTarget(system, req, action_cls)
+    else:
+        target = system.target_instance(req)
     for cname in target.cls.chain:
-        impl = TABLE.get((cname, method.lower()))
         if impl is not None:
             break
+        impl = TABLE.get((cname, method.lower()))
     if impl is None or not system.repo.isa(target.cls, action_cls.name):
         raise Fault("wsa:ActionNotSupported", "%s has no method %s." % (target.cls.name, method),
                     detail=req.action)
@@ -685,3 +688,7 @@ TABLE = {
     ("cim_opaquemanagementdataservice", "assignaccess"): opaque_assign_access,
     ("cim_softwareinstallationservice", "installfromuri"): install_from_uri,
 }
+
+# The maker's own classes (maker.py).
+import maker  # noqa: E402  (maker reads the return codes above)
+TABLE.update(maker.INSTANCE_METHODS)

@@ -40,6 +40,7 @@ class System:
         self.opaque = {}               # opaque data DeviceID -> bytes
         self.opaque_locks = {}         # opaque data DeviceID -> lock token
         self.opaque_transfers = []     # ExportToURI/ImportFromURI calls, as received
+        self.maker_requests = []       # WipeDrive and unown calls, as received (no password)
         systems = repo.instances(repo.default_namespace_for(repo.find_class("CIM_ComputerSystem")),
                                  repo.find_class("CIM_ComputerSystem"))
         self.system_name = systems[0].get("Name") if systems else "dashsim"

@@ -29,6 +29,35 @@ bool isNameChar(char c)
     return std::isalnum(static_cast<unsigned char>(c)) != 0 || c == '_' || c == '-' || c == '.' || c == ':';
 }
 
+std::string_view maskedLocalPart(std::string_view qualifiedName)
+{
+    const std::size_t colon = qualifiedName.rfind(':');
+    return colon == std::string_view::npos ? qualifiedName : qualifiedName.substr(colon + 1);
+}
+
+bool isSelectorElementName(std::string_view qualifiedName)
+{
+    return sameIgnoringCase(maskedLocalPart(qualifiedName), "Selector");
+}
+
+// A selector is a key of the addressed instance; the provisioning service's
+// TOTPToken key opens that service as a password would.
+bool namesSecretSelector(std::string_view attributes)
+{
+    for (std::string_view quote : {std::string_view("\""), std::string_view("'"), std::string_view("&quot;")}) {
+        std::string pattern = "Name=" + std::string(quote) + "TOTPToken" + std::string(quote);
+        const auto found = std::search(attributes.begin(), attributes.end(), pattern.begin(), pattern.end(),
+                                       [](char x, char y) {
+                                           return std::tolower(static_cast<unsigned char>(x)) ==
+                                                  std::tolower(static_cast<unsigned char>(y));
+                                       });
+        if (found != attributes.end()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void maskWith(std::string& text, const TagMarks& marks)
 {
     std::size_t pos = 0;
@@ -40,10 +69,15 @@ void maskWith(std::string& text, const TagMarks& marks)
         }
         pos = std::max(nameEnd, nameStart + 1);
         const std::string name = text.substr(nameStart, nameEnd - nameStart);
-        if (name.empty() || !isPasswordElementName(name)) {
+        if (name.empty()) {
             continue;
         }
         const std::size_t tagEnd = text.find(marks.close, nameEnd);
+        const bool secretSelector = tagEnd != std::string::npos && isSelectorElementName(name) &&
+                                    namesSecretSelector(std::string_view(text).substr(nameEnd, tagEnd - nameEnd));
+        if (!secretSelector && !isPasswordElementName(name)) {
+            continue;
+        }
         if (tagEnd == std::string::npos) {
             return;
         }
@@ -73,11 +107,12 @@ bool isPasswordElementName(std::string_view qualifiedName)
     // SetBIOSAttribute sends a BIOS password as its AttributeValue, and the
     // request does not say which attributes are passwords: every value goes.
     // The Wi-Fi endpoint settings carry their keys in replies, and an opaque
-    // data lock token opens the data to whoever holds it.
+    // data lock token opens the data to whoever holds it, and the provisioning
+    // service's TOTPToken opens that service.
     return sameIgnoringCase(local, "UserPassword") || sameIgnoringCase(local, "Password") ||
            sameIgnoringCase(local, "AttributeValue") || sameIgnoringCase(local, "PSKPassPhrase") ||
            sameIgnoringCase(local, "PSKValue") || sameIgnoringCase(local, "Keys") ||
-           sameIgnoringCase(local, "LockToken");
+           sameIgnoringCase(local, "LockToken") || sameIgnoringCase(local, "TOTPToken");
 }
 
 std::string maskPasswordElements(std::string text)

@@ -44,7 +44,8 @@ TEST(TargetTable, OnlyTheBuiltTargetsHaveStepsInTheCommandTree) {
                                               "telnet", "textredirection",
                                               "opaquemanagementdata",
                                               "indicationfilter", "filtercollection", "alertdestination",
-                                              "indicationsubscription"};
+                                              "indicationsubscription",
+                                              "vesk", "diskinfo", "powerscheduler"};
     for (const TargetRow& row : targetTable()) {
         SCOPED_TRACE(std::string(row.vocabulary.word));
         const bool isBuilt = built.count(row.vocabulary.word) != 0;

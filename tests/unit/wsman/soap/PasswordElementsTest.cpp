@@ -52,6 +52,11 @@ TEST(PasswordElements, MaskedWhereverAPasswordElementStands)
         {"other names stay", "<p:PasswordHint>h</p:PasswordHint><p:UserPasswordEncoding>2</p:UserPasswordEncoding>",
          "<p:PasswordHint>h</p:PasswordHint><p:UserPasswordEncoding>2</p:UserPasswordEncoding>"},
         {"closing markup and comments", "</p:Password><!-- Password --><?x?>", "</p:Password><!-- Password --><?x?>"},
+        {"provisioning token property and key",
+         "<p:TOTPToken>719204</p:TOTPToken><w:Selector Name=\"Name\">svc</w:Selector>"
+         "<w:Selector Name=\"TOTPToken\">T,Name=x</w:Selector>",
+         "<p:TOTPToken>********</p:TOTPToken><w:Selector Name=\"Name\">svc</w:Selector>"
+         "<w:Selector Name=\"TOTPToken\">********</w:Selector>"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
