@@ -2,12 +2,11 @@
 // rectangle's image, as the client does for each rectangle: create, set the
 // format, decode. The reference rows time the decompressor alone.
 #include <benchmark/benchmark.h>
-#include <lz4.h>
-#include <lzo/lzo1x.h>
 
 #include <QByteArray>
 #include <vector>
 
+#include "tests/unit/viewer/rfb/UltraCompression.h"
 #include "viewer/rfb/CompressionType.h"
 #include "viewer/rfb/QRfbEncodedRectangle.h"
 
@@ -72,37 +71,19 @@ void decodeOne(benchmark::State& state, qint32 encoding, int bpp, const QByteArr
     state.SetItemsProcessed(state.iterations() * kBenchWidth * kBenchHeight);
 }
 
-QByteArray benchLz4(const QByteArray& in) {
-    QByteArray out(LZ4_compressBound(static_cast<int>(in.size())), '\0');
-    out.resize(LZ4_compress_default(in.constData(), out.data(), static_cast<int>(in.size()),
-                                    static_cast<int>(out.size())));
-    return out;
-}
-
-QByteArray benchLzo(const QByteArray& in) {
-    lzo_init();
-    QByteArray out(in.size() + in.size() / 16 + 64 + 3, '\0');
-    std::vector<unsigned char> work(LZO1X_1_MEM_COMPRESS);
-    lzo_uint length = 0;
-    lzo1x_1_compress(reinterpret_cast<const unsigned char*>(in.constData()), in.size(),
-                     reinterpret_cast<unsigned char*>(out.data()), &length, work.data());
-    out.resize(static_cast<qsizetype>(length));
-    return out;
-}
-
 void BM_RawXrgb32(benchmark::State& state) { decodeOne(state, 0, 32, benchScreen(4)); }
 void BM_Raw565(benchmark::State& state) { decodeOne(state, 0, 16, benchScreen(2)); }
 
 void BM_UltraLz4Xrgb32(benchmark::State& state) {
     lumikon::compressionType() = QStringLiteral("LZ4");
-    const QByteArray payload = benchLz4(benchScreen(4));
+    const QByteArray payload = lumikon::test::lz4Compress(benchScreen(4));
     state.counters["payload_bytes"] = static_cast<double>(payload.size());
     decodeOne(state, 9, 32, payload);
 }
 
 void BM_UltraLzoXrgb32(benchmark::State& state) {
     lumikon::compressionType() = QStringLiteral("LZO");
-    const QByteArray payload = benchLzo(benchScreen(4));
+    const QByteArray payload = lumikon::test::lzoCompress(benchScreen(4));
     state.counters["payload_bytes"] = static_cast<double>(payload.size());
     decodeOne(state, 9, 32, payload);
 }
@@ -110,7 +91,7 @@ void BM_UltraLzoXrgb32(benchmark::State& state) {
 // Reference: LZ4 alone into a preallocated buffer, no conversion.
 void BM_Lz4DecompressOnly(benchmark::State& state) {
     const QByteArray raw = benchScreen(4);
-    const QByteArray payload = benchLz4(raw);
+    const QByteArray payload = lumikon::test::lz4Compress(raw);
     QByteArray out(raw.size(), '\0');
     for (auto _ : state) {
         benchmark::DoNotOptimize(LZ4_decompress_safe(payload.constData(), out.data(), static_cast<int>(payload.size()),

@@ -1,14 +1,16 @@
 #include <gtest/gtest.h>
-#include <lz4.h>
-#include <lzo/lzo1x.h>
 
 #include <vector>
 
+#include "tests/unit/viewer/rfb/UltraCompression.h"
 #include "viewer/rfb/CompressionType.h"
 #include "viewer/rfb/QRfbEncodedRectangle.h"
 
 namespace lumikon {
 namespace {
+
+using test::lz4Compress;
+using test::lzoCompress;
 
 RfbPixelFormat ultraXrgb() {
     RfbPixelFormat f;
@@ -30,24 +32,6 @@ QByteArray ultraPixels() {
         out.append(static_cast<char>(0x40));
         out.append('\0');
     }
-    return out;
-}
-
-QByteArray lz4Compress(const QByteArray& in) {
-    QByteArray out(LZ4_compressBound(static_cast<int>(in.size())), '\0');
-    out.resize(LZ4_compress_default(in.constData(), out.data(), static_cast<int>(in.size()),
-                                    static_cast<int>(out.size())));
-    return out;
-}
-
-QByteArray lzoCompress(const QByteArray& in) {
-    lzo_init();
-    QByteArray out(in.size() + in.size() / 16 + 64 + 3, '\0');
-    std::vector<unsigned char> work(LZO1X_1_MEM_COMPRESS);
-    lzo_uint length = 0;
-    lzo1x_1_compress(reinterpret_cast<const unsigned char*>(in.constData()), in.size(),
-                     reinterpret_cast<unsigned char*>(out.data()), &length, work.data());
-    out.resize(static_cast<qsizetype>(length));
     return out;
 }
 
