@@ -5,6 +5,7 @@
 #include "commands/profiles/JsonSoftwareUpdate.h"
 #include "commands/profiles/SoftwareUpdate.h"
 #include "commands/raw/RawCommand.h"
+#include "commands/redirection/TextRedirectionCommands.h"
 #include "commands/indications/IndicationCommand.h"
 #include "commands/indications/IndicationJsonCommand.h"
 #include "commands/system/AccountMenu.h"
@@ -24,6 +25,9 @@ void registerCommands(CommandRegistry& registry)
     registry.add({"raw", CommandMode::text, doRaw});
     registry.add({"indication", CommandMode::text, doIndication});
     registry.add({"indication", CommandMode::json, jsonIndicationCommand});
+    registry.add({"textredirection connect", CommandMode::text, connectTextRedirection});
+    registry.add({"textredirection disconnect", CommandMode::text, disableTextRedirectionInteractive});
+    registry.add({"textredirection", CommandMode::json, jsonTextRedirectionCommand});
 }
 
 }  // namespace vantrel::commands

@@ -33,6 +33,7 @@
 #include "commands/profiles/RegisteredProfileTarget.h"
 #include "commands/profiles/SoftwareInstallationTargets.h"
 #include "commands/profiles/SoftwareTarget.h"
+#include "commands/redirection/TextRedirectionJsonIo.h"
 #include "commands/system/ComputerSystemTarget.h"
 #include "commands/system/InstanceListings.h"
 #include "commands/system/LogEntryTarget.h"
@@ -124,7 +125,7 @@ constexpr std::array<TargetRow, kTargetTypeCount> kTargetRows{{
      "Telnet configuration", printTelnetHelp, openTelnetTarget, enumerateTelnets},
     {22, {"textredirection", "TextRedirection",
          {"/DASH/v1/TextRedirectionCollection", "#TextRedirectionCollection.v1_0_0.TextRedirectionCollection", "TextRedirectionCollection", "Text Redirection Collection"}},
-     "Text redirection", printTextRedirectionHelp, kNotBuiltIn, kNotBuiltIn},
+     "Text redirection", printTextRedirectionHelp, openTextRedirectionTarget, enumerateTextRedirections},
     {23, {"usbredirection", "USBRedirection",
          {"/DASH/v1/USBRedirectionCollection", "#USBRedirectionCollection.v1_0_0.USBRedirectionCollection", "USBRedirectionCollection", "USB Redirection Collection"}},
      "USB redirection", printUSBRedirectionHelp, kNotBuiltIn, kNotBuiltIn},

@@ -76,7 +76,6 @@ class TextModeTest(WithSimulator):
         cases = [
             ["-h", "127.0.0.1", "unown"],
             ["-h", "127.0.0.1", "capabilities"],
-            ["-h", "127.0.0.1", "textredirection", "connect"],
             ["-h", "127.0.0.1", "usbredirection", "disconnect"],
             ["-h", "127.0.0.1", "PowerScheduler", "add"],
             ["listenevents"],

@@ -240,8 +240,11 @@ def request_state_change(system, inst, args, outputs):
         return 4097
     inst.set("RequestedState", state)
 
+    # An enabled text console waits for its terminal: Enabled but Offline.
+    waiting = state == 2 and system.repo.isa(inst.cls, "CIM_TextRedirectionSAP")
+
     def effect():
-        inst.set("EnabledState", 2 if state in (10, 11) else state)
+        inst.set("EnabledState", 6 if waiting else 2 if state in (10, 11) else state)
         inst.set("TimeOfLastStateChange", system.now_text())
     job = start_job(system, inst.namespace, "RequestStateChange %d" % state, effect)
     outputs.append(("Job", "ref", job))

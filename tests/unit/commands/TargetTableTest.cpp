@@ -41,7 +41,7 @@ TEST(TargetTable, OnlyTheBuiltTargetsHaveStepsInTheCommandTree) {
                                               "software", "upgradablesoftware", "softwareinstallationservice",
                                               "softwareinstallationservicecapabilities",
                                               "dhcpclient", "dnsclient", "ipinterface", "ipconfiguration", "ssh",
-                                              "telnet",
+                                              "telnet", "textredirection",
                                               "opaquemanagementdata",
                                               "indicationfilter", "filtercollection", "alertdestination",
                                               "indicationsubscription"};

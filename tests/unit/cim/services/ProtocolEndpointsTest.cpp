@@ -169,6 +169,7 @@ Json::Value credentialRoot(const Json::Value& remoteId, const char* remoteIdType
     root["classes"]["CIM_Credential"]["superclass"] = "CIM_ManagedElement";
     Json::Value& shared = root["classes"]["CIM_SharedCredential"];
     shared["superclass"] = "CIM_Credential";
+    shared["keys"] = Json::Value(Json::arrayValue);
     shared["keys"].append("InstanceID");
     shared["properties"]["RemoteID"] = remoteIdType;
     shared["properties"]["Secret"] = "string";
@@ -176,6 +177,8 @@ Json::Value credentialRoot(const Json::Value& remoteId, const char* remoteIdType
     row["InstanceID"] = "DASHSIM:SharedCredential:0";
     row["RemoteID"] = remoteId;
     row["Secret"] = "s3cret-otp";
+    // In place of the fixture's own credential.
+    rows(root, "CIM_SharedCredential") = Json::Value(Json::arrayValue);
     rows(root, "CIM_SharedCredential").append(row);
     return root;
 }

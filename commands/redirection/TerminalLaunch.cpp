@@ -1,0 +1,40 @@
+// The terminal program's start.
+#include "commands/redirection/TerminalLaunch.h"
+
+#include "core/Logger.h"
+#include "redirection/ChildProcess.h"
+#include "redirection/CommandLine.h"
+#include "redirection/PasswordFile.h"
+
+#include <iostream>
+
+namespace vantrel {
+
+int runTerminalProgram(std::vector<std::string> arguments, bool verbose)
+{
+    const std::string line = joinCommandLine(arguments);
+    logInfoStream() << "Command: " << line << std::endl;
+    if (verbose) {
+        std::cout << "Command: " << line << std::endl;
+    }
+    ChildProcess child{std::move(arguments)};
+    if (launchProcess(child) == -1) {
+        return -1;
+    }
+    waitProcess(child);
+    return 0;
+}
+
+int runTerminalWithPassword(const std::string& terminal, const std::string& host, const std::string& port,
+                            const std::string& user, const platform::Secret& password, bool verbose)
+{
+    const PasswordFile file(password);
+    if (file.path().empty()) {
+        std::cerr << "Error: Cannot hand the one-time password to the terminal program" << std::endl;
+        return -1;
+    }
+    return runTerminalProgram({terminal, "-ssh", "-P", port, "-l", user, "-pwfile", file.path().string(), host},
+                              verbose);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,208 @@
+// The textredirection command word.
+#include "commands/redirection/TextRedirectionCommands.h"
+
+#include "commands/FailureReport.h"
+#include "commands/TargetPathRun.h"
+#include "commands/redirection/TextRedirectionExec.h"
+#include "commands/redirection/TextRedirectionJsonIo.h"
+#include "commands/redirection/TextRedirectionRecord.h"
+#include "core/CommandContext.h"
+#include "core/OutputResult.h"
+#include "core/TargetVocabulary.h"
+#include "wsman/PelkError.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vantrel {
+
+namespace {
+
+struct ListedAccessPoint {
+    pelk::TextRedirectionHolder context;
+    pelk::TextRedirectionInfo info;
+};
+
+std::vector<ListedAccessPoint> listAccessPoints(pelk::IClient& connection)
+{
+    std::vector<ListedAccessPoint> listed;
+    for (auto cursor = pelk::getTextRedirectionService(&connection); !cursor.isEnd(); cursor.next()) {
+        ListedAccessPoint point{pelk::makeTextRedirectionContext(pelk::getTextRedirectionSAP(cursor)), {}};
+        point.info = pelk::readEndpointProtocol(*point.context);
+        listed.push_back(std::move(point));
+    }
+    return listed;
+}
+
+// Runs `words` on textredirection[<instance>] as a JSON command of its own;
+// its result.
+int runNestedTextRedirection(CCmdOption options, const std::string& instance, const std::string& word)
+{
+    options.targetPath = "textredirection[" + instance + "]";
+    options.targets = splitTargetPath(options.targetPath);
+    CommandContext& context = CommandContext::current();
+    context.initialize(options, {word});
+    context.targetIndex = 0;
+    return runReportingFailures(FailureScope::jsonCommand, executeTargetPath);
+}
+
+int setTargetInstance(const CCmdOption& options, const std::string& instance, const std::vector<std::string>& words)
+{
+    for (const std::string& word : words) {
+        if (runNestedTextRedirection(options, instance, word) == -1) {
+            return -1;
+        }
+    }
+    return 0;
+}
+
+bool showServiceState(const std::vector<std::int32_t>& enabled, const std::string& instance)
+{
+    if (enabled.empty()) {
+        reportError(-1, "No Text Redirection Service is currently enabled.");
+        return false;
+    }
+    try {
+        if (std::find(enabled.begin(), enabled.end(), std::stoi(instance)) != enabled.end()) {
+            return true;
+        }
+    } catch (const std::exception&) {
+        // Reported below like any other instance that is not enabled.
+    }
+    reportError(-1, "Invalid Text Redirection instance " + instance);
+    return false;
+}
+
+int jsonTextRedirectionDisconnect(const CCmdOption& options, const std::string& instance)
+{
+    std::vector<std::int32_t> enabled;
+    try {
+        pelk::IClient& connection = CommandContext::current().getConnection();
+        std::int32_t position = 0;
+        for (const ListedAccessPoint& point : listAccessPoints(connection)) {
+            if (point.info.EnabledState == 2) {
+                enabled.push_back(position);
+            }
+            ++position;
+        }
+    } catch (const pelk::ECIMError& error) {
+        reportResult(-1, "Text Redirection(s) not found", error.what());
+        return -1;
+    } catch (const std::exception& error) {
+        reportResult(-1, "Text Redirection Failed...", error.what());
+        return -1;
+    }
+    if (!showServiceState(enabled, instance)) {
+        return -1;
+    }
+    return setTargetInstance(options, instance, {"disable"});
+}
+
+}  // namespace
+
+std::int32_t readInstanceChoice(std::int64_t limit)
+{
+    std::string line;
+    if (!std::getline(std::cin, line) || line.empty()) {
+        return -1;
+    }
+    if (!std::all_of(line.begin(), line.end(), [](unsigned char c) { return std::isdigit(c) != 0; })) {
+        return -1;
+    }
+    errno = 0;
+    char* end = nullptr;
+    const long long value = std::strtoll(line.c_str(), &end, 10);
+    if (errno == ERANGE || end == nullptr || *end != '\0' || value < 0 || value >= limit) {
+        return -1;
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+int connectTextRedirection()
+{
+    CommandContext& context = CommandContext::current();
+    pelk::IClient& connection = context.getConnection();
+    const bool force = context.getOptions().verbose;
+    std::vector<ListedAccessPoint> listed = listAccessPoints(connection);
+    for (std::size_t n = 0; n < listed.size(); ++n) {
+        makeTextRedirectionDispatcher(listed[n].info, static_cast<std::int32_t>(n)).print(force);
+    }
+    context.instanceCount = static_cast<std::int64_t>(listed.size());
+    if (listed.empty()) {
+        std::cout << "No Text Redirection instances found.\n";
+        return 0;
+    }
+    std::cout << "\n\n\nChoose valid instance number from the above list : " << std::flush;
+    const std::int32_t choice = readInstanceChoice(static_cast<std::int64_t>(listed.size()));
+    if (choice == -1) {
+        std::cout << "\nInvalid Text Redirection instance number selected by user\n";
+        return -1;
+    }
+    CTextRedirectionExec exec(pelk::getTextRedirectionObjects(listed[static_cast<std::size_t>(choice)].context));
+    if (exec.activate() == -1) {
+        return -1;
+    }
+    std::cout << "\nConnecting... " << std::flush;
+    return exec.start();
+}
+
+int disableTextRedirectionInteractive()
+{
+    CommandContext& context = CommandContext::current();
+    pelk::IClient& connection = context.getConnection();
+    const bool force = context.getOptions().verbose;
+    std::vector<ListedAccessPoint> all = listAccessPoints(connection);
+    std::vector<const ListedAccessPoint*> enabled;
+    for (const ListedAccessPoint& point : all) {
+        if (point.info.EnabledState == 2) {
+            makeTextRedirectionDispatcher(point.info, static_cast<std::int32_t>(enabled.size())).print(force);
+            enabled.push_back(&point);
+        }
+    }
+    context.instanceCount = static_cast<std::int64_t>(all.size());
+    if (enabled.empty()) {
+        std::cout << "\nNo Text Redirection Service is currently enabled." << std::flush;
+        return 0;
+    }
+    std::cout << "\n\nChoose valid instance number from the above list : " << std::flush;
+    const std::int32_t choice = readInstanceChoice(static_cast<std::int64_t>(enabled.size()));
+    if (choice == -1) {
+        std::cerr << "\nError: Invalid instance number\n";
+        return -1;
+    }
+    CTextRedirectionExec exec(pelk::getTextRedirectionObjects(enabled[static_cast<std::size_t>(choice)]->context));
+    return exec.disable(true);
+}
+
+int jsonTextRedirectionCommand()
+{
+    CommandContext& context = CommandContext::current();
+    if (!context.initialized) {
+        throw std::runtime_error("CommandContext is not initialized. Call initialize() first.");
+    }
+    const std::vector<std::string> words = context.words;
+    const CCmdOption options = context.getOptions();
+    if (words.size() < 3) {
+        reportError(-1, "Invalid arguments");
+        return -1;
+    }
+    if (words[1] == "connect") {
+        reportTextRedirectionActivation = false;
+        const int result = setTargetInstance(options, words[2], {"activate", "start"});
+        reportTextRedirectionActivation = true;
+        return result;
+    }
+    if (words[1] == "disconnect") {
+        return jsonTextRedirectionDisconnect(options, words[2]);
+    }
+    reportError(-1, "Invalid arguments");
+    return -1;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,324 @@
+// The text-mode text redirection flows.
+#include "commands/redirection/TextRedirectionExec.h"
+
+#include "commands/redirection/TerminalLaunch.h"
+#include "commands/redirection/TextRedirectionSteps.h"
+#include "core/CommandContext.h"
+#include "core/InstallationPaths.h"
+#include "help/Help.h"
+#include "redirection/ChildProcess.h"
+
+#include <iostream>
+#include <stdexcept>
+
+namespace vantrel {
+
+namespace {
+
+constexpr std::uint16_t kTextStateEnabled = 2;
+constexpr std::uint16_t kTextStateDisabled = 3;
+constexpr std::uint16_t kTextStateEnabledButOffline = 6;
+
+pelk::IClient& textConnection() { return CommandContext::current().getConnection(); }
+
+}  // namespace
+
+CTextRedirectionExec::CTextRedirectionExec(pelk::TextRedirectionHolder context) : context_(std::move(context)) {}
+
+void CTextRedirectionExec::reportFailure(const char* message, const std::exception& error) const
+{
+    std::cerr << message;
+    if (verbose()) {
+        std::cerr << "Error: " << error.what() << "\n";
+    }
+}
+
+int CTextRedirectionExec::runCommand(std::int32_t instance)
+{
+    CommandContext& context = CommandContext::current();
+    if (!context.initialized) {
+        throw std::runtime_error("CommandContext is not initialized. Call initialize() first.");
+    }
+    if (context.words.empty()) {
+        printTextRedirectionHelp({}, 0);
+        return -1;
+    }
+    const std::string& word = context.words.front();
+    if (word == "activate") return activate();
+    if (word == "disable") return disable(true);
+    if (word == "start") return start();
+    if (word == "starttcr") return startTcr(instance);
+    std::cerr << "Error: Invalid command '" << word << "'\n";
+    return -1;
+}
+
+int CTextRedirectionExec::activate()
+{
+    try {
+        const pelk::TextRedirectionInfo info = pelk::readEndpointProtocol(*context_);
+        const std::string state = info.EnabledStateText.value_or("");
+        if (state == "Enabled") {
+            std::cout << "Another session is active.\n";
+            return -1;
+        }
+        if (state == "Enabled but Offline") {
+            std::cout << "Enabled state is in 'Enabled but Offline' state.\n ";
+            return 0;
+        }
+        pelk::activateTextRedirection(*context_);
+        std::cout << "Step [1/5] Session activated successfully\n";
+        return 0;
+    } catch (const std::exception& error) {
+        reportFailure("Error: Activating Session\n", error);
+        return -1;
+    }
+}
+
+int CTextRedirectionExec::disable(bool report)
+{
+    try {
+        pelk::disableTextRedirection(*context_);
+        if (report) {
+            std::cout << "Session disabled successfully\n";
+        }
+        return 0;
+    } catch (const std::exception& error) {
+        if (report) {
+            reportFailure("Error: Disabling Session\n", error);
+        }
+        return -1;
+    }
+}
+
+int CTextRedirectionExec::rebootTarget()
+{
+    std::cout << "Step [2/5] Rebooting the system ... " << std::flush;
+    try {
+        RebootHooks hooks;
+        hooks.waking = [] { std::cout << "sleep to power on ... " << std::flush; };
+        hooks.wakeFailed = [](const std::exception& error) {
+            std::cerr << "powerOn Error: " << error.what() << "\n";
+        };
+        hooks.actionFailed = [this](const char* word, const std::exception& error) {
+            if (verbose()) {
+                std::cerr << word << " Error: " << error.what() << "\n";
+            }
+        };
+        const int result = rebootManagedSystem(textConnection(), hooks);
+        if (result == 0) {
+            std::cout << "done\n";
+        }
+        return result;
+    } catch (const std::exception& error) {
+        std::cout << "Error: Rebooting the system\n";
+        if (verbose()) {
+            std::cerr << "Error: " << error.what() << "\n";
+        }
+        return -1;
+    }
+}
+
+int CTextRedirectionExec::waitForBoot(std::int32_t instance)
+{
+    std::cout << "Step [3/5] Waiting for the system to boot " << std::flush;
+    BootWaitHooks hooks;
+    hooks.round = [] { std::cout << "." << std::flush; };
+    hooks.noAccessPoint = [this] {
+        if (verbose()) {
+            std::cout << "TCR Redirection enumeration failed" << std::endl;
+        }
+    };
+    hooks.read = [this](std::uint16_t state) {
+        std::cout << " done" << std::endl;
+        if (verbose()) {
+            std::cout << "TCR state = " << state << std::endl;
+        }
+    };
+    hooks.failed = [this](const std::exception& error) {
+        if (verbose()) {
+            std::cerr << "Error: " << error.what() << std::endl;
+        }
+    };
+    return waitForTextConsole(textConnection(), instance, context_, hooks);
+}
+
+int CTextRedirectionExec::openTerminalWithoutPassword(const char* leadingLine)
+{
+    std::cout << leadingLine << "Step [4/5] Putty launched. Provide credentials in Putty. Waiting for putty to close"
+              << std::endl;
+    const int result = connectTextConsole();
+    if (result == 0) {
+        std::cout << leadingLine << "Step [5/5] Text Console Redirection session closed" << std::endl;
+        std::cout << "\nText Redirection Successful" << std::endl;
+    }
+    return result;
+}
+
+int CTextRedirectionExec::startTcr(std::int32_t instance)
+{
+    try {
+        const pelk::TextRedirectionInfo info = pelk::readEndpointProtocol(*context_);
+        if (info.EnabledState != kTextStateDisabled) {
+            std::cerr << "Text Redirection state should be in disabled state to proceed with connect, disable Text "
+                         "redirection state and retry."
+                      << "\n";
+            return -1;
+        }
+        if (activate() != 0 || rebootTarget() != 0) {
+            return -1;
+        }
+        if (waitForBoot(instance) != 0) {
+            std::cerr << "Error: System boot timed out after reboot" << "\n";
+            return -1;
+        }
+        std::optional<OneTimeCredential> credential = readOneTimeCredential(textConnection());
+        if (!credential) {
+            if (verbose()) {
+                std::cout << "OTP based TCR is not supported. Provide credentials in Putty." << std::endl;
+            }
+            return openTerminalWithoutPassword("");
+        }
+        const pelk::TextRedirectionInfo ready = pelk::readEndpointProtocol(*context_);
+        const std::optional<std::uint32_t> port = textRedirectionPort(*context_, ready);
+        if (!port) {
+            std::cerr << "Failed to get port number. Using startRedirection fallback." << std::endl;
+            credential->secret.clear();
+            return openTerminalWithoutPassword("\n");
+        }
+        // SSH whatever protocol the access point names: the one-time password is an SSH login.
+        const std::string host = textConnection().getHostName();
+        const std::string terminal = getPuttyPath();
+        if (!fileExists(terminal)) {
+            std::cerr << "Error: PuTTY binary not found at path: " << terminal << std::endl;
+            return -1;
+        }
+        std::cout << "Step [4/5] Putty launched. Waiting for putty to close" << std::endl;
+        const int started = runTerminalWithPassword(terminal, host, std::to_string(*port), credential->remoteId,
+                                                    credential->secret, verbose());
+        credential->secret.clear();
+        if (started != 0) {
+            return -1;
+        }
+        disable(verbose());
+        std::cout << "Step [5/5] Text Console Redirection session closed" << std::endl;
+        std::cout << "\nText Redirection Successful" << std::endl;
+        return 0;
+    } catch (const std::exception& error) {
+        reportFailure("Error: Starting redirection session in connect command.\n", error);
+        return -1;
+    }
+}
+
+int CTextRedirectionExec::start()
+{
+    try {
+        // The interactive connect has just enabled it: the state held since
+        // the listing would still say Disabled.
+        context_->sap->refresh();
+        const pelk::TextRedirectionInfo info = pelk::readEndpointProtocol(*context_);
+        const std::uint16_t requested = info.RequestedState.value_or(0);
+        const std::uint16_t enabled = info.EnabledState.value_or(0);
+        if (requested != kTextStateEnabledButOffline && enabled != kTextStateEnabledButOffline) {
+            if (requested == kTextStateEnabled || enabled == kTextStateEnabled) {
+                std::cerr << "Alert: There is already an active \"" << readTextProtocolNames(*context_).name
+                          << "\" connection, close that connection before retrying this operation\n";
+                return -1;
+            }
+            if (requested == kTextStateDisabled || enabled == kTextStateDisabled) {
+                std::cerr << "Error: Text Redirection is disabled, activate Text Redirection before retrying this "
+                             "operation\n";
+                return -1;
+            }
+        }
+        if (connectTextConsole() == -1) {
+            std::cerr << "Error: Starting redirection session\n";
+            return -1;
+        }
+        return 0;
+    } catch (const std::exception& error) {
+        reportFailure("Error: Starting redirection session\n", error);
+        return -1;
+    }
+}
+
+int CTextRedirectionExec::connectTextConsole()
+{
+    const std::string host = textConnection().getHostName();
+    const TextProtocolNames names = readTextProtocolNames(*context_);
+    if (names.name.empty() && names.description.empty()) {
+        std::cerr << "Error: Unknown Protocol\n";
+        return -1;
+    }
+    const TextProtocolKind kind = classifyTextProtocol(names);
+    const std::optional<std::uint32_t> port = textRedirectionPort(*context_, pelk::readEndpointProtocol(*context_));
+    if (kind == TextProtocolKind::unknown) {
+        return -1;
+    }
+    if (!port) {
+        std::cerr << "Error: Failed to get port number\n";
+        return -1;
+    }
+    const std::string portText = std::to_string(*port);
+    int result = -1;
+    switch (kind) {
+    case TextProtocolKind::ssh: result = launchPuttySsh(host, portText); break;
+    case TextProtocolKind::telnet: result = launchPuttyTelnet(host, portText); break;
+    default: result = launchTelnetS(host, portText); break;
+    }
+    disable(verbose());
+    return result;
+}
+
+int CTextRedirectionExec::launchTelnetS(const std::string& host, const std::string& port)
+{
+    if (!findInPath("ssl_client")) {
+        std::cerr << "Error: 'ssl_client' not found in PATH; required for TelnetS redirection." << std::endl;
+        return -1;
+    }
+    std::cout << "Other aCalling" << std::flush;
+    return runTerminalProgram({"ssl_client", host, port, "putty", "-telnet", "%h", "%p"}, verbose());
+}
+
+int CTextRedirectionExec::launchPuttySsh(const std::string& host, const std::string& port)
+{
+    const std::string terminal = getPuttyPath();
+    if (!fileExists(terminal)) {
+        std::cerr << "Error: PuTTY binary not found at path: " << terminal << std::endl;
+        return -1;
+    }
+    std::optional<OneTimeCredential> credential;
+    try {
+        credential = readOneTimeCredential(textConnection());
+        if (credential) {
+            std::cout << "Using with one time use password.\n";
+            const int result =
+                runTerminalWithPassword(terminal, host, port, credential->remoteId, credential->secret, verbose());
+            credential->secret.clear();
+            return result;
+        }
+    } catch (const std::exception& error) {
+        // A session that never opened is a failure, not a success.
+        if (credential) {
+            credential->secret.clear();
+        }
+        std::cerr << "Error: Starting the terminal with the one-time password: " << error.what() << std::endl;
+        return -1;
+    }
+    std::cout << "One time use password not supported. Provide target account credentials in the terminal.\n";
+    return runTerminalProgram({terminal, "-ssh", "-P", port, "-l", textConnection().getUser(), host}, verbose());
+}
+
+int CTextRedirectionExec::launchPuttyTelnet(const std::string& host, const std::string& port)
+{
+    const std::string terminal = getPuttyPath();
+    if (!fileExists(terminal)) {
+        std::cerr << "Error: PuTTY binary not found at path: " << terminal << std::endl;
+        return -1;
+    }
+    if (verbose()) {
+        std::cout << "Provide DASH System account credentials in the terminal.\n";
+    }
+    return runTerminalProgram({terminal, "-telnet", "-P", port, "-l", textConnection().getUser(), host}, verbose());
+}
+
+}  // namespace vantrel

@@ -1,0 +1,41 @@
+// The text-mode flows of text console redirection: activate, disable, start
+// (connect to an access point that is already waiting) and starttcr (enable,
+// reboot, wait for the boot, then open the terminal with the system's
+// one-time password). They print their own progress and errors and block
+// while the terminal program runs.
+#pragma once
+
+#include "cim/services/TextRedirection.h"
+#include "commands/BaseExec.h"
+
+#include <cstdint>
+#include <string>
+
+namespace vantrel {
+
+class CTextRedirectionExec : public CBaseExec {
+public:
+    explicit CTextRedirectionExec(pelk::TextRedirectionHolder context);
+
+    // The first command word; starttcr works on the access point at `instance`.
+    int runCommand(std::int32_t instance);
+    int activate();
+    int disable(bool report);
+    int rebootTarget();
+    int waitForBoot(std::int32_t instance);
+    int startTcr(std::int32_t instance);
+    int start();
+    int connectTextConsole();
+    int launchPuttySsh(const std::string& host, const std::string& port);
+    int launchPuttyTelnet(const std::string& host, const std::string& port);
+
+private:
+    bool verbose() const { return verboseLevel_ != 0; }
+    int openTerminalWithoutPassword(const char* leadingLine);
+    int launchTelnetS(const std::string& host, const std::string& port);
+    void reportFailure(const char* message, const std::exception& error) const;
+
+    pelk::TextRedirectionHolder context_;
+};
+
+}  // namespace vantrel

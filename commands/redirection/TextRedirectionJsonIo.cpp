@@ -1,0 +1,262 @@
+// The textredirection target.
+#include "commands/redirection/TextRedirectionJsonIo.h"
+
+#include "commands/InstanceCollectors.h"
+#include "commands/InstanceTarget.h"
+#include "commands/redirection/TextRedirectionExec.h"
+#include "commands/redirection/TextRedirectionRecord.h"
+#include "commands/redirection/TextRedirectionSteps.h"
+#include "core/CommandContext.h"
+#include "core/MessageCatalog.h"
+#include "core/OutputResult.h"
+#include "help/Help.h"
+#include "platform/TextCase.h"
+
+#include <stdexcept>
+
+namespace vantrel {
+
+std::atomic<bool> reportTextRedirectionActivation{true};
+
+namespace {
+
+constexpr std::uint16_t kJsonTextStateEnabled = 2;
+constexpr std::uint16_t kJsonTextStateDisabled = 3;
+constexpr std::uint16_t kJsonTextStateEnabledButOffline = 6;
+constexpr const char* kJsonNotAvailable = "N/A";
+
+pelk::IClient& jsonConnection() { return CommandContext::current().getConnection(); }
+
+// Host, port, protocol and description; the credential fields are the caller's.
+TCRStartDetails baseDetails(pelk::TextRedirectionContext& context, const TextProtocolNames& names)
+{
+    TCRStartDetails details;
+    details.hostName = jsonConnection().getHostName();
+    const auto port = textRedirectionPort(context, pelk::readEndpointProtocol(context));
+    details.port = port ? std::to_string(*port) : std::string(kJsonNotAvailable);
+    details.protocol = names.name;
+    details.otherTypeDescription = names.description;
+    return details;
+}
+
+void fillCredential(TCRStartDetails& details, const std::string& userWithout)
+{
+    std::optional<OneTimeCredential> credential = readOneTimeCredential(jsonConnection());
+    if (credential) {
+        details.username = credential->remoteId;
+        details.password = std::string(credential->secret.reveal());
+        details.message = "OTP based TCR is successful.";
+        return;
+    }
+    details.username = userWithout;
+    details.password = kJsonNotAvailable;
+    details.message = "OTP based TCR is not supported. Provide credentials in Putty.";
+}
+
+int answerDetails(const TCRStartDetails& details)
+{
+    const TCRStartDetailsCollection collection(details);
+    writeJson(&collection);
+    return 0;
+}
+
+}  // namespace
+
+CTextRedirectionJsonIo::CTextRedirectionJsonIo(pelk::TextRedirectionHolder context, std::int32_t instance)
+    : context_(std::move(context)), instance_(instance)
+{
+}
+
+int CTextRedirectionJsonIo::executeThis()
+{
+    CommandContext& context = CommandContext::current();
+    if (!context.initialized) {
+        throw std::runtime_error("CommandContext is not initialized. Call initialize() first.");
+    }
+    if (context.words.empty()) {
+        if (jsonOutput_) {
+            reportResult(-1, "Invalid Command", "");
+        } else {
+            printTextRedirectionHelp({}, 0);
+        }
+        return -1;
+    }
+    const std::string word = context.words.front();
+    if (platform::equalsIgnoringCase(word, "show")) return show();
+    if (word == "activate") return activate();
+    if (word == "disable") return disable();
+    if (word == "start" || word == "starttcr") {
+        if (jsonOutput_) {
+            return word == "start" ? start() : connect(instance_);
+        }
+        CTextRedirectionExec exec(pelk::getTextRedirectionObjects(context_));
+        return exec.runCommand(instance_);
+    }
+    reportResult(-1, CMessageCatalog::format(CatalogCode::InvalidCommand, word), "");
+    return -1;
+}
+
+int CTextRedirectionJsonIo::show()
+{
+    const TextRedirection_Dispatcher record =
+        makeTextRedirectionDispatcher(pelk::readEndpointProtocol(*context_), instance_ < 0 ? 0 : instance_);
+    if (jsonOutput_) {
+        writeJson(&record);
+    } else {
+        record.print(CommandContext::current().getOptions().verbose);
+    }
+    return 0;
+}
+
+int CTextRedirectionJsonIo::activate()
+{
+    try {
+        const std::string state = pelk::readEndpointProtocol(*context_).EnabledStateText.value_or("");
+        if (state == "Enabled") {
+            reportResult(-1, "Another session is active.", "");
+            return -1;
+        }
+        if (state == "Enabled but Offline") {
+            reportResult(0, "Enabled state is in 'Enabled but Offline' state.", "");
+            return 0;
+        }
+        pelk::activateTextRedirection(*context_);
+        if (reportTextRedirectionActivation) {
+            reportResult(0, "Session activated successfully", "");
+        }
+        return 0;
+    } catch (const std::exception& error) {
+        reportResult(-1, "Activating Session", error.what());
+        return -1;
+    }
+}
+
+int CTextRedirectionJsonIo::disable()
+{
+    try {
+        pelk::disableTextRedirection(*context_);
+        reportResult(0, "Session disabled successfully", "");
+        return 0;
+    } catch (const std::exception& error) {
+        reportResult(-1, "Disabling Session", error.what());
+        return -1;
+    }
+}
+
+int CTextRedirectionJsonIo::start()
+{
+    try {
+        const pelk::TextRedirectionInfo info = pelk::readEndpointProtocol(*context_);
+        const std::uint16_t requested = info.RequestedState.value_or(0);
+        const std::uint16_t enabled = info.EnabledState.value_or(0);
+        if (requested != kJsonTextStateEnabledButOffline && enabled != kJsonTextStateEnabledButOffline) {
+            if (requested == kJsonTextStateEnabled || enabled == kJsonTextStateEnabled) {
+                reportResult(-1,
+                             CMessageCatalog::format(CatalogCode::ConnectionAlreadyActive,
+                                                     readTextProtocolNames(*context_).name),
+                             "");
+                return -1;
+            }
+            if (requested == kJsonTextStateDisabled || enabled == kJsonTextStateDisabled) {
+                reportResult(-1,
+                             "Error: Text Redirection is disabled, activate Text Redirection before retrying this "
+                             "operation",
+                             "");
+                return -1;
+            }
+        }
+        return startTcr() == 0 ? 0 : -1;
+    } catch (const std::exception& error) {
+        reportResult(-1, "Starting redirection session", error.what());
+        return -1;
+    }
+}
+
+int CTextRedirectionJsonIo::startTcr()
+{
+    const TextProtocolNames names = readTextProtocolNames(*context_);
+    if (names.name.empty() && names.description.empty()) {
+        reportResult(0, "Error: Unknown Protocol", "");
+        return -1;
+    }
+    const TextProtocolKind kind = classifyTextProtocol(names);
+    if (kind == TextProtocolKind::unknown) {
+        return -1;
+    }
+    TCRStartDetails details = baseDetails(*context_, names);
+    if (kind == TextProtocolKind::ssh) {
+        fillCredential(details, jsonConnection().getUser());
+    } else {
+        details.username = jsonConnection().getUser();
+        details.password = kJsonNotAvailable;
+        details.message = "Provide target account credentials in the terminal.";
+    }
+    return answerDetails(details);
+}
+
+int CTextRedirectionJsonIo::rebootSilently()
+{
+    RebootHooks hooks;
+    hooks.wakeFailed = [](const std::exception& error) { reportResult(-1, "powerOn, error", error.what()); };
+    hooks.actionFailed = [](const char* word, const std::exception& error) {
+        reportResult(-1, std::string(word) + ", error", error.what());
+    };
+    try {
+        return rebootManagedSystem(jsonConnection(), hooks) == 0 ? 0 : -1;
+    } catch (const std::exception& error) {
+        reportResult(-1, "Error Rebooting the system", error.what());
+        return -1;
+    }
+}
+
+int CTextRedirectionJsonIo::connect(std::int32_t instance)
+{
+    try {
+        if (pelk::readEndpointProtocol(*context_).EnabledState != kJsonTextStateDisabled) {
+            reportResult(-1,
+                         "Text Redirection state should be in disabled state to proceed with connect, disable Text "
+                         "redirection state and retry.",
+                         "");
+            return -1;
+        }
+        try {
+            pelk::activateTextRedirection(*context_);
+        } catch (const std::exception& error) {
+            reportResult(-1, "Error: Activating Session", error.what());
+            return -1;
+        }
+        if (rebootSilently() != 0) {
+            return -1;
+        }
+        if (waitForTextConsole(jsonConnection(), instance, context_, {}) != 0) {
+            reportResult(-1, "Error: System boot timed out after reboot", "");
+            return -1;
+        }
+        TCRStartDetails details = baseDetails(*context_, readTextProtocolNames(*context_));
+        fillCredential(details, kJsonNotAvailable);
+        return answerDetails(details);
+    } catch (const std::exception& error) {
+        reportResult(-1, "Error : Starting redirection session in connect command.", error.what());
+        return -1;
+    }
+}
+
+int openTextRedirectionTarget(const TargetStep& step)
+{
+    return guardOpenStep(step, [&]() -> int {
+        auto saps = collectClassInstances<pelk::CIM_TextRedirectionSAP>(
+            step.options, pelk::getTextRedirectionService(&step.connection), step.instance);
+        if (saps.empty()) {
+            return reportTargetNotFound(step);
+        }
+        CTextRedirectionJsonIo target(pelk::makeTextRedirectionContext(*saps.front()), step.instance);
+        return continueWalk(step, target);
+    });
+}
+
+int enumerateTextRedirections(TargetType type)
+{
+    return enumerateInstances<pelk::collectTextRedirectionInfo, makeTextRedirectionDispatcher>(type);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,160 @@
+// The shared steps of the text redirection flows.
+#include "commands/redirection/TextRedirectionSteps.h"
+
+#include "cim/core/CIMHandle.h"
+#include "cim/core/classes/CIM_ComputerSystem.h"
+#include "cim/services/ComputerSystemInfo.h"
+#include "cim/services/PowerManagementService.h"
+#include "cim/services/SharedCredential.h"
+#include "platform/Clock.h"
+
+#include <chrono>
+#include <memory>
+
+namespace vantrel {
+
+namespace {
+
+constexpr int kBootWaitRounds = 42;
+constexpr auto kBootWaitInterval = std::chrono::seconds(7);
+constexpr auto kWakeWait = std::chrono::seconds(30);
+constexpr std::uint16_t kStateEnabledButOffline = 6;
+constexpr std::uint16_t kTextFlowOther = 1;
+
+template <class Hook, class... Args>
+void callHook(const Hook& hook, Args&&... args)
+{
+    if (hook) {
+        hook(std::forward<Args>(args)...);
+    }
+}
+
+pelk::CIMHandle<pelk::CIM_ComputerSystem> freshSystem(pelk::IClient& connection)
+{
+    auto cursor = pelk::CIM_ComputerSystem::enumerate(&connection);
+    return pelk::CIMHandle<pelk::CIM_ComputerSystem>(
+        std::make_unique<pelk::CIM_ComputerSystem>(pelk::getComputerSystem(cursor)));
+}
+
+bool tryPowerAction(std::uint32_t (*action)(const pelk::CIMHandle<pelk::CIM_ComputerSystem>&), const char* word,
+                    const pelk::CIMHandle<pelk::CIM_ComputerSystem>& system, const RebootHooks& hooks)
+{
+    try {
+        return action(system) == 0;
+    } catch (const std::exception& error) {
+        callHook(hooks.actionFailed, word, error);
+        return false;
+    }
+}
+
+}  // namespace
+
+TextProtocolNames readTextProtocolNames(pelk::TextRedirectionContext& context)
+{
+    TextProtocolNames names;
+    try {
+        names.name = pelk::getProtocolIFType(context);
+    } catch (const std::exception&) {
+        names.name.clear();
+    }
+    try {
+        names.description = pelk::getProtocolDescription(context);
+    } catch (const std::exception&) {
+        names.description.clear();
+    }
+    return names;
+}
+
+TextProtocolKind classifyTextProtocol(const TextProtocolNames& names)
+{
+    if (names.name == "SSH" || names.description == "SSH") {
+        return TextProtocolKind::ssh;
+    }
+    if (names.name == "Telnet" || names.description == "Telnet") {
+        return TextProtocolKind::telnet;
+    }
+    if (names.name == "Other") {
+        return TextProtocolKind::other;
+    }
+    return TextProtocolKind::unknown;
+}
+
+std::optional<std::uint32_t> textRedirectionPort(pelk::TextRedirectionContext& context,
+                                                 const pelk::TextRedirectionInfo& info)
+{
+    if (info.PortNumber) {
+        return info.PortNumber;
+    }
+    return pelk::getTCPProtocolEndpoint(context);
+}
+
+std::optional<OneTimeCredential> readOneTimeCredential(pelk::IClient& connection)
+{
+    pelk::CCIMInstance instance(nullptr, false);
+    if (!pelk::readSharedCredential(&connection, {"raw", "ei", "CIM_sharedcredential"}, instance)) {
+        return std::nullopt;
+    }
+    return OneTimeCredential{pelk::getRemoteID(instance), pelk::getSecret(instance)};
+}
+
+int rebootManagedSystem(pelk::IClient& connection, const RebootHooks& hooks)
+{
+    if (pelk::CIM_ComputerSystem::enumerate(&connection).isEnd()) {
+        return -2;
+    }
+    const pelk::ComputerSystemInfo info = pelk::readComputerSystemPowerState(freshSystem(connection));
+    const std::uint16_t powerState = info.power.PowerState.value_or(0);
+    if (powerState == 3 || powerState == 4) {
+        try {
+            pelk::powerOn(freshSystem(connection));
+            callHook(hooks.waking);
+            platform::clock().sleepFor(kWakeWait);
+        } catch (const std::exception& error) {
+            callHook(hooks.wakeFailed, error);
+        }
+    }
+    const auto system = freshSystem(connection);
+    if (tryPowerAction(pelk::powerCycle, "powerCycle", system, hooks) ||
+        tryPowerAction(pelk::powerReset, "powerReset", system, hooks) ||
+        tryPowerAction(pelk::powerOn, "powerOn", system, hooks)) {
+        return 0;
+    }
+    return -1;
+}
+
+int waitForTextConsole(pelk::IClient& connection, std::int32_t instance, pelk::TextRedirectionHolder& holder,
+                       const BootWaitHooks& hooks)
+{
+    std::uint16_t lastState = kStateEnabledButOffline;
+    const std::int32_t position = instance < 0 ? 0 : instance;
+    for (int round = 0; round < kBootWaitRounds; ++round) {
+        callHook(hooks.round);
+        platform::clock().sleepFor(kBootWaitInterval);
+        try {
+            auto cursor = pelk::getTextRedirectionService(&connection);
+            for (std::int32_t skipped = 0; skipped < position && !cursor.isEnd(); ++skipped) {
+                cursor.next();
+            }
+            if (cursor.isEnd()) {
+                callHook(hooks.noAccessPoint);
+                lastState = kStateEnabledButOffline;
+            } else {
+                holder = pelk::makeTextRedirectionContext(pelk::getTextRedirectionSAP(cursor));
+                const pelk::TextRedirectionInfo info = pelk::readEndpointProtocol(*holder);
+                lastState = info.EnabledState.value_or(0);
+                callHook(hooks.read, lastState);
+                if (info.TextFlowType.value_or(0) != kTextFlowOther || info.OtherTextFlowType == "READY") {
+                    return 0;
+                }
+            }
+        } catch (const std::exception& error) {
+            callHook(hooks.failed, error);
+        }
+        if (lastState != kStateEnabledButOffline) {
+            return 0;
+        }
+    }
+    return -1;
+}
+
+}  // namespace vantrel

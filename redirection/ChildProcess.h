@@ -1,0 +1,44 @@
+// Starting the outside programs of the redirection sessions (the terminal
+// program, a TLS helper, the viewers): an argument vector handed to
+// posix_spawn as it is, never through a shell, so no argument can change what
+// runs. Nothing here prints; the callers report a missing program or a
+// failed start.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace vantrel {
+
+// One outside program, launched at most once.
+struct ChildProcess {
+    // Argument 0 is the program: a path, or a bare name looked up on PATH.
+    std::vector<std::string> arguments;
+    // Zero until a launch succeeds.
+    pid_t processId = 0;
+};
+
+// Starts the program with the caller's environment, standard streams and
+// working folder. The process id, or -1 for an empty vector or a failed start.
+std::int32_t launchProcess(ChildProcess& child);
+
+// Waits without a time-out for the launched program to end. Its exit code; a
+// program ended by a signal gives 128 plus the signal number, a failed wait 0.
+std::uint32_t waitProcess(ChildProcess& child);
+
+// True when the path is not empty and names something that exists (a
+// folder counts).
+bool fileExists(const std::string& path);
+
+// The value of PATH; empty when it is not set.
+std::string pathEnvironment();
+
+// Whether a program of that name is present: a name with a slash is a path
+// tested as it is; a bare name is looked for in each non-empty PATH entry,
+// with no extension tried.
+bool findInPath(const std::string& name);
+
+}  // namespace vantrel

@@ -1,0 +1,245 @@
+#include "redirection/SSHConnection.h"
+
+#include "core/Logger.h"
+#include "net/ProxyUrl.h"
+#include "net/Resolve.h"
+#include "net/Socks5Client.h"
+#include "net/TcpConnect.h"
+#include "redirection/Libssh2Backend.h"
+
+#include <string>
+#include <utility>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/post.hpp>
+
+namespace vantrel {
+
+namespace {
+
+std::string codeText(const boost::system::error_code& error)
+{
+    return std::string(error.category().name()) + ":" + std::to_string(error.value());
+}
+
+void logSocks5Failure(const pelk::net::Socks5Result& result, const std::string& host)
+{
+    switch (result.outcome) {
+    case pelk::net::Socks5Outcome::HostNotSendable:
+        logErrorStream() << "SOCKS5: Hostname too long for domain-name address type (" << host.size()
+                         << " bytes, maximum is 255)" << std::endl;
+        break;
+    case pelk::net::Socks5Outcome::Refused:
+        logErrorStream() << "SOCKS5: Connect failed with code " << static_cast<int>(result.code) << std::endl;
+        break;
+    default:
+        logErrorStream() << "SOCKS5: Invalid greeting or connect response" << std::endl;
+        break;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<ISSHBackend> makeSSHBackend(const SSHConf& conf)
+{
+    if (conf.authMode == 1) {
+        return nullptr;
+    }
+    return std::make_unique<Libssh2Backend>();
+}
+
+std::shared_ptr<CSSHConnection> CSSHConnection::create(boost::asio::io_context& io, const SSHConf* conf,
+                                                       SSHBackendFactory factory)
+{
+    return std::shared_ptr<CSSHConnection>(new CSSHConnection(io, conf, factory));
+}
+
+CSSHConnection::CSSHConnection(boost::asio::io_context& io, const SSHConf* conf, SSHBackendFactory factory)
+    : conf_(conf), io_(io), socket_(io), factory_(factory)
+{
+}
+
+CSSHConnection::~CSSHConnection() { backend_.reset(); }
+
+void CSSHConnection::async_resolve(INetEventSink* sink)
+{
+    sink_ = sink;
+    std::string host = conf_->host;
+    std::string port = std::to_string(conf_->port);
+    if (!conf_->proxyUrl.empty()) {
+        const auto proxy = pelk::net::parseProxyUrl(conf_->proxyUrl);
+        if (!proxy) {
+            logErrorStream() << "Invalid proxy URL: " << conf_->proxyUrl << std::endl;
+            return;
+        }
+        host = proxy->host;
+        port = proxy->port;
+        if (conf_->traceMode != 0) {
+            logInfoStream() << "Using SOCKS5 proxy: " << host << ":" << port << std::endl;
+        }
+    }
+    // A resolver of its own: running the owner's io_context here would run the
+    // owner's other work too early.
+    boost::asio::io_context resolveIo;
+    pelk::net::Endpoints endpoints = pelk::net::resolveHostByDns(resolveIo, host, port);
+    if (endpoints.empty()) {
+        logErrorStream() << "async_resolve: can't resolve " << host << std::endl;
+        return;
+    }
+    startConnect(std::move(endpoints));
+}
+
+void CSSHConnection::startConnect(pelk::net::Endpoints endpoints)
+{
+    auto self = shared_from_this();
+    boost::asio::co_spawn(
+        io_,
+        [self, endpoints = std::move(endpoints)]() -> boost::asio::awaitable<void> {
+            const auto error = co_await pelk::net::connectTcp(self->socket_, endpoints, std::nullopt);
+            if (error) {
+                logErrorStream() << "async_connect: " << codeText(error) << std::endl;
+                co_return;
+            }
+            if (!self->conf_->proxyUrl.empty()) {
+                const auto result =
+                    co_await pelk::net::socks5Connect(self->socket_, self->conf_->host, self->conf_->port, std::nullopt);
+                if (result.outcome != pelk::net::Socks5Outcome::Connected) {
+                    logSocks5Failure(result, self->conf_->host);
+                    self->closeNow();
+                    co_return;
+                }
+                if (self->conf_->traceMode != 0) {
+                    logInfoStream() << "SOCKS5: Successfully connected to " << self->conf_->host << ":"
+                                    << self->conf_->port << std::endl;
+                }
+            }
+            self->startSSH();
+        },
+        boost::asio::detached);
+}
+
+int CSSHConnection::startSSH()
+{
+    backend_ = factory_(*conf_);
+    if (!backend_) {
+        logErrorStream() << "certificate authentication is not available in this build" << std::endl;
+        return kSSHSessionInitFailed;
+    }
+    const int result = backend_->handshake(socket_.socket(), *conf_);
+    if (result != kSSHConnected) {
+        return result;
+    }
+    waitRead();
+    return kSSHConnected;
+}
+
+void CSSHConnection::waitRead()
+{
+    auto self = shared_from_this();
+    socket_.socket().async_wait(boost::asio::ip::tcp::socket::wait_read,
+                                [self](const boost::system::error_code& error) { self->ssh_sock_rd(error); });
+}
+
+void CSSHConnection::drainShell()
+{
+    std::vector<std::uint8_t> buffer(kReadBufferSize);
+    for (int n = backend_->readShell(buffer.data(), buffer.size()); n >= 1;
+         n = backend_->readShell(buffer.data(), buffer.size())) {
+        logInfoStream() << "shell: " << std::string(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(n))
+                        << std::endl;
+        if (backend_->shellEof()) {
+            logErrorStream() << "wait_shell: server disconnected!" << std::endl;
+            return;
+        }
+    }
+}
+
+void CSSHConnection::ssh_sock_rd(const boost::system::error_code& error)
+{
+    if (error) {
+        if (error == boost::system::errc::operation_canceled) {
+            logInfoStream() << "ssh_sock_rd: gracefull closed" << std::endl;
+        } else {
+            logErrorStream() << "ssh_sock_rd: error " << codeText(error) << std::endl;
+        }
+        return;
+    }
+    if (!backend_ || !backend_->isConnected()) {
+        logErrorStream() << "SSH session not fully initialized" << std::endl;
+        return;
+    }
+    if (backend_->forwardEof()) {
+        logErrorStream() << "channel read eof" << std::endl;
+        return;
+    }
+    drainShell();
+    for (;;) {
+        const int n = backend_->readForward(readBuffer_.data(), readBuffer_.size());
+        if (n > 0) {
+            sink_->OnRead(readBuffer_.data(), static_cast<std::size_t>(n));
+        } else if (n == kSSHWouldBlock || n == kSSHWouldBlockWrite) {
+            waitRead();
+            return;
+        } else if (n == kSSHChannelClosed) {
+            logInfoStream() << "channel read closed" << std::endl;
+            return;
+        } else {
+            logErrorStream() << "channel read error err=" << n << std::endl;
+            return;
+        }
+    }
+}
+
+void CSSHConnection::Write(std::vector<std::uint8_t> data)
+{
+    auto self = shared_from_this();
+    boost::asio::post(io_, [self, data = std::move(data)]() { self->channelWrite(data); });
+}
+
+void CSSHConnection::channelWrite(const std::vector<std::uint8_t>& data)
+{
+    if (data.empty()) {
+        return;
+    }
+    if (!backend_) {
+        logErrorStream() << "channel write: backend not connected" << std::endl;
+        return;
+    }
+    std::size_t offset = 0;
+    while (offset < data.size()) {
+        const int n = backend_->writeForward(data.data() + offset, data.size() - offset);
+        if (n == kSSHWouldBlock || n == kSSHWouldBlockWrite) {
+            continue;
+        }
+        if (n > 0) {
+            offset += static_cast<std::size_t>(n);
+        } else if (n == kSSHChannelClosed) {
+            logInfoStream() << "channel write closed" << std::endl;
+            return;
+        } else {
+            logErrorStream() << "channel write error err=" << n << std::endl;
+            return;
+        }
+    }
+}
+
+void CSSHConnection::close()
+{
+    // The socket belongs to the io_context's thread; from any other thread the
+    // close is handed to it.
+    if (io_.get_executor().running_in_this_thread()) {
+        closeNow();
+        return;
+    }
+    auto self = shared_from_this();
+    boost::asio::post(io_, [self]() { self->closeNow(); });
+}
+
+void CSSHConnection::closeNow()
+{
+    boost::system::error_code ignored;
+    socket_.socket().close(ignored);
+}
+
+}  // namespace vantrel

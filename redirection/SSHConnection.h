@@ -1,0 +1,67 @@
+// One SSH tunnel attempt: connects to the SSH server (directly or through a
+// SOCKS5 proxy), hands the socket to a backend for the SSH conversation and
+// then pumps the forward channel: incoming bytes go to the sink, bytes given
+// to Write go out. It runs on the owner's io_context; its end shows as the
+// owner's run of that io_context returning. It is never reconnected.
+#pragma once
+
+#include "redirection/SSHBackend.h"
+#include "redirection/SSHConf.h"
+
+#include "net/Streams.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/system/error_code.hpp>
+
+namespace vantrel {
+
+// Makes the backend for a configuration; tests and later backends plug in here.
+using SSHBackendFactory = std::unique_ptr<ISSHBackend> (*)(const SSHConf& conf);
+
+// Libssh2Backend for public-key authentication; nothing for certificate
+// authentication, whose backend this build does not have.
+std::unique_ptr<ISSHBackend> makeSSHBackend(const SSHConf& conf);
+
+class CSSHConnection : public std::enable_shared_from_this<CSSHConnection> {
+public:
+    static constexpr std::size_t kReadBufferSize = 65536;
+
+    // Always owned by a shared pointer: every pending step holds one.
+    static std::shared_ptr<CSSHConnection> create(boost::asio::io_context& io, const SSHConf* conf,
+                                                  SSHBackendFactory factory = makeSSHBackend);
+    ~CSSHConnection();
+
+    // Stores the sink and starts the attempt: resolves (on the calling thread)
+    // and starts the connect. All later steps run on the io_context's thread.
+    void async_resolve(INetEventSink* sink);
+    // From any thread: the bytes go into the forward channel in call order.
+    void Write(std::vector<std::uint8_t> data);
+    // Closes the socket; a pending wait ends as a graceful close.
+    void close();
+
+private:
+    CSSHConnection(boost::asio::io_context& io, const SSHConf* conf, SSHBackendFactory factory);
+
+    void startConnect(pelk::net::Endpoints endpoints);
+    int startSSH();
+    void waitRead();
+    void ssh_sock_rd(const boost::system::error_code& error);
+    void drainShell();
+    void channelWrite(const std::vector<std::uint8_t>& data);
+    void closeNow();
+
+    INetEventSink* sink_ = nullptr;
+    const SSHConf* conf_;
+    std::array<std::uint8_t, kReadBufferSize> readBuffer_{};
+    boost::asio::io_context& io_;
+    pelk::net::TcpStream socket_;
+    SSHBackendFactory factory_;
+    std::unique_ptr<ISSHBackend> backend_;
+};
+
+}  // namespace vantrel

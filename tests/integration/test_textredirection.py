@@ -1,0 +1,213 @@
+"""Text console redirection end to end: the simulator's text console is bound
+to an SSH endpoint served by Debian's sshd on a loopback port. starttcr runs
+its five steps and hands the session to the terminal program (a recording
+stand-in, and once the real plink in batch mode), with the one-time password
+in an owner-only file; JSON start answers with the start details."""
+import getpass
+import json
+import os
+import shutil
+import socket
+import stat
+import subprocess
+import tempfile
+import time
+import unittest
+
+from dashsim_run import DESKTOP, login_json, login_options, simulator
+from vantrel_run import run
+
+SECRET = "otp-fixture-Q7v2"
+STEPS = ["Step [1/5] Session activated successfully", "Step [2/5] Rebooting the system ... done",
+         "Step [3/5] Waiting for the system to boot ", "Step [4/5] Putty launched. Waiting for putty to close",
+         "Step [5/5] Text Console Redirection session closed", "Text Redirection Successful"]
+
+# Records its arguments and what the password file holds, as a terminal
+# program would read it.
+STAND_IN = """#!/bin/sh
+out="$TCR_RECORD"
+printf '%s\\n' "$@" > "$out.args"
+while [ $# -gt 0 ]; do
+  if [ "$1" = "-pwfile" ]; then
+    cat "$2" > "$out.password"
+    stat -c '%a' "$2" > "$out.mode"
+    echo "$2" > "$out.path"
+  fi
+  shift
+done
+"""
+
+# Debian's plink in batch mode: the server's key pinned, our key, and a
+# command that leaves a mark, so the session itself is shown to have run.
+PLINK = """#!/bin/sh
+exec plink -batch -hostkey "$TCR_HOSTKEY" -i "$TCR_PPK" "$@" "echo tcr-session > $TCR_RECORD.plink"
+"""
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wait_for_port(port, seconds=10):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        with socket.socket() as s:
+            if s.connect_ex(("127.0.0.1", port)) == 0:
+                return True
+        time.sleep(0.05)
+    return False
+
+
+@unittest.skipUnless(os.path.exists("/usr/sbin/sshd") and shutil.which("ssh-keygen"), "OpenSSH is not installed")
+class TextRedirectionTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        d = cls.tmp.name
+        os.makedirs("/run/sshd", exist_ok=True)
+        for name in ("host", "user"):
+            subprocess.run(["ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", os.path.join(d, name)], check=True)
+        shutil.copy(os.path.join(d, "user.pub"), os.path.join(d, "authorized_keys"))
+        cls.ssh_port = free_port()
+        with open(os.path.join(d, "sshd_config"), "w") as f:
+            f.write("Port %d\nListenAddress 127.0.0.1\nHostKey %s/host\nPidFile %s/sshd.pid\n"
+                    "AuthorizedKeysFile %s/authorized_keys\nStrictModes no\nUsePAM no\n"
+                    "PermitRootLogin prohibit-password\nPasswordAuthentication no\n" % (cls.ssh_port, d, d, d))
+        cls.sshd_log = open(os.path.join(d, "sshd.log"), "w")
+        cls.sshd = subprocess.Popen(["/usr/sbin/sshd", "-D", "-e", "-f", os.path.join(d, "sshd_config")],
+                                    stdout=cls.sshd_log, stderr=subprocess.STDOUT)
+        if not wait_for_port(cls.ssh_port):
+            cls.tearDownClass()
+            raise RuntimeError("sshd did not start")
+
+        # The text console's endpoint reports that sshd's port, and the
+        # one-time login names the user sshd lets in with our key.
+        with open(DESKTOP) as f:
+            fixture = json.load(f)
+        cimv2 = fixture["namespaces"]["root/cimv2"]
+        for row in cimv2["CIM_TCPProtocolEndpoint"]:
+            if row["Name"] == "TCP-SSH0":
+                row["PortNumber"] = cls.ssh_port
+        cimv2["CIM_SharedCredential"][0]["RemoteID"] = getpass.getuser()
+        cls.fixture = os.path.join(d, "fixture.json")
+        with open(cls.fixture, "w") as f:
+            json.dump(fixture, f)
+
+        for name, text in (("stand-in", STAND_IN), ("plink-batch", PLINK)):
+            path = os.path.join(d, name)
+            with open(path, "w") as f:
+                f.write(text)
+            os.chmod(path, 0o755)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.sshd.terminate()
+        cls.sshd.wait(timeout=10)
+        cls.sshd_log.close()
+        cls.tmp.cleanup()
+
+    def setUp(self):
+        self.context = simulator(fixture=self.fixture)
+        self.port = self.context.__enter__()
+        self.record = os.path.join(self.tmp.name, "record-" + self.id().rsplit(".", 1)[-1])
+        self.log = self.record + ".log"
+
+    def tearDown(self):
+        self.context.__exit__(None, None, None)
+
+    def vantrel(self, *args, terminal="stand-in", env=None):
+        environment = {"VANTREL_TERMINAL_PROGRAM": os.path.join(self.tmp.name, terminal),
+                       "TCR_RECORD": self.record, "VANTREL_DEBUG_OUTPUT": self.log, **(env or {})}
+        return run(*login_options(self.port), *args, env=environment, timeout=120)
+
+    def json_request(self, words):
+        path = self.record + ".json"
+        with open(path, "w") as f:
+            json.dump({**login_json(self.port), "Commands": words}, f)
+        result = run("-ji", path, env={"VANTREL_DEBUG_OUTPUT": self.log})
+        return result, json.loads(result.stdout)
+
+    def enabled_state(self):
+        result = self.vantrel("-t", "textredirection[0]", "show")
+        return [line.split(": ", 1)[1] for line in result.stdout.splitlines() if line.startswith("Enabled State")][0]
+
+    def read(self, suffix):
+        with open(self.record + suffix) as f:
+            return f.read()
+
+    def test_starttcr_hands_the_one_time_password_in_a_file_and_disables_after(self):
+        result = self.vantrel("-t", "textredirection[0]", "starttcr")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        positions = [result.stdout.find(step) for step in STEPS]
+        self.assertNotIn(-1, positions, result.stdout)
+        self.assertEqual(positions, sorted(positions))
+
+        args = self.read(".args").splitlines()
+        password_file = self.read(".path").strip()
+        self.assertEqual(args, ["-ssh", "-P", str(self.ssh_port), "-l", getpass.getuser(), "-pwfile", password_file,
+                                "127.0.0.1"])
+        self.assertEqual(self.read(".password"), SECRET)
+        self.assertEqual(self.read(".mode").strip(), "600")
+        self.assertFalse(os.path.exists(password_file), "removed once the terminal has ended")
+        self.assertEqual(self.enabled_state(), "Disabled")
+        with open(self.log) as f:
+            self.assertNotIn(SECRET, f.read())
+
+        # Not disabled any more: refused, nothing started again.
+        self.vantrel("-t", "textredirection[0]", "activate")
+        refused = self.vantrel("-t", "textredirection[0]", "starttcr")
+        self.assertEqual(refused.returncode, 255)
+        self.assertIn("Text Redirection state should be in disabled state", refused.stderr)
+
+    def test_interactive_connect_starts_the_chosen_console_and_disconnect_lists_none_left(self):
+        result = run(*login_options(self.port), "textredirection", "connect", stdin="0\n",
+                     env={"VANTREL_TERMINAL_PROGRAM": os.path.join(self.tmp.name, "stand-in"),
+                          "TCR_RECORD": self.record}, timeout=120)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        for text in ("Text Redirection Instance 0", "Choose valid instance number from the above list : ",
+                     "Step [1/5] Session activated successfully", "Connecting... ",
+                     "Using with one time use password."):
+            self.assertIn(text, result.stdout)
+        self.assertEqual(self.read(".password"), SECRET)
+        self.assertEqual(self.enabled_state(), "Disabled")
+
+        none = run(*login_options(self.port), "textredirection", "disconnect", stdin="0\n")
+        self.assertIn("No Text Redirection Service is currently enabled.", none.stdout)
+
+    @unittest.skipUnless(shutil.which("plink") and shutil.which("puttygen"), "PuTTY's tools are not installed")
+    def test_starttcr_runs_the_real_plink_against_sshd(self):
+        d = self.tmp.name
+        ppk = os.path.join(d, "user.ppk")
+        if not os.path.exists(ppk):
+            subprocess.run(["puttygen", os.path.join(d, "user"), "-O", "private", "-o", ppk], check=True,
+                           capture_output=True)
+        fingerprint = subprocess.run(["ssh-keygen", "-l", "-E", "sha256", "-f", os.path.join(d, "host.pub")],
+                                     check=True, capture_output=True, text=True).stdout.split()[1]
+        result = self.vantrel("-t", "textredirection[0]", "starttcr", terminal="plink-batch",
+                              env={"TCR_HOSTKEY": fingerprint, "TCR_PPK": ppk})
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertEqual(self.read(".plink"), "tcr-session\n")
+        self.assertEqual(self.enabled_state(), "Disabled")
+
+    def test_json_connect_answers_the_start_details_and_failures_fail(self):
+        result, answer = self.json_request(["textredirection", "connect", "0"])
+        self.assertEqual(result.returncode, 0, result.stdout)
+        self.assertEqual(answer, {"Members": [{
+            "HostName": "127.0.0.1", "Port": str(self.ssh_port), "Username": getpass.getuser(), "Password": SECRET,
+            "Message": "OTP based TCR is successful.", "Protocol": "SSH", "OtherTypeDescription": ""}]})
+        with open(self.log) as f:
+            self.assertNotIn(SECRET, f.read(), "shown to the caller, never logged")
+
+        # The console now waits for its terminal: no session is connected
+        # that could be disconnected, and the request fails.
+        result, answer = self.json_request(["textredirection", "disconnect", "0"])
+        self.assertNotEqual(result.returncode, 0)
+        self.assertEqual(answer["ErrorMessage"], "No Text Redirection Service is currently enabled.")
+        result, answer = self.json_request(["textredirection", "connect"])
+        self.assertNotEqual(result.returncode, 0)
+        self.assertEqual(answer["ErrorMessage"], "Invalid arguments")
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,184 @@
+// The five steps of starttcr on the in-memory desktop with the test clock:
+// the reboot, the boot wait's rounds, the terminal program (a recording
+// stand-in) with the one-time password in a file, and the disable after.
+#include "commands/redirection/TextRedirectionExec.h"
+#include "commands/redirection/TextRedirectionRecord.h"
+
+#include "cim/core/testing/InMemoryClient.h"
+#include "core/CommandContext.h"
+#include "platform/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+using pelk::testing::FixtureInstance;
+using pelk::testing::InMemoryClient;
+
+std::string tcrFlowRead(const fs::path& file)
+{
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Json::Value tcrFlowDesktop()
+{
+    std::ifstream file(std::string(VANTREL_SOURCE_DIR) + "/tools/dashsim/fixtures/desktop.json");
+    Json::Value root;
+    file >> root;
+    // The flow asks for "CIM_sharedcredential" without a namespace: a real
+    // client takes its default one and the simulator reads class names in
+    // any case; the in-memory client finds it only as written, there.
+    root["classes"]["CIM_sharedcredential"]["superclass"] = "CIM_SharedCredential";
+    root["namespaces"][""]["CIM_sharedcredential"] = root["namespaces"]["root/cimv2"]["CIM_SharedCredential"];
+    return root;
+}
+
+class TextRedirectionFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::path(::testing::TempDir()) / ("tcrflow-" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+        const fs::path standIn = folder_ / "terminal";
+        std::ofstream(standIn) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > " << (folder_ / "args").string()
+                               << "\nwhile [ $# -gt 1 ]; do [ \"$1\" = -pwfile ] && cat \"$2\" > "
+                               << (folder_ / "password").string() << "; shift; done\n";
+        fs::permissions(standIn, fs::perms::owner_all);
+        ::setenv("VANTREL_TERMINAL_PROGRAM", standIn.c_str(), 1);
+        platform::setClockForTesting(&clock_);
+    }
+    void TearDown() override
+    {
+        platform::setClockForTesting(nullptr);
+        ::unsetenv("VANTREL_TERMINAL_PROGRAM");
+        CommandContext::instance().reset();
+    }
+
+    // Runs starttcr on the first access point of `root`; its result.
+    int startTcr(const Json::Value& root)
+    {
+        auto client = std::make_unique<InMemoryClient>(pelk::testing::FixtureRepository::fromJson(root));
+        client->onMethod("CIM_PowerManagementService", "RequestPowerStateChange",
+                         [this](FixtureInstance&, const pelk::CCIMArgument& in, pelk::CCIMArgument*) {
+                             powerStates_.push_back(in.native()->getArg("PowerState", nullptr).value.uint16);
+                             return answer(0);
+                         });
+        // As a controller does: an enabled console waits for its terminal.
+        client->onMethod("CIM_TextRedirectionSAP", "RequestStateChange",
+                         [](FixtureInstance& sap, const pelk::CCIMArgument& in, pelk::CCIMArgument*) {
+                             const std::uint16_t state = in.native()->getArg("RequestedState", nullptr).value.uint16;
+                             sap.row["EnabledState"] = state == 2 ? 6 : state;
+                             return answer(0);
+                         });
+        client_ = client.get();
+        CommandContext& context = CommandContext::instance();
+        context.initialize(CCmdOption{}, {"starttcr"});
+        context.connection = std::move(client);
+        auto cursor = pelk::getTextRedirectionService(client_);
+        CTextRedirectionExec exec(pelk::makeTextRedirectionContext(pelk::getTextRedirectionSAP(cursor)));
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        const int result = exec.runCommand(0);
+        out_ = ::testing::internal::GetCapturedStdout();
+        err_ = ::testing::internal::GetCapturedStderr();
+        return result;
+    }
+
+    static pelk::CCIMPropertyValue answer(std::uint32_t value)
+    {
+        pelk::CMPIData data;
+        data.type = pelk::CMPI_uint32;
+        data.state = pelk::CMPI_goodValue;
+        data.value.uint32 = value;
+        return pelk::CCIMPropertyValue(data, false);
+    }
+
+    std::vector<std::string> stateRequests() const
+    {
+        std::vector<std::string> classes;
+        for (const auto& request : client_->requests()) {
+            if (request.operation == "RequestStateChange") {
+                classes.push_back(request.className);
+            }
+        }
+        return classes;
+    }
+
+    fs::path folder_;
+    platform::FakeClock clock_;
+    InMemoryClient* client_ = nullptr;
+    std::vector<std::uint16_t> powerStates_;
+    std::string out_;
+    std::string err_;
+};
+
+Json::Value& tcrFlowRows(Json::Value& root, const char* className)
+{
+    return root["namespaces"]["root/cimv2"][className];
+}
+
+TEST_F(TextRedirectionFlowTest, FiveStepsWithTheOneTimePasswordInAFile)
+{
+    const Json::Value root = tcrFlowDesktop();
+    ASSERT_EQ(startTcr(root), 0) << err_;
+    for (const char* step : {"Step [1/5]", "Step [2/5] Rebooting the system ... done", "Step [3/5]", "Step [4/5]",
+                             "Step [5/5]", "Text Redirection Successful"}) {
+        EXPECT_NE(out_.find(step), std::string::npos) << step << "\n" << out_;
+    }
+    EXPECT_EQ(clock_.totalSlept(), std::chrono::seconds(7)) << "one round of the boot wait";
+    EXPECT_EQ(powerStates_, (std::vector<std::uint16_t>{5})) << "a power cycle";
+    const std::string args = tcrFlowRead(folder_ / "args");
+    SCOPED_TRACE(out_ + err_);
+    EXPECT_EQ(args.find("-pw\n"), std::string::npos);
+    EXPECT_NE(args.find("-pwfile\n"), std::string::npos);
+    EXPECT_EQ(args.find("otp-fixture-Q7v2"), std::string::npos) << "never on the command line";
+    EXPECT_EQ(tcrFlowRead(folder_ / "password"), "otp-fixture-Q7v2");
+    // Enabled for the session, disabled after it.
+    EXPECT_EQ(stateRequests(), (std::vector<std::string>{"CIM_TextRedirectionService", "CIM_TextRedirectionSAP",
+                                                         "CIM_TextRedirectionSAP", "CIM_TextRedirectionService"}));
+}
+
+TEST_F(TextRedirectionFlowTest, WakeWaitAndBootTimeOut)
+{
+    struct TcrFlowCase {
+        const char* name;
+        int powerState;
+        const char* otherTextFlow;
+        int result;
+        std::chrono::seconds slept;
+        std::vector<std::uint16_t> powerStates;
+    };
+    const TcrFlowCase cases[] = {
+        {"asleep: woken first", 4, nullptr, 0, std::chrono::seconds(30 + 7), {2, 5}},
+        {"never ready: 42 rounds", 2, "WAIT", -1, std::chrono::seconds(42 * 7), {5}},
+        {"ready by its text", 2, "READY", 0, std::chrono::seconds(7), {5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json::Value root = tcrFlowDesktop();
+        tcrFlowRows(root, "CIM_AssociatedPowerManagementService")[0]["PowerState"] = c.powerState;
+        if (c.otherTextFlow != nullptr) {
+            Json::Value& sap = tcrFlowRows(root, "CIM_TextRedirectionSAP")[0];
+            sap["TextFlowType"] = 1;
+            sap["OtherTextFlowType"] = c.otherTextFlow;
+            root["classes"]["CIM_TextRedirectionSAP"]["properties"]["OtherTextFlowType"] = "string";
+        }
+        clock_ = platform::FakeClock();
+        powerStates_.clear();
+        EXPECT_EQ(startTcr(root), c.result) << out_ << err_;
+        EXPECT_EQ(clock_.totalSlept(), c.slept);
+        EXPECT_EQ(powerStates_, c.powerStates);
+    }
+}
+
+}  // namespace
+}  // namespace vantrel

@@ -1,0 +1,71 @@
+// Launching outside programs: argument vectors reach the program unchanged
+// (no shell), exit codes come back, and the PATH lookup.
+#include "redirection/ChildProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path childProcessFolder(const std::string& name)
+{
+    fs::path folder = fs::path(::testing::TempDir()) / (name + "-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+std::string readWhole(const fs::path& file)
+{
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+TEST(ChildProcessTest, ArgumentsReachTheProgramAsTheyAre)
+{
+    const fs::path folder = childProcessFolder("childargs");
+    const fs::path out = folder / "args.txt";
+    // Blanks, quotes, a semicolon and an empty word: a shell would have changed each.
+    ChildProcess child{{"/bin/sh", "-c", "printf '%s|' \"$@\" > \"$0\"; exit 3", out.string(), "a b", "\"q\"",
+                        "x; rm -rf /", ""}};
+    ASSERT_GT(launchProcess(child), 0);
+    EXPECT_EQ(waitProcess(child), 3U);
+    EXPECT_EQ(readWhole(out), "a b|\"q\"|x; rm -rf /||");
+
+    ChildProcess empty;
+    EXPECT_EQ(launchProcess(empty), -1);
+    ChildProcess missing{{"/no/such/program"}};
+    EXPECT_EQ(launchProcess(missing), -1);
+    EXPECT_EQ(missing.processId, 0);
+}
+
+TEST(ChildProcessTest, PathLookupTakesEntriesLiterally)
+{
+    const fs::path folder = childProcessFolder("childpath");
+    fs::create_directories(folder / "first");
+    fs::create_directories(folder / "second");
+    std::ofstream(folder / "second" / "terminal").put('x');
+    std::ofstream(folder / "second" / "other.exe").put('x');
+    const char* saved = std::getenv("PATH");
+    const std::string savedPath = saved != nullptr ? saved : "";
+
+    ::setenv("PATH", ((folder / "first").string() + "::" + (folder / "second").string() + "/").c_str(), 1);
+    EXPECT_TRUE(findInPath("terminal")) << "the empty entry is skipped, the trailing slash not doubled";
+    EXPECT_FALSE(findInPath("other")) << "no extension is tried";
+    EXPECT_FALSE(findInPath(""));
+    EXPECT_TRUE(findInPath((folder / "second" / "terminal").string())) << "a path is tested as it is";
+    EXPECT_FALSE(findInPath((folder / "first" / "terminal").string()));
+    ::unsetenv("PATH");
+    EXPECT_FALSE(findInPath("terminal"));
+    ::setenv("PATH", savedPath.c_str(), 1);
+}
+
+}  // namespace
+}  // namespace vantrel

@@ -1,0 +1,309 @@
+// The tunnel end to end: Debian's sshd on a loopback port with an ed25519
+// key, an echo server behind it, directly and through microsocks; and the
+// refusals (a key sshd does not know, a host key we do not know).
+#include "redirection/KnownHosts.h"
+#include "redirection/Libssh2Backend.h"
+#include "redirection/SSHConnection.h"
+
+#include "../platform/LoopbackPeers.h"
+
+#include <gtest/gtest.h>
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
+
+#include <pwd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <vector>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+using platformtest::PeerProcess;
+
+// Echoes every byte back, one connection after the other, until stopped.
+class EchoServer {
+public:
+    EchoServer() : acceptor_(io_)
+    {
+        // The port the tunnel's owners forward to by default; any free one when taken.
+        for (std::uint16_t port : {std::uint16_t(2022), std::uint16_t(0)}) {
+            boost::system::error_code error;
+            acceptor_.open(boost::asio::ip::tcp::v4(), error);
+            acceptor_.set_option(boost::asio::socket_base::reuse_address(true), error);
+            acceptor_.bind({boost::asio::ip::make_address("127.0.0.1"), port}, error);
+            if (!error) {
+                acceptor_.listen(4, error);
+                break;
+            }
+            acceptor_.close();
+        }
+        port_ = acceptor_.local_endpoint().port();
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~EchoServer()
+    {
+        boost::system::error_code ignored;
+        ::shutdown(acceptor_.native_handle(), SHUT_RDWR);
+        thread_.join();
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto& socket : connections_) {
+            ::shutdown(socket->native_handle(), SHUT_RDWR);
+        }
+        for (auto& worker : workers_) {
+            worker.join();
+        }
+        acceptor_.close(ignored);
+    }
+    std::uint16_t port() const { return port_; }
+
+private:
+    void serve()
+    {
+        for (;;) {
+            auto socket = std::make_shared<boost::asio::ip::tcp::socket>(io_);
+            boost::system::error_code error;
+            acceptor_.accept(*socket, error);
+            if (error) {
+                return;
+            }
+            // One thread per connection: an earlier tunnel's channel may still be open.
+            std::lock_guard<std::mutex> lock(mutex_);
+            connections_.push_back(socket);
+            workers_.emplace_back([socket] {
+                char buffer[4096];
+                boost::system::error_code ignored;
+                for (;;) {
+                    const std::size_t n = socket->read_some(boost::asio::buffer(buffer), ignored);
+                    if (ignored) {
+                        return;
+                    }
+                    boost::asio::write(*socket, boost::asio::buffer(buffer, n), ignored);
+                }
+            });
+        }
+    }
+
+    boost::asio::io_context io_;
+    boost::asio::ip::tcp::acceptor acceptor_;
+    std::uint16_t port_ = 0;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::vector<std::shared_ptr<boost::asio::ip::tcp::socket>> connections_;
+    std::vector<std::thread> workers_;
+};
+
+// Collects what the tunnel delivers and stops the owner's run once all of it
+// has come back.
+class RecordingSink : public INetEventSink {
+public:
+    void OnRead(const std::uint8_t* data, std::size_t size) override
+    {
+        received.append(reinterpret_cast<const char*>(data), size);
+        if (received.size() >= expected && io != nullptr) {
+            io->stop();
+        }
+    }
+    std::string received;
+    std::size_t expected = 0;
+    boost::asio::io_context* io = nullptr;
+};
+
+// The payload is written once the real backend is connected: bytes written
+// before that are dropped, as the tunnel's owners know.
+std::function<void()> tunnelTestWriteWhenConnected;
+
+class WritingWhenConnectedBackend final : public ISSHBackend {
+public:
+    int handshake(boost::asio::ip::tcp::socket& socket, const SSHConf& conf) override
+    {
+        const int result = backend_.handshake(socket, conf);
+        if (result == kSSHConnected && tunnelTestWriteWhenConnected) {
+            tunnelTestWriteWhenConnected();
+        }
+        return result;
+    }
+    int readForward(std::uint8_t* buffer, std::size_t size) override { return backend_.readForward(buffer, size); }
+    int writeForward(const std::uint8_t* data, std::size_t size) override { return backend_.writeForward(data, size); }
+    int readShell(std::uint8_t* buffer, std::size_t size) override { return backend_.readShell(buffer, size); }
+    bool forwardEof() override { return backend_.forwardEof(); }
+    bool shellEof() override { return backend_.shellEof(); }
+    bool isConnected() override { return backend_.isConnected(); }
+    bool usesCertificateAuth() override { return backend_.usesCertificateAuth(); }
+
+private:
+    Libssh2Backend backend_;
+};
+
+std::unique_ptr<ISSHBackend> makeWritingWhenConnectedBackend(const SSHConf&)
+{
+    return std::make_unique<WritingWhenConnectedBackend>();
+}
+
+class SSHTunnelPeerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!platformtest::haveProgram("ssh-keygen") || !fs::exists("/usr/sbin/sshd")) {
+            GTEST_SKIP() << "OpenSSH is not installed";
+        }
+        dir_ = platformtest::makeTempFolder("sshtunnel");
+        // The tunnel reads the user's known hosts: a home of the test's own.
+        ::setenv("HOME", dir_.c_str(), 1);
+        ::setenv("VANTREL_DEBUG_OUTPUT", (dir_ / "log.txt").c_str(), 1);
+        fs::create_directories(dir_ / ".ssh");
+        ::mkdir("/run/sshd", 0755);
+        ASSERT_EQ(keygen("host"), 0);
+        ASSERT_EQ(keygen("user"), 0);
+        ASSERT_EQ(keygen("stranger"), 0);
+        fs::copy_file(dir_ / "user.pub", dir_ / "authorized_keys");
+        sshdPort_ = platformtest::freeLoopbackPort();
+        platformtest::writeText(dir_ / "sshd_config",
+                                "Port " + std::to_string(sshdPort_) + "\nListenAddress 127.0.0.1\nHostKey " +
+                                    (dir_ / "host").string() + "\nPidFile " + (dir_ / "sshd.pid").string() +
+                                    "\nAuthorizedKeysFile " + (dir_ / "authorized_keys").string() +
+                                    "\nStrictModes no\nUsePAM no\nPermitRootLogin prohibit-password\n"
+                                    "AllowTcpForwarding yes\nPasswordAuthentication no\n");
+        sshd_ = std::make_unique<PeerProcess>(
+            std::vector<std::string>{"/usr/sbin/sshd", "-D", "-e", "-f", (dir_ / "sshd_config").string()},
+            dir_ / "sshd.log");
+        ASSERT_TRUE(platformtest::waitForPort(sshdPort_, 10000)) << platformtest::readText(dir_ / "sshd.log");
+        conf_.host = "127.0.0.1";
+        conf_.port = sshdPort_;
+        conf_.user = getpwuid(getuid())->pw_name;
+        conf_.privateKeyFile = (dir_ / "user").string();
+        conf_.forwardPort = echo_.port();
+    }
+    void TearDown() override { ::unsetenv("VANTREL_DEBUG_OUTPUT"); }
+
+    int keygen(const std::string& name)
+    {
+        return platformtest::runShell("ssh-keygen -q -t ed25519 -N '' -f " + (dir_ / name).string() +
+                                      " >/dev/null 2>&1");
+    }
+
+    // Lists the server's host key as known for the tunnel's host and port.
+    void trustHostKey()
+    {
+        const std::string key = platformtest::readText(dir_ / "host.pub");
+        platformtest::writeText(dir_ / ".ssh" / "known_hosts", knownHostName("127.0.0.1", sshdPort_) + " " + key);
+    }
+
+    // Runs one tunnel attempt to its end; what the sink received.
+    std::string runTunnel(const std::string& payload)
+    {
+        boost::asio::io_context io;
+        RecordingSink sink;
+        sink.expected = payload.size();
+        sink.io = &io;
+        auto tunnel = CSSHConnection::create(io, &conf_, makeWritingWhenConnectedBackend);
+        tunnelTestWriteWhenConnected = [&] { tunnel->Write(std::vector<std::uint8_t>(payload.begin(), payload.end())); };
+        tunnel->async_resolve(&sink);
+        // A tunnel that hangs fails the test instead of stalling it.
+        std::thread runner([&io] { io.run_for(std::chrono::seconds(30)); });
+        runner.join();
+        tunnel->close();
+        tunnelTestWriteWhenConnected = nullptr;
+        return sink.received;
+    }
+
+    std::string log() const { return platformtest::readText(dir_ / "log.txt"); }
+
+    fs::path dir_;
+    std::uint16_t sshdPort_ = 0;
+    EchoServer echo_;
+    std::unique_ptr<PeerProcess> sshd_;
+    SSHConf conf_;
+};
+
+TEST_F(SSHTunnelPeerTest, EchoedBytesComeBackDirectlyAndThroughSocks5)
+{
+    trustHostKey();
+    // More than one read buffer's worth, so the pump drains several times.
+    std::string payload(200000, '\0');
+    for (std::size_t i = 0; i < payload.size(); ++i) {
+        payload[i] = static_cast<char>('a' + i % 26);
+    }
+    EXPECT_EQ(runTunnel(payload), payload);
+    EXPECT_NE(log().find("forward: channel opened"), std::string::npos);
+
+    if (!platformtest::haveProgram("microsocks")) {
+        GTEST_SKIP() << "microsocks is not installed";
+    }
+    const std::uint16_t proxyPort = platformtest::freeLoopbackPort();
+    PeerProcess proxy({"microsocks", "-i", "127.0.0.1", "-p", std::to_string(proxyPort)}, dir_ / "socks.log");
+    ASSERT_TRUE(platformtest::waitForPort(proxyPort, 10000));
+    conf_.proxyUrl = "socks5h://127.0.0.1:" + std::to_string(proxyPort);
+    conf_.traceMode = 1;
+    EXPECT_EQ(runTunnel("through the proxy"), "through the proxy");
+    EXPECT_NE(log().find("SOCKS5: Successfully connected to 127.0.0.1:" + std::to_string(sshdPort_)),
+              std::string::npos);
+}
+
+TEST_F(SSHTunnelPeerTest, RefusalsEndTheAttemptWithTheirMessage)
+{
+    struct TunnelRefusalCase {
+        const char* name;
+        bool knownHost;
+        bool changedHostKey;
+        const char* key;
+        const char* message;
+    };
+    const TunnelRefusalCase cases[] = {
+        {"key sshd does not know", true, false, "stranger", "authentication (public key) failed"},
+        {"unknown host key", false, false, "user", "is unknown; add it to"},
+        {"changed host key", true, true, "user", "differs from the key listed for it"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(dir_ / ".ssh" / "known_hosts");
+        fs::remove(dir_ / "log.txt");
+        if (c.knownHost) {
+            trustHostKey();
+        }
+        if (c.changedHostKey) {
+            // The stranger's key listed for the server: a key change.
+            platformtest::writeText(dir_ / ".ssh" / "known_hosts", knownHostName("127.0.0.1", sshdPort_) + " " +
+                                                                       platformtest::readText(dir_ / "stranger.pub"));
+        }
+        conf_.privateKeyFile = (dir_ / c.key).string();
+        EXPECT_EQ(runTunnel("never echoed"), "");
+        EXPECT_NE(log().find(c.message), std::string::npos) << log();
+        if (!c.knownHost || c.changedHostKey) {
+            EXPECT_EQ(log().find("authentication (public key)"), std::string::npos)
+                << "nothing of ours reaches an unverified server";
+        }
+    }
+}
+
+TEST(SSHTunnelTest, AnUnresolvableHostLeavesNothingPending)
+{
+    const auto dir = platformtest::makeTempFolder("sshresolve");
+    ::setenv("VANTREL_DEBUG_OUTPUT", (dir / "log.txt").c_str(), 1);
+    SSHConf conf;
+    conf.host = "no-such-host.invalid";
+    boost::asio::io_context io;
+    RecordingSink sink;
+    auto tunnel = CSSHConnection::create(io, &conf);
+    tunnel->async_resolve(&sink);
+    EXPECT_EQ(io.run(), 0U) << "nothing was pending";
+    EXPECT_NE(platformtest::readText(dir / "log.txt").find("async_resolve: can't resolve no-such-host.invalid"),
+              std::string::npos);
+    ::unsetenv("VANTREL_DEBUG_OUTPUT");
+}
+
+}  // namespace
+}  // namespace vantrel
