@@ -28,10 +28,16 @@ void onLibssh2Trace(LIBSSH2_SESSION*, void* context, const char* text, std::size
     }
 }
 
-// libssh2's would-block becomes the tunnel's; everything else passes unchanged.
-int channelResult(ssize_t result)
+// libssh2's would-block becomes the tunnel's, told apart by what the session
+// waits for (the socket to become writable or readable); everything else
+// passes unchanged.
+int channelResult(LIBSSH2_SESSION* session, ssize_t result)
 {
-    return result == LIBSSH2_ERROR_EAGAIN ? kSSHWouldBlock : static_cast<int>(result);
+    if (result != LIBSSH2_ERROR_EAGAIN) {
+        return static_cast<int>(result);
+    }
+    return (libssh2_session_block_directions(session) & LIBSSH2_SESSION_BLOCK_OUTBOUND) != 0 ? kSSHWouldBlockWrite
+                                                                                               : kSSHWouldBlock;
 }
 
 }  // namespace
@@ -183,7 +189,8 @@ int Libssh2Backend::readForward(std::uint8_t* buffer, std::size_t size)
     if (!forward_) {
         return kSSHNoChannel;
     }
-    return channelResult(libssh2_channel_read_ex(forward_.get(), 0, reinterpret_cast<char*>(buffer), size));
+    return channelResult(session_->session,
+                         libssh2_channel_read_ex(forward_.get(), 0, reinterpret_cast<char*>(buffer), size));
 }
 
 int Libssh2Backend::writeForward(const std::uint8_t* data, std::size_t size)
@@ -191,7 +198,8 @@ int Libssh2Backend::writeForward(const std::uint8_t* data, std::size_t size)
     if (!forward_) {
         return kSSHNoChannel;
     }
-    return channelResult(libssh2_channel_write_ex(forward_.get(), 0, reinterpret_cast<const char*>(data), size));
+    return channelResult(session_->session,
+                         libssh2_channel_write_ex(forward_.get(), 0, reinterpret_cast<const char*>(data), size));
 }
 
 int Libssh2Backend::readShell(std::uint8_t* buffer, std::size_t size)
@@ -199,7 +207,8 @@ int Libssh2Backend::readShell(std::uint8_t* buffer, std::size_t size)
     if (!shell_) {
         return kSSHNoChannel;
     }
-    return channelResult(libssh2_channel_read_ex(shell_.get(), 0, reinterpret_cast<char*>(buffer), size));
+    return channelResult(session_->session,
+                         libssh2_channel_read_ex(shell_.get(), 0, reinterpret_cast<char*>(buffer), size));
 }
 
 bool Libssh2Backend::forwardEof() { return !forward_ || libssh2_channel_eof(forward_.get()) != 0; }

@@ -75,6 +75,7 @@ private:
     void viewerRun(pelk::net::Endpoints endpoints);
     void viewerReadPump(const boost::system::error_code& error);
     void viewerWrite(std::vector<std::uint8_t> data);
+    void readBufferedForward();
     void runWriteJob(const std::shared_ptr<WriteJob>& job);
     void resumeWriteJobWhen(const std::shared_ptr<WriteJob>& job, boost::asio::socket_base::wait_type wait,
                             const char* failure);

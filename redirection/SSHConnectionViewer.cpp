@@ -137,6 +137,21 @@ void CSSHConnection::runWriteJob(const std::shared_ptr<WriteJob>& job)
             return;
         }
     }
+    readBufferedForward();
+}
+
+// A channel write also takes whatever the server sent off the socket and
+// keeps it in the SSH library; the socket then never becomes readable for
+// those bytes, so they are delivered here.
+void CSSHConnection::readBufferedForward()
+{
+    if (!isConnected() || !backend_) {
+        return;
+    }
+    for (int n = backend_->readForward(readBuffer_.data(), readBuffer_.size()); n > 0;
+         n = backend_->readForward(readBuffer_.data(), readBuffer_.size())) {
+        sink_->OnRead(readBuffer_.data(), static_cast<std::size_t>(n));
+    }
 }
 
 void CSSHConnection::resumeWriteJobWhen(const std::shared_ptr<WriteJob>& job,
