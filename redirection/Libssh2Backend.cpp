@@ -28,16 +28,16 @@ void onLibssh2Trace(LIBSSH2_SESSION*, void* context, const char* text, std::size
     }
 }
 
-// libssh2's would-block becomes the tunnel's; everything else passes unchanged.
-int channelResult(ssize_t result)
+// libssh2's would-block becomes the tunnel's, told apart by what the session
+// waits for (the socket to become writable or readable); everything else
+// passes unchanged.
+int channelResult(LIBSSH2_SESSION* session, ssize_t result)
 {
-    return result == LIBSSH2_ERROR_EAGAIN ? kSSHWouldBlock : static_cast<int>(result);
-}
-
-int fail(const std::string& message, int result)
-{
-    logErrorStream() << message << std::endl;
-    return result;
+    if (result != LIBSSH2_ERROR_EAGAIN) {
+        return static_cast<int>(result);
+    }
+    return (libssh2_session_block_directions(session) & LIBSSH2_SESSION_BLOCK_OUTBOUND) != 0 ? kSSHWouldBlockWrite
+                                                                                               : kSSHWouldBlock;
 }
 
 }  // namespace
@@ -62,8 +62,35 @@ Libssh2Backend::~Libssh2Backend()
     session_.reset();
 }
 
+int Libssh2Backend::fail(const std::string& consoleMessage, const std::string& viewerMessage, int result)
+{
+    options_->error() << (viewer() ? viewerMessage : consoleMessage) << std::endl;
+    return result;
+}
+
+// The viewer has no verbosity level: traceMode alone decides, and the
+// library's text goes out as it is.
+void Libssh2Backend::startViewerTracing(const SSHConf& conf)
+{
+    if (conf.traceMode == 0) {
+        return;
+    }
+    int mask = LIBSSH2_TRACE_KEX | LIBSSH2_TRACE_AUTH | LIBSSH2_TRACE_ERROR | LIBSSH2_TRACE_PUBLICKEY;
+    if (conf.traceMode == 2) {
+        mask |= LIBSSH2_TRACE_CONN;
+    }
+    const SSHTunnelOptions* options = options_;
+    session_->traceSink = [options](const std::string& text) { options->info() << text << std::endl; };
+    libssh2_trace_sethandler(session_->session, session_.get(), onLibssh2Trace);
+    libssh2_trace(session_->session, mask);
+}
+
 void Libssh2Backend::startTracing(const SSHConf& conf)
 {
+    if (viewer()) {
+        startViewerTracing(conf);
+        return;
+    }
     const int level = verboseLevel.load();
     if (conf.traceMode == 0 && level < 3) {
         return;
@@ -87,26 +114,33 @@ int Libssh2Backend::handshake(boost::asio::ip::tcp::socket& socket, const SSHCon
     session_ = std::make_unique<Libssh2Session>();
     session_->session = libssh2_session_init_ex(nullptr, nullptr, nullptr, nullptr);
     if (session_->session == nullptr) {
-        return fail("could not initialize SSH session", kSSHSessionInitFailed);
+        return fail("could not initialize SSH session", "could not initialize SSH session!", kSSHSessionInitFailed);
     }
     LIBSSH2_SESSION* session = session_->session;
     libssh2_session_set_timeout(session, conf.timeout);
     startTracing(conf);
 
     if (const int rc = libssh2_session_handshake(session, socket.native_handle()); rc != 0) {
-        return fail("SSH handshake failed: rc=" + std::to_string(rc), kSSHHandshakeFailed);
+        return fail("SSH handshake failed: rc=" + std::to_string(rc), "SSH handshake failed: " + std::to_string(rc),
+                    kSSHHandshakeFailed);
     }
-    logInfoStream() << "SSH handshake successful" << std::endl;
+    if (!viewer()) {
+        logInfoStream() << "SSH handshake successful" << std::endl;
+    }
     // Before anything of ours is sent: the key must belong to the server we meant.
     if (const HostKeyCheck check = checkHostKey(session, conf.host, conf.port, knownHostsFiles()); !check.accepted) {
-        return fail(check.message, kSSHHandshakeFailed);
+        return fail(check.message, check.message, kSSHHandshakeFailed);
     }
 
     if (libssh2_userauth_publickey_fromfile_ex(session, conf.user.c_str(), static_cast<unsigned>(conf.user.size()),
                                                nullptr, conf.privateKeyFile.c_str(), nullptr) != 0) {
-        return fail("authentication (public key) failed", kSSHAuthFailed);
+        return fail("authentication (public key) failed", "Authentication by private key failed!", kSSHAuthFailed);
     }
-    logInfoStream() << "authentication (public key) successful" << std::endl;
+    if (!viewer()) {
+        logInfoStream() << "authentication (public key) successful" << std::endl;
+    } else if (conf.traceMode != 0) {
+        options_->info() << "Authentication by private key Success!" << std::endl;
+    }
 
     if (const int rc = openShell(); rc != kSSHConnected) {
         return rc;
@@ -119,25 +153,33 @@ int Libssh2Backend::openShell()
     LIBSSH2_SESSION* session = session_->session;
     shell_.reset(libssh2_channel_open_ex(session, "session", 7, 2 * 1024 * 1024, 32768, nullptr, 0));
     if (!shell_) {
-        return fail(std::string(kPtyName) + ": unable to open shell channel", kSSHShellChannelFailed);
+        return fail(std::string(kPtyName) + ": unable to open shell channel",
+                    std::string(kPtyName) + ": unable to open a shell channel.", kSSHShellChannelFailed);
     }
     if (libssh2_channel_request_pty_ex(shell_.get(), kPtyName, 8, nullptr, 0, 80, 24, 0, 0) != 0) {
-        return fail(std::string(kPtyName) + ": failed requesting pty", kSSHPtyFailed);
+        return fail(std::string(kPtyName) + ": failed requesting pty", std::string(kPtyName) + ": failed requesting pty.",
+                    kSSHPtyFailed);
     }
     if (libssh2_channel_process_startup(shell_.get(), "shell", 5, nullptr, 0) != 0) {
-        return fail(std::string(kPtyName) + ": unable to request shell on pty", kSSHShellFailed);
+        return fail(std::string(kPtyName) + ": unable to request shell on pty",
+                    std::string(kPtyName) + ": unable to request shell on allocated pty.", kSSHShellFailed);
     }
     return kSSHConnected;
 }
 
 int Libssh2Backend::openForward(const SSHConf& conf)
 {
-    logInfoStream() << "forward: opening direct-tcpip to " << kForwardHost << ":" << conf.forwardPort << std::endl;
+    if (!viewer()) {
+        logInfoStream() << "forward: opening direct-tcpip to " << kForwardHost << ":" << conf.forwardPort << std::endl;
+    }
     forward_.reset(libssh2_channel_direct_tcpip_ex(session_->session, kForwardHost, conf.forwardPort, kForwardHost, 0));
     if (!forward_) {
-        return fail("forward: cannot open direct-tcpip channel", kSSHForwardFailed);
+        return fail("forward: cannot open direct-tcpip channel", "forward: cannot open the direct-tcpip channel",
+                    kSSHForwardFailed);
     }
-    logInfoStream() << "forward: channel opened" << std::endl;
+    if (!viewer()) {
+        logInfoStream() << "forward: channel opened" << std::endl;
+    }
     libssh2_session_set_blocking(session_->session, 0);
     return kSSHConnected;
 }
@@ -147,7 +189,8 @@ int Libssh2Backend::readForward(std::uint8_t* buffer, std::size_t size)
     if (!forward_) {
         return kSSHNoChannel;
     }
-    return channelResult(libssh2_channel_read_ex(forward_.get(), 0, reinterpret_cast<char*>(buffer), size));
+    return channelResult(session_->session,
+                         libssh2_channel_read_ex(forward_.get(), 0, reinterpret_cast<char*>(buffer), size));
 }
 
 int Libssh2Backend::writeForward(const std::uint8_t* data, std::size_t size)
@@ -155,7 +198,8 @@ int Libssh2Backend::writeForward(const std::uint8_t* data, std::size_t size)
     if (!forward_) {
         return kSSHNoChannel;
     }
-    return channelResult(libssh2_channel_write_ex(forward_.get(), 0, reinterpret_cast<const char*>(data), size));
+    return channelResult(session_->session,
+                         libssh2_channel_write_ex(forward_.get(), 0, reinterpret_cast<const char*>(data), size));
 }
 
 int Libssh2Backend::readShell(std::uint8_t* buffer, std::size_t size)
@@ -163,7 +207,8 @@ int Libssh2Backend::readShell(std::uint8_t* buffer, std::size_t size)
     if (!shell_) {
         return kSSHNoChannel;
     }
-    return channelResult(libssh2_channel_read_ex(shell_.get(), 0, reinterpret_cast<char*>(buffer), size));
+    return channelResult(session_->session,
+                         libssh2_channel_read_ex(shell_.get(), 0, reinterpret_cast<char*>(buffer), size));
 }
 
 bool Libssh2Backend::forwardEof() { return !forward_ || libssh2_channel_eof(forward_.get()) != 0; }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "redirection/SSHBackend.h"
+#include "redirection/SSHTunnelOptions.h"
 
 #include <functional>
 #include <memory>
@@ -32,6 +33,9 @@ using Libssh2Channel = std::unique_ptr<LIBSSH2_CHANNEL, Libssh2ChannelDeleter>;
 class Libssh2Backend final : public ISSHBackend {
 public:
     Libssh2Backend() = default;
+    // The viewer's lines and tracing rules when `options` says so; `options`
+    // must outlive the backend.
+    explicit Libssh2Backend(const SSHTunnelOptions* options) : options_(options) {}
     ~Libssh2Backend() override;
 
     int handshake(boost::asio::ip::tcp::socket& socket, const SSHConf& conf) override;
@@ -45,12 +49,16 @@ public:
 
 private:
     void startTracing(const SSHConf& conf);
+    void startViewerTracing(const SSHConf& conf);
+    bool viewer() const { return options_->viewer; }
+    int fail(const std::string& consoleMessage, const std::string& viewerMessage, int result);
     int openShell();
     int openForward(const SSHConf& conf);
 
     std::unique_ptr<Libssh2Session> session_;
     Libssh2Channel forward_;
     Libssh2Channel shell_;
+    const SSHTunnelOptions* options_ = &consoleTunnelOptions();
 };
 
 }  // namespace vantrel

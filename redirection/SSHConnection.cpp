@@ -49,15 +49,25 @@ std::unique_ptr<ISSHBackend> makeSSHBackend(const SSHConf& conf)
     return std::make_unique<Libssh2Backend>();
 }
 
-std::shared_ptr<CSSHConnection> CSSHConnection::create(boost::asio::io_context& io, const SSHConf* conf,
-                                                       SSHBackendFactory factory)
+const SSHTunnelOptions& consoleTunnelOptions()
 {
-    return std::shared_ptr<CSSHConnection>(new CSSHConnection(io, conf, factory));
+    static const SSHTunnelOptions options;
+    return options;
 }
 
-CSSHConnection::CSSHConnection(boost::asio::io_context& io, const SSHConf* conf, SSHBackendFactory factory)
-    : conf_(conf), io_(io), socket_(io), factory_(factory)
+std::shared_ptr<CSSHConnection> CSSHConnection::create(boost::asio::io_context& io, const SSHConf* conf,
+                                                       SSHBackendFactory factory, const SSHTunnelOptions* options)
 {
+    return std::shared_ptr<CSSHConnection>(new CSSHConnection(io, conf, factory, options));
+}
+
+CSSHConnection::CSSHConnection(boost::asio::io_context& io, const SSHConf* conf, SSHBackendFactory factory,
+                               const SSHTunnelOptions* options)
+    : conf_(conf), io_(io), socket_(io), factory_(factory), options_(options)
+{
+    if (options_->generationCounter != nullptr) {
+        generation_ = options_->generationCounter->fetch_add(1) + 1;
+    }
 }
 
 CSSHConnection::~CSSHConnection() { backend_.reset(); }
@@ -65,18 +75,29 @@ CSSHConnection::~CSSHConnection() { backend_.reset(); }
 void CSSHConnection::async_resolve(INetEventSink* sink)
 {
     sink_ = sink;
+    if (options_->viewer) {
+        boost::asio::io_context resolveIo;
+        pelk::net::Endpoints endpoints =
+            pelk::net::resolveHostByDns(resolveIo, conf_->host, std::to_string(conf_->port));
+        if (endpoints.empty()) {
+            errorLog() << "resolve failed: " << conf_->host << std::endl;
+            return;
+        }
+        viewerRun(std::move(endpoints));
+        return;
+    }
     std::string host = conf_->host;
     std::string port = std::to_string(conf_->port);
     if (!conf_->proxyUrl.empty()) {
         const auto proxy = pelk::net::parseProxyUrl(conf_->proxyUrl);
         if (!proxy) {
-            logErrorStream() << "Invalid proxy URL: " << conf_->proxyUrl << std::endl;
+            errorLog() << "Invalid proxy URL: " << conf_->proxyUrl << std::endl;
             return;
         }
         host = proxy->host;
         port = proxy->port;
         if (conf_->traceMode != 0) {
-            logInfoStream() << "Using SOCKS5 proxy: " << host << ":" << port << std::endl;
+            infoLog() << "Using SOCKS5 proxy: " << host << ":" << port << std::endl;
         }
     }
     // A resolver of its own: running the owner's io_context here would run the
@@ -84,7 +105,7 @@ void CSSHConnection::async_resolve(INetEventSink* sink)
     boost::asio::io_context resolveIo;
     pelk::net::Endpoints endpoints = pelk::net::resolveHostByDns(resolveIo, host, port);
     if (endpoints.empty()) {
-        logErrorStream() << "async_resolve: can't resolve " << host << std::endl;
+        errorLog() << "async_resolve: can't resolve " << host << std::endl;
         return;
     }
     startConnect(std::move(endpoints));
@@ -98,10 +119,10 @@ void CSSHConnection::startConnect(pelk::net::Endpoints endpoints)
         [self, endpoints = std::move(endpoints)]() -> boost::asio::awaitable<void> {
             const auto error = co_await pelk::net::connectTcp(self->socket_, endpoints, std::nullopt);
             if (error) {
-                logErrorStream() << "async_connect: " << codeText(error) << std::endl;
+                self->errorLog() << "async_connect: " << codeText(error) << std::endl;
                 co_return;
             }
-            if (!self->conf_->proxyUrl.empty()) {
+            if (!self->conf_->proxyUrl.empty() && !self->options_->viewer) {
                 const auto result =
                     co_await pelk::net::socks5Connect(self->socket_, self->conf_->host, self->conf_->port, std::nullopt);
                 if (result.outcome != pelk::net::Socks5Outcome::Connected) {
@@ -110,7 +131,7 @@ void CSSHConnection::startConnect(pelk::net::Endpoints endpoints)
                     co_return;
                 }
                 if (self->conf_->traceMode != 0) {
-                    logInfoStream() << "SOCKS5: Successfully connected to " << self->conf_->host << ":"
+                    self->infoLog() << "SOCKS5: Successfully connected to " << self->conf_->host << ":"
                                     << self->conf_->port << std::endl;
                 }
             }
@@ -121,15 +142,25 @@ void CSSHConnection::startConnect(pelk::net::Endpoints endpoints)
 
 int CSSHConnection::startSSH()
 {
+    if (options_->viewer) {
+        infoLog() << (conf_->authMode != 0 ? "SSH backend: wolfSSH (certificate)" : "SSH backend: libssh2 (public key)")
+                  << std::endl;
+    }
     backend_ = factory_(*conf_);
+    backendCreated_.store(backend_ != nullptr, std::memory_order_release);
     if (!backend_) {
-        logErrorStream() << "certificate authentication is not available in this build" << std::endl;
+        errorLog() << "certificate authentication is not available in this build" << std::endl;
         return kSSHSessionInitFailed;
     }
     const int result = backend_->handshake(socket_.socket(), *conf_);
     if (result != kSSHConnected) {
         return result;
     }
+    if (closeRequested()) {
+        closeNow();
+        return result;
+    }
+    connected_.store(true, std::memory_order_release);
     waitRead();
     return kSSHConnected;
 }
@@ -138,7 +169,13 @@ void CSSHConnection::waitRead()
 {
     auto self = shared_from_this();
     socket_.socket().async_wait(boost::asio::ip::tcp::socket::wait_read,
-                                [self](const boost::system::error_code& error) { self->ssh_sock_rd(error); });
+                                [self](const boost::system::error_code& error) {
+                                    if (self->options_->viewer) {
+                                        self->viewerReadPump(error);
+                                    } else {
+                                        self->ssh_sock_rd(error);
+                                    }
+                                });
 }
 
 void CSSHConnection::drainShell()
@@ -146,10 +183,11 @@ void CSSHConnection::drainShell()
     std::vector<std::uint8_t> buffer(kReadBufferSize);
     for (int n = backend_->readShell(buffer.data(), buffer.size()); n >= 1;
          n = backend_->readShell(buffer.data(), buffer.size())) {
-        logInfoStream() << "shell: " << std::string(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(n))
-                        << std::endl;
+        infoLog() << "shell: " << std::string(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(n))
+                  << std::endl;
         if (backend_->shellEof()) {
-            logErrorStream() << "wait_shell: server disconnected!" << std::endl;
+            errorLog() << (options_->viewer ? "shell: server disconnected" : "wait_shell: server disconnected!")
+                    << std::endl;
             return;
         }
     }
@@ -159,18 +197,18 @@ void CSSHConnection::ssh_sock_rd(const boost::system::error_code& error)
 {
     if (error) {
         if (error == boost::system::errc::operation_canceled) {
-            logInfoStream() << "ssh_sock_rd: gracefull closed" << std::endl;
+            infoLog() << "ssh_sock_rd: gracefull closed" << std::endl;
         } else {
-            logErrorStream() << "ssh_sock_rd: error " << codeText(error) << std::endl;
+            errorLog() << "ssh_sock_rd: error " << codeText(error) << std::endl;
         }
         return;
     }
     if (!backend_ || !backend_->isConnected()) {
-        logErrorStream() << "SSH session not fully initialized" << std::endl;
+        errorLog() << "SSH session not fully initialized" << std::endl;
         return;
     }
     if (backend_->forwardEof()) {
-        logErrorStream() << "channel read eof" << std::endl;
+        errorLog() << "channel read eof" << std::endl;
         return;
     }
     drainShell();
@@ -182,10 +220,10 @@ void CSSHConnection::ssh_sock_rd(const boost::system::error_code& error)
             waitRead();
             return;
         } else if (n == kSSHChannelClosed) {
-            logInfoStream() << "channel read closed" << std::endl;
+            infoLog() << "channel read closed" << std::endl;
             return;
         } else {
-            logErrorStream() << "channel read error err=" << n << std::endl;
+            errorLog() << "channel read error err=" << n << std::endl;
             return;
         }
     }
@@ -193,6 +231,10 @@ void CSSHConnection::ssh_sock_rd(const boost::system::error_code& error)
 
 void CSSHConnection::Write(std::vector<std::uint8_t> data)
 {
+    if (options_->viewer) {
+        viewerWrite(std::move(data));
+        return;
+    }
     auto self = shared_from_this();
     boost::asio::post(io_, [self, data = std::move(data)]() { self->channelWrite(data); });
 }
@@ -203,7 +245,7 @@ void CSSHConnection::channelWrite(const std::vector<std::uint8_t>& data)
         return;
     }
     if (!backend_) {
-        logErrorStream() << "channel write: backend not connected" << std::endl;
+        errorLog() << "channel write: backend not connected" << std::endl;
         return;
     }
     std::size_t offset = 0;
@@ -215,10 +257,10 @@ void CSSHConnection::channelWrite(const std::vector<std::uint8_t>& data)
         if (n > 0) {
             offset += static_cast<std::size_t>(n);
         } else if (n == kSSHChannelClosed) {
-            logInfoStream() << "channel write closed" << std::endl;
+            infoLog() << "channel write closed" << std::endl;
             return;
         } else {
-            logErrorStream() << "channel write error err=" << n << std::endl;
+            errorLog() << "channel write error err=" << n << std::endl;
             return;
         }
     }
@@ -226,6 +268,7 @@ void CSSHConnection::channelWrite(const std::vector<std::uint8_t>& data)
 
 void CSSHConnection::close()
 {
+    closeRequested_.store(true, std::memory_order_release);
     // The socket belongs to the io_context's thread; from any other thread the
     // close is handed to it.
     if (io_.get_executor().running_in_this_thread()) {
@@ -238,6 +281,7 @@ void CSSHConnection::close()
 
 void CSSHConnection::closeNow()
 {
+    connected_.store(false, std::memory_order_release);
     boost::system::error_code ignored;
     socket_.socket().close(ignored);
 }

@@ -7,10 +7,12 @@
 
 #include "redirection/SSHBackend.h"
 #include "redirection/SSHConf.h"
+#include "redirection/SSHTunnelOptions.h"
 
 #include "net/Streams.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -32,20 +34,33 @@ public:
     static constexpr std::size_t kReadBufferSize = 65536;
 
     // Always owned by a shared pointer: every pending step holds one.
+    // `options` must outlive the tunnel.
     static std::shared_ptr<CSSHConnection> create(boost::asio::io_context& io, const SSHConf* conf,
-                                                  SSHBackendFactory factory = makeSSHBackend);
+                                                  SSHBackendFactory factory = makeSSHBackend,
+                                                  const SSHTunnelOptions* options = &consoleTunnelOptions());
     ~CSSHConnection();
 
     // Stores the sink and starts the attempt: resolves (on the calling thread)
     // and starts the connect. All later steps run on the io_context's thread.
+    // The viewer's tunnel then runs the io_context here until the tunnel has
+    // ended, and leaves it ready for the next tunnel.
     void async_resolve(INetEventSink* sink);
     // From any thread: the bytes go into the forward channel in call order.
+    // The viewer's tunnel drops them while it has no backend yet.
     void Write(std::vector<std::uint8_t> data);
-    // Closes the socket; a pending wait ends as a graceful close.
+    // Closes the socket; a pending wait ends as a graceful close. A tunnel
+    // closed before it has connected never starts its SSH conversation.
     void close();
+    // Whether the forward channel is open (from any thread).
+    bool isConnected() const { return connected_.load(std::memory_order_acquire); }
 
 private:
-    CSSHConnection(boost::asio::io_context& io, const SSHConf* conf, SSHBackendFactory factory);
+    CSSHConnection(boost::asio::io_context& io, const SSHConf* conf, SSHBackendFactory factory,
+                   const SSHTunnelOptions* options);
+    struct WriteJob;
+
+    std::ostream& infoLog() const { return options_->info(); }
+    std::ostream& errorLog() const { return options_->error(); }
 
     void startConnect(pelk::net::Endpoints endpoints);
     int startSSH();
@@ -54,6 +69,17 @@ private:
     void drainShell();
     void channelWrite(const std::vector<std::uint8_t>& data);
     void closeNow();
+    bool closeRequested() const { return closeRequested_.load(std::memory_order_acquire); }
+
+    // The viewer's steps.
+    void viewerRun(pelk::net::Endpoints endpoints);
+    void viewerReadPump(const boost::system::error_code& error);
+    void viewerWrite(std::vector<std::uint8_t> data);
+    void readBufferedForward();
+    void runWriteJob(const std::shared_ptr<WriteJob>& job);
+    void resumeWriteJobWhen(const std::shared_ptr<WriteJob>& job, boost::asio::socket_base::wait_type wait,
+                            const char* failure);
+    const char* backendName() const;
 
     INetEventSink* sink_ = nullptr;
     const SSHConf* conf_;
@@ -62,6 +88,12 @@ private:
     pelk::net::TcpStream socket_;
     SSHBackendFactory factory_;
     std::unique_ptr<ISSHBackend> backend_;
+    const SSHTunnelOptions* options_;
+    std::atomic<bool> backendCreated_{false};
+    std::atomic<bool> connected_{false};
+    std::atomic<bool> closeRequested_{false};
+    // The options' counter when this tunnel was made (viewer).
+    std::int32_t generation_ = 0;
 };
 
 }  // namespace vantrel

@@ -14,11 +14,16 @@ constexpr qsizetype kPixelFormatUpdateSize = 23;
 }  // namespace
 
 QRfbClient::QRfbClient(QObject* parent) : QObject(parent) {
+    sshConf.port = 22;
+    sshConf.forwardPort = 5900;
     readTimer.setSingleShot(true);
     connect(&readTimer, &QTimer::timeout, this, &QRfbClient::readTimeOutOccured);
+    // A stream that can no longer be framed: the tunnel goes down and the
+    // reconnection starts over at the version exchange.
+    connect(this, &QRfbClient::protocolFailed, this, [this] {
+        if (sshConnection) sshConnection->close();
+    });
 }
-
-QRfbClient::~QRfbClient() = default;
 
 void QRfbClient::processInput(const char* data, qsizetype size) {
     rfbLogDebug("OnRead called in QRfbClient thread");

@@ -4,10 +4,15 @@
 // server messages 187 (pixel format and size) and 189 (cursor visibility) and
 // client message 18 (the user ends the session).
 //
-// This is the protocol half: bytes come in through processInput and go out
-// through the RfbTransport set with setConnection. Everything runs on the
-// thread that owns the object; the signals are meant for direct connections
-// (the rectangle of vncUpdate is deleted as soon as the emission returns).
+// The protocol half: bytes come in through processInput and go out through
+// the RfbTransport set with setConnection. Everything runs on the thread that
+// owns the object; the signals are meant for direct connections (the
+// rectangle of vncUpdate is deleted as soon as the emission returns).
+//
+// The transport half (configure): the client owns the viewer's SSH tunnel to
+// the server, runs each tunnel on an SSH thread of its own, receives its bytes
+// there (OnRead) and hands them to its own thread; when a tunnel ends it makes
+// a new one, 3 s later, up to 100 times in its life.
 #pragma once
 
 #include <QByteArray>
@@ -16,7 +21,10 @@
 #include <QString>
 #include <QTimer>
 #include <memory>
+#include <thread>
 
+#include "redirection/SSHConf.h"
+#include "redirection/SSHConnection.h"
 #include "viewer/rfb/PixelFormat.h"
 #include "viewer/rfb/RfbTransport.h"
 
@@ -45,11 +53,23 @@ enum class RfbState : int {
     Failed = 15,
 };
 
-class QRfbClient : public QObject {
+class QRfbClient : public QObject, public vantrel::INetEventSink {
     Q_OBJECT
 public:
+    static constexpr int kMaxReconnectAttempts = 100;
+
     explicit QRfbClient(QObject* parent = nullptr);
+    // The owner calls stopSSHThread first.
     ~QRfbClient() override;
+
+    // Takes the tunnel's settings and starts the first SSH thread, whose
+    // tunnel connects 3 s later.
+    void configure(const vantrel::SSHConf& conf);
+    // Closes the tunnel and ends the SSH thread; no tunnel follows.
+    void stopSSHThread();
+    // On the SSH thread: the bytes go to processInput on the client's thread.
+    void OnRead(const std::uint8_t* data, std::size_t size) override;
+    int reconnectAttemptCount() const { return reconnectAttempts; }
 
     // The transport the protocol writes to (shared with its owner).
     void setConnection(std::shared_ptr<RfbTransport> connection) { connection_ = std::move(connection); }
@@ -92,6 +112,11 @@ public slots:
     void readTimeOutOccured();
 
 private:
+    void connectTransport();
+    void startSSHThread();
+    void sshThreadMain(std::stop_token stop, std::shared_ptr<vantrel::CSSHConnection> tunnel);
+    void onConnectionEvent();
+
     bool runState();
     bool readProtocolVersion();
     bool performSecurityHandshake();
@@ -124,6 +149,12 @@ private:
     void writeFramebufferUpdateRequest(quint16 x, quint16 y, quint16 width, quint16 height,
                                        bool incremental);
     void endSessionForUser();
+
+    std::shared_ptr<vantrel::CSSHConnection> sshConnection;
+    std::unique_ptr<std::jthread> sshThread;
+    vantrel::SSHConf sshConf;
+    int reconnectAttempts = 0;
+    bool stopped = false;
 
     std::shared_ptr<RfbTransport> connection_;
 

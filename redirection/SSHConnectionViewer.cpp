@@ -1,0 +1,169 @@
+// The viewer's tunnel steps: the run of the shared io_context inside
+// async_resolve, the read pump that waits for readiness, and write jobs that
+// wait instead of spinning and drop data meant for an older tunnel.
+#include "redirection/SSHConnection.h"
+
+#include <string>
+#include <utility>
+
+#include <boost/asio/post.hpp>
+
+namespace vantrel {
+
+namespace {
+
+std::string viewerTunnelCodeText(const boost::system::error_code& error)
+{
+    return std::string(error.category().name()) + ":" + std::to_string(error.value());
+}
+
+// WSAENOTSOCK: the handle went away under a pending wait.
+constexpr int kViewerTunnelStaleSocket = 10009;
+
+}  // namespace
+
+struct CSSHConnection::WriteJob {
+    std::shared_ptr<CSSHConnection> tunnel;
+    std::vector<std::uint8_t> data;
+    std::size_t offset = 0;
+    std::int32_t generation = 0;
+};
+
+void CSSHConnection::viewerRun(pelk::net::Endpoints endpoints)
+{
+    startConnect(std::move(endpoints));
+    // The next tunnel runs the same io_context, also when this run throws.
+    struct Restart {
+        boost::asio::io_context& io;
+        ~Restart() { io.restart(); }
+    } restart{io_};
+    io_.run();
+}
+
+const char* CSSHConnection::backendName() const { return conf_->authMode == 1 ? "wolfSSH" : "libssh2"; }
+
+void CSSHConnection::viewerReadPump(const boost::system::error_code& error)
+{
+    if (error) {
+        if (error == boost::asio::error::operation_aborted || error.value() == kViewerTunnelStaleSocket) {
+            infoLog() << "ssh read: socket closed (shutdown)" << std::endl;
+        } else {
+            const std::string category = error.category().name();
+            errorLog() << "ssh read: " << category << ":" << error.value() << " (value=" << error.value()
+                       << ", category=" << category << ", backend=" << backendName() << ")" << std::endl;
+        }
+        return;
+    }
+    if (!backend_ || !backend_->isConnected()) {
+        errorLog() << "ssh read: backend not connected" << std::endl;
+        return;
+    }
+    if (backend_->forwardEof()) {
+        errorLog() << "channel read eof" << std::endl;
+        return;
+    }
+    drainShell();
+    for (;;) {
+        const int n = backend_->readForward(readBuffer_.data(), readBuffer_.size());
+        if (n > 0) {
+            sink_->OnRead(readBuffer_.data(), static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n == kSSHWouldBlock || n == kSSHChannelClosed) {
+            // The end of the channel can come with its last data: waiting for
+            // more readiness then would keep a dead tunnel open for good.
+            if (n == kSSHChannelClosed && backend_->forwardEof()) {
+                errorLog() << "channel read eof" << std::endl;
+                return;
+            }
+            waitRead();
+            return;
+        }
+        if (n == kSSHWouldBlockWrite) {
+            auto self = shared_from_this();
+            socket_.socket().async_wait(boost::asio::ip::tcp::socket::wait_write,
+                                        [self](const boost::system::error_code& waitError) {
+                                            if (waitError) {
+                                                self->errorLog() << "read wait_write: "
+                                                                 << viewerTunnelCodeText(waitError) << std::endl;
+                                                return;
+                                            }
+                                            self->waitRead();
+                                        });
+            return;
+        }
+        errorLog() << "channel read error: " << n << " (backend=" << backendName() << ")" << std::endl;
+        return;
+    }
+}
+
+void CSSHConnection::viewerWrite(std::vector<std::uint8_t> data)
+{
+    if (!backendCreated_.load(std::memory_order_acquire)) {
+        return;
+    }
+    auto job = std::make_shared<WriteJob>();
+    job->tunnel = shared_from_this();
+    job->data = std::move(data);
+    job->generation = generation_;
+    boost::asio::post(io_, [job]() { job->tunnel->runWriteJob(job); });
+}
+
+void CSSHConnection::runWriteJob(const std::shared_ptr<WriteJob>& job)
+{
+    if (options_->generationCounter->load() != job->generation) {
+        infoLog() << "write: stale generation, discarding" << std::endl;
+        return;
+    }
+    if (!socket_.socket().is_open()) {
+        infoLog() << "write: socket closed, discarding " << job->data.size() << " bytes" << std::endl;
+        return;
+    }
+    while (job->offset < job->data.size()) {
+        const int n = backend_->writeForward(job->data.data() + job->offset, job->data.size() - job->offset);
+        if (n > 0) {
+            job->offset += static_cast<std::size_t>(n);
+        } else if (n == kSSHWouldBlock) {
+            resumeWriteJobWhen(job, boost::asio::socket_base::wait_read, "write wait_read: ");
+            return;
+        } else if (n == kSSHWouldBlockWrite) {
+            resumeWriteJobWhen(job, boost::asio::socket_base::wait_write, "write wait_write: ");
+            return;
+        } else if (n == kSSHChannelClosed) {
+            infoLog() << "channel write closed" << std::endl;
+            return;
+        } else {
+            errorLog() << "channel write error: " << n << std::endl;
+            return;
+        }
+    }
+    readBufferedForward();
+}
+
+// A channel write also takes whatever the server sent off the socket and
+// keeps it in the SSH library; the socket then never becomes readable for
+// those bytes, so they are delivered here.
+void CSSHConnection::readBufferedForward()
+{
+    if (!isConnected() || !backend_) {
+        return;
+    }
+    for (int n = backend_->readForward(readBuffer_.data(), readBuffer_.size()); n > 0;
+         n = backend_->readForward(readBuffer_.data(), readBuffer_.size())) {
+        sink_->OnRead(readBuffer_.data(), static_cast<std::size_t>(n));
+    }
+}
+
+void CSSHConnection::resumeWriteJobWhen(const std::shared_ptr<WriteJob>& job,
+                                        boost::asio::socket_base::wait_type wait, const char* failure)
+{
+    socket_.socket().async_wait(wait, [job, failure](const boost::system::error_code& waitError) {
+        if (waitError) {
+            job->tunnel->errorLog() << failure << viewerTunnelCodeText(waitError) << std::endl;
+            return;
+        }
+        job->tunnel->runWriteJob(job);
+    });
+}
+
+}  // namespace vantrel

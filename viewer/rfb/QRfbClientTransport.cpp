@@ -1,0 +1,100 @@
+// The transport half of the RFB client: the SSH thread per tunnel, the hand-
+// over of received bytes to the client's thread, reconnects and the stop.
+#include "viewer/rfb/QRfbClient.h"
+
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+
+#include "viewer/rfb/RfbLog.h"
+#include "viewer/rfb/TunnelTransport.h"
+#include "viewer/tunnel/SshLogStreams.h"
+#include "viewer/tunnel/ViewerTunnel.h"
+
+namespace lumikon {
+
+namespace {
+// Between the start of an SSH thread and its tunnel's connect.
+constexpr std::chrono::seconds kTunnelStartDelay{3};
+}  // namespace
+
+QRfbClient::~QRfbClient() {
+    // Normally stopSSHThread has run; a tunnel still running would otherwise
+    // keep the SSH thread, and its sink pointer to this client, alive.
+    if (sshConnection) sshConnection->close();
+    sshThread.reset();
+}
+
+void QRfbClient::configure(const vantrel::SSHConf& conf) {
+    rfbLogDebug("Initializing SSH Connection in QRfbClient.");
+    sshConf = conf;
+    connectTransport();
+    startSSHThread();
+}
+
+// The tunnel goes straight to sshConf's host and port.
+void QRfbClient::connectTransport() {}
+
+void QRfbClient::startSSHThread() {
+    rfbLogDebug("Starting SSH Connection Thread in QRfbClient.");
+    sshConnection = makeViewerTunnel(&sshConf);
+    setConnection(std::make_shared<TunnelTransport>(sshConnection));
+    // The previous thread has ended (its end is what brought us here): the
+    // reset only joins it.
+    sshThread.reset();
+    sshThread = std::make_unique<std::jthread>(
+        [this, tunnel = sshConnection](std::stop_token stop) { sshThreadMain(std::move(stop), tunnel); });
+}
+
+void QRfbClient::sshThreadMain(std::stop_token stop, std::shared_ptr<vantrel::CSSHConnection> tunnel) {
+    {
+        std::mutex mutex;
+        std::condition_variable_any wakeUp;
+        std::unique_lock<std::mutex> lock(mutex);
+        // A stop during the wait ends the thread before any tunnel starts.
+        wakeUp.wait_for(lock, stop, kTunnelStartDelay, [] { return false; });
+        if (stop.stop_requested()) return;
+    }
+    try {
+        tunnel->async_resolve(this);
+    } catch (const std::exception& error) {
+        sshErrorStream() << "ssh thread: " << error.what() << std::endl;
+    }
+    QMetaObject::invokeMethod(this, [this] { onConnectionEvent(); }, Qt::QueuedConnection);
+}
+
+void QRfbClient::onConnectionEvent() {
+    // The end of the tunnel that stopSSHThread closed: nothing follows it.
+    if (stopped) return;
+    if (reconnectAttempts >= kMaxReconnectAttempts || terminationRequested) {
+        rfbLogError(QStringLiteral("Max SSH connection attempts reached. Stopping thread."));
+        return;
+    }
+    if (sshThread && sshThread->joinable()) sshThread->join();
+    resetProtocol();
+    ++reconnectAttempts;
+    rfbLogInfo(QString::asprintf("SSH connection retry attempt: %d", reconnectAttempts));
+    startSSHThread();
+}
+
+void QRfbClient::OnRead(const std::uint8_t* data, std::size_t size) {
+    rfbLogDebug("Current thread is not QRfbClient thread, invoking method in QRfbClient thread");
+    // Each delivery owns its copy until its queued call has run.
+    auto bytes = std::make_shared<QByteArray>(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    QMetaObject::invokeMethod(
+        this, [this, bytes] { processInput(bytes->constData(), bytes->size()); }, Qt::QueuedConnection);
+}
+
+void QRfbClient::stopSSHThread() {
+    rfbLogDebug("Stopping SSH Connection Thread in QRfbClient.");
+    rfbLogDebug("Closing SSH Connection in QRfbClient.");
+    stopped = true;
+    if (sshConnection) sshConnection->close();
+    if (sshThread) {
+        sshThread->request_stop();
+        if (sshThread->joinable()) sshThread->join();
+    }
+    sshThread.reset();
+}
+
+}  // namespace lumikon
