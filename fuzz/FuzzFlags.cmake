@@ -10,3 +10,7 @@ add_compile_options(-fsanitize=fuzzer-no-link)
 add_compile_definitions(BOOST_ASIO_HAS_CO_AWAIT=1 BOOST_ASIO_HAS_STD_COROUTINE=1)
 # -Wshadow=local is the project's GCC spelling; clang knows only -Wshadow.
 add_compile_options(-Wno-unknown-warning-option)
+# clang 14 cannot place its function-type check in some coroutine frames (the
+# SSH tunnel's connect fails to assemble with it); GCC's UBSan, which the tests
+# run, has no such check either.
+add_compile_options(-fno-sanitize=function)
