@@ -41,7 +41,7 @@ std::string dottedOid(const ASN1_OBJECT* object) {
 }
 
 // The template OID of a certificate-template structure: SEQUENCE { OID, versions }.
-std::string templateOid(const ASN1_OCTET_STRING* data) {
+std::string templateOidOf(const ASN1_OCTET_STRING* data) {
     const unsigned char* bytes = ASN1_STRING_get0_data(data);
     std::unique_ptr<ASN1_SEQUENCE_ANY, SequenceFree> sequence(
         d2i_ASN1_SEQUENCE_ANY(nullptr, &bytes, ASN1_STRING_length(data)));
@@ -50,7 +50,7 @@ std::string templateOid(const ASN1_OCTET_STRING* data) {
     return first->type == V_ASN1_OBJECT ? dottedOid(first->value.object) : std::string();
 }
 
-std::optional<std::string> registeredTemplateName(const std::string& oid) {
+std::optional<std::string> readRegisteredTemplateName(const std::string& oid) {
     std::ifstream names(installationRoot() / "certs" / "store" / "templates.txt");
     std::string line;
     while (std::getline(names, line)) {
@@ -106,9 +106,9 @@ bool hasExtension(const X509* certificate, const std::string& oid) {
 
 std::optional<std::string> templateName(const X509* certificate) {
     if (const ASN1_OCTET_STRING* data = extensionData(certificate, kTemplateOid)) {
-        std::string oid = templateOid(data);
+        std::string oid = templateOidOf(data);
         if (!oid.empty())
-            if (auto name = registeredTemplateName(oid)) return name;
+            if (auto name = readRegisteredTemplateName(oid)) return name;
     }
     if (const ASN1_OCTET_STRING* data = extensionData(certificate, kTemplateNameOid)) return stringValue(data);
     return std::nullopt;
@@ -116,6 +116,22 @@ std::optional<std::string> templateName(const X509* certificate) {
 
 bool expiredAt(const X509* certificate, std::time_t now) {
     return X509_cmp_time(X509_get0_notAfter(certificate), &now) < 0;
+}
+
+std::optional<std::string> templateNameText(const X509* certificate) {
+    const ASN1_OCTET_STRING* data = extensionData(certificate, kTemplateNameOid);
+    return data != nullptr ? stringValue(data) : std::nullopt;
+}
+
+std::string templateOid(const X509* certificate) {
+    const ASN1_OCTET_STRING* data = extensionData(certificate, kTemplateOid);
+    return data != nullptr ? templateOidOf(data) : std::string();
+}
+
+std::optional<std::string> registeredTemplateName(const std::string& oid) { return readRegisteredTemplateName(oid); }
+
+bool validAt(const X509* certificate, std::time_t now) {
+    return X509_cmp_time(X509_get0_notBefore(certificate), &now) < 0 && !expiredAt(certificate, now);
 }
 
 }  // namespace platform::certstore

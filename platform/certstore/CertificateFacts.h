@@ -23,4 +23,14 @@ std::optional<std::string> templateName(const X509* certificate);
 // True when the validity period ended before `now`.
 bool expiredAt(const X509* certificate, std::time_t now);
 
+// The two template extensions on their own, for callers that rank them
+// differently: the text of 1.3.6.1.4.1.311.20.2, the template OID of
+// 1.3.6.1.4.1.311.21.7 (empty when absent or unreadable), and the name
+// templates.txt registers for a template OID.
+std::optional<std::string> templateNameText(const X509* certificate);
+std::string templateOid(const X509* certificate);
+std::optional<std::string> registeredTemplateName(const std::string& oid);
+// True when `now` lies inside the validity period.
+bool validAt(const X509* certificate, std::time_t now);
+
 }  // namespace platform::certstore

@@ -146,8 +146,9 @@ CertificateFiles makeCertificate(const std::filesystem::path& folder, const std:
     writeText(work / "ext.cnf", "[leaf]\n" + options.extensions + "\n");
     std::string dates = options.notBefore.empty() ? " -days 30"
                                                   : " -startdate " + options.notBefore + " -enddate " + options.notAfter;
+    std::string key = options.newKey.empty() ? "ec -pkeyopt ec_paramgen_curve:prime256v1" : options.newKey;
     std::string command =
-        "openssl req -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -subj '/CN=" + name + "' -keyout " +
+        "openssl req -newkey " + key + " -nodes -subj '/CN=" + name + "' -keyout " +
         quote(files.key) + " -out " + quote(work / "req.csr") + " 2>/dev/null && openssl ca -batch -notext -config " +
         quote(work / "ca.cnf") + " -cert " + quote(ca.certificate) + " -keyfile " + quote(ca.key) + " -in " +
         quote(work / "req.csr") + " -out " + quote(files.certificate) + " -extfile " + quote(work / "ext.cnf") +

@@ -52,6 +52,8 @@ struct CertificateOptions {
     // Validity in openssl's YYYYMMDDHHMMSSZ form; empty: from now for 30 days.
     std::string notBefore{};
     std::string notAfter{};
+    // The key: openssl req's -newkey argument; empty: an EC P-256 key.
+    std::string newKey{};
 };
 // A certificate named `name` (its common name too) signed by `ca`.
 CertificateFiles makeCertificate(const std::filesystem::path& folder, const std::string& name,

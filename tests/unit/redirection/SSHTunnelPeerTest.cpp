@@ -305,5 +305,29 @@ TEST(SSHTunnelTest, AnUnresolvableHostLeavesNothingPending)
     ::unsetenv("VANTREL_DEBUG_OUTPUT");
 }
 
+TEST(SSHTunnelTest, CertificateAuthenticationEndsTheAttemptInsteadOfFallingBackToTheKey)
+{
+    const auto dir = platformtest::makeTempFolder("sshcertmode");
+    ::setenv("VANTREL_DEBUG_OUTPUT", (dir / "log.txt").c_str(), 1);
+    // A listener that never speaks: the connect completes, nothing more is needed.
+    boost::asio::io_context listenerIo;
+    boost::asio::ip::tcp::acceptor listener(listenerIo, {boost::asio::ip::make_address("127.0.0.1"), 0});
+    SSHConf conf;
+    conf.host = "127.0.0.1";
+    conf.port = listener.local_endpoint().port();
+    conf.authMode = 1;
+    conf.privateKeyFile = (dir / "key").string();
+    boost::asio::io_context io;
+    RecordingSink sink;
+    auto tunnel = CSSHConnection::create(io, &conf);
+    tunnel->async_resolve(&sink);
+    io.run_for(std::chrono::seconds(10));
+    const std::string log = platformtest::readText(dir / "log.txt");
+    EXPECT_NE(log.find("certificate authentication is not available in this build"), std::string::npos) << log;
+    EXPECT_EQ(log.find("SSH handshake"), std::string::npos) << "no SSH conversation was started";
+    EXPECT_FALSE(tunnel->isConnected());
+    ::unsetenv("VANTREL_DEBUG_OUTPUT");
+}
+
 }  // namespace
 }  // namespace vantrel
