@@ -128,7 +128,10 @@ int Libssh2Backend::handshake(boost::asio::ip::tcp::socket& socket, const SSHCon
         logInfoStream() << "SSH handshake successful" << std::endl;
     }
     // Before anything of ours is sent: the key must belong to the server we meant.
-    if (const HostKeyCheck check = checkHostKey(session, conf.host, conf.port, knownHostsFiles()); !check.accepted) {
+    const bool forwarded = !conf.hostKeyHost.empty();
+    if (const HostKeyCheck check = checkHostKey(session, forwarded ? conf.hostKeyHost : conf.host,
+                                                forwarded ? conf.hostKeyPort : conf.port, knownHostsFiles());
+        !check.accepted) {
         return fail(check.message, check.message, kSSHHandshakeFailed);
     }
 

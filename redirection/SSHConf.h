@@ -25,6 +25,11 @@ struct SSHConf {
     std::uint16_t forwardPort = 2022;
     // Empty: connect directly; else the SOCKS5 proxy that this URL names.
     std::string proxyUrl;
+    // When host and port are a local forward to the server (the viewer's
+    // relay port): the name and port the server's host key is known by.
+    // Empty: host and port.
+    std::string hostKeyHost;
+    std::uint16_t hostKeyPort = 22;
     // 1: certificate authentication; any other value: public key.
     std::int32_t authMode = 0;
     std::vector<std::uint8_t> clientCert;

@@ -89,7 +89,8 @@ asio::awaitable<void> awaitAcceptance(std::shared_ptr<Probe> probe) {
 
 }  // namespace
 
-RelayClient::RelayClient(const SettingsStore& settings) : settings_(settings), acceptor_(io_) {}
+RelayClient::RelayClient(const SettingsStore& settings, ListenerKind listener)
+    : settings_(settings), listener_(listener), acceptor_(io_) {}
 
 int RelayClient::run(const std::string& localPort, std::atomic<std::uint16_t>& boundPort) {
     std::optional<std::uint16_t> port = parsePort(localPort);
@@ -136,14 +137,15 @@ asio::awaitable<void> RelayClient::start(std::uint16_t port, std::atomic<std::ui
     if (!error) acceptor_.set_option(tcp::acceptor::reuse_address(true), error);
     if (!error) acceptor_.bind(local, error);
     if (!error) acceptor_.listen(asio::socket_base::max_listen_connections, error);
+    const std::string kind = listener_ == ListenerKind::Socks5 ? "SOCKS5" : "forward";
     if (error) {
-        log(kLogError, "cannot open the SOCKS5 listener on 127.0.0.1:" + std::to_string(port) + ": " +
+        log(kLogError, "cannot open the " + kind + " listener on 127.0.0.1:" + std::to_string(port) + ": " +
                            error.message());
         result_ = -1;
         co_return;
     }
     boundPort.store(acceptor_.local_endpoint().port());
-    log(kLogInfo, "SOCKS5 listener on 127.0.0.1:" + std::to_string(boundPort.load()));
+    log(kLogInfo, kind + " listener on 127.0.0.1:" + std::to_string(boundPort.load()));
     co_await acceptLoop();
 }
 

@@ -1,6 +1,6 @@
 // The running relay client of one settings handle: checks that the relay
-// server accepts us, then serves the local SOCKS5 listener and its relay
-// connections on one I/O loop until stopped.
+// server accepts us, then serves the local listener (SOCKS5 or a plain
+// forward) and its relay connections on one I/O loop until stopped.
 #pragma once
 
 #include "platform/vesk/RelaySettings.h"
@@ -21,9 +21,13 @@ namespace platform::vesk {
 
 class RelaySession;
 
+// What a connection on the local listener speaks first: a SOCKS5 request
+// naming its endpoint, or nothing (it goes to the target at the listener's port).
+enum class ListenerKind { Socks5, Forward };
+
 class RelayClient {
 public:
-    explicit RelayClient(const SettingsStore& settings);
+    RelayClient(const SettingsStore& settings, ListenerKind listener);
     RelayClient(const RelayClient&) = delete;
     RelayClient& operator=(const RelayClient&) = delete;
 
@@ -37,6 +41,7 @@ public:
     // For the sessions, on the I/O thread.
     boost::asio::io_context& context() { return io_; }
     const SettingsStore& settings() const { return settings_; }
+    ListenerKind listener() const { return listener_; }
     void add(RelaySession* session) { sessions_.insert(session); }
     void remove(RelaySession* session) { sessions_.erase(session); }
 
@@ -47,6 +52,7 @@ private:
     void closeAll();
 
     const SettingsStore& settings_;
+    ListenerKind listener_;
     boost::asio::io_context io_;
     boost::asio::ip::tcp::acceptor acceptor_;
     std::set<RelaySession*> sessions_;

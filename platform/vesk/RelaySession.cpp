@@ -64,17 +64,25 @@ asio::awaitable<void> RelaySession::run(std::shared_ptr<RelaySession> self) {
         if (error) return;
         if (auto session = weak.lock()) session->close();
     });
+    // A forward connection has no reply to wait for: a refusal or failure
+    // just closes it.
+    const bool socks = self->owner_.listener() == ListenerKind::Socks5;
     try {
-        std::optional<Endpoint_t> device = co_await self->readRequest();
+        // g++ 12 mishandles a co_await inside a conditional expression.
+        std::optional<Endpoint_t> device;
+        if (socks)
+            device = co_await self->readRequest();
+        else
+            device = self->forwardEndpoint();
         if (!device) co_return;
         if (!self->owner_.settings().allows(*device)) {
             log(kLogError, "filter refused " + connectAuthority(device->host, device->port));
-            co_await self->reply(kSocksNotAllowed, *device);
+            if (socks) co_await self->reply(kSocksNotAllowed, *device);
             co_return;
         }
         std::string early;
         Socks5ReplyCode result = co_await self->openRelay(*device, early);
-        co_await self->reply(result, *device);
+        if (socks) co_await self->reply(result, *device);
         if (result != kSocksSucceeded) co_return;
         self->deadline_.cancel();
         if (!early.empty()) co_await asio::async_write(self->client_, asio::buffer(early), use_awaitable);
@@ -123,6 +131,13 @@ asio::awaitable<std::optional<Endpoint_t>> RelaySession::readRequest() {
     device.host = *host;
     device.port = std::to_string(port[0] << 8 | port[1]);
     co_return device;
+}
+
+std::optional<Endpoint_t> RelaySession::forwardEndpoint() const {
+    boost::system::error_code error;
+    auto local = client_.local_endpoint(error);
+    if (error) return std::nullopt;
+    return Endpoint_t{owner_.settings().snapshot().target, std::to_string(local.port())};
 }
 
 asio::awaitable<Socks5ReplyCode> RelaySession::openRelay(const Endpoint_t& device, std::string& early) {

@@ -1,6 +1,7 @@
-// One connection accepted on the local SOCKS5 listener: its CONNECT request,
-// the filter, the relay connection (TLS, then HTTP CONNECT for the device) and
-// the copying of bytes both ways until either side ends.
+// One connection accepted on the local listener: its SOCKS5 request (or, on a
+// forward listener, the target at the listener's port), the filter, the relay
+// connection (TLS, then HTTP CONNECT for the device) and the copying of bytes
+// both ways until either side ends.
 #pragma once
 
 #include "net/Socks5Wire.h"
@@ -36,6 +37,7 @@ public:
 
 private:
     boost::asio::awaitable<std::optional<Endpoint_t>> readRequest();
+    std::optional<Endpoint_t> forwardEndpoint() const;
     boost::asio::awaitable<pelk::net::Socks5ReplyCode> openRelay(const Endpoint_t& device, std::string& early);
     boost::asio::awaitable<void> reply(pelk::net::Socks5ReplyCode code, const Endpoint_t& device);
     static boost::asio::awaitable<void> pumpToRelay(std::shared_ptr<RelaySession> self);

@@ -68,13 +68,27 @@ const char* Endpoint_get_port(const Endpoint_t* endpoint) {
     return endpoint != nullptr ? endpoint->port.c_str() : nullptr;
 }
 
+bool Endpoint_set_host(Endpoint_t* endpoint, const char* host) {
+    if (endpoint == nullptr || host == nullptr) return false;
+    endpoint->host = host;
+    return true;
+}
+
+bool Endpoint_set_port(Endpoint_t* endpoint, const char* port) {
+    if (endpoint == nullptr || port == nullptr) return false;
+    endpoint->port = port;
+    return true;
+}
+
 int vesk_client_init(InitData* data, int mode, const char* /*output*/, const char* localPort) {
     if (data == nullptr) return -1;
-    if (mode != 1) {
+    if (mode != kVeskModeForward && mode != kVeskModeSocks5) {
         platform::vesk::log(platform::vesk::kLogError, "client mode " + std::to_string(mode) + " is not supported");
         return -1;
     }
-    platform::vesk::RelayClient client(data->settings);
+    auto listener = mode == kVeskModeForward ? platform::vesk::ListenerKind::Forward
+                                             : platform::vesk::ListenerKind::Socks5;
+    platform::vesk::RelayClient client(data->settings, listener);
     {
         std::lock_guard lock(data->runMutex);
         if (data->stopped) return 0;

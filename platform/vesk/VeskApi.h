@@ -1,6 +1,7 @@
 // The cloud relay client library: a settings handle, a blocking client that
-// serves a local SOCKS5 port and carries each connection through the relay
-// server (TLS with a client certificate, then HTTP CONNECT), and the device list.
+// serves a local port (SOCKS5, or a plain forward to the target) and carries
+// each connection through the relay server (TLS with a client certificate,
+// then HTTP CONNECT), and the device list.
 #pragma once
 
 #include <cstddef>
@@ -32,18 +33,29 @@ bool InitData_set_endpoint(InitData* data, const char* target, const char* relay
 bool InitData_set_cert_file(InitData* data, const char* certFile, const char* keyFile,
                             const char* caFile);
 // Called on the relay thread for every CONNECT before anything is sent; a
-// null filter allows every endpoint.
+// null filter allows every endpoint. The filter may change the endpoint
+// (Endpoint_set_host, Endpoint_set_port): the relay connection goes where it
+// points afterwards.
 bool InitData_set_filter(InitData* data, vesk_filter_fn filter, void* context);
 
 const char* Endpoint_get_host(const Endpoint_t* endpoint);
 const char* Endpoint_get_port(const Endpoint_t* endpoint);
+bool Endpoint_set_host(Endpoint_t* endpoint, const char* host);
+bool Endpoint_set_port(Endpoint_t* endpoint, const char* port);
 
-// Mode 1: checks the relay server, opens the SOCKS5 listener on 127.0.0.1 at
-// `localPort` (empty or "0": any free port) and serves it on the calling thread
-// until vesk_client_deinit. Returns 0 after a deinit, -1 when the client could
-// not come up (the reason is logged); the local port then stays 0.
+// The modes of vesk_client_init.
+constexpr int kVeskModeForward = 0;
+constexpr int kVeskModeSocks5 = 1;
+
+// Checks the relay server, opens the listener on 127.0.0.1 at `localPort`
+// (empty or "0": any free port) and serves it on the calling thread until
+// vesk_client_deinit. Mode 1 serves SOCKS5: each request names its endpoint.
+// Mode 0 forwards: each connection's endpoint is the target of
+// InitData_set_endpoint at the listener's port, as the filter leaves it.
+// Returns 0 after a deinit, -1 when the client could not come up (the reason
+// is logged); the local port then stays 0.
 int vesk_client_init(InitData* data, int mode, const char* output, const char* localPort);
-// The SOCKS5 listener's port, 0 while it is not open.
+// The listener's port, 0 while it is not open.
 std::uint16_t vesk_client_localport(InitData* data);
 // Stops the listener and every open relay connection; a blocked
 // vesk_client_init returns. Any thread; a later vesk_client_init returns at once.

@@ -6,6 +6,8 @@
 #include "viewer/rfb/RfbClientMessages.h"
 #include "viewer/rfb/RfbLog.h"
 
+#include <utility>
+
 namespace lumikon {
 
 namespace {
@@ -13,7 +15,8 @@ constexpr int kReadTimeoutMs = 5000;
 constexpr qsizetype kPixelFormatUpdateSize = 23;
 }  // namespace
 
-QRfbClient::QRfbClient(QObject* parent) : QObject(parent) {
+QRfbClient::QRfbClient(QObject* parent, std::string relayLocalPort)
+    : QObject(parent), localPortText(std::move(relayLocalPort)) {
     sshConf.port = 22;
     sshConf.forwardPort = 5900;
     readTimer.setSingleShot(true);

@@ -12,7 +12,9 @@
 // The transport half (configure): the client owns the viewer's SSH tunnel to
 // the server, runs each tunnel on an SSH thread of its own, receives its bytes
 // there (OnRead) and hands them to its own thread; when a tunnel ends it makes
-// a new one, 3 s later, up to 100 times in its life.
+// a new one, 3 s later, up to 100 times in its life. With relay settings whose
+// device list names the target, the client also runs the relay's client on a
+// thread of its own and its tunnels go through the relay's local port.
 #pragma once
 
 #include <QByteArray>
@@ -21,12 +23,15 @@
 #include <QString>
 #include <QTimer>
 #include <memory>
+#include <string>
 #include <thread>
 
+#include "core/relay/VeskClient.h"
 #include "redirection/SSHConf.h"
 #include "redirection/SSHConnection.h"
 #include "viewer/rfb/PixelFormat.h"
 #include "viewer/rfb/RfbTransport.h"
+#include "viewer/rfb/VeskRelaySettings.h"
 
 namespace lumikon {
 
@@ -58,13 +63,17 @@ class QRfbClient : public QObject, public vantrel::INetEventSink {
 public:
     static constexpr int kMaxReconnectAttempts = 100;
 
-    explicit QRfbClient(QObject* parent = nullptr);
-    // The owner calls stopSSHThread first.
+    // The relay's local port, unless a test needs a free one.
+    static constexpr const char* kRelayLocalPort = "2080";
+
+    explicit QRfbClient(QObject* parent = nullptr, std::string relayLocalPort = kRelayLocalPort);
+    // The owner calls stopSSHThread first. Shuts the relay client down.
     ~QRfbClient() override;
 
-    // Takes the tunnel's settings and starts the first SSH thread, whose
-    // tunnel connects 3 s later.
-    void configure(const vantrel::SSHConf& conf);
+    // Takes the tunnel's and the relay's settings, starts the relay when the
+    // relay knows the target (blocking for the device list and 1 s more), and
+    // starts the first SSH thread, whose tunnel connects 3 s later.
+    void configure(const vantrel::SSHConf& conf, const VeskRelaySettings& relay = {});
     // Closes the tunnel and ends the SSH thread; no tunnel follows.
     void stopSSHThread();
     // On the SSH thread: the bytes go to processInput on the client's thread.
@@ -113,6 +122,11 @@ public slots:
 
 private:
     void connectTransport();
+    bool checkVESKDeviceList();
+    void initVESK();
+    // The relay thread's body: blocked in the relay library until its client
+    // is shut down.
+    static void relayClientThread(VESK::Client& client, const std::string& localPort);
     void startSSHThread();
     void sshThreadMain(std::stop_token stop, std::shared_ptr<vantrel::CSSHConnection> tunnel);
     void onConnectionEvent();
@@ -153,6 +167,9 @@ private:
     std::shared_ptr<vantrel::CSSHConnection> sshConnection;
     std::unique_ptr<std::jthread> sshThread;
     vantrel::SSHConf sshConf;
+    std::unique_ptr<VESK::Client> relayClient;
+    std::string localPortText;
+    VeskRelaySettings relaySettings;
     int reconnectAttempts = 0;
     bool stopped = false;
 

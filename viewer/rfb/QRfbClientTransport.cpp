@@ -2,9 +2,12 @@
 // over of received bytes to the client's thread, reconnects and the stop.
 #include "viewer/rfb/QRfbClient.h"
 
+#include <charconv>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
+#include <string>
+#include <thread>
 
 #include "viewer/rfb/RfbLog.h"
 #include "viewer/rfb/TunnelTransport.h"
@@ -16,24 +19,52 @@ namespace lumikon {
 namespace {
 // Between the start of an SSH thread and its tunnel's connect.
 constexpr std::chrono::seconds kTunnelStartDelay{3};
+constexpr std::chrono::seconds kRelayStartWait{1};
+constexpr std::uint16_t kRelaySshPort = 22;
+
+// The port's decimal text, taken modulo 65536 as the tunnel's port field holds it.
+std::uint16_t relayLocalPortNumber(const std::string& text) {
+    unsigned long value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return static_cast<std::uint16_t>(value % 65536);
+}
 }  // namespace
 
 QRfbClient::~QRfbClient() {
+    // Stops the relay client (its blocked init returns) and joins its thread.
+    relayClient.reset();
     // Normally stopSSHThread has run; a tunnel still running would otherwise
     // keep the SSH thread, and its sink pointer to this client, alive.
     if (sshConnection) sshConnection->close();
     sshThread.reset();
 }
 
-void QRfbClient::configure(const vantrel::SSHConf& conf) {
+void QRfbClient::configure(const vantrel::SSHConf& conf, const VeskRelaySettings& relay) {
     rfbLogDebug("Initializing SSH Connection in QRfbClient.");
     sshConf = conf;
+    relaySettings = relay;
     connectTransport();
     startSSHThread();
 }
 
-// The tunnel goes straight to sshConf's host and port.
-void QRfbClient::connectTransport() {}
+// Straight to sshConf's host and port, or, when the relay knows the target,
+// to the relay client's local port, which forwards to the target's SSH port.
+void QRfbClient::connectTransport() {
+    if (!relaySettings.relayServer.empty() && checkVESKDeviceList()) initVESK();
+    if (!relayClient) return;
+    VESK::Client* client = relayClient.get();
+    relayClient->setThread(std::make_unique<std::thread>(
+        [client, localPort = localPortText] { relayClientThread(*client, localPort); }));
+    // The relay client's listener has this long to open before the tunnel's
+    // own 3 s start delay runs out.
+    std::this_thread::sleep_for(kRelayStartWait);
+    // The relay forwards to the target's SSH port: its host key is the
+    // target's, whatever local port carries it.
+    sshConf.hostKeyHost = sshConf.host;
+    sshConf.hostKeyPort = kRelaySshPort;
+    sshConf.host = "127.0.0.1";
+    sshConf.port = relayLocalPortNumber(localPortText);
+}
 
 void QRfbClient::startSSHThread() {
     rfbLogDebug("Starting SSH Connection Thread in QRfbClient.");

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -29,8 +30,9 @@ RelayFiles makeRelayFiles(const std::filesystem::path& folder) {
 bool haveRelayPeers() { return haveProgram("stunnel4") && haveProgram("tinyproxy") && haveProgram("openssl"); }
 
 RelayServer::RelayServer(const std::filesystem::path& folder, const std::string& name,
-                         const CertificateFiles& server, const CertificateFiles& clientCa) {
-    std::uint16_t proxyPort = freeLoopbackPort();
+                         const CertificateFiles& server, const CertificateFiles& clientCa, std::uint16_t proxyPort) {
+    const bool ownProxy = proxyPort == 0;
+    if (ownProxy) proxyPort = freeLoopbackPort();
     port = freeLoopbackPort();
     std::filesystem::path proxyConfig = folder / (name + "-tinyproxy.conf");
     writeText(proxyConfig, "Port " + std::to_string(proxyPort) +
@@ -43,8 +45,10 @@ RelayServer::RelayServer(const std::filesystem::path& folder, const std::string&
                                 "\ncert = " + server.certificate.string() + "\nkey = " + server.key.string() +
                                 "\nCAfile = " + clientCa.certificate.string() +
                                 "\nverifyChain = yes\nrequireCert = yes\n");
-    proxy_ = std::make_unique<PeerProcess>(std::vector<std::string>{"tinyproxy", "-d", "-c", proxyConfig.string()},
-                                           folder / (name + "-tinyproxy.out"));
+    if (ownProxy)
+        proxy_ = std::make_unique<PeerProcess>(
+            std::vector<std::string>{"tinyproxy", "-d", "-c", proxyConfig.string()},
+            folder / (name + "-tinyproxy.out"));
     tunnel_ = std::make_unique<PeerProcess>(std::vector<std::string>{"stunnel4", tunnelConfig.string()},
                                             folder / (name + "-stunnel.out"));
     ready = waitForPort(proxyPort, 5000) && waitForPort(port, 5000);
@@ -143,6 +147,98 @@ void EchoServer::serve() {
                 if (got <= 0 || ::send(fd, buffer, static_cast<std::size_t>(got), MSG_NOSIGNAL) != got) return;
             }
         }).detach();
+    }
+}
+
+struct SshPortProxy::State {
+    std::uint16_t sshPort = 0;
+    mutable std::mutex mutex;
+    std::vector<std::string> asked;
+};
+
+namespace {
+
+// The request head up to its blank line; empty when the client went away.
+std::string readRequestHead(int fd) {
+    std::string head;
+    char byte = 0;
+    while (head.size() < 8192 && head.find("\r\n\r\n") == std::string::npos) {
+        if (::recv(fd, &byte, 1, 0) != 1) return {};
+        head += byte;
+    }
+    return head;
+}
+
+// Copies bytes both ways until either side ends.
+void pumpBothWays(int one, int other) {
+    pollfd sides[2] = {{one, POLLIN, 0}, {other, POLLIN, 0}};
+    char buffer[16384];
+    for (;;) {
+        if (::poll(sides, 2, -1) < 0) return;
+        for (int i = 0; i < 2; ++i) {
+            if (sides[i].revents == 0) continue;
+            ssize_t got = ::recv(sides[i].fd, buffer, sizeof buffer, 0);
+            if (got <= 0) return;
+            if (::send(sides[1 - i].fd, buffer, static_cast<std::size_t>(got), MSG_NOSIGNAL) != got) return;
+        }
+    }
+}
+
+void serveSshPortProxy(Socket client, std::shared_ptr<SshPortProxy::State> state) {
+    const std::string head = readRequestHead(client.fd);
+    const std::size_t start = head.find(' ');
+    const std::size_t end = head.find(' ', start + 1);
+    if (head.rfind("CONNECT ", 0) != 0 || end == std::string::npos) return;
+    const std::string authority = head.substr(start + 1, end - start - 1);
+    {
+        std::lock_guard lock(state->mutex);
+        state->asked.push_back(authority);
+    }
+    const bool sshPort = authority.size() > 3 && authority.compare(authority.size() - 3, 3, ":22") == 0;
+    Socket device = sshPort ? connectLoopback(state->sshPort) : Socket();
+    if (device.fd < 0) {
+        sendAll(client.fd, {'H', 'T', 'T', 'P', '/', '1', '.', '1', ' ', '5', '0', '2', '\r', '\n', '\r', '\n'});
+        return;
+    }
+    const std::string ok = "HTTP/1.1 200 Connection established\r\n\r\n";
+    if (!sendAll(client.fd, std::vector<std::uint8_t>(ok.begin(), ok.end()))) return;
+    timeval noLimit{0, 0};
+    ::setsockopt(device.fd, SOL_SOCKET, SO_RCVTIMEO, &noLimit, sizeof noLimit);
+    pumpBothWays(client.fd, device.fd);
+}
+
+}  // namespace
+
+SshPortProxy::SshPortProxy(std::uint16_t sshPort)
+    : listener_(::socket(AF_INET, SOCK_STREAM, 0)), state_(std::make_shared<State>()) {
+    state_->sshPort = sshPort;
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ::bind(listener_.fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener_.fd, 8);
+    ::getsockname(listener_.fd, reinterpret_cast<sockaddr*>(&address), &size);
+    port = ntohs(address.sin_port);
+    thread_ = std::thread([this] { serve(); });
+}
+
+SshPortProxy::~SshPortProxy() {
+    ::shutdown(listener_.fd, SHUT_RDWR);
+    thread_.join();
+}
+
+std::vector<std::string> SshPortProxy::asked() const {
+    std::lock_guard lock(state_->mutex);
+    return state_->asked;
+}
+
+void SshPortProxy::serve() {
+    for (;;) {
+        int fd = ::accept(listener_.fd, nullptr, nullptr);
+        if (fd < 0) return;
+        // Each connection keeps the shared state; it ends with its peers.
+        std::thread(serveSshPortProxy, Socket(fd), state_).detach();
     }
 }
 

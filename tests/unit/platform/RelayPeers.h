@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -26,11 +27,11 @@ RelayFiles makeRelayFiles(const std::filesystem::path& folder);
 bool haveRelayPeers();
 
 // stunnel showing `server` and requiring a client certificate from `clientCa`,
-// forwarding to its own tinyproxy.
+// forwarding to its own tinyproxy, or to the proxy at `proxyPort` when given.
 class RelayServer {
 public:
     RelayServer(const std::filesystem::path& folder, const std::string& name, const CertificateFiles& server,
-                const CertificateFiles& clientCa);
+                const CertificateFiles& clientCa, std::uint16_t proxyPort = 0);
     // Connections stunnel has accepted so far.
     int acceptedConnections() const;
 
@@ -73,6 +74,28 @@ public:
 private:
     void serve();
     Socket listener_;
+    std::thread thread_;
+};
+
+// The relay's far side for a device whose SSH server is not on port 22: an
+// HTTP CONNECT proxy that carries a CONNECT for port 22 of any host to
+// 127.0.0.1:`sshPort` and refuses every other port.
+class SshPortProxy {
+public:
+    explicit SshPortProxy(std::uint16_t sshPort);
+    ~SshPortProxy();
+    SshPortProxy(const SshPortProxy&) = delete;
+    SshPortProxy& operator=(const SshPortProxy&) = delete;
+    // The CONNECT authorities asked so far, in order.
+    std::vector<std::string> asked() const;
+    std::uint16_t port = 0;
+
+    struct State;
+
+private:
+    void serve();
+    Socket listener_;
+    std::shared_ptr<State> state_;
     std::thread thread_;
 };
 

@@ -44,12 +44,12 @@ std::string takeLog() {
 class RunningClient {
 public:
     RunningClient(const std::string& relayPort, const CertificateFiles& client, const CertificateFiles& ca,
-                  vesk_filter_fn filter = nullptr, void* context = nullptr)
+                  vesk_filter_fn filter = nullptr, void* context = nullptr, int mode = kVeskModeSocks5)
         : data_(InitData_new()) {
         InitData_set_endpoint(data_, "device", "127.0.0.1", relayPort.c_str());
         InitData_set_cert_file(data_, client.certificate.c_str(), client.key.c_str(), ca.certificate.c_str());
         InitData_set_filter(data_, filter, context);
-        thread_ = std::thread([this] { result_ = vesk_client_init(data_, 1, "", "0"); });
+        thread_ = std::thread([this, mode] { result_ = vesk_client_init(data_, mode, "", "0"); });
     }
     ~RunningClient() {
         vesk_client_deinit(data_);
@@ -159,6 +159,52 @@ TEST_F(VeskRelay, RefusesWhatTheFilterDoesNotAllowBeforeContactingTheRelay) {
     EXPECT_EQ(relay_->acceptedConnections(), relayConnections) << "nothing may reach the relay server";
     EXPECT_EQ(device.accepted.load(), 0);
     EXPECT_NE(takeLog().find("filter refused Device-7.example:"), std::string::npos);
+}
+
+// What a forward listener offered, and where the filter points it.
+struct ForwardFilter {
+    std::mutex mutex;
+    std::string offeredHost;
+    std::string offeredPort;
+    std::string devicePort;
+    bool allow = true;
+};
+
+bool rewriteToDevice(void* context, Endpoint_t* endpoint) {
+    auto* filter = static_cast<ForwardFilter*>(context);
+    std::lock_guard lock(filter->mutex);
+    filter->offeredHost = Endpoint_get_host(endpoint);
+    filter->offeredPort = Endpoint_get_port(endpoint);
+    Endpoint_set_host(endpoint, "127.0.0.1");
+    Endpoint_set_port(endpoint, filter->devicePort.c_str());
+    return filter->allow;
+}
+
+TEST_F(VeskRelay, ForwardsEachConnectionWhereTheFilterPointsItOrClosesIt) {
+    EchoServer device;
+    ForwardFilter filter;
+    filter.devicePort = std::to_string(device.port);
+    RunningClient client(relayPort(), files_->client, files_->ca, rewriteToDevice, &filter, kVeskModeForward);
+    std::uint16_t port = client.waitForPort();
+    ASSERT_NE(port, 0) << takeLog();
+
+    Socket forwarded = connectLoopback(port);
+    ASSERT_TRUE(sendAll(forwarded.fd, {'h', 'i'}));
+    EXPECT_EQ(receiveExactly(forwarded.fd, 2), (std::vector<std::uint8_t>{'h', 'i'})) << takeLog();
+    {
+        std::lock_guard lock(filter.mutex);
+        EXPECT_EQ(filter.offeredHost, "device") << "the target of the settings";
+        EXPECT_EQ(filter.offeredPort, std::to_string(port)) << "the listener's port";
+        filter.allow = false;
+    }
+    EXPECT_NE(takeLog().find("2:forward listener on 127.0.0.1:" + std::to_string(port)), std::string::npos);
+
+    int relayConnections = relay_->acceptedConnections();
+    Socket refused = connectLoopback(port);
+    char byte = 0;
+    EXPECT_EQ(::recv(refused.fd, &byte, 1, 0), 0) << "a refused connection is closed";
+    EXPECT_EQ(relay_->acceptedConnections(), relayConnections) << "nothing may reach the relay server";
+    EXPECT_EQ(device.accepted.load(), 1);
 }
 
 TEST_F(VeskRelay, ReportsADeviceTheRelayCannotReach) {
