@@ -120,7 +120,7 @@ void jsonKvmLogSink(unsigned char level, const char* text)
     std::string line = kvmSinkText(text);
     if (line.size() > kKvmLogTextLimit) line.resize(kKvmLogTextLimit);
     if (level == 2 || level == 3) {
-        CLogger::instance().info("INFO:  " + line);
+        CLogger::instance().write("INFO:  " + line);
     } else {
         CLogger::instance().error(line);
     }

@@ -92,9 +92,31 @@ protected:
         CommandContext::instance().reset();
     }
 
-    // Runs `word` on kvmredirection[instance] of the desktop. The access
-    // point answers an enable with the consent states in turn, one per wait.
+    // Runs `word` on kvmredirection[instance] of the desktop, one desktop per
+    // test, each run from disabled access points. The access point answers
+    // an enable with the consent states in turn, one per wait.
     int start(const std::string& word, int instance = 0)
+    {
+        CCmdOption options;
+        options.certStoreAuth = true;
+        options.targets = {targetWord_.empty() ? "kvmredirection[" + std::to_string(instance) + "]" : targetWord_};
+        CommandContext& context = CommandContext::instance();
+        context.initialize(options, {word});
+        context.targetIndex = 1;
+        if (!context.connection) context.connection = makeDesktop();
+        for (FixtureInstance* sap : client_->repository().instancesOf("root/cimv2", "CIM_KVMRedirectionSAP")) {
+            sap->row["EnabledState"] = 3;
+        }
+        CKVMRedirectionExec exec(pelk::takeKVMRedirectionSAP(pelk::CIM_KVMRedirectionSAP::enumerate(client_)));
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        const int result = exec.run();
+        out_ = ::testing::internal::GetCapturedStdout();
+        err_ = ::testing::internal::GetCapturedStderr();
+        return result;
+    }
+
+    std::unique_ptr<InMemoryClient> makeDesktop()
     {
         auto client = std::make_unique<InMemoryClient>(pelk::testing::FixtureRepository::fromJson(kvmFlowDesktop()));
         client->onMethod("CIM_KVMRedirectionSAP", "RequestStateChange",
@@ -112,21 +134,7 @@ protected:
             }
         };
         client_ = client.get();
-        sap_ = nullptr;
-        CCmdOption options;
-        options.certStoreAuth = true;
-        options.targets = {targetWord_.empty() ? "kvmredirection[" + std::to_string(instance) + "]" : targetWord_};
-        CommandContext& context = CommandContext::instance();
-        context.initialize(options, {word});
-        context.targetIndex = 1;
-        context.connection = std::move(client);
-        CKVMRedirectionExec exec(pelk::takeKVMRedirectionSAP(pelk::CIM_KVMRedirectionSAP::enumerate(client_)));
-        ::testing::internal::CaptureStdout();
-        ::testing::internal::CaptureStderr();
-        const int result = exec.run();
-        out_ = ::testing::internal::GetCapturedStdout();
-        err_ = ::testing::internal::GetCapturedStderr();
-        return result;
+        return client;
     }
 
     std::int64_t enabledState() const { return sap_ != nullptr ? sap_->row["EnabledState"].asInt64() : -1; }
@@ -171,7 +179,6 @@ TEST_F(KVMStartFlowTest, OnlyExitCodeZeroOfTheViewerIsSuccess)
         EXPECT_EQ(start("startoskvm"), row.result) << err_;
         EXPECT_NE(out_.find(row.line), std::string::npos) << out_;
         EXPECT_NE(out_.find(row.result == 0 ? "command successful" : "command failed"), std::string::npos);
-        CommandContext::instance().reset();
     }
 }
 
@@ -199,7 +206,6 @@ TEST_F(KVMStartFlowTest, ConsentIsWaitedForWithinALimitAndAFailedStartDisablesAg
         EXPECT_NE(err_.find(row.message), std::string::npos) << err_;
         EXPECT_EQ(enabledState(), row.finalState) << "the next start must not be refused";
         EXPECT_EQ(clock_.slept() - before, row.slept);
-        CommandContext::instance().reset();
     }
 }
 
@@ -221,7 +227,6 @@ TEST_F(KVMStartFlowTest, RefusedStartsRunNothing)
         EXPECT_NE(err_.find(row.message), std::string::npos) << err_;
         EXPECT_EQ(client_->countOf("RequestStateChange"), 0U);
         EXPECT_FALSE(fs::exists(folder_ / "args"));
-        CommandContext::instance().reset();
     }
 }
 
