@@ -33,6 +33,7 @@
 #include "commands/profiles/RegisteredProfileTarget.h"
 #include "commands/profiles/SoftwareInstallationTargets.h"
 #include "commands/profiles/SoftwareTarget.h"
+#include "commands/redirection/KVMRedirectionJsonIo.h"
 #include "commands/redirection/TextRedirectionJsonIo.h"
 #include "commands/system/ComputerSystemTarget.h"
 #include "commands/system/InstanceListings.h"
@@ -181,7 +182,7 @@ constexpr std::array<TargetRow, kTargetTypeCount> kTargetRows{{
      "Log entry", printLogEntryTargetHelp, openLogEntryTarget, enumerateLogEntries},
     {39, {"kvmredirection", "KVMRedirection",
          {"/DASH/v1/KVMRedirectionCollection", "#KVMRedirectionCollection.v1_0_0.KVMRedirectionCollection", "KVMRedirectionCollection", "KVM Collection"}},
-     "KVM redirection", printKVMRedirectionHelp, kNotBuiltIn, kNotBuiltIn},
+     "KVM redirection", printKVMRedirectionHelp, openKVMRedirectionTarget, enumerateKVMRedirections},
     {40, {"vesk", "VESK",
          {"/DASH/v1/VESKCollection", "#VESKCollection.v1_5_1.VESKCollection", "VESKCollection", "VESK Collection"}},
      "Norvex Cloud Management Service", printVESKHelp, openVESKInformationTarget, enumerateVESKCommand},

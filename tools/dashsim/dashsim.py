@@ -56,6 +56,11 @@ def parse_args(argv):
     p.add_argument("--power-job", action="store_true",
                    help="RequestPowerStateChange starts a CIM_ConcreteJob (4096) instead of finishing at once")
     p.add_argument("--event-cafile", help="CA file to verify https event sinks")
+    p.add_argument("--kvm-consent", action="append", default=[], metavar="[NAME=]ANSWER",
+                   help="enabling a KVM access point (the one named NAME, or any) asks the user for consent, who "
+                        "answers granted, rejected or noinput")
+    p.add_argument("--kvm-consent-reads", type=int, default=1,
+                   help="reads of the access point that still report the consent request")
     args = p.parse_args(argv)
     try:
         if not ipaddress.ip_address(args.host).is_loopback:

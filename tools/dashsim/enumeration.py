@@ -7,6 +7,7 @@ import xml.etree.ElementTree as ET
 
 import cimxml
 import cql
+import kvm
 from cimxml import path_from_epr
 from repository import BadValue, value_text
 from soap import WSEN, WSMAN, WSMB, Fault, WSMAN_DETAIL, local_name, q, read_selector_set
@@ -143,6 +144,7 @@ def _fill(system, enum, items, max_elements):
         if enum.mode == "epr":
             items.append(cimxml.path_epr(repo, inst.path()))
             continue
+        kvm.read(system, inst)
         elem = cimxml.instance_element(repo, inst, enum.properties)
         if enum.mode == "objects":
             items.append(elem)

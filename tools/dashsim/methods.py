@@ -3,6 +3,7 @@
 import xml.etree.ElementTree as ET
 
 import cimxml
+import kvm
 from repository import BadValue, ObjectPath, scalar_from_text
 from soap import Fault, local_name, namespace_of, q
 
@@ -234,7 +235,7 @@ def request_state_change(system, inst, args, outputs):
     state = args.value("RequestedState", "uint16", required=True)
     if args.has("TimeoutPeriod"):
         return 4098
-    if state not in ELEMENT_STATES:
+    if state not in ELEMENT_STATES and kvm.recovery_state(system, inst, state) is None:
         return INVALID_PARAMETER
     caps = [c for _a, c in associated(system, inst, "CIM_ElementCapabilities", "ManagedElement", "Capabilities")
             if system.repo.isa(c.cls, "CIM_EnabledLogicalElementCapabilities")]
@@ -247,8 +248,10 @@ def request_state_change(system, inst, args, outputs):
     waiting = state == 2 and system.repo.isa(inst.cls, "CIM_TextRedirectionSAP")
 
     def effect():
-        inst.set("EnabledState", 6 if waiting else 2 if state in (10, 11) else state)
+        recovery = kvm.recovery_state(system, inst, state)
+        inst.set("EnabledState", 6 if waiting else 2 if state in (10, 11) else recovery or state)
         inst.set("TimeOfLastStateChange", system.now_text())
+        kvm.state_changed(system, inst, state)
     job = start_job(system, inst.namespace, "RequestStateChange %d" % state, effect)
     outputs.append(("Job", "ref", job))
     return JOB_STARTED

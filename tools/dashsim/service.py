@@ -10,6 +10,7 @@ import xml.etree.ElementTree as ET
 import cimxml
 import enumeration
 import eventing
+import kvm
 import methods
 import misreply
 from repository import BadValue, ObjectPath, scalar_from_text
@@ -214,6 +215,7 @@ class System:
         job = self.jobs.get(inst.get("InstanceID")) if self.repo.isa(inst.cls, "CIM_ConcreteJob") else None
         if job is not None:
             job.poll(self)
+        kvm.read(self, inst)
         env, _h, body = self.reply(req, TRANSFER + "GetResponse")
         body.append(cimxml.instance_element(self.repo, inst))
         return env

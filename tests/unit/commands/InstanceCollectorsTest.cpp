@@ -73,9 +73,9 @@ TEST_F(CommandCollectorsTest, KVMAccessPointsAreCollectedWithEmptyMembers)
     CCmdOption options;
     auto all = collectKVMRedirectionSAPs(options, pelk::CIM_KVMRedirectionSAP::enumerate(client.get()),
                                          pelk::kAllInstances);
-    ASSERT_EQ(all.size(), 1U);
+    ASSERT_EQ(all.size(), 4U);
     EXPECT_TRUE(all[0].members().tcpEndpoint.empty());
-    EXPECT_TRUE(collectKVMRedirectionSAPs(options, pelk::CIM_KVMRedirectionSAP::enumerate(client.get()), 1).empty());
+    EXPECT_TRUE(collectKVMRedirectionSAPs(options, pelk::CIM_KVMRedirectionSAP::enumerate(client.get()), 4).empty());
 }
 
 TEST_F(CommandCollectorsTest, RawInstancesShareTheNativeInstances)

@@ -1,0 +1,364 @@
+// The KVM session start sequence.
+#include "cim/profiles/KVMSessionStart.h"
+
+#include "cim/core/KVMValueMaps.h"
+#include "cim/core/classes/CIM_ComputerSystem.h"
+#include "cim/profiles/KVMRedirection.h"
+#include "cim/profiles/KVMViewerChoice.h"
+#include "cim/services/ComputerSystemInfo.h"
+#include "cim/services/PowerManagementService.h"
+#include "platform/Clock.h"
+#include "wsman/ClientLogStreams.h"
+
+#include <chrono>
+#include <string>
+
+namespace pelk {
+
+namespace {
+
+using std::chrono::seconds;
+
+constexpr std::uint16_t kKVMStateEnabled = 2;
+constexpr std::uint16_t kKVMStateDisabled = 3;
+constexpr std::uint16_t kKVMStateEnabledButOffline = 6;
+constexpr int kKVMBootPolls = 49;
+constexpr int kKVMFinalPolls = 50;
+constexpr int kKVMDisabledAllowance = 3;
+constexpr auto kKVMPollPause = seconds(6);
+constexpr auto kKVMConsentPause = seconds(2);
+constexpr auto kKVMAfterRestart = seconds(10);
+constexpr auto kKVMWakeWait = seconds(30);
+// The user's answer is waited for as long as the final wait lasts (50 polls
+// 6 seconds apart): a system that never leaves "consent requested" must not
+// hold the command for ever.
+constexpr auto kKVMConsentLimit = seconds(300);
+constexpr int kKVMBootTimeout = 30;
+
+void kvmProgress(const std::string& text) { kvmProgressStream() << text << std::flush; }
+void kvmStep(int step, int steps, const char* text)
+{
+    kvmProgress("[" + std::to_string(step) + "/" + std::to_string(steps) + text);
+}
+void kvmError(const std::string& text) { kvmErrorStream() << text << std::endl; }
+void kvmInfo(const std::string& text) { kvmInfoStream() << text << std::endl; }
+
+bool kvmKindSkipsRestart(std::int32_t kind, bool rebootRequested)
+{
+    return kind == 4 || ((kind == 2 || kind == 6) && !rebootRequested);
+}
+
+// Restores the client's request time-out on every way out of the boot wait.
+class KVMTimeoutScope {
+public:
+    KVMTimeoutScope(IClient* client, int seconds) : client_(client), saved_(client->getTimeout())
+    {
+        client_->setTimeout(seconds);
+    }
+    ~KVMTimeoutScope() { client_->setTimeout(saved_); }
+    KVMTimeoutScope(const KVMTimeoutScope&) = delete;
+    KVMTimeoutScope& operator=(const KVMTimeoutScope&) = delete;
+
+private:
+    IClient* client_;
+    int saved_;
+};
+
+struct KVMStart {
+    IClient* client;
+    std::int32_t instance;
+    bool verbose;
+    std::int32_t kind = 0;
+    int steps = 4;
+    std::string protocol;
+};
+
+void reportKVMSAPState(const KVMStart& start, const std::string& protocol, std::uint16_t state)
+{
+    if (start.verbose) {
+        kvmInfo("Protocol = " + protocol + ", SAP state = " + std::to_string(state));
+    }
+}
+
+bool checkKVMDisabled(const KVMStart& start)
+{
+    KVMRedirectionHandle handle = selectKVMRedirectionSAP(start.client, start.instance, start.verbose);
+    if (handle.empty()) {
+        kvmError("KVM Redirection get enable state failed");
+        return false;
+    }
+    std::uint16_t state = 0;
+    try {
+        const KVMRedirectionInfo info = getKVMRedirectionInfo(handle);
+        state = info.EnabledState.value_or(0);
+        reportKVMSAPState(start, info.KVMProtocolText.value_or(""), state);
+    } catch (const std::exception& error) {
+        if (start.verbose) kvmError(std::string("Error: ") + error.what());
+    }
+    if (state != kKVMStateDisabled) {
+        kvmError("KVM Redirection enable state not disabled. Wait for SAP to disable, to initiate KVM");
+        return false;
+    }
+    return true;
+}
+
+bool enableKVMStep(const KVMStart& start, bool winRE)
+{
+    kvmStep(1, start.steps, "] Enabling KVM SAP ...");
+    const int attempts = (start.kind == 4 || start.kind == 5) ? 3 : 1;
+    try {
+        for (int attempt = 0; attempt < attempts; ++attempt) {
+            const bool enabled = winRE ? activateWinREKVMSAP(start.client, start.verbose, start.instance)
+                                       : activateKVMSAP(start.client, start.verbose, start.instance);
+            if (enabled) {
+                kvmProgress(".");
+                kvmProgress(" done");
+                kvmInfo("");
+                return true;
+            }
+        }
+    } catch (const std::exception&) {
+    }
+    kvmError("KVM Redirection enable failed");
+    return false;
+}
+
+// One read of the consent state into `status`; false when the user refused
+// or did not answer.
+bool readKVMConsent(const KVMStart& start, std::uint32_t& status)
+{
+    KVMRedirectionHandle handle = selectKVMRedirectionSAP(start.client, start.instance, start.verbose);
+    if (handle.empty()) {
+        return true;
+    }
+    // The snapshot alone: the record's service values are not needed on every poll.
+    status = handle->snapshot().OperatingStatus.value_or(0);
+    if (start.verbose) kvmInfo("Operating status = " + std::to_string(status));
+    if (status == kKVMConsentNoInput) {
+        kvmError("KVM Redirection failed. User consent not provided by user");
+        return false;
+    }
+    if (status == kKVMConsentNotGranted) {
+        kvmError("KVM Redirection failed. User consent rejection by user");
+        return false;
+    }
+    return true;
+}
+
+bool waitForKVMConsent(const KVMStart& start, std::uint32_t& status)
+{
+    platform::Clock& clock = platform::clock();
+    const auto deadline = clock.now() + kKVMConsentLimit;
+    try {
+        while (true) {
+            if (!readKVMConsent(start, status)) return false;
+            if (status != kKVMConsentRequested) return true;
+            if (clock.now() >= deadline) {
+                kvmError("KVM Redirection timed out");
+                return false;
+            }
+            clock.sleepFor(kKVMConsentPause);
+        }
+    } catch (const std::exception& error) {
+        if (start.verbose) kvmError(error.what());
+    }
+    return true;
+}
+
+bool kvmBootFinished(const KVMStart& start, std::uint16_t state)
+{
+    const bool enabledEnds = start.kind == 2 || start.kind == 3 || start.kind == 5 || start.kind == 6;
+    return (enabledEnds && state == kKVMStateEnabled) ||
+           (state != kKVMStateEnabledButOffline && start.protocol != "VNC-RFB-AMF");
+}
+
+bool waitForKVMBoot(KVMStart& start)
+{
+    kvmStep(3, 4, "] Waiting for the system to boot ");
+    KVMTimeoutScope timeout(start.client, kKVMBootTimeout);
+    const auto pause = start.kind == 5 ? platform::Clock::Duration::zero() : platform::Clock::Duration(kKVMPollPause);
+    std::uint16_t state = kKVMStateEnabledButOffline;
+    start.protocol.clear();
+    for (int poll = 0; poll < kKVMBootPolls; ++poll) {
+        kvmProgress(".");
+        platform::clock().sleepFor(pause);
+        try {
+            KVMRedirectionHandle handle = selectKVMRedirectionSAP(start.client, start.instance, start.verbose);
+            if (!handle.empty()) {
+                state = handle->snapshot().EnabledState.value_or(0);
+                start.protocol = handle->getKVMProtocol();
+                reportKVMSAPState(start, start.protocol, state);
+            }
+        } catch (const std::exception& error) {
+            if (start.verbose) kvmError(std::string("No response to request: ") + error.what());
+        }
+        if (kvmBootFinished(start, state)) return true;
+    }
+    kvmError("KVM Redirection timed out");
+    return false;
+}
+
+bool waitForKVMEnabled(const KVMStart& start, int step)
+{
+    int allowance = kKVMDisabledAllowance;
+    for (int poll = 0; poll < kKVMFinalPolls; ++poll) {
+        try {
+            KVMRedirectionHandle handle = selectKVMRedirectionSAP(start.client, start.instance, start.verbose);
+            if (handle.empty()) continue;
+            const std::uint16_t state = handle->snapshot().EnabledState.value_or(0);
+            reportKVMSAPState(start, start.protocol, state);
+            kvmProgress(".");
+            if (state == kKVMStateEnabled) {
+                kvmProgress("done");
+                kvmInfo("");
+                kvmInfo("[" + std::to_string(step) + "/" + std::to_string(start.steps) +
+                        "] Ready to launch KVM Viewer ...");
+                return true;
+            }
+            if (state == kKVMStateDisabled) {
+                if (allowance == 0) {
+                    kvmError("KVM SAP state Disabled");
+                    return false;
+                }
+                --allowance;
+                if (start.verbose) {
+                    kvmInfo("KVM SAP state Disabled, allowed attempts remaining in this state: " +
+                            std::to_string(allowance));
+                }
+            }
+            platform::clock().sleepFor(kKVMPollPause);
+        } catch (const std::exception& error) {
+            if (start.verbose) kvmError(error.what());
+        }
+    }
+    kvmError("KVM Redirection timed out");
+    return false;
+}
+
+// Everything after the enable; false leaves the access point enabled.
+bool runKVMStartAfterEnable(KVMStart& start, std::uint32_t& operatingStatus)
+{
+    if (!waitForKVMConsent(start, operatingStatus)) return false;
+    if (start.steps == 3) {
+        kvmStep(2, 3, "] Initializing OS KVM ");
+        return waitForKVMEnabled(start, 3);
+    }
+    kvmStep(2, 4, "] Rebooting the system ...");
+    if (rebootForKVM(start.client, start.verbose) != 0) {
+        kvmError("KVM Redirection reboot failed");
+        return false;
+    }
+    platform::clock().sleepFor(kKVMAfterRestart);
+    return waitForKVMBoot(start) && waitForKVMEnabled(start, 4);
+}
+
+// A failed start would otherwise leave the access point enabled, and the
+// next start is refused until the system disables it.
+void disableKVMAfterFailedStart(const KVMStart& start)
+{
+    try {
+        KVMRedirectionHandle handle = selectKVMRedirectionSAP(start.client, start.instance, start.verbose);
+        if (!handle.empty()) handle->disable();
+    } catch (const std::exception& error) {
+        if (start.verbose) kvmError(error.what());
+    }
+}
+
+bool activateKVMWith(IClient* client, bool verbose, std::int32_t instance, int (CIM_KVMRedirectionSAP::*change)())
+{
+    try {
+        KVMRedirectionHandle handle = selectKVMRedirectionSAP(client, instance, verbose);
+        if (handle.empty()) return false;
+        if (verbose) kvmInfo("Protocol = " + handle->getKVMProtocol());
+        ((*handle).*change)();
+        return true;
+    } catch (const std::exception& error) {
+        kvmError("KVM Redirection enable failed. Check if another KVM session is in progress.");
+        if (verbose) kvmError(error.what());
+        return false;
+    }
+}
+
+CIMHandle<CIM_ComputerSystem> firstKVMSystem(IClient* client)
+{
+    CIMEnumerationCursor cursor = CIM_ComputerSystem::enumerate(client);
+    return CIMHandle<CIM_ComputerSystem>(std::make_unique<CIM_ComputerSystem>(getComputerSystem(cursor)));
+}
+
+void wakeForKVM(IClient* client)
+{
+    try {
+        const std::uint16_t power = readComputerSystemPowerState(firstKVMSystem(client)).power.PowerState.value_or(0);
+        if (power == 3 || power == 4) {
+            requestPowerStateChange(firstKVMSystem(client), 2, "powerOn");
+            kvmInfo("sleep to power on ... ");
+            platform::clock().sleepFor(kKVMWakeWait);
+        }
+    } catch (const std::exception& error) {
+        kvmError(std::string("powerOn, error: ") + error.what());
+    }
+}
+
+// 1 accepted, 0 refused, -1 threw.
+int tryKVMPowerAction(IClient* client, bool verbose, std::uint16_t state, const char* name)
+{
+    try {
+        if (requestPowerStateChange(firstKVMSystem(client), state, name) != 0) return 0;
+        kvmProgress("done");
+        kvmInfo("");
+        return 1;
+    } catch (const std::exception& error) {
+        if (verbose) kvmError(std::string(name) + ", error: " + error.what());
+        return -1;
+    }
+}
+
+}  // namespace
+
+bool activateKVMSAP(IClient* client, bool verbose, std::int32_t instance)
+{
+    return activateKVMWith(client, verbose, instance, &CIM_KVMRedirectionSAP::activate);
+}
+
+bool activateWinREKVMSAP(IClient* client, bool verbose, std::int32_t instance)
+{
+    return activateKVMWith(client, verbose, instance, &CIM_KVMRedirectionSAP::activateWinRE);
+}
+
+int rebootForKVM(IClient* client, bool verbose)
+{
+    try {
+        if (CIM_ComputerSystem::enumerate(client).isEnd()) return -2;
+        wakeForKVM(client);
+        try {
+            if (powerCycle(firstKVMSystem(client)) == 0) {
+                kvmProgress("done");
+                kvmInfo("");
+                return 0;
+            }
+        } catch (const std::exception& error) {
+            if (verbose) kvmError(std::string("powerCycle, error: ") + error.what());
+        }
+        if (tryKVMPowerAction(client, verbose, 10, "powerReset") == 1) return 0;
+        return tryKVMPowerAction(client, verbose, 2, "powerOn") == 1 ? 0 : -1;
+    } catch (const std::exception& error) {
+        kvmError("Rebooting the system");
+        if (verbose) kvmError(error.what());
+        return -1;
+    }
+}
+
+bool startKVMRedirection(IClient* client, std::int32_t instance, bool rebootRequested, bool verbose,
+                         std::uint32_t& operatingStatus, bool winRE)
+{
+    KVMStart start{client, instance, verbose, 0, 4, {}};
+    if (!checkKVMDisabled(start)) return false;
+    start.kind = detectKVMKind(client, verbose, instance);
+    start.steps = kvmKindSkipsRestart(start.kind, rebootRequested) ? 3 : 4;
+    if (!enableKVMStep(start, winRE)) return false;
+    if (runKVMStartAfterEnable(start, operatingStatus)) return true;
+    disableKVMAfterFailedStart(start);
+    return false;
+}
+
+}  // namespace pelk

@@ -1,0 +1,29 @@
+// The start of a KVM session on the managed system: the access point must be
+// Disabled, is enabled, the local user may have to consent, the system is
+// restarted for most kinds of KVM, and the access point must reach Enabled.
+// Progress, information and errors go to the three KVM log streams.
+#pragma once
+
+#include "wsman/IClient.h"
+
+#include <cstdint>
+
+namespace pelk {
+
+// True when the viewer may be started. `operatingStatus` receives the last
+// OperatingStatus read (the consent state); the caller sets it to all ones
+// before. A start that fails after the enable asks the access point to
+// disable again, so that the next start is not refused.
+bool startKVMRedirection(IClient* client, std::int32_t instance, bool rebootRequested, bool verbose,
+                         std::uint32_t& operatingStatus, bool winRE);
+
+// Switches the access point at `instance` on (RequestedState 2, or 32768 for
+// the Windows Recovery KVM); false when it is not found or the change fails.
+bool activateKVMSAP(IClient* client, bool verbose, std::int32_t instance);
+bool activateWinREKVMSAP(IClient* client, bool verbose, std::int32_t instance);
+
+// Wakes a sleeping system, then tries a power cycle, a reset and a power-on
+// until one is accepted: 0; none: -1; no computer system: -2.
+int rebootForKVM(IClient* client, bool verbose);
+
+}  // namespace pelk

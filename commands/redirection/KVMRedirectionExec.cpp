@@ -1,0 +1,253 @@
+// The text-mode KVM commands.
+#include "commands/redirection/KVMRedirectionExec.h"
+
+#include "cim/profiles/KVMModes.h"
+#include "cim/profiles/KVMSessionStart.h"
+#include "cim/profiles/KVMViewerChoice.h"
+#include "core/CommandContext.h"
+#include "core/InstallationPaths.h"
+#include "core/TargetVocabulary.h"
+#include "help/Help.h"
+#include "wsman/ClientLogStreams.h"
+
+#include <filesystem>
+#include <iostream>
+#include <stdexcept>
+
+namespace vantrel {
+
+namespace {
+
+CommandContext& kvmExecContext()
+{
+    CommandContext& context = CommandContext::instance();
+    if (!context.initialized) {
+        throw std::runtime_error("CommandContext is not initialized. Call initialize() first.");
+    }
+    return context;
+}
+
+bool kvmWinRESupported() { return pelk::isWinREKVMSupported(&kvmExecContext().getConnection()); }
+
+std::int32_t kvmExecInstance(CommandContext& context)
+{
+    const CCmdOption& options = context.getOptions();
+    const std::uint64_t index = context.getTargetIndex();
+    if (index == 0 || index > options.targets.size()) return kInvalidInstanceIndex;
+    return parseInstanceIndex(options.targets[index - 1]);
+}
+
+bool kvmPathExists(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(path, error) && !error;
+}
+
+void printKvmConsentFailure(std::uint32_t consent)
+{
+    if (consent == 32770) {
+        std::cerr << "KVM Redirection failed. User consent rejection by user\n";
+    } else if (consent == 32771) {
+        std::cerr << "KVM Redirection failed. User consent not provided by user\n";
+    } else {
+        std::cerr << "KVM Redirection failed\n";
+    }
+}
+
+}  // namespace
+
+CKVMRedirectionExec::CKVMRedirectionExec(const pelk::KVMRedirectionHandle& handle) : kvmHandle_(handle) {}
+
+int CKVMRedirectionExec::run()
+{
+    CommandContext& context = kvmExecContext();
+    if (context.words.empty()) {
+        printKVMRedirectionHelp({}, 0);
+        return -1;
+    }
+    const std::string word = context.words.front();
+    if (word == "enable") return enable();
+    if (word == "disable") return disable();
+    if (word == "enablewinrekvm" || word == "stopwinrekvm") {
+        if (!kvmWinRESupported()) {
+            std::cerr << "Error: " << word << " - Windows Recovery KVM is not supported on the platform\n";
+            return -1;
+        }
+        return word == "enablewinrekvm" ? enableWinRE() : stopWinRE();
+    }
+    if (word == "connect" || word == "startkvm" || word == "startoskvm" || word == "startwinrekvm") {
+        const int result = startKvm(word);
+        std::cout << "KVM " << word << (result == 0 ? " command successful" : " command failed") << std::flush;
+        return result;
+    }
+    std::cerr << "Error: Invalid command '" << word << "'\n";
+    return -1;
+}
+
+int CKVMRedirectionExec::startKvm(const std::string& word)
+{
+    CommandContext& context = kvmExecContext();
+    const std::int32_t instance = kvmExecInstance(context);
+    if (instance < 0) {
+        std::cerr << "Error: Invalid instance number" << std::flush;
+        return -1;
+    }
+    const bool connectOnly = word == "connect";
+    bool boot = word == "startkvm";
+    bool winRE = false;
+    if (word == "startwinrekvm") {
+        std::cout << "Checking OS recovery support\n";
+        if (!kvmWinRESupported()) {
+            std::cerr << "Error: startwinrekvm - Windows Recovery KVM is not supported on the platform\n";
+            return -1;
+        }
+        boot = true;
+        winRE = true;
+    }
+    const CCmdOption& options = context.getOptions();
+    if (!options.relayHost.empty()) {
+        relay_ = {true, options.relayHost, options.relayPort, options.relayCertFile, options.relayKeyFile,
+                  options.relayCaFile};
+    } else {
+        relay_.relayed = false;
+    }
+    return startSession(instance, connectOnly, boot, winRE, word);
+}
+
+int CKVMRedirectionExec::startSession(std::int32_t instance, bool connectOnly, bool boot, bool winRE,
+                                      const std::string& word)
+{
+    pelk::IClient& connection = kvmExecContext().getConnection();
+    pelk::kvmLogSink = textKvmLogSink;
+    try {
+        kvmKind_ = pelk::detectKVMKind(&connection, verbose(), instance);
+        if (kvmKind_ == 0 || kvmKind_ == 4 || kvmKind_ == 5) {
+            std::cerr << "KVM Redirection is not supported for this configuration" << std::endl;
+            return -1;
+        }
+        if (!connectOnly) {
+            std::uint32_t consent = 0xFFFFFFFFU;
+            if (!pelk::startKVMRedirection(&connection, instance, boot, verbose(), consent, winRE)) {
+                printKvmConsentFailure(consent);
+                return -1;
+            }
+        }
+        const pelk::KVMViewerTarget viewer = pelk::selectKVMViewer(&connection, instance, verbose());
+        return launchViewerForKvmKind({viewer.HostName, viewer.Port, viewer.ExecutableName});
+    } catch (const std::exception& error) {
+        std::cerr << (word == "connect" ? "KVM Redirection connect failed" : "KVM Redirection failed") << std::endl;
+        if (verbose()) std::cerr << "Error: " << error.what() << std::endl;
+        return -1;
+    }
+}
+
+int CKVMRedirectionExec::launchViewerForKvmKind(const KVMLaunchTarget& target)
+{
+    if (kvmKind_ == 2 || kvmKind_ == 3 || kvmKind_ == 6) {
+        if (kvmExecContext().getOptions().certStoreAuth) return launchViewer("", target);
+        const std::string key = findKvmSshKeyFile();
+        return key.empty() ? -1 : launchViewer(key, target);
+    }
+    if (kvmKind_ == 1) return launchConnect(target);
+    std::cerr << "KVM Redirection failed. Unsupported KVM type" << std::endl;
+    return -1;
+}
+
+std::string CKVMRedirectionExec::findKvmSshKeyFile()
+{
+    const std::string path = getCertificatePath("KVMSSHKey");
+    if (path.empty()) {
+        std::cerr << std::endl << "Unable to open KVM SSH Private Key " << path << std::endl;
+    } else if (verbose()) {
+        std::cout << std::endl << "Keypath: " << path << std::endl;
+    }
+    return path;
+}
+
+int CKVMRedirectionExec::launchViewer(const std::string& keyFile, const KVMLaunchTarget& target)
+{
+    const std::string program = kvmViewerPathFromRegistry();
+    if (program.empty()) {
+        std::cerr << std::endl << "Viewer not found!" << std::endl;
+        return -1;
+    }
+    if (!kvmPathExists(program)) {
+        std::cerr << std::endl << "Error: KVM Viewer binary not found at path: " << program << std::endl;
+        return -1;
+    }
+    return runLumikon(program, lumikonArguments(keyFile, target.hostName, relay_, false),
+                      textKvmLaunchOutput(verbose()));
+}
+
+int CKVMRedirectionExec::launchConnect(const KVMLaunchTarget& target)
+{
+    const std::string program = kvmConnectPath();
+    if (!kvmPathExists(program)) {
+        std::cerr << std::endl << "Error: Norvex KVM Connect binary not found at path: " << program << std::endl;
+        return -1;
+    }
+    return runKvmConnect(program, kvmConnectArguments(target.hostName, false), textKvmLaunchOutput(verbose()));
+}
+
+void CKVMRedirectionExec::printProtocol()
+{
+    if (verbose()) std::cout << "Protocol = " << kvmHandle_->getKVMProtocol() << "\n";
+}
+
+int CKVMRedirectionExec::enable()
+{
+    try {
+        printProtocol();
+        kvmHandle_->activate();
+        std::cout << "KVM SAP enabled successfully" << std::flush;
+        return 0;
+    } catch (const std::exception& error) {
+        std::cout << "Error: Enabling KVM SAP\n";
+        if (verbose()) std::cerr << error.what() << std::flush;
+        return -1;
+    }
+}
+
+int CKVMRedirectionExec::disable()
+{
+    try {
+        printProtocol();
+        kvmHandle_->disable();
+        std::cout << "KVM SAP disabled successfully" << std::flush;
+        return 0;
+    } catch (const std::exception& error) {
+        std::cout << "Error: Disabling KVM SAP\n";
+        if (verbose()) std::cerr << "Error: " << error.what() << "\n";
+        return -1;
+    }
+}
+
+int CKVMRedirectionExec::enableWinRE()
+{
+    try {
+        printProtocol();
+        kvmHandle_->activateWinRE();
+        std::cout << "KVM SAP enabled to enter Safeboot successfully\n";
+        return 0;
+    } catch (const std::exception& error) {
+        std::cerr << "Error: Enabling KVM SAP for WinRE\n";
+        if (verbose()) std::cerr << "Error: " << error.what() << "\n";
+        return -1;
+    }
+}
+
+int CKVMRedirectionExec::stopWinRE()
+{
+    try {
+        printProtocol();
+        kvmHandle_->disableWinREKVM();
+        std::cout << "KVM SAP disable winRE kvm successfully" << std::flush;
+        return 0;
+    } catch (const std::exception& error) {
+        std::cout << "Error: Disabling KVM SAP failed for WinRE\n";
+        if (verbose()) std::cerr << "Error: " << error.what() << "\n";
+        return -1;
+    }
+}
+
+}  // namespace vantrel

@@ -1,0 +1,41 @@
+// The text-mode KVM commands: the start words (enable the access point, wait
+// for consent and the system, then run the viewer until the user closes it)
+// and the four state changes, each printing its own progress and errors.
+#pragma once
+
+#include "cim/core/KVMRedirectionHandle.h"
+#include "commands/BaseExec.h"
+#include "commands/redirection/KVMViewerLaunch.h"
+
+#include <cstdint>
+#include <string>
+
+namespace vantrel {
+
+class CKVMRedirectionExec : public CBaseExec {
+public:
+    explicit CKVMRedirectionExec(const pelk::KVMRedirectionHandle& handle);
+
+    // The first command word of the thread's command.
+    int run();
+    int startKvm(const std::string& word);
+    int startSession(std::int32_t instance, bool connectOnly, bool boot, bool winRE, const std::string& word);
+    int launchViewerForKvmKind(const KVMLaunchTarget& target);
+    std::string findKvmSshKeyFile();
+    int launchViewer(const std::string& keyFile, const KVMLaunchTarget& target);
+    int launchConnect(const KVMLaunchTarget& target);
+    int enable();
+    int disable();
+    int enableWinRE();
+    int stopWinRE();
+
+private:
+    bool verbose() const { return verboseLevel_ != 0; }
+    void printProtocol();
+
+    std::int32_t kvmKind_ = 0;
+    KVMRelaySettings relay_;
+    pelk::KVMRedirectionHandle kvmHandle_;
+};
+
+}  // namespace vantrel

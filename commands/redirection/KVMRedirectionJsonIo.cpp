@@ -1,0 +1,295 @@
+// The kvmredirection target.
+#include "commands/redirection/KVMRedirectionJsonIo.h"
+
+#include "cim/profiles/KVMModes.h"
+#include "cim/profiles/KVMRedirection.h"
+#include "cim/profiles/KVMSessionStart.h"
+#include "cim/profiles/KVMViewerChoice.h"
+#include "commands/EnumerateRecords.h"
+#include "commands/InstanceCollectors.h"
+#include "commands/redirection/KVMRedirectionExec.h"
+#include "commands/redirection/KVMRedirectionRecord.h"
+#include "core/CommandContext.h"
+#include "core/InstallationPaths.h"
+#include "core/Logger.h"
+#include "core/MessageCatalog.h"
+#include "core/OutputResult.h"
+#include "help/Help.h"
+#include "platform/TextCase.h"
+#include "wsman/ClientLogStreams.h"
+
+#include <filesystem>
+#include <set>
+#include <stdexcept>
+
+namespace vantrel {
+
+namespace {
+
+CommandContext& kvmTargetContext()
+{
+    CommandContext& context = CommandContext::instance();
+    if (!context.initialized) {
+        throw std::runtime_error("CommandContext is not initialized. Call initialize() first.");
+    }
+    return context;
+}
+
+std::int32_t kvmTargetInstance()
+{
+    CommandContext& context = kvmTargetContext();
+    const CCmdOption& options = context.getOptions();
+    const std::uint64_t index = context.getTargetIndex();
+    if (index == 0 || index > options.targets.size()) return kInvalidInstanceIndex;
+    return parseInstanceIndex(options.targets[index - 1]);
+}
+
+bool isKvmStartWord(const std::string& word)
+{
+    static const std::set<std::string> kWords = {"connect", "startkvm", "startoskvm", "startwinrekvm"};
+    return kWords.count(word) != 0;
+}
+
+// A state change reported through the common result.
+template <class Change>
+int reportKvmStateChange(Change change, const char* success, const char* failure)
+{
+    try {
+        change();
+        reportResult(0, success, "");
+        return 0;
+    } catch (const std::exception&) {
+        reportResult(6204, failure, "");
+        return -1;
+    }
+}
+
+std::string kvmConsentDetail(std::uint32_t consent)
+{
+    if (consent == 32770) return "KVM Redirection failed. User consent rejection by user";
+    if (consent == 32771) return "KVM Redirection failed. User consent not provided by user";
+    return "KVM Redirection failed";
+}
+
+bool kvmFileExists(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(path, error) && !error;
+}
+
+KVMRedirection_Dispatcher kvmDispatcherWithModes(const pelk::KVMRedirectionInfo& info, std::int32_t instance)
+{
+    return makeKVMRedirectionDispatcher(info, instance,
+                                        pelk::getSupportedKVMModeNames(&enumerateConnection()));
+}
+
+}  // namespace
+
+std::string kvmCommandFailed(const std::string& word)
+{
+    return CMessageCatalog::format(CatalogCode::KvmRedirectionOutcome, word, "failed");
+}
+
+CKVMRedirectionJsonIo::CKVMRedirectionJsonIo(const pelk::KVMRedirectionHandle& handle) : kvmHandle_(handle) {}
+
+bool CKVMRedirectionJsonIo::contextVerbose() const { return kvmTargetContext().getOptions().verbose; }
+
+int CKVMRedirectionJsonIo::executeThis()
+{
+    CommandContext& context = kvmTargetContext();
+    if (context.words.empty()) {
+        if (jsonOutput_) {
+            reportError(-1, "Invalid Command");
+        } else {
+            printKVMRedirectionHelp({}, 0);
+        }
+        return -1;
+    }
+    const std::string word = context.words.front();
+    if (platform::equalsIgnoringCase(word, "show")) return show();
+    if (word == "enable") return enable();
+    if (word == "disable") return disable();
+    if (word == "enablewinrekvm" || word == "stopwinrekvm") {
+        if (!pelk::isWinREKVMSupported(&context.getConnection())) {
+            reportError(-1, word + " - Windows Recovery KVM is not supported on the platform");
+            return -1;
+        }
+        return word == "enablewinrekvm" ? enableWinRE() : stopWinRE();
+    }
+    if (isKvmStartWord(word)) {
+        if (jsonOutput_) return startKvm(context.getConnection(), context.getOptions(), word);
+        CKVMRedirectionExec exec(kvmHandle_);
+        return exec.run();
+    }
+    reportResult(-1, CMessageCatalog::format(CatalogCode::InvalidCommand, word), "");
+    return -1;
+}
+
+int CKVMRedirectionJsonIo::show()
+{
+    if (!pelk::getRedirectionInfo(kvmHandle_)) {
+        reportError(6201, "KVM Redirection Not Supported");
+        return -1;
+    }
+    const std::int32_t instance = kvmTargetInstance();
+    const KVMRedirection_Dispatcher record = makeKVMRedirectionDispatcher(
+        *pelk::getRedirectionInfo(kvmHandle_), instance,
+        pelk::getSupportedKVMModeNames(&kvmTargetContext().getConnection()));
+    if (jsonOutput_) {
+        writeJson(&record);
+    } else {
+        record.print(kvmTargetContext().getOptions().verbose);
+    }
+    return 0;
+}
+
+int CKVMRedirectionJsonIo::enable()
+{
+    return reportKvmStateChange([this] { kvmHandle_->activate(); }, "KVM SAP Enabled Successfully",
+                                "KVM SAP Enable Failed");
+}
+
+int CKVMRedirectionJsonIo::disable()
+{
+    return reportKvmStateChange([this] { kvmHandle_->disable(); }, "KVM SAP disabled successfully",
+                                "KVM SAP Disabled Failed");
+}
+
+int CKVMRedirectionJsonIo::enableWinRE()
+{
+    return reportKvmStateChange([this] { kvmHandle_->activateWinRE(); },
+                                "KVM SAP enabled to enter Safeboot successfully", "KVM SAP Enable Failed");
+}
+
+int CKVMRedirectionJsonIo::stopWinRE()
+{
+    return reportKvmStateChange([this] { kvmHandle_->disableWinREKVM(); }, "KVM SAP disable winRE kvm successfully",
+                                "KVM SAP Disabled Failed");
+}
+
+int CKVMRedirectionJsonIo::startKvm(pelk::IClient& connection, const CCmdOption& options, const std::string& word)
+{
+    const std::int32_t instance = kvmTargetInstance();
+    if (instance < 0) {
+        reportResult(-1, CMessageCatalog::format(CatalogCode::InvalidInstance, instance), "");
+        return -1;
+    }
+    const bool connectOnly = word == "connect";
+    const bool winRE = word == "startwinrekvm";
+    const bool boot = word == "startkvm" || winRE;
+    if (winRE && !pelk::isWinREKVMSupported(&connection)) {
+        reportError(-1, "startwinrekvm - Windows Recovery KVM is not supported on the platform");
+        return -1;
+    }
+    if (!options.relayHost.empty()) {
+        relay_ = {true, options.relayHost, options.relayPort, options.relayCertFile, options.relayKeyFile,
+                  options.relayCaFile};
+    } else {
+        relay_.relayed = false;
+    }
+    std::string detail;
+    int result = -1;
+    try {
+        result = startSession(connection, instance, connectOnly, boot, winRE, options.agentMode, detail);
+    } catch (const std::exception& error) {
+        CLogger::instance().error(connectOnly ? "KVM Redirection connect failed" : "KVM Redirection failed");
+        if (contextVerbose()) CLogger::instance().error(std::string(error.what()) + "\n");
+        detail.clear();
+        result = -1;
+    }
+    if (result == 0) return 0;
+    if (!detail.empty()) {
+        reportError(-1, detail);
+    } else {
+        reportResult(result, kvmCommandFailed(word), "");
+    }
+    return result;
+}
+
+int CKVMRedirectionJsonIo::startSession(pelk::IClient& connection, std::int32_t instance, bool connectOnly,
+                                        bool boot, bool winRE, bool agent, std::string& detail)
+{
+    pelk::kvmLogSink = jsonKvmLogSink;
+    const bool verbose = contextVerbose();
+    kvmKind_ = pelk::detectKVMKind(&connection, verbose, instance);
+    if (kvmKind_ == 0 || kvmKind_ == 4 || kvmKind_ == 5) {
+        CLogger::instance().error("KVM Redirection is not supported for this configuration");
+        return -1;
+    }
+    if (!connectOnly) {
+        std::uint32_t consent = 0xFFFFFFFFU;
+        if (!pelk::startKVMRedirection(&connection, instance, boot, verbose, consent, winRE)) {
+            detail = kvmConsentDetail(consent);
+            return -1;
+        }
+    }
+    const pelk::KVMViewerTarget viewer = pelk::selectKVMViewer(&connection, instance, verbose);
+    const KVMLaunchTarget target{viewer.HostName, viewer.Port, viewer.ExecutableName};
+    printKVMStartDetails(target);
+    if (agent) return 0;
+    return launchViewerForKvmKind(target);
+}
+
+int CKVMRedirectionJsonIo::launchViewerForKvmKind(const KVMLaunchTarget& target)
+{
+    CLogger::instance().info("Launching KVM Viewer");
+    if (kvmKind_ == 2 || kvmKind_ == 3 || kvmKind_ == 6) {
+        if (kvmTargetContext().getOptions().certStoreAuth) return launchKvmViewer("", target);
+        const std::string key = findKvmSshKeyFile();
+        return key.empty() ? -1 : launchKvmViewer(key, target);
+    }
+    if (kvmKind_ == 1) return launchKvmConnect(target);
+    CLogger::instance().error("KVM Redirection failed. Unsupported KVM type.");
+    return -1;
+}
+
+std::string CKVMRedirectionJsonIo::findKvmSshKeyFile()
+{
+    const std::string path = getCertificatePath("KVMSSHKey");
+    if (path.empty()) {
+        CLogger::instance().error("Unable to open KVM SSH Private Key " + path);
+    } else if (contextVerbose()) {
+        CLogger::instance().info("Keypath: " + path);
+    }
+    return path;
+}
+
+int CKVMRedirectionJsonIo::launchKvmViewer(const std::string& keyFile, const KVMLaunchTarget& target)
+{
+    const std::string program = getViewerFilePath("Lumikon");
+    if (program.empty()) {
+        CLogger::instance().error("Viewer not found!");
+        return -1;
+    }
+    if (!kvmFileExists(program)) {
+        CLogger::instance().error("KVM Viewer binary not found at path: " + program);
+        return -1;
+    }
+    return runLumikon(program, lumikonArguments(keyFile, target.hostName, relay_, true),
+                      jsonKvmLaunchOutput(contextVerbose()));
+}
+
+int CKVMRedirectionJsonIo::launchKvmConnect(const KVMLaunchTarget& target)
+{
+    const std::string program = kvmConnectPath();
+    if (!kvmFileExists(program)) {
+        CLogger::instance().error("Norvex KVM Connect binary not found at path: " + program);
+        return -1;
+    }
+    return runKvmConnect(program, kvmConnectArguments(target.hostName, true), jsonKvmLaunchOutput(contextVerbose()));
+}
+
+int openKVMRedirectionTarget(const TargetStep& step)
+{
+    return openTarget<CKVMRedirectionJsonIo>(step, pelk::CIM_KVMRedirectionSAP::enumerate,
+                                             collectKVMRedirectionSAPs);
+}
+
+int enumerateKVMRedirections(TargetType type)
+{
+    return enumerateRecords(
+        type, [](pelk::IClient& connection) { return pelk::collectKVMRedirectionInfo(&connection); },
+        kvmDispatcherWithModes);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,52 @@
+// The kvmredirection target: show, enable, disable, enablewinrekvm,
+// stopwinrekvm and the start words on the access point the path word
+// selects. With JSON output a start answers with the viewer's details (and
+// starts the viewer unless an agent asked); in text mode the start words run
+// CKVMRedirectionExec.
+#pragma once
+
+#include "cim/core/KVMRedirectionHandle.h"
+#include "commands/TargetJsonIo.h"
+#include "commands/TargetStep.h"
+#include "commands/redirection/KVMViewerLaunch.h"
+#include "core/TargetVocabulary.h"
+
+#include <cstdint>
+#include <string>
+
+namespace vantrel {
+
+class CKVMRedirectionJsonIo : public CTargetJsonIo {
+public:
+    explicit CKVMRedirectionJsonIo(const pelk::KVMRedirectionHandle& handle);
+
+    int executeThis() override;
+    int enable();
+    int disable();
+    int enableWinRE();
+    int stopWinRE();
+    int startKvm(pelk::IClient& connection, const CCmdOption& options, const std::string& word);
+    int startSession(pelk::IClient& connection, std::int32_t instance, bool connectOnly, bool boot, bool winRE,
+                     bool agent, std::string& detail);
+    int launchViewerForKvmKind(const KVMLaunchTarget& target);
+    std::string findKvmSshKeyFile();
+    int launchKvmViewer(const std::string& keyFile, const KVMLaunchTarget& target);
+    int launchKvmConnect(const KVMLaunchTarget& target);
+
+private:
+    int show();
+    bool contextVerbose() const;
+
+    std::int32_t kvmKind_ = 0;
+    KVMRelaySettings relay_;
+    pelk::KVMRedirectionHandle kvmHandle_;
+};
+
+// "KVM Redirection <word> failed".
+std::string kvmCommandFailed(const std::string& word);
+
+// The root's open step of a kvmredirection path word and "enumerate kvmredirection".
+int openKVMRedirectionTarget(const TargetStep& step);
+int enumerateKVMRedirections(TargetType type);
+
+}  // namespace vantrel

@@ -1,0 +1,198 @@
+// Finding, starting and waiting for the KVM viewers.
+#include "commands/redirection/KVMViewerLaunch.h"
+
+#include "core/InstallationPaths.h"
+#include "core/Logger.h"
+#include "platform/Registry.h"
+#include "redirection/ChildProcess.h"
+#include "redirection/CommandLine.h"
+
+#include <filesystem>
+#include <iostream>
+
+namespace vantrel {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kLumikonKeyMissing = 2;
+constexpr int kLumikonKeyRefused = 1;
+constexpr std::size_t kKvmLogTextLimit = 1023;
+
+std::string kvmSinkText(const char* text)
+{
+    std::string copy = text != nullptr ? text : "";
+    if (!copy.empty() && copy.back() == '\n') copy.pop_back();
+    return copy;
+}
+
+class TextKvmLaunchOutput : public KVMLaunchOutput {
+public:
+    explicit TextKvmLaunchOutput(bool verbose) : verbose_(verbose) {}
+    void info(const std::string& text) override { std::cout << text << std::endl; }
+    void error(const std::string& text) override { std::cerr << std::endl << text << std::endl; }
+    void detail(const std::string& text) override
+    {
+        if (verbose_) std::cout << text << std::endl;
+    }
+
+private:
+    bool verbose_;
+};
+
+class JsonKvmLaunchOutput : public KVMLaunchOutput {
+public:
+    explicit JsonKvmLaunchOutput(bool verbose) : verbose_(verbose) {}
+    void info(const std::string& text) override { CLogger::instance().info(text); }
+    void error(const std::string& text) override { CLogger::instance().error(text); }
+    void detail(const std::string& text) override
+    {
+        if (verbose_) CLogger::instance().info(text);
+    }
+
+private:
+    bool verbose_;
+};
+
+std::string readKvmViewerInstallationPath(const std::string& subKey)
+{
+    auto key = platform::RegistryKey::openLocalMachine(subKey);
+    if (!key) return {};
+    std::string buffer(256, '\0');
+    std::size_t size = buffer.size();
+    unsigned status = key->queryValue("InstallationPath", buffer.data(), size);
+    if (status == platform::kErrorMoreData) {
+        buffer.resize(size);
+        status = key->queryValue("InstallationPath", buffer.data(), size);
+    }
+    if (status != platform::kErrorSuccess || size == 0) return {};
+    buffer.resize(size - 1);
+    return buffer;
+}
+
+// The program and its words as one list, shown before the start.
+std::vector<std::string> kvmCommandLine(const std::string& program, std::vector<std::string> words)
+{
+    words.insert(words.begin(), program);
+    return words;
+}
+
+// The process id, or -1 when the program could not be started.
+std::int32_t startKvmProgram(ChildProcess& child, KVMLaunchOutput& output)
+{
+    output.detail("Command: " + joinCommandLine(child.arguments));
+    const std::int32_t pid = launchProcess(child);
+    if (pid != -1) output.detail("waiting for pid " + std::to_string(pid));
+    return pid;
+}
+
+}  // namespace
+
+KVMLaunchOutput& textKvmLaunchOutput(bool verbose)
+{
+    static TextKvmLaunchOutput quiet(false);
+    static TextKvmLaunchOutput loud(true);
+    return verbose ? static_cast<KVMLaunchOutput&>(loud) : quiet;
+}
+
+KVMLaunchOutput& jsonKvmLaunchOutput(bool verbose)
+{
+    static JsonKvmLaunchOutput quiet(false);
+    static JsonKvmLaunchOutput loud(true);
+    return verbose ? static_cast<KVMLaunchOutput&>(loud) : quiet;
+}
+
+void textKvmLogSink(unsigned char level, const char* text)
+{
+    const std::string line = kvmSinkText(text);
+    if (level == 2) {
+        std::cout << line << "\n";
+    } else if (level == 3) {
+        std::cerr << line << std::flush;
+    } else {
+        std::cerr << "Error: " << line << "\n";
+    }
+}
+
+void jsonKvmLogSink(unsigned char level, const char* text)
+{
+    std::string line = kvmSinkText(text);
+    if (line.size() > kKvmLogTextLimit) line.resize(kKvmLogTextLimit);
+    if (level == 2 || level == 3) {
+        CLogger::instance().write("INFO:  " + line);
+    } else {
+        CLogger::instance().error(line);
+    }
+}
+
+std::string kvmViewerPathFromRegistry()
+{
+    std::string folder = readKvmViewerInstallationPath("SOFTWARE\\WOW6432Node\\Norvex\\KVM Viewer");
+    if (folder.empty()) folder = readKvmViewerInstallationPath("SOFTWARE\\Norvex\\KVM Viewer");
+    if (folder.empty()) return {};
+    // The installation path names the folder above "bin", with or without a
+    // final separator: joined as a path either way.
+    return (fs::path(folder) / "bin" / "Lumikon").string();
+}
+
+std::string kvmConnectPath() { return (getExecutableFolder() / "NorvexKVMConnect").string(); }
+
+std::vector<std::string> lumikonArguments(const std::string& keyFile, const std::string& host,
+                                          const KVMRelaySettings& relay, bool jsonOrder)
+{
+    std::vector<std::string> words;
+    if (keyFile.empty()) {
+        words = {"-u", "kvm", "-h", host, "-kcert", "-certauthconfig", getCertAuthConfigPath()};
+    } else if (jsonOrder) {
+        words = {"-h", host, "-u", "kvm", "-i", keyFile};
+    } else {
+        words = {"-i", keyFile, "-u", "kvm", "-h", host};
+    }
+    if (relay.relayed) {
+        words.insert(words.end(), {"-r", relay.server, "-rp", relay.port, "-rc", relay.certFile, "-rk",
+                                   relay.keyFile, "-rca", relay.caFile});
+    }
+    return words;
+}
+
+std::vector<std::string> kvmConnectArguments(const std::string& host, bool jsonForm)
+{
+    if (jsonForm) return {"-h " + host};
+    return {"-h", host};
+}
+
+int runLumikon(const std::string& program, std::vector<std::string> words, KVMLaunchOutput& output)
+{
+    ChildProcess child{kvmCommandLine(program, std::move(words))};
+    const std::int32_t pid = startKvmProgram(child, output);
+    if (pid == -1) return -1;
+    const std::uint32_t code = waitProcess(child);
+    if (code == kLumikonKeyMissing) {
+        output.info("KVM SSHkey not found in the path provided");
+        return -1;
+    }
+    if (code == kLumikonKeyRefused) {
+        output.info("KVM SSHkey Authentification failed. Please check SSHkey");
+        return -1;
+    }
+    // The viewer ends with 0 after a session; any other code, a crash's
+    // included, is a failed session.
+    if (code != 0) {
+        output.detail("process " + std::to_string(pid) + " exited with code " + std::to_string(code));
+        return -1;
+    }
+    return 0;
+}
+
+int runKvmConnect(const std::string& program, std::vector<std::string> words, KVMLaunchOutput& output)
+{
+    ChildProcess child{kvmCommandLine(program, std::move(words))};
+    const std::int32_t pid = startKvmProgram(child, output);
+    if (pid == -1) return -1;
+    const std::uint32_t code = waitProcess(child);
+    output.detail("process " + std::to_string(pid) + " exited with code " + std::to_string(code));
+    return 0;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,62 @@
+// What the text-mode and JSON-mode KVM starts share once the managed system
+// is ready: where the viewer programs are, their exact command lines (the
+// viewer application reads them), starting one and reading its exit code,
+// and the log sinks through which the start sequence reports. The two modes
+// differ only in where their messages go, so the launch takes an output.
+#pragma once
+
+#include "commands/redirection/KVMRedirectionRecord.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vantrel {
+
+// The session's relay options, copied from -r, -rp, -rc, -rk, -rca when -r is given.
+struct KVMRelaySettings {
+    bool relayed = false;
+    std::string server;
+    std::string port;
+    std::string certFile;
+    std::string keyFile;
+    std::string caFile;
+};
+
+// Where a launch's messages go: standard output and error, or the log.
+class KVMLaunchOutput {
+public:
+    virtual ~KVMLaunchOutput() = default;
+    virtual void info(const std::string& text) = 0;
+    virtual void error(const std::string& text) = 0;
+    // "Command: ", "waiting for pid " and exit lines, shown only when verbose.
+    virtual void detail(const std::string& text) = 0;
+};
+
+// Print to the console (text mode) / write to the process log (JSON mode).
+KVMLaunchOutput& textKvmLaunchOutput(bool verbose);
+KVMLaunchOutput& jsonKvmLaunchOutput(bool verbose);
+
+// The sinks of the KVM log streams: text mode prints (progress pieces without
+// a line end), JSON mode writes the process log.
+void textKvmLogSink(unsigned char level, const char* text);
+void jsonKvmLogSink(unsigned char level, const char* text);
+
+// The viewer program of text mode: "bin/Lumikon" below the installation path
+// the registry holds (the 32-bit view first). Empty when neither key holds it.
+std::string kvmViewerPathFromRegistry();
+// The legacy viewer beside vantrel.
+std::string kvmConnectPath();
+
+// The words after the program path. Certificate mode when `keyFile` is empty.
+std::vector<std::string> lumikonArguments(const std::string& keyFile, const std::string& host,
+                                          const KVMRelaySettings& relay, bool jsonOrder);
+std::vector<std::string> kvmConnectArguments(const std::string& host, bool jsonForm);
+
+// Starts the viewer and waits for it. 0 only for exit code 0; 2 and 1 name
+// the key problem; a program that cannot be started gives -1 at once.
+int runLumikon(const std::string& program, std::vector<std::string> words, KVMLaunchOutput& output);
+// The legacy viewer's exit code is reported, never judged.
+int runKvmConnect(const std::string& program, std::vector<std::string> words, KVMLaunchOutput& output);
+
+}  // namespace vantrel

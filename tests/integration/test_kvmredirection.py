@@ -1,0 +1,125 @@
+"""KVM redirection end to end against the simulator: show, enable and disable
+read back from the access point; startoskvm runs the start sequence and hands
+the session to the viewer found through the registry file (a recording
+stand-in that writes its arguments and exits with a chosen code); JSON start
+answers the viewer's details; a refused consent (the simulator's AMF access
+point asks its user) leaves the access point disabled for the next start."""
+import json
+import os
+import tempfile
+import unittest
+
+from dashsim_run import login_json, login_options, simulator
+from test_relay_certs import Installation, write
+
+# Writes its arguments, one a line, and exits with KVM_VIEWER_EXIT.
+STAND_IN = """#!/bin/sh
+printf '%s\\n' "$@" > "$KVM_VIEWER_RECORD"
+exit ${KVM_VIEWER_EXIT:-0}
+"""
+
+
+class KVMRedirectionTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.install = Installation(os.path.join(cls.tmp.name, "install"))
+        cls.viewer = os.path.join(cls.tmp.name, "viewer")
+        os.makedirs(os.path.join(cls.viewer, "bin"))
+        for folder in (os.path.join(cls.viewer, "bin"), cls.viewer):
+            os.chmod(write(os.path.join(folder, "Lumikon"), STAND_IN), 0o755)
+        # No final separator after the installation path: "bin" is joined as a folder.
+        with open(cls.install.registry, "a") as f:
+            f.write("\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvex\\KVM Viewer]\n\"InstallationPath\"=\"%s\"\n" % cls.viewer)
+        cls.key = write(os.path.join(cls.install.root, "certs", "KVMSSHKey"), "stand-in key\n")
+        cls.record = os.path.join(cls.tmp.name, "args")
+        # The installation's run passes the test's environment on to vantrel and the viewer.
+        os.environ.update(KVM_VIEWER_RECORD=cls.record, KVM_VIEWER_EXIT="0", Lumikon_64=cls.viewer)
+        # The AMF access point asks its user, who refuses.
+        cls.context = simulator("--job-polls", "1", "--kvm-consent", "KVMRedirection2=rejected")
+        cls.port = cls.context.__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.context.__exit__(None, None, None)
+        cls.tmp.cleanup()
+
+    def setUp(self):
+        if os.path.exists(self.record):
+            os.remove(self.record)
+
+    def vantrel(self, *args, code=0):
+        os.environ["KVM_VIEWER_EXIT"] = str(code)
+        return self.install.run(*login_options(self.port), *args)
+
+    def json_request(self, target, words):
+        os.environ["KVM_VIEWER_EXIT"] = "0"
+        result = self.install.run_json({**login_json(self.port), "t": target, "Commands": words})
+        return result, json.loads(result.stdout)
+
+    def shown(self, instance=0):
+        result = self.vantrel("-t", "kvmredirection[%d]" % instance, "show")
+        rows = (line.split(": ", 1) for line in result.stdout.splitlines() if ": " in line)
+        return {label.strip(): value for label, value in rows}
+
+    def viewer_arguments(self):
+        with open(self.record) as f:
+            return f.read().splitlines()
+
+    def test_show_enable_and_disable_read_back(self):
+        shown = self.shown()
+        self.assertEqual(shown["KVM Protocol"], "VNC-RFB-DWB")
+        self.assertEqual(shown["Enabled State"], "Disabled")
+        self.assertEqual(shown["Operating Status"], "Consent is not applicable")
+        for word, message, state in (("enable", "KVM SAP Enabled Successfully", "Enabled"),
+                                     ("disable", "KVM SAP disabled successfully", "Disabled")):
+            result = self.vantrel("-t", "kvmredirection[0]", word)
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            self.assertIn(message, result.stdout)
+            if state == "Enabled":
+                self.assertEqual(self.shown()["Enabled State"], state)
+
+        result, answer = self.json_request("kvmredirection[0]", ["show"])
+        self.assertEqual(result.returncode, 0, result.stdout)
+        self.assertEqual((answer["KVMProtocol"], answer["InstanceNumber"], answer["EnabledState"]),
+                         ("VNC-RFB-DWB", 0, "Disabled"))
+        self.assertEqual(answer["SupportedKVMModes"], ["BootToBios", "OnDemandKVM", "WinREKVM"])
+
+    def test_startoskvm_starts_the_viewer_with_the_key_and_the_host(self):
+        result = self.vantrel("-t", "kvmredirection[0]", "startoskvm")
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn("[1/3] Enabling KVM SAP .... done", result.stderr)
+        self.assertIn("[3/3] Ready to launch KVM Viewer ...", result.stdout)
+        self.assertIn("KVM startoskvm command successful", result.stdout)
+        self.assertEqual(self.viewer_arguments(), ["-i", self.key, "-u", "kvm", "-h", "127.0.0.1"])
+
+        # Enabled now: "connect" reaches the access point without the
+        # sequence, and a viewer that crashes is a failed session.
+        crashed = self.vantrel("-t", "kvmredirection[0]", "connect", code=139)
+        self.assertNotEqual(crashed.returncode, 0)
+        self.assertIn("KVM connect command failed", crashed.stdout)
+        self.vantrel("-t", "kvmredirection[0]", "disable")
+
+    def test_json_start_answers_the_viewer_details_and_starts_it(self):
+        result, answer = self.json_request("kvmredirection[0]", ["startoskvm"])
+        self.assertEqual(result.returncode, 0, result.stdout)
+        self.assertEqual(answer, {"Members": [{"ExecutableName": "Lumikon", "HostName": "127.0.0.1", "Port": "22",
+                                               "isSuccessful": "true"}]})
+        self.assertEqual(self.viewer_arguments(), ["-h", "127.0.0.1", "-u", "kvm", "-i", self.key])
+        self.vantrel("-t", "kvmredirection[0]", "disable")
+
+        os.remove(self.record)
+        result, answer = self.json_request("kvmredirection[1]", ["startoskvm"])
+        self.assertEqual(answer["ErrorMessage"], "KVM Redirection startoskvm failed")
+        self.assertFalse(os.path.exists(self.record))
+
+    def test_refused_consent_fails_and_disables_again(self):
+        result = self.vantrel("-t", "kvmredirection[2]", "startoskvm")
+        self.assertNotEqual(result.returncode, 0)
+        self.assertIn("KVM Redirection failed. User consent rejection by user", result.stderr)
+        self.assertFalse(os.path.exists(self.record))
+        self.assertEqual(self.shown(2)["Enabled State"], "Disabled")
+
+
+if __name__ == "__main__":
+    unittest.main()

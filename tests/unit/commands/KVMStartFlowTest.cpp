@@ -1,0 +1,234 @@
+// The text-mode KVM start on the in-memory desktop with the test clock: the
+// start sequence with its consent wait, the viewer found through the registry
+// file (a recording stand-in) and its exit code.
+#include "commands/redirection/KVMRedirectionExec.h"
+
+#include "cim/core/testing/InMemoryClient.h"
+#include "core/CommandContext.h"
+#include "platform/Clock.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+using pelk::testing::FixtureInstance;
+using pelk::testing::InMemoryClient;
+
+// A fake clock that lets the managed system move on while the program waits.
+class KVMFlowClock : public platform::Clock {
+public:
+    TimePoint now() override { return now_; }
+    void sleepFor(Duration duration) override
+    {
+        now_ += duration;
+        slept_ += duration;
+        if (onSleep) onSleep();
+    }
+    Duration slept() const { return slept_; }
+    std::function<void()> onSleep;
+
+private:
+    TimePoint now_{};
+    Duration slept_{};
+};
+
+std::string kvmFlowRead(const fs::path& file)
+{
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+const Json::Value& kvmFlowDesktop()
+{
+    static const Json::Value root = [] {
+        std::ifstream file(std::string(VANTREL_SOURCE_DIR) + "/tools/dashsim/fixtures/desktop.json");
+        Json::Value parsed;
+        file >> parsed;
+        return parsed;
+    }();
+    return root;
+}
+
+pelk::CCIMPropertyValue kvmFlowAnswer(std::uint32_t value)
+{
+    pelk::CMPIData data;
+    data.type = pelk::CMPI_uint32;
+    data.state = pelk::CMPI_goodValue;
+    data.value.uint32 = value;
+    return pelk::CCIMPropertyValue(data, false);
+}
+
+class KVMStartFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = fs::path(::testing::TempDir()) / ("kvmflow-" + std::to_string(::getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_ / "viewer" / "bin");
+        const fs::path standIn = folder_ / "viewer" / "bin" / "Lumikon";
+        std::ofstream(standIn) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > " << (folder_ / "args").string()
+                               << "\nexit ${KVM_FLOW_EXIT:-0}\n";
+        fs::permissions(standIn, fs::perms::owner_all);
+        // The installation path without a final separator: "bin" is joined as a folder.
+        std::ofstream(folder_ / "registry.reg") << "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvex\\KVM Viewer]\n"
+                                                << "\"InstallationPath\"=\"" << (folder_ / "viewer").string()
+                                                << "\"\n";
+        ::setenv("VANTREL_REGISTRY_FILE", (folder_ / "registry.reg").c_str(), 1);
+        platform::setClockForTesting(&clock_);
+    }
+    void TearDown() override
+    {
+        platform::setClockForTesting(nullptr);
+        ::unsetenv("VANTREL_REGISTRY_FILE");
+        ::unsetenv("KVM_FLOW_EXIT");
+        CommandContext::instance().reset();
+    }
+
+    // Runs `word` on kvmredirection[instance] of the desktop, one desktop per
+    // test, each run from disabled access points. The access point answers
+    // an enable with the consent states in turn, one per wait.
+    int start(const std::string& word, int instance = 0)
+    {
+        CCmdOption options;
+        options.certStoreAuth = true;
+        options.targets = {targetWord_.empty() ? "kvmredirection[" + std::to_string(instance) + "]" : targetWord_};
+        CommandContext& context = CommandContext::instance();
+        context.initialize(options, {word});
+        context.targetIndex = 1;
+        if (!context.connection) context.connection = makeDesktop();
+        for (FixtureInstance* sap : client_->repository().instancesOf("root/cimv2", "CIM_KVMRedirectionSAP")) {
+            sap->row["EnabledState"] = 3;
+        }
+        CKVMRedirectionExec exec(pelk::takeKVMRedirectionSAP(pelk::CIM_KVMRedirectionSAP::enumerate(client_)));
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        const int result = exec.run();
+        out_ = ::testing::internal::GetCapturedStdout();
+        err_ = ::testing::internal::GetCapturedStderr();
+        return result;
+    }
+
+    std::unique_ptr<InMemoryClient> makeDesktop()
+    {
+        auto client = std::make_unique<InMemoryClient>(pelk::testing::FixtureRepository::fromJson(kvmFlowDesktop()));
+        client->onMethod("CIM_KVMRedirectionSAP", "RequestStateChange",
+                         [this](FixtureInstance& sap, const pelk::CCIMArgument& in, pelk::CCIMArgument*) {
+                             const std::uint16_t state = in.native()->getArg("RequestedState", nullptr).value.uint16;
+                             sap.row["EnabledState"] = state;
+                             if (state == 2 && !consent_.empty()) sap.row["OperatingStatus"] = consent_.front();
+                             sap_ = &sap;
+                             return kvmFlowAnswer(0);
+                         });
+        clock_.onSleep = [this] {
+            if (sap_ != nullptr && consent_.size() > 1) {
+                consent_.pop_front();
+                sap_->row["OperatingStatus"] = consent_.front();
+            }
+        };
+        client_ = client.get();
+        return client;
+    }
+
+    std::int64_t enabledState() const { return sap_ != nullptr ? sap_->row["EnabledState"].asInt64() : -1; }
+
+    fs::path folder_;
+    KVMFlowClock clock_;
+    InMemoryClient* client_ = nullptr;
+    FixtureInstance* sap_ = nullptr;
+    std::deque<std::uint16_t> consent_{32773};
+    std::string targetWord_;
+    std::string out_;
+    std::string err_;
+};
+
+TEST_F(KVMStartFlowTest, StartOsKvmEnablesWaitsAndRunsTheViewerFoundThroughTheRegistry)
+{
+    ASSERT_EQ(start("startoskvm"), 0) << out_ << err_;
+    SCOPED_TRACE(out_ + err_);
+    EXPECT_NE(err_.find("[1/3] Enabling KVM SAP .... done"), std::string::npos);
+    EXPECT_NE(err_.find("[2/3] Initializing OS KVM .done"), std::string::npos);
+    EXPECT_NE(out_.find("[3/3] Ready to launch KVM Viewer ...\n"), std::string::npos);
+    EXPECT_EQ(out_.substr(out_.size() - 33), "KVM startoskvm command successful");
+    EXPECT_EQ(clock_.slept(), platform::Clock::Duration::zero()) << "enabled at the first poll";
+    const std::string args = kvmFlowRead(folder_ / "args");
+    EXPECT_EQ(args.substr(0, args.find("-certauthconfig")), "-u\nkvm\n-h\n127.0.0.1\n-kcert\n");
+    EXPECT_NE(args.find("config/CertAuthConfig.json\n"), std::string::npos) << args;
+}
+
+TEST_F(KVMStartFlowTest, OnlyExitCodeZeroOfTheViewerIsSuccess)
+{
+    struct KVMExitCase {
+        const char* code;
+        int result;
+        const char* line;
+    };
+    for (const KVMExitCase& row : {KVMExitCase{"0", 0, ""},
+                                   KVMExitCase{"2", -1, "KVM SSHkey not found in the path provided\n"},
+                                   KVMExitCase{"1", -1, "KVM SSHkey Authentification failed. Please check SSHkey\n"},
+                                   KVMExitCase{"3", -1, ""}, KVMExitCase{"139", -1, ""}}) {
+        SCOPED_TRACE(row.code);
+        ::setenv("KVM_FLOW_EXIT", row.code, 1);
+        EXPECT_EQ(start("startoskvm"), row.result) << err_;
+        EXPECT_NE(out_.find(row.line), std::string::npos) << out_;
+        EXPECT_NE(out_.find(row.result == 0 ? "command successful" : "command failed"), std::string::npos);
+    }
+}
+
+TEST_F(KVMStartFlowTest, ConsentIsWaitedForWithinALimitAndAFailedStartDisablesAgain)
+{
+    struct KVMConsentCase {
+        std::deque<std::uint16_t> states;
+        int result;
+        const char* message;
+        std::int64_t finalState;
+        std::chrono::seconds slept;
+    };
+    const std::deque<std::uint16_t> forever(400, 32769);
+    for (const KVMConsentCase& row :
+         {KVMConsentCase{{32769, 32769, 32772}, 0, "", 2, std::chrono::seconds(4)},
+          KVMConsentCase{{32769, 32770}, -1, "KVM Redirection failed. User consent rejection by user\n", 3,
+                         std::chrono::seconds(2)},
+          KVMConsentCase{{32771}, -1, "KVM Redirection failed. User consent not provided by user\n", 3,
+                         std::chrono::seconds(0)},
+          KVMConsentCase{forever, -1, "Error: KVM Redirection timed out\n", 3, std::chrono::seconds(300)}}) {
+        SCOPED_TRACE(row.message);
+        consent_ = row.states;
+        const auto before = clock_.slept();
+        EXPECT_EQ(start("startoskvm"), row.result) << err_;
+        EXPECT_NE(err_.find(row.message), std::string::npos) << err_;
+        EXPECT_EQ(enabledState(), row.finalState) << "the next start must not be refused";
+        EXPECT_EQ(clock_.slept() - before, row.slept);
+    }
+}
+
+TEST_F(KVMStartFlowTest, RefusedStartsRunNothing)
+{
+    struct KVMRefusalCase {
+        const char* word;
+        int instance;
+        std::string target;
+        const char* message;
+    };
+    for (const KVMRefusalCase& row :
+         {KVMRefusalCase{"startoskvm", 1, "", "KVM Redirection is not supported for this configuration\n"},
+          KVMRefusalCase{"startkvm", 0, "kvmredirection", "Error: Invalid instance number"},
+          KVMRefusalCase{"start", 0, "", "Error: Invalid command 'start'\n"}}) {
+        SCOPED_TRACE(row.message);
+        targetWord_ = row.target;
+        EXPECT_EQ(start(row.word, row.instance), -1);
+        EXPECT_NE(err_.find(row.message), std::string::npos) << err_;
+        EXPECT_EQ(client_->countOf("RequestStateChange"), 0U);
+        EXPECT_FALSE(fs::exists(folder_ / "args"));
+    }
+}
+
+}  // namespace
+}  // namespace vantrel
