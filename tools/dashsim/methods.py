@@ -243,8 +243,10 @@ def request_state_change(system, inst, args, outputs):
         return 4097
     inst.set("RequestedState", state)
 
-    # An enabled text console waits for its terminal: Enabled but Offline.
-    waiting = state == 2 and system.repo.isa(inst.cls, "CIM_TextRedirectionSAP")
+    # An enabled text console waits for its terminal, an enabled USB
+    # redirection access point for the console's device: Enabled but Offline.
+    waiting = state == 2 and (system.repo.isa(inst.cls, "CIM_TextRedirectionSAP") or
+                              system.repo.isa(inst.cls, "CIM_USBRedirectionSAP"))
 
     def effect():
         inst.set("EnabledState", 6 if waiting else 2 if state in (10, 11) else state)
