@@ -227,10 +227,10 @@ void ImageFileServer::serveConnection(int fd)
 {
     const std::optional<std::string> head = readHead(fd);
     if (head) {
-        std::istringstream first(head->substr(0, head->find("\r\n")));
+        std::istringstream requestLine(head->substr(0, head->find("\r\n")));
         std::string method;
         std::string target;
-        first >> method >> target;
+        requestLine >> method >> target;
         bool rangePresent = false;
         const std::optional<ByteRange> range = parseRange(*head, size_, rangePresent);
         if (method != "GET" && method != "HEAD") {

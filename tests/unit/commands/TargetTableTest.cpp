@@ -45,7 +45,8 @@ TEST(TargetTable, OnlyTheBuiltTargetsHaveStepsInTheCommandTree) {
                                               "opaquemanagementdata",
                                               "indicationfilter", "filtercollection", "alertdestination",
                                               "indicationsubscription",
-                                              "vesk", "diskinfo", "powerscheduler"};
+                                              "vesk", "diskinfo", "powerscheduler",
+                                              "usbredirection", "mediaredirection"};
     for (const TargetRow& row : targetTable()) {
         SCOPED_TRACE(std::string(row.vocabulary.word));
         const bool isBuilt = built.count(row.vocabulary.word) != 0;
