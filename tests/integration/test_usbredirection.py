@@ -118,6 +118,22 @@ class USBRedirectionTest(unittest.TestCase):
         self.assertEqual(wrong.returncode, 255)
         self.assertIn("Invalid command 'Enable'", wrong.stdout + wrong.stderr)
 
+    def test_interactive_connect_writes_a_url_and_disconnect_finds_none_enabled(self):
+        url = "http://images.example/os/disk.ISO"
+        connect = self.peers.run_vantrel([*self.options(), "usbredirection", "connect"], stdin="0\nn\n%s\n" % url)
+        self.assertEqual(connect.returncode, 0, connect.stdout + connect.stderr)
+        for text in ("USB Redirection Instance 0", "Choose valid instance number from the above list : ",
+                     "Using Integrated Web Server(Y/N) : ",
+                     "USB Redirection Configuration has been successfully completed"):
+            self.assertIn(text, connect.stdout)
+        shown = usb_show(self.peers, self.port)
+        self.assertEqual(shown["Access URI"], url)
+        # Enabled but Offline is not Enabled: nothing to disconnect.
+        none = self.peers.run_vantrel([*self.options(), "usbredirection", "disconnect"], stdin="0\n")
+        self.assertIn("No USB Redirection Service is currently enabled", none.stdout)
+        self.peers.run_vantrel([*self.options(), "-t", "usbredirection[0]", "disable"])
+        self.assertEqual(usb_show(self.peers, self.port)["Enabled State"], "Disabled")
+
     def test_json_requests_that_fail_are_failures(self):
         for words, message in ((["usbredirection", "disconnect", "0"],
                                 "No USB Redirection Service is currently enabled."),
