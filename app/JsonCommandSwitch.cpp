@@ -54,10 +54,10 @@ int route(const CommandRegistry& registry, const Words& words) {
         word == "powerscheduler") {
         showActivationMessage = false;
     }
-    // A text redirection request that failed is a failure for the agent too.
-    if (word == "textredirection") return registry.run(word, CommandMode::json);
+    // A redirection request that failed is a failure for the agent too.
+    if (word == "textredirection" || word == "usbredirection") return registry.run(word, CommandMode::json);
     // These answer through their own records; the switch's result stays 0.
-    if (word == "usbredirection" || word == "softwareupdate") {
+    if (word == "softwareupdate") {
         registry.run(word, CommandMode::json);
         return 0;
     }

@@ -6,6 +6,7 @@
 #include "commands/profiles/SoftwareUpdate.h"
 #include "commands/raw/RawCommand.h"
 #include "commands/redirection/TextRedirectionCommands.h"
+#include "commands/redirection/USBRedirectionCommands.h"
 #include "commands/indications/IndicationCommand.h"
 #include "commands/indications/IndicationJsonCommand.h"
 #include "commands/system/AccountMenu.h"
@@ -30,6 +31,9 @@ void registerCommands(CommandRegistry& registry)
     registry.add({"textredirection connect", CommandMode::text, connectTextRedirection});
     registry.add({"textredirection disconnect", CommandMode::text, disableTextRedirectionInteractive});
     registry.add({"textredirection", CommandMode::json, jsonTextRedirectionCommand});
+    registry.add({"usbredirection connect", CommandMode::text, connectUSBRedirection});
+    registry.add({"usbredirection disconnect", CommandMode::text, disableUSBRedirectionInteractive});
+    registry.add({"usbredirection", CommandMode::json, jsonUsbRedirectionCommand});
     // The maker's power scheduler and provisioning service.
     registry.add({"powerscheduler", CommandMode::text, doPowerscheduler});
     registry.add({"powerscheduler", CommandMode::json, doPowerscheduler});

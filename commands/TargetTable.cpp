@@ -35,6 +35,9 @@
 #include "commands/profiles/SoftwareTarget.h"
 #include "commands/redirection/KVMRedirectionJsonIo.h"
 #include "commands/redirection/TextRedirectionJsonIo.h"
+// USB and media redirection targets.
+#include "commands/redirection/MediaRedirectionJsonIo.h"
+#include "commands/redirection/USBRedirectionJsonIo.h"
 #include "commands/system/ComputerSystemTarget.h"
 #include "commands/system/InstanceListings.h"
 #include "commands/system/LogEntryTarget.h"
@@ -118,7 +121,7 @@ constexpr std::array<TargetRow, kTargetTypeCount> kTargetRows{{
      "Indicator LED management", printIndicatorLEDHelp, openIndicatorLEDTarget, enumerateIndicatorLEDs},
     {18, {"mediaredirection", "MediaRedirection",
          {"/DASH/v1/MediaRedirectionCollection", "#MediaRedirectionCollection.v1_0_0.MediaRedirectionCollection", "MediaRedirectionCollection", "Media Redirection Collection"}},
-     "Media redirection", printMediaRedirectionHelp, kNotBuiltIn, kNotBuiltIn},
+     "Media redirection", printMediaRedirectionHelp, openMediaRedirectionTarget, enumerateMediaRedirections},
     {19, {"platformwatchdog", "PlatformWatchdog",
          {"/DASH/v1/PlatformWatchdogCollection", "#PlatformWatchdogCollection.v1_0_0.PlatformWatchdogCollection", "PlatformWatchdogCollection", "Platform Watchdog Collection"}},
      "Platform watchdog", printPlatformWatchdogHelp, openPlatformWatchdogTarget, enumeratePlatformWatchdogs},
@@ -133,7 +136,7 @@ constexpr std::array<TargetRow, kTargetTypeCount> kTargetRows{{
      "Text redirection", printTextRedirectionHelp, openTextRedirectionTarget, enumerateTextRedirections},
     {23, {"usbredirection", "USBRedirection",
          {"/DASH/v1/USBRedirectionCollection", "#USBRedirectionCollection.v1_0_0.USBRedirectionCollection", "USBRedirectionCollection", "USB Redirection Collection"}},
-     "USB redirection", printUSBRedirectionHelp, kNotBuiltIn, kNotBuiltIn},
+     "USB redirection", printUSBRedirectionHelp, openUSBRedirectionTarget, enumerateUSBRedirections},
     {24, {"opaquemanagementdata", "OpaqueManagementData",
          {"/DASH/v1/OpaqueManagementDataCollection", "#OpaqueManagementDataCollection.v1_0_0.OpaqueManagementDataCollection", "OpaqueManagementDataCollection", "OpaqueManagementData Collection"}},
      "Opaque management data", printOpaqueManagementDataHelp, openOpaqueManagementDataTarget, enumerateOpaqueManagementData},

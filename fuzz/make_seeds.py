@@ -297,6 +297,18 @@ def event_requests():
             "chunked": b"\x01POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n<a/>\n\r\n0\r\n\r\n"}
 
 
+def usb_requests():
+    def request(cdb, length):
+        return bytes(cdb).ljust(16, b"\0") + length.to_bytes(4, "little")
+    session = (request([0x00], 0) + request([0x12, 0, 0, 0, 36], 36) + request([0x25], 8) +
+               request([0x28, 0, 0, 0, 0, 0, 0, 0, 8], 4096) + request([0x2A, 0, 0, 0, 0, 0, 0, 0, 1], 512) +
+               request([0x04], 0))
+    return {"session-in-7s": bytes([6]) + session,
+            "oversized": bytes([19]) + request([0x28, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF], 0xFFFFFFFF),
+            "past-end": bytes([0]) + request([0x88] + [0xFF] * 9 + [0, 0, 0, 1], 512),
+            "split": bytes([40]) + request([0x9E, 0x10], 32)[:13]}
+
+
 TARGETS = {
     "fuzz_wsman_reply": wsman_replies,
     "fuzz_http_response": http_replies,
@@ -315,6 +327,7 @@ TARGETS = {
     "fuzz_rfb_messages": rfb_sessions,
     "fuzz_rfb_rectangles": rfb_rectangles,
     "fuzz_event_request": event_requests,
+    "fuzz_usb_request": usb_requests,
 }
 
 

@@ -122,6 +122,10 @@ void CSSHConnection::startConnect(pelk::net::Endpoints endpoints)
                 self->errorLog() << "async_connect: " << codeText(error) << std::endl;
                 co_return;
             }
+            // A request-and-answer channel (USB redirection, RFB): the tail of
+            // an answer must not wait for the peer's delayed acknowledgement.
+            boost::system::error_code ignored;
+            self->socket_.socket().set_option(boost::asio::ip::tcp::no_delay(true), ignored);
             if (!self->conf_->proxyUrl.empty() && !self->options_->viewer) {
                 const auto result =
                     co_await pelk::net::socks5Connect(self->socket_, self->conf_->host, self->conf_->port, std::nullopt);

@@ -75,7 +75,6 @@ class TextModeTest(WithSimulator):
     def test_commands_without_a_handler_fail_with_the_catalog_message(self):
         cases = [
             ["-h", "127.0.0.1", "capabilities"],
-            ["-h", "127.0.0.1", "usbredirection", "disconnect"],
         ]
         for args in cases:
             with self.subTest(args=" ".join(args)):

@@ -244,8 +244,10 @@ def request_state_change(system, inst, args, outputs):
         return 4097
     inst.set("RequestedState", state)
 
-    # An enabled text console waits for its terminal: Enabled but Offline.
-    waiting = state == 2 and system.repo.isa(inst.cls, "CIM_TextRedirectionSAP")
+    # An enabled text console waits for its terminal, an enabled USB
+    # redirection access point for the console's device: Enabled but Offline.
+    waiting = state == 2 and (system.repo.isa(inst.cls, "CIM_TextRedirectionSAP") or
+                              system.repo.isa(inst.cls, "CIM_USBRedirectionSAP"))
 
     def effect():
         recovery = kvm.recovery_state(system, inst, state)

@@ -232,9 +232,9 @@ TEST_F(RoutingFixture, WordsWithoutARowAreNotSupported) {
         {{"parsealert", "<alert/>"}, {}, false, true, -1, json, ""},
         {{"indication"}, {}, false, true, -1, json, ""},
         {{"show"}, {"fan[0]"}, false, true, -1, json, ""},
-        // A failed text redirection request is a failure for the agent too.
+        // A failed text or USB redirection request is a failure for the agent too.
         {{"textredirection"}, {}, false, true, -1, json, ""},
-        {{"usbredirection"}, {}, false, true, 0, json, ""},
+        {{"usbredirection"}, {}, false, true, -1, json, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.words.front() + (c.jsonMode ? " (JSON mode)" : ""));

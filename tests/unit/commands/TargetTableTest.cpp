@@ -46,7 +46,7 @@ TEST(TargetTable, OnlyTheBuiltTargetsHaveStepsInTheCommandTree) {
                                               "indicationfilter", "filtercollection", "alertdestination",
                                               "indicationsubscription",
                                               "vesk", "diskinfo", "powerscheduler",
-                                              "kvmredirection"};
+                                              "kvmredirection", "usbredirection", "mediaredirection"};
     for (const TargetRow& row : targetTable()) {
         SCOPED_TRACE(std::string(row.vocabulary.word));
         const bool isBuilt = built.count(row.vocabulary.word) != 0;

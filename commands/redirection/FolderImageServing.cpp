@@ -1,0 +1,104 @@
+// Folder redirection's image serving.
+#include "commands/redirection/FolderImageServing.h"
+
+#include "core/CommandContext.h"
+#include "core/InstallationPaths.h"
+#include "net/LocalAddress.h"
+
+#include <json/json.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+namespace vantrel {
+
+bool readHttpPort(std::string& port)
+{
+    const std::filesystem::path path = getFileServerConfigPath();
+    std::ifstream in(path);
+    if (!in) {
+        std::cerr << "Couldn't open " << path << ".\n";
+        return false;
+    }
+    Json::CharReaderBuilder builder;
+    Json::Value root;
+    std::string errors;
+    if (!Json::parseFromStream(builder, in, &root, &errors)) {
+        std::cerr << "Couldn't parse " << path << ": " << errors << "\n";
+        return false;
+    }
+    if (!root.isObject() || !root.isMember("http_port")) {
+        std::cerr << "missing 'http_port'" << std::endl;
+        return false;
+    }
+    const Json::Value& value = root["http_port"];
+    if (!value.isNumeric()) {
+        std::cerr << "'http_port' expected number" << std::endl;
+        return false;
+    }
+    port = value.asString();
+    return true;
+}
+
+std::string folderImageUrl(const std::string& address, std::uint16_t port, const std::string& imagePath)
+{
+    const std::string host = address.find(':') != std::string::npos ? "[" + address + "]" : address;
+    std::string path = imagePath;
+    // An absolute path is the URL's path already; a drive path gets its slash.
+    if (path.empty() || path.front() != '/') {
+        path.insert(path.begin(), '/');
+    }
+    return "http://" + host + ":" + std::to_string(port) + pelk::net::percentEncodePath(path);
+}
+
+FolderImageServing::FolderImageServing(pelk::IClient& connection) : connection_(connection) {}
+
+pelk::FolderImageServer FolderImageServing::server()
+{
+    return [this](const std::string& imagePath, const std::string& port) { return start(imagePath, port); };
+}
+
+std::optional<std::string> FolderImageServing::start(const std::string& imagePath, const std::string& port)
+{
+    const std::optional<std::string> address = pelk::net::localAddressTowards(connection_.getHostName(), std::to_string(connection_.getPort()));
+    if (!address) {
+        std::cerr << "Error: No local address reaches " << connection_.getHostName() << "\n";
+        return std::nullopt;
+    }
+    unsigned long number = 0;
+    try {
+        number = std::stoul(port);
+    } catch (const std::exception&) {
+        number = 65536;
+    }
+    if (number > 65535) {
+        std::cerr << "Error: Invalid web server port " << port << "\n";
+        return std::nullopt;
+    }
+    // The path in the URL is the one the server answers to, byte for byte.
+    const std::string url = folderImageUrl(*address, 0, imagePath);
+    const std::string urlPath = url.substr(url.find('/', std::string("http://").size()));
+    std::string error;
+    server_ = pelk::net::ImageFileServer::start(*address, static_cast<std::uint16_t>(number), imagePath, urlPath,
+                                                error);
+    if (!server_) {
+        std::cerr << "Error: Could not serve " << imagePath << ": " << error << "\n";
+        return std::nullopt;
+    }
+    url_ = folderImageUrl(*address, server_->port(), imagePath);
+    return url_;
+}
+
+void FolderImageServing::serveUntilInputEnds()
+{
+    if (!server_) {
+        return;
+    }
+    std::cout << "Serving " << url_ << " until the input ends (press Enter to stop)." << std::endl;
+    std::string line;
+    std::getline(std::cin, line);
+    server_.reset();
+}
+
+}  // namespace vantrel

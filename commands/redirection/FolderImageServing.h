@@ -1,0 +1,38 @@
+// Serving a local image for folder redirection: the HTTP port from the file
+// server's configuration, and our own image server, bound to the local
+// address that reaches the managed system and kept for as long as the
+// command runs (until its input ends).
+#pragma once
+
+#include "cim/services/FolderRedirection.h"
+#include "net/ImageFileServer.h"
+
+#include <memory>
+#include <string>
+
+namespace vantrel {
+
+// "http_port" of the file server's configuration as text; false after its message.
+bool readHttpPort(std::string& port);
+
+class FolderImageServing {
+public:
+    explicit FolderImageServing(pelk::IClient& connection);
+
+    // Starts the image server when folder redirection asks for it.
+    pelk::FolderImageServer server();
+    // With an image being served: waits until a line or the end of the input arrives.
+    void serveUntilInputEnds();
+
+private:
+    std::optional<std::string> start(const std::string& imagePath, const std::string& port);
+
+    pelk::IClient& connection_;
+    std::unique_ptr<pelk::net::ImageFileServer> server_;
+    std::string url_;
+};
+
+// "http://address:port/" and the percent-encoded image path.
+std::string folderImageUrl(const std::string& address, std::uint16_t port, const std::string& imagePath);
+
+}  // namespace vantrel

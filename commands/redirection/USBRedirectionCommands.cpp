@@ -1,0 +1,246 @@
+// The usbredirection command word.
+#include "commands/redirection/USBRedirectionCommands.h"
+
+#include "cim/services/FolderRedirection.h"
+#include "commands/FailureReport.h"
+#include "commands/TargetPathRun.h"
+#include "commands/redirection/USBRedirectionExec.h"
+#include "commands/redirection/USBRedirectionRecord.h"
+#include "core/CommandContext.h"
+#include "core/OutputResult.h"
+#include "core/TargetVocabulary.h"
+#include "wsman/PelkError.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <stdexcept>
+#include <vector>
+
+namespace vantrel {
+
+namespace {
+
+struct ListedUSBAccessPoint {
+    pelk::USBRedirectionSAPHolderPtr holder;
+    pelk::USBRedirectionSAPRecord snapshot;
+};
+
+std::vector<ListedUSBAccessPoint> listUSBAccessPoints(pelk::IClient& connection)
+{
+    std::vector<ListedUSBAccessPoint> listed;
+    for (auto cursor = pelk::CIM_USBRedirectionSAP::enumerate(&connection); !cursor.isEnd(); cursor.next()) {
+        ListedUSBAccessPoint point{pelk::makeUSBRedirectionSAPHolder(pelk::getUSBRedirectionSAP(cursor)), {}};
+        point.snapshot = pelk::snapshotUSBRedirectionSAP(*point.holder);
+        listed.push_back(std::move(point));
+    }
+    return listed;
+}
+
+void printUSBAccessPoint(const ListedUSBAccessPoint& point, std::int32_t number, bool verbose)
+{
+    USBRedirection_Dispatcher record;
+    makeUSBRedirectionDispatcher(record, point.snapshot, number, "N/A");
+    record.print(verbose);
+}
+
+// The image path and whether our server is to serve it; empty when nothing was read.
+std::string promptImagePath(bool& integrated)
+{
+    std::cout << "\n\nUsing Integrated Web Server(Y/N) : " << std::flush;
+    char answer = 'n';
+    if (!(std::cin >> answer)) {
+        answer = 'n';
+    }
+    integrated = answer == 'Y' || answer == 'y';
+    if (integrated) {
+        std::cout << "\nSDK USBRedirection supports HTTP/HTTPS as transport protocol\n"
+                  << "\nProvide the File Path in the format [{drive}:{folder-path}/{image}.iso]\n"
+                  << " \nExample -- C:/images/fedora8.iso \n"
+                  << " \nFile Path: " << std::flush;
+    } else {
+        std::cout << "\nProvide the File Path [http://{ip-address}[:{port}]/{path-to-image}/{image}.iso]  :"
+                  << std::flush;
+    }
+    std::string path;
+    if (!(std::cin >> path)) {
+        path.clear();
+    }
+    return path;
+}
+
+bool isImageLocation(const std::string& path)
+{
+    if (path.find("://") != std::string::npos) {
+        return true;
+    }
+    std::string extension = std::filesystem::path(path).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".iso" || extension == ".img";
+}
+
+// Runs `words` on usbredirection[<instance>] as a JSON command of its own; its result.
+int runNestedUSBRedirection(CCmdOption options, const std::string& instance, const std::vector<std::string>& words)
+{
+    options.targetPath = "usbredirection[" + instance + "]";
+    options.targets = splitTargetPath(options.targetPath);
+    CommandContext& context = CommandContext::current();
+    context.initialize(options, words);
+    context.targetIndex = 0;
+    return runReportingFailures(FailureScope::jsonCommand, executeTargetPath);
+}
+
+bool showUSBServiceState(const std::vector<std::int32_t>& enabled, const std::string& instance)
+{
+    if (enabled.empty()) {
+        reportError(-1, "No USB Redirection Service is currently enabled.");
+        return false;
+    }
+    try {
+        if (std::find(enabled.begin(), enabled.end(), std::stoi(instance)) != enabled.end()) {
+            return true;
+        }
+    } catch (const std::exception&) {
+        // Reported below like any other instance that is not enabled.
+    }
+    reportError(-1, "Invalid USB Redirection instance " + instance);
+    return false;
+}
+
+int jsonUsbRedirectionDisconnect(const CCmdOption& options, const std::string& instance)
+{
+    std::vector<std::int32_t> enabled;
+    try {
+        std::int32_t position = 0;
+        for (const ListedUSBAccessPoint& point : listUSBAccessPoints(CommandContext::current().getConnection())) {
+            if (point.snapshot.EnabledState == 2) {
+                enabled.push_back(position);
+            }
+            ++position;
+        }
+    } catch (const pelk::ECIMError& error) {
+        reportResult(-1, "USB Redirection(s) not found", error.what());
+        return -1;
+    } catch (const std::exception& error) {
+        reportResult(-1, "USB Redirection Failed...", error.what());
+        return -1;
+    }
+    if (!showUSBServiceState(enabled, instance)) {
+        return -1;
+    }
+    return runNestedUSBRedirection(options, instance, {"disable"});
+}
+
+}  // namespace
+
+std::int32_t readInstanceNumber(std::int64_t count)
+{
+    std::string word;
+    if (!(std::cin >> word) ||
+        !std::all_of(word.begin(), word.end(), [](unsigned char c) { return std::isdigit(c) != 0; })) {
+        return -1;
+    }
+    errno = 0;
+    char* end = nullptr;
+    const long long value = std::strtoll(word.c_str(), &end, 10);
+    if (errno == ERANGE || end == nullptr || *end != '\0' || value < 0 || value >= count) {
+        return -1;
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+int connectUSBRedirection()
+{
+    CommandContext& context = CommandContext::current();
+    pelk::IClient& connection = context.getConnection();
+    const bool verbose = context.getOptions().verbose;
+    std::vector<ListedUSBAccessPoint> listed = listUSBAccessPoints(connection);
+    for (std::size_t n = 0; n < listed.size(); ++n) {
+        printUSBAccessPoint(listed[n], static_cast<std::int32_t>(n), verbose);
+    }
+    context.instanceCount = static_cast<std::int64_t>(listed.size());
+    if (listed.empty()) {
+        std::cout << "No USB Redirection instances found.\n";
+        return 0;
+    }
+    std::cout << "\n\n\nChoose valid instance number from the above list : " << std::flush;
+    const std::int32_t choice = readInstanceNumber(static_cast<std::int64_t>(listed.size()));
+    if (choice == -1) {
+        std::cout << "\nInvalid USB Redirection instance number selected by user\n";
+        return -1;
+    }
+    bool integrated = false;
+    const std::string path = promptImagePath(integrated);
+    if (path.empty()) {
+        std::cerr << "\nError: Invalid file path.\n";
+        return -1;
+    }
+    std::cout << "\nPlease Wait....\n";
+    if (!isImageLocation(path)) {
+        std::cerr << "Error: Only .iso and .img files are supported for USB redirection\n";
+        return -1;
+    }
+    CUSBRedirectionExec exec(*listed[static_cast<std::size_t>(choice)].holder, choice);
+    return exec.configureVmr(path, integrated ? "true" : "false");
+}
+
+int disableUSBRedirectionInteractive()
+{
+    CommandContext& context = CommandContext::current();
+    pelk::IClient& connection = context.getConnection();
+    const bool verbose = context.getOptions().verbose;
+    std::vector<ListedUSBAccessPoint> all = listUSBAccessPoints(connection);
+    std::vector<const ListedUSBAccessPoint*> enabled;
+    for (const ListedUSBAccessPoint& point : all) {
+        if (point.snapshot.EnabledState == 2) {
+            printUSBAccessPoint(point, static_cast<std::int32_t>(enabled.size()), verbose);
+            enabled.push_back(&point);
+        }
+    }
+    context.instanceCount = static_cast<std::int64_t>(all.size());
+    if (enabled.empty()) {
+        std::cout << "No USB Redirection Service is currently enabled\n";
+        return 0;
+    }
+    std::cout << "\n\nChoose valid instance number from the above list : " << std::flush;
+    const std::int32_t choice = readInstanceNumber(static_cast<std::int64_t>(enabled.size()));
+    if (choice == -1) {
+        std::cerr << "\nError: Invalid instance number\n";
+        return -1;
+    }
+    CUSBRedirectionExec exec(*enabled[static_cast<std::size_t>(choice)]->holder, choice);
+    return exec.reportDisabled();
+}
+
+int jsonUsbRedirectionCommand()
+{
+    CommandContext& context = CommandContext::current();
+    if (!context.initialized) {
+        throw std::runtime_error("CommandContext is not initialized. Call initialize() first.");
+    }
+    const std::vector<std::string> words = context.words;
+    const CCmdOption options = context.getOptions();
+    if (words.size() < 3) {
+        reportError(-1, "Invalid arguments");
+        return -1;
+    }
+    if (words[1] == "connect") {
+        if (words.size() < 5) {
+            reportError(-1, "Invalid arguments");
+            return -1;
+        }
+        const std::string flag = words[3] == "y" || words[3] == "Y" ? "true" : "false";
+        return runNestedUSBRedirection(options, words[2], {"startvmr", words[4], flag});
+    }
+    if (words[1] == "disconnect") {
+        return jsonUsbRedirectionDisconnect(options, words[2]);
+    }
+    reportError(-1, "Invalid arguments");
+    return -1;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,423 @@
+// The USB redirection session of the usbredirection target.
+#include "commands/redirection/USBRedirectionExec.h"
+
+#include "cim/services/FolderRedirection.h"
+#include "cim/services/USBRedirectionWaits.h"
+#include "commands/redirection/FolderImageServing.h"
+#include "commands/redirection/TextRedirectionSteps.h"
+#include "core/CommandContext.h"
+#include "core/InstallationPaths.h"
+#include "core/OutputResult.h"
+#include "redirection/USBRedirectionRegistry.h"
+#include "wsman/ClientLogStreams.h"
+#include "wsman/PelkError.h"
+
+#include <algorithm>
+#include <chrono>
+#include <ctime>
+#include <iostream>
+
+namespace vantrel {
+
+namespace {
+
+constexpr std::uint16_t kUsbRedirectionPort = 2022;
+constexpr std::uint16_t kUsbStateDisabled = 3;
+
+std::string usbrExecTime()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local) == nullptr) {
+        return "unknown time";
+    }
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+bool jsonModeOf(const CCmdOption& options) { return options.jsonMode || options.agentMode; }
+
+// The one place the tunnel's authentication is chosen: a key file, or a
+// client certificate once the certificate store is available to sessions.
+int configureUsbrAuthentication(SSHConf& conf, const CCmdOption& options)
+{
+    conf.authMode = 0;
+    if (options.authType == "cert") {
+        std::cerr << "Error: No DASH certificate found in the Windows Certificate Store for USB redirection.\n";
+        return -1;
+    }
+    return 0;
+}
+
+void disableQuietly(const pelk::USBRedirectionSAPHolder& holder)
+{
+    try {
+        pelk::disableUSBRedirection(holder);
+    } catch (const std::exception&) {
+        // The session has ended either way; the access point's state shows it.
+    }
+}
+
+}  // namespace
+
+void usbrConsoleSink(unsigned char level, const char* text)
+{
+    std::string line = text;
+    if (!line.empty() && line.back() == '\n') {
+        line.pop_back();
+    }
+    if (level == pelk::kLogLevelInfo) {
+        std::cout << line << std::endl;
+    } else if (level == pelk::kLogLevelProgress) {
+        std::cerr << line << std::flush;
+    } else {
+        std::cerr << "Error: " << line << "\n";
+    }
+}
+
+CUSBRedirectionExec::CUSBRedirectionExec(const pelk::USBRedirectionSAPHolder& holder, std::int32_t instance)
+    : sapHolder_(pelk::cloneUSBRedirectionSAPHolder(&holder)), instance_(instance)
+{
+    verbose_ = CommandContext::current().getOptions().verbose;
+}
+
+CUSBRedirectionExec::~CUSBRedirectionExec()
+{
+    if (sapHolder_) {
+        sapHolder_->enumerationDone = true;
+    }
+    joinEnumerateThread();
+}
+
+int CUSBRedirectionExec::findKvmSshKey(std::string& keyPath)
+{
+    keyPath = getCertificatePath("KVMSSHKey");
+    if (keyPath.empty()) {
+        std::cerr << "Error: SSH Key file not found. Please ensure 'KVMSSHKey' exists.\n";
+        return -1;
+    }
+    pelk::usbrLogSink = usbrConsoleSink;
+    return 0;
+}
+
+int CUSBRedirectionExec::setupSSHConfiguration(const std::string& keyPath)
+{
+    const CCmdOption& options = CommandContext::current().getOptions();
+    sshConf_.host = options.host;
+    sshConf_.user = "kvm";
+    sshConf_.privateKeyFile = keyPath;
+    sshConf_.port = kUsbRedirectionPort;
+    sshConf_.forwardPort = kUsbRedirectionPort;
+    sshConf_.traceMode = 1;
+    sshConf_.proxyUrl.clear();
+    if (configureUsbrAuthentication(sshConf_, options) != 0) {
+        return -1;
+    }
+    if (!options.relayHost.empty()) {
+        // The relay's SOCKS5 port is not offered to sessions in this build:
+        // never connect around a relay the user asked for.
+        std::cerr << "Error: Failed to initialize Vesk cloud routing for USB redirection: "
+                  << "no local SOCKS5 proxy port assigned within timeout." << std::endl;
+        return -1;
+    }
+    if (verbose_) {
+        std::cout << "Hostname: " << sshConf_.host << std::endl;
+        std::cout << "Using direct connection (port " << kUsbRedirectionPort << ")" << std::endl;
+    }
+    return 0;
+}
+
+int CUSBRedirectionExec::openRedirectedDevice(const std::string& devicePath)
+{
+    std::string error;
+    device_ = platform::scsi::openScsiDevice(devicePath, error);
+    if (!device_) {
+        std::cerr << "Error: Could not open device: " << devicePath << "\n"
+                  << "System error code: " << error << "\n";
+        return -1;
+    }
+    return 0;
+}
+
+int CUSBRedirectionExec::startUSBR(const std::string& devicePath)
+{
+    CommandContext& context = CommandContext::current();
+    client_ = &context.getConnection();
+    std::string keyPath;
+    if (findKvmSshKey(keyPath) != 0) {
+        return -1;
+    }
+    biosMode_ = false;
+    std::cout << "[1/2] Enabling USBR SAP ..." << std::endl;
+    context.notifyProgress("enable-sap", "[1/2] Enabling USBR SAP", 1, 2);
+    try {
+        if (pelk::activateUSBRedirection(*sapHolder_) != 0 && pelk::activateUSBRedirection(*sapHolder_) != 0) {
+            std::cout << "USB Redirection activate failed" << std::endl;
+            return -1;
+        }
+    } catch (const std::exception&) {
+        std::cout << "USB Redirection enable failed" << std::endl;
+        return -1;
+    }
+    std::cout << "USB Redirection enabled successfully" << std::endl;
+    std::cout << "[2/2] Running client application" << std::endl;
+    context.notifyProgress("client-app", "[2/2] Running client application", 2, 2);
+    if (setupSSHConfiguration(keyPath) != 0 || openRedirectedDevice(devicePath) != 0) {
+        finishSession();
+        return -1;
+    }
+    if (!pelk::waitForSAPState(client_, instance_, verbose_)) {
+        finishSession();
+        std::cout << "USB Redirection SAP enabling timed out. Exiting session." << std::endl;
+        return -1;
+    }
+    runSession(false);
+    finishSession();
+    if (jsonModeOf(context.getOptions())) {
+        reportResult(0, "USB Redirection session terminated gracefully", "USB redirection successful");
+    } else {
+        std::cout << "USB Redirection session ended." << std::endl;
+    }
+    return 0;
+}
+
+int CUSBRedirectionExec::startBiosUSBR(const std::string& devicePath)
+{
+    CommandContext& context = CommandContext::current();
+    client_ = &context.getConnection();
+    std::string keyPath;
+    if (findKvmSshKey(keyPath) != 0) {
+        return -1;
+    }
+    std::cout << "\n=== BIOS USB Redirection Setup ===\n"
+              << "This will reboot the remote system to enable USB access during BIOS/UEFI POST.\n"
+              << "The process takes approximately 5-10 minutes.\n\n"
+              << "[1/5] Validating USBR SAP state..." << std::flush;
+    context.notifyProgress("validate-sap", "[1/5] Validating USBR SAP state", 1, 5);
+    pelk::USBRedirectionSAPRecord snapshot;
+    try {
+        snapshot = pelk::snapshotUSBRedirectionSAP(*sapHolder_);
+    } catch (const std::exception& error) {
+        std::cerr << "\nError: Could not check SAP state\n";
+        if (verbose_) {
+            std::cerr << "Details: " << error.what() << "\n";
+        }
+        return -1;
+    }
+    if (snapshot.EnabledState.value_or(0) != kUsbStateDisabled) {
+        std::cerr << "\nError: USBR SAP must be disabled before starting BIOS USBR\n"
+                  << "Current state: " << snapshot.EnabledStateText.value_or("") << "\n"
+                  << "Please disable any active USB redirection sessions first.\n";
+        return -1;
+    }
+    std::cout << " done\n[2/5] Enabling USBR SAP for BIOS mode..." << std::flush;
+    context.notifyProgress("enable-sap", "[2/5] Enabling USBR SAP for BIOS mode", 2, 5);
+    try {
+        if (pelk::activateUSBRedirection(*sapHolder_) != 0) {
+            std::cerr << "\nError: Failed to enable USBR SAP (non-zero return)\n";
+            return -1;
+        }
+    } catch (const std::exception& error) {
+        std::cerr << "\nError: Failed to enable USBR SAP\n";
+        if (verbose_) {
+            std::cerr << "Details: " << error.what() << "\n";
+        }
+        return -1;
+    }
+    std::cout << " done\n";
+    if (verbose_) {
+        std::cout << "USBR SAP state: Enabled but Offline (awaiting reboot)\n";
+    }
+    std::cout << "[3/5] Rebooting system for BIOS USB detection..." << std::flush;
+    context.notifyProgress("reboot", "[3/5] Rebooting system for BIOS USB detection", 3, 5);
+    if (rebootManagedSystem(*client_, {}) != 0) {
+        std::cerr << "\nError: System reboot failed\n" << "Attempting to disable USBR SAP...\n";
+        try {
+            pelk::disableUSBRedirection(*sapHolder_);
+            std::cerr << "USBR SAP disabled successfully.\n";
+        } catch (const std::exception&) {
+            std::cerr << "Warning: Failed to disable USBR SAP. You may need to disable it manually.\n";
+        }
+        return -1;
+    }
+    std::cout << " done\nSystem is rebooting...\n" << std::flush;
+    std::this_thread::sleep_for(std::chrono::seconds(10));
+    std::cout << "[4/5] Waiting for system boot and BIOS USB detection (timeout: 300s)\n" << std::flush;
+    context.notifyProgress("boot-wait", "[4/5] Waiting for system boot and BIOS USB detection", 4, 5);
+    if (!pelk::waitForSAPState(client_, instance_, verbose_)) {
+        finishSession();
+        std::cout << "USB Redirection SAP enabling timed out. Exiting session." << std::endl;
+        return -1;
+    }
+    std::cout << "[5/5] Establishing SSH session for SCSI pass-through...\n" << std::flush;
+    context.notifyProgress("ssh-passthrough", "[5/5] Establishing SSH session for SCSI pass-through", 5, 5);
+    if (setupSSHConfiguration(keyPath) != 0 || openRedirectedDevice(devicePath) != 0) {
+        finishSession();
+        return -1;
+    }
+    const int result = runSession(true);
+    // Also after an installation that ended by itself: the access point is
+    // switched off and the device closed, never left open.
+    session_->takeStoppedBySession();
+    finishSession();
+    std::cout << "USB Redirection session ended." << std::endl;
+    return result;
+}
+
+int CUSBRedirectionExec::runSession(bool biosMode)
+{
+    biosMode_ = biosMode;
+    enumerateLaunched_ = false;
+    pelk::resetUSBREnumerationState(sapHolder_);
+    USBRedirectionSessionOptions options;
+    options.verbose = verbose_;
+    options.biosMode = biosMode;
+    options.promptEnabled = !biosMode;
+    session_ = std::make_unique<USBRedirectionSession>(sshConf_, std::move(device_), options);
+    if (biosMode) {
+        session_->setReadHook([this] { launchEnumerateThreadIfPending(); });
+    }
+    const CCmdOption& cmd = CommandContext::current().getOptions();
+    std::shared_ptr<UsbrSessionHandle> handle;
+    const std::string key = sessionKeyFor(cmd.host, instance_);
+    if (jsonModeOf(cmd)) {
+        handle = std::make_shared<UsbrSessionHandle>();
+        USBRedirectionSession* session = session_.get();
+        handle->stop = [session] { session->endSession(); };
+        registerSession(key, handle);
+    }
+    const int result = session_->run();
+    if (handle) {
+        unregisterSession(key, handle);
+    }
+    sapHolder_->enumerationDone = true;
+    joinEnumerateThread();
+    return result;
+}
+
+void CUSBRedirectionExec::finishSession()
+{
+    if (session_) {
+        session_->closeProgressLine();
+        session_->closeDevice();
+        if (session_->takeStoppedBySession()) {
+            return;
+        }
+    }
+    device_.reset();
+    disableQuietly(*sapHolder_);
+}
+
+void CUSBRedirectionExec::launchEnumerateThreadIfPending()
+{
+    if (!biosMode_ || verbose_ || enumerateLaunched_ || session_ == nullptr || client_ == nullptr ||
+        instance_ == -1) {
+        return;
+    }
+    const std::uint64_t total = session_->totalBytes();
+    const std::uint64_t read = session_->bytesRead();
+    if (total == 0 || std::min(read, total) * 100 < total * 90 || enumerateLaunched_.exchange(true)) {
+        return;
+    }
+    pelk::resetUSBREnumerationState(sapHolder_);
+    joinEnumerateThread();
+    enumerateThread_ = std::thread([this] { enumerateThreadBody(); });
+}
+
+void CUSBRedirectionExec::enumerateThreadBody()
+{
+    bool completed = false;
+    bool told = false;
+    auto done = [this, &completed, &told](bool manageable) {
+        told = true;
+        session_->markManageable(manageable);
+        if (manageable) {
+            session_->setProgressPercent(98);
+            session_->setProgressPercent(100);
+            completed = true;
+        }
+    };
+    try {
+        const bool ok = pelk::waitToEnumerate(sapHolder_, client_, instance_, verbose_, done);
+        if (completed && ok) {
+            std::cout << "\nOS Installation completed at [" << usbrExecTime() << "]." << std::endl;
+            session_->endSession();
+            return;
+        }
+    } catch (const std::exception& error) {
+        if (verbose_) {
+            std::cerr << "USBR enumerate thread: " << error.what() << "\n";
+        }
+    }
+    if (!told && sapHolder_->enumerationDone) {
+        // Stopped by the owner: the session is ending already.
+        return;
+    }
+    session_->setProgressPercent(98);
+    std::cout << "\nOS installation seems to be complete, but system is not manageable at [" << usbrExecTime()
+              << "]." << std::endl;
+    session_->endSession();
+}
+
+void CUSBRedirectionExec::joinEnumerateThread()
+{
+    if (enumerateThread_.joinable() && enumerateThread_.get_id() != std::this_thread::get_id()) {
+        enumerateThread_.join();
+    }
+}
+
+int CUSBRedirectionExec::configureVmr(const std::string& imagePath, const std::string& useLocalServer)
+{
+    const pelk::USBRedirectionSAPRecord snapshot = pelk::snapshotUSBRedirectionSAP(*sapHolder_);
+    if (snapshot.ConnectionModeText.value_or("") != "Connect") {
+        std::cerr << "Error: Redirection not started: connection mode must be 'Connect'\n"
+                  << "Provided path: " << imagePath << "\n";
+        return -1;
+    }
+    std::string port;
+    if (!readHttpPort(port)) {
+        return -1;
+    }
+    FolderImageServing serving(CommandContext::current().getConnection());
+    try {
+        if (pelk::setupFolderRedirection(*sapHolder_, imagePath, port, useLocalServer, serving.server()) != 0) {
+            return -1;
+        }
+    } catch (const pelk::EFunctionNotSupported& error) {
+        std::cerr << "Error: USB Redirection not Supported\n";
+        if (verbose_) {
+            std::cerr << "Error: " << error.what() << "\n";
+        }
+        return -1;
+    } catch (const pelk::EFunctionReturnedWithFailure& error) {
+        std::cerr << "Error: Failure returned for USB Redirection\n";
+        if (verbose_) {
+            std::cerr << "Error: " << error.what() << "\n";
+        }
+        return -1;
+    } catch (const std::exception& error) {
+        std::cerr << "Error: starting Media redirection " << error.what() << "\n";
+        return -1;
+    }
+    std::cout << "USB Redirection Configuration has been successfully completed\n" << std::flush;
+    serving.serveUntilInputEnds();
+    return 0;
+}
+
+int CUSBRedirectionExec::reportDisabled()
+{
+    try {
+        pelk::disableUSBRedirection(*sapHolder_);
+        std::cout << "\nUSB Redirection Service is Disabled Successfully." << std::flush;
+        return 0;
+    } catch (const std::exception& error) {
+        std::cerr << "Error: Disabling session\n";
+        if (verbose_) {
+            std::cerr << "Error: " << error.what() << "\n";
+        }
+        return -1;
+    }
+}
+
+}  // namespace vantrel

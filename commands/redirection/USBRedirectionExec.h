@@ -1,0 +1,62 @@
+// One USB redirection session as the usbredirection target runs it: switches
+// the access point on, configures the tunnel to the managed system's
+// redirection port, opens the local device read-only, waits for the access
+// point to accept a connection and serves until the session ends, then
+// switches it off again. BIOS mode first reboots the managed system and
+// watches near the end of the installation for the installed system to
+// become manageable. Also the virtual-media actions on one access point.
+#pragma once
+
+#include "cim/services/USBRedirection.h"
+#include "redirection/SSHConf.h"
+#include "redirection/USBRedirectionSession.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace vantrel {
+
+class CUSBRedirectionExec {
+public:
+    CUSBRedirectionExec(const pelk::USBRedirectionSAPHolder& holder, std::int32_t instance);
+    ~CUSBRedirectionExec();
+    CUSBRedirectionExec(const CUSBRedirectionExec&) = delete;
+    CUSBRedirectionExec& operator=(const CUSBRedirectionExec&) = delete;
+
+    // 0 after a session has run; -1 when it could not start.
+    int startUSBR(const std::string& devicePath);
+    // 0 when the installation ended with the system manageable.
+    int startBiosUSBR(const std::string& devicePath);
+    // The interactive commands' actions.
+    int configureVmr(const std::string& imagePath, const std::string& useLocalServer);
+    int reportDisabled();
+
+private:
+    int findKvmSshKey(std::string& keyPath);
+    int setupSSHConfiguration(const std::string& keyPath);
+    int openRedirectedDevice(const std::string& devicePath);
+    int runSession(bool biosMode);
+    void finishSession();
+    void launchEnumerateThreadIfPending();
+    void enumerateThreadBody();
+    void joinEnumerateThread();
+
+    pelk::USBRedirectionSAPHolderPtr sapHolder_;
+    std::int32_t instance_;
+    SSHConf sshConf_;
+    std::unique_ptr<platform::scsi::IScsiDevice> device_;
+    std::unique_ptr<USBRedirectionSession> session_;
+    pelk::IClient* client_ = nullptr;
+    bool verbose_ = false;
+    bool biosMode_ = false;
+    std::atomic<bool> enumerateLaunched_{false};
+    std::thread enumerateThread_;
+};
+
+// Where the access point's CIM code reports during a session: the console.
+void usbrConsoleSink(unsigned char level, const char* text);
+
+}  // namespace vantrel

@@ -1,0 +1,350 @@
+// The USB redirection session's serving half.
+#include "redirection/USBRedirectionSession.h"
+
+#include "redirection/UsbProgressDisplay.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+#include <string>
+
+#include <poll.h>
+#include <unistd.h>
+
+namespace vantrel {
+
+namespace {
+
+constexpr std::uint8_t kOpcodeRead10 = 0x28;
+
+std::string usbrTimeString()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local) == nullptr) {
+        return "unknown time";
+    }
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+// min(read, total) x 100 against total x percent.
+bool readReached(std::uint64_t read, std::uint64_t total, std::uint64_t percent)
+{
+    return total != 0 && std::min(read, total) * 100 >= total * percent;
+}
+
+}  // namespace
+
+USBRedirectionSession::USBRedirectionSession(const SSHConf& conf, std::unique_ptr<platform::scsi::IScsiDevice> device,
+                                             USBRedirectionSessionOptions options, SSHBackendFactory factory)
+    : conf_(conf), options_(options), factory_(factory), device_(std::move(device))
+{
+    totalBytes_ = device_ ? device_->sizeBytes() : 0;
+}
+
+USBRedirectionSession::~USBRedirectionSession()
+{
+    cancelWatchdog();
+    closeConnection();
+}
+
+int USBRedirectionSession::run()
+{
+    done_ = false;
+    sessionStop_ = false;
+    stoppedBySession_ = false;
+    attemptCount_ = 0;
+    result_ = 0;
+    std::cout << "USB Redirection SAP is enabled. Starting session..." << std::endl;
+    if (options_.biosMode && !options_.verbose && totalBytes_ != 0) {
+        std::cerr << "OS installation started at [" << usbrTimeString() << "]. Please do not terminate.\n";
+    }
+    if (options_.promptEnabled) {
+        std::cout << "Do you want to terminate[Y/N]:" << std::endl;
+    }
+    std::thread connection([this] { connectionLoop(); });
+    std::thread prompt([this] { promptLoop(); });
+    while (!done_ && !sessionStop_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    done_ = true;
+    closeConnection();
+    connection.join();
+    prompt.join();
+    closeProgressLine();
+    return result_;
+}
+
+void USBRedirectionSession::connectionLoop()
+{
+    for (;;) {
+        if (sessionStop_) {
+            done_ = true;
+            break;
+        }
+        if (attemptCount_ > 0) {
+            stoppedBySession_ = false;
+        }
+        std::shared_ptr<CSSHConnection> tunnel;
+        {
+            std::lock_guard<std::mutex> guard(connMutex_);
+            connection_ = CSSHConnection::create(io_, &conf_, factory_);
+            tunnel = connection_;
+        }
+        if (done_ || sessionStop_) {
+            tunnel->close();
+        }
+        tunnel->async_resolve(this);
+        armWatchdog();
+        io_.run();
+        cancelWatchdog();
+        {
+            std::lock_guard<std::mutex> guard(connMutex_);
+            connection_.reset();
+        }
+        tunnel.reset();
+        if (done_) {
+            std::cout << "Detected closure." << std::endl;
+            break;
+        }
+        if (sessionStop_) {
+            done_ = true;
+            break;
+        }
+        io_.restart();
+        const bool silent = options_.biosMode && progressLineShown_;
+        if (!silent) {
+            std::cout << "." << std::flush;
+        }
+        std::this_thread::sleep_for(options_.retryPause);
+        const std::int32_t attempts = ++attemptCount_;
+        if (!silent) {
+            std::cout << "Attempt count: " << attempts << std::endl;
+        }
+        if (done_ || sessionStop_ || attempts >= options_.maxAttempts) {
+            break;
+        }
+    }
+    reportLoopEnd();
+}
+
+void USBRedirectionSession::reportLoopEnd()
+{
+    const bool exhausted = attemptCount_ >= options_.maxAttempts;
+    if (options_.biosMode && sessionStop_) {
+        result_ = manageable_ ? 0 : -1;
+    } else if (options_.biosMode) {
+        result_ = -1;
+        const std::uint64_t read = bytesRead_.load();
+        if (!exhausted && totalBytes_ != 0 && std::min(read, totalBytes_) * 100 <= totalBytes_ * 90) {
+            std::cout << "\nOS installation failed at [" << usbrTimeString() << "]." << std::endl;
+        } else if (exhausted && readReached(read, totalBytes_, 95)) {
+            std::cout << "\nOS installation seems to be complete, but system is not manageable at ["
+                      << usbrTimeString() << "]." << std::endl;
+        } else if (exhausted) {
+            std::cout << "\nOS installation failed at [" << usbrTimeString() << "]." << std::endl;
+        }
+    } else if (exhausted) {
+        std::cout << "Maximum connection attempts reached. Exiting session." << std::endl;
+        result_ = -1;
+    }
+    std::cout << "\nExiting session." << std::endl;
+    done_ = true;
+}
+
+void USBRedirectionSession::promptLoop()
+{
+    if (!options_.promptEnabled) {
+        return;
+    }
+    std::string line;
+    bool atEnd = false;
+    while (!done_) {
+        // Polls so that the session's end is seen without another line of input.
+        pollfd input{options_.inputFd, POLLIN, 0};
+        if (atEnd || ::poll(&input, 1, 100) <= 0) {
+            if (atEnd) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+            continue;
+        }
+        char byte = 0;
+        const ssize_t got = ::read(options_.inputFd, &byte, 1);
+        if (got <= 0) {
+            atEnd = true;
+            continue;
+        }
+        if (byte != '\n') {
+            line.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(byte))));
+            continue;
+        }
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (line == "y") {
+            std::cout << "Exiting USB from user choice." << std::endl;
+            // Marked first, so the connection loop ends instead of retrying.
+            done_ = true;
+            userStop();
+            return;
+        }
+        line.clear();
+    }
+}
+
+void USBRedirectionSession::userStop()
+{
+    cancelWatchdog();
+    io_.stop();
+    closeConnection();
+}
+
+void USBRedirectionSession::endSession()
+{
+    sessionStop_ = true;
+    userStop();
+}
+
+void USBRedirectionSession::stopSession()
+{
+    if (!options_.biosMode) {
+        return;
+    }
+    cancelWatchdog();
+    stoppedBySession_ = true;
+    io_.stop();
+    closeConnection();
+}
+
+void USBRedirectionSession::closeConnection()
+{
+    std::lock_guard<std::mutex> guard(connMutex_);
+    if (connection_) {
+        connection_->close();
+    }
+}
+
+void USBRedirectionSession::closeDevice()
+{
+    std::lock_guard<std::mutex> guard(deviceMutex_);
+    device_.reset();
+    input_.clear();
+}
+
+void USBRedirectionSession::OnRead(const std::uint8_t* data, std::size_t size)
+{
+    if (size != 0) {
+        attemptCount_ = 0;
+        armWatchdog();
+        input_.append(data, size);
+    }
+    while (std::optional<ScsiRequest> request = input_.next()) {
+        if (request->cdb[0] == kOpcodeRead10) {
+            reportReadProgress(request->dataLength);
+        }
+        serve(*request);
+    }
+}
+
+void USBRedirectionSession::serve(const ScsiRequest& request)
+{
+    platform::scsi::ScsiResult result;
+    {
+        std::lock_guard<std::mutex> guard(deviceMutex_);
+        result = device_ ? serveScsiRequest(*device_, request) : platform::scsi::mediumError();
+    }
+    if (options_.verbose) {
+        std::printf("\nRequest Length:%u\nCDB Rev :\n", request.dataLength);
+        for (std::uint8_t byte : request.cdb) {
+            std::printf("%02x ", byte);
+        }
+        std::printf(" \nScsiStatus:%u\nResponse Length:%zu\nsense Length:%zu\n", result.status,
+                    result.data.size(), result.sense.size());
+        std::fflush(stdout);
+    }
+    std::shared_ptr<CSSHConnection> tunnel;
+    {
+        std::lock_guard<std::mutex> guard(connMutex_);
+        tunnel = connection_;
+    }
+    if (tunnel) {
+        tunnel->Write(encodeScsiReply(result));
+    }
+}
+
+void USBRedirectionSession::reportReadProgress(std::uint32_t length)
+{
+    if (!options_.biosMode || options_.verbose || length == 0) {
+        return;
+    }
+    const std::uint64_t read = bytesRead_ += length;
+    progressLineShown_ = true;
+    if (totalBytes_ != 0) {
+        const std::uint64_t shown = shownReadBytes(read, totalBytes_);
+        std::cerr << transferProgressText(static_cast<double>(shown) / static_cast<double>(totalBytes_), shown)
+                  << std::flush;
+    } else {
+        char text[96];
+        std::snprintf(text, sizeof text, "\rData read: %.2f MiB (device size unknown)",
+                      static_cast<double>(read) / 1048576.0);
+        std::cerr << text << std::flush;
+    }
+    if (readHook_) {
+        readHook_();
+    }
+}
+
+void USBRedirectionSession::setProgressPercent(double percent)
+{
+    if (totalBytes_ == 0) {
+        return;
+    }
+    const double fraction = std::min(percent, 100.0) / 100.0;
+    const auto done = static_cast<std::uint64_t>(std::llround(static_cast<double>(totalBytes_) * fraction));
+    progressLineShown_ = true;
+    std::cerr << transferProgressText(fraction, done) << std::flush;
+}
+
+void USBRedirectionSession::closeProgressLine()
+{
+    if (!options_.verbose && progressLineShown_.exchange(false)) {
+        std::cerr << "\n" << std::flush;
+    }
+}
+
+void USBRedirectionSession::armWatchdog()
+{
+    if (!options_.biosMode) {
+        return;
+    }
+    std::lock_guard<std::mutex> guard(timerMutex_);
+    if (!watchdog_) {
+        watchdog_ = std::make_unique<boost::asio::steady_timer>(io_);
+    }
+    watchdog_->expires_after(options_.watchdogPeriod);
+    watchdog_->async_wait([this](const boost::system::error_code& error) {
+        if (error) {
+            return;
+        }
+        if (options_.verbose) {
+            std::cout << "No SSH data flow for " << options_.watchdogPeriod.count() / 1000
+                      << " seconds; closing session for retry." << std::endl;
+        }
+        stopSession();
+    });
+}
+
+void USBRedirectionSession::cancelWatchdog()
+{
+    std::lock_guard<std::mutex> guard(timerMutex_);
+    if (watchdog_) {
+        watchdog_->cancel();
+    }
+}
+
+}  // namespace vantrel

@@ -1,0 +1,113 @@
+// One USB redirection session's serving half: a tunnel per connection
+// attempt to the managed system's redirection port, every request that
+// arrives on it run on the local device and answered, a dropped tunnel
+// replaced after a pause (up to a limit of attempts without data), the
+// "Do you want to terminate" prompt, and in BIOS mode the data-flow watchdog
+// and the installation progress. What the managed system must do before and
+// after (enabling, waiting, disabling) is the command layer's.
+#pragma once
+
+#include "platform/scsi/ScsiDevice.h"
+#include "redirection/SSHConf.h"
+#include "redirection/SSHConnection.h"
+#include "redirection/UsbWireRecords.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/steady_timer.hpp>
+
+namespace vantrel {
+
+struct USBRedirectionSessionOptions {
+    bool verbose = false;
+    // An installation: watchdog, progress, no prompt.
+    bool biosMode = false;
+    bool promptEnabled = true;
+    int maxAttempts = 60;
+    std::chrono::milliseconds retryPause{1000};
+    std::chrono::milliseconds watchdogPeriod{10000};
+    // Where the prompt's answers come from.
+    int inputFd = 0;
+};
+
+class USBRedirectionSession final : public INetEventSink {
+public:
+    // Called on the connection thread after each READ(10) was counted (BIOS mode).
+    using ReadHook = std::function<void()>;
+
+    USBRedirectionSession(const SSHConf& conf, std::unique_ptr<platform::scsi::IScsiDevice> device,
+                          USBRedirectionSessionOptions options, SSHBackendFactory factory = makeSSHBackend);
+    ~USBRedirectionSession();
+    USBRedirectionSession(const USBRedirectionSession&) = delete;
+    USBRedirectionSession& operator=(const USBRedirectionSession&) = delete;
+
+    void setReadHook(ReadHook hook) { readHook_ = std::move(hook); }
+
+    // Serves until the user answers y, the session is ended, or the attempts
+    // run out; the session's result (-1 after the attempts ran out).
+    int run();
+
+    // The user's stop: the current tunnel closes and the session ends.
+    void userStop();
+    // Ends the session from another thread (a registry stop, the end of an installation).
+    void endSession();
+    // BIOS mode: drops the current tunnel and marks the session as ended by itself.
+    void stopSession();
+    bool takeStoppedBySession() { return stoppedBySession_.exchange(false); }
+    void markManageable(bool value) { manageable_ = value; }
+
+    std::uint64_t totalBytes() const { return totalBytes_; }
+    std::uint64_t bytesRead() const { return bytesRead_.load(); }
+    // Draws the progress line at `percent` of the total (BIOS mode).
+    void setProgressPercent(double percent);
+    // Ends the progress line when one is shown.
+    void closeProgressLine();
+
+    // Closes the device; later requests are answered with MEDIUM ERROR.
+    void closeDevice();
+
+    void OnRead(const std::uint8_t* data, std::size_t size) override;
+
+private:
+    void connectionLoop();
+    void promptLoop();
+    void reportLoopEnd();
+    void serve(const ScsiRequest& request);
+    void reportReadProgress(std::uint32_t length);
+    void armWatchdog();
+    void cancelWatchdog();
+    void closeConnection();
+
+    SSHConf conf_;
+    USBRedirectionSessionOptions options_;
+    SSHBackendFactory factory_;
+    std::mutex deviceMutex_;
+    std::unique_ptr<platform::scsi::IScsiDevice> device_;
+    std::uint64_t totalBytes_ = 0;
+    std::atomic<std::uint64_t> bytesRead_{0};
+    std::atomic<bool> progressLineShown_{false};
+    ScsiRequestCutter input_;
+    ReadHook readHook_;
+
+    boost::asio::io_context io_;
+    std::mutex connMutex_;
+    std::shared_ptr<CSSHConnection> connection_;
+    std::mutex timerMutex_;
+    std::unique_ptr<boost::asio::steady_timer> watchdog_;
+
+    std::atomic<bool> done_{false};
+    std::atomic<bool> sessionStop_{false};
+    std::atomic<bool> stoppedBySession_{false};
+    std::atomic<bool> manageable_{false};
+    std::atomic<std::int32_t> attemptCount_{0};
+    std::atomic<int> result_{0};
+};
+
+}  // namespace vantrel

@@ -1,0 +1,147 @@
+"""USB and media redirection end to end, in a namespace of their own
+(usbr_peers): startusbr serves a disk image through the SSH tunnel to the
+firmware emulator, which reads it whole and finds every write refused; the
+answer y ends the session and the access point is Disabled again. startvmr
+with our image server: AccessInfo holds a URL that fetches the image. The
+media access point is shown, enabled and disabled. The agent's JSON
+requests fail as failures."""
+import hashlib
+import json
+import os
+import re
+import subprocess
+import time
+import unittest
+
+import usbr_peers
+from usbr_peers import login_json, login_options
+
+
+def usb_show(peers, port, *extra):
+    result = peers.run_vantrel([*login_options(port), *extra, "-t", "usbredirection[0]", "show"])
+    return {k.strip(): v for k, v in (line.split(": ", 1) for line in result.stdout.splitlines() if ": " in line)}
+
+
+@unittest.skipUnless(usbr_peers.available(), "needs root, OpenSSH, unshare and nsenter")
+class USBRedirectionTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.peers = usbr_peers.UsbrPeers()
+        cls.port = cls.peers.start_simulator()
+        # Not a whole number of blocks: the last one reads padded with zeros.
+        cls.image = os.path.join(cls.peers.tmp, "install disk.iso")
+        data = os.urandom(3 * 1024 * 1024 + 300)
+        with open(cls.image, "wb") as f:
+            f.write(data)
+        cls.padded_sha = hashlib.sha256(data + bytes(512 - 300)).hexdigest()
+        cls.data = data
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.peers.close()
+
+    def options(self):
+        return login_options(self.port)
+
+    def json_request(self, request):
+        path = os.path.join(self.peers.tmp, "request.json")
+        with open(path, "w") as f:
+            json.dump({**login_json(self.port), **request}, f)
+        return self.peers.run_vantrel(["-ji", path])
+
+    def test_startusbr_serves_the_whole_image_until_the_user_ends_it(self):
+        emulator = self.peers.start_emulator(len(self.data))
+        session = self.peers.vantrel_process([*self.options(), "-t", "usbredirection[0]", "startusbr", self.image])
+        report_line = usbr_peers.read_line_with(emulator.stdout, "{", 60)
+        self.assertIsNotNone(report_line, "the emulator got no session")
+        report = json.loads(report_line)
+        self.assertTrue(report["ok"], report)
+        self.assertEqual(report["sha256"], self.padded_sha)
+        self.assertEqual(usb_show(self.peers, self.port)["Enabled State"], "Enabled but Offline")
+
+        out, err = session.communicate("y\n", timeout=30)
+        self.assertEqual(session.returncode, 0, out + err)
+        for text in ("[1/2] Enabling USBR SAP ...", "USB Redirection enabled successfully",
+                     "Ready to connect to redirected USB ...", "Do you want to terminate[Y/N]:",
+                     "Exiting USB from user choice.", "USB Redirection session ended."):
+            self.assertIn(text, out)
+        self.assertEqual(usb_show(self.peers, self.port)["Enabled State"], "Disabled")
+        emulator.wait(timeout=10)
+
+    def test_startusbr_refuses_a_missing_device_and_leaves_the_access_point_disabled(self):
+        result = self.peers.run_vantrel([*self.options(), "-t", "usbredirection[0]", "startusbr",
+                                         os.path.join(self.peers.tmp, "missing.iso")])
+        self.assertEqual(result.returncode, 255, result.stdout)
+        self.assertIn("Error: Could not open device: ", result.stderr)
+        self.assertEqual(usb_show(self.peers, self.port)["Enabled State"], "Disabled")
+
+        words = self.peers.run_vantrel([*self.options(), "-t", "usbredirection[0]", "startusbr"])
+        self.assertIn("Error: startusbr requires exactly 1 argument (device path)", words.stdout + words.stderr)
+
+    def test_startvmr_serves_the_image_at_the_url_written_into_access_info(self):
+        session = self.peers.vantrel_process([*self.options(), "-t", "usbredirection[0]", "startvmr", self.image,
+                                              "TRUE"])
+        line = usbr_peers.read_line_with(session.stdout, "Serving ", 30)
+        self.assertIsNotNone(line, session.stderr.read() if session.poll() is not None else "no serving line")
+        shown = usb_show(self.peers, self.port)
+        url = shown["Access URI"]
+        # Our address towards the system, the bound port, the path with its blank encoded.
+        self.assertRegex(url, r"^http://127\.0\.0\.\d+:[1-9]\d*" + re.escape(self.image.replace(" ", "%20")) + "$")
+        self.assertEqual(shown["Enabled State"], "Enabled but Offline")
+        fetched = self.peers.run(["curl", "-sf", url])
+        self.assertEqual(fetched.returncode, 0)
+        self.assertEqual(hashlib.sha256(fetched.stdout).hexdigest(), hashlib.sha256(self.data).hexdigest())
+
+        out, err = session.communicate("\n", timeout=30)
+        self.assertEqual(session.returncode, 0, out + err)
+        self.assertNotEqual(self.peers.run(["curl", "-sf", url]).returncode, 0, "served only while the command runs")
+        disabled = self.peers.run_vantrel([*self.options(), "-t", "usbredirection[0]", "disable"])
+        self.assertIn("USB Redirection Service is Disabled Successfully", disabled.stdout)
+
+    def test_mediaredirection_show_enable_disable(self):
+        shown = self.peers.run_vantrel([*self.options(), "-t", "mediaredirection[0]", "show"])
+        self.assertEqual(shown.returncode, 0, shown.stderr)
+        self.assertIn("Media Redirection Instance 0", shown.stdout)
+        self.assertIn("Connection Mode", shown.stdout)
+        self.assertNotIn("Media Name", shown.stdout)
+        for word, message, state in (("enable", "Session activated successfully", "Enabled"),
+                                     ("disable", "Session disabled successfully", "Disabled")):
+            changed = self.peers.run_vantrel([*self.options(), "-t", "mediaredirection[0]", word])
+            self.assertIn(message, changed.stdout)
+            self.assertEqual(changed.returncode, 0)
+            record = json.loads(self.json_request({"t": "mediaredirection[0]", "Commands": ["show"]}).stdout)
+            self.assertEqual(record["EnabledState"], state)
+        self.assertEqual(record["Name"], "MediaRedirection")
+        self.assertEqual(record["OperationalStatus"], "N/A")
+        self.assertNotIn("MediaName", record)
+        wrong = self.peers.run_vantrel([*self.options(), "-t", "mediaredirection[0]", "Enable"])
+        self.assertEqual(wrong.returncode, 255)
+        self.assertIn("Invalid command 'Enable'", wrong.stdout + wrong.stderr)
+
+    def test_interactive_connect_writes_a_url_and_disconnect_finds_none_enabled(self):
+        url = "http://images.example/os/disk.ISO"
+        connect = self.peers.run_vantrel([*self.options(), "usbredirection", "connect"], stdin="0\nn\n%s\n" % url)
+        self.assertEqual(connect.returncode, 0, connect.stdout + connect.stderr)
+        for text in ("USB Redirection Instance 0", "Choose valid instance number from the above list : ",
+                     "Using Integrated Web Server(Y/N) : ",
+                     "USB Redirection Configuration has been successfully completed"):
+            self.assertIn(text, connect.stdout)
+        shown = usb_show(self.peers, self.port)
+        self.assertEqual(shown["Access URI"], url)
+        # Enabled but Offline is not Enabled: nothing to disconnect.
+        none = self.peers.run_vantrel([*self.options(), "usbredirection", "disconnect"], stdin="0\n")
+        self.assertIn("No USB Redirection Service is currently enabled", none.stdout)
+        self.peers.run_vantrel([*self.options(), "-t", "usbredirection[0]", "disable"])
+        self.assertEqual(usb_show(self.peers, self.port)["Enabled State"], "Disabled")
+
+    def test_json_requests_that_fail_are_failures(self):
+        for words, message in ((["usbredirection", "disconnect", "0"],
+                                "No USB Redirection Service is currently enabled."),
+                               (["usbredirection", "connect", "0", "y"], "Invalid arguments")):
+            result = self.json_request({"Commands": words})
+            self.assertIn(message, result.stdout)
+            self.assertNotEqual(result.returncode, 0, result.stdout)
+
+
+if __name__ == "__main__":
+    unittest.main()

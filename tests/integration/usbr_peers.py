@@ -1,0 +1,177 @@
+"""The peers of a USB redirection session for the tests and the benchmark:
+everything runs in a private network and mount namespace (root only), so the
+redirection port 2022 is ours on its loopback and the session's fixed SSH
+user "kvm" exists (a passwd entry bound over /etc/passwd there only). In it
+the managed system is 127.0.0.2: Debian's sshd on its port 2022 with our
+ed25519 keys and the DASH simulator; the USB firmware emulator
+(tools/usbemu) listens on 127.0.0.1:2022, where sshd's direct-tcpip channel
+to the redirection port arrives; and vantrel from an installation
+tree of its own (bin/ with a hard link of the staged binary, certs/KVMSSHKey,
+config/tessilyConfig.json), with HOME holding the host key as known."""
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+from dashsim_run import DASHSIM, DESKTOP, PASSWORD, USER
+from vantrel_run import STAGE, VANTREL
+
+SOURCE = os.environ.get("VANTREL_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
+USBEMU = os.path.join(SOURCE, "tools", "usbemu", "usbemu.py")
+# The managed system's address inside the namespace.
+HOST = "127.0.0.2"
+
+
+def login_options(port):
+    return ["-h", HOST, "-p", str(port), "-S", "http", "-u", USER, "-P", PASSWORD]
+
+
+def login_json(port):
+    return {"h": HOST, "p": str(port), "S": "http", "u": USER, "P": PASSWORD}
+
+
+def available():
+    return (os.geteuid() == 0 and os.path.exists("/usr/sbin/sshd") and shutil.which("ssh-keygen") is not None
+            and shutil.which("unshare") is not None and shutil.which("nsenter") is not None)
+
+
+def read_line_with(stream, prefix, seconds):
+    """The first line of `stream` that starts with `prefix`, or None at its end."""
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        line = stream.readline()
+        if not line:
+            return None
+        if line.startswith(prefix):
+            return line
+    return None
+
+
+class UsbrPeers:
+    def __init__(self):
+        self.tmp = tempfile.mkdtemp(prefix="usbr-", dir=os.path.dirname(STAGE) or None)
+        d = self.tmp
+        with open("/etc/passwd") as f:
+            passwd = f.read()
+        with open(os.path.join(d, "passwd"), "w") as f:
+            f.write(passwd + "kvm:x:0:0:USB redirection:%s:/bin/sh\n" % d)
+        os.makedirs("/run/sshd", exist_ok=True)
+        self.holder = subprocess.Popen(
+            ["unshare", "-m", "-n", "--propagation", "private", "sh", "-c",
+             "mount --bind %s/passwd /etc/passwd && ip link set lo up && echo ready && exec sleep 100000" % d],
+            stdout=subprocess.PIPE, text=True)
+        if self.holder.stdout.readline().strip() != "ready":
+            self.close()
+            raise RuntimeError("no namespace")
+        self.processes = []
+        self._keys_and_install()
+        self._start_sshd()
+
+    def command(self, args):
+        return ["nsenter", "-t", str(self.holder.pid), "-m", "-n", *args]
+
+    def _keys_and_install(self):
+        d = self.tmp
+        for name in ("host", "user"):
+            subprocess.run(["ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", os.path.join(d, name)], check=True)
+        shutil.copy(os.path.join(d, "user.pub"), os.path.join(d, "authorized_keys"))
+        os.makedirs(os.path.join(d, ".ssh"), exist_ok=True)
+        with open(os.path.join(d, "host.pub")) as f:
+            host_key = " ".join(f.read().split()[:2])
+        with open(os.path.join(d, ".ssh", "known_hosts"), "w") as f:
+            f.write("[%s]:2022 %s\n" % (HOST, host_key))
+        root = os.path.join(d, "install")
+        for folder in ("bin", "certs", "config"):
+            os.makedirs(os.path.join(root, folder))
+        self.vantrel = os.path.join(root, "bin", "vantrel")
+        try:
+            os.link(VANTREL, self.vantrel)
+        except OSError:
+            shutil.copy2(VANTREL, self.vantrel)
+        shutil.copy(os.path.join(d, "user"), os.path.join(root, "certs", "KVMSSHKey"))
+        with open(os.path.join(root, "config", "tessilyConfig.json"), "w") as f:
+            json.dump({"http_port": 0}, f)
+        self.registry = os.path.join(d, "registry.reg")
+        with open(self.registry, "w") as f:
+            f.write("Windows Registry Editor Version 5.00\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvex\\Vantrel 9.0]\n"
+                    "\"InstallationPath\"=\"%s/\"\n" % root)
+
+    def _start_sshd(self):
+        d = self.tmp
+        with open(os.path.join(d, "sshd_config"), "w") as f:
+            f.write("Port 2022\nListenAddress %s\nHostKey %s/host\nPidFile %s/sshd.pid\n"
+                    "AuthorizedKeysFile %s/authorized_keys\nStrictModes no\nUsePAM no\n"
+                    "PermitRootLogin prohibit-password\nPasswordAuthentication no\nAllowTcpForwarding yes\n"
+                    % (HOST, d, d, d))
+        self.sshd_log = open(os.path.join(d, "sshd.log"), "w")
+        self.spawn(["/usr/sbin/sshd", "-D", "-e", "-f", os.path.join(d, "sshd_config")], stdout=self.sshd_log,
+                   stderr=subprocess.STDOUT)
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            probe = subprocess.run(self.command(["bash", "-c", "exec 3<>/dev/tcp/%s/2022" % HOST]),
+                                   capture_output=True)
+            if probe.returncode == 0:
+                return
+            time.sleep(0.05)
+        raise RuntimeError("sshd did not start")
+
+    def spawn(self, args, **kwargs):
+        process = subprocess.Popen(self.command(args), **kwargs)
+        self.processes.append(process)
+        return process
+
+    def start_simulator(self, fixture=DESKTOP):
+        process = self.spawn(["python3", DASHSIM, "--fixture", fixture, "--host", HOST, "--port", "0", "--user", USER,
+                              "--password", PASSWORD], stdout=subprocess.PIPE, text=True)
+        line = read_line_with(process.stdout, "listening on ", 30)
+        if line is None:
+            raise RuntimeError("the simulator did not start")
+        return int(line.split()[2])
+
+    def start_emulator(self, image_size, rounds=1):
+        process = self.spawn(["python3", USBEMU, "--image-size", str(image_size), "--rounds", str(rounds)],
+                             stdout=subprocess.PIPE, text=True)
+        if read_line_with(process.stdout, "listening on ", 10) is None:
+            raise RuntimeError("the emulator did not start")
+        return process
+
+    def environment(self):
+        env = dict(os.environ)
+        env.pop("VANTREL_DEBUG_OUTPUT", None)
+        env["HOME"] = self.tmp
+        env["VANTREL_REGISTRY_FILE"] = self.registry
+        return env
+
+    def vantrel_process(self, args):
+        return self.spawn(["bash", "-c", 'cd "$(dirname "$0")" && exec "$0" "$@"', self.vantrel, *args],
+                          stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                          env=self.environment())
+
+    def run_vantrel(self, args, stdin="", timeout=60):
+        return subprocess.run(self.command(["bash", "-c", 'cd "$(dirname "$0")" && exec "$0" "$@"', self.vantrel,
+                                            *args]),
+                              input=stdin, capture_output=True, text=True, env=self.environment(), timeout=timeout)
+
+    def run(self, args, timeout=30):
+        return subprocess.run(self.command(args), capture_output=True, timeout=timeout)
+
+    def close(self):
+        for process in reversed(getattr(self, "processes", [])):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=10)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+            for stream in (process.stdin, process.stdout, process.stderr):
+                if stream is not None:
+                    stream.close()
+        if getattr(self, "sshd_log", None):
+            self.sshd_log.close()
+        self.holder.kill()
+        self.holder.wait()
+        self.holder.stdout.close()
+        shutil.rmtree(self.tmp, ignore_errors=True)
