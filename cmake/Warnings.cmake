@@ -36,6 +36,16 @@ function(vantrel_sanitizer_fast_start target)
   endif()
 endfunction()
 
+# The sanitizer build links some forty large programs (vantrel and the
+# tests'): lld links vantrel in 5.4 CPU seconds where GNU ld takes 12.2 (gold
+# 7.0). scripts/install-deps --tests installs it; without it, GNU ld links.
+if(SANITIZE)
+  find_program(VANTREL_LLD ld.lld)
+  if(VANTREL_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 # GCC takes a batched source for a header and then warns of coroutine frames
 # holding file-local types, which is sound in a source of its own.
 if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
