@@ -16,13 +16,35 @@ endif()
 
 # Units whose -O1 buys the tests nothing compile at -Og in the sanitizer build,
 # where the sanitizers report as exactly: the Boost.Asio/Beast coroutine units
-# (about 40% less time: the relay session 32 s against 53 s) and the test
+# (about 40% less time: the relay session 32 s against 53 s; the event sink
+# server 47 s against 63 s, the SSH tunnel 18 s against 23 s) and the test
 # programs' own code (about 30% less). The rest gains nothing and stays at -O1.
 function(vantrel_sanitizer_light_optimization target)
   if(SANITIZE)
     target_compile_options(${target} PRIVATE -Og)
   endif()
 endfunction()
+
+# The sanitized vantrel is started for nearly every case of the integration
+# tests, and as a position-independent program nearly half of each start went to the
+# dynamic loader applying 1.5 million relocations (UBSan's check records, ASan's
+# global descriptors): linked at a fixed address it starts in two thirds of the
+# CPU time. The code and its checks are the same.
+function(vantrel_sanitizer_fast_start target)
+  if(SANITIZE)
+    target_link_options(${target} PRIVATE -no-pie)
+  endif()
+endfunction()
+
+# The sanitizer build links some forty large programs (vantrel and the
+# tests'): lld links vantrel in 5.4 CPU seconds where GNU ld takes 12.2 (gold
+# 7.0). scripts/install-deps --tests installs it; without it, GNU ld links.
+if(SANITIZE)
+  find_program(VANTREL_LLD ld.lld)
+  if(VANTREL_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
 
 # GCC takes a batched source for a header and then warns of coroutine frames
 # holding file-local types, which is sound in a source of its own.
