@@ -32,11 +32,13 @@ const ViewerOptionRow kViewerOptionRows[] = {
     {"certauthconfig", "path", "Path to CertAuthConfig.json for certificate template names"},
 };
 
-QString option(const QCommandLineParser& parser, const char* name) {
+QString startupOptionValue(const QCommandLineParser& parser, const char* name) {
     return parser.value(QString::fromLatin1(name));
 }
 
-bool given(const QCommandLineParser& parser, const char* name) { return parser.isSet(QString::fromLatin1(name)); }
+bool startupOptionGiven(const QCommandLineParser& parser, const char* name) {
+    return parser.isSet(QString::fromLatin1(name));
+}
 
 }  // namespace
 
@@ -58,9 +60,9 @@ qint32 encodingForName(const QString& name) {
 }
 
 std::variant<SessionValues, int> chooseAuthMode(const QCommandLineParser& parser, SessionValues session) {
-    const QString templateName = option(parser, "kcert_template");
-    const QString configPath = option(parser, "certauthconfig");
-    if (!given(parser, "kcert") && templateName.isEmpty()) {
+    const QString templateName = startupOptionValue(parser, "kcert_template");
+    const QString configPath = startupOptionValue(parser, "certauthconfig");
+    if (!startupOptionGiven(parser, "kcert") && templateName.isEmpty()) {
         rfbLogInfo(QStringLiteral("Auth mode: Public key (libssh2)"));
         session.authMode = 0;
         return session;
@@ -78,19 +80,19 @@ std::variant<SessionValues, int> chooseAuthMode(const QCommandLineParser& parser
 
 std::variant<SessionValues, int> gatherCommandLineSession(const QCommandLineParser& parser,
                                                           SessionValues session) {
-    if (given(parser, "encodings")) {
-        const QString name = option(parser, "encodings");
+    if (startupOptionGiven(parser, "encodings")) {
+        const QString name = startupOptionValue(parser, "encodings");
         rfbLogInfo(QStringLiteral("Encoding is %1.").arg(name));
         session.encoding = encodingForName(name);
     }
-    if (!given(parser, "h")) {
+    if (!startupOptionGiven(parser, "h")) {
         rfbLogError(QStringLiteral("Hostname is missing."));
         return 0;
     }
-    session.host = option(parser, "h");
+    session.host = startupOptionValue(parser, "h");
     rfbLogInfo(QStringLiteral("Hostname is %1.").arg(session.host));
-    if (given(parser, "p")) {
-        const QString text = option(parser, "p");
+    if (startupOptionGiven(parser, "p")) {
+        const QString text = startupOptionValue(parser, "p");
         bool number = false;
         const uint port = text.toUInt(&number, 10);
         if (!number || port > 65535) {
@@ -100,8 +102,8 @@ std::variant<SessionValues, int> gatherCommandLineSession(const QCommandLinePars
         session.port = static_cast<quint16>(port);
     }
     rfbLogInfo(QStringLiteral("Port is %1").arg(session.port));
-    if (given(parser, "i")) {
-        session.keyPath = option(parser, "i");
+    if (startupOptionGiven(parser, "i")) {
+        session.keyPath = startupOptionValue(parser, "i");
         rfbLogInfo(QStringLiteral("KVMSSHKey is %1").arg(session.keyPath));
         if (!QFileInfo::exists(session.keyPath)) {
             rfbLogError(QStringLiteral("KVMSSHKey does not exist in the path provided. Error code: %1")
@@ -114,20 +116,20 @@ std::variant<SessionValues, int> gatherCommandLineSession(const QCommandLinePars
         rfbLogInfo(QStringLiteral("KVMSSHKey is missing."));
         session.noSsh = true;
     }
-    if (given(parser, "r")) {
+    if (startupOptionGiven(parser, "r")) {
         session.relayed = true;
-        session.relay.server = option(parser, "r");
-        session.relay.port = given(parser, "rp") ? option(parser, "rp") : QStringLiteral("443");
-        session.relay.certificateFile = option(parser, "rc");
-        session.relay.keyFile = option(parser, "rk");
-        session.relay.caFile = option(parser, "rca");
+        session.relay.server = startupOptionValue(parser, "r");
+        if (startupOptionGiven(parser, "rp")) session.relay.port = startupOptionValue(parser, "rp");
+        session.relay.certificateFile = startupOptionValue(parser, "rc");
+        session.relay.keyFile = startupOptionValue(parser, "rk");
+        session.relay.caFile = startupOptionValue(parser, "rca");
     }
     if (!session.noSsh) {
-        if (!given(parser, "u")) {
+        if (!startupOptionGiven(parser, "u")) {
             rfbLogError(QStringLiteral("KVM user is missing."));
             return 0;
         }
-        session.user = option(parser, "u");
+        session.user = startupOptionValue(parser, "u");
         rfbLogInfo(QStringLiteral("KVM user %1").arg(session.user));
     }
     return session;
