@@ -66,24 +66,37 @@ def main():
                                       stdout=subprocess.PIPE, text=True)
             processes.append(server)
             server.stdout.readline()
+            # The tunnel checks the server's host key against the user's known hosts.
+            os.makedirs(os.path.join(d, ".ssh"))
+            with open(os.path.join(d, "host.pub")) as f:
+                host_key = " ".join(f.read().split()[:2])
+            with open(os.path.join(d, ".ssh", "known_hosts"), "w") as f:
+                f.write("[127.0.0.1]:%d %s\n" % (port, host_key))
             x = xdisplay.XvfbDisplay()
+            viewer = None
             try:
-                env = dict(os.environ, DISPLAY=x.name, TMPDIR=d)
+                env = dict(os.environ, DISPLAY=x.name, TMPDIR=d, HOME=d)
                 env.pop("QT_QPA_PLATFORM", None)
                 user = getpass.getuser()
                 print("$ Lumikon -h 127.0.0.1 -p %d -u %s -i <key>   (under Xvfb %s)" % (port, user, x.name))
                 viewer = subprocess.Popen([lumikon, "-h", "127.0.0.1", "-p", str(port), "-u", user,
                                            "-i", os.path.join(d, "user")], env=env)
-                processes.append(viewer)
                 window = x.find("Norvex KVM Viewer: ", seconds=20)
                 if window is None:
                     print("Lumikon did not connect; see its log in the temporary folder")
                     return 1
-                time.sleep(1)
                 left, top, width, height = x.geometry(window)
+                # The first frame has arrived once the bottom row is no longer black.
+                deadline = time.time() + 15
+                while time.time() < deadline and x.pixels(left, top + height - 1, 1, 1)[0][0] == (0, 0, 0):
+                    time.sleep(0.2)
                 write_png(output, x.pixels(left, top, width, height))
                 print("Screenshot of the viewer's window (%dx%d): %s" % (width, height, output))
             finally:
+                # The viewer goes before its display.
+                if viewer is not None:
+                    viewer.kill()
+                    viewer.wait()
                 x.close()
         finally:
             for process in reversed(processes):
