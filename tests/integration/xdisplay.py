@@ -33,10 +33,19 @@ class XClientMessageEvent(ctypes.Structure):
 
 class XvfbDisplay:
     def __init__(self, width=1280, height=1024):
-        self.number = self._free_number()
-        self.name = ":%d" % self.number
-        self.server = subprocess.Popen(["Xvfb", self.name, "-screen", "0", "%dx%dx24" % (width, height),
-                                        "-nolisten", "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        # Xvfb picks a free display itself and names it on the pipe, so two
+        # tests starting at once never race for one number.
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                                        "%dx%dx24" % (width, height), "-nolisten", "tcp"],
+                                       pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as announced:
+            number = announced.readline().strip()
+        if not number:
+            self.server.wait(timeout=10)
+            raise RuntimeError("Xvfb did not start")
+        self.name = ":" + number
         self.x = ctypes.CDLL(_x11)
         self.xtst = ctypes.CDLL(_xtst)
         self._declare()
@@ -54,13 +63,6 @@ class XvfbDisplay:
         # handler would end the test process on the error.
         self._ignore_errors = _ERROR_HANDLER(lambda display, event: 0)
         self.x.XSetErrorHandler(self._ignore_errors)
-
-    @staticmethod
-    def _free_number():
-        for number in range(90, 190):
-            if not os.path.exists("/tmp/.X%d-lock" % number) and not os.path.exists("/tmp/.X11-unix/X%d" % number):
-                return number
-        raise RuntimeError("no free X display number")
 
     def _declare(self):
         x = self.x
