@@ -124,6 +124,8 @@ class Session:
         self.records = list(records)
         self.format = PixelFormat.named(args.format)
         self.script = [s for s in args.script.split(",") if s]
+        # "repeat:MS": once the script is done, each request gets a frame MS ms later.
+        self.repeat_ms = None
         self.buffer = b""
 
     # -- wire helpers
@@ -227,6 +229,8 @@ class Session:
             if fmt:
                 self.format = PixelFormat.named(fmt)
             self.send(struct.pack(">B3x", 187) + self.format.wire() + struct.pack(">HH", self.width, self.height))
+        elif name == "repeat":
+            self.repeat_ms = int(arg)
         elif name == "msg189":
             self.send(struct.pack(">BBxx", 189, int(arg)))
         elif name == "bell":
@@ -245,6 +249,9 @@ class Session:
         while self.script:
             if self.step(self.script.pop(0)) in REQUESTING_STEPS:
                 return
+        if self.repeat_ms is not None:
+            time.sleep(self.repeat_ms / 1000.0)
+            self.step("frame")
 
     # -- client messages
     def serve(self):

@@ -116,6 +116,9 @@ signals:
     // client reads nothing more until resetProtocol; the transport's owner
     // drops the connection and reconnects.
     void protocolFailed();
+    // A tunnel has ended while the client was not stopped (a failed connect
+    // or authentication, or a connection lost); a reconnect may follow.
+    void tunnelEnded();
 
 public slots:
     void readTimeOutOccured();

@@ -97,6 +97,7 @@ void QRfbClient::sshThreadMain(std::stop_token stop, std::shared_ptr<vantrel::CS
 void QRfbClient::onConnectionEvent() {
     // The end of the tunnel that stopSSHThread closed: nothing follows it.
     if (stopped) return;
+    emit tunnelEnded();
     if (reconnectAttempts >= kMaxReconnectAttempts || terminationRequested) {
         rfbLogError(QStringLiteral("Max SSH connection attempts reached. Stopping thread."));
         return;

@@ -1,0 +1,173 @@
+"""What the viewer's end-to-end tests share: Debian's sshd on a loopback port
+letting the current user in with a fresh key, a virtual X display, the
+staged Lumikon started with its log in a folder of the test's own, and the
+RFB test server on the KVM server's port."""
+import getpass
+import glob
+import json
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import xdisplay
+
+STAGE = os.environ.get("VANTREL_STAGE", "")
+SOURCE = os.environ.get("VANTREL_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
+LUMIKON = os.path.join(STAGE, "bin", "Lumikon")
+RFBSERVER = os.path.join(SOURCE, "tools", "rfbserver", "rfbserver.py")
+KVM_PORT = 5900
+USER = getpass.getuser()
+WIDTH, HEIGHT = 320, 240
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def port_in_use(port):
+    with socket.socket() as s:
+        return s.connect_ex(("127.0.0.1", port)) == 0
+
+
+def wait_until(condition, seconds=20):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.05)
+    return condition()
+
+
+def pattern(x, y):
+    return ((x * 255) // WIDTH, (y * 255) // HEIGHT, ((x // 40 + y // 40) % 2) * 255)
+
+
+def write_ppm(path):
+    with open(path, "wb") as f:
+        f.write(b"P6\n%d %d\n255\n" % (WIDTH, HEIGHT))
+        f.write(bytes(v for y in range(HEIGHT) for x in range(WIDTH) for v in pattern(x, y)))
+
+
+def read_ppm(data):
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        start = pos
+        while not data[pos:pos + 1].isspace():
+            pos += 1
+        fields.append(data[start:pos])
+    width, height = int(fields[1]), int(fields[2])
+    pixels = data[pos + 1:]
+    return width, height, [[tuple(pixels[3 * (y * width + x):3 * (y * width + x) + 3]) for x in range(width)]
+                           for y in range(height)]
+
+
+def close_enough(a, b):
+    return all(abs(p - q) <= 8 for p, q in zip(a, b))
+
+
+
+@unittest.skipUnless(xdisplay.AVAILABLE, "Xvfb or the X libraries are missing")
+@unittest.skipUnless(os.path.exists("/usr/sbin/sshd") and shutil.which("ssh-keygen"), "OpenSSH is not installed")
+class ViewerTestCase(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        d = cls.tmp.name
+        os.makedirs("/run/sshd", exist_ok=True)
+        for name in ("host", "user", "stranger"):
+            subprocess.run(["ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", os.path.join(d, name)], check=True)
+        shutil.copy(os.path.join(d, "user.pub"), os.path.join(d, "authorized_keys"))
+        cls.ssh_port = free_port()
+        with open(os.path.join(d, "sshd_config"), "w") as f:
+            f.write("Port %d\nListenAddress 127.0.0.1\nHostKey %s/host\nPidFile %s/sshd.pid\n"
+                    "AuthorizedKeysFile %s/authorized_keys\nStrictModes no\nUsePAM no\n"
+                    "PermitRootLogin prohibit-password\nPasswordAuthentication no\n" % (cls.ssh_port, d, d, d))
+        cls.sshd_log = open(os.path.join(d, "sshd.log"), "w")
+        cls.sshd = subprocess.Popen(["/usr/sbin/sshd", "-D", "-e", "-f", os.path.join(d, "sshd_config")],
+                                    stdout=cls.sshd_log, stderr=subprocess.STDOUT)
+        cls.image = os.path.join(d, "screen.ppm")
+        write_ppm(cls.image)
+        cls.x = xdisplay.XvfbDisplay()
+        if not wait_until(lambda: port_in_use(cls.ssh_port), 10):
+            cls.tearDownClass()
+            raise RuntimeError("sshd did not start")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.x.close()
+        cls.sshd.terminate()
+        cls.sshd.wait(timeout=10)
+        cls.sshd_log.close()
+        cls.tmp.cleanup()
+
+    def setUp(self):
+        self.work = tempfile.mkdtemp(dir=self.tmp.name)
+        self.record = os.path.join(self.work, "record.jsonl")
+        self.server = None
+        self.viewer = None
+
+    def tearDown(self):
+        for process in (self.viewer, self.server):
+            if process and process.poll() is None:
+                process.kill()
+                process.wait(timeout=10)
+        if self.server and self.server.stdout:
+            self.server.stdout.close()
+
+    def start_server(self):
+        """The RFB test server on the KVM server's port: one frame, then a frame every 200 ms."""
+        if port_in_use(KVM_PORT):
+            self.skipTest("port %d is in use" % KVM_PORT)
+        self.server = subprocess.Popen([sys.executable, RFBSERVER, "--image", self.image, "--port", str(KVM_PORT),
+                                        "--script", "frame,repeat:200", "--record", self.record],
+                                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.assertIn("listening", self.server.stdout.readline())
+
+    def key_file(self, name):
+        """"user" is let in, "stranger" is not."""
+        return os.path.join(self.tmp.name, name)
+
+    def start_viewer(self, *args, platform=None):
+        # The tunnel checks the server's host key against the user's known hosts.
+        os.makedirs(os.path.join(self.work, ".ssh"), exist_ok=True)
+        with open(os.path.join(self.tmp.name, "host.pub")) as f:
+            host_key = " ".join(f.read().split()[:2])
+        with open(os.path.join(self.work, ".ssh", "known_hosts"), "w") as f:
+            f.write("[127.0.0.1]:%d %s\n" % (self.ssh_port, host_key))
+        env = dict(os.environ, DISPLAY=self.x.name, TMPDIR=self.work, HOME=self.work,
+                   XDG_CONFIG_HOME=os.path.join(self.work, "config"))
+        env.pop("QT_QPA_PLATFORM", None)
+        if platform:
+            env["QT_QPA_PLATFORM"] = platform
+        with open(os.path.join(self.work, "viewer.err"), "a") as err:
+            self.viewer = subprocess.Popen([LUMIKON] + list(args), env=env, stdout=subprocess.DEVNULL, stderr=err)
+        return self.viewer
+
+    def log(self):
+        paths = glob.glob(os.path.join(self.work, "Lumikon_*.log")) + [os.path.join(self.work, "viewer.err")]
+        text = ""
+        for path in paths:
+            if os.path.exists(path):
+                with open(path, errors="replace") as f:
+                    text += f.read()
+        return text
+
+    def messages(self):
+        if not os.path.exists(self.record):
+            return []
+        with open(self.record) as f:
+            return [json.loads(line) for line in f if line.strip()]
+
+    def seen(self, kind):
+        return [m for m in self.messages() if m["type"] == kind]
+

@@ -1,0 +1,106 @@
+#include "viewer/app/StartupOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "tests/unit/viewer/app/AppTestSupport.h"
+
+namespace lumikon {
+namespace {
+
+class StartupOptionsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::ensureWidgetApplication();
+        keyPath = dir.filePath(QStringLiteral("kvm_key"));
+        QFile key(keyPath);
+        ASSERT_TRUE(key.open(QIODevice::WriteOnly));
+    }
+
+    std::variant<SessionValues, int> gather(QStringList arguments) {
+        QCommandLineParser parser;
+        registerViewerOptions(parser);
+        arguments.prepend(QStringLiteral("Lumikon"));
+        (void)parser.parse(arguments);
+        auto chosen = chooseAuthMode(parser, SessionValues{});
+        if (std::holds_alternative<int>(chosen)) return chosen;
+        return gatherCommandLineSession(parser, std::get<SessionValues>(std::move(chosen)));
+    }
+    SessionValues session(const QStringList& arguments) {
+        auto result = gather(arguments);
+        EXPECT_TRUE(std::holds_alternative<SessionValues>(result));
+        return std::holds_alternative<SessionValues>(result) ? std::get<SessionValues>(result) : SessionValues{};
+    }
+
+    QTemporaryDir dir;
+    QString keyPath;
+};
+
+TEST_F(StartupOptionsTest, CommandLineFillsTheSession) {
+    const SessionValues values =
+        session({"-h", "kvm.example", "-p", "2222", "-u", "admin", "-i", keyPath, "-encodings", "raw"});
+    EXPECT_EQ(values.host, QStringLiteral("kvm.example"));
+    EXPECT_EQ(values.port, 2222);
+    EXPECT_EQ(values.user, QStringLiteral("admin"));
+    EXPECT_EQ(values.keyPath, keyPath);
+    EXPECT_EQ(values.encoding, 0);
+    EXPECT_FALSE(values.noSsh);
+    EXPECT_FALSE(values.relayed);
+    EXPECT_EQ(values.authMode, 0);
+}
+
+TEST_F(StartupOptionsTest, DefaultsEncodingsAndRelay) {
+    struct EncodingCase {
+        const char* value;
+        qint32 encoding;
+    };
+    for (const EncodingCase& c : {EncodingCase{"ultra", 9}, {"raw", 0}, {"AV1", 50}, {"av1", 9}, {"zrle", 9}})
+        EXPECT_EQ(session({"-h", "h", "-u", "u", "-i", keyPath, "-encodings", c.value}).encoding, c.encoding)
+            << c.value;
+    const SessionValues plain = session({"-h", "h", "-u", "u", "-i", keyPath, "-unknown", "-rp", "8443"});
+    EXPECT_EQ(plain.port, 22);
+    EXPECT_EQ(plain.encoding, 9);
+    EXPECT_FALSE(plain.relayed);
+    const SessionValues relayed = session({"-h", "h", "-u", "u", "-i", keyPath, "-r", "relay.example", "-rc", "c.pem"});
+    EXPECT_TRUE(relayed.relayed);
+    EXPECT_EQ(relayed.relay.server, QStringLiteral("relay.example"));
+    EXPECT_EQ(relayed.relay.port, QStringLiteral("443"));
+    EXPECT_EQ(relayed.relay.certificateFile, QStringLiteral("c.pem"));
+    EXPECT_TRUE(relayed.relay.keyFile.isEmpty());
+}
+
+TEST_F(StartupOptionsTest, WithoutKeyTheWindowOpensInNoSshModeWithoutUser) {
+    const SessionValues values = session({"-h", "kvm.example"});
+    EXPECT_TRUE(values.noSsh);
+    EXPECT_EQ(values.user, QStringLiteral("kvm"));
+}
+
+TEST_F(StartupOptionsTest, BadArgumentsEndTheStartWithTheirCodes) {
+    struct ExitCase {
+        QStringList arguments;
+        int code;
+    };
+    const QString missing = dir.filePath(QStringLiteral("missing"));
+    const ExitCase cases[] = {
+        {{"-u", "u", "-i", keyPath}, 0},                           // no host
+        {{"-h", "h", "-p", "70000", "-u", "u", "-i", keyPath}, 0},  // port too large
+        {{"-h", "h", "-p", "abc", "-u", "u", "-i", keyPath}, 0},
+        {{"-h", "h", "-i", keyPath}, 0},                            // no user with a key
+        {{"-h", "h", "-i", missing}, kKeyFileMissingExitCode},      // key checked before the user
+        {{"-h", "h", "-p", "abc", "-i", missing}, 0},               // the port is checked first
+        {{"-h", "h", "-kcert"}, 0},                                 // certificate mode finds nothing
+        {{"-h", "h", "-kcert_template", "DASH", "-certauthconfig", missing}, 0},
+    };
+    for (const ExitCase& c : cases) {
+        const auto result = gather(c.arguments);
+        ASSERT_TRUE(std::holds_alternative<int>(result)) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(std::get<int>(result), c.code) << c.arguments.join(' ').toStdString();
+    }
+    EXPECT_EQ(session({"-h", "h", "-p", "0", "-u", "u", "-i", keyPath}).port, 0);
+    // A configuration path without -kcert leaves public-key mode.
+    EXPECT_EQ(session({"-h", "h", "-u", "u", "-i", keyPath, "-certauthconfig", missing}).authMode, 0);
+}
+
+}  // namespace
+}  // namespace lumikon

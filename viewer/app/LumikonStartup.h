@@ -1,0 +1,10 @@
+// The process entry of Lumikon: opens the viewer log, reads the command line,
+// and either shows the version, or opens the main window with a KVM session.
+// Returns the process exit code.
+#pragma once
+
+namespace lumikon {
+
+int runLumikon(int argc, char** argv);
+
+}  // namespace lumikon

@@ -1,0 +1,138 @@
+#include "viewer/app/StartupOptions.h"
+
+#include <QFileInfo>
+
+#include "viewer/app/CertAuthConfig.h"
+#include "viewer/rfb/RfbLog.h"
+
+namespace lumikon {
+
+namespace {
+
+struct ViewerOptionRow {
+    const char* name;
+    const char* valueName;  // null: a switch
+    const char* description;
+};
+
+const ViewerOptionRow kViewerOptionRows[] = {
+    {"JSON", "json_input", "json"},
+    {"encodings", "ultra", "The name of the encoding"},
+    {"h", "hostname", "Host"},
+    {"p", "port", "port"},
+    {"i", "keypath", "path to key"},
+    {"u", "username", "username"},
+    {"r", "vesk_host", "vesk host"},
+    {"rp", "vesk_port", "vesk port"},
+    {"rc", "cloud_cert_path", "Cloud Cert Path"},
+    {"rk", "cloud_key_path", "Cloud Key Path"},
+    {"rca", "cloud_ca_path", "Cloud CA Path"},
+    {"kcert", nullptr, "Use Windows certificate store for SSH authentication (auto-discover DASH cert)"},
+    {"kcert_template", "template", "AD CS certificate template name"},
+    {"certauthconfig", "path", "Path to CertAuthConfig.json for certificate template names"},
+};
+
+QString startupOptionValue(const QCommandLineParser& parser, const char* name) {
+    return parser.value(QString::fromLatin1(name));
+}
+
+bool startupOptionGiven(const QCommandLineParser& parser, const char* name) {
+    return parser.isSet(QString::fromLatin1(name));
+}
+
+}  // namespace
+
+void registerViewerOptions(QCommandLineParser& parser) {
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    for (const ViewerOptionRow& row : kViewerOptionRows) {
+        QCommandLineOption entry(QString::fromLatin1(row.name), QString::fromLatin1(row.description));
+        if (row.valueName != nullptr) entry.setValueName(QString::fromLatin1(row.valueName));
+        parser.addOption(entry);
+    }
+}
+
+qint32 encodingForName(const QString& name) {
+    if (name == QLatin1String("ultra")) return 9;
+    if (name == QLatin1String("raw")) return 0;
+    if (name == QLatin1String("AV1")) return 50;
+    rfbLogInfo(QStringLiteral("Unknown encoding %1.").arg(name));
+    return 9;
+}
+
+std::variant<SessionValues, int> chooseAuthMode(const QCommandLineParser& parser, SessionValues session) {
+    const QString templateName = startupOptionValue(parser, "kcert_template");
+    const QString configPath = startupOptionValue(parser, "certauthconfig");
+    if (!startupOptionGiven(parser, "kcert") && templateName.isEmpty()) {
+        rfbLogInfo(QStringLiteral("Auth mode: Public key (libssh2)"));
+        session.authMode = 0;
+        return session;
+    }
+    rfbLogInfo(QStringLiteral("Auth mode: Certificate (wolfSSH)"));
+    session.authMode = 1;
+    CertStoreMatch match = loadCertAuthConfig(templateName, configPath);
+    if (!match.found) return 0;
+    session.certificate = std::move(match.certificate);
+    session.signerKey = match.signerKey;
+    rfbLogInfo(QStringLiteral("Using CNG key (NCryptSignHash signing path, private key stays in store)"));
+    session.keyFromStore = true;
+    return session;
+}
+
+std::variant<SessionValues, int> gatherCommandLineSession(const QCommandLineParser& parser,
+                                                          SessionValues session) {
+    if (startupOptionGiven(parser, "encodings")) {
+        const QString name = startupOptionValue(parser, "encodings");
+        rfbLogInfo(QStringLiteral("Encoding is %1.").arg(name));
+        session.encoding = encodingForName(name);
+    }
+    if (!startupOptionGiven(parser, "h")) {
+        rfbLogError(QStringLiteral("Hostname is missing."));
+        return 0;
+    }
+    session.host = startupOptionValue(parser, "h");
+    rfbLogInfo(QStringLiteral("Hostname is %1.").arg(session.host));
+    if (startupOptionGiven(parser, "p")) {
+        const QString text = startupOptionValue(parser, "p");
+        bool number = false;
+        const uint port = text.toUInt(&number, 10);
+        if (!number || port > 65535) {
+            rfbLogError(QStringLiteral("Invalid port %1.").arg(text));
+            return 0;
+        }
+        session.port = static_cast<quint16>(port);
+    }
+    rfbLogInfo(QStringLiteral("Port is %1").arg(session.port));
+    if (startupOptionGiven(parser, "i")) {
+        session.keyPath = startupOptionValue(parser, "i");
+        rfbLogInfo(QStringLiteral("KVMSSHKey is %1").arg(session.keyPath));
+        if (!QFileInfo::exists(session.keyPath)) {
+            rfbLogError(QStringLiteral("KVMSSHKey does not exist in the path provided. Error code: %1")
+                            .arg(kKeyFileMissingExitCode));
+            return kKeyFileMissingExitCode;
+        }
+    } else if (session.keyFromStore) {
+        rfbLogInfo(QStringLiteral("Key provided via certificate store; -i not required."));
+    } else {
+        rfbLogInfo(QStringLiteral("KVMSSHKey is missing."));
+        session.noSsh = true;
+    }
+    if (startupOptionGiven(parser, "r")) {
+        session.relayed = true;
+        session.relay.server = startupOptionValue(parser, "r");
+        if (startupOptionGiven(parser, "rp")) session.relay.port = startupOptionValue(parser, "rp");
+        session.relay.certificateFile = startupOptionValue(parser, "rc");
+        session.relay.keyFile = startupOptionValue(parser, "rk");
+        session.relay.caFile = startupOptionValue(parser, "rca");
+    }
+    if (!session.noSsh) {
+        if (!startupOptionGiven(parser, "u")) {
+            rfbLogError(QStringLiteral("KVM user is missing."));
+            return 0;
+        }
+        session.user = startupOptionValue(parser, "u");
+        rfbLogInfo(QStringLiteral("KVM user %1").arg(session.user));
+    }
+    return session;
+}
+
+}  // namespace lumikon

@@ -1,0 +1,30 @@
+// The viewer's command line: its fourteen single-dash options, and the
+// session values the command-line road gathers from them (or the exit code
+// that ends the start).
+#pragma once
+
+#include <QCommandLineParser>
+#include <variant>
+
+#include "viewer/app/SessionValues.h"
+
+namespace lumikon {
+
+// The exit code when the key file does not exist.
+inline constexpr int kKeyFileMissingExitCode = 2;
+
+void registerViewerOptions(QCommandLineParser& parser);
+
+// The encoding that an -encodings value asks for (unknown values give 9).
+qint32 encodingForName(const QString& name);
+
+// Certificate mode when -kcert or -kcert_template is given: fills the
+// certificate values, or gives exit code 0 when no certificate was found.
+std::variant<SessionValues, int> chooseAuthMode(const QCommandLineParser& parser, SessionValues session);
+
+// The command-line road: host, port, key, relay and user, checked in that
+// order; an exit code (0, or 2 for a missing key file) when the start ends.
+std::variant<SessionValues, int> gatherCommandLineSession(const QCommandLineParser& parser,
+                                                          SessionValues session);
+
+}  // namespace lumikon
