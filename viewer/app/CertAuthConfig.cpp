@@ -50,7 +50,7 @@ std::optional<QStringList> readTemplateNames(const QString& configPath) {
 CertStoreMatch loadCertAuthConfig(const QString& templateName, const QString& configPath) {
     if (!templateName.isEmpty()) {
         rfbLogInfo(QStringLiteral("Loading cert by template \"%1\" from %2 store").arg(templateName, kPersonalStore));
-        CertStoreMatch match = findCertificateByTemplates({templateName}, kPersonalStore);
+        CertStoreMatch match = findCertificateByTemplates({templateName});
         if (!match.found)
             rfbLogError(QStringLiteral("Certificate with template \"%1\" not found in %2 store")
                             .arg(templateName, kPersonalStore));
@@ -60,7 +60,7 @@ CertStoreMatch loadCertAuthConfig(const QString& templateName, const QString& co
         const std::optional<QStringList> templates = readTemplateNames(configPath);
         if (!templates) return {};
         rfbLogInfo(QStringLiteral("-kcert: discovering DASH certificate using templates from %1").arg(configPath));
-        CertStoreMatch match = findCertificateByTemplates(*templates, kPersonalStore);
+        CertStoreMatch match = findCertificateByTemplates(*templates);
         if (!match.found)
             rfbLogError(QStringLiteral("-kcert: no DASH certificate matching templates in %1. Cannot proceed.")
                             .arg(configPath));

@@ -1,7 +1,5 @@
 // The search of the user's certificate store for a certificate whose
-// template is one of the given names. This build carries no store, so every
-// search finds nothing; the store search of the SSH certificate work plugs in
-// here.
+// template is one of the given names, in the viewer's terms.
 #pragma once
 
 #include <QStringList>
@@ -10,6 +8,7 @@
 
 namespace lumikon {
 
-CertStoreMatch findCertificateByTemplates(const QStringList& templateNames, const QString& storeName);
+// The store is the user's personal store ("MY").
+CertStoreMatch findCertificateByTemplates(const QStringList& templateNames);
 
 }  // namespace lumikon

@@ -110,7 +110,7 @@ void Lumikon::startSession(const SessionValues& session) {
     sshConf_.clientKey = session.signerKey;
     sshConf_.authMode = session.authMode;
     sshConf_.traceMode = 1;
-    desktop_->startClient(sshConf_);
+    desktop_->startClient(sshConf_, veskRelaySettings(relay_));
 }
 
 QString Lumikon::encodingName() const {

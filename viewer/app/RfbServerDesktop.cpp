@@ -37,10 +37,10 @@ RfbServerDesktop::~RfbServerDesktop() {
     if (client_) client_->stopSSHThread();
 }
 
-void RfbServerDesktop::startClient(const vantrel::SSHConf& conf) {
+void RfbServerDesktop::startClient(const vantrel::SSHConf& conf, const VeskRelaySettings& relay) {
     target_ = QStringLiteral("%1:%2").arg(QString::fromStdString(conf.host)).arg(conf.port);
     attachClient(std::make_unique<QRfbClient>());
-    client_->configure(conf);
+    client_->configure(conf, relay);
 }
 
 void RfbServerDesktop::attachClient(std::unique_ptr<QRfbClient> client) {

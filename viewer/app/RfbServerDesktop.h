@@ -12,6 +12,7 @@
 #include "redirection/SSHConf.h"
 #include "viewer/app/PointerScheduler.h"
 #include "viewer/app/SpecialKeys.h"
+#include "viewer/rfb/VeskRelaySettings.h"
 
 class QGridLayout;
 
@@ -27,7 +28,7 @@ public:
     ~RfbServerDesktop() override;
 
     // Makes the client and starts its connection.
-    void startClient(const vantrel::SSHConf& conf);
+    void startClient(const vantrel::SSHConf& conf, const VeskRelaySettings& relay = {});
     // Takes a client whose connection is set up by the caller (startClient's
     // second half).
     void attachClient(std::unique_ptr<QRfbClient> client);

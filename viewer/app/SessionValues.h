@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "viewer/rfb/VeskRelaySettings.h"
+
 namespace lumikon {
 
 struct RelayValues {
@@ -15,6 +17,12 @@ struct RelayValues {
     QString keyFile;
     QString caFile;
 };
+
+// The relay values as the RFB client takes them; no server, no relay.
+inline VeskRelaySettings veskRelaySettings(const RelayValues& relay) {
+    return {relay.server.toStdString(), relay.certificateFile.toStdString(), relay.keyFile.toStdString(),
+            relay.caFile.toStdString(), relay.port.toStdString()};
+}
 
 struct SessionValues {
     QString host;
