@@ -1,20 +1,14 @@
 // The textredirection command word.
 #include "commands/redirection/TextRedirectionCommands.h"
 
-#include "commands/FailureReport.h"
-#include "commands/TargetPathRun.h"
+#include "commands/redirection/RedirectionInstances.h"
 #include "commands/redirection/TextRedirectionExec.h"
 #include "commands/redirection/TextRedirectionJsonIo.h"
 #include "commands/redirection/TextRedirectionRecord.h"
 #include "core/CommandContext.h"
 #include "core/OutputResult.h"
-#include "core/TargetVocabulary.h"
 #include "wsman/PelkError.h"
 
-#include <algorithm>
-#include <cctype>
-#include <cerrno>
-#include <cstdlib>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -40,43 +34,14 @@ std::vector<ListedAccessPoint> listAccessPoints(pelk::IClient& connection)
     return listed;
 }
 
-// Runs `words` on textredirection[<instance>] as a JSON command of its own;
-// its result.
-int runNestedTextRedirection(CCmdOption options, const std::string& instance, const std::string& word)
-{
-    options.targetPath = "textredirection[" + instance + "]";
-    options.targets = splitTargetPath(options.targetPath);
-    CommandContext& context = CommandContext::current();
-    context.initialize(options, {word});
-    context.targetIndex = 0;
-    return runReportingFailures(FailureScope::jsonCommand, executeTargetPath);
-}
-
 int setTargetInstance(const CCmdOption& options, const std::string& instance, const std::vector<std::string>& words)
 {
     for (const std::string& word : words) {
-        if (runNestedTextRedirection(options, instance, word) == -1) {
+        if (runNestedRedirection(options, "textredirection", instance, {word}) == -1) {
             return -1;
         }
     }
     return 0;
-}
-
-bool showServiceState(const std::vector<std::int32_t>& enabled, const std::string& instance)
-{
-    if (enabled.empty()) {
-        reportError(-1, "No Text Redirection Service is currently enabled.");
-        return false;
-    }
-    try {
-        if (std::find(enabled.begin(), enabled.end(), std::stoi(instance)) != enabled.end()) {
-            return true;
-        }
-    } catch (const std::exception&) {
-        // Reported below like any other instance that is not enabled.
-    }
-    reportError(-1, "Invalid Text Redirection instance " + instance);
-    return false;
 }
 
 int jsonTextRedirectionDisconnect(const CCmdOption& options, const std::string& instance)
@@ -98,7 +63,7 @@ int jsonTextRedirectionDisconnect(const CCmdOption& options, const std::string& 
         reportResult(-1, "Text Redirection Failed...", error.what());
         return -1;
     }
-    if (!showServiceState(enabled, instance)) {
+    if (!checkEnabledInstance(enabled, instance, "Text")) {
         return -1;
     }
     return setTargetInstance(options, instance, {"disable"});
@@ -109,19 +74,10 @@ int jsonTextRedirectionDisconnect(const CCmdOption& options, const std::string& 
 std::int32_t readInstanceChoice(std::int64_t limit)
 {
     std::string line;
-    if (!std::getline(std::cin, line) || line.empty()) {
+    if (!std::getline(std::cin, line)) {
         return -1;
     }
-    if (!std::all_of(line.begin(), line.end(), [](unsigned char c) { return std::isdigit(c) != 0; })) {
-        return -1;
-    }
-    errno = 0;
-    char* end = nullptr;
-    const long long value = std::strtoll(line.c_str(), &end, 10);
-    if (errno == ERANGE || end == nullptr || *end != '\0' || value < 0 || value >= limit) {
-        return -1;
-    }
-    return static_cast<std::int32_t>(value);
+    return parseInstanceNumber(line, limit);
 }
 
 int connectTextRedirection()

@@ -2,19 +2,15 @@
 #include "commands/redirection/USBRedirectionCommands.h"
 
 #include "cim/services/FolderRedirection.h"
-#include "commands/FailureReport.h"
-#include "commands/TargetPathRun.h"
+#include "commands/redirection/RedirectionInstances.h"
 #include "commands/redirection/USBRedirectionExec.h"
 #include "commands/redirection/USBRedirectionRecord.h"
 #include "core/CommandContext.h"
 #include "core/OutputResult.h"
-#include "core/TargetVocabulary.h"
 #include "wsman/PelkError.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <stdexcept>
@@ -83,34 +79,6 @@ bool isImageLocation(const std::string& path)
     return extension == ".iso" || extension == ".img";
 }
 
-// Runs `words` on usbredirection[<instance>] as a JSON command of its own; its result.
-int runNestedUSBRedirection(CCmdOption options, const std::string& instance, const std::vector<std::string>& words)
-{
-    options.targetPath = "usbredirection[" + instance + "]";
-    options.targets = splitTargetPath(options.targetPath);
-    CommandContext& context = CommandContext::current();
-    context.initialize(options, words);
-    context.targetIndex = 0;
-    return runReportingFailures(FailureScope::jsonCommand, executeTargetPath);
-}
-
-bool showUSBServiceState(const std::vector<std::int32_t>& enabled, const std::string& instance)
-{
-    if (enabled.empty()) {
-        reportError(-1, "No USB Redirection Service is currently enabled.");
-        return false;
-    }
-    try {
-        if (std::find(enabled.begin(), enabled.end(), std::stoi(instance)) != enabled.end()) {
-            return true;
-        }
-    } catch (const std::exception&) {
-        // Reported below like any other instance that is not enabled.
-    }
-    reportError(-1, "Invalid USB Redirection instance " + instance);
-    return false;
-}
-
 int jsonUsbRedirectionDisconnect(const CCmdOption& options, const std::string& instance)
 {
     std::vector<std::int32_t> enabled;
@@ -129,10 +97,10 @@ int jsonUsbRedirectionDisconnect(const CCmdOption& options, const std::string& i
         reportResult(-1, "USB Redirection Failed...", error.what());
         return -1;
     }
-    if (!showUSBServiceState(enabled, instance)) {
+    if (!checkEnabledInstance(enabled, instance, "USB")) {
         return -1;
     }
-    return runNestedUSBRedirection(options, instance, {"disable"});
+    return runNestedRedirection(options, "usbredirection", instance, {"disable"});
 }
 
 }  // namespace
@@ -140,17 +108,10 @@ int jsonUsbRedirectionDisconnect(const CCmdOption& options, const std::string& i
 std::int32_t readInstanceNumber(std::int64_t count)
 {
     std::string word;
-    if (!(std::cin >> word) ||
-        !std::all_of(word.begin(), word.end(), [](unsigned char c) { return std::isdigit(c) != 0; })) {
+    if (!(std::cin >> word)) {
         return -1;
     }
-    errno = 0;
-    char* end = nullptr;
-    const long long value = std::strtoll(word.c_str(), &end, 10);
-    if (errno == ERANGE || end == nullptr || *end != '\0' || value < 0 || value >= count) {
-        return -1;
-    }
-    return static_cast<std::int32_t>(value);
+    return parseInstanceNumber(word, count);
 }
 
 int connectUSBRedirection()
@@ -234,7 +195,7 @@ int jsonUsbRedirectionCommand()
             return -1;
         }
         const std::string flag = words[3] == "y" || words[3] == "Y" ? "true" : "false";
-        return runNestedUSBRedirection(options, words[2], {"startvmr", words[4], flag});
+        return runNestedRedirection(options, "usbredirection", words[2], {"startvmr", words[4], flag});
     }
     if (words[1] == "disconnect") {
         return jsonUsbRedirectionDisconnect(options, words[2]);

@@ -1,0 +1,60 @@
+#include "commands/redirection/RedirectionInstances.h"
+
+#include "commands/FailureReport.h"
+#include "commands/TargetPathRun.h"
+#include "core/CommandContext.h"
+#include "core/OutputResult.h"
+#include "core/TargetVocabulary.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <exception>
+
+namespace vantrel {
+
+std::int32_t parseInstanceNumber(const std::string& text, std::int64_t count)
+{
+    if (text.empty() || !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; })) {
+        return -1;
+    }
+    errno = 0;
+    char* end = nullptr;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (errno == ERANGE || end == nullptr || *end != '\0' || value < 0 || value >= count) {
+        return -1;
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+bool checkEnabledInstance(const std::vector<std::int32_t>& enabled, const std::string& instance,
+                          const std::string& kind)
+{
+    if (enabled.empty()) {
+        reportError(-1, "No " + kind + " Redirection Service is currently enabled.");
+        return false;
+    }
+    try {
+        if (std::find(enabled.begin(), enabled.end(), std::stoi(instance)) != enabled.end()) {
+            return true;
+        }
+    } catch (const std::exception&) {
+        // Reported below like any other instance that is not enabled.
+    }
+    reportError(-1, "Invalid " + kind + " Redirection instance " + instance);
+    return false;
+}
+
+int runNestedRedirection(CCmdOption options, const std::string& targetWord, const std::string& instance,
+                         const std::vector<std::string>& words)
+{
+    options.targetPath = targetWord + "[" + instance + "]";
+    options.targets = splitTargetPath(options.targetPath);
+    CommandContext& context = CommandContext::current();
+    context.initialize(options, words);
+    context.targetIndex = 0;
+    return runReportingFailures(FailureScope::jsonCommand, executeTargetPath);
+}
+
+}  // namespace vantrel
