@@ -68,6 +68,22 @@ Socket::~Socket() {
     if (fd >= 0) ::close(fd);
 }
 
+namespace {
+
+// Listens on a free loopback port; the port.
+std::uint16_t listenOnLoopback(int fd) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(fd, 8);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    return ntohs(address.sin_port);
+}
+
+}  // namespace
+
 Socket::Socket(Socket&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
 
 Socket connectLoopback(std::uint16_t port) {
@@ -118,14 +134,7 @@ std::optional<std::uint8_t> socksConnect(int fd, const std::string& host, std::u
 }
 
 EchoServer::EchoServer() : listener_(::socket(AF_INET, SOCK_STREAM, 0)) {
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ::bind(listener_.fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener_.fd, 8);
-    ::getsockname(listener_.fd, reinterpret_cast<sockaddr*>(&address), &size);
-    port = ntohs(address.sin_port);
+    port = listenOnLoopback(listener_.fd);
     thread_ = std::thread([this] { serve(); });
 }
 
@@ -212,14 +221,7 @@ void serveSshPortProxy(Socket client, std::shared_ptr<SshPortProxy::State> state
 SshPortProxy::SshPortProxy(std::uint16_t sshPort)
     : listener_(::socket(AF_INET, SOCK_STREAM, 0)), state_(std::make_shared<State>()) {
     state_->sshPort = sshPort;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ::bind(listener_.fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener_.fd, 8);
-    ::getsockname(listener_.fd, reinterpret_cast<sockaddr*>(&address), &size);
-    port = ntohs(address.sin_port);
+    port = listenOnLoopback(listener_.fd);
     thread_ = std::thread([this] { serve(); });
 }
 
