@@ -1,5 +1,5 @@
-"""The peers of a USB redirection session for the tests and the benchmark:
-everything runs in a private network and mount namespace (root only), so the
+"""The peers of a USB redirection session for the tests and the benchmark,
+and of a KVM session for its end-to-end test: everything runs in a private network and mount namespace (root only), so the
 redirection port 2022 is ours on its loopback and the session's fixed SSH
 user "kvm" exists (a passwd entry bound over /etc/passwd there only). In it
 the managed system is 127.0.0.2: Debian's sshd on its port 2022 with our
@@ -7,7 +7,9 @@ ed25519 keys and the DASH simulator; the USB firmware emulator
 (tools/usbemu) listens on 127.0.0.1:2022, where sshd's direct-tcpip channel
 to the redirection port arrives; and vantrel from an installation
 tree of its own (bin/ with a hard link of the staged binary, certs/KVMSSHKey,
-config/tessilyConfig.json), with HOME holding the host key as known."""
+config/tessilyConfig.json), with HOME holding the host key as known. A KVM
+session's viewer takes SSH's own port 22 of the managed system
+(`ssh_addresses`), which only the namespace makes ours."""
 import json
 import os
 import shutil
@@ -50,7 +52,8 @@ def read_line_with(stream, prefix, seconds):
 
 
 class UsbrPeers:
-    def __init__(self):
+    def __init__(self, ssh_addresses=((HOST, 2022),)):
+        self.ssh_addresses = tuple(ssh_addresses)
         self.tmp = tempfile.mkdtemp(prefix="usbr-", dir=os.path.dirname(STAGE) or None)
         d = self.tmp
         with open("/etc/passwd") as f:
@@ -81,7 +84,9 @@ class UsbrPeers:
         with open(os.path.join(d, "host.pub")) as f:
             host_key = " ".join(f.read().split()[:2])
         with open(os.path.join(d, ".ssh", "known_hosts"), "w") as f:
-            f.write("[%s]:2022 %s\n" % (HOST, host_key))
+            for address, port in self.ssh_addresses:
+                # Port 22 is written bare, as OpenSSH writes it.
+                f.write("%s %s\n" % (address if port == 22 else "[%s]:%d" % (address, port), host_key))
         root = os.path.join(d, "install")
         for folder in ("bin", "certs", "config"):
             os.makedirs(os.path.join(root, folder))
@@ -101,21 +106,28 @@ class UsbrPeers:
     def _start_sshd(self):
         d = self.tmp
         with open(os.path.join(d, "sshd_config"), "w") as f:
-            f.write("Port 2022\nListenAddress %s\nHostKey %s/host\nPidFile %s/sshd.pid\n"
+            f.write("".join("ListenAddress %s:%d\n" % address for address in self.ssh_addresses))
+            f.write("HostKey %s/host\nPidFile %s/sshd.pid\n"
                     "AuthorizedKeysFile %s/authorized_keys\nStrictModes no\nUsePAM no\n"
                     "PermitRootLogin prohibit-password\nPasswordAuthentication no\nAllowTcpForwarding yes\n"
-                    % (HOST, d, d, d))
+                    % (d, d, d))
         self.sshd_log = open(os.path.join(d, "sshd.log"), "w")
         self.spawn(["/usr/sbin/sshd", "-D", "-e", "-f", os.path.join(d, "sshd_config")], stdout=self.sshd_log,
                    stderr=subprocess.STDOUT)
-        deadline = time.monotonic() + 10
+        for address, port in self.ssh_addresses:
+            if not self.wait_for_port(address, port, 10):
+                raise RuntimeError("sshd did not start")
+
+    def wait_for_port(self, address, port, seconds):
+        """Whether something in the namespace accepts on address:port before `seconds` pass."""
+        deadline = time.monotonic() + seconds
         while time.monotonic() < deadline:
-            probe = subprocess.run(self.command(["bash", "-c", "exec 3<>/dev/tcp/%s/2022" % HOST]),
+            probe = subprocess.run(self.command(["bash", "-c", "exec 3<>/dev/tcp/%s/%d" % (address, port)]),
                                    capture_output=True)
             if probe.returncode == 0:
-                return
+                return True
             time.sleep(0.05)
-        raise RuntimeError("sshd did not start")
+        return False
 
     def spawn(self, args, **kwargs):
         process = subprocess.Popen(self.command(args), **kwargs)
@@ -137,17 +149,17 @@ class UsbrPeers:
             raise RuntimeError("the emulator did not start")
         return process
 
-    def environment(self):
-        env = dict(os.environ)
+    def environment(self, extra=None):
+        env = dict(os.environ, **(extra or {}))
         env.pop("VANTREL_DEBUG_OUTPUT", None)
         env["HOME"] = self.tmp
         env["VANTREL_REGISTRY_FILE"] = self.registry
         return env
 
-    def vantrel_process(self, args):
+    def vantrel_process(self, args, extra_environment=None):
         return self.spawn(["bash", "-c", 'cd "$(dirname "$0")" && exec "$0" "$@"', self.vantrel, *args],
                           stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                          env=self.environment())
+                          env=self.environment(extra_environment))
 
     def run_vantrel(self, args, stdin="", timeout=60):
         return subprocess.run(self.command(["bash", "-c", 'cd "$(dirname "$0")" && exec "$0" "$@"', self.vantrel,
