@@ -34,6 +34,11 @@ def write_png(path, rows):
         f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
 
 
+def shows_image(pixel):
+    red, green, blue = pixel
+    return red < 16 and green > 200 and abs(blue - 160) < 16
+
+
 def main():
     lumikon, output = sys.argv[1], sys.argv[2]
     if not xdisplay.AVAILABLE or not os.path.exists("/usr/sbin/sshd") or not shutil.which("ssh-keygen"):
@@ -86,9 +91,10 @@ def main():
                     print("Lumikon did not connect; see its log in the temporary folder")
                     return 1
                 left, top, width, height = x.geometry(window)
-                # The first frame has arrived once the bottom row is no longer black.
+                # The first frame has arrived once the bottom-left corner shows the
+                # image's colour there (no green before, blue 160 throughout).
                 deadline = time.time() + 15
-                while time.time() < deadline and x.pixels(left, top + height - 1, 1, 1)[0][0] == (0, 0, 0):
+                while time.time() < deadline and not shows_image(x.pixels(left, top + height - 1, 1, 1)[0][0]):
                     time.sleep(0.2)
                 write_png(output, x.pixels(left, top, width, height))
                 print("Screenshot of the viewer's window (%dx%d): %s" % (width, height, output))
