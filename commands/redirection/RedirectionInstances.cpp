@@ -5,6 +5,7 @@
 #include "core/CommandContext.h"
 #include "core/OutputResult.h"
 #include "core/TargetVocabulary.h"
+#include "wsman/PelkError.h"
 
 #include <algorithm>
 #include <cctype>
@@ -55,6 +56,30 @@ int runNestedRedirection(CCmdOption options, const std::string& targetWord, cons
     context.initialize(options, words);
     context.targetIndex = 0;
     return runReportingFailures(FailureScope::jsonCommand, executeTargetPath);
+}
+
+int disableEnabledInstance(const CCmdOption& options, const std::string& targetWord, const std::string& kind,
+                           const std::string& instance, const std::function<std::vector<bool>()>& enabledStates)
+{
+    std::vector<std::int32_t> enabled;
+    try {
+        const std::vector<bool> states = enabledStates();
+        for (std::size_t position = 0; position < states.size(); ++position) {
+            if (states[position]) {
+                enabled.push_back(static_cast<std::int32_t>(position));
+            }
+        }
+    } catch (const pelk::ECIMError& error) {
+        reportResult(-1, kind + " Redirection(s) not found", error.what());
+        return -1;
+    } catch (const std::exception& error) {
+        reportResult(-1, kind + " Redirection Failed...", error.what());
+        return -1;
+    }
+    if (!checkEnabledInstance(enabled, instance, kind)) {
+        return -1;
+    }
+    return runNestedRedirection(options, targetWord, instance, {"disable"});
 }
 
 }  // namespace vantrel

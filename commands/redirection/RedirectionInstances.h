@@ -6,6 +6,7 @@
 #include "core/CmdOption.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,5 +23,11 @@ bool checkEnabledInstance(const std::vector<std::int32_t>& enabled, const std::s
 // Runs `words` on <targetWord>[<instance>] as a JSON command of its own; its result.
 int runNestedRedirection(CCmdOption options, const std::string& targetWord, const std::string& instance,
                          const std::vector<std::string>& words);
+
+// The agent's disconnect: disables <targetWord>[<instance>] when `instance`
+// is one of the enabled access points that `enabledStates` lists (one flag
+// per access point, in enumeration order); reports why not otherwise.
+int disableEnabledInstance(const CCmdOption& options, const std::string& targetWord, const std::string& kind,
+                           const std::string& instance, const std::function<std::vector<bool>()>& enabledStates);
 
 }  // namespace vantrel

@@ -7,7 +7,6 @@
 #include "commands/redirection/TextRedirectionRecord.h"
 #include "core/CommandContext.h"
 #include "core/OutputResult.h"
-#include "wsman/PelkError.h"
 
 #include <iostream>
 #include <stdexcept>
@@ -46,27 +45,13 @@ int setTargetInstance(const CCmdOption& options, const std::string& instance, co
 
 int jsonTextRedirectionDisconnect(const CCmdOption& options, const std::string& instance)
 {
-    std::vector<std::int32_t> enabled;
-    try {
-        pelk::IClient& connection = CommandContext::current().getConnection();
-        std::int32_t position = 0;
-        for (const ListedAccessPoint& point : listAccessPoints(connection)) {
-            if (point.info.EnabledState == 2) {
-                enabled.push_back(position);
-            }
-            ++position;
+    return disableEnabledInstance(options, "textredirection", "Text", instance, [] {
+        std::vector<bool> states;
+        for (const ListedAccessPoint& point : listAccessPoints(CommandContext::current().getConnection())) {
+            states.push_back(point.info.EnabledState == 2);
         }
-    } catch (const pelk::ECIMError& error) {
-        reportResult(-1, "Text Redirection(s) not found", error.what());
-        return -1;
-    } catch (const std::exception& error) {
-        reportResult(-1, "Text Redirection Failed...", error.what());
-        return -1;
-    }
-    if (!checkEnabledInstance(enabled, instance, "Text")) {
-        return -1;
-    }
-    return setTargetInstance(options, instance, {"disable"});
+        return states;
+    });
 }
 
 }  // namespace

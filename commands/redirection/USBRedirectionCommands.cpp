@@ -7,7 +7,6 @@
 #include "commands/redirection/USBRedirectionRecord.h"
 #include "core/CommandContext.h"
 #include "core/OutputResult.h"
-#include "wsman/PelkError.h"
 
 #include <algorithm>
 #include <cctype>
@@ -81,26 +80,13 @@ bool isImageLocation(const std::string& path)
 
 int jsonUsbRedirectionDisconnect(const CCmdOption& options, const std::string& instance)
 {
-    std::vector<std::int32_t> enabled;
-    try {
-        std::int32_t position = 0;
+    return disableEnabledInstance(options, "usbredirection", "USB", instance, [] {
+        std::vector<bool> states;
         for (const ListedUSBAccessPoint& point : listUSBAccessPoints(CommandContext::current().getConnection())) {
-            if (point.snapshot.EnabledState == 2) {
-                enabled.push_back(position);
-            }
-            ++position;
+            states.push_back(point.snapshot.EnabledState == 2);
         }
-    } catch (const pelk::ECIMError& error) {
-        reportResult(-1, "USB Redirection(s) not found", error.what());
-        return -1;
-    } catch (const std::exception& error) {
-        reportResult(-1, "USB Redirection Failed...", error.what());
-        return -1;
-    }
-    if (!checkEnabledInstance(enabled, instance, "USB")) {
-        return -1;
-    }
-    return runNestedRedirection(options, "usbredirection", instance, {"disable"});
+        return states;
+    });
 }
 
 }  // namespace
