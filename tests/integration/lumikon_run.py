@@ -15,6 +15,7 @@ import time
 import unittest
 
 import xdisplay
+from sshd_peer import SshdPeer
 
 STAGE = os.environ.get("VANTREL_STAGE", "")
 SOURCE = os.environ.get("VANTREL_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -23,12 +24,6 @@ RFBSERVER = os.path.join(SOURCE, "tools", "rfbserver", "rfbserver.py")
 KVM_PORT = 5900
 USER = getpass.getuser()
 WIDTH, HEIGHT = 320, 240
-
-
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
 
 
 def port_in_use(port):
@@ -83,18 +78,8 @@ class ViewerTestCase(unittest.TestCase):
     def setUpClass(cls):
         cls.tmp = tempfile.TemporaryDirectory()
         d = cls.tmp.name
-        os.makedirs("/run/sshd", exist_ok=True)
-        for name in ("host", "user", "stranger"):
-            subprocess.run(["ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", os.path.join(d, name)], check=True)
-        shutil.copy(os.path.join(d, "user.pub"), os.path.join(d, "authorized_keys"))
-        cls.ssh_port = free_port()
-        with open(os.path.join(d, "sshd_config"), "w") as f:
-            f.write("Port %d\nListenAddress 127.0.0.1\nHostKey %s/host\nPidFile %s/sshd.pid\n"
-                    "AuthorizedKeysFile %s/authorized_keys\nStrictModes no\nUsePAM no\n"
-                    "PermitRootLogin prohibit-password\nPasswordAuthentication no\n" % (cls.ssh_port, d, d, d))
-        cls.sshd_log = open(os.path.join(d, "sshd.log"), "w")
-        cls.sshd = subprocess.Popen(["/usr/sbin/sshd", "-D", "-e", "-f", os.path.join(d, "sshd_config")],
-                                    stdout=cls.sshd_log, stderr=subprocess.STDOUT)
+        cls.sshd = SshdPeer(d, ("host", "user", "stranger"))
+        cls.ssh_port = cls.sshd.port
         cls.image = os.path.join(d, "screen.ppm")
         write_ppm(cls.image)
         cls.x = xdisplay.XvfbDisplay()
@@ -105,9 +90,7 @@ class ViewerTestCase(unittest.TestCase):
     @classmethod
     def tearDownClass(cls):
         cls.x.close()
-        cls.sshd.terminate()
-        cls.sshd.wait(timeout=10)
-        cls.sshd_log.close()
+        cls.sshd.close()
         cls.tmp.cleanup()
 
     def setUp(self):

@@ -16,6 +16,7 @@ import unittest
 
 from dashsim_run import DESKTOP, login_json, login_options, simulator
 from vantrel_run import run
+from sshd_peer import SshdPeer
 
 SECRET = "otp-fixture-Q7v2"
 STEPS = ["Step [1/5] Session activated successfully", "Step [2/5] Rebooting the system ... done",
@@ -44,12 +45,6 @@ exec plink -batch -hostkey "$TCR_HOSTKEY" -i "$TCR_PPK" "$@" "echo tcr-session >
 """
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
 def wait_for_port(port, seconds=10):
     deadline = time.time() + seconds
     while time.time() < deadline:
@@ -66,18 +61,8 @@ class TextRedirectionTest(unittest.TestCase):
     def setUpClass(cls):
         cls.tmp = tempfile.TemporaryDirectory()
         d = cls.tmp.name
-        os.makedirs("/run/sshd", exist_ok=True)
-        for name in ("host", "user"):
-            subprocess.run(["ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", os.path.join(d, name)], check=True)
-        shutil.copy(os.path.join(d, "user.pub"), os.path.join(d, "authorized_keys"))
-        cls.ssh_port = free_port()
-        with open(os.path.join(d, "sshd_config"), "w") as f:
-            f.write("Port %d\nListenAddress 127.0.0.1\nHostKey %s/host\nPidFile %s/sshd.pid\n"
-                    "AuthorizedKeysFile %s/authorized_keys\nStrictModes no\nUsePAM no\n"
-                    "PermitRootLogin prohibit-password\nPasswordAuthentication no\n" % (cls.ssh_port, d, d, d))
-        cls.sshd_log = open(os.path.join(d, "sshd.log"), "w")
-        cls.sshd = subprocess.Popen(["/usr/sbin/sshd", "-D", "-e", "-f", os.path.join(d, "sshd_config")],
-                                    stdout=cls.sshd_log, stderr=subprocess.STDOUT)
+        cls.sshd = SshdPeer(d)
+        cls.ssh_port = cls.sshd.port
         if not wait_for_port(cls.ssh_port):
             cls.tearDownClass()
             raise RuntimeError("sshd did not start")
@@ -103,9 +88,7 @@ class TextRedirectionTest(unittest.TestCase):
 
     @classmethod
     def tearDownClass(cls):
-        cls.sshd.terminate()
-        cls.sshd.wait(timeout=10)
-        cls.sshd_log.close()
+        cls.sshd.close()
         cls.tmp.cleanup()
 
     def setUp(self):
