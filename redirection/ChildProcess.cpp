@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -11,6 +12,39 @@
 extern char** environ;
 
 namespace vantrel {
+
+namespace {
+
+// The caller's environment without the variables the additions set, then the
+// additions; the pointers stay valid as long as `additions` and environ do.
+std::vector<char*> childEnvironment(std::vector<std::string>& additions)
+{
+    std::vector<char*> entries;
+    if (additions.empty()) {
+        return entries;
+    }
+    auto replaced = [&additions](const char* entry) {
+        for (const std::string& addition : additions) {
+            const std::size_t nameLength = addition.find('=');
+            if (nameLength != std::string::npos && std::strncmp(entry, addition.c_str(), nameLength + 1) == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (char** entry = environ; entry != nullptr && *entry != nullptr; ++entry) {
+        if (!replaced(*entry)) {
+            entries.push_back(*entry);
+        }
+    }
+    for (std::string& addition : additions) {
+        entries.push_back(addition.data());
+    }
+    entries.push_back(nullptr);
+    return entries;
+}
+
+}  // namespace
 
 std::int32_t launchProcess(ChildProcess& child)
 {
@@ -23,8 +57,11 @@ std::int32_t launchProcess(ChildProcess& child)
         argv.push_back(argument.data());
     }
     argv.push_back(nullptr);
+    std::vector<char*> environment = childEnvironment(child.environmentAdditions);
     pid_t pid = 0;
-    if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+    child.launchError = ::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(),
+                                       child.environmentAdditions.empty() ? environ : environment.data());
+    if (child.launchError != 0) {
         return -1;
     }
     child.processId = pid;

@@ -19,9 +19,15 @@ struct ChildProcess {
     std::vector<std::string> arguments;
     // Zero until a launch succeeds.
     pid_t processId = 0;
+    // The errno of a failed launch (ENOENT for a missing program), else 0.
+    int launchError = 0;
+    // "NAME=value" entries the program gets on top of the caller's
+    // environment (replacing a variable of the same name), for what must not
+    // show on its command line.
+    std::vector<std::string> environmentAdditions{};
 };
 
-// Starts the program with the caller's environment, standard streams and
+// Starts the program with the caller's environment (and the additions), standard streams and
 // working folder. The process id, or -1 for an empty vector or a failed start.
 std::int32_t launchProcess(ChildProcess& child);
 

@@ -1,0 +1,43 @@
+// The hand-over to the two outside VNC viewers, shared by Lumikon and
+// BrindoSetup: the starting program writes one text (Brindo's connection
+// text, the TVN viewer's password) into a fresh owner-only shared-memory
+// block, names the block to the viewer in its environment only, starts it,
+// waits until it has ended, and then wipes and removes the block.
+#pragma once
+
+#include "platform/Secret.h"
+#include "viewer/handover/HandoverLog.h"
+#include "viewer/handover/OutsideViewerPaths.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace lumikon {
+
+// The variable of the viewer's environment that holds the block's name.
+inline constexpr const char* kHandoverBlockVariable = "VANTREL_HANDOVER_BLOCK";
+// The TVN viewer's password is cut to this many characters.
+inline constexpr std::size_t kTvnPasswordLimit = 63;
+
+struct TvnSession {
+    std::string ip;
+    std::string port;
+    platform::Secret password;
+};
+
+// Starts the TVN viewer (paths.tvnViewer) with "-host=IP" and "-port=PORT" and
+// the password in the block, and waits until it has ended. 0 then; -1 when it
+// could not be started. A block that cannot be made is reported and the
+// viewer started all the same.
+int launchTvnViewer(const TvnSession& session, HandoverLog& log, const OutsideViewerPaths& paths);
+
+// Starts Brindo (paths.brindo) with the connection text in the block and waits
+// until it has ended. 0 then; -1 when the block or the start failed.
+int launchBrindo(const std::string& connectionText, HandoverLog& log, const OutsideViewerPaths& paths);
+
+// One text: Brindo with it as the connection text; three: host, port and
+// password for the TVN viewer; any other count is reported. Always 0.
+int dispatchLauncherArguments(const std::vector<std::string>& texts, HandoverLog& log, const OutsideViewerPaths& paths);
+
+}  // namespace lumikon
