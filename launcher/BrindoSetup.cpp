@@ -1,0 +1,31 @@
+#include "launcher/BrindoSetup.h"
+
+#include "launcher/PasswordPipe.h"
+#include "viewer/handover/VncHandover.h"
+
+namespace lumikon {
+
+int runBrindoSetup(const std::vector<std::string>& arguments, HandoverLog& log, const OutsideViewerPaths& paths,
+                   const std::string& pipePath, std::chrono::milliseconds readWait)
+{
+    if (arguments.size() == 2) {
+        launchBrindo(arguments[1], log, paths);
+        return 0;
+    }
+    if (arguments.size() != 3) {
+        log.error("Invalid argument count: " + std::to_string(arguments.size()));
+        return 0;
+    }
+    log.info("Application executable: " + arguments[0]);
+    TvnSession session{arguments[1], arguments[2], platform::Secret()};
+    log.info("IPAddress: " + session.ip + ", AvailablePort: " + session.port);
+    session.password = fetchPassword(pipePath, log, readWait);
+    if (session.password.empty()) {
+        return 0;
+    }
+    log.info("\r\n\r\nPassword Retrieved!!\n");
+    launchTvnViewer(session, log, paths);
+    return 0;
+}
+
+}  // namespace lumikon

@@ -1,0 +1,20 @@
+// BrindoSetup's argument rule: one argument starts Brindo with it as the
+// connection text; two (host and port) fetch the password from the FIFO and
+// start the TVN viewer; any other count is reported. Counts include the
+// program's own name, as main receives them.
+#pragma once
+
+#include "viewer/handover/HandoverLog.h"
+#include "viewer/handover/OutsideViewerPaths.h"
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace lumikon {
+
+// The program's exit code: 0 on every path.
+int runBrindoSetup(const std::vector<std::string>& arguments, HandoverLog& log, const OutsideViewerPaths& paths,
+                   const std::string& pipePath, std::chrono::milliseconds readWait);
+
+}  // namespace lumikon

@@ -1,0 +1,53 @@
+// tvnviewer for Debian: the glue that lets TigerVNC's viewer play the TVN
+// viewer of the hand-over. It takes "-host=HOST" and "-port=PORT" as the TVN
+// viewer does, reads the password from the shared-memory block named in its
+// environment, and runs xtigervncviewer on HOST::PORT with the password in
+// that viewer's own VNC_PASSWORD variable (never on a command line, where
+// every local user could read it). Its exit code is the viewer's.
+#include "platform/SecureMemory.h"
+#include "platform/ipc/SharedTextBlock.h"
+#include "redirection/ChildProcess.h"
+#include "viewer/handover/VncHandover.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace {
+
+std::string tvnSwitchValue(int argc, char** argv, std::string_view prefix)
+{
+    for (int index = 1; index < argc; ++index) {
+        const std::string_view argument(argv[index]);
+        if (argument.substr(0, prefix.size()) == prefix) {
+            return std::string(argument.substr(prefix.size()));
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string host = tvnSwitchValue(argc, argv, "-host=");
+    const std::string port = tvnSwitchValue(argc, argv, "-port=");
+    vantrel::ChildProcess viewer{{"xtigervncviewer", host + "::" + port}};
+    const char* blockName = std::getenv(lumikon::kHandoverBlockVariable);
+    if (blockName != nullptr) {
+        std::optional<platform::Secret> password = platform::readSharedTextBlock(blockName);
+        if (password.has_value() && !password->empty()) {
+            viewer.environmentAdditions.push_back("VNC_PASSWORD=" + password->revealText());
+        }
+    }
+    const bool started = vantrel::launchProcess(viewer) != -1;
+    for (std::string& entry : viewer.environmentAdditions) {
+        platform::secureZero(entry.data(), entry.size());
+    }
+    if (!started) {
+        std::fprintf(stderr, "tvnviewer: xtigervncviewer could not be started (%d)\n", viewer.launchError);
+        return 127;
+    }
+    return static_cast<int>(vantrel::waitProcess(viewer));
+}

@@ -1,0 +1,275 @@
+"""BrindoSetup as a caller starts it, from an installation of its own (a copy
+of the staged program in bin/, the settings in config/): recording stand-ins
+in place of the outside viewers (scripts that write their arguments and the
+hand-over block named in their environment), the password served on a FIFO,
+and once the real TigerVNC viewer, through the tvnviewer adapter, against
+Xvnc under Xvfb."""
+import ctypes
+import ctypes.util
+import json
+import os
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+
+import xdisplay
+
+STAGE = os.environ.get("VANTREL_STAGE", "")
+BRINDOSETUP = os.path.join(STAGE, "bin", "BrindoSetup")
+ADAPTER = os.path.join(STAGE, "bin", "tvnviewer")
+CHECKING = "\r\nchecking for password..."
+
+RECORDER = """#!/bin/sh
+for a in "$@"; do printf '%s\\n' "$a"; done > "$0.record"
+printf 'block=%s\\n' "$VANTREL_HANDOVER_BLOCK" >> "$0.record"
+[ -n "$VANTREL_HANDOVER_BLOCK" ] && cat "/dev/shm$VANTREL_HANDOVER_BLOCK" >> "$0.record"
+exit 0
+"""
+
+
+def wait_until(condition, seconds=15):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.05)
+    return condition()
+
+
+class PasswordPeer:
+    """The program outside the system that serves the password: it connects
+    to the FIFO once BrindoSetup reads it, sends the bytes and goes."""
+
+    def __init__(self, path, data):
+        os.mkfifo(path, 0o600)
+        self.stop = threading.Event()
+        self.thread = threading.Thread(target=self._serve, args=(path, data), daemon=True)
+        self.thread.start()
+
+    def _serve(self, path, data):
+        while not self.stop.is_set():
+            try:
+                fd = os.open(path, os.O_WRONLY | os.O_NONBLOCK)
+            except OSError:  # no reader yet
+                time.sleep(0.005)
+                continue
+            os.write(fd, data)
+            os.close(fd)
+            return
+
+    def close(self):
+        self.stop.set()
+        self.thread.join(5)
+
+
+class Installation:
+    """bin/BrindoSetup with the given viewers beside it, config/ beside bin/."""
+
+    def __init__(self, test):
+        self.root = os.path.realpath(tempfile.mkdtemp(prefix="brindosetup-"))
+        test.addCleanup(shutil.rmtree, self.root, True)
+        self.bin = os.path.join(self.root, "bin")
+        os.makedirs(self.bin)
+        os.makedirs(os.path.join(self.root, "config"))
+        shutil.copy(BRINDOSETUP, self.bin)
+        self.fifo = os.path.join(self.root, "pipe")
+
+    def recorder(self, relative):
+        path = os.path.join(self.bin, relative)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w") as f:
+            f.write(RECORDER)
+        os.chmod(path, 0o700)
+        return path
+
+    def settings(self, values):
+        with open(os.path.join(self.root, "config", "outsideViewers.json"), "w") as f:
+            json.dump(values, f)
+
+    def record(self, program):
+        """(arguments, block name, block text), or None when it never ran."""
+        try:
+            with open(program + ".record", "rb") as f:
+                data = f.read()
+        except FileNotFoundError:
+            return None
+        head, _, block = data.partition(b"block=")
+        name, _, content = block.partition(b"\n")
+        return ([a.decode() for a in head.splitlines()], name.decode(),
+                content.split(b"\0")[0].decode(), len(content))
+
+    def environment(self, extra=None):
+        env = dict(os.environ, VANTREL_PASSWORD_PIPE=self.fifo)
+        env.update(extra or {})
+        return env
+
+    def run(self, *args):
+        # Bytes: the texts' "\r\n" must reach the test as printed.
+        done = subprocess.run([os.path.join(self.bin, "BrindoSetup"), *args], capture_output=True,
+                              env=self.environment(), timeout=30)
+        done.stdout, done.stderr = done.stdout.decode(), done.stderr.decode()
+        return done
+
+
+@unittest.skipUnless(os.path.exists(BRINDOSETUP), "BrindoSetup is not built")
+class BrindoSetupTest(unittest.TestCase):
+    def test_one_argument_hands_the_text_to_brindo_beside_the_program(self):
+        install = Installation(self)
+        brindo = install.recorder("Brindo")
+        done = install.run("host=10.1.2.3;port=5900")
+        self.assertEqual(done.returncode, 0)
+        self.assertEqual(done.stdout, "")
+        arguments, block, text, size = install.record(brindo)
+        self.assertEqual((arguments, text, size), ([], "host=10.1.2.3;port=5900", 256))
+        self.assertFalse(os.path.exists("/dev/shm" + block), "the block outlived Brindo")
+
+    def test_host_and_port_take_the_password_from_the_fifo_to_the_configured_tvn_viewer(self):
+        install = Installation(self)
+        viewer = install.recorder("viewers/vnc")
+        install.settings({"tvnViewer": "viewers/vnc"})
+        peer = PasswordPeer(install.fifo, b"p" * 100 + b"\0")
+        self.addCleanup(peer.close)
+        program = os.path.join(install.bin, "BrindoSetup")
+        done = install.run("127.0.0.1", "5900")
+        self.assertEqual(done.returncode, 0)
+        self.assertEqual(done.stdout,
+                         "Application executable: %sIPAddress: 127.0.0.1, AvailablePort: 5900" % program
+                         + CHECKING + "\r\n\r\nPassword Retrieved!!\n"
+                         "Create message server successful.\n"
+                         "Launching application: %s\n"
+                         "With arguments:  -host=127.0.0.1 -port=5900\n"
+                         "Delete message server successful.\n" % viewer)
+        arguments, block, text, _ = install.record(viewer)
+        self.assertEqual(arguments, ["-host=127.0.0.1", "-port=5900"])
+        self.assertEqual(text, "p" * 63)
+        self.assertFalse(os.path.exists("/dev/shm" + block))
+
+    def test_wrong_counts_and_a_missing_viewer_end_with_zero_and_start_nothing(self):
+        install = Installation(self)
+        brindo = install.recorder("Brindo")
+        for args, expected in (((), "Invalid argument count: 1"), (("a", "b", "c"), "Invalid argument count: 4")):
+            done = install.run(*args)
+            self.assertEqual((done.returncode, done.stdout), (0, expected))
+        self.assertIsNone(install.record(brindo))
+
+        peer = PasswordPeer(install.fifo, b"secret")
+        self.addCleanup(peer.close)
+        done = install.run("127.0.0.1", "5900")
+        self.assertEqual(done.returncode, 0)
+        self.assertTrue(done.stdout.endswith("\r\n\r\nPassword Retrieved!!\nCreate message server successful.\n"
+                                             "TVN Viewer launch failed!!! with error 2"), done.stdout)
+        self.assertNotIn("secret", done.stdout + done.stderr)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+class XvncDesktop:
+    """Xvnc on a free display and port, asking for a VNC password, its root
+    window painted one known colour by a client that stays connected."""
+    COLOUR = (0x20, 0xC0, 0x40)
+
+    def __init__(self, folder, password):
+        self.port = free_port()
+        secret = subprocess.run(["vncpasswd", "-f"], input=password + b"\n", capture_output=True, check=True).stdout
+        passwd = os.path.join(folder, "xvnc.passwd")
+        with open(os.open(passwd, os.O_WRONLY | os.O_CREAT, 0o600), "wb") as f:
+            f.write(secret)
+        read_end, write_end = os.pipe()
+        self.server = subprocess.Popen(["Xvnc", "-displayfd", str(write_end), "-rfbport", str(self.port),
+                                        "-rfbauth", passwd, "-SecurityTypes", "VncAuth", "-localhost",
+                                        "-nolisten", "tcp", "-geometry", "200x150", "-depth", "24",
+                                        "-desktop", "handover-desktop"],
+                                       pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as announced:
+            number = announced.readline().strip()
+        if not number:
+            self.server.wait(10)
+            raise unittest.SkipTest("Xvnc did not start here")
+        x = ctypes.CDLL(ctypes.util.find_library("X11"))
+        x.XOpenDisplay.restype = ctypes.c_void_p
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XDefaultRootWindow.restype = ctypes.c_ulong
+        x.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x.XSetWindowBackground.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_ulong]
+        x.XClearWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+        self.x = x
+        self.display = wait_until(lambda: x.XOpenDisplay((":" + number).encode()), 10)
+        if not self.display:
+            self.close()
+            raise unittest.SkipTest("Xvnc's display did not open")
+        root = x.XDefaultRootWindow(self.display)
+        r, g, b = self.COLOUR
+        x.XSetWindowBackground(self.display, root, (r << 16) | (g << 8) | b)
+        x.XClearWindow(self.display, root)
+        x.XSync(self.display, 0)
+
+    def close(self):
+        if getattr(self, "display", None):
+            self.x.XCloseDisplay(self.display)
+            self.display = None
+        self.server.terminate()
+        self.server.wait(10)
+
+
+@unittest.skipUnless(os.path.exists(BRINDOSETUP) and os.path.exists(ADAPTER), "BrindoSetup is not built")
+@unittest.skipUnless(xdisplay.AVAILABLE, "Xvfb or the X libraries are missing")
+@unittest.skipUnless(shutil.which("Xvnc") and shutil.which("vncpasswd") and shutil.which("xtigervncviewer"),
+                     "needs Xvnc, vncpasswd and xtigervncviewer (tigervnc-standalone-server, tigervnc-tools, "
+                     "tigervnc-viewer)")
+class TigerVncViewerTest(unittest.TestCase):
+    def test_the_real_viewer_connects_with_the_password_from_the_fifo_and_shows_the_desktop(self):
+        install = Installation(self)
+        shutil.copy(ADAPTER, install.bin)
+        desktop = XvncDesktop(install.root, b"tiger-pw")
+        self.addCleanup(desktop.close)
+        screen = xdisplay.XvfbDisplay(640, 480)
+        self.addCleanup(screen.close)
+        peer = PasswordPeer(install.fifo, b"tiger-pw\0")
+        self.addCleanup(peer.close)
+
+        setup = subprocess.Popen([os.path.join(install.bin, "BrindoSetup"), "127.0.0.1", str(desktop.port)],
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                 env=install.environment({"DISPLAY": screen.name}), start_new_session=True)
+
+        def end_session():
+            if setup.poll() is None:
+                os.killpg(setup.pid, signal.SIGKILL)
+                setup.wait(10)
+        self.addCleanup(end_session)
+
+        window = screen.find("handover-desktop", seconds=15)
+        self.assertIsNotNone(window, "the viewer showed no window")
+
+        def shows_desktop():
+            x, y, width, height = screen.geometry(window)
+            centre = screen.pixels(x + width // 2, y + height // 2, 1, 1)[0][0]
+            return all(abs(a - b) <= 8 for a, b in zip(centre, XvncDesktop.COLOUR))
+        self.assertTrue(wait_until(shows_desktop), "the window does not show the Xvnc desktop")
+
+        # The window's close ends the viewer, the adapter and then BrindoSetup.
+        screen.request_close(window)
+        try:
+            out, err = (text.decode() for text in setup.communicate(timeout=10))
+        except subprocess.TimeoutExpired:
+            self.fail("the viewer did not end when its window was closed")
+        self.assertEqual(setup.returncode, 0)
+        self.assertIn("\r\n\r\nPassword Retrieved!!\n", out)
+        self.assertTrue(out.endswith("Delete message server successful.\n"), out)
+        self.assertNotIn("tiger-pw", out + err)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,184 @@
+// BrindoSetup's rule on a clock the test drives: the password's tries, what
+// is printed on each path, and which viewer starts with what.
+#include "launcher/BrindoSetup.h"
+#include "launcher/PasswordPipe.h"
+
+#include "platform/Clock.h"
+#include "tests/unit/viewer/handover/HandoverTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace lumikon::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string kCheckingText = "\r\nchecking for password...";
+
+// A fake clock that runs a step when the program has slept a given number of times.
+class SteppedClock : public platform::FakeClock {
+public:
+    void sleepFor(Duration duration) override {
+        platform::FakeClock::sleepFor(duration);
+        ++sleeps;
+        if (sleeps == stepAt && step) step();
+    }
+    int sleeps = 0;
+    int stepAt = 0;
+    std::function<void()> step;
+};
+
+std::size_t countOf(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
+
+class BrindoSetupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(folder.path.empty());
+        platform::setClockForTesting(&clock);
+        paths = {"", "", (folder.path / "tvnviewer").string(), (folder.path / "Brindo").string()};
+        writeRecordingViewer(paths.tvnViewer, folder.path / "tvn.record");
+        writeRecordingViewer(paths.brindo, folder.path / "brindo.record");
+        pipe = (folder.path / "pipe").string();
+    }
+    void TearDown() override {
+        release = true;
+        if (writer.joinable()) writer.join();
+        platform::setClockForTesting(nullptr);
+    }
+    // Makes the FIFO and a peer that connects once a reader is there, sends
+    // `bytes` and closes, or holds it silent until the test ends.
+    void servePassword(std::string bytes, bool silent = false) {
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        writer = std::thread([this, bytes, silent] {
+            int fd = -1;
+            while (fd < 0 && !release) {
+                fd = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd < 0) std::this_thread::sleep_for(1ms);
+            }
+            if (fd < 0) return;
+            if (!bytes.empty()) (void)!::write(fd, bytes.data(), bytes.size());
+            while (silent && !release) std::this_thread::sleep_for(1ms);
+            ::close(fd);
+        });
+    }
+    // A peer that is there answers at once; the waits only bound the silent ones.
+    int run(const std::vector<std::string>& arguments, std::chrono::milliseconds readWait = 5s) {
+        return runBrindoSetup(arguments, log, paths, pipe, readWait);
+    }
+
+    HandoverFolder folder;
+    SteppedClock clock;
+    OutsideViewerPaths paths;
+    RecordingHandoverLog log;
+    std::string pipe;
+    std::thread writer;
+    std::atomic<bool> release{false};
+};
+
+TEST_F(BrindoSetupTest, HostAndPortFetchThePasswordAndStartTheTvnViewer) {
+    servePassword(std::string("s3cret\0rest", 11));
+    EXPECT_EQ(run({"./BrindoSetup", "127.0.0.1", "5900"}), 0);
+
+    const ViewerRecord record = readViewerRecord(folder.path / "tvn.record");
+    EXPECT_EQ(record.arguments, (std::vector<std::string>{"-host=127.0.0.1", "-port=5900"}));
+    EXPECT_EQ(blockText(record), "s3cret");
+    EXPECT_EQ(log.all(), "Application executable: ./BrindoSetup"
+                         "IPAddress: 127.0.0.1, AvailablePort: 5900"
+                         "\r\nchecking for password..."
+                         "\r\n\r\nPassword Retrieved!!\n"
+                         "Create message server successful.\n"
+                         "Launching application: " + paths.tvnViewer + "\n"
+                         "With arguments:  -host=127.0.0.1 -port=5900\n"
+                         "Delete message server successful.\n");
+    // Even the try that found the password waits its interval.
+    EXPECT_EQ(clock.totalSlept(), std::chrono::steady_clock::duration(2s));
+}
+
+TEST_F(BrindoSetupTest, APipeThatAppearsLateIsReadOnTheSixthTry) {
+    clock.stepAt = 5;
+    clock.step = [this] { servePassword("late"); };
+    EXPECT_EQ(run({"BrindoSetup", "h", "1"}), 0);
+    EXPECT_EQ(countOf(log.all(), kCheckingText), 6u);
+    EXPECT_EQ(blockText(readViewerRecord(folder.path / "tvn.record")), "late");
+}
+
+TEST_F(BrindoSetupTest, NoPasswordInTwentyTriesStartsNothing) {
+    struct NoPasswordCase {
+        const char* what;
+        bool fifo;
+        bool silent;
+    };
+    std::string expected = "Application executable: BrindoSetupIPAddress: h, AvailablePort: 1";
+    for (int n = 0; n < 20; ++n) expected += kCheckingText;
+    for (const NoPasswordCase& row : {NoPasswordCase{"no FIFO", false, false},
+                                      NoPasswordCase{"a peer that sends nothing", true, true},
+                                      NoPasswordCase{"a peer that closes at once", true, false}}) {
+        log.lines.clear();
+        const auto sleptBefore = clock.totalSlept();
+        if (row.fifo) servePassword("", row.silent);
+        EXPECT_EQ(run({"BrindoSetup", "h", "1"}, 10ms), 0) << row.what;
+        EXPECT_EQ(log.all(), expected) << row.what;
+        EXPECT_EQ(clock.totalSlept() - sleptBefore, std::chrono::steady_clock::duration(40s)) << row.what;
+        release = true;
+        if (writer.joinable()) writer.join();
+        release = false;
+        ::unlink(pipe.c_str());
+    }
+    EXPECT_FALSE(readViewerRecord(folder.path / "tvn.record").ran);
+}
+
+TEST_F(BrindoSetupTest, OneArgumentStartsBrindoOtherCountsAreReported) {
+    EXPECT_EQ(run({"BrindoSetup", "connection text"}), 0);
+    EXPECT_EQ(blockText(readViewerRecord(folder.path / "brindo.record")), "connection text");
+    EXPECT_TRUE(log.lines.empty());
+
+    for (const std::size_t count : {1u, 4u, 5u}) {
+        log.lines.clear();
+        EXPECT_EQ(run(std::vector<std::string>(count, "x")), 0);
+        EXPECT_EQ(log.all(), "Invalid argument count: " + std::to_string(count));
+    }
+    EXPECT_FALSE(readViewerRecord(folder.path / "tvn.record").ran);
+}
+
+TEST(PasswordPipePathTest, VariableThenRuntimeFolderThenTheUsersRunFolder) {
+    struct PipePathCase {
+        const char* configured;
+        const char* runtime;
+        std::string expected;
+    };
+    const PipePathCase cases[] = {
+        {"/tmp/my.fifo", "/run/user/7", "/tmp/my.fifo"},
+        {"", "/run/user/7", "/run/user/7/myNorvexNamedPipe"},
+        {nullptr, "/xdg", "/xdg/myNorvexNamedPipe"},
+        {nullptr, nullptr, "/run/user/" + std::to_string(::getuid()) + "/myNorvexNamedPipe"},
+    };
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    const bool hadRuntime = saved != nullptr;
+    const std::string savedRuntime = saved != nullptr ? saved : "";
+    for (const PipePathCase& row : cases) {
+        row.configured != nullptr ? ::setenv(kPasswordPipeVariable, row.configured, 1) : ::unsetenv(kPasswordPipeVariable);
+        row.runtime != nullptr ? ::setenv("XDG_RUNTIME_DIR", row.runtime, 1) : ::unsetenv("XDG_RUNTIME_DIR");
+        EXPECT_EQ(passwordPipePath(), row.expected);
+    }
+    ::unsetenv(kPasswordPipeVariable);
+    hadRuntime ? ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1) : ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+}  // namespace
+}  // namespace lumikon::test
