@@ -9,6 +9,7 @@
 #include "viewer/app/PortalLaunch.h"
 #include "viewer/app/StartupOptions.h"
 #include "viewer/app/ViewerVersion.h"
+#include "viewer/app/WebRequest.h"
 #include "viewer/log/Logger.h"
 #include "viewer/rfb/RfbLog.h"
 
@@ -58,6 +59,9 @@ int runLumikon(int argc, char** argv) {
         QStringLiteral("%1.%2").arg(QLatin1String(kViewerVersion), QLatin1String(kViewerBuild)));
     const QCommandLineOption versionOption = parser.addVersionOption();
     QApplication app(argc, argv);
+    // Lives until the end on every road: the outside viewer's session and
+    // its token refresh belong to it.
+    WebRequest webRequest;
     rfbLogInfo(QStringLiteral("Norvex KVM Viewer logging started."));
     rfbLogInfo(QStringLiteral("Version: %1.%2").arg(QLatin1String(kViewerVersion), QLatin1String(kViewerBuild)));
     const QString joinedArguments = QApplication::arguments().join(QLatin1Char(' '));
@@ -70,10 +74,14 @@ int runLumikon(int argc, char** argv) {
     if (const int* exitCode = std::get_if<int>(&chosen)) return *exitCode;
     SessionValues session = std::get<SessionValues>(std::move(chosen));
 
-    if (parser.isSet(QStringLiteral("JSON"))) return startPortalLaunch(parser.value(QStringLiteral("JSON")));
-
-    rfbLogInfo(QStringLiteral("Comand line Arguments: %1").arg(joinedArguments));
-    auto gathered = gatherCommandLineSession(parser, std::move(session));
+    std::variant<SessionValues, int> gathered;
+    if (parser.isSet(QStringLiteral("JSON"))) {
+        gathered = startPortalLaunch(webRequest, parser.value(QStringLiteral("JSON")), std::move(session),
+                                     programFolder);
+    } else {
+        rfbLogInfo(QStringLiteral("Comand line Arguments: %1").arg(joinedArguments));
+        gathered = gatherCommandLineSession(parser, std::move(session));
+    }
     if (const int* exitCode = std::get_if<int>(&gathered)) return *exitCode;
     applyStyleSheet(app, programFolder);
     return runWindow(std::get<SessionValues>(gathered));

@@ -1,5 +1,6 @@
 // The process entry of Lumikon: opens the viewer log, reads the command line,
-// and either shows the version, or opens the main window with a KVM session.
+// and either shows the version, hands a portal launch (-JSON) to an outside
+// viewer, or opens the main window with a KVM session.
 // Returns the process exit code.
 #pragma once
 

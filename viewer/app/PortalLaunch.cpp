@@ -1,17 +1,75 @@
 #include "viewer/app/PortalLaunch.h"
 
-#include <cstdio>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTimer>
 
+#include "viewer/app/StartupOptions.h"
+#include "viewer/log/Logger.h"
 #include "viewer/rfb/RfbLog.h"
 
 namespace lumikon {
 
-int startPortalLaunch(const QString&) {
+namespace {
+
+int runOutsideViewer(WebRequest& request) {
+    rfbLogInfo(QStringLiteral("External viewer detected, starting event loop before launch"));
+    // The launch relies on the running loop for the session's end.
+    QTimer::singleShot(0, [&request] { request.LaunchExternalViewer(); });
+    const int result = QCoreApplication::exec();
+    closeLog();
+    return result;
+}
+
+qint32 portalEncoding(const QString& name) { return name == QLatin1String("raw") ? 0 : 9; }
+
+bool resolvePortalKey(const WebRequest& request, const QString& programFolder, SessionValues& session) {
+    if (session.keyFromStore) {
+        rfbLogInfo(QStringLiteral("Key provided via certificate store; skipping key file."));
+        return true;
+    }
+    session.keyPath = WebRequest::certFilePath(programFolder, request.sshKeyFileName);
+    if (session.keyPath.isEmpty() || !QFileInfo::exists(session.keyPath)) {
+        rfbLogError(QStringLiteral("KVMSSHKey does not exist in the path provided. Error code: %1")
+                        .arg(kKeyFileMissingExitCode));
+        return false;
+    }
+    rfbLogInfo(QStringLiteral("KVM SSH Key path: %1").arg(session.keyPath));
+    return true;
+}
+
+void applyPortalRelay(const WebRequest& request, const QString& programFolder, SessionValues& session) {
+    if (!request.veskValid) return;
+    session.relay.server = request.veskServer;
+    session.relay.port = QString::number(request.veskPort);
+    session.relay.certificateFile = WebRequest::certFilePath(programFolder, request.veskCertFileName);
+    session.relay.keyFile = WebRequest::certFilePath(programFolder, request.veskKeyFileName);
+    session.relay.caFile = WebRequest::certFilePath(programFolder, request.veskCAFileName);
+    rfbLogInfo(QStringLiteral("VESK server details are present. Connecting through cloud"));
+    session.relayed = true;
+}
+
+}  // namespace
+
+std::variant<SessionValues, int> startPortalLaunch(WebRequest& request, const QString& launchArgument,
+                                                   SessionValues session, const QString& programFolder) {
     rfbLogInfo(QStringLiteral("JSON input provided Launching viewer for Vokt"));
-    const QString message = QStringLiteral("Portal launch (-JSON) is not supported by this viewer yet.");
-    rfbLogError(message);
-    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-    return 0;
+    // No elevation step: Linux has no elevated relaunch, and the relaunch
+    // would put the whole argument, secrets and all, on another command line.
+    rfbLogInfo(QStringLiteral("Parsing JSON arguments for Vokt connection"));
+    request.programFolder = programFolder;
+    const qint32 type = request.parseJsonArguments(launchArgument);
+    if (type != BuiltIn && type != Unknown) return runOutsideViewer(request);
+    if (request.remoteHost.isEmpty()) {
+        rfbLogError(QStringLiteral("Hostname is missing in JSON argument list"));
+        return 0;
+    }
+    session.host = request.remoteHost;
+    session.encoding = portalEncoding(request.encoding);
+    if (!resolvePortalKey(request, programFolder, session)) return kKeyFileMissingExitCode;
+    applyPortalRelay(request, programFolder, session);
+    session.port = 22;
+    return session;
 }
 
 }  // namespace lumikon

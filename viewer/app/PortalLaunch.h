@@ -1,12 +1,19 @@
-// The portal's launch of the viewer (-JSON): where the start-up hands it
-// over. The portal road is not part of this build.
+// The start-up's portal road (-JSON): the launch argument decides between an
+// outside viewer, run here until it ends, and the built-in viewer, whose
+// session values are gathered from the launch.
 #pragma once
 
 #include <QString>
+#include <variant>
+
+#include "viewer/app/SessionValues.h"
+#include "viewer/app/WebRequest.h"
 
 namespace lumikon {
 
-// Logs that the portal launch is not available and gives the exit code.
-int startPortalLaunch(const QString& launchArgument);
+// The session for the main window, or the exit code when the start ends
+// here (an outside viewer's run, a missing host, a missing key file).
+std::variant<SessionValues, int> startPortalLaunch(WebRequest& request, const QString& launchArgument,
+                                                   SessionValues session, const QString& programFolder);
 
 }  // namespace lumikon

@@ -1,0 +1,179 @@
+"""The viewer's portal road end to end: the staged Lumikon started with -JSON
+as the portal starts it, in an installation folder of the test's own whose
+settings file points the outside viewers at recording stand-ins, and the test
+portal (tools/portalsim) over HTTPS with its test CA configured. No window
+shows: the outside viewer replaces the viewer's own."""
+import base64
+import glob
+import json
+import os
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+import unittest
+
+STAGE = os.environ.get("VANTREL_STAGE", "")
+SOURCE = os.environ.get("VANTREL_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
+LUMIKON = os.path.join(STAGE, "bin", "Lumikon")
+PORTALSIM = os.path.join(SOURCE, "tools", "portalsim", "portalsim.py")
+
+# Records its arguments, the hand-over block its environment names, and
+# whether the block is owner-only.
+TVN_STANDIN = r'''#!/usr/bin/env python3
+import json, os, stat, sys
+name = os.environ.get("VANTREL_HANDOVER_BLOCK", "")
+path = "/dev/shm/" + name.lstrip("/")
+with open(path, "rb") as f:
+    text = f.read().split(b"\0", 1)[0].decode()
+with open(sys.argv[0] + ".record", "w") as f:
+    json.dump({"args": sys.argv[1:], "block": text, "block_path": path,
+               "mode": stat.S_IMODE(os.stat(path).st_mode)}, f)
+'''
+
+# Records its arguments, and the password file's content and mode while it runs.
+PUTTY_STANDIN = r'''#!/usr/bin/env python3
+import json, os, stat, sys
+args = sys.argv[1:]
+record = {"args": args}
+if "-pwfile" in args:
+    path = args[args.index("-pwfile") + 1]
+    with open(path) as f:
+        record["password"] = f.read()
+    record["mode"] = stat.S_IMODE(os.stat(path).st_mode)
+with open(sys.argv[0] + ".record", "w") as f:
+    json.dump(record, f)
+'''
+
+
+def launch_argument(launch):
+    return "vokt://launch?base64JSON=" + base64.b64encode(json.dumps(launch).encode()).decode()
+
+
+@unittest.skipUnless(os.path.exists(LUMIKON), "Lumikon is not staged")
+@unittest.skipUnless(shutil.which("openssl"), "openssl is missing")
+class PortalRoadTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        d = cls.tmp.name
+        cls.record = os.path.join(d, "portal.jsonl")
+        cls.portal = subprocess.Popen([sys.executable, PORTALSIM, "--workdir", d, "--record", cls.record],
+                                      stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        ports = json.loads(cls.portal.stdout.readline())
+        cls.server = "https://localhost:%d" % ports["trusted"]
+        cls.ca = ports["ca"]
+        # An installation of the test's own: bin/Lumikon, config/ beside it.
+        cls.bin = os.path.join(d, "inst", "bin")
+        os.makedirs(cls.bin)
+        os.makedirs(os.path.join(d, "inst", "config"))
+        cls.lumikon = os.path.join(cls.bin, "Lumikon")
+        try:
+            os.link(LUMIKON, cls.lumikon)
+        except OSError:
+            shutil.copy2(LUMIKON, cls.lumikon)
+        cls.tvn = cls.standin("tvn-standin", TVN_STANDIN)
+        cls.putty = cls.standin("putty-standin", PUTTY_STANDIN)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.portal.stdin.close()
+        cls.portal.wait(timeout=10)
+        cls.portal.stdout.close()
+        cls.tmp.cleanup()
+
+    @classmethod
+    def standin(cls, name, text):
+        path = os.path.join(cls.tmp.name, name)
+        with open(path, "w") as f:
+            f.write(text)
+        os.chmod(path, stat.S_IRWXU)
+        return path
+
+    def setUp(self):
+        self.work = tempfile.mkdtemp(dir=self.tmp.name)
+
+    def configure(self, **paths):
+        with open(os.path.join(self.tmp.name, "inst", "config", "outsideViewers.json"), "w") as f:
+            json.dump(paths, f)
+
+    def run_viewer(self, launch):
+        env = dict(os.environ, TMPDIR=self.work, HOME=self.work, QT_QPA_PLATFORM="offscreen",
+                   LUMIKON_PORTAL_CA=self.ca)
+        viewer = subprocess.run([self.lumikon, "-JSON", launch_argument(launch)], env=env, timeout=15,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+        return viewer.returncode, self.log() + viewer.stderr
+
+    def log(self):
+        text = ""
+        for path in glob.glob(os.path.join(self.work, "Lumikon_*.log")):
+            with open(path, errors="replace") as f:
+                text += f.read()
+        return text
+
+    def portal_requests(self, path):
+        with open(self.record) as f:
+            return [r for r in map(json.loads, f) if r["path"] == path]
+
+    def web(self, exit_path):
+        return {"server": self.server, "jwtToken": "launch-token", "url": self.server + exit_path,
+                "username": "ann", "deviceId": 42, "profile": "kvm", "instanceNumber": "1"}
+
+    def taken(self, program):
+        with open(program + ".record") as f:
+            record = json.load(f)
+        os.remove(program + ".record")
+        return record
+
+    def assert_exit_post(self, path, log):
+        posts = self.portal_requests(path)
+        self.assertEqual(len(posts), 1, log)
+        self.assertEqual(posts[0]["authorization"], "Bearer launch-token")
+        body = json.loads(posts[0]["body"])
+        self.assertEqual((body["command"], body["target_id"], body["jwt"]), ("disable", 42, "launch-token"))
+
+    def test_tvn_viewer_reads_the_password_from_the_block_then_the_session_ends_with_the_exit_post(self):
+        self.configure(tvnViewer=self.tvn)
+        code, log = self.run_viewer({"viewerName": "TVNViewer", "remoteHost": "10.9.8.7", "port": "5901",
+                                     "password": "tvn-secret", "web": self.web("/vokt/exit-tvn")})
+        self.assertEqual(code, 0, log)
+        seen = self.taken(self.tvn)
+        self.assertEqual(seen["args"], ["-host=10.9.8.7", "-port=5901"])
+        self.assertEqual(seen["block"], "tvn-secret")
+        self.assertEqual(seen["mode"], 0o600)
+        self.assertFalse(os.path.exists(seen["block_path"]))
+        self.assert_exit_post("/vokt/exit-tvn", log)
+        self.assertIn("TVNViewer process exited", log)
+        self.assertIn("Token refresh timer started with interval: 240000 ms", log)
+        for secret in ("tvn-secret", "launch-token"):
+            self.assertNotIn(secret, log)
+
+    def test_putty_gets_its_password_in_a_file_removed_after_its_end(self):
+        self.configure(putty=self.putty)
+        code, log = self.run_viewer({
+            "viewerName": "TVNViewer",
+            "putty": {"host": "10.9.8.7", "port": "2222", "protocol": "SSH", "userName": "ann",
+                      "password": "putty-secret"},
+            "web": self.web("/vokt/exit-putty")})
+        self.assertEqual(code, 0, log)
+        seen = self.taken(self.putty)
+        self.assertEqual(seen["args"][:6], ["-ssh", "-P", "2222", "10.9.8.7", "-l", "ann"])
+        self.assertEqual(seen["args"][6], "-pwfile")
+        self.assertEqual((seen["password"], seen["mode"]), ("putty-secret", 0o600))
+        self.assertFalse(os.path.exists(seen["args"][7]))
+        self.assert_exit_post("/vokt/exit-putty", log)
+        self.assertNotIn("putty-secret", log)
+
+    def test_a_viewer_that_cannot_start_is_reported_and_no_exit_post_is_sent(self):
+        self.configure(putty=os.path.join(self.tmp.name, "no-such-putty"))
+        code, log = self.run_viewer({
+            "putty": {"host": "10.9.8.7", "port": "22", "protocol": "ssh"}, "web": self.web("/vokt/exit-missing")})
+        self.assertEqual(code, 0, log)
+        self.assertIn("ERROR: Putty could not be started: ", log)
+        self.assertIn("Token refresh timer stopped", log)
+        self.assertEqual(self.portal_requests("/vokt/exit-missing"), [])
+
+
+if __name__ == "__main__":
+    unittest.main()

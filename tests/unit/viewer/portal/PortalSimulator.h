@@ -1,0 +1,75 @@
+// The test portal (tools/portalsim) for one test program: started once, on
+// HTTPS listeners of loopback, with a test CA of its own; its record file
+// shows every request it received.
+#pragma once
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace lumikon::test {
+
+class PortalSimulator {
+public:
+    PortalSimulator() {
+        record_ = dir_.filePath(QStringLiteral("requests.jsonl"));
+        process_.setProgram(QStringLiteral("python3"));
+        process_.setArguments({QStringLiteral(VANTREL_SOURCE_DIR "/tools/portalsim/portalsim.py"),
+                               QStringLiteral("--workdir"), dir_.path(), QStringLiteral("--record"), record_});
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start();
+        while (!process_.canReadLine() && process_.waitForReadyRead(10000)) {
+        }
+        const QJsonObject ports = QJsonDocument::fromJson(process_.readLine()).object();
+        trusted_ = ports.value(QLatin1String("trusted")).toInt();
+        other_ = ports.value(QLatin1String("other")).toInt();
+        selfSigned_ = ports.value(QLatin1String("selfsigned")).toInt();
+        ca_ = ports.value(QLatin1String("ca")).toString();
+    }
+    ~PortalSimulator() {
+        process_.closeWriteChannel();
+        if (!process_.waitForFinished(3000)) {
+            process_.kill();
+            process_.waitForFinished(3000);
+        }
+    }
+    PortalSimulator(const PortalSimulator&) = delete;
+    PortalSimulator& operator=(const PortalSimulator&) = delete;
+
+    bool running() const { return trusted_ != 0; }
+    QString caFile() const { return ca_; }
+    // The CA-signed listener under the name its certificate carries.
+    QString trusted() const { return QStringLiteral("https://localhost:%1").arg(trusted_); }
+    // The same certificate on another port: another origin.
+    QString other() const { return QStringLiteral("https://localhost:%1").arg(other_); }
+    QString selfSigned() const { return QStringLiteral("https://localhost:%1").arg(selfSigned_); }
+    // The CA-signed listener under a name its certificate does not carry.
+    QString mismatched() const { return QStringLiteral("https://127.0.0.1:%1").arg(trusted_); }
+
+    // The requests whose path is `path`, oldest first.
+    QList<QJsonObject> requests(const QString& path) const {
+        QList<QJsonObject> found;
+        QFile file(record_);
+        if (!file.open(QIODevice::ReadOnly)) return found;
+        while (!file.atEnd()) {
+            const QJsonObject entry = QJsonDocument::fromJson(file.readLine()).object();
+            if (entry.value(QLatin1String("path")).toString() == path) found.append(entry);
+        }
+        return found;
+    }
+
+private:
+    QTemporaryDir dir_;
+    QString record_;
+    QProcess process_;
+    int trusted_ = 0;
+    int other_ = 0;
+    int selfSigned_ = 0;
+    QString ca_;
+};
+
+}  // namespace lumikon::test

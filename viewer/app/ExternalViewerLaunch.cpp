@@ -1,0 +1,89 @@
+// The portal road with an outside viewer: start it on a detached wait
+// thread, keep the token fresh while it runs, and at its end tell the portal
+// and quit.
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <system_error>
+#include <thread>
+
+#include "viewer/app/OutsideViewerLaunchers.h"
+#include "viewer/app/VncHandoverRuns.h"
+#include "viewer/app/WebRequest.h"
+#include "viewer/rfb/RfbLog.h"
+
+namespace lumikon {
+
+void WebRequest::LaunchExternalViewer() {
+    if (viewerType == BuiltIn) {
+        rfbLogInfo(QStringLiteral("No external viewer to launch, continuing with Lumikon"));
+        return;
+    }
+    if (viewerType != Putty && viewerType != LegacyViewer && viewerType != TvnViewer && viewerType != Brindo) {
+        rfbLogError(QStringLiteral("Cannot launch unknown viewer type"));
+        return;
+    }
+    startTokenRefreshTimer();
+    waitForViewerExit(launcherForType());
+}
+
+ViewerLauncher WebRequest::launcherForType() {
+    const QString folder = programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder;
+    const OutsideViewerPaths programs = loadOutsideViewerPaths(folder.toStdString());
+    if (viewerType == Putty) {
+        rfbLogInfo(QStringLiteral("Launching Putty with Host: %1, Port: %2, Protocol: %3")
+                       .arg(puttyHost, puttyPort, puttyProtocol));
+        rfbLogInfo(QStringLiteral("Putty path: %1").arg(QString::fromStdString(programs.putty)));
+        auto launch = std::make_shared<PuttyLaunch>(PuttyLaunch{
+            programs.putty, puttyProtocol.toLower().toStdString(), puttyPort.toStdString(), puttyHost.toStdString(),
+            puttyUserName.toStdString(), platform::Secret(puttyPassword.toStdString())});
+        return [launch] { return runPutty(*launch); };
+    }
+    if (viewerType == LegacyViewer) {
+        rfbLogInfo(QStringLiteral("Launching C# viewer"));
+        rfbLogInfo(QStringLiteral("NorvexKVMConnect path: %1").arg(QString::fromStdString(programs.legacyViewer)));
+        return [program = programs.legacyViewer, host = remoteHost.toStdString()] {
+            return runLegacyViewer(program, host);
+        };
+    }
+    if (viewerType == TvnViewer) {
+        rfbLogInfo(QStringLiteral("Launching TVNViewer"));
+        auto session = std::make_shared<TvnLaunch>(
+            TvnLaunch{remoteHost.toStdString(), port.toStdString(), platform::Secret(password.toStdString())});
+        return [session, programs] { return runTvnViewer(*session, programs); };
+    }
+    rfbLogInfo(QStringLiteral("Launching Brindo directly"));
+    return [host = remoteHost.toStdString(), programs] { return runBrindo(host, programs); };
+}
+
+void WebRequest::waitForViewerExit(ViewerLauncher launcher) {
+    const QString url = webUrl;
+    const QString launchText = launchJson;
+    auto body = [this, url, launchText, launcher = std::move(launcher)] {
+        const bool started = launcher();
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [this, url, launchText, started] { onViewerExited(url, launchText, started); },
+            Qt::QueuedConnection);
+    };
+    try {
+        std::thread(std::move(body)).detach();
+    } catch (const std::system_error& error) {
+        // No thread, no viewer: end the session rather than wait for nothing.
+        rfbLogError(QStringLiteral("The viewer-wait thread could not be started: %1").arg(QString::fromUtf8(error.what())));
+        QMetaObject::invokeMethod(
+            this, [this, url, launchText] { onViewerExited(url, launchText, false); }, Qt::QueuedConnection);
+    }
+}
+
+void WebRequest::onViewerExited(const QString& url, const QString& launchText, bool started) {
+    if (!started) {
+        // The portal is told a session ended only when one began.
+        rfbLogError(QStringLiteral("The outside viewer did not start; no exit request is sent"));
+    } else if (!url.isEmpty() && !launchText.isEmpty()) {
+        rfbLogInfo(QStringLiteral("Viewer exited, sending POST request to web.url"));
+        (void)SendPostRequestToUrl(launchText);
+    }
+    stopTokenRefreshTimer();
+    QCoreApplication::exit(0);
+}
+
+}  // namespace lumikon

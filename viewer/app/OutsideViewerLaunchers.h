@@ -1,0 +1,35 @@
+// The outside programs the portal may choose instead of the built-in viewer
+// that are started here (PuTTY and the legacy viewer): their argument
+// vectors, and the runs that start them and wait for their end on the
+// viewer-wait thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/Secret.h"
+
+namespace lumikon {
+
+struct PuttyLaunch {
+    std::string program;
+    // Lower case, as PuTTY's switch spells it.
+    std::string protocol;
+    std::string port;
+    std::string host;
+    std::string userName;
+    platform::Secret password;
+};
+
+// The program, -protocol, -P port, host, then -l user and -pwfile file when
+// there is a user or a password file. The password itself never goes on the
+// command line, which every local user can read.
+std::vector<std::string> puttyArguments(const PuttyLaunch& launch, const std::string& passwordFile);
+
+// Start the program and wait for its end; false when it could not be
+// started (nothing ran). The password, if any, reaches PuTTY in an
+// owner-only file removed after its end.
+bool runPutty(const PuttyLaunch& launch);
+bool runLegacyViewer(const std::string& program, const std::string& host);
+
+}  // namespace lumikon
