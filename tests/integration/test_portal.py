@@ -165,6 +165,18 @@ class PortalRoadTest(unittest.TestCase):
         self.assert_exit_post("/vokt/exit-putty", log)
         self.assertNotIn("putty-secret", log)
 
+    def test_brindo_without_an_exit_url_gets_the_host_and_the_session_ends_without_a_post(self):
+        brindo = self.standin("brindo-standin", TVN_STANDIN)
+        self.configure(brindo=brindo)
+        code, log = self.run_viewer({"viewerName": "Brindo", "remoteHost": "10.9.8.7",
+                                     "web": {"server": self.server, "jwtToken": "launch-token"}})
+        self.assertEqual(code, 0, log)
+        seen = self.taken(brindo)
+        self.assertEqual((seen["args"], seen["block"]), ([], "10.9.8.7"))
+        self.assertIn("Brindo process exited", log)
+        self.assertIn("Token refresh timer stopped", log)
+        self.assertNotIn("sending POST request", log)
+
     def test_a_viewer_that_cannot_start_is_reported_and_no_exit_post_is_sent(self):
         self.configure(putty=os.path.join(self.tmp.name, "no-such-putty"))
         code, log = self.run_viewer({

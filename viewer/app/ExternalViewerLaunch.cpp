@@ -3,6 +3,8 @@
 // and quit.
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QString>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -61,14 +63,15 @@ void WebRequest::waitForViewerExit(ViewerLauncher launcher) {
     auto body = [this, url, launchText, launcher = std::move(launcher)] {
         const bool started = launcher();
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [this, url, launchText, started] { onViewerExited(url, launchText, started); },
-            Qt::QueuedConnection);
+            QCoreApplication::instance(),
+            [this, url, launchText, started] { onViewerExited(url, launchText, started); }, Qt::QueuedConnection);
     };
     try {
         std::thread(std::move(body)).detach();
     } catch (const std::system_error& error) {
         // No thread, no viewer: end the session rather than wait for nothing.
-        rfbLogError(QStringLiteral("The viewer-wait thread could not be started: %1").arg(QString::fromUtf8(error.what())));
+        rfbLogError(
+            QStringLiteral("The viewer-wait thread could not be started: %1").arg(QString::fromUtf8(error.what())));
         QMetaObject::invokeMethod(
             this, [this, url, launchText] { onViewerExited(url, launchText, false); }, Qt::QueuedConnection);
     }

@@ -74,7 +74,8 @@ void WebRequest::readPuttyObject(const QJsonObject& putty) {
     puttyHost = webRequestString(putty, "host");
     if (puttyHost.isEmpty() || puttyPort.isEmpty() || puttyProtocol.isEmpty()) return;
     rfbLogInfo(QStringLiteral("Putty connection details are present"));
-    rfbLogInfo(QStringLiteral("Putty details - Host: %1, Port: %2, Protocol: %3").arg(puttyHost, puttyPort, puttyProtocol));
+    rfbLogInfo(
+        QStringLiteral("Putty details - Host: %1, Port: %2, Protocol: %3").arg(puttyHost, puttyPort, puttyProtocol));
     viewerType = Putty;
 }
 
@@ -128,7 +129,8 @@ QString WebRequest::certFilePath(const QString& folder, const QString& name) {
         rfbLogError(QStringLiteral("Rejected file name from the launch argument: %1").arg(name));
         return {};
     }
-    const QString certsFolder = QDir::cleanPath(QDir(folder).absoluteFilePath(QStringLiteral(".."))) + QStringLiteral("/certs");
+    const QString certsFolder =
+        QDir::cleanPath(QDir(folder).absoluteFilePath(QStringLiteral(".."))) + QStringLiteral("/certs");
     return certsFolder + QLatin1Char('/') + name;
 }
 

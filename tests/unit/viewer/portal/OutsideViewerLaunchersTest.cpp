@@ -51,7 +51,7 @@ QString writeRecordingPutty(const QTemporaryDir& dir) {
     return path;
 }
 
-QString readAll(const QString& path) {
+QString recordedText(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
@@ -63,12 +63,13 @@ TEST(OutsideViewerLaunchersTest, PuttyGetsItsPasswordInAnOwnerOnlyFileRemovedAft
     const PuttyLaunch launch{writeRecordingPutty(dir).toStdString(), "ssh", "2222", "host1", "ann",
                              platform::Secret("pw-secret")};
     EXPECT_TRUE(runPutty(launch));
-    const QStringList args = readAll(dir.filePath(QStringLiteral("args"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList args =
+        recordedText(dir.filePath(QStringLiteral("args"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_EQ(args.size(), 8);
     EXPECT_EQ(args.mid(0, 6), (QStringList{"-ssh", "-P", "2222", "host1", "-l", "ann"}));
     EXPECT_EQ(args[6], QStringLiteral("-pwfile"));
-    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("password"))), QStringLiteral("pw-secret"));
-    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("mode"))).trimmed(), QStringLiteral("600"));
+    EXPECT_EQ(recordedText(dir.filePath(QStringLiteral("password"))), QStringLiteral("pw-secret"));
+    EXPECT_EQ(recordedText(dir.filePath(QStringLiteral("mode"))).trimmed(), QStringLiteral("600"));
     EXPECT_FALSE(QFileInfo::exists(args[7]));
     const QString text = log.text();
     EXPECT_TRUE(text.contains(QStringLiteral("Putty exited with code: 3"))) << text.toStdString();
@@ -98,7 +99,7 @@ TEST(OutsideViewerLaunchersTest, LegacyViewerGetsTheHost) {
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_TRUE(runLegacyViewer(program.toStdString(), "10.1.2.3"));
-    EXPECT_EQ(readAll(dir.filePath(QStringLiteral("args"))), QStringLiteral("-h\n10.1.2.3\n"));
+    EXPECT_EQ(recordedText(dir.filePath(QStringLiteral("args"))), QStringLiteral("-h\n10.1.2.3\n"));
 }
 
 }  // namespace

@@ -16,11 +16,16 @@ TEST(PortalRequestPartsTest, RefreshPeriodsKeepAPositiveCount) {
     };
     const qint32 longest = std::numeric_limits<qint32>::max();
     const PeriodCase cases[] = {
-        {5, kRefreshStartFallback, 240000},     {10, kRefreshUpdateFallback, 540000},
-        {1, kRefreshUpdateFallback, 300000},    {0, kRefreshUpdateFallback, 300000},
-        {0, kRefreshStartFallback, 60000},      {-7, kRefreshStartFallback, 60000},
-        {35791, kRefreshUpdateFallback, 2147400000}, {35793, kRefreshUpdateFallback, longest},
-        {longest, kRefreshUpdateFallback, longest},   {std::numeric_limits<qint64>::max(), kRefreshStartFallback, longest},
+        {5, kRefreshStartFallback, 240000},
+        {10, kRefreshUpdateFallback, 540000},
+        {1, kRefreshUpdateFallback, 300000},
+        {0, kRefreshUpdateFallback, 300000},
+        {0, kRefreshStartFallback, 60000},
+        {-7, kRefreshStartFallback, 60000},
+        {35791, kRefreshUpdateFallback, 2147400000},
+        {35793, kRefreshUpdateFallback, longest},
+        {longest, kRefreshUpdateFallback, longest},
+        {std::numeric_limits<qint64>::max(), kRefreshStartFallback, longest},
         {std::numeric_limits<qint64>::min(), kRefreshStartFallback, 60000},
     };
     for (const PeriodCase& c : cases) {

@@ -198,7 +198,8 @@ TEST_F(PortalRequestsTest, ExitPostFailuresAreReported) {
         {QStringLiteral("[]"), "ERROR: SendPostRequestToUrl: Invalid JSON data"},
         {QStringLiteral("{}"), "ERROR: SendPostRequestToUrl: JSON does not contain 'web' object"},
         {QStringLiteral(R"({"web":{"url":""}})"), "ERROR: SendPostRequestToUrl: 'url' field is empty or missing"},
-        {QString::fromUtf8(exitLaunch(portal->trusted(), failing, "1")), "ERROR: SendPostRequestToUrl: HTTP Status Code: 500"},
+        {QString::fromUtf8(exitLaunch(portal->trusted(), failing, "1")),
+         "ERROR: SendPostRequestToUrl: HTTP Status Code: 500"},
         {QString::fromUtf8(exitLaunch(portal->selfSigned(), portal->selfSigned() + QStringLiteral("/x"), "1")),
          "ERROR: SendPostRequestToUrl: Error sending request: "},
     };

@@ -17,7 +17,8 @@ struct WebRequestParseCase {
     bool launchJsonKept;
 };
 
-const char* const kVeskFiles = R"("veskServer":"relay","veskKeyFileName":"k","veskCertFileName":"c","veskCAFileName":"a")";
+const char* const kVeskFiles =
+    R"("veskServer":"relay","veskKeyFileName":"k","veskCertFileName":"c","veskCAFileName":"a")";
 
 TEST(WebRequestParseTest, FieldsAndViewerTypeComeFromTheLaunchObject) {
     test::ensurePortalApplication();
@@ -75,7 +76,8 @@ TEST(WebRequestParseTest, PuttyValuesAreKeptAndSecretsNeverReachTheLog) {
     EXPECT_EQ(request.encoding, QStringLiteral("raw"));
     EXPECT_EQ(request.jwtToken, QStringLiteral("token-secret"));
     const QString text = log.text();
-    EXPECT_TRUE(text.contains(QStringLiteral("Putty details - Host: h, Port: 22, Protocol: SSH"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Putty details - Host: h, Port: 22, Protocol: SSH")))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Stored web.url for POST request: https://portal/exit")));
     for (const char* secret : {"tvn-secret", "putty-secret", "token-secret", "base64JSON"})
         EXPECT_FALSE(text.contains(QLatin1String(secret))) << secret;
