@@ -6,6 +6,7 @@ from structured forms written here, so that the first runs already reach the
 deep branches of each reader: the simulator's replies alone cover little.
 Usage: make_seeds.py OUT
 """
+import base64
 import hashlib
 import pathlib
 import re
@@ -309,6 +310,16 @@ def usb_requests():
             "split": bytes([40]) + request([0x9E, 0x10], 32)[:13]}
 
 
+def portal_launches():
+    launch = (b'{"viewerName":"TVNViewer","remoteHost":"10.0.0.5","port":"5900","password":"p",'
+              b'"sshKeyFileName":"KVMSSHKey","putty":{"host":"h","port":"22","protocol":"SSH","userName":"u"},'
+              b'"vesk":{"veskServer":"r","veskPort":"2080","veskKeyFileName":"k","veskCertFileName":"c",'
+              b'"veskCAFileName":"../ca"},"web":{"server":"https://portal","jwtToken":"t","url":"https://portal/x",'
+              b'"username":"u","deviceId":42,"profile":"p","instanceNumber":"1"}}')
+    return {"launch": launch, "names": b'{"viewerName":"Brindo","sshKeyFileName":"/etc/shadow","vesk":{"veskPort":1e99}}',
+            "argument": b"vokt://launch?base64JSON=" + base64.b64encode(launch)}
+
+
 TARGETS = {
     "fuzz_wsman_reply": wsman_replies,
     "fuzz_http_response": http_replies,
@@ -328,6 +339,7 @@ TARGETS = {
     "fuzz_rfb_rectangles": rfb_rectangles,
     "fuzz_event_request": event_requests,
     "fuzz_usb_request": usb_requests,
+    "fuzz_portal_launch": portal_launches,
 }
 
 
