@@ -2,6 +2,7 @@
 
 #include "commands/TargetPathRun.h"
 #include "commands/TargetTable.h"
+#include "commands/profiles/CapabilitiesCommand.h"
 #include "commands/profiles/JsonSoftwareUpdate.h"
 #include "commands/profiles/SoftwareUpdate.h"
 #include "commands/raw/RawCommand.h"
@@ -23,6 +24,10 @@ void registerCommands(CommandRegistry& registry)
     registry.add({CommandRegistry::kTargetPath, CommandMode::json, executeTargetPath});
     registry.add({"account", CommandMode::text, accountMenu});
     registry.add({"roles", CommandMode::text, rolesMenu});
+    registry.add({"capabilities", CommandMode::text, [] {
+                      showCapabilities();
+                      return 0;
+                  }});
     registry.add({"softwareupdate start", CommandMode::text, updateSoftware});
     registry.add({"softwareupdate", CommandMode::json, jsonSoftwareUpdateCommand});
     registry.add({"raw", CommandMode::text, doRaw});

@@ -72,17 +72,6 @@ class TextModeTest(WithSimulator):
                 self.assertNotIn("Invalid target '", err)
                 self.assertNotEqual(err, "")
 
-    def test_commands_without_a_handler_fail_with_the_catalog_message(self):
-        cases = [
-            ["-h", "127.0.0.1", "capabilities"],
-        ]
-        for args in cases:
-            with self.subTest(args=" ".join(args)):
-                rc, out, err = run(args)
-                self.assertEqual(rc, FAILED)
-                self.assertEqual(out, "\n\n")
-                self.assertEqual(err, NOT_SUPPORTED + "\n")
-
     def test_a_word_that_is_no_command_is_refused(self):
         rc, out, err = run([*login_options(self.port), "Discover"])
         self.assertEqual(rc, FAILED)
