@@ -1,8 +1,11 @@
 #include "viewer/app/OutsideViewerLaunchers.h"
 
 #include <QString>
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
+#include <string_view>
 
 #include "redirection/ChildProcess.h"
 #include "redirection/CommandLine.h"
@@ -28,6 +31,13 @@ bool runToEnd(std::vector<std::string> arguments, const char* name) {
     return true;
 }
 
+// The portal's protocol becomes a switch of PuTTY: only the connection
+// protocols PuTTY names may, so that no other switch can be slipped in.
+bool isPuttyProtocol(const std::string& protocol) {
+    static constexpr std::array<std::string_view, 5> kPuttyProtocols{"ssh", "telnet", "rlogin", "raw", "serial"};
+    return std::find(kPuttyProtocols.begin(), kPuttyProtocols.end(), protocol) != kPuttyProtocols.end();
+}
+
 }  // namespace
 
 std::vector<std::string> puttyArguments(const PuttyLaunch& launch, const std::string& passwordFile) {
@@ -38,6 +48,11 @@ std::vector<std::string> puttyArguments(const PuttyLaunch& launch, const std::st
 }
 
 bool runPutty(const PuttyLaunch& launch) {
+    if (!isPuttyProtocol(launch.protocol)) {
+        rfbLogError(QStringLiteral("Putty could not be started: unknown protocol %1")
+                        .arg(QString::fromStdString(launch.protocol)));
+        return false;
+    }
     std::optional<vantrel::PasswordFile> passwordFile;
     if (!launch.password.empty()) {
         passwordFile.emplace(launch.password);

@@ -83,7 +83,12 @@ TEST(OutsideViewerLaunchersTest, ViewersThatCannotStartAreReported) {
     const std::string missing = dir.filePath(QStringLiteral("missing")).toStdString();
     EXPECT_FALSE(runPutty(PuttyLaunch{missing, "ssh", "22", "h", "", platform::Secret()}));
     EXPECT_FALSE(runLegacyViewer(missing, "h"));
+    // A protocol PuTTY does not name would become some other switch of it.
+    const std::string putty = writeRecordingPutty(dir).toStdString();
+    EXPECT_FALSE(runPutty(PuttyLaunch{putty, "load", "22", "h", "", platform::Secret()}));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("args"))));
     const QString text = log.text();
+    EXPECT_TRUE(text.contains(QStringLiteral("ERROR: Putty could not be started: unknown protocol load")));
     EXPECT_TRUE(text.contains(QStringLiteral("ERROR: Putty could not be started: ") + QString::fromStdString(missing)));
     EXPECT_TRUE(text.contains(QStringLiteral("ERROR: NorvexKVMConnect could not be started: ")));
     EXPECT_FALSE(text.contains(QStringLiteral("launched with process ID")));
