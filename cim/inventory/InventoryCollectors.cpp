@@ -57,7 +57,8 @@ void collectComputerSystems(IClient& client, SystemInventory& inventory)
 
 void collectPorts(IClient& client, SystemInventory& inventory)
 {
-    // The port owners attach the first Wi-Fi settings and radio themselves.
+    // The port owners read each wireless port's Wi-Fi settings and radio through
+    // its own associations.
     replaceSection(inventory.networkPorts, collectNetworkPortInfo(&client));
     replaceSection(inventory.wifiPorts, collectWiFiPortInfo(&client));
 }

@@ -59,12 +59,17 @@ class EnumerateAllTest(unittest.TestCase):
         cls.log = os.path.join(cls.tmp.name, "requests.log")
         cls.context = simulator("--log", cls.log, "--fault-on", FAULTED)
         cls.port = cls.context.__enter__()
-        cls.listing = run(*login_options(cls.port), "enumerate", "all")
-        cls.listing_requests = exchanges(cls.log)
-        request = os.path.join(cls.tmp.name, "all.json")
-        with open(request, "w") as f:
-            json.dump({**login_json(cls.port), "Commands": ["enumerate", "all"]}, f)
-        cls.document = run("-ji", request)
+        try:
+            cls.listing = run(*login_options(cls.port), "enumerate", "all")
+            cls.listing_requests = exchanges(cls.log)
+            request = os.path.join(cls.tmp.name, "all.json")
+            with open(request, "w") as f:
+                json.dump({**login_json(cls.port), "Commands": ["enumerate", "all"]}, f)
+            cls.document = run("-ji", request)
+        except BaseException:
+            # tearDownClass does not run after a failed set-up: the simulator would be left running.
+            cls.tearDownClass()
+            raise
 
     @classmethod
     def tearDownClass(cls):
