@@ -1,21 +1,44 @@
 // "enumerate all" and the profile question: the entries the command tree
-// calls for them. The inventory layer "enumerate all" reads is not built in
-// yet; until it is, its entries report that the function is not supported
-// and give -1 (see EnumerateAllStandIn.cpp). The profile question is
-// answered in profiles/RegisteredProfileTarget.cpp.
+// calls for them. The profile question is answered in
+// profiles/RegisteredProfileTarget.cpp.
 #pragma once
 
+#include "core/JsonSerializable.h"
+
+#include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vantrel {
 
 // The JSON document of every target of the system ("enumerate all" reaching
-// the root directly).
+// the root directly). Collects the inventory once, writes one document and
+// gives 0; a failure to connect or a lost connection leaves as an exception
+// before anything is written.
 int enumerateAllTargets();
-// The framed text listing of every target ("enumerate all" in text mode).
+// The framed text listing of every target ("enumerate all" in text mode):
+// one section per target with records, a failed section with its error.
+// Gives 0; exceptions as above.
 int printEnumerateAll();
 // "registeredprofile isadvertised <name> [<version>]" after its words are checked:
 // writes the answer and gives 0, or reports a failure and gives -1.
 int answerProfileAdvertised(const std::string& name, const std::string& version);
+
+// The header of one listing section: a frame of "=" around the title and
+// the record count ("instance" for one, else "instances").
+void printSectionHeader(const std::string& title, std::size_t count);
+
+// The "enumerate all" document: one member per target word, null until set.
+class EnumerateAll_Dispatcher : public IJsonSerializable {
+public:
+    EnumerateAll_Dispatcher();
+    void toJson(Json::Value& out) const override;
+    bool fromJson(const Json::Value&) override { return true; }
+    void set(const std::string& key, Json::Value value);
+
+private:
+    std::vector<std::pair<std::string, Json::Value>> members_;
+};
 
 }  // namespace vantrel

@@ -215,6 +215,14 @@ def _selector_filter(system, req, cls, filt):
     return found
 
 
+def association_filter_classes(req):
+    """The AssociationClassName and ResultClassName an association filter of the request names, if any."""
+    if req.body is None:
+        return []
+    return [(e.text or "").strip() for e in req.body.iter()
+            if local_name(e.tag) in ("AssociationClassName", "ResultClassName") and (e.text or "").strip()]
+
+
 def _associations(system, req, filt):
     repo = system.repo
     children = [c for c in filt if local_name(c.tag) in ("AssociatedInstances", "AssociationInstances")]

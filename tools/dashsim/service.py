@@ -121,9 +121,13 @@ class System:
 
     def inject_fault(self, req, short):
         cls = self.repo.class_for_uri(req.resource_uri)
+        # An association request names its classes in its filter, not in its resource URI.
+        names = {n.lower() for n in enumeration.association_filter_classes(req)}
+        if cls is not None:
+            names.add(cls.name.lower())
         for target, subcode in self.config.fault_on:
             cname, _, action = target.partition("/")
-            class_ok = cname == "*" or (cls is not None and cls.name.lower() == cname.lower())
+            class_ok = cname == "*" or cname.lower() in names
             if class_ok and action.lower() in ("*", short.lower()):
                 raise Fault(subcode, "Fault injected for %s." % target,
                             code="Receiver" if subcode == "wsman:InternalError" else "Sender")

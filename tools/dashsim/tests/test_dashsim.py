@@ -755,6 +755,25 @@ class SwitchTests(unittest.TestCase):
             self.assertEqual(len(members), 1)
             client.close()
 
+    def test_fault_on_the_classes_of_an_association_filter(self):
+        role = epr_xml(BASE + "CIM_Role", {"CreationClassName": "CIM_Role", "Name": "Administrator"}, "root/cimv2",
+                       "wsmb:Object")
+        dialect = "http://schemas.dmtf.org/wbem/wsman/1/cimbinding/associationFilter"
+
+        def walk(client, result_class):
+            filt = ('<wsman:Filter Dialect="%s"><wsmb:AssociatedInstances>%s<wsmb:ResultClassName>%s'
+                    '</wsmb:ResultClassName></wsmb:AssociatedInstances></wsman:Filter>' % (dialect, role, result_class))
+            return enumerate_all(client, "http://schemas.dmtf.org/wbem/wscim/1/*", "EnumerateObjectAndEPR", filt,
+                                 max_elements=100)
+
+        with simulator("--fault-on", "CIM_Privilege/Enumerate", auth=("--auth", "none")) as sim:
+            client = Client(sim.port)
+            root, exchanges = walk(client, "CIM_Privilege")
+            self.assertEqual((fault_subcode(root), exchanges), ("wsman:InternalError", 1))
+            items, _ = walk(client, "CIM_Identity")
+            self.assertTrue(items)
+            client.close()
+
     def test_delay(self):
         with simulator("--delay-ms", "150", auth=("--auth", "none")) as sim:
             start = time.monotonic()

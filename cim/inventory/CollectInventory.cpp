@@ -1,0 +1,117 @@
+// The order in which the collectors run, and what a failing one leaves.
+#include "cim/inventory/CollectInventory.h"
+
+#include "cim/inventory/InventoryProfiles.h"
+#include "cim/inventory/RequestMemoClient.h"
+#include "wsman/PelkError.h"
+
+#include <array>
+#include <exception>
+#include <stdexcept>
+#include <utility>
+
+namespace pelk {
+
+namespace {
+
+class InventoryRun {
+public:
+    InventoryRun(IClient& client, std::span<const InventoryCollector> collectors)
+        : client_(client), collectors_(collectors)
+    {
+    }
+
+    SystemInventory collect()
+    {
+        run(kSensorCollector);
+        run(kRegisteredProfileCollector);
+        if (inventory_.registeredProfiles.empty()) {
+            runRemaining();
+        } else {
+            runAdvertised();
+            runRemainingWhereEmpty();
+        }
+        if (!done_[kServiceProcessorCollector]) {
+            pickServiceProcessors(inventory_);
+        }
+        return std::move(inventory_);
+    }
+
+private:
+    void run(std::size_t index)
+    {
+        done_[index] = true;
+        const InventoryCollector& collector = collectors_[index];
+        try {
+            collector.collect(client_, inventory_);
+        } catch (const EConnectionFailed&) {
+            // Every later request would wait for its own timeout.
+            throw;
+        } catch (const std::exception& error) {
+            for (std::size_t i = 0; i < collector.sectionCount; ++i) {
+                inventory_.failures.push_back(SectionFailure{collector.sections[i], error.what()});
+            }
+        }
+    }
+
+    // No profile to go by: every collector in ascending order.
+    void runRemaining()
+    {
+        for (std::size_t index = 0; index < collectors_.size(); ++index) {
+            if (index != kServiceProcessorCollector && !done_[index]) {
+                run(index);
+            }
+        }
+    }
+
+    void runAdvertised()
+    {
+        const auto advertised = buildProfileNameSet(inventory_.registeredProfiles);
+        for (const InventoryProfileRow& row : inventoryProfileTable()) {
+            if (!advertised.contains(normaliseProfileName(row.registeredName))) {
+                continue;
+            }
+            for (const std::size_t index : row.collectors) {
+                if (!done_[index]) {
+                    run(index);
+                }
+            }
+        }
+    }
+
+    void runRemainingWhereEmpty()
+    {
+        for (std::size_t index = 0; index < collectors_.size(); ++index) {
+            if (done_[index] || index == kRegisteredProfileCollector || index == kServiceProcessorCollector) {
+                continue;
+            }
+            if (collectors_[index].isEmpty(inventory_)) {
+                run(index);
+            }
+            done_[index] = true;
+        }
+    }
+
+    IClient& client_;
+    std::span<const InventoryCollector> collectors_;
+    SystemInventory inventory_;
+    std::array<bool, kInventoryCollectorCount> done_{};
+};
+
+}  // namespace
+
+SystemInventory collectInventoryWith(IClient& client, std::span<const InventoryCollector> collectors)
+{
+    if (collectors.size() != kInventoryCollectorCount) {
+        throw std::invalid_argument("an inventory collector table has one entry per collector");
+    }
+    return InventoryRun(client, collectors).collect();
+}
+
+SystemInventory collectInventory(IClient& client)
+{
+    RequestMemoClient memo(client);
+    return collectInventoryWith(memo, inventoryCollectors());
+}
+
+}  // namespace pelk

@@ -1,0 +1,26 @@
+// One pass over everything a managed system offers: the sensors and the
+// registered profiles first, then the collectors of the advertised profiles in
+// profile order, then every collector not run yet, then the service
+// processors. Runs on the caller's thread with the caller's client; no state
+// outlives the call.
+#pragma once
+
+#include "cim/inventory/InventoryCollectors.h"
+#include "cim/inventory/SystemInventory.h"
+#include "wsman/IClient.h"
+
+#include <span>
+
+namespace pelk {
+
+// The inventory of the system behind `client`, asked through a memo of this
+// call's requests so that no instance or association is fetched twice.
+// A collector that raises leaves its sections marked failed with the error's
+// text and the collection goes on; a lost connection (EConnectionFailed) ends
+// it and reaches the caller.
+SystemInventory collectInventory(IClient& client);
+
+// The same order over a collector table of the caller's, on `client` as given.
+SystemInventory collectInventoryWith(IClient& client, std::span<const InventoryCollector> collectors);
+
+}  // namespace pelk

@@ -1,0 +1,247 @@
+// The collector table: which owner fills which section.
+#include "cim/inventory/InventoryCollectors.h"
+
+#include "cim/core/CIMClassPattern.h"
+#include "cim/hardware/BatteryInfo.h"
+#include "cim/hardware/PhysicalAsset.h"
+#include "cim/hardware/SensorCollection.h"
+#include "cim/hardware/classes/CIM_PhysicalAssetCapabilities.h"
+#include "cim/profiles/KVMModes.h"
+#include "cim/profiles/MediaRedirection.h"
+#include "cim/services/InteropClasses.h"
+#include "cim/services/classes/CIM_AbstractIndicationSubscription.h"
+#include "cim/services/classes/CIM_PowerManagementCapabilities.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+namespace pelk {
+
+namespace {
+
+// The owner's list replaces the section; no list leaves the section empty.
+template <class T>
+void replaceSection(std::vector<T>& section, std::optional<std::vector<T>> records)
+{
+    section = records ? std::move(*records) : std::vector<T>{};
+}
+
+// Every instance of a capabilities class as snapshots; none when the
+// enumeration gives no result.
+template <class T>
+auto capabilitySnapshots(IClient& client)
+{
+    return collectClassRecords<T>(
+        &client, [](const CIMEnumerationCursor& cursor) { return cursor.template get<T>().snapshot(); });
+}
+
+void collectSensors(IClient& client, SystemInventory& inventory)
+{
+    std::vector<NumericSensorInfo> sensors;
+    if (collectSensorSnapshots(sensors, client) && sensors.empty()) {
+        collectInteropSensorSnapshots(client, sensors);
+    }
+    inventory.sensors = std::move(sensors);
+}
+
+void collectComputerSystems(IClient& client, SystemInventory& inventory)
+{
+    const auto capabilities = capabilitySnapshots<CIM_PowerManagementCapabilities>(client);
+    if (capabilities && !capabilities->empty()) {
+        replaceSection(inventory.computerSystems, listComputerSystemInfoWithCapabilities(&client, *capabilities));
+    } else {
+        replaceSection(inventory.computerSystems, listComputerSystemInfo(&client));
+    }
+}
+
+void collectPorts(IClient& client, SystemInventory& inventory)
+{
+    // The port owners read each wireless port's Wi-Fi settings and radio through
+    // its own associations.
+    replaceSection(inventory.networkPorts, collectNetworkPortInfo(&client));
+    replaceSection(inventory.wifiPorts, collectWiFiPortInfo(&client));
+}
+
+void collectBIOS(IClient& client, SystemInventory& inventory)
+{
+    replaceSection(inventory.biosElements, collectBIOSElementInfo(&client));
+    replaceSection(inventory.biosAttributes, collectBIOSAttributeInfo(&client));
+}
+
+void collectKVM(IClient& client, SystemInventory& inventory)
+{
+    replaceSection(inventory.kvmRedirections, collectKVMRedirectionInfo(&client));
+    inventory.kvmModeNames.clear();
+    if (!inventory.kvmRedirections.empty()) {
+        inventory.kvmModeNames = getSupportedKVMModeNames(&client);
+    }
+}
+
+void collectPhysicalAssets(IClient& client, SystemInventory& inventory)
+{
+    const auto capabilities = capabilitySnapshots<CIM_PhysicalAssetCapabilities>(client);
+    if (capabilities && !capabilities->empty()) {
+        replaceSection(inventory.physicalAssets, CPhysicalAsset::enumerateSnapshots(&client, &*capabilities));
+    } else {
+        replaceSection(inventory.physicalAssets, CPhysicalAsset::enumerateSnapshots(&client));
+    }
+}
+
+bool deliversToListedDestination(const IndicationSubscriptionInfo& subscription,
+                                 const std::vector<CIM_ListenerDestinationSnapshot>& destinations)
+{
+    return subscription.Destination &&
+           std::any_of(destinations.begin(), destinations.end(), [&](const CIM_ListenerDestinationSnapshot& listed) {
+               return listed.Destination == subscription.Destination;
+           });
+}
+
+// With listener destinations already read, only the subscriptions that
+// deliver to one of them are kept.
+void collectSubscriptions(IClient& client, SystemInventory& inventory)
+{
+    auto result = client.tryEnumerateInstances(interopClassPath<CIM_AbstractIndicationSubscription>(&client), 0, {});
+    inventory.indicationSubscriptions.clear();
+    if (!result) {
+        return;
+    }
+    for (CIMEnumerationCursor cursor(std::move(*result), &client, {}); !cursor.isEnd(); cursor.next()) {
+        auto info = makeIndicationSubscriptionInfo(cursor.get<CIM_AbstractIndicationSubscription>());
+        if (inventory.listenerDestinations.empty() ||
+            deliversToListedDestination(info, inventory.listenerDestinations)) {
+            inventory.indicationSubscriptions.push_back(std::move(info));
+        }
+    }
+}
+
+void collectSoftware(IClient& client, SystemInventory& inventory)
+{
+    auto software = collectSoftwareInventory(&client);
+    if (software) {
+        inventory.software = std::move(software->all);
+        inventory.upgradableSoftware = std::move(software->updatable);
+    }
+}
+
+// The owner's list replaces the section `Member` of the inventory.
+template <auto Owner, auto Member>
+void collectByOwner(IClient& client, SystemInventory& inventory)
+{
+    replaceSection(inventory.*Member, Owner(&client));
+}
+
+// The owner's plain list (no "no result") replaces the section.
+template <auto Owner, auto Member>
+void collectPlainList(IClient& client, SystemInventory& inventory)
+{
+    inventory.*Member = Owner(&client);
+}
+
+template <auto Member>
+bool sectionEmpty(const SystemInventory& inventory)
+{
+    return (inventory.*Member).empty();
+}
+
+template <auto First, auto Second>
+bool bothSectionsEmpty(const SystemInventory& inventory)
+{
+    return (inventory.*First).empty() && (inventory.*Second).empty();
+}
+
+void pickServiceProcessorsWithoutRequest(IClient&, SystemInventory& inventory) { pickServiceProcessors(inventory); }
+
+template <auto Owner, auto Member>
+constexpr InventoryCollector byOwner(std::size_t section)
+{
+    return {collectByOwner<Owner, Member>, sectionEmpty<Member>, {section, section}, 1};
+}
+
+template <auto Member>
+constexpr InventoryCollector ownCollector(void (*collect)(IClient&, SystemInventory&), std::size_t section)
+{
+    return {collect, sectionEmpty<Member>, {section, section}, 1};
+}
+
+template <auto First, auto Second>
+constexpr InventoryCollector twoSections(void (*collect)(IClient&, SystemInventory&), std::size_t first,
+                                         std::size_t second)
+{
+    return {collect, bothSectionsEmpty<First, Second>, {first, second}, 2};
+}
+
+using InventoryFields = SystemInventory;
+
+// clang-format off
+const std::array<InventoryCollector, kInventoryCollectorCount> kInventoryCollectorTable{{
+    ownCollector<&InventoryFields::sensors>(collectSensors, kSensorSection),
+    ownCollector<&InventoryFields::computerSystems>(collectComputerSystems, kComputerSystemSection),
+    byOwner<collectAccountInfo, &InventoryFields::accounts>(kAccountSection),
+    byOwner<collectProcessorInfo, &InventoryFields::processors>(kProcessorSection),
+    byOwner<collectMemoryInfo, &InventoryFields::memories>(kMemorySection),
+    byOwner<collectFanInfo, &InventoryFields::fans>(kFanSection),
+    byOwner<collectBatteryInfo, &InventoryFields::batteries>(kBatterySection),
+    byOwner<collectPowerSupplyInfo, &InventoryFields::powerSupplies>(kPowerSupplySection),
+    twoSections<&InventoryFields::networkPorts, &InventoryFields::wifiPorts>(collectPorts, kNetworkPortSection, kWiFiPortSection),
+    byOwner<collectEthernetPortInfo, &InventoryFields::ethernetPorts>(kEthernetPortSection),
+    byOwner<collectIPProtocolEndpointInfo, &InventoryFields::ipInterfaces>(kIPInterfaceSection),
+    byOwner<collectIPNetworkConnectionInfo, &InventoryFields::ipConfigurations>(kIPConfigurationSection),
+    byOwner<collectDHCPProtocolEndpointInfo, &InventoryFields::dhcpClients>(kDHCPClientSection),
+    byOwner<collectDNSProtocolEndpointInfo, &InventoryFields::dnsClients>(kDNSClientSection),
+    byOwner<collectSSHProtocolEndpointInfo, &InventoryFields::sshEndpoints>(kSSHSection),
+    byOwner<collectTelnetProtocolEndpointInfo, &InventoryFields::telnetEndpoints>(kTelnetSection),
+    byOwner<collectOperatingSystemInfo, &InventoryFields::operatingSystems>(kOperatingSystemSection),
+    byOwner<collectRecordLogInfo, &InventoryFields::recordLogs>(kRecordLogSection),
+    byOwner<collectPCIDeviceInfo, &InventoryFields::pciDevices>(kPCIDeviceSection),
+    byOwner<collectIndicatorLEDInfo, &InventoryFields::indicatorLEDs>(kIndicatorLEDSection),
+    byOwner<collectPlatformWatchdogServiceInfo, &InventoryFields::platformWatchdogs>(kPlatformWatchdogSection),
+    byOwner<collectPhysicalComputerSystemViewInfo, &InventoryFields::physicalComputerSystemViews>(
+        kPhysicalComputerSystemViewSection),
+    byOwner<enumerateBootConfigsWithRoles, &InventoryFields::bootConfigs>(kBootConfigSection),
+    twoSections<&InventoryFields::biosElements, &InventoryFields::biosAttributes>(collectBIOS, kBIOSElementSection, kBIOSAttributeSection),
+    ownCollector<&InventoryFields::kvmRedirections>(collectKVM, kKVMRedirectionSection),
+    byOwner<collectTextRedirectionInfo, &InventoryFields::textRedirections>(kTextRedirectionSection),
+    byOwner<CIM_USBRedirectionSAP::snapshotAll, &InventoryFields::usbRedirections>(kUSBRedirectionSection),
+    byOwner<collectMediaRedirectionSAPInfo, &InventoryFields::mediaRedirections>(kMediaRedirectionSection),
+    byOwner<collectRegisteredProfiles, &InventoryFields::registeredProfiles>(kRegisteredProfileSection),
+    byOwner<collectOpaqueDataInfo, &InventoryFields::opaqueData>(kOpaqueDataSection),
+    ownCollector<&InventoryFields::serviceProcessors>(pickServiceProcessorsWithoutRequest, kServiceProcessorSection),
+    byOwner<collectRoleInfo, &InventoryFields::roles>(kRoleSection),
+    ownCollector<&InventoryFields::physicalAssets>(collectPhysicalAssets, kPhysicalAssetSection),
+    byOwner<interopSnapshots<CIM_IndicationFilter>, &InventoryFields::indicationFilters>(kIndicationFilterSection),
+    byOwner<interopSnapshots<CIM_FilterCollection>, &InventoryFields::filterCollections>(kFilterCollectionSection),
+    byOwner<interopSnapshots<CIM_ListenerDestination>, &InventoryFields::listenerDestinations>(kListenerDestinationSection),
+    ownCollector<&InventoryFields::indicationSubscriptions>(collectSubscriptions, kIndicationSubscriptionSection),
+    byOwner<interopSnapshots<CIM_FilterCollectionSubscription>, &InventoryFields::filterCollectionSubscriptions>(
+        kFilterCollectionSubscriptionSection),
+    twoSections<&InventoryFields::software, &InventoryFields::upgradableSoftware>(collectSoftware, kSoftwareSection, kUpgradableSoftwareSection),
+    byOwner<listSoftwareInstallationServiceInfo, &InventoryFields::softwareInstallationServices>(kSoftwareInstallationSection),
+    byOwner<listSoftwareInstallationServiceCapabilitiesInfo, &InventoryFields::softwareInstallationCapabilities>(
+        kSoftwareInstallationCapabilitiesSection),
+    ownCollector<&InventoryFields::vesk>(collectPlainList<getVESKInformation, &InventoryFields::vesk>, kVESKSection),
+    ownCollector<&InventoryFields::powerSchedules>(collectPlainList<collectPowerSchedules, &InventoryFields::powerSchedules>,
+                                     kPowerScheduleSection),
+    ownCollector<&InventoryFields::diskDrives>(collectPlainList<collectDiskDrives, &InventoryFields::diskDrives>, kDiskDriveSection),
+}};
+// clang-format on
+
+}  // namespace
+
+std::span<const InventoryCollector> inventoryCollectors() { return kInventoryCollectorTable; }
+
+void pickServiceProcessors(SystemInventory& inventory)
+{
+    inventory.serviceProcessors.clear();
+    for (const ComputerSystemInfo& system : inventory.computerSystems) {
+        if (!system.DedicatedTexts) {
+            continue;
+        }
+        const auto& texts = *system.DedicatedTexts;
+        if (std::find(texts.begin(), texts.end(), "Management Controller") != texts.end()) {
+            inventory.serviceProcessors.push_back(system);
+        }
+    }
+}
+
+}  // namespace pelk

@@ -1,0 +1,110 @@
+// A client that answers a repeated read from memory: the first enumerate,
+// get, associators, references or name request with given arguments goes to
+// the wrapped client and its whole result (or the system's fault) is kept; an
+// identical request later gets a copy of the kept result (or the same fault).
+// Method calls and every request that changes the system go through unchanged
+// and empty the memo, since what was read before may no longer hold. Meant for
+// one command's run on one thread; the wrapped client must outlive it.
+#pragma once
+
+#include "wsman/IClient.h"
+
+#include <exception>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pelk {
+
+class RequestMemoClient final : public IClient {
+public:
+    explicit RequestMemoClient(IClient& client) : client_(client) {}
+
+    CIMKeyIterator<CCIMObjectPath> enumerateInstanceNames(const CCIMObjectPath& classPath,
+                                                          const PropertyList& properties) override;
+    CIMKeyIterator<CCIMObjectPath> enumerateInstanceNamesRaw(const CCIMObjectPath& classPath) override;
+    CIMKeyIterator<CCIMInstance> enumerateInstances(const CCIMObjectPath& classPath, std::uint32_t flags,
+                                                    const PropertyList& properties) override;
+    CCIMInstance getInstance(const CCIMObjectPath& path, std::uint32_t flags, const PropertyList& properties) override;
+    CCIMObjectPath createInstance(const CCIMObjectPath& path, const CCIMInstance& instance) override;
+    void modifyInstance(const CCIMObjectPath& path, const CCIMInstance& instance, std::uint32_t flags,
+                        const PropertyList& properties) override;
+    void deleteInstance(const CCIMObjectPath& path) override;
+    CIMKeyIterator<CCIMInstance> associators(const CCIMObjectPath& path, const std::string& assocClass,
+                                             const std::string& resultClass, const std::string& role,
+                                             const std::string& resultRole, std::uint32_t flags,
+                                             const PropertyList& properties) override;
+    CIMKeyIterator<CCIMObjectPath> associatorNames(const CCIMObjectPath& path, const std::string& assocClass,
+                                                   const std::string& resultClass, const std::string& role,
+                                                   const std::string& resultRole) override;
+    CIMKeyIterator<CCIMInstance> references(const CCIMObjectPath& path, const std::string& resultClass,
+                                            const std::string& role, std::uint32_t flags,
+                                            const PropertyList& properties) override;
+    CIMKeyIterator<CCIMObjectPath> referenceNames(const CCIMObjectPath& path, const std::string& resultClass,
+                                                  const std::string& role) override;
+    CCIMPropertyValue invokeMethod(const CCIMObjectPath& path, const std::string& method, const CCIMArgument& in,
+                                   CCIMArgument* out) override;
+    void setProperty(const CCIMObjectPath& path, const std::string& name, const CCIMData& value) override;
+    CCIMData getProperty(const CCIMObjectPath& path, const std::string& name) override;
+    std::string subscribe(const CCIMObjectPath& path, const std::string& notifyTo, std::uint32_t deliveryMode,
+                          float heartbeatSeconds, float expirySeconds, const std::string& filterDialect,
+                          const std::string& filterQuery) override;
+    std::string subscribeWithArguments(const CCIMObjectPath& path, const std::vector<std::string>& arguments) override;
+    void unsubscribe(const CCIMObjectPath& subscription) override;
+    void renew(const CCIMObjectPath& subscription, const std::string& expiry) override;
+
+    std::string getHostName() override { return client_.getHostName(); }
+    int getPort() override { return client_.getPort(); }
+    std::string getUser() override { return client_.getUser(); }
+    std::string getPassword() override { return client_.getPassword(); }
+    std::string getAuthMethod() override { return client_.getAuthMethod(); }
+    std::string getNamespace() override { return client_.getNamespace(); }
+    std::string getInteropNamespace() override { return client_.getInteropNamespace(); }
+    void setTimeout(int seconds) override { client_.setTimeout(seconds); }
+    int getTimeout() override { return client_.getTimeout(); }
+    void setConnectionFlag(bool flag) override { client_.setConnectionFlag(flag); }
+    std::string lastEnumerationFailure() const override { return client_.lastEnumerationFailure(); }
+
+    std::optional<CIMKeyIterator<CCIMInstance>> tryEnumerateInstances(const CCIMObjectPath& classPath,
+                                                                      std::uint32_t flags,
+                                                                      const PropertyList& properties) override;
+    std::optional<CIMKeyIterator<CCIMInstance>> tryAssociators(const CCIMObjectPath& path,
+                                                               const std::string& assocClass,
+                                                               const std::string& resultClass,
+                                                               const std::string& role, const std::string& resultRole,
+                                                               std::uint32_t flags,
+                                                               const PropertyList& properties) override;
+    std::optional<CIMKeyIterator<CCIMInstance>> tryReferences(const CCIMObjectPath& path,
+                                                              const std::string& resultClass, const std::string& role,
+                                                              std::uint32_t flags,
+                                                              const PropertyList& properties) override;
+
+private:
+    using Instances = std::shared_ptr<const std::vector<CCIMInstance>>;
+    using Paths = std::shared_ptr<const std::vector<CCIMObjectPath>>;
+
+    // The kept list of `key`, else asks once with `ask` (an optional list:
+    // none is a try request's "no result", kept as such).
+    template <class Ask>
+    std::optional<CIMKeyIterator<CCIMInstance>> tryInstances(const std::string& key, Ask ask);
+    template <class Ask>
+    CIMKeyIterator<CCIMInstance> instances(const std::string& key, Ask ask);
+    template <class Ask>
+    CIMKeyIterator<CCIMObjectPath> paths(const std::string& key, Ask ask);
+    // `ask()`, unless the system faulted this request before: then that fault
+    // again. A fault (ECIMError) is kept; a lost connection is not.
+    template <class Result, class Ask>
+    Result rememberingFault(const std::string& key, Ask ask);
+    void forget();
+
+    IClient& client_;
+    std::map<std::string, Instances> instanceLists_;
+    // A kept fault, or null for a try request that gave no result.
+    std::map<std::string, std::exception_ptr> failures_;
+    std::map<std::string, Paths> pathLists_;
+    std::map<std::string, CCIMInstance> instances_;
+};
+
+}  // namespace pelk

@@ -1,0 +1,132 @@
+"""enumerate all against the simulator: the framed text listing with its
+sections in order, the one JSON document with every target's key, a section
+whose class the system faults on, and the requests the run sends (none twice).
+One simulator serves the module; it faults on one class and logs requests."""
+import json
+import os
+import re
+import tempfile
+import unittest
+
+from dashsim_run import login_json, login_options, simulator
+from vantrel_run import run
+
+FRAME = "=" * 80
+LISTING_ORDER = [
+    "Alert Destination", "Battery", "BIOS", "Boot Config", "Computer System", "DHCP Client", "DNS Client",
+    "Ethernet Port", "Fan", "Filter Collection", "Indication Filter", "Indication Subscription", "Indicator LED",
+    "IP Configuration", "IP Interface", "KVM Redirection", "Media Redirection", "Memory", "Network Port",
+    "Opaque Management Data", "Operating System", "PCI Device", "Physical Asset", "Physical Computer System View",
+    "Platform Watchdog", "Power Supply", "Processor", "Record Log", "Registered Profile", "Role", "Sensor",
+    "Service Processor", "Software", "Software Installation", "Software Installation Capabilities", "SSH",
+    "Telnet", "Text Redirection", "Upgradable Software", "USB Redirection", "User", "WiFi Port",
+]
+KEYS = sorted([
+    "computersystem", "user", "kvmredirection", "bootconfig", "recordlog", "usbredirection", "textredirection",
+    "asset", "fan", "sensor", "battery", "telnet", "ssh", "dhcpclient", "dnsclient", "ipinterface",
+    "ipconfiguration", "serviceprocessor", "registeredprofile", "softwareinstallationservice",
+    "softwareinstallationservicecapabilities", "opaquemanagementdata", "physicalcomputersystemview", "memory",
+    "processor", "indicationfilter", "filtercollection", "alertdestination", "indicationsubscription", "software",
+    "upgradablesoftware", "bios", "logentry", "ethernetport", "operatingsystem", "powersupply", "networkport",
+    "indicatorled", "mediaredirection", "pcidevice", "platformwatchdog", "role", "diskinfo", "vesk",
+    "powerscheduler", "wifiport",
+])
+# The simulator faults on the association that ties boot configurations (and
+# IP configurations) to their settings: the boot configurations' owner raises.
+FAULTED = "CIM_ElementSettingData/Enumerate"
+FAULTED_TITLE = "Boot Config"
+HEADER = re.compile(r"^" + FRAME + r"\n(.+)\n" + FRAME + r"\n\n", re.M)
+VOLATILE = re.compile(r"<wsa:MessageID[^>]*>[^<]*</wsa:MessageID>|<wsa:To[^>]*>[^<]*</wsa:To>")
+
+
+def exchanges(log):
+    """The request envelopes of the log, in order; challenged sends counted once."""
+    with open(log, encoding="utf-8", errors="replace") as f:
+        blocks = f.read().split("=== request ")[1:]
+    envelopes = []
+    for block in blocks:
+        request, _, reply = block.partition("=== reply ")
+        if " 401 " in reply.splitlines()[1]:
+            continue
+        envelopes.append(VOLATILE.sub("", request[request.find("<s:Envelope"):]))
+    return envelopes
+
+
+class EnumerateAllTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.log = os.path.join(cls.tmp.name, "requests.log")
+        cls.context = simulator("--log", cls.log, "--fault-on", FAULTED)
+        cls.port = cls.context.__enter__()
+        try:
+            cls.listing = run(*login_options(cls.port), "enumerate", "all")
+            cls.listing_requests = exchanges(cls.log)
+            request = os.path.join(cls.tmp.name, "all.json")
+            with open(request, "w") as f:
+                json.dump({**login_json(cls.port), "Commands": ["enumerate", "all"]}, f)
+            cls.document = run("-ji", request)
+        except BaseException:
+            # tearDownClass does not run after a failed set-up: the simulator would be left running.
+            cls.tearDownClass()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.context.__exit__(None, None, None)
+        cls.tmp.cleanup()
+
+    def titles(self):
+        return [match.group(1) for match in HEADER.finditer(self.listing.stdout)]
+
+    def test_listing_sections_in_order_with_counts(self):
+        self.assertEqual(self.listing.returncode, 0, self.listing.stderr)
+        titles = [re.sub(r" \(\d+ instances?\)$", "", title) for title in self.titles()]
+        # The fixture offers every target the listing shows.
+        self.assertEqual(titles, LISTING_ORDER)
+        self.assertIn("Processor (2 instances)", self.titles())
+        self.assertIn("Service Processor (1 instance)", self.titles())
+        self.assertIn("\nService Processor Instance 0\n", self.listing.stdout)
+        self.assertNotIn("No resources found", self.listing.stdout)
+
+    def test_failed_section_shows_its_error_and_the_others_remain(self):
+        failed = "%s\n%s\n%s\n\nError: " % (FRAME, FAULTED_TITLE, FRAME)
+        self.assertIn(failed, self.listing.stdout)
+        self.assertIn("Fault injected for " + FAULTED, self.listing.stdout)
+        document = self.parsed()
+        self.assertEqual(document["bootconfig"]["ErrorCode"], -1)
+        self.assertIn("Fault injected", document["bootconfig"]["ErrorMessage"])
+        self.assertEqual(len(document["processor"]["Members"]), 2)
+
+    def parsed(self):
+        self.assertEqual(self.document.returncode, 0, self.document.stderr)
+        return json.loads(self.document.stdout)
+
+    def test_document_has_every_key(self):
+        document = self.parsed()
+        self.assertEqual(sorted(document), KEYS)
+        self.assertIsNone(document["logentry"])
+        processors = document["processor"]
+        self.assertEqual(list(processors), ["@odata.id", "@odata.type", "Id", "Members", "Name"])
+        self.assertEqual(processors["@odata.id"], "/DASH/v1/ProcessorCollection")
+        self.assertEqual([m["InstanceNumber"] for m in processors["Members"]], [0, 1])
+        sensor = document["sensor"]
+        self.assertEqual((sensor["@odata.id"], sensor["@odata.type"], sensor["Id"], sensor["Name"]),
+                         ("/DASH/v1/SensorCollection", "#SensorCollection.v1_0_0.SensorCollection",
+                          "SensorCollection", "Sensor Collection"))
+        self.assertEqual(len(document["serviceprocessor"]["Members"]), 1)
+        self.assertTrue(document["diskinfo"]["Members"])
+
+    def test_no_request_is_sent_twice(self):
+        seen = set()
+        repeated = []
+        for envelope in self.listing_requests:
+            if envelope in seen:
+                repeated.append(envelope)
+            seen.add(envelope)
+        self.assertGreater(len(self.listing_requests), 0)
+        self.assertEqual(repeated, [], "%d of %d requests repeat" % (len(repeated), len(self.listing_requests)))
+
+
+if __name__ == "__main__":
+    unittest.main()

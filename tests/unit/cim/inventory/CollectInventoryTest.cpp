@@ -1,0 +1,108 @@
+// The whole collection over the desktop fixture on the in-memory client:
+// what the sections hold, the service-processor pick, a failing owner, and
+// the sensors' second namespace.
+#include "cim/inventory/CollectInventory.h"
+
+#include "PowerTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace pelk {
+namespace {
+
+using testing::clientOf;
+using testing::desktopRoot;
+using testing::rows;
+
+// The desktop as the simulator serves it: the registered profiles are also
+// found in the implementation namespace, where their owner asks for them.
+Json::Value servedDesktop()
+{
+    Json::Value root = desktopRoot();
+    rows(root, "CIM_RegisteredProfile") = root["namespaces"]["root/interop"]["CIM_RegisteredProfile"];
+    return root;
+}
+
+TEST(CollectInventoryTest, DesktopSectionsAreFilled)
+{
+    auto client = clientOf(servedDesktop());
+    const SystemInventory inventory = collectInventory(*client);
+    EXPECT_TRUE(inventory.failures.empty());
+    EXPECT_EQ(inventory.computerSystems.size(), 2U);
+    EXPECT_EQ(inventory.processors.size(), 2U);
+    EXPECT_FALSE(inventory.sensors.empty());
+    EXPECT_FALSE(inventory.registeredProfiles.empty());
+    EXPECT_FALSE(inventory.accounts.empty());
+    EXPECT_FALSE(inventory.roles.empty());
+    EXPECT_FALSE(inventory.software.empty());
+    EXPECT_FALSE(inventory.kvmRedirections.empty());
+    EXPECT_FALSE(inventory.kvmModeNames.empty());
+    EXPECT_FALSE(inventory.indicationFilters.empty());
+    EXPECT_FALSE(inventory.diskDrives.empty());
+    EXPECT_TRUE(inventory.logEntries.empty());
+    ASSERT_EQ(inventory.serviceProcessors.size(), 1U);
+    EXPECT_EQ(inventory.serviceProcessors[0].Name, "DASH-MC-01");
+}
+
+TEST(CollectInventoryTest, WithoutProfilesEverySectionIsStillCollected)
+{
+    Json::Value root = desktopRoot();
+    root["namespaces"]["root/interop"].removeMember("CIM_RegisteredProfile");
+    auto client = clientOf(root);
+    const SystemInventory inventory = collectInventory(*client);
+    EXPECT_TRUE(inventory.registeredProfiles.empty());
+    EXPECT_EQ(inventory.processors.size(), 2U);
+    EXPECT_FALSE(inventory.software.empty());
+    EXPECT_EQ(inventory.serviceProcessors.size(), 1U);
+}
+
+TEST(CollectInventoryTest, ServiceProcessorPick)
+{
+    const auto system = [](std::optional<std::vector<std::string>> dedicated) {
+        ComputerSystemInfo info;
+        info.DedicatedTexts = std::move(dedicated);
+        return info;
+    };
+    SystemInventory inventory;
+    inventory.computerSystems = {
+        system(std::nullopt),
+        system(std::vector<std::string>{"management controller"}),
+        system(std::vector<std::string>{"Management Controller", "Management Controller"}),
+        system(std::vector<std::string>{"Other", "Management Controller"}),
+    };
+    inventory.serviceProcessors = {system(std::nullopt)};
+    pickServiceProcessors(inventory);
+    ASSERT_EQ(inventory.serviceProcessors.size(), 2U);
+    EXPECT_EQ(inventory.serviceProcessors[0].DedicatedTexts->size(), 2U);
+    EXPECT_EQ(inventory.serviceProcessors[1].DedicatedTexts->front(), "Other");
+}
+
+TEST(CollectInventoryTest, AFailingOwnerLeavesItsErrorAndTheOtherSections)
+{
+    // The boot configurations' owner raises when the references of a
+    // configuration cannot be read.
+    auto client = clientOf(servedDesktop());
+    client->addFault("CIM_ElementSettingData", "References");
+    const SystemInventory inventory = collectInventory(*client);
+    const SectionFailure* failure = inventory.failureOf(kBootConfigSection);
+    ASSERT_NE(failure, nullptr);
+    EXPECT_NE(failure->message.find("InternalError"), std::string::npos) << failure->message;
+    EXPECT_EQ(inventory.failures.size(), 1U);
+    EXPECT_EQ(inventory.processors.size(), 2U);
+    EXPECT_FALSE(inventory.biosElements.empty());
+    EXPECT_EQ(inventory.serviceProcessors.size(), 1U);
+}
+
+TEST(CollectInventoryTest, SensorsComeFromTheInteropNamespaceWhenTheFirstHasNone)
+{
+    Json::Value root = desktopRoot();
+    root["namespaces"]["root/interop"]["CIM_NumericSensor"] = rows(root, "CIM_NumericSensor");
+    const std::size_t count = rows(root, "CIM_NumericSensor").size();
+    root["namespaces"]["root/cimv2"].removeMember("CIM_NumericSensor");
+    auto client = clientOf(root);
+    const SystemInventory inventory = collectInventory(*client);
+    EXPECT_EQ(inventory.sensors.size(), count);
+}
+
+}  // namespace
+}  // namespace pelk
