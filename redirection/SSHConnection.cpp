@@ -165,8 +165,26 @@ int CSSHConnection::startSSH()
         return result;
     }
     connected_.store(true, std::memory_order_release);
-    waitRead();
+    readThenWait();
     return kSSHConnected;
+}
+
+// The handshake may already have taken the peer's first data off the socket
+// (it comes right behind the channel's confirmation, for instance an RFB
+// server's greeting) and kept it in the SSH library; the socket would then
+// never become readable for it, and both sides would wait for each other.
+// So the channel is read once before waiting for readiness.
+void CSSHConnection::readThenWait()
+{
+    auto self = shared_from_this();
+    boost::asio::post(io_, [self]() {
+        const boost::system::error_code none;
+        if (self->options_->viewer) {
+            self->viewerReadPump(none);
+        } else {
+            self->ssh_sock_rd(none);
+        }
+    });
 }
 
 void CSSHConnection::waitRead()

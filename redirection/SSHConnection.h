@@ -65,6 +65,7 @@ private:
     void startConnect(pelk::net::Endpoints endpoints);
     int startSSH();
     void waitRead();
+    void readThenWait();
     void ssh_sock_rd(const boost::system::error_code& error);
     void drainShell();
     void channelWrite(const std::vector<std::uint8_t>& data);
