@@ -18,6 +18,7 @@ import time
 import unittest
 
 import xdisplay
+from lumikon_run import wait_until
 
 STAGE = os.environ.get("VANTREL_STAGE", "")
 BRINDOSETUP = os.path.join(STAGE, "bin", "BrindoSetup")
@@ -30,16 +31,6 @@ printf 'block=%s\\n' "$VANTREL_HANDOVER_BLOCK" >> "$0.record"
 [ -n "$VANTREL_HANDOVER_BLOCK" ] && cat "/dev/shm$VANTREL_HANDOVER_BLOCK" >> "$0.record"
 exit 0
 """
-
-
-def wait_until(condition, seconds=15):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        value = condition()
-        if value:
-            return value
-        time.sleep(0.05)
-    return condition()
 
 
 class PasswordPeer:
@@ -257,7 +248,7 @@ class TigerVncViewerTest(unittest.TestCase):
             x, y, width, height = screen.geometry(window)
             centre = screen.pixels(x + width // 2, y + height // 2, 1, 1)[0][0]
             return all(abs(a - b) <= 8 for a, b in zip(centre, XvncDesktop.COLOUR))
-        self.assertTrue(wait_until(shows_desktop), "the window does not show the Xvnc desktop")
+        self.assertTrue(wait_until(shows_desktop, 15), "the window does not show the Xvnc desktop")
 
         # The window's close ends the viewer, the adapter and then BrindoSetup.
         screen.request_close(window)
