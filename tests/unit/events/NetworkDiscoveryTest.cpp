@@ -2,12 +2,19 @@
 // waits shortened by the test clock.
 #include "events/NetworkDiscovery.h"
 
+#include "ScriptedServer.h"
 #include "SimulatorNetwork.h"
 #include "platform/Clock.h"
 #include "wsman/PelkError.h"
 
 #include <gtest/gtest.h>
 
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -134,6 +141,59 @@ TEST_F(NetworkDiscoveryTest, LastPairFailureKeepsEarlierRecords) {
         ADD_FAILURE() << "no error";
     } catch (const pelk::ECIMError& error) {
         EXPECT_EQ(error.statusCode(), 1);
+    }
+}
+
+// A loopback port that took no connection a moment ago.
+std::uint16_t closedTcpPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), size);
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// The wake-up waits are for a host that takes no connection; one that takes
+// it is awake, and whatever it answers is the answer.
+TEST(ProbeSystemTest, WaitsOnlyForAHostThatTakesNoConnection) {
+    using pelk::testing::ScriptedPeer;
+    using pelk::testing::httpReply;
+    struct Row {
+        const char* name;
+        pelk::testing::ScriptedServer::Script script;
+        std::chrono::seconds slept;
+    };
+    const Row rows[] = {
+        {.name = "not well-formed XML",
+         .script = [](ScriptedPeer& peer, int) {
+             if (!peer.readHttpRequest().empty()) peer.write(httpReply(200, "<s:Envelope><s:Body>"));
+         },
+         .slept = std::chrono::seconds(0)},
+        {.name = "not HTTP",
+         .script = [](ScriptedPeer& peer, int) {
+             if (!peer.readHttpRequest().empty()) peer.write("SSH-2.0-OpenSSH_9.2\r\n");
+         },
+         .slept = std::chrono::seconds(0)},
+        {.name = "connection refused", .script = nullptr, .slept = std::chrono::seconds(60)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::optional<pelk::testing::ScriptedServer> server;
+        if (row.script) server.emplace(row.script);
+        const auto port = server ? static_cast<std::uint16_t>(server->port()) : closedTcpPort();
+        platform::FakeClock clock;
+        platform::setClockForTesting(&clock);
+        DiscoveryProbeSettings settings;
+        settings.timeout = 2;
+        pelk::IdentifyInfo info;
+        pelk::CMPIStatus status;
+        EXPECT_EQ(probeSystem("127.0.0.1", "http", port, settings, info, status), -8);
+        platform::setClockForTesting(nullptr);
+        EXPECT_EQ(clock.totalSlept(), row.slept);
     }
 }
 
