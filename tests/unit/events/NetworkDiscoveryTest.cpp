@@ -2,16 +2,13 @@
 // waits shortened by the test clock.
 #include "events/NetworkDiscovery.h"
 
+#include "PeerProcess.h"
 #include "ScriptedServer.h"
 #include "SimulatorNetwork.h"
 #include "platform/Clock.h"
 #include "wsman/PelkError.h"
 
 #include <gtest/gtest.h>
-
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <optional>
@@ -144,19 +141,6 @@ TEST_F(NetworkDiscoveryTest, LastPairFailureKeepsEarlierRecords) {
     }
 }
 
-// A loopback port that took no connection a moment ago.
-std::uint16_t closedTcpPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
 // The wake-up waits are for a host that takes no connection; one that takes
 // it is awake, and whatever it answers is the answer.
 TEST(ProbeSystemTest, WaitsOnlyForAHostThatTakesNoConnection) {
@@ -184,7 +168,7 @@ TEST(ProbeSystemTest, WaitsOnlyForAHostThatTakesNoConnection) {
         SCOPED_TRACE(row.name);
         std::optional<pelk::testing::ScriptedServer> server;
         if (row.script) server.emplace(row.script);
-        const auto port = server ? static_cast<std::uint16_t>(server->port()) : closedTcpPort();
+        const auto port = static_cast<std::uint16_t>(server ? server->port() : pelk::testing::freeLoopbackPort());
         platform::FakeClock clock;
         platform::setClockForTesting(&clock);
         DiscoveryProbeSettings settings;
