@@ -125,7 +125,12 @@ int probeSystem(const std::string& host, const std::string& scheme, std::uint16_
         }
         info = pelk::IdentifyInfo{};
         status = pelk::CMPIStatus{};
-        if (pelk::wsmanIdentify(&args, &info, &status) == 0) return 0;
+        bool retryable = false;
+        if (pelk::wsmanIdentify(&args, &info, &status, &retryable) == 0) return 0;
+        // Only a host that did not take the connection may be asleep; one
+        // that answered would answer the same again (and a refused login
+        // retried can lock the account).
+        if (!retryable) break;
         if (attempt < kDiscoveryAttempts) platform::clock().sleepFor(kDiscoveryWakeWait);
     }
     return kProbeFailed;

@@ -1,7 +1,8 @@
 // The scan of discovery: for each host, each (port, scheme) pair of the probe
 // plan is tried with a presence ping and a WS-Management Identify, up to three
-// times 30 s apart so that a sleeping controller can wake; every pair that
-// answers the Identify gives one record. Waits go through platform::clock().
+// times 30 s apart while the host takes no connection, so that a sleeping
+// controller can wake; every pair that answers the Identify gives one record.
+// Waits go through platform::clock().
 #pragma once
 
 #include "events/DiscoveryProbeSettings.h"
@@ -28,7 +29,9 @@ const ProbePlan& defaultDiscoveryPorts();
 std::string discoveryScheme(const ProbePair& pair);
 
 // Pings (unless a proxy is set) and identifies `host` on `port` up to three
-// times; 0 with `info` filled, or -8 with `status` from the last Identify.
+// times while no connection is accepted; a host that accepted one is answered
+// by its first failure. 0 with `info` filled, or -8 with `status` from the
+// last Identify.
 // Blocks the calling thread for the waits between attempts.
 int probeSystem(const std::string& host, const std::string& scheme, std::uint16_t port,
                 const DiscoveryProbeSettings& settings, pelk::IdentifyInfo& info, pelk::CMPIStatus& status);

@@ -186,7 +186,8 @@ def device_lists():
 
 def rmcp_pongs():
     pong = bytes([6, 0, 0xff, 6, 0, 0, 0x11, 0xbe, 0x40, 0, 0, 0x10]) + bytes([0, 0, 0x11, 0xbe, 0, 0, 0, 0, 0x81, 0x20, 0, 0, 0, 0, 0, 0])
-    return {"dash": pong, "no-dash": pong[:21] + bytes([0]) + pong[22:], "short": pong[:27], "ack": bytes([6, 0, 0, 0x86])}
+    return {"dash": pong, "no-dash": pong[:21] + bytes([0]) + pong[22:], "short": pong[:27], "ack": bytes([6, 0, 0, 0x86]),
+            "other-enterprise": pong[:7] + bytes([0xbf]) + pong[8:], "ping-type": pong[:8] + bytes([0x80]) + pong[9:]}
 
 
 def date_times():

@@ -236,7 +236,8 @@ NativeClientPtr wsmanClientConnect(const ConnectionArgs* args, CMPIStatus* statu
     return client;
 }
 
-int wsmanIdentify(const IdentifyArgs* args, IdentifyInfo* info, CMPIStatus* status) {
+int wsmanIdentify(const IdentifyArgs* args, IdentifyInfo* info, CMPIStatus* status, bool* retryable) {
+    if (retryable != nullptr) *retryable = false;
     if (args == nullptr || args->host.empty()) {
         setConnectStatus(status, CMPI_RC_ERR_INVALID_PARAMETER);
         return -1;
@@ -265,6 +266,7 @@ int wsmanIdentify(const IdentifyArgs* args, IdentifyInfo* info, CMPIStatus* stat
     xml::DocPtr reply = sendAndRead(*client, buildIdentifyRequest());
     if (!reply) {
         httpStatusText(*client, status, StatusTextForm::Identify);
+        if (retryable != nullptr) *retryable = !systemIsAwake(*client);
         wsman_client_release(std::move(client));
         return -1;
     }

@@ -45,7 +45,9 @@ struct IdentifyInfo {
 };
 
 // Sends an Identify (anonymous on "/wsman-anon/identify" without credentials);
-// 0 and `info` filled, or -1 with the status set.
-int wsmanIdentify(const IdentifyArgs* args, IdentifyInfo* info, CMPIStatus* status);
+// 0 and `info` filled, or -1 with the status set. `retryable`, when given,
+// tells as for wsmanClientConnect whether another attempt may succeed: only
+// when the system did not accept the connection.
+int wsmanIdentify(const IdentifyArgs* args, IdentifyInfo* info, CMPIStatus* status, bool* retryable = nullptr);
 
 }  // namespace pelk

@@ -17,7 +17,12 @@ namespace {
 
 constexpr std::uint8_t kRmcpClassAsf = 0x06;
 constexpr std::uint8_t kDashInteraction = 0x20;
+constexpr std::uint8_t kAsfPresencePong = 0x40;
+// The ASF enterprise number 4542, big-endian.
+constexpr std::uint8_t kAsfIana[] = {0x00, 0x00, 0x11, 0xBE};
 constexpr std::size_t kPongClassOffset = 3;
+constexpr std::size_t kPongIanaOffset = 4;
+constexpr std::size_t kPongTypeOffset = 8;
 constexpr std::size_t kPongInteractionsOffset = 21;
 
 // Closes the descriptor it holds when it goes out of scope.
@@ -96,6 +101,12 @@ std::array<std::uint8_t, kPresencePingSize> presencePingBytes() {
 int checkPresencePong(const std::uint8_t* reply, std::ptrdiff_t length) {
     if (reply == nullptr || length != static_cast<std::ptrdiff_t>(kPresencePongSize) ||
         reply[kPongClassOffset] != kRmcpClassAsf) {
+        return kRmcpNoResponse;
+    }
+    // Byte 21 means "supported interactions" only in an ASF Presence Pong;
+    // in any other ASF message it is no DASH announcement.
+    if (std::memcmp(reply + kPongIanaOffset, kAsfIana, sizeof kAsfIana) != 0 ||
+        reply[kPongTypeOffset] != kAsfPresencePong) {
         return kRmcpNoResponse;
     }
     return (reply[kPongInteractionsOffset] & kDashInteraction) != 0 ? kRmcpDash : kRmcpNotDash;

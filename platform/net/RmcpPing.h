@@ -27,8 +27,9 @@ inline constexpr std::size_t kPresencePongSize = 28;
 // The 12 bytes of a Presence Ping (RMCP 1.0, class ASF, no acknowledge wanted).
 std::array<std::uint8_t, kPresencePingSize> presencePingBytes();
 
-// Judges one received reply: 0 for a 28-byte pong of class ASF with the DASH
-// bit (0x20 of byte 21), -10 without it, -1 for any other length or class.
+// Judges one received reply: 0 for a 28-byte Presence Pong (class ASF, the
+// ASF enterprise number 4542, message type 0x40) with the DASH bit (0x20 of
+// byte 21), -10 without it, -1 for anything else.
 int checkPresencePong(const std::uint8_t* reply, std::ptrdiff_t length);
 
 // Opens a UDP socket connected to `host` (numeric IPv4 or IPv6, or a name

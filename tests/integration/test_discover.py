@@ -2,10 +2,12 @@
 simulators on three addresses of the loopback range, each serving
 WS-Management and the presence ping on one shared port number."""
 import contextlib
+import http.server
 import json
 import os
 import socket
 import tempfile
+import threading
 import unittest
 
 from dashsim_run import PASSWORD, USER, simulator
@@ -31,6 +33,38 @@ def shared_free_port(hosts):
         except OSError:
             continue
     raise RuntimeError("no port free on every host")
+
+
+@contextlib.contextmanager
+def identify_peer(status, body, headers=()):
+    """A host that accepts every connection and answers every POST with
+    `status`, `headers` and `body`; yields its port and the list of requests,
+    each a dict of its header fields."""
+    requests = []
+
+    class Handler(http.server.BaseHTTPRequestHandler):
+        def do_POST(self):
+            self.rfile.read(int(self.headers.get("Content-Length", 0)))
+            requests.append(dict(self.headers))
+            self.send_response(status)
+            for name, value in headers:
+                self.send_header(name, value)
+            self.send_header("Content-Type", "application/soap+xml;charset=UTF-8")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
+
+        def log_message(self, *_):
+            pass
+
+    server = http.server.ThreadingHTTPServer((NETWORK + "21", 0), Handler)
+    thread = threading.Thread(target=server.serve_forever, daemon=True)
+    thread.start()
+    try:
+        yield server.server_address[1], requests
+    finally:
+        server.shutdown()
+        server.server_close()
 
 
 class DiscoverTest(unittest.TestCase):
@@ -123,6 +157,29 @@ class DiscoverTest(unittest.TestCase):
         _, document = self.json_discover({"s": HOSTS[0], "e": HOSTS[0], "p": ["6a4"], "Commands": ["discover"]})
         self.assertEqual(document["ErrorMessage"], "Error: Discovery Failed")
 
+    def test_an_awake_host_with_a_broken_identify_is_asked_once(self):
+        # The wake-up waits are for a host that does not accept the
+        # connection; one that answers is awake and would answer the same.
+        nothing = "\nNo system was identified as DASH capable."
+        challenge = ("WWW-Authenticate", 'Digest realm="dash", nonce="n0", qop="auth", algorithm=MD5')
+        cases = [
+            {"name": "not well-formed XML", "status": 200, "body": b"<s:Envelope><s:Body>", "shown": nothing},
+            {"name": "empty reply", "status": 200, "body": b"", "shown": nothing},
+            {"name": "refused login", "status": 401, "body": b"", "headers": [challenge],
+             "login": ("-u", USER, "-P", "wrong"), "shown": nothing},
+            # A reply that is no SOAP fault fails with CIM status 1: reported.
+            {"name": "server error page", "status": 500, "body": b"<html>busy</html>",
+             "shown": "Error: CIM Error", "exit": 255},
+        ]
+        for case in cases:
+            with self.subTest(case["name"]):
+                with identify_peer(case["status"], case["body"], case.get("headers", ())) as (port, requests):
+                    result = run("-h", NETWORK + "21", "-p", str(port), "-S", "http", *case.get("login", ()),
+                                 "discover")
+                self.assertIn(case["shown"], result.stdout + result.stderr)
+                self.assertEqual(result.returncode, case.get("exit", 0), result.stderr)
+                attempts = [r for r in requests if "Authorization" not in r]
+                self.assertEqual(len(attempts), 1, requests)
 
 if __name__ == "__main__":
     unittest.main()

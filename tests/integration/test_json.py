@@ -134,6 +134,15 @@ class Batch(unittest.TestCase):
             self.assertEqual(report["batch_results"][0]["data"], {"Members": [{"CanConnect": True}]})
             self.assertEqual(sorted(os.listdir(tmp)), ["in.json", "out.json"])
 
+    def test_a_batch_of_failures_still_exits_0(self):
+        # Agents read each entry's "status"; the exit code speaks for the run.
+        with tempfile.TemporaryDirectory() as tmp:
+            batch = {"Commands": ["version"], "batch": [{"h": "a", "S": ["ftp"]}, {"h": "b", "S": ["gopher"]}]}
+            result = run("-ji", write(tmp, "in.json", batch), "-jo", os.path.join(tmp, "out.json"))
+            self.assertEqual(result.returncode, 0)
+            report = json.loads(result.stdout)
+            self.assertEqual([e["status"] for e in report["batch_results"]], ["error", "error"])
+
     def test_empty_batch(self):
         with tempfile.TemporaryDirectory() as tmp:
             result = run("-ji", write(tmp, "in.json", {"batch": []}))

@@ -2,12 +2,16 @@
 // waits shortened by the test clock.
 #include "events/NetworkDiscovery.h"
 
+#include "PeerProcess.h"
+#include "ScriptedServer.h"
 #include "SimulatorNetwork.h"
 #include "platform/Clock.h"
 #include "wsman/PelkError.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -134,6 +138,46 @@ TEST_F(NetworkDiscoveryTest, LastPairFailureKeepsEarlierRecords) {
         ADD_FAILURE() << "no error";
     } catch (const pelk::ECIMError& error) {
         EXPECT_EQ(error.statusCode(), 1);
+    }
+}
+
+// The wake-up waits are for a host that takes no connection; one that takes
+// it is awake, and whatever it answers is the answer.
+TEST(ProbeSystemTest, WaitsOnlyForAHostThatTakesNoConnection) {
+    using pelk::testing::ScriptedPeer;
+    using pelk::testing::httpReply;
+    struct Row {
+        const char* name;
+        pelk::testing::ScriptedServer::Script script;
+        std::chrono::seconds slept;
+    };
+    const Row rows[] = {
+        {.name = "not well-formed XML",
+         .script = [](ScriptedPeer& peer, int) {
+             if (!peer.readHttpRequest().empty()) peer.write(httpReply(200, "<s:Envelope><s:Body>"));
+         },
+         .slept = std::chrono::seconds(0)},
+        {.name = "not HTTP",
+         .script = [](ScriptedPeer& peer, int) {
+             if (!peer.readHttpRequest().empty()) peer.write("SSH-2.0-OpenSSH_9.2\r\n");
+         },
+         .slept = std::chrono::seconds(0)},
+        {.name = "connection refused", .script = nullptr, .slept = std::chrono::seconds(60)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::optional<pelk::testing::ScriptedServer> server;
+        if (row.script) server.emplace(row.script);
+        const auto port = static_cast<std::uint16_t>(server ? server->port() : pelk::testing::freeLoopbackPort());
+        platform::FakeClock clock;
+        platform::setClockForTesting(&clock);
+        DiscoveryProbeSettings settings;
+        settings.timeout = 2;
+        pelk::IdentifyInfo info;
+        pelk::CMPIStatus status;
+        EXPECT_EQ(probeSystem("127.0.0.1", "http", port, settings, info, status), -8);
+        platform::setClockForTesting(nullptr);
+        EXPECT_EQ(clock.totalSlept(), row.slept);
     }
 }
 

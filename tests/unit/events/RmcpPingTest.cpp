@@ -114,28 +114,47 @@ struct PongCase {
     const char* name;
     Bytes reply;
     int expected;
+    const char* trace;  // standard output at log level 2
 };
 
+Bytes withByte(Bytes reply, std::size_t offset, std::uint8_t value) {
+    reply[offset] = value;
+    return reply;
+}
+
 TEST(RmcpPingTest, ResultFollowsTheReply) {
-    Bytes otherFields = pong(0x06, 0x21);
-    otherFields[8] = 0x41;  // type, tag and enterprise numbers are not looked at
-    otherFields[9] = 0x7F;
-    otherFields[12] = 0xAA;
+    constexpr const char* kReceived = "Received RMCP Response\n";
+    // Tag, the responder's own enterprise number and the entities byte are
+    // not looked at.
+    Bytes otherFields = withByte(withByte(pong(0x06, 0x21), 9, 0x7F), 12, 0xAA);
+    otherFields[20] = 0x00;
     const PongCase cases[] = {
-        {.name = "DASH bit set", .reply = pong(0x06, 0x20), .expected = 0},
-        {.name = "other fields ignored", .reply = otherFields, .expected = 0},
-        {.name = "DASH bit clear", .reply = pong(0x06, 0x00), .expected = -10},
-        {.name = "class not ASF", .reply = pong(0x07, 0x20), .expected = -1},
-        {.name = "27 bytes", .reply = pong(0x06, 0x20, 27), .expected = -1},
-        {.name = "29 bytes", .reply = pong(0x06, 0x20, 29), .expected = -1},
-        {.name = "no reply", .reply = {}, .expected = -1},
+        {.name = "DASH bit set", .reply = pong(0x06, 0x20), .expected = 0,
+         .trace = "Received RMCP Response\nDASH bit set in RMCP\n"},
+        {.name = "other fields ignored", .reply = otherFields, .expected = 0,
+         .trace = "Received RMCP Response\nDASH bit set in RMCP\n"},
+        {.name = "DASH bit clear", .reply = pong(0x06, 0x00), .expected = -10,
+         .trace = "Received RMCP Response\nDASH bit not set in RMCP\n"},
+        {.name = "enterprise number not ASF", .reply = withByte(pong(0x06, 0x20), 7, 0xBF), .expected = -1,
+         .trace = kReceived},
+        {.name = "enterprise number in the wrong byte", .reply = withByte(pong(0x06, 0x20), 4, 0x11), .expected = -1,
+         .trace = kReceived},
+        {.name = "message type not a pong", .reply = withByte(pong(0x06, 0x20), 8, 0x80), .expected = -1,
+         .trace = kReceived},
+        {.name = "class not ASF", .reply = pong(0x07, 0x20), .expected = -1, .trace = kReceived},
+        {.name = "27 bytes", .reply = pong(0x06, 0x20, 27), .expected = -1, .trace = kReceived},
+        {.name = "29 bytes", .reply = pong(0x06, 0x20, 29), .expected = -1, .trace = kReceived},
+        {.name = "no reply", .reply = {}, .expected = -1, .trace = ""},
     };
     for (const PongCase& row : cases) {
         SCOPED_TRACE(row.name);
         PingResponder responder(AF_INET, "127.0.0.1", 0, row.reply);
         ASSERT_NE(responder.port(), 0);
         const auto wait = row.reply.empty() ? 100ms : 5000ms;
-        EXPECT_EQ(sendRMCPPresencePing("127.0.0.1", responder.port(), wait, 0), row.expected);
+        ::testing::internal::CaptureStdout();
+        const int result = sendRMCPPresencePing("127.0.0.1", responder.port(), wait, 2);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), row.trace);
+        EXPECT_EQ(result, row.expected);
         EXPECT_EQ(responder.received(), kPresencePing);
     }
 }
