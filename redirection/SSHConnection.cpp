@@ -158,8 +158,13 @@ int CSSHConnection::startSSH()
     }
     const int result = backend_->handshake(socket_.socket(), *conf_);
     if (result == kSSHHostKeyRefused) {
-        std::lock_guard<std::mutex> guard(refusalMutex_);
-        refusal_ = backend_->refusal();
+        {
+            std::lock_guard<std::mutex> guard(refusalMutex_);
+            refusal_ = backend_->refusal();
+        }
+        if (sink_ != nullptr) {
+            sink_->OnRefusal(refusal());
+        }
     }
     if (result != kSSHConnected) {
         return result;

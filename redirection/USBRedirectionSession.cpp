@@ -262,6 +262,8 @@ void USBRedirectionSession::OnRead(const std::uint8_t* data, std::size_t size)
     }
 }
 
+void USBRedirectionSession::OnRefusal(const std::string&) { cancelWatchdog(); }
+
 void USBRedirectionSession::serve(const ScsiRequest& request)
 {
     platform::scsi::ScsiResult result;

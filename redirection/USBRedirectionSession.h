@@ -79,6 +79,8 @@ public:
     void closeDevice();
 
     void OnRead(const std::uint8_t* data, std::size_t size) override;
+    // Ends the watchdog, so the refused attempt ends now.
+    void OnRefusal(const std::string& reason) override;
 
 private:
     void connectionLoop();
