@@ -96,6 +96,8 @@ class USBRedirectionTest(unittest.TestCase):
                  message="host key of 127.0.0.2:2022 is not known"),
             dict(name="unknown, verbose", home=None, config=None, verbose=True,
                  message="host key of 127.0.0.2:2022 is not known"),
+            dict(name="unknown, agent request", home=None, config=None, verbose=False, agent=True,
+                 message="host key of 127.0.0.2:2022 is not known"),
             dict(name="changed", home=changed, config=None, verbose=False,
                  message="host key of 127.0.0.2:2022 has changed"),
             dict(name="installation's file writable by all", home=None, config=trusted, mode=0o666, verbose=False,
@@ -115,8 +117,14 @@ class USBRedirectionTest(unittest.TestCase):
                             os.chmod(path, row.get("mode", 0o644))
                             os.chown(path, row.get("owner", 0), 0)
                     verbose = ["-v", "1"] if row["verbose"] else []
-                    result = self.peers.run_vantrel([*self.options(), *verbose, "-t", "usbredirection[0]", "startusbr",
-                                                     self.image], stdin="", timeout=40)
+                    if row.get("agent"):
+                        result = self.json_request({"t": "usbredirection[0]", "Commands": ["startusbr", self.image]})
+                        report = json.loads(result.stdout[result.stdout.index("{"):])
+                        self.assertEqual(report["ErrorCode"], -1)
+                        self.assertIn(row["message"], report["ErrorMessage"])
+                    else:
+                        result = self.peers.run_vantrel([*self.options(), *verbose, "-t", "usbredirection[0]",
+                                                         "startusbr", self.image], stdin="", timeout=40)
                     self.assertEqual(result.returncode, 255, result.stdout + result.stderr)
                     self.assertIn(row["message"], result.stderr)
                     self.assertNotIn("Attempt count", result.stdout, "no retry")
