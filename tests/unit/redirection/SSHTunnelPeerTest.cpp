@@ -1,6 +1,8 @@
 // The tunnel end to end: Debian's sshd on a loopback port with an ed25519
 // key, an echo server behind it, directly and through microsocks; and the
-// refusals (a key sshd does not know, a host key we do not know).
+// refusals (a key sshd does not know; a host key we do not know or that has
+// changed, and known-hosts files others could have written, which end the
+// tunnel for good).
 #include "redirection/KnownHosts.h"
 #include "redirection/Libssh2Backend.h"
 #include "redirection/SSHConnection.h"
