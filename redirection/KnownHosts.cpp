@@ -2,8 +2,13 @@
 
 #include "core/InstallationPaths.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <openssl/evp.h>
 
@@ -58,6 +63,63 @@ std::string fingerprint(LIBSSH2_SESSION* session)
     return "SHA256:" + encoded;
 }
 
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+// Why a known-hosts file may not be trusted, as OpenSSH's StrictModes judges
+// its own files: anyone who can write it can make an impostor's key known.
+// Empty when it may be read.
+std::string unsafeFileReason(const std::filesystem::path& file, const struct stat& info)
+{
+    const std::string name = "known-hosts file " + file.string();
+    if (!S_ISREG(info.st_mode)) {
+        return name + " is not a regular file";
+    }
+    if (info.st_uid != 0 && info.st_uid != ::geteuid()) {
+        return name + " is owned by another user (uid " + std::to_string(info.st_uid) +
+               "); only root or the user running this program may own it";
+    }
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return name + " is writable by group or others; make it writable by its owner only (chmod go-w)";
+    }
+    return {};
+}
+
+// Adds the lines of one file to `hosts`. Empty when it was read or does not
+// exist (it then lists nothing); otherwise why it is refused. The checks and
+// the read go through one open file, so the file checked is the file read.
+std::string readKnownHostsFile(LIBSSH2_KNOWNHOSTS* hosts, const std::filesystem::path& file)
+{
+    // Non-blocking: a FIFO planted under the name must not stall the open.
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        return {};
+    }
+    FileHandle handle(::fdopen(fd, "r"));
+    if (!handle) {
+        ::close(fd);
+        return {};
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        return "known-hosts file " + file.string() + " cannot be checked";
+    }
+    if (std::string reason = unsafeFileReason(file, info); !reason.empty()) {
+        return reason;
+    }
+    char* line = nullptr;
+    std::size_t capacity = 0;
+    for (ssize_t length = ::getline(&line, &capacity, handle.get()); length > 0;
+         length = ::getline(&line, &capacity, handle.get())) {
+        // A line libssh2 cannot read lists nothing, as OpenSSH skips it.
+        libssh2_knownhost_readline(hosts, line, static_cast<std::size_t>(length), LIBSSH2_KNOWNHOST_FILE_OPENSSH);
+    }
+    std::free(line);
+    return {};
+}
+
 std::string fileList(const std::vector<std::filesystem::path>& files)
 {
     std::string list;
@@ -84,23 +146,30 @@ std::string knownHostName(const std::string& host, std::uint16_t port)
     return port == 22 ? host : "[" + host + "]:" + std::to_string(port);
 }
 
+std::string shownHostName(const std::string& host, std::uint16_t port)
+{
+    const bool ipv6 = host.find(':') != std::string::npos;
+    return (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
+}
+
 HostKeyCheck checkHostKey(LIBSSH2_SESSION* session, const std::string& host, std::uint16_t port,
                           const std::vector<std::filesystem::path>& files)
 {
     std::size_t keyLength = 0;
     int keyType = LIBSSH2_HOSTKEY_TYPE_UNKNOWN;
     const char* key = libssh2_session_hostkey(session, &keyLength, &keyType);
-    const std::string name = knownHostName(host, port);
+    const std::string name = "host key of " + shownHostName(host, port);
     if (key == nullptr) {
-        return {false, "host key verification failed: " + name + " offered no host key"};
+        return {false, name + " is not known: the server offered none"};
     }
     KnownHostsHandle hosts(libssh2_knownhost_init(session));
     if (!hosts) {
-        return {false, "host key verification failed: cannot read known hosts"};
+        return {false, name + " cannot be checked: the known hosts cannot be read"};
     }
     for (const auto& file : files) {
-        // A missing or unreadable file lists nothing.
-        libssh2_knownhost_readfile(hosts.get(), file.c_str(), LIBSSH2_KNOWNHOST_FILE_OPENSSH);
+        if (std::string refused = readKnownHostsFile(hosts.get(), file); !refused.empty()) {
+            return {false, refused};
+        }
     }
     const int typeMask = LIBSSH2_KNOWNHOST_TYPE_PLAIN | LIBSSH2_KNOWNHOST_KEYENC_RAW | knownHostKeyType(keyType);
     libssh2_knownhost* entry = nullptr;
@@ -110,14 +179,14 @@ HostKeyCheck checkHostKey(LIBSSH2_SESSION* session, const std::string& host, std
     case LIBSSH2_KNOWNHOST_CHECK_MATCH:
         return {true, {}};
     case LIBSSH2_KNOWNHOST_CHECK_MISMATCH:
-        return {false, "host key verification failed: the host key of " + name + " (" + shown +
-                           ") differs from the key listed for it in " + fileList(files) +
+        return {false, name + " has changed: the server offered " + shown + ", not the key listed for " +
+                           knownHostName(host, port) + " in " + fileList(files) +
                            "; the server may be an impostor, or its key was changed"};
     case LIBSSH2_KNOWNHOST_CHECK_NOTFOUND:
-        return {false, "host key verification failed: the host key of " + name + " (" + shown +
-                           ") is unknown; add it to " + fileList(files) + " after checking its fingerprint"};
+        return {false, name + " is not known: the server offered " + shown + "; after checking this fingerprint, add " +
+                           "the key for " + knownHostName(host, port) + " to " + fileList(files)};
     default:
-        return {false, "host key verification failed: the known hosts of " + name + " could not be checked"};
+        return {false, name + " cannot be checked against the known hosts"};
     }
 }
 

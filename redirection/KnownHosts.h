@@ -2,7 +2,9 @@
 // OpenSSH format): the user's ~/.ssh/known_hosts and "known_hosts" in the
 // installation's config folder. A key that no file lists, or one that
 // differs from the listed key, is refused: the tunnel carries one-time
-// passwords and disk contents, so it must never talk to an impostor.
+// passwords and disk contents, so it must never talk to an impostor. So is
+// every key while a known-hosts file is writable by group or others or owned
+// by a user other than root and the one running the program.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +18,9 @@ namespace vantrel {
 
 struct HostKeyCheck {
     bool accepted = false;
-    // Why the key was refused, for the log and the user.
+    // Why the key was refused, for the log and the user: "host key of
+    // HOST:PORT is not known", "... has changed", or the known-hosts file
+    // that may not be trusted, each with what to do about it.
     std::string message;
 };
 
@@ -27,7 +31,11 @@ std::vector<std::filesystem::path> knownHostsFiles();
 // a port other than 22.
 std::string knownHostName(const std::string& host, std::uint16_t port);
 
-// Checks the key that `session` received in its handshake.
+// "host:port" as the user reads it ("[address]:port" for IPv6).
+std::string shownHostName(const std::string& host, std::uint16_t port);
+
+// Checks the key that `session` received in its handshake against `files`
+// (a missing file lists nothing).
 HostKeyCheck checkHostKey(LIBSSH2_SESSION* session, const std::string& host, std::uint16_t port,
                           const std::vector<std::filesystem::path>& files);
 

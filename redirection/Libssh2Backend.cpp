@@ -132,7 +132,8 @@ int Libssh2Backend::handshake(boost::asio::ip::tcp::socket& socket, const SSHCon
     if (const HostKeyCheck check = checkHostKey(session, forwarded ? conf.hostKeyHost : conf.host,
                                                 forwarded ? conf.hostKeyPort : conf.port, knownHostsFiles());
         !check.accepted) {
-        return fail(check.message, check.message, kSSHHandshakeFailed);
+        refusal_ = check.message;
+        return fail(check.message, check.message, kSSHHostKeyRefused);
     }
 
     if (libssh2_userauth_publickey_fromfile_ex(session, conf.user.c_str(), static_cast<unsigned>(conf.user.size()),

@@ -46,6 +46,7 @@ public:
     bool shellEof() override;
     bool isConnected() override { return forward_ != nullptr; }
     bool usesCertificateAuth() override { return false; }
+    std::string refusal() const override { return refusal_; }
 
 private:
     void startTracing(const SSHConf& conf);
@@ -59,6 +60,7 @@ private:
     Libssh2Channel forward_;
     Libssh2Channel shell_;
     const SSHTunnelOptions* options_ = &consoleTunnelOptions();
+    std::string refusal_;
 };
 
 }  // namespace vantrel

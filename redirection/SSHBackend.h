@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include <boost/asio/ip/tcp.hpp>
 
@@ -23,6 +24,8 @@ enum SSHHandshakeResult : int {
     kSSHShellChannelFailed = 5,
     kSSHPtyFailed = 6,
     kSSHShellFailed = 7,
+    // The server's host key could not be verified; see ISSHBackend::refusal.
+    kSSHHostKeyRefused = 8,
 };
 
 // Channel I/O results besides a byte count.
@@ -42,6 +45,11 @@ public:
     virtual bool shellEof() = 0;
     virtual bool isConnected() = 0;
     virtual bool usesCertificateAuth() = 0;
+    // After a handshake that gave kSSHHostKeyRefused: why the server may not
+    // be trusted (its host key is not known, has changed, or a known-hosts
+    // file is unsafe). Trying again cannot help. Empty otherwise, and for a
+    // backend that checks no host keys.
+    virtual std::string refusal() const { return {}; }
 };
 
 }  // namespace vantrel

@@ -47,6 +47,11 @@ struct SSHConf {
 // tunnel never owns or deletes its sink.
 struct INetEventSink {
     virtual void OnRead(const std::uint8_t* data, std::size_t size) = 0;
+    // The tunnel has ended for good: the server's host key could not be
+    // verified (`reason` as CSSHConnection::refusal gives it). An owner that
+    // keeps other work on the io_context (a watchdog) ends it here, so that
+    // its run returns now.
+    virtual void OnRefusal(const std::string& reason) { (void)reason; }
 
 protected:
     ~INetEventSink() = default;

@@ -157,6 +157,15 @@ int CSSHConnection::startSSH()
         return kSSHSessionInitFailed;
     }
     const int result = backend_->handshake(socket_.socket(), *conf_);
+    if (result == kSSHHostKeyRefused) {
+        {
+            std::lock_guard<std::mutex> guard(refusalMutex_);
+            refusal_ = backend_->refusal();
+        }
+        if (sink_ != nullptr) {
+            sink_->OnRefusal(refusal());
+        }
+    }
     if (result != kSSHConnected) {
         return result;
     }
@@ -286,6 +295,12 @@ void CSSHConnection::channelWrite(const std::vector<std::uint8_t>& data)
             return;
         }
     }
+}
+
+std::string CSSHConnection::refusal() const
+{
+    std::lock_guard<std::mutex> guard(refusalMutex_);
+    return refusal_;
 }
 
 void CSSHConnection::close()

@@ -15,6 +15,8 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
+#include <string>
 #include <vector>
 
 #include <boost/asio/io_context.hpp>
@@ -53,6 +55,10 @@ public:
     void close();
     // Whether the forward channel is open (from any thread).
     bool isConnected() const { return connected_.load(std::memory_order_acquire); }
+    // Why this attempt ended for good: the server's host key could not be
+    // verified, and another attempt would meet the same key. Empty while
+    // nothing says so. Meant for the owner once its run has returned.
+    std::string refusal() const;
 
 private:
     CSSHConnection(boost::asio::io_context& io, const SSHConf* conf, SSHBackendFactory factory,
@@ -95,6 +101,8 @@ private:
     std::atomic<bool> closeRequested_{false};
     // The options' counter when this tunnel was made (viewer).
     std::int32_t generation_ = 0;
+    mutable std::mutex refusalMutex_;
+    std::string refusal_;
 };
 
 }  // namespace vantrel

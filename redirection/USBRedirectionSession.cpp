@@ -60,6 +60,7 @@ int USBRedirectionSession::run()
     stoppedBySession_ = false;
     attemptCount_ = 0;
     result_ = 0;
+    refusal_.clear();
     std::cout << "USB Redirection SAP is enabled. Starting session..." << std::endl;
     if (options_.biosMode && !options_.verbose && totalBytes_ != 0) {
         std::cerr << "OS installation started at [" << usbrTimeString() << "]. Please do not terminate.\n";
@@ -107,7 +108,15 @@ void USBRedirectionSession::connectionLoop()
             std::lock_guard<std::mutex> guard(connMutex_);
             connection_.reset();
         }
+        const std::string refusal = tunnel->refusal();
         tunnel.reset();
+        if (!refusal.empty()) {
+            // The next attempt would meet the same key: the user learns why now.
+            std::cerr << "\nError: " << refusal << std::endl;
+            refusal_ = refusal;
+            done_ = true;
+            break;
+        }
         if (done_) {
             std::cout << "Detected closure." << std::endl;
             break;
@@ -136,7 +145,9 @@ void USBRedirectionSession::connectionLoop()
 void USBRedirectionSession::reportLoopEnd()
 {
     const bool exhausted = attemptCount_ >= options_.maxAttempts;
-    if (options_.biosMode && sessionStop_) {
+    if (!refusal_.empty()) {
+        result_ = -1;
+    } else if (options_.biosMode && sessionStop_) {
         result_ = manageable_ ? 0 : -1;
     } else if (options_.biosMode) {
         result_ = -1;
@@ -250,6 +261,8 @@ void USBRedirectionSession::OnRead(const std::uint8_t* data, std::size_t size)
         serve(*request);
     }
 }
+
+void USBRedirectionSession::OnRefusal(const std::string&) { cancelWatchdog(); }
 
 void USBRedirectionSession::serve(const ScsiRequest& request)
 {

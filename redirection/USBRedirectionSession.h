@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include <boost/asio/io_context.hpp>
@@ -50,9 +51,13 @@ public:
 
     void setReadHook(ReadHook hook) { readHook_ = std::move(hook); }
 
-    // Serves until the user answers y, the session is ended, or the attempts
-    // run out; the session's result (-1 after the attempts ran out).
+    // Serves until the user answers y, the session is ended, the attempts
+    // run out or the server's host key is refused; the session's result (-1
+    // after the attempts ran out or a refusal).
     int run();
+    // After run: why the server was refused (shown on standard error when it
+    // happened), or empty.
+    const std::string& refusal() const { return refusal_; }
 
     // The user's stop: the current tunnel closes and the session ends.
     void userStop();
@@ -74,6 +79,8 @@ public:
     void closeDevice();
 
     void OnRead(const std::uint8_t* data, std::size_t size) override;
+    // Ends the watchdog, so the refused attempt ends now.
+    void OnRefusal(const std::string& reason) override;
 
 private:
     void connectionLoop();
@@ -108,6 +115,8 @@ private:
     std::atomic<bool> manageable_{false};
     std::atomic<std::int32_t> attemptCount_{0};
     std::atomic<int> result_{0};
+    // Written by the connection thread; read after it has been joined.
+    std::string refusal_;
 };
 
 }  // namespace vantrel

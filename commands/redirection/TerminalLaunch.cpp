@@ -21,7 +21,12 @@ int runTerminalProgram(std::vector<std::string> arguments, bool verbose)
     if (launchProcess(child) == -1) {
         return -1;
     }
-    waitProcess(child);
+    const std::uint32_t code = waitProcess(child);
+    if (code != 0) {
+        std::cerr << "Error: The terminal program ended with exit code " << code
+                  << "; the text console session failed" << std::endl;
+        return kTerminalFailed;
+    }
     return 0;
 }
 

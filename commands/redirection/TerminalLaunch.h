@@ -11,13 +11,19 @@
 
 namespace vantrel {
 
+// The result of a terminal program that started but whose session failed.
+inline constexpr int kTerminalFailed = -2;
+
 // Starts the arguments, shows "Command: " with them when verbose, and waits.
-// 0 when the program started (whatever its exit code), -1 when it did not.
+// 0 when the program ended with exit code 0; -1 when it did not start;
+// kTerminalFailed, with the exit code on standard error, when it ended with
+// another code or by a signal (PuTTY's tools end with 1 when they abandon a
+// connection, for instance over a host key they cannot confirm).
 int runTerminalProgram(std::vector<std::string> arguments, bool verbose);
 
 // The SSH arguments with "-pwfile" and a file holding `password`, which is
-// overwritten and removed once the program has ended. -1 when the file
-// cannot be made or the program does not start.
+// overwritten and removed once the program has ended. As runTerminalProgram;
+// also -1 when the file cannot be made.
 int runTerminalWithPassword(const std::string& terminal, const std::string& host, const std::string& port,
                             const std::string& user, const platform::Secret& password, bool verbose);
 

@@ -196,10 +196,13 @@ int CTextRedirectionExec::startTcr(std::int32_t instance)
         const int started = runTerminalWithPassword(terminal, host, std::to_string(*port), credential->remoteId,
                                                     credential->secret, verbose());
         credential->secret.clear();
-        if (started != 0) {
+        if (started == -1) {
             return -1;
         }
         disable(verbose());
+        if (started != 0) {
+            return -1;
+        }
         std::cout << "Step [5/5] Text Console Redirection session closed" << std::endl;
         std::cout << "\nText Redirection Successful" << std::endl;
         return 0;
@@ -266,7 +269,8 @@ int CTextRedirectionExec::connectTextConsole()
     default: result = launchTelnetS(host, portText); break;
     }
     disable(verbose());
-    return result;
+    // A terminal that ended its session with a failure fails the command too.
+    return result == 0 ? 0 : -1;
 }
 
 int CTextRedirectionExec::launchTelnetS(const std::string& host, const std::string& port)

@@ -174,6 +174,13 @@ int CUSBRedirectionExec::startUSBR(const std::string& devicePath)
     }
     runSession(false);
     finishSession();
+    if (!session_->refusal().empty()) {
+        // Said on standard error when it happened; the agent reads it here.
+        if (jsonModeOf(context.getOptions())) {
+            reportResult(-1, "Error: " + session_->refusal(), "");
+        }
+        return -1;
+    }
     if (jsonModeOf(context.getOptions())) {
         reportResult(0, "USB Redirection session terminated gracefully", "USB redirection successful");
     } else {

@@ -44,6 +44,15 @@ PLINK = """#!/bin/sh
 exec plink -batch -hostkey "$TCR_HOSTKEY" -i "$TCR_PPK" "$@" "echo tcr-session > $TCR_RECORD.plink"
 """
 
+# Terminal programs whose session fails: plink in batch mode abandons a
+# server whose host key it has no way to confirm; the other gives up by itself.
+PLINK_UNPINNED = """#!/bin/sh
+exec plink -batch "$@" true
+"""
+FAILING = """#!/bin/sh
+exit 3
+"""
+
 
 def wait_for_port(port, seconds=10):
     deadline = time.time() + seconds
@@ -80,7 +89,8 @@ class TextRedirectionTest(unittest.TestCase):
         with open(cls.fixture, "w") as f:
             json.dump(fixture, f)
 
-        for name, text in (("stand-in", STAND_IN), ("plink-batch", PLINK)):
+        for name, text in (("stand-in", STAND_IN), ("plink-batch", PLINK), ("plink-unpinned", PLINK_UNPINNED),
+                           ("failing", FAILING)):
             path = os.path.join(d, name)
             with open(path, "w") as f:
                 f.write(text)
@@ -173,6 +183,42 @@ class TextRedirectionTest(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         self.assertEqual(self.read(".plink"), "tcr-session\n")
         self.assertEqual(self.enabled_state(), "Disabled")
+
+    def test_a_terminal_program_that_fails_fails_the_session(self):
+        rows = [
+            dict(name="starttcr, terminal exits 3", terminal="failing", words=["-t", "textredirection[0]", "starttcr"]),
+            dict(name="interactive connect, terminal exits 3", terminal="failing",
+                 words=["textredirection", "connect"], stdin="0\n"),
+            dict(name="starttcr, plink abandons an unknown host key", terminal="plink-unpinned", needs="plink",
+                 words=["-t", "textredirection[0]", "starttcr"]),
+        ]
+        for row in rows:
+            with self.subTest(row["name"]):
+                if row.get("needs") and not shutil.which(row["needs"]):
+                    self.skipTest("%s is not installed" % row["needs"])
+                environment = {"VANTREL_TERMINAL_PROGRAM": os.path.join(self.tmp.name, row["terminal"]),
+                               "TCR_RECORD": self.record, "VANTREL_DEBUG_OUTPUT": self.log,
+                               # plink's own store of host keys: empty.
+                               "HOME": self.tmp.name}
+                result = run(*login_options(self.port), *row["words"], stdin=row.get("stdin", ""), env=environment,
+                             timeout=120)
+                self.assertEqual(result.returncode, 255, result.stdout + result.stderr)
+                self.assertNotIn("Text Redirection Successful", result.stdout)
+                self.assertNotIn("Step [5/5]", result.stdout)
+                self.assertIn("Error: The terminal program ended with exit code ", result.stderr)
+                self.assertEqual(self.enabled_state(), "Disabled", "the failed session is not left enabled")
+
+    def test_the_one_time_password_is_masked_in_the_verbose_dump(self):
+        output = self.record + ".out"
+        result = self.vantrel("-v", "2", "-o", output, "-t", "textredirection[0]", "starttcr")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(output) as f:
+            written = f.read()
+        for name, text in (("standard output", result.stdout), ("-o file", written)):
+            # Compared as flags: a failure must not print the dump itself.
+            self.assertTrue("Secret>********</" in text, name)
+            self.assertFalse(SECRET in text, name)
+        self.assertEqual(self.read(".password"), SECRET, "the terminal still gets it")
 
     def test_json_connect_answers_the_start_details_and_failures_fail(self):
         result, answer = self.json_request(["textredirection", "connect", "0"])

@@ -78,6 +78,66 @@ class USBRedirectionTest(unittest.TestCase):
         words = self.peers.run_vantrel([*self.options(), "-t", "usbredirection[0]", "startusbr"])
         self.assertIn("Error: startusbr requires exactly 1 argument (device path)", words.stdout + words.stderr)
 
+    def test_startusbr_stops_at_once_at_a_host_key_it_cannot_trust(self):
+        d = self.peers.tmp
+        home_file = os.path.join(d, ".ssh", "known_hosts")
+        config_file = os.path.join(d, "install", "config", "known_hosts")
+        with open(home_file) as f:
+            trusted = f.read()
+        stranger = os.path.join(d, "stranger")
+        if not os.path.exists(stranger):
+            subprocess.run(["ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", stranger], check=True)
+        with open(stranger + ".pub") as f:
+            changed = "[%s]:2022 %s\n" % (usbr_peers.HOST, " ".join(f.read().split()[:2]))
+        # Each row: what the user's and the installation's known-hosts files
+        # hold (None: no file), and how the one that matters is kept.
+        rows = [
+            dict(name="unknown", home=None, config=None, verbose=False,
+                 message="host key of 127.0.0.2:2022 is not known"),
+            dict(name="unknown, verbose", home=None, config=None, verbose=True,
+                 message="host key of 127.0.0.2:2022 is not known"),
+            dict(name="unknown, agent request", home=None, config=None, verbose=False, agent=True,
+                 message="host key of 127.0.0.2:2022 is not known"),
+            dict(name="changed", home=changed, config=None, verbose=False,
+                 message="host key of 127.0.0.2:2022 has changed"),
+            dict(name="installation's file writable by all", home=None, config=trusted, mode=0o666, verbose=False,
+                 message="known-hosts file %s is writable by group or others" % config_file),
+            dict(name="user's file owned by another user", home=trusted, config=None, owner=65534, verbose=False,
+                 message="known-hosts file %s is owned by another user" % home_file),
+        ]
+        try:
+            for row in rows:
+                with self.subTest(row["name"]):
+                    for path, text in ((home_file, row["home"]), (config_file, row["config"])):
+                        if os.path.exists(path):
+                            os.remove(path)
+                        if text is not None:
+                            with open(path, "w") as f:
+                                f.write(text)
+                            os.chmod(path, row.get("mode", 0o644))
+                            os.chown(path, row.get("owner", 0), 0)
+                    verbose = ["-v", "1"] if row["verbose"] else []
+                    if row.get("agent"):
+                        result = self.json_request({"t": "usbredirection[0]", "Commands": ["startusbr", self.image]})
+                        report = json.loads(result.stdout[result.stdout.index("{"):])
+                        self.assertEqual(report["ErrorCode"], -1)
+                        self.assertIn(row["message"], report["ErrorMessage"])
+                    else:
+                        result = self.peers.run_vantrel([*self.options(), *verbose, "-t", "usbredirection[0]",
+                                                         "startusbr", self.image], stdin="", timeout=40)
+                    self.assertEqual(result.returncode, 255, result.stdout + result.stderr)
+                    self.assertIn(row["message"], result.stderr)
+                    self.assertNotIn("Attempt count", result.stdout, "no retry")
+                    self.assertNotIn("USB Redirection session ended", result.stdout)
+                    self.assertEqual(usb_show(self.peers, self.port)["Enabled State"], "Disabled")
+        finally:
+            if os.path.exists(config_file):
+                os.remove(config_file)
+            with open(home_file, "w") as f:
+                f.write(trusted)
+            os.chmod(home_file, 0o644)
+            os.chown(home_file, 0, 0)
+
     def test_startvmr_serves_the_image_at_the_url_written_into_access_info(self):
         session = self.peers.vantrel_process([*self.options(), "-t", "usbredirection[0]", "startvmr", self.image,
                                               "TRUE"])

@@ -108,11 +108,13 @@ bool isPasswordElementName(std::string_view qualifiedName)
     // request does not say which attributes are passwords: every value goes.
     // The Wi-Fi endpoint settings carry their keys in replies, and an opaque
     // data lock token opens the data to whoever holds it, and the provisioning
-    // service's TOTPToken opens that service.
+    // service's TOTPToken opens that service. A shared credential's Secret is
+    // the one-time password of the text console.
     return sameIgnoringCase(local, "UserPassword") || sameIgnoringCase(local, "Password") ||
            sameIgnoringCase(local, "AttributeValue") || sameIgnoringCase(local, "PSKPassPhrase") ||
            sameIgnoringCase(local, "PSKValue") || sameIgnoringCase(local, "Keys") ||
-           sameIgnoringCase(local, "LockToken") || sameIgnoringCase(local, "TOTPToken");
+           sameIgnoringCase(local, "LockToken") || sameIgnoringCase(local, "TOTPToken") ||
+           sameIgnoringCase(local, "Secret");
 }
 
 std::string maskPasswordElements(std::string text)

@@ -12,7 +12,9 @@ inline constexpr std::string_view kPasswordMask = "********";
 // Whether an element of this name (with or without prefix) holds a password:
 // local name "UserPassword", "Password", "AttributeValue" (the value of a
 // BIOS attribute, which may be a password) or one of the Wi-Fi keys
-// "PSKPassPhrase", "PSKValue" and "Keys", in any letter case.
+// "PSKPassPhrase", "PSKValue" and "Keys", the opaque data's "LockToken", the
+// provisioning "TOTPToken" and a shared credential's "Secret", in any letter
+// case.
 bool isPasswordElementName(std::string_view qualifiedName);
 
 // `text` with the content of every element isPasswordElementName names

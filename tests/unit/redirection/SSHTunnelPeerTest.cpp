@@ -1,6 +1,8 @@
 // The tunnel end to end: Debian's sshd on a loopback port with an ed25519
 // key, an echo server behind it, directly and through microsocks; and the
-// refusals (a key sshd does not know, a host key we do not know).
+// refusals (a key sshd does not know; a host key we do not know or that has
+// changed, and known-hosts files others could have written, which end the
+// tunnel for good).
 #include "redirection/KnownHosts.h"
 #include "redirection/Libssh2Backend.h"
 #include "redirection/SSHConnection.h"
@@ -143,6 +145,7 @@ public:
     bool shellEof() override { return backend_.shellEof(); }
     bool isConnected() override { return backend_.isConnected(); }
     bool usesCertificateAuth() override { return backend_.usesCertificateAuth(); }
+    std::string refusal() const override { return backend_.refusal(); }
 
 private:
     Libssh2Backend backend_;
@@ -216,6 +219,7 @@ protected:
         std::thread runner([&io] { io.run_for(std::chrono::seconds(30)); });
         runner.join();
         tunnel->close();
+        refusal_ = tunnel->refusal();
         tunnelTestWriteWhenConnected = nullptr;
         return sink.received;
     }
@@ -227,6 +231,8 @@ protected:
     EchoServer echo_;
     std::unique_ptr<PeerProcess> sshd_;
     SSHConf conf_;
+    // The last tunnel's refusal.
+    std::string refusal_;
 };
 
 TEST_F(SSHTunnelPeerTest, EchoedBytesComeBackDirectlyAndThroughSocks5)
@@ -260,15 +266,38 @@ TEST_F(SSHTunnelPeerTest, RefusalsEndTheAttemptWithTheirMessage)
         bool knownHost;
         bool changedHostKey;
         const char* key;
+        // The known-hosts file's mode and owner.
+        mode_t mode = 0644;
+        uid_t owner = 0;
         const char* message;
+        // What the owner is told to stop for; nullptr: a failure worth another attempt.
+        const char* refusal = nullptr;
     };
+    const std::string shownName = "host key of 127.0.0.1:" + std::to_string(sshdPort_);
+    const std::string file = (dir_ / ".ssh" / "known_hosts").string();
+    const std::string writable = "known-hosts file " + file + " is writable by group or others";
+    const std::string foreign = "known-hosts file " + file + " is owned by another user (uid 65534)";
+    const std::string unknown = shownName + " is not known: the server offered ssh-ed25519 SHA256:";
+    const std::string changed = shownName + " has changed: the server offered ssh-ed25519 SHA256:";
     const TunnelRefusalCase cases[] = {
-        {"key sshd does not know", true, false, "stranger", "authentication (public key) failed"},
-        {"unknown host key", false, false, "user", "is unknown; add it to"},
-        {"changed host key", true, true, "user", "differs from the key listed for it"},
+        {.name = "key sshd does not know", .knownHost = true, .changedHostKey = false, .key = "stranger",
+         .message = "authentication (public key) failed"},
+        {.name = "unknown host key", .knownHost = false, .changedHostKey = false, .key = "user",
+         .message = unknown.c_str(), .refusal = unknown.c_str()},
+        {.name = "changed host key", .knownHost = true, .changedHostKey = true, .key = "user",
+         .message = changed.c_str(), .refusal = changed.c_str()},
+        {.name = "known hosts writable by others", .knownHost = true, .changedHostKey = false, .key = "user",
+         .mode = 0666, .message = writable.c_str(), .refusal = writable.c_str()},
+        {.name = "known hosts writable by the group", .knownHost = true, .changedHostKey = false, .key = "user",
+         .mode = 0660, .message = writable.c_str(), .refusal = writable.c_str()},
+        {.name = "known hosts of another user", .knownHost = true, .changedHostKey = false, .key = "user",
+         .owner = 65534, .message = foreign.c_str(), .refusal = foreign.c_str()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.owner != 0 && ::geteuid() != 0) {
+            continue;  // only root can give a file away
+        }
         fs::remove(dir_ / ".ssh" / "known_hosts");
         fs::remove(dir_ / "log.txt");
         if (c.knownHost) {
@@ -279,10 +308,17 @@ TEST_F(SSHTunnelPeerTest, RefusalsEndTheAttemptWithTheirMessage)
             platformtest::writeText(dir_ / ".ssh" / "known_hosts", knownHostName("127.0.0.1", sshdPort_) + " " +
                                                                        platformtest::readText(dir_ / "stranger.pub"));
         }
+        if (c.knownHost) {
+            ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+            ASSERT_EQ(::chown(file.c_str(), c.owner == 0 ? ::geteuid() : c.owner, ::getegid()), 0);
+        }
         conf_.privateKeyFile = (dir_ / c.key).string();
         EXPECT_EQ(runTunnel("never echoed"), "");
         EXPECT_NE(log().find(c.message), std::string::npos) << log();
-        if (!c.knownHost || c.changedHostKey) {
+        if (c.refusal == nullptr) {
+            EXPECT_EQ(refusal_, "");
+        } else {
+            EXPECT_EQ(refusal_.rfind(c.refusal, 0), 0U) << refusal_;
             EXPECT_EQ(log().find("authentication (public key)"), std::string::npos)
                 << "nothing of ours reaches an unverified server";
         }
