@@ -186,6 +186,44 @@ class PortalRoadTest(unittest.TestCase):
         self.assertIn("Token refresh timer stopped", log)
         self.assertEqual(self.portal_requests("/vokt/exit-missing"), [])
 
+    def test_hostile_launch_values_are_refused_and_nothing_starts(self):
+        # PuTTY takes "-proxycmd" as its switch and runs the command; neither
+        # PuTTY nor TigerVNC's viewer knows "--" to end the switches.
+        legacy = self.standin("legacy-standin", PUTTY_STANDIN)
+        self.configure(putty=self.putty, tvnViewer=self.tvn, legacyViewer=legacy)
+        marker = os.path.join(self.tmp.name, "proxycmd-ran")
+        putty = {"host": "10.9.8.7", "port": "22", "protocol": "ssh"}
+        rows = (
+            ("putty host", {"putty": dict(putty, host="-proxycmd touch " + marker)},
+             "Rejected Putty host from the launch argument: not a host name or address", 0),
+            ("putty port with a switch", {"putty": dict(putty, port="22 -x")},
+             "Rejected Putty port from the launch argument: not a number from 1 to 65535", 0),
+            ("putty port with a command", {"putty": dict(putty, port="1;id")},
+             "Rejected Putty port from the launch argument: not a number from 1 to 65535", 0),
+            ("putty user", {"putty": dict(putty, userName="-oProxyCommand=touch " + marker)},
+             "Rejected Putty user name from the launch argument", 0),
+            ("putty user with a blank", {"putty": dict(putty, userName="ann -x")},
+             "Rejected Putty user name from the launch argument", 0),
+            ("legacy host", {"viewerName": "NorvexKVMConnect", "remoteHost": "-proxycmd"},
+             "Rejected NorvexKVMConnect host from the launch argument: not a host name or address", 0),
+            ("tvn host", {"viewerName": "TVNViewer", "remoteHost": "via=10.0.0.1", "port": "5901"},
+             "Rejected host: not a host name or address", 0),
+            ("tvn port", {"viewerName": "TVNViewer", "remoteHost": "10.9.8.7", "port": "22 -x"},
+             "Rejected port: not a number from 1 to 65535", 0),
+            ("key file", {"viewerName": "Lumikon", "remoteHost": "10.9.8.7", "sshKeyFileName": "../../x"},
+             "Rejected file name from the launch argument: ../../x", 2),
+        )
+        for name, launch, line, expected_code in rows:
+            with self.subTest(name):
+                self.work = tempfile.mkdtemp(dir=self.tmp.name)
+                code, log = self.run_viewer(dict(launch, web=self.web("/vokt/exit-hostile")))
+                self.assertEqual(code, expected_code, log)
+                self.assertIn("ERROR: " + line, log)
+                for program in (self.putty, self.tvn, legacy):
+                    self.assertFalse(os.path.exists(program + ".record"), program)
+                self.assertFalse(os.path.exists(marker))
+        self.assertEqual(self.portal_requests("/vokt/exit-hostile"), [])
+
 
 if __name__ == "__main__":
     unittest.main()
