@@ -14,6 +14,8 @@ import sys
 import tempfile
 import unittest
 
+from lumikon_run import wait_until
+
 STAGE = os.environ.get("VANTREL_STAGE", "")
 SOURCE = os.environ.get("VANTREL_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
 LUMIKON = os.path.join(STAGE, "bin", "Lumikon")
@@ -44,6 +46,15 @@ if "-pwfile" in args:
     record["mode"] = stat.S_IMODE(os.stat(path).st_mode)
 with open(sys.argv[0] + ".record", "w") as f:
     json.dump(record, f)
+'''
+
+# Records that it runs, then stays until the test lets it go (or 30 s pass).
+WAITING_STANDIN = r'''#!/usr/bin/env python3
+import os, sys, time
+open(sys.argv[0] + ".started", "w").close()
+deadline = time.time() + 30
+while not os.path.exists(sys.argv[0] + ".release") and time.time() < deadline:
+    time.sleep(0.05)
 '''
 
 
@@ -185,6 +196,26 @@ class PortalRoadTest(unittest.TestCase):
         self.assertIn("ERROR: Putty could not be started: ", log)
         self.assertIn("Token refresh timer stopped", log)
         self.assertEqual(self.portal_requests("/vokt/exit-missing"), [])
+
+    def test_the_launch_argument_is_not_in_the_command_line_while_the_outside_viewer_runs(self):
+        waiting = self.standin("waiting-standin", WAITING_STANDIN)
+        self.configure(tvnViewer=waiting)
+        launch = launch_argument({"viewerName": "TVNViewer", "remoteHost": "10.9.8.7", "port": "5901",
+                                  "password": "argv-secret", "web": self.web("/vokt/exit-argv")})
+        env = dict(os.environ, TMPDIR=self.work, HOME=self.work, QT_QPA_PLATFORM="offscreen",
+                   LUMIKON_PORTAL_CA=self.ca)
+        viewer = subprocess.Popen([self.lumikon, "-JSON", launch], env=env, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        try:
+            self.assertTrue(wait_until(lambda: os.path.exists(waiting + ".started")), self.log())
+            with open("/proc/%d/cmdline" % viewer.pid, "rb") as f:
+                words = f.read().split(b"\0")[1:-1]
+        finally:
+            open(waiting + ".release", "w").close()
+            viewer.wait(timeout=30)
+        self.assertEqual(words, [b"-JSON", b"x" * len(launch)])
+        self.assertEqual(viewer.returncode, 0, self.log())
+        self.assert_exit_post("/vokt/exit-argv", self.log())
 
     def test_hostile_launch_values_are_refused_and_nothing_starts(self):
         # PuTTY takes "-proxycmd" as its switch and runs the command; neither
