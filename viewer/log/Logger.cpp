@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "platform/DebugOutput.h"
+#include "platform/OwnerOnlyFile.h"
 #include "viewer/log/LogRecord.h"
 
 namespace lumikon {
@@ -82,11 +83,9 @@ void CLogger::rotateLocked() {
         std::filesystem::rename(path_, backup, failure);
         if (failure) {
             writeDebug("ERROR: rename " + path_.string() + " " + backup + ": " + failure.message());
-        } else {
-            File(std::fopen(path_.c_str(), "w+"));
         }
     }
-    file_.reset(std::fopen(path_.c_str(), "a+"));
+    file_.reset(platform::openOwnerOnlyForAppend(path_.c_str(), true));
 }
 
 int CLogger::open(const std::filesystem::path& path, long sizeLimit) {
@@ -99,7 +98,7 @@ int CLogger::open(const std::filesystem::path& path, long sizeLimit) {
 int CLogger::openLogFile(const std::filesystem::path& path) {
     std::lock_guard guard(lock_);
     path_ = path;
-    file_.reset(std::fopen(path.c_str(), "a+"));
+    file_.reset(platform::openOwnerOnlyForAppend(path.c_str(), true));
     if (!file_) {
         writeDebug("ERROR: Unable to open log file: " + path.string());
         return -1;

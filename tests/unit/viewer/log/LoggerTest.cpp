@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "viewer/log/LogRecord.h"
 #include "viewer/log/Logger.h"
 
@@ -156,6 +158,22 @@ TEST_F(ViewerLogTest, StartupFileIsNamedAfterTheProgramAndTheTime) {
     CLogger::instance().info("Lumikon", "started");
     closeLog();
     EXPECT_NE(readAll(path).find("started"), std::string::npos);
+}
+
+// The log holds hosts, users and the portal's URLs: other users of the
+// machine share the temporary folder, so a file the log makes is its owner's
+// only, the first one and the one a rotation starts.
+TEST_F(ViewerLogTest, FilesTheLogMakesAreReadableByTheirOwnerOnly) {
+    const mode_t previous = ::umask(022);
+    CLogger& log = CLogger::instance();
+    const fs::path file = folder_ / "Lumikon.log";
+    ASSERT_EQ(log.open(file, 100), 0);
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    log.info("Lumikon", std::string(120, 'a'));
+    log.info("Lumikon", std::string(120, 'b'));
+    ::umask(previous);
+    ASSERT_TRUE(fs::exists(folder_ / "Lumikon.lo_"));
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 }  // namespace
