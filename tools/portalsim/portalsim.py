@@ -66,18 +66,19 @@ def handler_for(listener, recorder):
 
         def do_POST(self):
             body = self.rfile.read(int(self.headers.get("Content-Length", "0"))).decode("utf-8", "replace")
-            recorder.write({"listener": listener, "path": self.path, "body": body,
+            path, _, query = self.path.partition("?")
+            recorder.write({"listener": listener, "path": path, "query": query, "body": body,
                             "authorization": self.headers.get("Authorization"),
                             "content_type": self.headers.get("Content-Type")})
             status, reply = 200, json.dumps({"status": "ok"})
-            if self.path.endswith("/api/viewer_token/refresh"):
+            if path.endswith("/api/viewer_token/refresh"):
                 try:
                     token = json.loads(body).get("jwt", "")
                 except ValueError:
                     token = ""
                 reply = token[len("reply="):] if token.startswith("reply=") else json.dumps(
                     {"jwt": "refreshed-" + token})
-            elif self.path.endswith("/fail"):
+            elif path.endswith("/fail"):
                 status = 500
             data = reply.encode()
             self.send_response(status)

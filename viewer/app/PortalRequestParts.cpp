@@ -46,4 +46,17 @@ bool sameOrigin(const QUrl& a, const QUrl& b) {
            a.port(defaultPort) == b.port(defaultPort);
 }
 
+QString loggedUrl(const QUrl& url) {
+    return url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+}
+
+QString loggedReplyError(const QString& errorText, const QUrl& url) {
+    QString text = errorText;
+    const QString shown = loggedUrl(url);
+    for (const QString& form : {url.toString(), url.toDisplayString(), QString::fromUtf8(url.toEncoded())}) {
+        if (!form.isEmpty()) text.replace(form, shown);
+    }
+    return text;
+}
+
 }  // namespace lumikon

@@ -28,6 +28,12 @@ bool waitForReply(QNetworkReply* reply) {
     return false;
 }
 
+// The reply's error text as the log may show it: Qt writes the URL into
+// some of them, the one asked for or the one a redirect led to.
+QString replyError(const QNetworkReply* reply) {
+    return loggedReplyError(loggedReplyError(reply->errorString(), reply->url()), reply->request().url());
+}
+
 int replyStatus(const QNetworkReply* reply) {
     return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
 }
@@ -78,7 +84,7 @@ int WebRequest::refreshJwtToken() {
     body.insert(QLatin1String("jwt"), jwtToken);
     QNetworkReply* reply = manager.post(portalRequest(url), QJsonDocument(body).toJson(QJsonDocument::Indented));
     if (!waitForReply(reply) || reply->error() != QNetworkReply::NoError) {
-        rfbLogError(QStringLiteral("Token refresh request failed: %1").arg(reply->errorString()));
+        rfbLogError(QStringLiteral("Token refresh request failed: %1").arg(replyError(reply)));
         rfbLogError(QStringLiteral("HTTP Status Code: %1").arg(replyStatus(reply)));
         return 1;
     }
@@ -118,8 +124,8 @@ bool WebRequest::SendPostRequestToUrl(const QString& launchText) {
         rfbLogError(QStringLiteral("SendPostRequestToUrl: 'url' field is empty or missing"));
         return true;
     }
-    rfbLogInfo(QStringLiteral("SendPostRequestToUrl: Sending POST request to: %1").arg(target));
     const QUrl url(target, QUrl::TolerantMode);
+    rfbLogInfo(QStringLiteral("SendPostRequestToUrl: Sending POST request to: %1").arg(loggedUrl(url)));
     // The bearer token is the portal's: a URL elsewhere gets neither the
     // header nor the token in the body.
     const bool portalHost = sameOrigin(url, QUrl(webHost, QUrl::TolerantMode));
@@ -136,7 +142,7 @@ bool WebRequest::SendPostRequestToUrl(const QString& launchText) {
     connect(&manager, &QNetworkAccessManager::sslErrors, this, &WebRequest::onSslErrors);
     QNetworkReply* reply = manager.post(request, exitPostBody(web, portalHost ? jwtToken : QString()));
     if (!waitForReply(reply) || reply->error() != QNetworkReply::NoError) {
-        rfbLogError(QStringLiteral("SendPostRequestToUrl: Error sending request: %1").arg(reply->errorString()));
+        rfbLogError(QStringLiteral("SendPostRequestToUrl: Error sending request: %1").arg(replyError(reply)));
         rfbLogError(QStringLiteral("SendPostRequestToUrl: HTTP Status Code: %1").arg(replyStatus(reply)));
         return true;
     }

@@ -213,5 +213,37 @@ TEST_F(PortalRequestsTest, ExitPostFailuresAreReported) {
     }
 }
 
+// A portal may put a token in the exit URL's query: the log names the URL
+// without it (and without user information or fragment), on every line.
+TEST_F(PortalRequestsTest, LoggedUrlsLeaveOutTheirQuery) {
+    struct QueryCase {
+        const char* name;
+        const char* path;
+        bool fails;
+    };
+    const QueryCase cases[] = {
+        {.name = "answered", .path = "/vokt/exit-query", .fails = false},
+        {.name = "refused with 500", .path = "/vokt/fail", .fails = true},
+    };
+    for (const QueryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::CapturedLog log;
+        WebRequest request;
+        QUrl exitUrl(portal->trusted() + QLatin1String(c.path));
+        exitUrl.setQuery(QStringLiteral("token=query-secret"));
+        exitUrl.setFragment(QStringLiteral("fragment-secret"));
+        request.parseJsonArguments(test::launchArgument(exitLaunch(portal->trusted(), exitUrl.toString(), "1")));
+        EXPECT_EQ(request.SendPostRequestToUrl(request.launchJson), c.fails);
+        const QString text = log.text();
+        const QString bare = portal->trusted() + QLatin1String(c.path);
+        EXPECT_TRUE(text.contains(QStringLiteral("Stored web.url for POST request: ") + bare + QLatin1String(" $$<")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Sending POST request to: ") + bare + QLatin1String(" $$<")));
+        EXPECT_FALSE(text.contains(QStringLiteral("query-secret"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("fragment-secret")));
+        EXPECT_FALSE(text.contains(QStringLiteral("launch-token")));
+    }
+}
+
 }  // namespace
 }  // namespace lumikon
