@@ -30,6 +30,11 @@ QByteArray exitPostBody(const QJsonObject& web, const QString& currentToken);
 // scheme filled in.
 bool sameOrigin(const QUrl& a, const QUrl& b);
 
+// True when the bearer token may travel to `url`: over https, or over
+// plain http to a loopback address ("localhost", 127.0.0.0/8, ::1) where it
+// never leaves the machine.
+bool tokenTransportAllowed(const QUrl& url);
+
 // The URL as the log may show it: without user information, query and
 // fragment, where a portal may have put a token.
 QString loggedUrl(const QUrl& url);

@@ -16,6 +16,10 @@ namespace lumikon {
 
 namespace {
 
+// Plain http elsewhere than this machine would show the bearer token to
+// every network between here and the portal.
+const QLatin1String kTokenNotSent("is neither https nor http to a loopback address; the token is not sent");
+
 // True when the reply finished; false when the loop was ended from outside
 // (the program quitting during the wait).
 bool waitForReply(QNetworkReply* reply) {
@@ -78,6 +82,10 @@ int WebRequest::refreshJwtToken() {
     }
     rfbLogInfo(QStringLiteral("Refreshing JWT token..."));
     const QUrl url(webHost + QStringLiteral("/") + QStringLiteral("api/viewer_token/refresh"), QUrl::TolerantMode);
+    if (!tokenTransportAllowed(url)) {
+        rfbLogError(QStringLiteral("Cannot refresh token: %1 %2").arg(loggedUrl(url), kTokenNotSent));
+        return 1;
+    }
     QNetworkAccessManager manager;
     connect(&manager, &QNetworkAccessManager::sslErrors, this, &WebRequest::onSslErrors);
     QJsonObject body;
@@ -132,6 +140,10 @@ bool WebRequest::SendPostRequestToUrl(const QString& launchText) {
     if (!portalHost)
         rfbLogWarn(QStringLiteral("SendPostRequestToUrl: %1 is not on the portal's host; the token is left out")
                        .arg(url.host()));
+    if (portalHost && !tokenTransportAllowed(url)) {
+        rfbLogError(QStringLiteral("SendPostRequestToUrl: %1 %2").arg(loggedUrl(url), kTokenNotSent));
+        return true;
+    }
     QNetworkRequest request = portalRequest(url);
     const QString launchToken = web.value(QLatin1String("jwtToken")).toString();
     if (portalHost && !launchToken.isEmpty()) {
