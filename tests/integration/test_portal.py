@@ -217,6 +217,20 @@ class PortalRoadTest(unittest.TestCase):
         self.assertEqual(viewer.returncode, 0, self.log())
         self.assert_exit_post("/vokt/exit-argv", self.log())
 
+    def test_the_log_is_its_owners_only_and_names_the_exit_url_without_its_query(self):
+        brindo = self.standin("brindo-query-standin", TVN_STANDIN)
+        self.configure(brindo=brindo)
+        web = dict(self.web("/vokt/exit-query"), url=self.server + "/vokt/exit-query?token=url-secret")
+        code, log = self.run_viewer({"viewerName": "Brindo", "remoteHost": "10.9.8.7", "web": web})
+        self.assertEqual(code, 0, log)
+        self.taken(brindo)
+        posts = self.portal_requests("/vokt/exit-query")
+        self.assertEqual([p["query"] for p in posts], ["token=url-secret"])
+        self.assertIn("Stored web.url for POST request: %s/vokt/exit-query $$" % self.server, log)
+        self.assertNotIn("url-secret", log)
+        logs = glob.glob(os.path.join(self.work, "Lumikon_*.log"))
+        self.assertEqual([stat.S_IMODE(os.stat(path).st_mode) for path in logs], [0o600])
+
     def test_hostile_launch_values_are_refused_and_nothing_starts(self):
         # PuTTY takes "-proxycmd" as its switch and runs the command; neither
         # PuTTY nor TigerVNC's viewer knows "--" to end the switches.
