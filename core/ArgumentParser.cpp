@@ -6,12 +6,14 @@
 #include "core/Logger.h"
 #include "core/MessageCatalog.h"
 #include "core/OutputResult.h"
+#include "core/SecretWords.h"
 #include "core/TargetVocabulary.h"
 #include "platform/VerboseSettings.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <span>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -471,7 +473,13 @@ int parseArguments(Args args, CCmdOption& record, Args& commandWords, std::vecto
         if (result == 1) break;
         ++i;
     }
-    if (!record.jsonMode) commandWords.insert(commandWords.end(), args.begin() + i, args.end());
+    if (!record.jsonMode) {
+        commandWords.insert(commandWords.end(), args.begin() + i, args.end());
+        if (passwordWords != nullptr) {
+            for (std::size_t at : secretWordPositions(std::span<const std::string>(args).subspan(i)))
+                passwordWords->push_back(i + at);
+        }
+    }
     return validateCommand(record, commandWords);
 }
 

@@ -15,7 +15,9 @@ namespace vantrel {
 // version banner was printed). Exceptions of the handlers and of the result
 // reporter pass through. `passwordWords`, when given, receives the index in
 // `args` of every option value read as a password (-P), also when parsing
-// fails later, so that the caller can overwrite the words it was given.
+// fails later, and then of every command word that carries a password
+// (secretWordPositions), so that the caller can overwrite the words it was
+// given.
 int parseArguments(std::vector<std::string> args, CCmdOption& record, std::vector<std::string>& commandWords,
                    std::vector<std::size_t>* passwordWords = nullptr);
 

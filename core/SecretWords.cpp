@@ -16,38 +16,51 @@ bool sameWord(std::string_view word, std::string_view expected)
     });
 }
 
-void mask(std::vector<std::string>& words, std::size_t index)
+void addPosition(std::vector<std::size_t>& positions, std::size_t index, std::size_t count)
 {
-    if (index < words.size()) {
-        words[index] = kSecretMask;
+    if (index < count) {
+        positions.push_back(index);
     }
 }
 
 }  // namespace
 
-std::vector<std::string> maskSecretWords(const std::vector<std::string>& words)
+std::vector<std::size_t> secretWordPositions(std::span<const std::string> words)
 {
-    std::vector<std::string> masked = words;
-    for (std::size_t i = 0; i < words.size(); ++i) {
+    std::vector<std::size_t> positions;
+    const std::size_t count = words.size();
+    for (std::size_t i = 0; i < count; ++i) {
         if (sameWord(words[i], "changepassword")) {
-            mask(masked, i + 1);
-        } else if (sameWord(words[i], "user") && i + 1 < words.size() && sameWord(words[i + 1], "add")) {
-            mask(masked, i + 3);
+            addPosition(positions, i + 1, count);
+        } else if (sameWord(words[i], "user") && i + 1 < count && sameWord(words[i + 1], "add")) {
+            addPosition(positions, i + 3, count);
         } else if (sameWord(words[i], "wipedisk")) {
-            mask(masked, i + 2);
+            addPosition(positions, i + 2, count);
         } else if (sameWord(words[i], "lock")) {
             // Opaque data lock tokens guard the data as a password would.
-            mask(masked, i + 2);
-        } else if ((sameWord(words[i], "read") || sameWord(words[i], "write")) && i + 3 < words.size() &&
+            addPosition(positions, i + 2, count);
+        } else if ((sameWord(words[i], "read") || sameWord(words[i], "write")) && i + 3 < count &&
                    !sameWord(words[i + 3], "truncate")) {
-            mask(masked, i + 3);
+            addPosition(positions, i + 3, count);
         } else if (sameWord(words[i], "setattribute")) {
             // The attribute may be a BIOS password; its name stays readable.
-            for (std::size_t value = i + 2; value < words.size(); ++value) {
-                mask(masked, value);
+            for (std::size_t value = i + 2; value < count; ++value) {
+                positions.push_back(value);
             }
             break;
         }
+    }
+    // Rules may name a word twice, or one before an earlier rule's word.
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    return positions;
+}
+
+std::vector<std::string> maskSecretWords(const std::vector<std::string>& words)
+{
+    std::vector<std::string> masked = words;
+    for (std::size_t index : secretWordPositions(words)) {
+        masked[index] = kSecretMask;
     }
     return masked;
 }

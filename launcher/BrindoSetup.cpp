@@ -19,6 +19,10 @@ int runBrindoSetup(const std::vector<std::string>& arguments, HandoverLog& log, 
     log.info("Application executable: " + arguments[0]);
     TvnSession session{arguments[1], arguments[2], platform::Secret()};
     log.info("IPAddress: " + session.ip + ", AvailablePort: " + session.port);
+    // Refused before the password is asked for: it would serve no viewer.
+    if (!acceptTvnTarget(session.ip, session.port, log)) {
+        return 0;
+    }
     session.password = fetchPassword(pipePath, log, readWait);
     if (session.password.empty()) {
         return 0;

@@ -1,5 +1,6 @@
 // BrindoSetup's argument rule: one argument starts Brindo with it as the
-// connection text; two (host and port) fetch the password from the FIFO and
+// connection text; two (host and port, refused unless they are a host name or
+// address and a port number) fetch the password from the FIFO and
 // start the TVN viewer; any other count is reported. Counts include the
 // program's own name, as main receives them.
 #pragma once

@@ -3,10 +3,14 @@
 // viewer does, reads the password from the shared-memory block named in its
 // environment, and runs xtigervncviewer on HOST::PORT with the password in
 // that viewer's own VNC_PASSWORD variable (never on a command line, where
-// every local user could read it). Its exit code is the viewer's.
+// every local user could read it). Its exit code is the viewer's. TigerVNC's
+// viewer reads "-name" and "name=value" words as its settings and has no
+// "--", so a host or port that is not one is refused (exit 2) and the viewer
+// is not started.
 #include "platform/SecureMemory.h"
 #include "platform/ipc/SharedTextBlock.h"
 #include "redirection/ChildProcess.h"
+#include "viewer/handover/LaunchValueChecks.h"
 #include "viewer/handover/VncHandover.h"
 
 #include <cstdio>
@@ -33,6 +37,11 @@ int main(int argc, char** argv)
 {
     const std::string host = tvnSwitchValue(argc, argv, "-host=");
     const std::string port = tvnSwitchValue(argc, argv, "-port=");
+    if (!lumikon::isHostValue(host) || !lumikon::isPortValue(port)) {
+        std::fprintf(stderr, "tvnviewer: refused: -host= needs a host name or address, -port= a number from 1 "
+                             "to 65535\n");
+        return 2;
+    }
     vantrel::ChildProcess viewer{{"xtigervncviewer", host + "::" + port}};
     const char* blockName = std::getenv(lumikon::kHandoverBlockVariable);
     if (blockName != nullptr) {

@@ -157,6 +157,41 @@ class BrindoSetupTest(unittest.TestCase):
                                              "TVN Viewer launch failed!!! with error 2"), done.stdout)
         self.assertNotIn("secret", done.stdout + done.stderr)
 
+    # TigerVNC's viewer takes "-name" and "name=value" words as its settings
+    # ("via" runs a gateway command), and neither it nor the TVN viewer knows "--".
+    HOSTILE = (("-via", "5900", "Rejected host: not a host name or address\n"),
+               ("via=evil", "5900", "Rejected host: not a host name or address\n"),
+               ("127.0.0.1", "5900 -x", "Rejected port: not a number from 1 to 65535\n"),
+               ("127.0.0.1", "1;id", "Rejected port: not a number from 1 to 65535\n"))
+
+    def test_a_host_or_port_that_is_not_one_is_refused_before_the_password_and_nothing_starts(self):
+        install = Installation(self)
+        viewer = install.recorder("tvnviewer")
+        program = os.path.join(install.bin, "BrindoSetup")
+        for host, port, line in self.HOSTILE:
+            with self.subTest(host=host, port=port):
+                done = install.run(host, port)
+                self.assertEqual(done.returncode, 0)
+                self.assertEqual(done.stdout, "Application executable: %sIPAddress: %s, AvailablePort: %s%s"
+                                 % (program, host, port, line))
+        self.assertIsNone(install.record(viewer))
+
+    @unittest.skipUnless(os.path.exists(ADAPTER), "tvnviewer is not built")
+    def test_the_adapter_hands_only_a_host_and_a_port_to_the_tigervnc_viewer(self):
+        install = Installation(self)
+        viewer = install.recorder("path/xtigervncviewer")
+        env = dict(os.environ, PATH=os.path.dirname(viewer) + os.pathsep + os.environ.get("PATH", ""))
+        for host, port, _ in self.HOSTILE:
+            with self.subTest(host=host, port=port):
+                done = subprocess.run([ADAPTER, "-host=" + host, "-port=" + port], capture_output=True, text=True,
+                                      env=env, timeout=30)
+                self.assertEqual(done.returncode, 2, done.stderr)
+                self.assertIn("tvnviewer: refused", done.stderr)
+        self.assertIsNone(install.record(viewer))
+        done = subprocess.run([ADAPTER, "-host=127.0.0.1", "-port=5901"], env=env, timeout=30)
+        self.assertEqual(done.returncode, 0)
+        self.assertEqual(install.record(viewer)[0], ["127.0.0.1::5901"])
+
 
 def free_port():
     with socket.socket() as s:

@@ -47,11 +47,12 @@ class SilentPeer:
 
 
 class CommandLine(unittest.TestCase):
-    # /proc/PID/cmdline is readable by every local user for the whole run.
-    def test_the_password_is_overwritten_once_read(self):
+    def words_while_connecting(self, command):
+        """The words after the program's name in /proc/PID/cmdline, read while
+        vantrel waits for a peer that never answers, and the words it was given."""
         peer = SilentPeer()
         args = ["-h", "127.0.0.1", "-p", str(peer.port), "-S", "http", "-u", "admin", "-P", PASSWORD, "-T", "30",
-                "enumerate", "computersystem"]
+                *command]
         process = subprocess.Popen([VANTREL, *args], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                    cwd=os.path.dirname(VANTREL), env=program_env())
         try:
@@ -63,8 +64,21 @@ class CommandLine(unittest.TestCase):
             process.terminate()
             process.wait(timeout=30)
             peer.close()
-        hidden = [word.decode() for word in words]
+        return [word.decode() for word in words], args
+
+    # /proc/PID/cmdline is readable by every local user for the whole run.
+    def test_the_password_is_overwritten_once_read(self):
+        hidden, args = self.words_while_connecting(["enumerate", "computersystem"])
         self.assertEqual(hidden, [w if w != PASSWORD else "x" * len(PASSWORD) for w in args])
+
+    def test_passwords_among_the_command_words_are_overwritten_once_read(self):
+        secret = "Word-Pw-77"
+        for command in (["-t", "computersystem[0]", "user", "add", "bob", secret],
+                        ["-t", "user[1]", "changepassword", secret],
+                        ["-t", "diskinfo[1]", "wipedisk", "enable", secret]):
+            with self.subTest(command=command[1:3]):
+                hidden, args = self.words_while_connecting(command)
+                self.assertEqual(hidden, [w if w not in (PASSWORD, secret) else "x" * len(w) for w in args])
 
 
 class TrafficFiles(unittest.TestCase):

@@ -14,6 +14,8 @@ import sys
 import tempfile
 import unittest
 
+from lumikon_run import wait_until
+
 STAGE = os.environ.get("VANTREL_STAGE", "")
 SOURCE = os.environ.get("VANTREL_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
 LUMIKON = os.path.join(STAGE, "bin", "Lumikon")
@@ -44,6 +46,15 @@ if "-pwfile" in args:
     record["mode"] = stat.S_IMODE(os.stat(path).st_mode)
 with open(sys.argv[0] + ".record", "w") as f:
     json.dump(record, f)
+'''
+
+# Records that it runs, then stays until the test lets it go (or 30 s pass).
+WAITING_STANDIN = r'''#!/usr/bin/env python3
+import os, sys, time
+open(sys.argv[0] + ".started", "w").close()
+deadline = time.time() + 30
+while not os.path.exists(sys.argv[0] + ".release") and time.time() < deadline:
+    time.sleep(0.05)
 '''
 
 
@@ -185,6 +196,78 @@ class PortalRoadTest(unittest.TestCase):
         self.assertIn("ERROR: Putty could not be started: ", log)
         self.assertIn("Token refresh timer stopped", log)
         self.assertEqual(self.portal_requests("/vokt/exit-missing"), [])
+
+    def test_the_launch_argument_is_not_in_the_command_line_while_the_outside_viewer_runs(self):
+        waiting = self.standin("waiting-standin", WAITING_STANDIN)
+        self.configure(tvnViewer=waiting)
+        launch = launch_argument({"viewerName": "TVNViewer", "remoteHost": "10.9.8.7", "port": "5901",
+                                  "password": "argv-secret", "web": self.web("/vokt/exit-argv")})
+        env = dict(os.environ, TMPDIR=self.work, HOME=self.work, QT_QPA_PLATFORM="offscreen",
+                   LUMIKON_PORTAL_CA=self.ca)
+        viewer = subprocess.Popen([self.lumikon, "-JSON", launch], env=env, stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        try:
+            self.assertTrue(wait_until(lambda: os.path.exists(waiting + ".started")), self.log())
+            with open("/proc/%d/cmdline" % viewer.pid, "rb") as f:
+                words = f.read().split(b"\0")[1:-1]
+        finally:
+            open(waiting + ".release", "w").close()
+            viewer.wait(timeout=30)
+        self.assertEqual(words, [b"-JSON", b"x" * len(launch)])
+        self.assertEqual(viewer.returncode, 0, self.log())
+        self.assert_exit_post("/vokt/exit-argv", self.log())
+
+    def test_the_log_is_its_owners_only_and_names_the_exit_url_without_its_query(self):
+        brindo = self.standin("brindo-query-standin", TVN_STANDIN)
+        self.configure(brindo=brindo)
+        web = dict(self.web("/vokt/exit-query"), url=self.server + "/vokt/exit-query?token=url-secret")
+        code, log = self.run_viewer({"viewerName": "Brindo", "remoteHost": "10.9.8.7", "web": web})
+        self.assertEqual(code, 0, log)
+        self.taken(brindo)
+        posts = self.portal_requests("/vokt/exit-query")
+        self.assertEqual([p["query"] for p in posts], ["token=url-secret"])
+        self.assertIn("Stored web.url for POST request: %s/vokt/exit-query $$" % self.server, log)
+        self.assertNotIn("url-secret", log)
+        logs = glob.glob(os.path.join(self.work, "Lumikon_*.log"))
+        self.assertEqual([stat.S_IMODE(os.stat(path).st_mode) for path in logs], [0o600])
+
+    def test_hostile_launch_values_are_refused_and_nothing_starts(self):
+        # PuTTY takes "-proxycmd" as its switch and runs the command; neither
+        # PuTTY nor TigerVNC's viewer knows "--" to end the switches.
+        legacy = self.standin("legacy-standin", PUTTY_STANDIN)
+        self.configure(putty=self.putty, tvnViewer=self.tvn, legacyViewer=legacy)
+        marker = os.path.join(self.tmp.name, "proxycmd-ran")
+        putty = {"host": "10.9.8.7", "port": "22", "protocol": "ssh"}
+        rows = (
+            ("putty host", {"putty": dict(putty, host="-proxycmd touch " + marker)},
+             "Rejected Putty host from the launch argument: not a host name or address", 0),
+            ("putty port with a switch", {"putty": dict(putty, port="22 -x")},
+             "Rejected Putty port from the launch argument: not a number from 1 to 65535", 0),
+            ("putty port with a command", {"putty": dict(putty, port="1;id")},
+             "Rejected Putty port from the launch argument: not a number from 1 to 65535", 0),
+            ("putty user", {"putty": dict(putty, userName="-oProxyCommand=touch " + marker)},
+             "Rejected Putty user name from the launch argument", 0),
+            ("putty user with a blank", {"putty": dict(putty, userName="ann -x")},
+             "Rejected Putty user name from the launch argument", 0),
+            ("legacy host", {"viewerName": "NorvexKVMConnect", "remoteHost": "-proxycmd"},
+             "Rejected NorvexKVMConnect host from the launch argument: not a host name or address", 0),
+            ("tvn host", {"viewerName": "TVNViewer", "remoteHost": "via=10.0.0.1", "port": "5901"},
+             "Rejected host: not a host name or address", 0),
+            ("tvn port", {"viewerName": "TVNViewer", "remoteHost": "10.9.8.7", "port": "22 -x"},
+             "Rejected port: not a number from 1 to 65535", 0),
+            ("key file", {"viewerName": "Lumikon", "remoteHost": "10.9.8.7", "sshKeyFileName": "../../x"},
+             "Rejected file name from the launch argument: ../../x", 2),
+        )
+        for name, launch, line, expected_code in rows:
+            with self.subTest(name):
+                self.work = tempfile.mkdtemp(dir=self.tmp.name)
+                code, log = self.run_viewer(dict(launch, web=self.web("/vokt/exit-hostile")))
+                self.assertEqual(code, expected_code, log)
+                self.assertIn("ERROR: " + line, log)
+                for program in (self.putty, self.tvn, legacy):
+                    self.assertFalse(os.path.exists(program + ".record"), program)
+                self.assertFalse(os.path.exists(marker))
+        self.assertEqual(self.portal_requests("/vokt/exit-hostile"), [])
 
 
 if __name__ == "__main__":

@@ -3,13 +3,14 @@
 recording every request it gets (the token refreshes and the exit POST) as
 one JSON line each in the record file.
 
-It makes its own test CA with openssl in the work folder and serves three
+It makes its own test CA with openssl in the work folder and serves four
 listeners on free ports of 127.0.0.1:
   trusted     a certificate for "localhost" signed by the test CA
   other       the same certificate on another port (another origin)
   selfsigned  a self-signed certificate for "localhost"
+  plain       plain HTTP
 and prints one JSON line: {"trusted": port, "other": port, "selfsigned": port,
-"ca": path of the CA certificate}.
+"plain": port, "ca": path of the CA certificate}.
 
 The refresh path (/api/viewer_token/refresh) answers {"jwt": "refreshed-" +
 the token it got}; a token of the form "reply=<JSON text>" is answered with
@@ -66,18 +67,19 @@ def handler_for(listener, recorder):
 
         def do_POST(self):
             body = self.rfile.read(int(self.headers.get("Content-Length", "0"))).decode("utf-8", "replace")
-            recorder.write({"listener": listener, "path": self.path, "body": body,
+            path, _, query = self.path.partition("?")
+            recorder.write({"listener": listener, "path": path, "query": query, "body": body,
                             "authorization": self.headers.get("Authorization"),
                             "content_type": self.headers.get("Content-Type")})
             status, reply = 200, json.dumps({"status": "ok"})
-            if self.path.endswith("/api/viewer_token/refresh"):
+            if path.endswith("/api/viewer_token/refresh"):
                 try:
                     token = json.loads(body).get("jwt", "")
                 except ValueError:
                     token = ""
                 reply = token[len("reply="):] if token.startswith("reply=") else json.dumps(
                     {"jwt": "refreshed-" + token})
-            elif self.path.endswith("/fail"):
+            elif path.endswith("/fail"):
                 status = 500
             data = reply.encode()
             self.send_response(status)
@@ -90,10 +92,12 @@ def handler_for(listener, recorder):
 
 
 def serve(listener, certificate, key, recorder):
+    """HTTPS with the certificate, or plain HTTP when there is none."""
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler_for(listener, recorder))
-    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-    context.load_cert_chain(certificate, key)
-    server.socket = context.wrap_socket(server.socket, server_side=True)
+    if certificate:
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(certificate, key)
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server.server_address[1]
 
@@ -112,6 +116,7 @@ def main():
         "other": serve("other", os.path.join(folder, "server.pem"), os.path.join(folder, "server.key"), recorder),
         "selfsigned": serve("selfsigned", os.path.join(folder, "selfsigned.pem"),
                             os.path.join(folder, "selfsigned.key"), recorder),
+        "plain": serve("plain", None, None, recorder),
     }
     ports["ca"] = os.path.join(folder, "ca.pem")
     print(json.dumps(ports), flush=True)

@@ -11,6 +11,7 @@
 #include "viewer/app/OutsideViewerLaunchers.h"
 #include "viewer/app/VncHandoverRuns.h"
 #include "viewer/app/WebRequest.h"
+#include "viewer/handover/LaunchValueChecks.h"
 #include "viewer/rfb/RfbLog.h"
 
 namespace lumikon {
@@ -25,8 +26,38 @@ void WebRequest::LaunchExternalViewer() {
         return;
     }
     startTokenRefreshTimer();
-    waitForViewerExit(launcherForType());
+    ViewerLauncher launcher = launcherForType();
+    // A refused launch value ends the session as a viewer that never started.
+    if (!launcher) {
+        onViewerExited(webUrl, launchJson, false);
+        return;
+    }
+    waitForViewerExit(std::move(launcher));
 }
+
+namespace {
+
+// The values reach the program's command line, where PuTTY would take one
+// beginning with "-" as a switch of its own (-proxycmd runs a command): a
+// value that is not what its place asks for is refused. The value itself is
+// not logged, as it may hold line ends.
+bool launchValueAccepted(bool accepted, const char* what, const char* rule) {
+    if (!accepted)
+        rfbLogError(QStringLiteral("Rejected %1 from the launch argument: %2")
+                        .arg(QLatin1String(what), QLatin1String(rule)));
+    return accepted;
+}
+
+constexpr const char* kNotAHost = "not a host name or address";
+
+bool puttyValuesAccepted(const QString& host, const QString& port, const QString& user) {
+    return launchValueAccepted(isHostValue(host.toStdString()), "Putty host", kNotAHost) &&
+           launchValueAccepted(isPortValue(port.toStdString()), "Putty port", "not a number from 1 to 65535") &&
+           launchValueAccepted(user.isEmpty() || isUserNameValue(user.toStdString()), "Putty user name",
+                               "it begins with \"-\" or holds a blank or a control character");
+}
+
+}  // namespace
 
 ViewerLauncher WebRequest::launcherForType() {
     const QString folder = programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder;
@@ -35,6 +66,7 @@ ViewerLauncher WebRequest::launcherForType() {
         rfbLogInfo(QStringLiteral("Launching Putty with Host: %1, Port: %2, Protocol: %3")
                        .arg(puttyHost, puttyPort, puttyProtocol));
         rfbLogInfo(QStringLiteral("Putty path: %1").arg(QString::fromStdString(programs.putty)));
+        if (!puttyValuesAccepted(puttyHost, puttyPort, puttyUserName)) return {};
         auto launch = std::make_shared<PuttyLaunch>(PuttyLaunch{
             programs.putty, puttyProtocol.toLower().toStdString(), puttyPort.toStdString(), puttyHost.toStdString(),
             puttyUserName.toStdString(), platform::Secret(puttyPassword.toStdString())});
@@ -43,6 +75,7 @@ ViewerLauncher WebRequest::launcherForType() {
     if (viewerType == LegacyViewer) {
         rfbLogInfo(QStringLiteral("Launching C# viewer"));
         rfbLogInfo(QStringLiteral("NorvexKVMConnect path: %1").arg(QString::fromStdString(programs.legacyViewer)));
+        if (!launchValueAccepted(isHostValue(remoteHost.toStdString()), "NorvexKVMConnect host", kNotAHost)) return {};
         return [program = programs.legacyViewer, host = remoteHost.toStdString()] {
             return runLegacyViewer(program, host);
         };

@@ -68,6 +68,8 @@ int runLumikon(int argc, char** argv) {
     const QString programFolder = QApplication::applicationDirPath();
     // Unknown options and missing values are neither reported nor fatal.
     (void)parser.parse(QApplication::arguments());
+    const QString launchArgument = parser.value(QStringLiteral("JSON"));
+    hideLaunchArgument(argc, argv);
     if (parser.isSet(versionOption)) return showVersion();
 
     auto chosen = chooseAuthMode(parser, SessionValues{});
@@ -76,8 +78,7 @@ int runLumikon(int argc, char** argv) {
 
     std::variant<SessionValues, int> gathered;
     if (parser.isSet(QStringLiteral("JSON"))) {
-        gathered = startPortalLaunch(webRequest, parser.value(QStringLiteral("JSON")), std::move(session),
-                                     programFolder);
+        gathered = startPortalLaunch(webRequest, launchArgument, std::move(session), programFolder);
     } else {
         rfbLogInfo(QStringLiteral("Comand line Arguments: %1").arg(joinedArguments));
         gathered = gatherCommandLineSession(parser, std::move(session));

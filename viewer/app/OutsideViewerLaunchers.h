@@ -23,7 +23,9 @@ struct PuttyLaunch {
 
 // The program, -protocol, -P port, host, then -l user and -pwfile file when
 // there is a user or a password file. The password itself never goes on the
-// command line, which every local user can read.
+// command line, which every local user can read. PuTTY has no "--": host,
+// port and user must have passed the checks of LaunchValueChecks.h, which
+// the launch applies before it builds a PuttyLaunch.
 std::vector<std::string> puttyArguments(const PuttyLaunch& launch, const std::string& passwordFile);
 
 // Start the program and wait for its end; false when it could not be

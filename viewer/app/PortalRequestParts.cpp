@@ -1,5 +1,6 @@
 #include "viewer/app/PortalRequestParts.h"
 
+#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <algorithm>
@@ -44,6 +45,27 @@ bool sameOrigin(const QUrl& a, const QUrl& b) {
     const int defaultPort = scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1;
     return scheme == b.scheme().toLower() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
            a.port(defaultPort) == b.port(defaultPort);
+}
+
+bool tokenTransportAllowed(const QUrl& url) {
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https")) return !url.host().isEmpty();
+    if (scheme != QLatin1String("http")) return false;
+    const QString host = url.host();
+    return host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0 || QHostAddress(host).isLoopback();
+}
+
+QString loggedUrl(const QUrl& url) {
+    return url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment);
+}
+
+QString loggedReplyError(const QString& errorText, const QUrl& url) {
+    QString text = errorText;
+    const QString shown = loggedUrl(url);
+    for (const QString& form : {url.toString(), url.toDisplayString(), QString::fromUtf8(url.toEncoded())}) {
+        if (!form.isEmpty()) text.replace(form, shown);
+    }
+    return text;
 }
 
 }  // namespace lumikon

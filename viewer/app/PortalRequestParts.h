@@ -1,6 +1,6 @@
 // The pieces of the portal's requests that need no network: the refresh
-// timer's periods, the exit POST's body, and whether a URL is on the
-// portal's own host (the only place the bearer token may go).
+// timer's periods, the exit POST's body, whether a URL is on the portal's
+// own host (the only place the bearer token may go), and URLs as logged.
 #pragma once
 
 #include <QByteArray>
@@ -29,5 +29,18 @@ QByteArray exitPostBody(const QJsonObject& web, const QString& currentToken);
 // Same scheme, host (letter case aside) and port, the default port of the
 // scheme filled in.
 bool sameOrigin(const QUrl& a, const QUrl& b);
+
+// True when the bearer token may travel to `url`: over https, or over
+// plain http to a loopback address ("localhost", 127.0.0.0/8, ::1) where it
+// never leaves the machine.
+bool tokenTransportAllowed(const QUrl& url);
+
+// The URL as the log may show it: without user information, query and
+// fragment, where a portal may have put a token.
+QString loggedUrl(const QUrl& url);
+
+// A reply's error text with its URL, which Qt writes into some of them, in
+// the logged form.
+QString loggedReplyError(const QString& errorText, const QUrl& url);
 
 }  // namespace lumikon

@@ -16,6 +16,10 @@ namespace lumikon {
 
 namespace {
 
+// Plain http elsewhere than this machine would show the bearer token to
+// every network between here and the portal.
+const QLatin1String kTokenNotSent("is neither https nor http to a loopback address; the token is not sent");
+
 // True when the reply finished; false when the loop was ended from outside
 // (the program quitting during the wait).
 bool waitForReply(QNetworkReply* reply) {
@@ -26,6 +30,12 @@ bool waitForReply(QNetworkReply* reply) {
     if (reply->isFinished()) return true;
     reply->abort();
     return false;
+}
+
+// The reply's error text as the log may show it: Qt writes the URL into
+// some of them, the one asked for or the one a redirect led to.
+QString replyError(const QNetworkReply* reply) {
+    return loggedReplyError(loggedReplyError(reply->errorString(), reply->url()), reply->request().url());
 }
 
 int replyStatus(const QNetworkReply* reply) {
@@ -72,13 +82,17 @@ int WebRequest::refreshJwtToken() {
     }
     rfbLogInfo(QStringLiteral("Refreshing JWT token..."));
     const QUrl url(webHost + QStringLiteral("/") + QStringLiteral("api/viewer_token/refresh"), QUrl::TolerantMode);
+    if (!tokenTransportAllowed(url)) {
+        rfbLogError(QStringLiteral("Cannot refresh token: %1 %2").arg(loggedUrl(url), kTokenNotSent));
+        return 1;
+    }
     QNetworkAccessManager manager;
     connect(&manager, &QNetworkAccessManager::sslErrors, this, &WebRequest::onSslErrors);
     QJsonObject body;
     body.insert(QLatin1String("jwt"), jwtToken);
     QNetworkReply* reply = manager.post(portalRequest(url), QJsonDocument(body).toJson(QJsonDocument::Indented));
     if (!waitForReply(reply) || reply->error() != QNetworkReply::NoError) {
-        rfbLogError(QStringLiteral("Token refresh request failed: %1").arg(reply->errorString()));
+        rfbLogError(QStringLiteral("Token refresh request failed: %1").arg(replyError(reply)));
         rfbLogError(QStringLiteral("HTTP Status Code: %1").arg(replyStatus(reply)));
         return 1;
     }
@@ -118,14 +132,18 @@ bool WebRequest::SendPostRequestToUrl(const QString& launchText) {
         rfbLogError(QStringLiteral("SendPostRequestToUrl: 'url' field is empty or missing"));
         return true;
     }
-    rfbLogInfo(QStringLiteral("SendPostRequestToUrl: Sending POST request to: %1").arg(target));
     const QUrl url(target, QUrl::TolerantMode);
+    rfbLogInfo(QStringLiteral("SendPostRequestToUrl: Sending POST request to: %1").arg(loggedUrl(url)));
     // The bearer token is the portal's: a URL elsewhere gets neither the
     // header nor the token in the body.
     const bool portalHost = sameOrigin(url, QUrl(webHost, QUrl::TolerantMode));
     if (!portalHost)
         rfbLogWarn(QStringLiteral("SendPostRequestToUrl: %1 is not on the portal's host; the token is left out")
                        .arg(url.host()));
+    if (portalHost && !tokenTransportAllowed(url)) {
+        rfbLogError(QStringLiteral("SendPostRequestToUrl: %1 %2").arg(loggedUrl(url), kTokenNotSent));
+        return true;
+    }
     QNetworkRequest request = portalRequest(url);
     const QString launchToken = web.value(QLatin1String("jwtToken")).toString();
     if (portalHost && !launchToken.isEmpty()) {
@@ -136,7 +154,7 @@ bool WebRequest::SendPostRequestToUrl(const QString& launchText) {
     connect(&manager, &QNetworkAccessManager::sslErrors, this, &WebRequest::onSslErrors);
     QNetworkReply* reply = manager.post(request, exitPostBody(web, portalHost ? jwtToken : QString()));
     if (!waitForReply(reply) || reply->error() != QNetworkReply::NoError) {
-        rfbLogError(QStringLiteral("SendPostRequestToUrl: Error sending request: %1").arg(reply->errorString()));
+        rfbLogError(QStringLiteral("SendPostRequestToUrl: Error sending request: %1").arg(replyError(reply)));
         rfbLogError(QStringLiteral("SendPostRequestToUrl: HTTP Status Code: %1").arg(replyStatus(reply)));
         return true;
     }

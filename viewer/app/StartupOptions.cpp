@@ -1,6 +1,7 @@
 #include "viewer/app/StartupOptions.h"
 
 #include <QFileInfo>
+#include <cstring>
 
 #include "viewer/app/CertAuthConfig.h"
 #include "viewer/rfb/RfbLog.h"
@@ -40,7 +41,31 @@ bool startupOptionGiven(const QCommandLineParser& parser, const char* name) {
     return parser.isSet(QString::fromLatin1(name));
 }
 
+void overwriteText(char* text) {
+    for (; *text != '\0'; ++text) *text = 'x';
+}
+
+// The value part of a -JSON word that carries one ("-JSON=..."), else null.
+char* attachedLaunchValue(char* word) {
+    for (const char* name : {"-JSON=", "--JSON="}) {
+        const std::size_t length = std::strlen(name);
+        if (std::strncmp(word, name, length) == 0) return word + length;
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+void hideLaunchArgument(int argc, char** argv) {
+    for (int index = 1; index < argc; ++index) {
+        if (char* value = attachedLaunchValue(argv[index])) {
+            overwriteText(value);
+        } else if ((std::strcmp(argv[index], "-JSON") == 0 || std::strcmp(argv[index], "--JSON") == 0) &&
+                   index + 1 < argc) {
+            overwriteText(argv[++index]);
+        }
+    }
+}
 
 void registerViewerOptions(QCommandLineParser& parser) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);

@@ -15,6 +15,13 @@ inline constexpr int kKeyFileMissingExitCode = 2;
 
 void registerViewerOptions(QCommandLineParser& parser);
 
+// Overwrites the value of every -JSON option (-JSON VALUE, -JSON=VALUE, and
+// the same with "--") in the argument vector with "x": it holds the portal's
+// token and the viewers' passwords, and the vector is what /proc/PID/cmdline
+// shows every local user for the whole run. Call it once the value is read;
+// it stays visible from the start of the process until then.
+void hideLaunchArgument(int argc, char** argv);
+
 // The encoding that an -encodings value asks for (unknown values give 9).
 qint32 encodingForName(const QString& name);
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "viewer/app/PortalRequestParts.h"
 #include "viewer/rfb/RfbLog.h"
 
 namespace lumikon {
@@ -96,7 +97,8 @@ void WebRequest::readWebObject(const QJsonObject& web, const QByteArray& decoded
     webValid = !webHost.isEmpty() && !jwtToken.isEmpty();
     if (webUrl.isEmpty()) return;
     launchJson = QString::fromUtf8(decoded);
-    rfbLogInfo(QStringLiteral("Stored web.url for POST request: %1").arg(webUrl));
+    rfbLogInfo(
+        QStringLiteral("Stored web.url for POST request: %1").arg(loggedUrl(QUrl(webUrl, QUrl::TolerantMode))));
 }
 
 void WebRequest::chooseNamedViewer() {

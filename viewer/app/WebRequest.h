@@ -46,9 +46,12 @@ public:
 
     void startTokenRefreshTimer();
     void stopTokenRefreshTimer();
-    // 0 when a new token was stored, 1 otherwise.
+    // 0 when a new token was stored, 1 otherwise. A portal that is neither
+    // https nor http to a loopback address is not sent the token (1).
     int refreshJwtToken();
-    // The end of the session to the portal; true when it failed.
+    // The end of the session to the portal; true when it failed, or when it
+    // would carry the token to a URL that is neither https nor http to a
+    // loopback address.
     bool SendPostRequestToUrl(const QString& launchText);
 
     bool veskValid = false;

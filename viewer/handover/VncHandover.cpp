@@ -1,6 +1,7 @@
 #include "viewer/handover/VncHandover.h"
 
 #include "platform/ipc/SharedTextBlock.h"
+#include "viewer/handover/LaunchValueChecks.h"
 #include "redirection/ChildProcess.h"
 
 #include <memory>
@@ -36,8 +37,25 @@ std::string blockVariable(const SharedTextBlock& block)
 
 }  // namespace
 
+bool acceptTvnTarget(const std::string& ip, const std::string& port, HandoverLog& log)
+{
+    // The refused text itself is not repeated: it may hold line ends.
+    if (!isHostValue(ip)) {
+        log.error("Rejected host: not a host name or address\n");
+        return false;
+    }
+    if (!isPortValue(port)) {
+        log.error("Rejected port: not a number from 1 to 65535\n");
+        return false;
+    }
+    return true;
+}
+
 int launchTvnViewer(const TvnSession& session, HandoverLog& log, const OutsideViewerPaths& paths)
 {
+    if (!acceptTvnTarget(session.ip, session.port, log)) {
+        return -1;
+    }
     std::unique_ptr<SharedTextBlock> block = createMessageServer(session.password.reveal().substr(0, kTvnPasswordLimit), log);
     const std::string commandLine = " -host=" + session.ip + " -port=" + session.port;
     vantrel::ChildProcess child{{paths.tvnViewer, "-host=" + session.ip, "-port=" + session.port}};

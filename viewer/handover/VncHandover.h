@@ -26,10 +26,15 @@ struct TvnSession {
     platform::Secret password;
 };
 
+// True when `ip` is a host name or address and `port` a port number
+// (LaunchValueChecks.h); otherwise reports the one that is not and gives
+// false.
+bool acceptTvnTarget(const std::string& ip, const std::string& port, HandoverLog& log);
+
 // Starts the TVN viewer (paths.tvnViewer) with "-host=IP" and "-port=PORT" and
 // the password in the block, and waits until it has ended. 0 then; -1 when it
-// could not be started. A block that cannot be made is reported and the
-// viewer started all the same.
+// could not be started or its host or port was refused (acceptTvnTarget). A
+// block that cannot be made is reported and the viewer started all the same.
 int launchTvnViewer(const TvnSession& session, HandoverLog& log, const OutsideViewerPaths& paths);
 
 // Starts Brindo (paths.brindo) with the connection text in the block and waits

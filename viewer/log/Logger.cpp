@@ -8,6 +8,10 @@
 #include "platform/DebugOutput.h"
 #include "viewer/log/LogRecord.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace lumikon {
 namespace {
 
@@ -16,6 +20,21 @@ constexpr long kStartupSizeLimit = 10'485'760;
 std::string& storedLogPath() {
     static std::string path;
     return path;
+}
+
+// The log's name in the shared temporary folder can be foreseen: a link put
+// there, or a file that another user made, is not written to. A file made
+// here, or one of the user's own that others could read, is readable by its
+// owner only.
+std::FILE* openPrivateLog(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return nullptr;
+    struct stat info {};
+    const bool own_file = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+                          ((info.st_mode & 077) == 0 || ::fchmod(fd, 0600) == 0);
+    std::FILE* file = own_file ? ::fdopen(fd, "a+") : nullptr;
+    if (file == nullptr) ::close(fd);
+    return file;
 }
 
 std::string withPrefix(std::string_view prefix, std::string_view message) {
@@ -82,11 +101,9 @@ void CLogger::rotateLocked() {
         std::filesystem::rename(path_, backup, failure);
         if (failure) {
             writeDebug("ERROR: rename " + path_.string() + " " + backup + ": " + failure.message());
-        } else {
-            File(std::fopen(path_.c_str(), "w+"));
         }
     }
-    file_.reset(std::fopen(path_.c_str(), "a+"));
+    file_.reset(openPrivateLog(path_));
 }
 
 int CLogger::open(const std::filesystem::path& path, long sizeLimit) {
@@ -99,7 +116,7 @@ int CLogger::open(const std::filesystem::path& path, long sizeLimit) {
 int CLogger::openLogFile(const std::filesystem::path& path) {
     std::lock_guard guard(lock_);
     path_ = path;
-    file_.reset(std::fopen(path.c_str(), "a+"));
+    file_.reset(openPrivateLog(path));
     if (!file_) {
         writeDebug("ERROR: Unable to open log file: " + path.string());
         return -1;

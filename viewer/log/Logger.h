@@ -1,6 +1,8 @@
 // The viewer's one log: every part of Lumikon writes its events here, one
-// record a line, into a time-stamped file in the temporary folder, or to the
-// debug output while no file is open.
+// record a line, into a time-stamped file in the temporary folder (readable by
+// its owner only: it names hosts, users and the portal), or to the debug
+// output while no file is open, also when the file's name is taken by a link
+// or by another user's file.
 #pragma once
 
 #include <cstdio>

@@ -165,8 +165,9 @@ TEST(ArgumentParser, VerboseLevelAndDebugFile) {
     setLogFilePath("");
 }
 
-// The caller overwrites these words in its own argument vector: only the value
-// read as the -P option's, wherever it stands among the options.
+// The caller overwrites these words in its own argument vector: the value
+// read as the -P option's, wherever it stands among the options, and the
+// command words that carry a password.
 TEST(ArgumentParser, ReportsWhereThePasswordWas) {
     struct Row {
         const char* name;
@@ -179,6 +180,10 @@ TEST(ArgumentParser, ReportsWhereThePasswordWas) {
         {"also when a later option is refused", {"-P", "pw", "-T", "0", "-h", "x", "enumerate"}, {1}},
         {"no value", {"-h", "x", "-P", "-u", "a", "enumerate"}, {}},
         {"no -P", {"-h", "x", "enumerate"}, {}},
+        {"user add", {"-h", "x", "-t", "computersystem[0]", "user", "add", "bob", "pw"}, {7}},
+        {"changepassword after -P", {"-h", "x", "-P", "pw", "-t", "user[1]", "changepassword", "new"}, {3, 7}},
+        {"wipedisk", {"-h", "x", "-t", "diskinfo[1]", "wipedisk", "enable", "pw"}, {6}},
+        {"password word missing", {"-h", "x", "-t", "user[1]", "changepassword"}, {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -156,6 +156,30 @@ TEST_F(BrindoSetupTest, OneArgumentStartsBrindoOtherCountsAreReported) {
     EXPECT_FALSE(readViewerRecord(folder.path / "tvn.record").ran);
 }
 
+// Host and port go on the TVN viewer's command line: one that is not what
+// it says is refused before the password is asked for.
+TEST_F(BrindoSetupTest, AHostOrPortThatIsNotOneFetchesNoPasswordAndStartsNothing) {
+    struct HostileWords {
+        const char* host;
+        const char* port;
+        const char* line;
+    };
+    const HostileWords rows[] = {
+        {.host = "-via", .port = "5900", .line = "Rejected host: not a host name or address\n"},
+        {.host = "x=y", .port = "5900", .line = "Rejected host: not a host name or address\n"},
+        {.host = "h", .port = "1;id", .line = "Rejected port: not a number from 1 to 65535\n"},
+    };
+    for (const HostileWords& row : rows) {
+        SCOPED_TRACE(row.host + std::string(" ") + row.port);
+        log.lines.clear();
+        EXPECT_EQ(run({"BrindoSetup", row.host, row.port}, 10ms), 0);
+        EXPECT_EQ(log.all(), std::string("Application executable: BrindoSetupIPAddress: ") + row.host +
+                                 ", AvailablePort: " + row.port + row.line);
+    }
+    EXPECT_EQ(clock.totalSlept(), std::chrono::steady_clock::duration::zero());
+    EXPECT_FALSE(readViewerRecord(folder.path / "tvn.record").ran);
+}
+
 TEST(PasswordPipePathTest, VariableThenRuntimeFolderThenTheUsersRunFolder) {
     struct PipePathCase {
         const char* configured;

@@ -102,5 +102,34 @@ TEST_F(StartupOptionsTest, BadArgumentsEndTheStartWithTheirCodes) {
     EXPECT_EQ(session({"-h", "h", "-u", "u", "-i", keyPath, "-certauthconfig", missing}).authMode, 0);
 }
 
+// Every form the parser takes the -JSON value in is overwritten; the other
+// words, and a -JSON with no value after it, stay as they are.
+TEST(HideLaunchArgumentTest, OverwritesTheValueInEveryFormOnly) {
+    struct HideCase {
+        const char* name;
+        std::vector<std::string> words;
+        std::vector<std::string> shown;
+    };
+    const HideCase rows[] = {
+        {.name = "separate", .words = {"Lumikon", "-JSON", "tok"}, .shown = {"Lumikon", "-JSON", "xxx"}},
+        {.name = "double dash", .words = {"Lumikon", "--JSON", "tok"}, .shown = {"Lumikon", "--JSON", "xxx"}},
+        {.name = "attached", .words = {"Lumikon", "-JSON=tok", "-h"}, .shown = {"Lumikon", "-JSON=xxx", "-h"}},
+        {.name = "attached double", .words = {"Lumikon", "--JSON=tok"}, .shown = {"Lumikon", "--JSON=xxx"}},
+        {.name = "last word", .words = {"Lumikon", "-h", "-JSON"}, .shown = {"Lumikon", "-h", "-JSON"}},
+        {.name = "other options", .words = {"Lumikon", "-h", "host", "-u", "kvm"},
+         .shown = {"Lumikon", "-h", "host", "-u", "kvm"}},
+        {.name = "value is a switch", .words = {"Lumikon", "-JSON", "-JSON", "-h"},
+         .shown = {"Lumikon", "-JSON", "xxxxx", "-h"}},
+    };
+    for (const HideCase& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<std::string> words = row.words;
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        hideLaunchArgument(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(words, row.shown);
+    }
+}
+
 }  // namespace
 }  // namespace lumikon

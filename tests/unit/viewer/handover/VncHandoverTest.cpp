@@ -126,6 +126,35 @@ TEST_F(VncHandoverTest, TheViewersExitCodeDoesNotChangeTheResult) {
     EXPECT_EQ(log.lines.back().text, "Delete message server successful.\n");
 }
 
+// Host and port reach the viewer's command line, and TigerVNC's viewer
+// behind the adapter takes "-name" and "name=value" words as its settings.
+TEST_F(VncHandoverTest, AHostOrPortThatIsNotOneStartsNothing) {
+    struct HostileTarget {
+        const char* name;
+        const char* ip;
+        const char* port;
+        const char* line;
+    };
+    const HostileTarget rows[] = {
+        {.name = "switch host", .ip = "-via", .port = "5900", .line = "Rejected host: not a host name or address"},
+        {.name = "setting host", .ip = "via=evil", .port = "5900", .line = "Rejected host: not a host name or address"},
+        {.name = "shell text", .ip = "h;id", .port = "5900", .line = "Rejected host: not a host name or address"},
+        {.name = "empty host", .ip = "", .port = "5900", .line = "Rejected host: not a host name or address"},
+        {.name = "port and switch", .ip = "h", .port = "22 -x", .line = "Rejected port: not a number from 1 to 65535"},
+        {.name = "port zero", .ip = "h", .port = "0", .line = "Rejected port: not a number from 1 to 65535"},
+        {.name = "port too big", .ip = "h", .port = "65536", .line = "Rejected port: not a number from 1 to 65535"},
+    };
+    for (const HostileTarget& row : rows) {
+        SCOPED_TRACE(row.name);
+        log.lines.clear();
+        EXPECT_EQ(launchTvnViewer(TvnSession{row.ip, row.port, platform::Secret("pw")}, log, paths), -1);
+        ASSERT_EQ(log.lines.size(), 1u);
+        EXPECT_TRUE(log.lines[0].isError);
+        EXPECT_EQ(log.lines[0].text, std::string(row.line) + "\n");
+    }
+    EXPECT_FALSE(tvnRecord().ran);
+}
+
 TEST_F(VncHandoverTest, ArgumentRuleStartsBrindoForOneTextAndTheTvnViewerForThree) {
     EXPECT_EQ(dispatchLauncherArguments({"brindo-text"}, log, paths), 0);
     EXPECT_EQ(blockText(brindoRecord()), "brindo-text");

@@ -5,8 +5,11 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+
+#include <sys/stat.h>
 
 #include "viewer/log/LogRecord.h"
 #include "viewer/log/Logger.h"
@@ -156,6 +159,75 @@ TEST_F(ViewerLogTest, StartupFileIsNamedAfterTheProgramAndTheTime) {
     CLogger::instance().info("Lumikon", "started");
     closeLog();
     EXPECT_NE(readAll(path).find("started"), std::string::npos);
+}
+
+// The log holds hosts, users and the portal's URLs: other users of the
+// machine share the temporary folder, so a file the log makes is its owner's
+// only, the first one and the one a rotation starts.
+TEST_F(ViewerLogTest, FilesTheLogMakesAreReadableByTheirOwnerOnly) {
+    const mode_t previous = ::umask(022);
+    CLogger& log = CLogger::instance();
+    const fs::path file = folder_ / "Lumikon.log";
+    ASSERT_EQ(log.open(file, 100), 0);
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    log.info("Lumikon", std::string(120, 'a'));
+    log.info("Lumikon", std::string(120, 'b'));
+    ::umask(previous);
+    ASSERT_TRUE(fs::exists(folder_ / "Lumikon.lo_"));
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// The file's name in the shared temporary folder can be foreseen: another
+// user's file put there first, or a link to another file, is not written to
+// (the records go to the debug output); a file of the user's own that others
+// could read is closed to them before the first record.
+TEST_F(ViewerLogTest, APlacedFileOrALinkIsNotWrittenToAnOwnFileIsClosedToOthers) {
+    struct PlacedCase {
+        const char* name;
+        std::function<void(const fs::path&)> place;
+        int opened;
+        bool needsRoot = false;  // to give a file to another user
+    };
+    const fs::path target = folder_ / "target";
+    const auto openToOthers = [](const fs::path& file) {
+        std::ofstream(file) << "";
+        fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read |
+                                  fs::perms::others_write);
+    };
+    const PlacedCase rows[] = {
+        {.name = "another user's file",
+         .place =
+             [&openToOthers](const fs::path& file) {
+                 openToOthers(file);
+                 ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+             },
+         .opened = -1,
+         .needsRoot = true},
+        {.name = "link to an owner-only file",
+         .place =
+             [&target](const fs::path& file) {
+                 std::ofstream(target) << "";
+                 fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+                 fs::create_symlink(target, file);
+             },
+         .opened = -1},
+        {.name = "own file open to others", .place = openToOthers, .opened = 0},
+    };
+    for (const PlacedCase& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.needsRoot && ::geteuid() != 0) continue;
+        const fs::path file = folder_ / (std::string("placed-") + row.name);
+        row.place(file);
+        EXPECT_EQ(CLogger::instance().open(file, 1000), row.opened);
+        CLogger::instance().info("Lumikon", "placed file record");
+        CLogger::instance().close();
+        const bool written = readAll(file).find("placed file record") != std::string::npos;
+        EXPECT_EQ(written, row.opened == 0);
+        EXPECT_EQ(readAll(debugFile_).find("placed file record") != std::string::npos, row.opened == -1);
+        if (written) EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+        fs::remove(debugFile_);
+    }
+    EXPECT_EQ(readAll(target), "");
 }
 
 }  // namespace

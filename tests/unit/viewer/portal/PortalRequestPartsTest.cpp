@@ -88,5 +88,32 @@ TEST(PortalRequestPartsTest, OriginsMatchOnSchemeHostAndPort) {
     }
 }
 
+// The bearer token travels in clear over plain HTTP: only to this machine.
+TEST(PortalRequestPartsTest, TheTokenGoesOverHttpsOrToALoopbackAddressOnly) {
+    struct TransportCase {
+        const char* url;
+        bool allowed;
+    };
+    const TransportCase cases[] = {
+        {"https://portal.example/api", true},
+        {"HTTPS://10.0.0.1:8443", true},
+        {"http://127.0.0.1:8080/x", true},
+        {"http://127.9.9.9", true},
+        {"http://[::1]:8080", true},
+        {"http://LocalHost:8080", true},
+        {"http://portal.example/api", false},
+        {"http://10.0.0.1", false},
+        {"http://0.0.0.0:8080", false},
+        {"http://localhost.portal.example", false},
+        {"ftp://127.0.0.1/x", false},
+        {"portal.example", false},
+        {"", false},
+    };
+    for (const TransportCase& c : cases) {
+        SCOPED_TRACE(c.url);
+        EXPECT_EQ(tokenTransportAllowed(QUrl(QLatin1String(c.url), QUrl::TolerantMode)), c.allowed);
+    }
+}
+
 }  // namespace
 }  // namespace lumikon

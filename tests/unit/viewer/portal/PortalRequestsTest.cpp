@@ -213,5 +213,75 @@ TEST_F(PortalRequestsTest, ExitPostFailuresAreReported) {
     }
 }
 
+// Plain HTTP carries the token in clear: the portal is reached that way on
+// this machine's loopback only. Elsewhere neither request is sent.
+TEST_F(PortalRequestsTest, OverPlainHttpTheTokenGoesToALoopbackAddressOnly) {
+    const QString refreshPath = QStringLiteral("/api/viewer_token/refresh");
+    const auto plainRequests = [](const QString& path) {
+        qsizetype count = 0;
+        for (const QJsonObject& entry : portal->requests(path))
+            count += entry.value(QLatin1String("listener")).toString() == QLatin1String("plain") ? 1 : 0;
+        return count;
+    };
+    {
+        WebRequest request;
+        launched(request, portal->plainLoopback(), QStringLiteral("loopback-token"));
+        EXPECT_EQ(request.refreshJwtToken(), 0);
+        EXPECT_EQ(request.jwtToken, QStringLiteral("refreshed-loopback-token"));
+    }
+    const qsizetype refreshes = plainRequests(refreshPath);
+    EXPECT_EQ(refreshes, 1);
+
+    test::CapturedLog log;
+    const QString elsewhere = portal->plainAnyAddress();
+    WebRequest request;
+    request.parseJsonArguments(test::launchArgument(
+        exitLaunch(elsewhere, elsewhere + QStringLiteral("/vokt/exit-plain?t=1"), "1")));
+    EXPECT_EQ(request.refreshJwtToken(), 1);
+    EXPECT_TRUE(request.SendPostRequestToUrl(request.launchJson));
+    EXPECT_EQ(plainRequests(refreshPath), refreshes);
+    EXPECT_EQ(plainRequests(QStringLiteral("/vokt/exit-plain")), 0);
+    const QString text = log.text();
+    EXPECT_TRUE(text.contains(QStringLiteral("ERROR: Cannot refresh token: ") + elsewhere +
+                              QStringLiteral("/api/viewer_token/refresh is neither https nor http to a loopback "
+                                             "address; the token is not sent")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("ERROR: SendPostRequestToUrl: ") + elsewhere +
+                              QStringLiteral("/vokt/exit-plain is neither https nor http to a loopback address; "
+                                             "the token is not sent")));
+}
+
+// A portal may put a token in the exit URL's query: the log names the URL
+// without it (and without user information or fragment), on every line.
+TEST_F(PortalRequestsTest, LoggedUrlsLeaveOutTheirQuery) {
+    struct QueryCase {
+        const char* name;
+        const char* path;
+        bool fails;
+    };
+    const QueryCase cases[] = {
+        {.name = "answered", .path = "/vokt/exit-query", .fails = false},
+        {.name = "refused with 500", .path = "/vokt/fail", .fails = true},
+    };
+    for (const QueryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::CapturedLog log;
+        WebRequest request;
+        QUrl exitUrl(portal->trusted() + QLatin1String(c.path));
+        exitUrl.setQuery(QStringLiteral("token=query-secret"));
+        exitUrl.setFragment(QStringLiteral("fragment-secret"));
+        request.parseJsonArguments(test::launchArgument(exitLaunch(portal->trusted(), exitUrl.toString(), "1")));
+        EXPECT_EQ(request.SendPostRequestToUrl(request.launchJson), c.fails);
+        const QString text = log.text();
+        const QString bare = portal->trusted() + QLatin1String(c.path);
+        EXPECT_TRUE(text.contains(QStringLiteral("Stored web.url for POST request: ") + bare + QLatin1String(" $$<")))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("Sending POST request to: ") + bare + QLatin1String(" $$<")));
+        EXPECT_FALSE(text.contains(QStringLiteral("query-secret"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("fragment-secret")));
+        EXPECT_FALSE(text.contains(QStringLiteral("launch-token")));
+    }
+}
+
 }  // namespace
 }  // namespace lumikon

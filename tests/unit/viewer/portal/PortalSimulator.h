@@ -28,6 +28,7 @@ public:
         trusted_ = ports.value(QLatin1String("trusted")).toInt();
         other_ = ports.value(QLatin1String("other")).toInt();
         selfSigned_ = ports.value(QLatin1String("selfsigned")).toInt();
+        plain_ = ports.value(QLatin1String("plain")).toInt();
         ca_ = ports.value(QLatin1String("ca")).toString();
     }
     ~PortalSimulator() {
@@ -47,6 +48,11 @@ public:
     // The same certificate on another port: another origin.
     QString other() const { return QStringLiteral("https://localhost:%1").arg(other_); }
     QString selfSigned() const { return QStringLiteral("https://localhost:%1").arg(selfSigned_); }
+    // The plain HTTP listener under a loopback name.
+    QString plainLoopback() const { return QStringLiteral("http://127.0.0.1:%1").arg(plain_); }
+    // The same listener under an address that is not a loopback one, though
+    // it reaches this machine.
+    QString plainAnyAddress() const { return QStringLiteral("http://0.0.0.0:%1").arg(plain_); }
     // The CA-signed listener under a name its certificate does not carry.
     QString mismatched() const { return QStringLiteral("https://127.0.0.1:%1").arg(trusted_); }
 
@@ -69,6 +75,7 @@ private:
     int trusted_ = 0;
     int other_ = 0;
     int selfSigned_ = 0;
+    int plain_ = 0;
     QString ca_;
 };
 

@@ -1,0 +1,65 @@
+#include "viewer/handover/LaunchValueChecks.h"
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <string>
+
+namespace lumikon {
+
+namespace {
+
+constexpr std::size_t kLongestHostName = 253;
+constexpr std::size_t kLongestLabel = 63;
+
+bool isAddressLiteral(std::string_view text) {
+    const std::string copy(text);
+    unsigned char address[16];
+    return ::inet_pton(AF_INET, copy.c_str(), address) == 1 || ::inet_pton(AF_INET6, copy.c_str(), address) == 1;
+}
+
+bool isLabelCharacter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+}
+
+bool isLabel(std::string_view label) {
+    return !label.empty() && label.size() <= kLongestLabel && label.front() != '-' && label.back() != '-' &&
+           std::all_of(label.begin(), label.end(), isLabelCharacter);
+}
+
+bool isHostName(std::string_view text) {
+    if (text.empty() || text.size() > kLongestHostName) return false;
+    for (std::size_t start = 0;;) {
+        const std::size_t dot = text.find('.', start);
+        if (!isLabel(text.substr(start, dot - start))) return false;
+        if (dot == std::string_view::npos) return true;
+        start = dot + 1;
+    }
+}
+
+}  // namespace
+
+bool isHostValue(std::string_view text) {
+    if (text.empty() || text.front() == '-') return false;
+    return isAddressLiteral(text) || isHostName(text);
+}
+
+bool isPortValue(std::string_view text) {
+    if (text.empty() || text.size() > 5) return false;
+    unsigned value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    return value >= 1 && value <= 65535;
+}
+
+bool isUserNameValue(std::string_view text) {
+    if (text.empty() || text.front() == '-') return false;
+    return std::none_of(text.begin(), text.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte <= 0x20 || byte == 0x7f;
+    });
+}
+
+}  // namespace lumikon
