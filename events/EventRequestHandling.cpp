@@ -168,4 +168,8 @@ std::string eventReply(EventRequest& request) {
     return reply;
 }
 
+std::string eventRefusalReply(int code, std::string_view reason) {
+    return replyHead({code, reason}, EventMessage{});
+}
+
 }  // namespace vantrel::events
