@@ -50,8 +50,8 @@ int handleEventRequest(EventRequest& request);
 // The whole reply, every part of it.
 std::string eventReply(EventRequest& request);
 
-// The whole reply to a request that could not be read: status line and
-// Server line, no body.
+// The whole reply to a request that could not be read: status line, Server
+// line, an empty body and the connection's end announced.
 std::string eventRefusalReply(int code, std::string_view reason);
 
 // "%u.%u.%u.%u", most significant byte first.

@@ -169,7 +169,9 @@ std::string eventReply(EventRequest& request) {
 }
 
 std::string eventRefusalReply(int code, std::string_view reason) {
-    return replyHead({code, reason}, EventMessage{});
+    std::string head = replyHead({code, reason}, EventMessage{});
+    head.insert(head.size() - 2, "Content-Length: 0\r\nConnection: close\r\n");
+    return head;
 }
 
 }  // namespace vantrel::events

@@ -30,7 +30,8 @@ namespace vantrel::events {
 
 inline constexpr std::chrono::seconds kEventSessionExpiry{30};
 // After a refusal, how long what the sender still sends is read and dropped,
-// so that closing does not reset the connection before the reply is read.
+// so that closing does not reset the connection before the reply is read (the
+// reply says Connection: close, so a sender that reads it closes first).
 inline constexpr std::chrono::seconds kEventDrainExpiry{2};
 
 std::uint32_t eventPeerIPv4(const boost::asio::ip::tcp::socket& socket);
@@ -40,8 +41,9 @@ void logEventSessionTrouble(std::uint32_t peer, std::string_view what);
 struct PlainEventStream {
     using Stream = pelk::net::TcpStream;
     static constexpr int kind = kHttpListener;
-    // A refused sender may still be sending; its bytes are read and dropped.
-    static constexpr bool drainsAfterRefusal = true;
+    // After a refusal: the end of the reply is signalled at once, then what
+    // the sender still sends is read and dropped.
+    static constexpr bool finishesBeforeDraining = true;
 
     static Stream make(boost::asio::ip::tcp::socket socket, pelk::net::TlsContext*) {
         return Stream(std::move(socket));
@@ -57,7 +59,9 @@ struct PlainEventStream {
 struct TlsEventStream {
     using Stream = pelk::net::TlsStream;
     static constexpr int kind = kHttpsListener;
-    static constexpr bool drainsAfterRefusal = false;
+    // After a refusal: what the sender still sends is read and dropped
+    // first, as the TLS shutdown fails on data that follows it.
+    static constexpr bool finishesBeforeDraining = false;
 
     static Stream make(boost::asio::ip::tcp::socket socket, pelk::net::TlsContext* tls) {
         return Stream(std::move(socket), *tls);
@@ -171,31 +175,45 @@ private:
         const EventRefusal& refusal = reader_.refusal();
         logEventSessionTrouble(peer_, "refused: " + std::to_string(refusal.code) + " " + std::string(refusal.reason) +
                                           " (" + refusal.detail + ")");
-        write(eventRefusalReply(refusal.code, refusal.reason), Kind::drainsAfterRefusal);
+        write(eventRefusalReply(refusal.code, refusal.reason), true);
     }
 
-    void write(std::string reply, bool drainAfter) {
+    void write(std::string reply, bool refused) {
         replied_ = true;
         reply_ = std::move(reply);
         tcp().expires_after(kEventSessionExpiry);
         boost::asio::async_write(stream_, boost::asio::buffer(reply_),
-                                 [self = this->shared_from_this(), drainAfter](const boost::system::error_code& error,
-                                                                               std::size_t) {
-                                     if (error) return;
-                                     Kind::finish(self->stream_, [self, drainAfter] {
-                                         if (drainAfter) self->drain(true);
-                                     });
+                                 [self = this->shared_from_this(), refused](const boost::system::error_code& error,
+                                                                            std::size_t) {
+                                     if (!error) self->end(refused);
                                  });
     }
 
-    void drain(bool first) {
+    void end(bool refused) {
+        auto self = this->shared_from_this();
+        if (!refused) {
+            Kind::finish(stream_, [self] {});
+        } else if (Kind::finishesBeforeDraining) {
+            Kind::finish(stream_, [self] { self->drain(true, false); });
+        } else {
+            drain(true, true);
+        }
+    }
+
+    // Reads and drops until the sender closes, the drain's expiry or the body
+    // bound; then finishes when `finishAfter`.
+    void drain(bool first, bool finishAfter) {
         if (first) tcp().expires_after(kEventDrainExpiry);
-        stream_.async_read_some(boost::asio::buffer(chunk_),
-                                [self = this->shared_from_this()](const boost::system::error_code& error,
-                                                                  std::size_t count) {
-                                    self->drained_ += count;
-                                    if (!error && self->drained_ < kEventBodyLimit) self->drain(false);
-                                });
+        stream_.async_read_some(boost::asio::buffer(chunk_), [self = this->shared_from_this(), finishAfter](
+                                                                 const boost::system::error_code& error,
+                                                                 std::size_t count) {
+            self->drained_ += count;
+            if (!error && self->drained_ < kEventBodyLimit) {
+                self->drain(false, finishAfter);
+            } else if (finishAfter) {
+                Kind::finish(self->stream_, [self] {});
+            }
+        });
     }
 
     const std::uint32_t peer_;

@@ -69,6 +69,10 @@ std::size_t EventSessionTable::live() const {
     return entries_.size() - shed_;
 }
 
+bool EventSessionTable::firstNotice(Notice notice) {
+    return !noticed_[static_cast<std::size_t>(notice)].exchange(true);
+}
+
 std::size_t eventSessionCap() {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kLargestCap;

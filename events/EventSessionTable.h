@@ -5,6 +5,8 @@
 // sender out. Shared by every listener of the sink; safe across threads.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -44,6 +46,11 @@ public:
     std::size_t live() const;
     std::size_t cap() const { return cap_; }
 
+    // What the listeners log once for the whole sink, however often it
+    // happens: true only the first time.
+    enum class Notice { OutOfDescriptors, AcceptFailed, Shedding };
+    bool firstNotice(Notice notice);
+
 private:
     enum class Phase { Idle, Busy, Shed };
     struct Entry {
@@ -60,6 +67,7 @@ private:
     std::map<Ticket, Entry> entries_;
     // Entries shed and not yet gone: no longer counted as live.
     std::size_t shed_ = 0;
+    std::array<std::atomic<bool>, 3> noticed_{};
 };
 
 // The cap for this process: its descriptor limit less what the rest of the

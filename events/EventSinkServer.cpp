@@ -92,6 +92,8 @@ void closeEventListeners(EventListenerContext& context) {
     std::lock_guard<std::mutex> lock(context.listMutex);
     for (const auto& listener : context.listeners) listener->close();
     context.listeners.clear();
+    // The next start begins with a bound and notices of its own.
+    context.sessions.reset();
 }
 
 // Under the start lock: false when nothing was started.

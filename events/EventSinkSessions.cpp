@@ -83,7 +83,6 @@ void EventListener::onAccept(const boost::system::error_code& error, tcp::socket
         if (error != asio::error::operation_aborted && !closedOnPurpose()) backOff(error);
         return;
     }
-    acceptTroubleNoted_ = false;
     startSession(std::move(socket));
     shedBeyondCap();
     accept();
@@ -99,12 +98,8 @@ void EventListener::startSession(tcp::socket socket) {
 
 void EventListener::shedBeyondCap() {
     const auto shed = sessions_->takeBeyondCap();
-    if (shed.empty()) {
-        sheddingNoted_ = false;
-        return;
-    }
-    if (!sheddingNoted_) {
-        sheddingNoted_ = true;
+    if (shed.empty()) return;
+    if (sessions_->firstNotice(EventSessionTable::Notice::Shedding)) {
         std::cerr << "eventsink: more than " << sessions_->cap()
                   << " connections open; closing the oldest that have not sent their request\n"
                   << std::flush;
@@ -114,8 +109,8 @@ void EventListener::shedBeyondCap() {
 
 void EventListener::backOff(const boost::system::error_code& error) {
     const bool exhausted = outOfDescriptors(error);
-    if (!acceptTroubleNoted_) {
-        acceptTroubleNoted_ = true;
+    if (sessions_->firstNotice(exhausted ? EventSessionTable::Notice::OutOfDescriptors
+                                         : EventSessionTable::Notice::AcceptFailed)) {
         std::cerr << "eventsink: accepting a connection failed (" << error.message() << ")"
                   << (exhausted ? "; closing the oldest idle connections" : "") << "; accepting again shortly\n"
                   << std::flush;

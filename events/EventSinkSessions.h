@@ -49,10 +49,6 @@ private:
     boost::asio::ip::tcp::acceptor acceptor_;
     boost::asio::steady_timer retry_;
     bool closed_ = false;
-    // Set while accepting fails or connections are being shed, so each
-    // episode is logged once.
-    bool acceptTroubleNoted_ = false;
-    bool sheddingNoted_ = false;
 };
 
 }  // namespace vantrel::events

@@ -127,7 +127,8 @@ class ListenEventsTest(unittest.TestCase):
         terminal.wait_for("Malformed packet received from 127.0.0.1. Continuing to listen for events...")
         # Beyond the body limit the sender is told so, and the viewer serves on.
         reply, code = curl(url, "<a>" + "x" * (2 << 20) + "</a>")
-        self.assertEqual((reply, code), ("HTTP/1.1 413 Payload Too Large\r\nServer: eventsink/1.0\r\n\r\n", 0))
+        self.assertEqual((reply, code), (
+            "HTTP/1.1 413 Payload Too Large\r\nServer: eventsink/1.0\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", 0))
         # A sender that stalls in its header keeps no one else waiting.
         with socket.create_connection(("127.0.0.1", port)) as stalled:
             stalled.sendall(b"POST /eventsink HTTP/1.1\r\nContent-Ty")

@@ -105,9 +105,9 @@ TEST(EventSinkServerTest, ServesDeliversAndStops) {
     EXPECT_EQ(exchange(connectTo(port), post("<a>", "application/soap+xml")),
               "HTTP/1.1 400 Bad Request\r\nServer: eventsink/1.0\r\n\r\n");
     EXPECT_EQ(exchange(connectTo(port), "POST / HTTP/1.1\r\nContent-Length: 2000000\r\n\r\n" + std::string(70000, 'x')),
-              "HTTP/1.1 413 Payload Too Large\r\nServer: eventsink/1.0\r\n\r\n");
+              "HTTP/1.1 413 Payload Too Large\r\nServer: eventsink/1.0\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     EXPECT_EQ(exchange(connectTo(port), "POST / HTTP/1.1\r\nX: " + std::string(9000, 'y') + "\r\n\r\n"),
-              "HTTP/1.1 431 Request Header Fields Too Large\r\nServer: eventsink/1.0\r\n\r\n");
+              "HTTP/1.1 431 Request Header Fields Too Large\r\nServer: eventsink/1.0\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     EXPECT_EQ(exchange(connectTo(port), post(kSinkEvent)), "HTTP/1.1 200 OK\r\nServer: eventsink/1.0\r\n\r\n");
     ::close(stalled);
 
@@ -135,9 +135,13 @@ std::string chunkedPost(const std::string& body, const std::string& trailer) {
 // sink keeps serving the next sender.
 TEST(EventSinkServerTest, HostileRequestsAreAnsweredAndServingGoesOn) {
     const std::string ok = "HTTP/1.1 200 OK\r\nServer: eventsink/1.0\r\n\r\n";
-    const std::string badRequest = "HTTP/1.1 400 Bad Request\r\nServer: eventsink/1.0\r\n\r\n";
-    const std::string fieldsTooLarge = "HTTP/1.1 431 Request Header Fields Too Large\r\nServer: eventsink/1.0\r\n\r\n";
-    const std::string tooLarge = "HTTP/1.1 413 Payload Too Large\r\nServer: eventsink/1.0\r\n\r\n";
+    // What could not be read is refused, and the sender told to close.
+    auto refusal = [](const std::string& status) {
+        return "HTTP/1.1 " + status + "\r\nServer: eventsink/1.0\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    };
+    const std::string badRequest = refusal("400 Bad Request");
+    const std::string fieldsTooLarge = refusal("431 Request Header Fields Too Large");
+    const std::string tooLarge = refusal("413 Payload Too Large");
     struct Case {
         const char* name;
         std::string request;
