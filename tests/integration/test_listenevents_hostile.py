@@ -211,8 +211,11 @@ class HostileSenders:
         held = []
         try:
             while not self.stopping.is_set():
-                while len(held) < self.idle_pool:
-                    held.append(connect(self.port))
+                while len(held) < self.idle_pool and not self.stopping.is_set():
+                    try:
+                        held.append(connect(self.port))
+                    except OSError:
+                        break
                 for sock in list(held):
                     sock.setblocking(False)
                     try:

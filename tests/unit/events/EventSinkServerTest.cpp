@@ -88,12 +88,18 @@ int keepSinkAlert(AlertMap alert, const void* userData) {
     return 0;
 }
 
+// An HTTP receiver on `port` delivering to `sink`, with the standard streams
+// captured until the test takes them.
+std::unique_ptr<IndicationListener> startCapturedSink(std::uint16_t port, SinkAlerts& sink) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    return startIndicationListener(port, "", "/eventsink", keepSinkAlert, &sink, nullptr);
+}
+
 TEST(EventSinkServerTest, ServesDeliversAndStops) {
     const std::uint16_t port = freeLoopbackPort();
     SinkAlerts sink;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    auto listener = startIndicationListener(port, "", "/eventsink", keepSinkAlert, &sink, nullptr);
+    auto listener = startCapturedSink(port, sink);
     ASSERT_NE(listener, nullptr);
 
     // A connection that stalls halfway through its header holds nothing up.
@@ -169,9 +175,7 @@ TEST(EventSinkServerTest, HostileRequestsAreAnsweredAndServingGoesOn) {
     };
     const std::uint16_t port = freeLoopbackPort();
     SinkAlerts sink;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    auto listener = startIndicationListener(port, "", "/eventsink", keepSinkAlert, &sink, nullptr);
+    auto listener = startCapturedSink(port, sink);
     ASSERT_NE(listener, nullptr);
     const int probe = connectWhenListening(port);
     ASSERT_GE(probe, 0);
