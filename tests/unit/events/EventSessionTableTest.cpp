@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <memory>
 #include <vector>
 
@@ -61,8 +63,23 @@ TEST(EventSessionTableTest, ASessionAlreadyGoneIsSkipped) {
 }
 
 TEST(EventSessionTableTest, TheCapFollowsTheDescriptorLimit) {
-    EXPECT_GE(eventSessionCap(), 16u);
-    EXPECT_LE(eventSessionCap(), 4096u);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    struct Case {
+        rlim_t soft;
+        std::size_t cap;
+    };
+    const Case cases[] = {
+        {.soft = 1024, .cap = 960}, {.soft = 100, .cap = 50}, {.soft = 20, .cap = 16}, {.soft = 1 << 20, .cap = 4096}};
+    for (const Case& row : cases) {
+        if (row.soft > saved.rlim_max) continue;
+        SCOPED_TRACE(row.soft);
+        rlimit lowered = saved;
+        lowered.rlim_cur = row.soft;
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+        EXPECT_EQ(eventSessionCap(), row.cap);
+    }
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
 }
 
 }  // namespace
