@@ -23,7 +23,7 @@ std::string fieldLine(std::size_t size) { return "X: " + std::string(size - 5, '
 struct Outcome {
     State state;
     int code = 0;
-    std::string body;
+    std::string body{};
 };
 
 Outcome readAll(const std::string& bytes, std::size_t piece, bool endInput) {
@@ -47,7 +47,7 @@ TEST(EventRequestReaderTest, TakesOrRefusesTheSameWhateverThePieces) {
         std::string bytes;
         State state;
         int code = 0;
-        std::string body;
+        std::string body{};
         bool endInput = false;
     };
     const Case cases[] = {
