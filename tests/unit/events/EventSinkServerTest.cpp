@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -195,6 +196,27 @@ TEST(EventSinkServerTest, HostileRequestsAreAnsweredAndServingGoesOn) {
     testing::internal::GetCapturedStdout();
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_NE(errors.find("eventsink: request from 127.0.0.1 refused: 431 Request Header Fields Too Large"),
+              std::string::npos);
+}
+
+int throwOnEveryAlert(AlertMap, const void*) { throw std::runtime_error("no room for the alert"); }
+
+// A receiver that throws fails the one request it was handed; the sink keeps
+// serving and says why.
+TEST(EventSinkServerTest, AReceiverThatThrowsFailsOnlyItsRequest) {
+    const std::uint16_t port = freeLoopbackPort();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    auto listener = startIndicationListener(port, "", "/eventsink", throwOnEveryAlert, nullptr, nullptr);
+    ASSERT_NE(listener, nullptr);
+    const std::string failed =
+        "HTTP/1.1 400 Bad Request\r\nServer: eventsink/1.0\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    EXPECT_EQ(exchange(connectWhenListening(port), post(kSinkEvent)), failed);
+    EXPECT_EQ(exchange(connectTo(port), post(kSinkEvent)), failed);
+    EXPECT_EQ(stopEventListeners(), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                  "eventsink: request from 127.0.0.1 failed: no room for the alert\n"),
               std::string::npos);
 }
 
