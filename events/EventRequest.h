@@ -50,6 +50,10 @@ int handleEventRequest(EventRequest& request);
 // The whole reply, every part of it.
 std::string eventReply(EventRequest& request);
 
+// The whole reply to a request that could not be read: status line, Server
+// line, an empty body and the connection's end announced.
+std::string eventRefusalReply(int code, std::string_view reason);
+
 // "%u.%u.%u.%u", most significant byte first.
 std::string peerAddressText(std::uint32_t address);
 

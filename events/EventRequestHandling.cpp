@@ -168,4 +168,10 @@ std::string eventReply(EventRequest& request) {
     return reply;
 }
 
+std::string eventRefusalReply(int code, std::string_view reason) {
+    std::string head = replyHead({code, reason}, EventMessage{});
+    head.insert(head.size() - 2, "Content-Length: 0\r\nConnection: close\r\n");
+    return head;
+}
+
 }  // namespace vantrel::events

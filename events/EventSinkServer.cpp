@@ -28,6 +28,7 @@ struct EventListenerContext {
     std::mutex startMutex;
     std::mutex listMutex;
     std::vector<std::shared_ptr<EventListener>> listeners;
+    std::shared_ptr<EventSessionTable> sessions;
     asio::io_context io;
     std::atomic<bool> startsAllowed{true};
 };
@@ -80,7 +81,7 @@ void bindEventListeners(EventListenerContext& context, std::uint16_t port,
             continue;
         }
         std::cout << "eventsink: binding " << scheme << " on " << text << ":" << port << "\n" << std::flush;
-        auto listener = std::make_shared<EventListener>(context.io, tls);
+        auto listener = std::make_shared<EventListener>(context.io, tls, context.sessions);
         listener->start(tcp::endpoint(address, port));
         std::lock_guard<std::mutex> lock(context.listMutex);
         context.listeners.push_back(std::move(listener));
@@ -91,6 +92,8 @@ void closeEventListeners(EventListenerContext& context) {
     std::lock_guard<std::mutex> lock(context.listMutex);
     for (const auto& listener : context.listeners) listener->close();
     context.listeners.clear();
+    // The next start begins with a bound and notices of its own.
+    context.sessions.reset();
 }
 
 // Under the start lock: false when nothing was started.
@@ -100,6 +103,7 @@ bool openEventListeners(EventListenerContext& context, std::uint16_t port, const
         return false;
     }
     if (context.io.stopped()) context.io.restart();
+    if (!context.sessions) context.sessions = std::make_shared<EventSessionTable>(eventSessionCap());
     std::shared_ptr<pelk::net::TlsContext> tls;
     if (!certificatePath.empty()) {
         tls = serverTlsContext(certificatePath);
@@ -107,6 +111,19 @@ bool openEventListeners(EventListenerContext& context, std::uint16_t port, const
     }
     bindEventListeners(context, port, tls);
     return true;
+}
+
+// The sessions catch what their own steps throw; this keeps the loop serving
+// should anything else throw out of a handler.
+void runEventLoop(asio::io_context& io) {
+    for (;;) {
+        try {
+            io.run();
+            return;
+        } catch (const std::exception& failure) {
+            std::cerr << "eventsink: " << failure.what() << "; serving on\n" << std::flush;
+        }
+    }
 }
 
 }  // namespace
@@ -119,7 +136,7 @@ int startEventListener(std::uint16_t port, const std::string& certificatePath) {
         if (!context.startsAllowed) return 0;
         if (!openEventListeners(context, port, certificatePath)) return -1;
     }
-    context.io.run();
+    runEventLoop(context.io);
     return 0;
 }
 

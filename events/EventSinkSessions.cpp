@@ -1,17 +1,12 @@
 #include "events/EventSinkSessions.h"
 
-#include "events/EventRequest.h"
-#include "events/EventSessionRequest.h"
+#include "events/EventSession.h"
 
-#include <boost/asio/dispatch.hpp>
 #include <boost/asio/strand.hpp>
-#include <boost/asio/write.hpp>
 #include <boost/beast/core/bind_handler.hpp>
-#include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/http/read.hpp>
-#include <boost/beast/http/string_body.hpp>
 
 #include <chrono>
+#include <iostream>
 #include <string>
 
 namespace vantrel::events {
@@ -19,105 +14,35 @@ namespace {
 
 namespace asio = boost::asio;
 namespace beast = boost::beast;
-namespace http = beast::http;
 using tcp = asio::ip::tcp;
 
-constexpr std::chrono::seconds kEventSessionExpiry{30};
+// Long enough that a failing accept does not spin, short enough that a sender
+// waiting in the backlog is hardly held up.
+constexpr std::chrono::milliseconds kAcceptBackOff{100};
+// Idle connections closed each time the descriptors run out.
+constexpr std::size_t kShedOnExhaustion = 16;
 
-std::uint32_t peerIPv4(const tcp::socket& socket) {
+bool outOfDescriptors(const boost::system::error_code& error) {
+    return error == asio::error::no_descriptors ||
+           error == boost::system::errc::too_many_files_open_in_system;
+}
+
+}  // namespace
+
+std::uint32_t eventPeerIPv4(const tcp::socket& socket) {
     boost::system::error_code error;
     const tcp::endpoint peer = socket.remote_endpoint(error);
     if (error || !peer.address().is_v4()) return 0;
     return peer.address().to_v4().to_uint();
 }
 
-// What differs between the two kinds of session: the handshake and the end.
-struct PlainEventStream {
-    using Stream = pelk::net::TcpStream;
-    static constexpr int kind = kHttpListener;
+void logEventSessionTrouble(std::uint32_t peer, std::string_view what) {
+    std::cerr << "eventsink: request from " + peerAddressText(peer) + " " + std::string(what) + "\n" << std::flush;
+}
 
-    static Stream make(tcp::socket socket, pelk::net::TlsContext*) { return Stream(std::move(socket)); }
-    template <class Next> static void handshake(Stream&, Next next) { next(boost::system::error_code()); }
-    template <class Done> static void finish(Stream& stream, Done done) {
-        boost::system::error_code ignored;
-        stream.socket().shutdown(tcp::socket::shutdown_send, ignored);
-        done();
-    }
-};
-
-struct TlsEventStream {
-    using Stream = pelk::net::TlsStream;
-    static constexpr int kind = kHttpsListener;
-
-    static Stream make(tcp::socket socket, pelk::net::TlsContext* tls) { return Stream(std::move(socket), *tls); }
-    template <class Next> static void handshake(Stream& stream, Next next) {
-        beast::get_lowest_layer(stream).expires_after(kEventSessionExpiry);
-        stream.async_handshake(asio::ssl::stream_base::server, std::move(next));
-    }
-    template <class Done> static void finish(Stream& stream, Done done) {
-        beast::get_lowest_layer(stream).expires_after(kEventSessionExpiry);
-        stream.async_shutdown([done = std::move(done)](const boost::system::error_code&) { done(); });
-    }
-};
-
-// One connection, one request.
-template <class Kind>
-class EventSession : public std::enable_shared_from_this<EventSession<Kind>> {
-public:
-    EventSession(tcp::socket socket, std::shared_ptr<pelk::net::TlsContext> tls)
-        : tls_(std::move(tls)), stream_(Kind::make(std::move(socket), tls_.get())) {}
-
-    void run() {
-        asio::dispatch(stream_.get_executor(), [self = this->shared_from_this()] {
-            Kind::handshake(self->stream_, [self](const boost::system::error_code& error) {
-                if (!error) self->read();
-            });
-        });
-    }
-
-private:
-    void read() {
-        request_ = {};
-        beast::get_lowest_layer(stream_).expires_after(kEventSessionExpiry);
-        http::async_read(stream_, buffer_, request_,
-                         beast::bind_front_handler(&EventSession::onRead, this->shared_from_this()));
-    }
-
-    void onRead(const boost::system::error_code& error, std::size_t) {
-        if (error == http::error::end_of_stream) {
-            Kind::finish(stream_, [self = this->shared_from_this()] {});
-            return;
-        }
-        // Time-outs, parse errors, over-long headers or bodies: no reply.
-        if (error) return;
-        answer();
-    }
-
-    void answer() {
-        std::array<char, kEventReplyCapacity> buffer{};
-        EventRequest record;
-        fillEventRequest(record, request_, Kind::kind, peerIPv4(beast::get_lowest_layer(stream_).socket()));
-        record.replyBuffer = buffer.data();
-        record.replyCapacity = kEventReplyCapacity;
-        reply_ = eventReply(record);
-        beast::get_lowest_layer(stream_).expires_after(kEventSessionExpiry);
-        asio::async_write(stream_, asio::buffer(reply_),
-                          [self = this->shared_from_this()](const boost::system::error_code& error, std::size_t) {
-                              if (!error) Kind::finish(self->stream_, [self] {});
-                          });
-    }
-
-    std::shared_ptr<pelk::net::TlsContext> tls_;
-    typename Kind::Stream stream_;
-    beast::flat_buffer buffer_;
-    EventHttpRequest request_;
-    std::string reply_;
-};
-
-}  // namespace
-
-EventListener::EventListener(asio::io_context& io, std::shared_ptr<pelk::net::TlsContext> tls)
-    : io_(io), tls_(std::move(tls)), acceptor_(io) {}
+EventListener::EventListener(asio::io_context& io, std::shared_ptr<pelk::net::TlsContext> tls,
+                             std::shared_ptr<EventSessionTable> sessions)
+    : io_(io), tls_(std::move(tls)), sessions_(std::move(sessions)), acceptor_(io), retry_(io) {}
 
 void EventListener::start(const tcp::endpoint& endpoint) {
     {
@@ -127,30 +52,78 @@ void EventListener::start(const tcp::endpoint& endpoint) {
         if (!error) acceptor_.set_option(asio::socket_base::reuse_address(true), error);
         if (!error) acceptor_.bind(endpoint, error);
         if (!error) acceptor_.listen(asio::socket_base::max_listen_connections, error);
+        // Closed, the first accept fails for good instead of being retried.
+        if (error) acceptor_.close(error);
     }
     accept();
 }
 
 void EventListener::close() {
     std::lock_guard<std::mutex> lock(mutex_);
+    closed_ = true;
     boost::system::error_code ignored;
     acceptor_.close(ignored);
+    retry_.cancel();
+}
+
+bool EventListener::closedOnPurpose() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return closed_ || !acceptor_.is_open();
 }
 
 void EventListener::accept() {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (closed_) return;
     acceptor_.async_accept(asio::make_strand(io_),
                            beast::bind_front_handler(&EventListener::onAccept, shared_from_this()));
 }
 
 void EventListener::onAccept(const boost::system::error_code& error, tcp::socket socket) {
-    if (error) return;
-    if (tls_) {
-        std::make_shared<EventSession<TlsEventStream>>(std::move(socket), tls_)->run();
-    } else {
-        std::make_shared<EventSession<PlainEventStream>>(std::move(socket), nullptr)->run();
+    if (error) {
+        if (error != asio::error::operation_aborted && !closedOnPurpose()) backOff(error);
+        return;
     }
+    startSession(std::move(socket));
+    shedBeyondCap();
     accept();
+}
+
+void EventListener::startSession(tcp::socket socket) {
+    if (tls_) {
+        std::make_shared<EventSession<TlsEventStream>>(std::move(socket), tls_, sessions_)->run();
+    } else {
+        std::make_shared<EventSession<PlainEventStream>>(std::move(socket), nullptr, sessions_)->run();
+    }
+}
+
+void EventListener::shedBeyondCap() {
+    const auto shed = sessions_->takeBeyondCap();
+    if (shed.empty()) return;
+    if (sessions_->firstNotice(EventSessionTable::Notice::Shedding)) {
+        std::cerr << "eventsink: more than " << sessions_->cap()
+                  << " connections open; closing the oldest that have not sent their request\n"
+                  << std::flush;
+    }
+    for (const auto& session : shed) session->shed();
+}
+
+void EventListener::backOff(const boost::system::error_code& error) {
+    const bool exhausted = outOfDescriptors(error);
+    if (sessions_->firstNotice(exhausted ? EventSessionTable::Notice::OutOfDescriptors
+                                         : EventSessionTable::Notice::AcceptFailed)) {
+        std::cerr << "eventsink: accepting a connection failed (" << error.message() << ")"
+                  << (exhausted ? "; closing the oldest idle connections" : "") << "; accepting again shortly\n"
+                  << std::flush;
+    }
+    if (exhausted) {
+        for (const auto& session : sessions_->takeOldestIdle(kShedOnExhaustion)) session->shed();
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (closed_) return;
+    retry_.expires_after(kAcceptBackOff);
+    retry_.async_wait([self = shared_from_this()](const boost::system::error_code& waited) {
+        if (!waited) self->accept();
+    });
 }
 
 }  // namespace vantrel::events

@@ -7,6 +7,7 @@
 #include "events/IndicationListeners.h"
 #include "events/LocalNetwork.h"
 #include "help/Help.h"
+#include "platform/SecretFileTrust.h"
 
 #include <chrono>
 #include <cstdio>
@@ -31,12 +32,26 @@ bool wantsHttps(const CCmdOption& options) {
 }
 
 // The one file that holds the HTTPS certificate and its key; false, reported,
-// when it is needed and missing.
+// when it is needed and missing, or when others may change it or own it (the
+// key would then not be ours alone). Others reading it is only warned of.
 bool findCertificate(const CCmdOption& options, ViewerPlan& plan) {
     if (!wantsHttps(options)) return true;
     plan.certificatePath = getCertificatePath("cert.pem");
-    if (!plan.certificatePath.empty()) return true;
-    std::cerr << "Certicate needed for https\n";
+    if (plan.certificatePath.empty()) {
+        std::cerr << "Certicate needed for https\n";
+        return false;
+    }
+    const platform::SecretFileTrust trust = platform::judgeSecretFile(plan.certificatePath);
+    switch (trust.verdict) {
+    case platform::SecretFileTrust::Verdict::Trusted:
+        return true;
+    case platform::SecretFileTrust::Verdict::ReadableByOthers:
+        std::cerr << "Warning: " << trust.reason << "\n";
+        return true;
+    case platform::SecretFileTrust::Verdict::Refused:
+        std::cerr << "Error: " << trust.reason << "\n";
+        return false;
+    }
     return false;
 }
 

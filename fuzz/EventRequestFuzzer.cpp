@@ -1,17 +1,19 @@
-// Any bytes as one HTTP request to the event sink: read by the HTTP library
-// with the sink's limits, checked, parsed as an event, acknowledged, reduced to
-// its properties and printed as the event viewer prints an alert. The first
-// byte picks the reply buffer's size, so long replies come out in parts.
+// Any bytes as one HTTP request to the event sink: read as a session reads it
+// (the sink's reader and limits, the bytes arriving in pieces), then refused,
+// or checked, parsed as an event, acknowledged, reduced to its properties and
+// printed as the event viewer prints an alert. The first byte picks the reply
+// buffer's size, so long replies come out in parts; the second the size of
+// the pieces.
 #include "events/AlertPrinter.h"
+#include "events/EventRequestReader.h"
 #include "events/EventSessionRequest.h"
 
-#include <boost/asio/buffer.hpp>
-#include <boost/beast/http/parser.hpp>
-
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <sstream>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -29,13 +31,22 @@ int printQuietly(AlertMap alert, const void*) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    if (size < 1) return 0;
+    if (size < 2) return 0;
     const int capacity = 16 + data[0] * 32;
-    boost::beast::http::request_parser<boost::beast::http::string_body> parser;
-    parser.eager(true);
-    boost::system::error_code error;
-    parser.put(boost::asio::buffer(data + 1, size - 1), error);
-    if (error || !parser.is_done()) return 0;
+    const std::size_t piece = data[1] == 0 ? size : data[1];
+    EventRequestReader reader;
+    std::string_view rest(reinterpret_cast<const char*>(data + 2), size - 2);
+    while (!rest.empty() && reader.state() == EventRequestReader::State::NeedMore) {
+        reader.feed(rest.substr(0, piece));
+        rest.remove_prefix(std::min(piece, rest.size()));
+    }
+    if (reader.endOfInput() == EventRequestReader::State::Refused) {
+        const EventRefusal& refusal = reader.refusal();
+        if (refusal.code != 400 && refusal.code != 413 && refusal.code != 431) std::abort();
+        if (eventRefusalReply(refusal.code, refusal.reason).rfind("HTTP/1.1 4", 0) != 0) std::abort();
+        return 0;
+    }
+    if (reader.state() != EventRequestReader::State::Done) return 0;
 
     IndicationListener listener;
     listener.callback = printQuietly;
@@ -46,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::vector<char> reply(static_cast<std::size_t>(capacity));
     EventRequest request;
-    fillEventRequest(request, parser.get(), kHttpListener, 0x7f000001);
+    fillEventRequest(request, reader.request(), kHttpListener, 0x7f000001);
     request.replyBuffer = reply.data();
     request.replyCapacity = capacity;
     const std::string whole = eventReply(request);

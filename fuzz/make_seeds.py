@@ -284,19 +284,24 @@ def rfb_rectangles():
 def event_requests():
     event = ENV.replace("<wsa:RelatesTo>uuid:1</wsa:RelatesTo>", "<wsa:MessageID>uuid:7</wsa:MessageID>%s")
 
-    def post(body, content_type="application/soap+xml;charset=UTF-8", method="POST"):
-        return b"\x20" + ("%s /eventsink HTTP/1.1\r\nHost: h\r\nContent-Type: %s\r\nContent-Length: %d\r\n\r\n"
-                           % (method, content_type, len(body.encode()))).encode() + body.encode()
+    # First byte: the reply buffer's size; second: the size of the pieces the
+    # request arrives in (0: whole).
+    def post(body, content_type="application/soap+xml;charset=UTF-8", method="POST", piece=0):
+        return b"\x20" + bytes([piece]) + (
+            "%s /eventsink HTTP/1.1\r\nHost: h\r\nContent-Type: %s\r\nContent-Length: %d\r\n\r\n"
+            % (method, content_type, len(body.encode()))).encode() + body.encode()
 
     alert = "<p:A xmlns:p='urn:a'><p:MessageID>PLAT0002</p:MessageID><p:SystemName/><p:Message>m</p:Message></p:A>"
     return {"event": post(event % ("", alert)),
-            "ack": post(event % ("<wsman:AckRequested/>", alert)),
+            "ack": post(event % ("<wsman:AckRequested/>", alert), piece=7),
             "ack-latin1": post(event % ("<wsman:AckRequested/>", alert), "application/soap+xml;charset=ISO-8859-1"),
             "heartbeat": post(event.replace("<wsa:Action>A", "<wsa:Action>x/Heartbeat") % ("", "<p:A xmlns:p='u'/>")),
             "get": post(event % ("", alert), method="GET"),
             "text-xml": post(alert, "text/xml"),
             "broken": post("<s:Envelope><"),
-            "chunked": b"\x01POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n<a/>\n\r\n0\r\n\r\n"}
+            "chunked": b"\x01\x03POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n<a/>\n\r\n0\r\n\r\n",
+            "long-trailer": b"\x01\x00POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5\r\n<a/>\n\r\n0\r\nX: "
+                            + b"t" * 65535 + b"\r\n\r\n"}
 
 
 def usb_requests():

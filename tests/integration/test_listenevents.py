@@ -75,10 +75,12 @@ class ListenEventsTest(unittest.TestCase):
         subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes",
                         "-subj", "/CN=127.0.0.1", "-days", "2", "-keyout", key, "-out", cert],
                        check=True, capture_output=True)
-        with open(os.path.join(cls.install.root, "certs", "cert.pem"), "w") as out:
+        cls.certificate = os.path.join(cls.install.root, "certs", "cert.pem")
+        with open(cls.certificate, "w") as out:
             for part in (cert, key):
                 with open(part) as f:
                     out.write(f.read())
+        os.chmod(cls.certificate, 0o600)
 
     @classmethod
     def tearDownClass(cls):
@@ -123,9 +125,10 @@ class ListenEventsTest(unittest.TestCase):
         reply, _ = curl(url, "<s:Envelope><broken>")
         self.assertEqual(reply, "HTTP/1.1 400 Bad Request\r\nServer: eventsink/1.0\r\n\r\n")
         terminal.wait_for("Malformed packet received from 127.0.0.1. Continuing to listen for events...")
-        # Beyond the body limit the connection is closed without a reply.
+        # Beyond the body limit the sender is told so, and the viewer serves on.
         reply, code = curl(url, "<a>" + "x" * (2 << 20) + "</a>")
-        self.assertEqual((reply, code != 0), ("", True))
+        self.assertEqual((reply, code), (
+            "HTTP/1.1 413 Payload Too Large\r\nServer: eventsink/1.0\r\nContent-Length: 0\r\nConnection: close\r\n\r\n", 0))
         # A sender that stalls in its header keeps no one else waiting.
         with socket.create_connection(("127.0.0.1", port)) as stalled:
             stalled.sendall(b"POST /eventsink HTTP/1.1\r\nContent-Ty")
@@ -243,6 +246,28 @@ class ListenEventsTest(unittest.TestCase):
         self.assertEqual((broken.returncode, broken.stdout.strip()), (0, ""))
         self.assertEqual(broken.stderr, "Error: Failed to parse event data - malformed XML packet\n"
                                         "Malformed packet received from 0.0.0.0. Continuing to listen for events...\n")
+
+    def test_a_certificate_others_may_change_is_refused(self):
+        path = self.certificate
+        self.addCleanup(os.chown, path, os.geteuid(), os.getegid())
+        self.addCleanup(os.chmod, path, 0o600)
+        written = "Error: %s holds a private key and may be written by group or others (mode %%s); it is not used: " \
+                  "chmod 600 it\n" % path
+        rows = [(0o666, None, written % "0666", 255), (0o777, None, written % "0777", 255), (0o620, None, written % "0620", 255),
+                (0o644, None, "Warning: %s holds a private key and may be read by group or others (mode 0644): "
+                              "chmod 600 it\n" % path, 0)]
+        if os.geteuid() == 0:
+            rows.append((0o600, 65534, "Error: %s holds a private key and is owned by another user (uid 65534); it is "
+                                       "not used\n" % path, 255))
+        for mode, owner, errors, started in rows:
+            with self.subTest(mode=oct(mode), owner=owner):
+                os.chmod(path, mode)
+                os.chown(path, owner if owner is not None else os.geteuid(), -1)
+                result = self.install.run("-S", "https", "-p", str(free_port()), "listenevents")
+                self.assertEqual(result.returncode, 255)
+                self.assertEqual(result.stderr, errors)
+                # Only a usable certificate gets as far as the start prompt (which ends for want of input).
+                self.assertEqual("User terminated listen events" in result.stdout, started == 0, result.stdout)
 
     def test_refusals_before_the_viewer_starts(self):
         taken = socket.socket()

@@ -13,7 +13,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -87,12 +89,18 @@ int keepSinkAlert(AlertMap alert, const void* userData) {
     return 0;
 }
 
+// An HTTP receiver on `port` delivering to `sink`, with the standard streams
+// captured until the test takes them.
+std::unique_ptr<IndicationListener> startCapturedSink(std::uint16_t port, SinkAlerts& sink) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    return startIndicationListener(port, "", "/eventsink", keepSinkAlert, &sink, nullptr);
+}
+
 TEST(EventSinkServerTest, ServesDeliversAndStops) {
     const std::uint16_t port = freeLoopbackPort();
     SinkAlerts sink;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    auto listener = startIndicationListener(port, "", "/eventsink", keepSinkAlert, &sink, nullptr);
+    auto listener = startCapturedSink(port, sink);
     ASSERT_NE(listener, nullptr);
 
     // A connection that stalls halfway through its header holds nothing up.
@@ -104,8 +112,9 @@ TEST(EventSinkServerTest, ServesDeliversAndStops) {
     EXPECT_EQ(exchange(connectTo(port), post("<a>", "application/soap+xml")),
               "HTTP/1.1 400 Bad Request\r\nServer: eventsink/1.0\r\n\r\n");
     EXPECT_EQ(exchange(connectTo(port), "POST / HTTP/1.1\r\nContent-Length: 2000000\r\n\r\n" + std::string(70000, 'x')),
-              "");
-    EXPECT_EQ(exchange(connectTo(port), "POST / HTTP/1.1\r\nX: " + std::string(9000, 'y') + "\r\n\r\n"), "");
+              "HTTP/1.1 413 Payload Too Large\r\nServer: eventsink/1.0\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(exchange(connectTo(port), "POST / HTTP/1.1\r\nX: " + std::string(9000, 'y') + "\r\n\r\n"),
+              "HTTP/1.1 431 Request Header Fields Too Large\r\nServer: eventsink/1.0\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     EXPECT_EQ(exchange(connectTo(port), post(kSinkEvent)), "HTTP/1.1 200 OK\r\nServer: eventsink/1.0\r\n\r\n");
     ::close(stalled);
 
@@ -119,6 +128,96 @@ TEST(EventSinkServerTest, ServesDeliversAndStops) {
     std::lock_guard<std::mutex> lock(sink.mutex);
     ASSERT_EQ(sink.alerts.size(), 2u);
     EXPECT_EQ(sink.alerts[0], (AlertMap{{"MessageID", "PLAT0013"}, {"SystemName", "127.0.0.1"}}));
+}
+
+std::string chunkedPost(const std::string& body, const std::string& trailer) {
+    char size[16];
+    std::snprintf(size, sizeof size, "%zx", body.size());
+    return "POST /eventsink HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/soap+xml\r\n"
+           "Transfer-Encoding: chunked\r\n\r\n" +
+           std::string(size) + "\r\n" + body + "\r\n0\r\n" + trailer + "\r\n";
+}
+
+// Whatever one request holds, it is answered on its own connection and the
+// sink keeps serving the next sender.
+TEST(EventSinkServerTest, HostileRequestsAreAnsweredAndServingGoesOn) {
+    const std::string ok = "HTTP/1.1 200 OK\r\nServer: eventsink/1.0\r\n\r\n";
+    // What could not be read is refused, and the sender told to close.
+    auto refusal = [](const std::string& status) {
+        return "HTTP/1.1 " + status + "\r\nServer: eventsink/1.0\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    };
+    const std::string badRequest = refusal("400 Bad Request");
+    const std::string fieldsTooLarge = refusal("431 Request Header Fields Too Large");
+    const std::string tooLarge = refusal("413 Payload Too Large");
+    struct Case {
+        const char* name;
+        std::string request;
+        std::string reply;
+        bool halfClose = false;
+    };
+    const Case cases[] = {
+        {.name = "trailer of 65535 bytes", .request = chunkedPost(kSinkEvent, "X-T: " + std::string(65535, 't') + "\r\n"),
+         .reply = fieldsTooLarge},
+        {.name = "trailer past the header bound",
+         .request = chunkedPost(kSinkEvent, "X-T: " + std::string(9000, 't') + "\r\n"),
+         .reply = fieldsTooLarge},
+        {.name = "short trailer", .request = chunkedPost(kSinkEvent, "X-T: t\r\n"), .reply = ok},
+        {.name = "chunk line past the bound",
+         .request = "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n5;" + std::string(9000, 'e'),
+         .reply = fieldsTooLarge},
+        {.name = "chunk larger than the body bound",
+         .request = "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n200000\r\nxx",
+         .reply = tooLarge},
+        {.name = "no HTTP at all", .request = std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc\r\n\r\n", 13),
+         .reply = badRequest},
+        {.name = "request cut short", .request = "POST / HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc",
+         .reply = badRequest, .halfClose = true},
+        {.name = "head cut short", .request = "POST / HTTP/1.1\r\nHost", .reply = badRequest, .halfClose = true},
+    };
+    const std::uint16_t port = freeLoopbackPort();
+    SinkAlerts sink;
+    auto listener = startCapturedSink(port, sink);
+    ASSERT_NE(listener, nullptr);
+    const int probe = connectWhenListening(port);
+    ASSERT_GE(probe, 0);
+    ::close(probe);
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const int fd = connectTo(port);
+        ASSERT_GE(fd, 0);
+        if (row.halfClose) {
+            ::send(fd, row.request.data(), row.request.size(), MSG_NOSIGNAL);
+            ::shutdown(fd, SHUT_WR);
+        }
+        EXPECT_EQ((exchange)(fd, row.halfClose ? "" : row.request), row.reply);
+        EXPECT_EQ(exchange(connectTo(port), post(kSinkEvent)), ok);
+    }
+    EXPECT_EQ(stopEventListeners(), 0);
+    testing::internal::GetCapturedStdout();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("eventsink: request from 127.0.0.1 refused: 431 Request Header Fields Too Large"),
+              std::string::npos);
+}
+
+int throwOnEveryAlert(AlertMap, const void*) { throw std::runtime_error("no room for the alert"); }
+
+// A receiver that throws fails the one request it was handed; the sink keeps
+// serving and says why.
+TEST(EventSinkServerTest, AReceiverThatThrowsFailsOnlyItsRequest) {
+    const std::uint16_t port = freeLoopbackPort();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    auto listener = startIndicationListener(port, "", "/eventsink", throwOnEveryAlert, nullptr, nullptr);
+    ASSERT_NE(listener, nullptr);
+    const std::string failed =
+        "HTTP/1.1 400 Bad Request\r\nServer: eventsink/1.0\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    EXPECT_EQ(exchange(connectWhenListening(port), post(kSinkEvent)), failed);
+    EXPECT_EQ(exchange(connectTo(port), post(kSinkEvent)), failed);
+    EXPECT_EQ(stopEventListeners(), 0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                  "eventsink: request from 127.0.0.1 failed: no room for the alert\n"),
+              std::string::npos);
 }
 
 TEST(EventSinkServerTest, StartFailuresAreReported) {

@@ -1,0 +1,46 @@
+#include "platform/SecretFileTrust.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace platform {
+namespace {
+
+std::string octalMode(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
+}
+
+}  // namespace
+
+SecretFileTrust judgeSecretFile(const std::string& path, mode_t mode, uid_t owner, uid_t processUser) {
+    using Verdict = SecretFileTrust::Verdict;
+    if (owner != 0 && owner != processUser) {
+        return {Verdict::Refused, path + " holds a private key and is owned by another user (uid " +
+                                      std::to_string(owner) + "); it is not used"};
+    }
+    if ((mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return {Verdict::Refused, path + " holds a private key and may be written by group or others (mode " +
+                                      octalMode(mode) + "); it is not used: chmod 600 it"};
+    }
+    if ((mode & (S_IRGRP | S_IROTH)) != 0) {
+        return {Verdict::ReadableByOthers, path + " holds a private key and may be read by group or others (mode " +
+                                               octalMode(mode) + "): chmod 600 it"};
+    }
+    return {};
+}
+
+SecretFileTrust judgeSecretFile(const std::string& path) {
+    struct stat info{};
+    if (::stat(path.c_str(), &info) != 0) {
+        return {SecretFileTrust::Verdict::Refused, path + " cannot be examined: " + std::strerror(errno)};
+    }
+    return judgeSecretFile(path, info.st_mode, info.st_uid, ::geteuid());
+}
+
+}  // namespace platform

@@ -1,0 +1,28 @@
+// Whether a file holding a secret (a private key) may be used, judged as
+// OpenSSH judges its own key files: refused when group or others may write it
+// or when it belongs to a user other than root and the one running the
+// program; usable with a warning when group or others may read it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace platform {
+
+struct SecretFileTrust {
+    enum class Verdict { Trusted, ReadableByOthers, Refused };
+    Verdict verdict = Verdict::Trusted;
+    // Why, naming the file; empty when Trusted.
+    std::string reason;
+};
+
+// The rule alone, for a file of `path` with `mode` owned by `owner`, read by
+// the program running as `processUser`.
+SecretFileTrust judgeSecretFile(const std::string& path, mode_t mode, uid_t owner, uid_t processUser);
+
+// The rule applied to the file as it is now (the link's target for a
+// symbolic link). A file that cannot be examined is Refused.
+SecretFileTrust judgeSecretFile(const std::string& path);
+
+}  // namespace platform

@@ -1,0 +1,86 @@
+// The event sink's bound on open connections: who is closed first, and that
+// connections being closed or answered are not counted twice or taken.
+#include "events/EventSessionTable.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <memory>
+#include <vector>
+
+namespace vantrel::events {
+namespace {
+
+struct FakeSession : SheddableSession {
+    explicit FakeSession(int id) : id(id) {}
+    void shed() override { ++shedCalls; }
+    int id;
+    int shedCalls = 0;
+};
+
+std::vector<int> idsOf(const std::vector<std::shared_ptr<SheddableSession>>& taken) {
+    std::vector<int> ids;
+    for (const auto& session : taken) ids.push_back(static_cast<FakeSession&>(*session).id);
+    return ids;
+}
+
+TEST(EventSessionTableTest, OldestIdleGoFirstAndOnlyOnce) {
+    EventSessionTable table(3);
+    std::vector<std::shared_ptr<FakeSession>> sessions;
+    std::vector<EventSessionTable::Ticket> tickets;
+    for (int id = 0; id < 5; ++id) {
+        sessions.push_back(std::make_shared<FakeSession>(id));
+        tickets.push_back(table.join(sessions.back()));
+    }
+    table.markBusy(tickets[0]);
+
+    // Five open, three allowed: the two oldest idle ones, not the busy one.
+    EXPECT_EQ(idsOf(table.takeBeyondCap()), (std::vector<int>{1, 2}));
+    EXPECT_EQ(table.live(), 3u);
+    // Still closing, they are neither counted nor taken again.
+    EXPECT_TRUE(table.takeBeyondCap().empty());
+    EXPECT_EQ(idsOf(table.takeOldestIdle(5)), (std::vector<int>{3, 4}));
+
+    table.leave(tickets[1]);
+    table.leave(tickets[2]);
+    EXPECT_EQ(table.live(), 1u);
+    sessions.push_back(std::make_shared<FakeSession>(5));
+    table.join(sessions.back());
+    EXPECT_TRUE(table.takeBeyondCap().empty());
+    EXPECT_EQ(table.live(), 2u);
+}
+
+TEST(EventSessionTableTest, ASessionAlreadyGoneIsSkipped) {
+    EventSessionTable table(1);
+    auto first = std::make_shared<FakeSession>(0);
+    table.join(first);
+    auto second = std::make_shared<FakeSession>(1);
+    table.join(second);
+    first.reset();
+    EXPECT_EQ(idsOf(table.takeOldestIdle(1)), (std::vector<int>{1}));
+    EXPECT_TRUE(table.takeOldestIdle(1).empty());
+}
+
+TEST(EventSessionTableTest, TheCapFollowsTheDescriptorLimit) {
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    struct Case {
+        rlim_t soft;
+        std::size_t cap;
+    };
+    const Case cases[] = {
+        {.soft = 1024, .cap = 960}, {.soft = 100, .cap = 50}, {.soft = 20, .cap = 16}, {.soft = 1 << 20, .cap = 4096}};
+    for (const Case& row : cases) {
+        if (row.soft > saved.rlim_max) continue;
+        SCOPED_TRACE(row.soft);
+        rlimit lowered = saved;
+        lowered.rlim_cur = row.soft;
+        ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+        EXPECT_EQ(eventSessionCap(), row.cap);
+    }
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+}
+
+}  // namespace
+}  // namespace vantrel::events

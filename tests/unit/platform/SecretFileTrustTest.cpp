@@ -1,0 +1,68 @@
+// The rule for files that hold a private key: who may write, read and own them.
+#include "platform/SecretFileTrust.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+namespace platform {
+namespace {
+
+using Verdict = SecretFileTrust::Verdict;
+
+TEST(SecretFileTrustTest, JudgesModeAndOwner) {
+    constexpr uid_t me = 1000;
+    struct Case {
+        const char* name;
+        mode_t mode;
+        uid_t owner;
+        Verdict verdict;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {.name = "owner only", .mode = 0600, .owner = me, .verdict = Verdict::Trusted, .reason = ""},
+        {.name = "read-only for the owner", .mode = 0400, .owner = me, .verdict = Verdict::Trusted, .reason = ""},
+        {.name = "root's", .mode = 0600, .owner = 0, .verdict = Verdict::Trusted, .reason = ""},
+        {.name = "readable by all", .mode = 0644, .owner = me, .verdict = Verdict::ReadableByOthers,
+         .reason = "/c/cert.pem holds a private key and may be read by group or others (mode 0644): chmod 600 it"},
+        {.name = "readable by the group", .mode = 0640, .owner = me, .verdict = Verdict::ReadableByOthers,
+         .reason = "/c/cert.pem holds a private key and may be read by group or others (mode 0640): chmod 600 it"},
+        {.name = "writable by all", .mode = 0666, .owner = me, .verdict = Verdict::Refused,
+         .reason = "/c/cert.pem holds a private key and may be written by group or others (mode 0666); it is not "
+                   "used: chmod 600 it"},
+        {.name = "writable by the group only", .mode = 0620, .owner = me, .verdict = Verdict::Refused,
+         .reason = "/c/cert.pem holds a private key and may be written by group or others (mode 0620); it is not "
+                   "used: chmod 600 it"},
+        {.name = "everything for everyone", .mode = 0777, .owner = me, .verdict = Verdict::Refused,
+         .reason = "/c/cert.pem holds a private key and may be written by group or others (mode 0777); it is not "
+                   "used: chmod 600 it"},
+        {.name = "another user's", .mode = 0600, .owner = 1001, .verdict = Verdict::Refused,
+         .reason = "/c/cert.pem holds a private key and is owned by another user (uid 1001); it is not used"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const SecretFileTrust trust = judgeSecretFile("/c/cert.pem", S_IFREG | row.mode, row.owner, me);
+        EXPECT_EQ(trust.verdict, row.verdict);
+        EXPECT_EQ(trust.reason, row.reason);
+    }
+}
+
+TEST(SecretFileTrustTest, ExaminesTheFileItself) {
+    char path[] = "/tmp/secret-trust-XXXXXX";
+    const int fd = ::mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    ASSERT_EQ(::chmod(path, 0600), 0);
+    EXPECT_EQ(judgeSecretFile(path).verdict, Verdict::Trusted);
+    ASSERT_EQ(::chmod(path, 0666), 0);
+    EXPECT_EQ(judgeSecretFile(path).verdict, Verdict::Refused);
+    std::remove(path);
+    EXPECT_EQ(judgeSecretFile(path).verdict, Verdict::Refused);
+}
+
+}  // namespace
+}  // namespace platform
