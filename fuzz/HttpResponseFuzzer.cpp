@@ -67,7 +67,7 @@ private:
 // The transport's reading: the head, then the body from the buffer first.
 boost::system::error_code readReply(ReplayStream& stream, ReplyParser& parser)
 {
-    boost::beast::flat_buffer buffer;
+    boost::beast::flat_buffer buffer = makeReplyBuffer();
     boost::system::error_code ec;
     http::read_header(stream, buffer, parser, ec);
     if (ec || parser.is_done())

@@ -28,6 +28,7 @@ constexpr int kAttemptCeiling = 5;
 constexpr std::uint32_t kHeaderLimit = 8192;
 constexpr std::uint64_t kBodyLimit = 8 * 1024 * 1024;
 constexpr std::size_t kReadChunk = 16 * 1024;
+constexpr std::size_t kReplyBufferLimit = 48 * 1024;
 constexpr const char* kReplyTooLarge = "Reply too large (over 8 MiB)";
 
 using net::runWithDeadline;
@@ -84,7 +85,7 @@ template <class Stream>
 boost::system::error_code readResponse(boost::asio::io_context& io, Stream& stream, Parser& parser,
                                        std::chrono::seconds limit)
 {
-    boost::beast::flat_buffer buffer;
+    boost::beast::flat_buffer buffer = makeReplyBuffer();
     // Room for a typical reply at once: the buffer otherwise starts at 512 bytes
     // and a reply of a few KiB costs one receive per doubling.
     buffer.reserve(kReadChunk);
@@ -123,6 +124,11 @@ void limitReplyParser(ReplyParser& parser)
 {
     parser.header_limit(kHeaderLimit);
     parser.body_limit(kBodyLimit);
+}
+
+boost::beast::flat_buffer makeReplyBuffer()
+{
+    return boost::beast::flat_buffer(kReplyBufferLimit);
 }
 
 void storeResponse(WsManClient& client, const HttpReply& response)

@@ -196,6 +196,34 @@ TEST(Exchange, OversizedHeaderIsAReadFailure)
     EXPECT_EQ(client.errorText, "Read failed (timeout or connection lost)");
 }
 
+// Over-long lines in a chunked reply (a trailer field, a chunk extension) are
+// refused as unreadable, never by an exception out of the parser, and never
+// held in memory whole.
+TEST(Exchange, OverlongChunkedLinesAreAReadFailure)
+{
+    const std::string head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTrailer: X-T\r\n\r\n3\r\nabc\r\n";
+    const struct {
+        const char* name;
+        std::string reply;
+    } rows[] = {
+        {.name = "trailer field of 65,535 bytes", .reply = head + "0\r\nX-T: " + std::string(65535, 't') + "\r\n\r\n"},
+        {.name = "trailer field of 1 MiB", .reply = head + "0\r\nX-T: " + std::string(1 << 20, 't') + "\r\n\r\n"},
+        {.name = "chunk extension of 1 MiB", .reply = head + "2;e=" + std::string(1 << 20, 'e') + "\r\nde\r\n0\r\n\r\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptedServer server([&](ScriptedPeer& peer, int) {
+            if (!peer.readHttpRequest().empty())
+                peer.write(row.reply);
+        });
+        WsManClient client = clientFor(server.port());
+        attach(client);
+        client.transport->sendRequest(client, "<a/>");
+        EXPECT_NE(client.lastError, kErrorNone);
+        EXPECT_EQ(client.errorText, "Read failed (timeout or connection lost)");
+    }
+}
+
 std::string hexText(std::size_t value)
 {
     std::ostringstream text;
