@@ -110,6 +110,9 @@ class RepliesTest(unittest.TestCase):
              "lines": ["User(s) not found", "Reason: " + stopped]},
             # The fan is read, then its sensors' association runs into the endless peer.
             {"switch": "CIM_Sensor/*=repeat", "words": ["-t", "fan[0]", "show"], "lines": ["Error: " + stopped]},
+            # The accounts are read, then their roles' association and walks run into it.
+            {"switch": "CIM_MemberOfCollection/*=repeat", "words": ["enumerate", "user"],
+             "lines": ["Error: " + stopped]},
         ]
         for row in rows:
             with self.subTest(switch=row["switch"], words=row["words"]):
