@@ -97,6 +97,12 @@ class RepliesTest(unittest.TestCase):
                 self.assertNotIn("Instance 0", result.stdout)
                 self.assertIn("Reason: Reply holds an instance without its wsman:Item wrapper",
                               result.stderr.splitlines())
+        # Only the power association comes without the wrapper: the system is read, its power rows cannot be.
+        port, _ = self.serve("--misreply", "CIM_AssociatedPowerManagementService/Enumerate=bare-items")
+        result = run(*login_options(port), "-t", "computersystem[0]", "show")
+        self.assertEqual(result.returncode, 255, result.stdout)
+        self.assertNotIn("Instance 0", result.stdout)
+        self.assertEqual(result.stderr.strip(), "Error: Reply holds an instance without its wsman:Item wrapper")
 
     def test_endless_enumerations_end_at_once_with_the_reason(self):
         stopped = "Enumeration stopped: no progress, two Pulls in a row brought no new item"
