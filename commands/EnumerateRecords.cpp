@@ -1,6 +1,7 @@
 // The shared steps of the enumerate handlers.
 #include "commands/EnumerateRecords.h"
 
+#include "commands/FailureReport.h"
 #include "core/CommandContext.h"
 #include "core/MessageCatalog.h"
 #include "core/OutputResult.h"
@@ -18,9 +19,9 @@ pelk::IClient& enumerateConnection()
 
 int reportNothingToEnumerate(TargetType type)
 {
-    reportResult(-1, CMessageCatalog::format(CatalogCode::NotFoundPlural, resourceTypeName(type)),
-                 enumerateConnection().lastEnumerationFailure());
-    return -1;
+    const pelk::EnumerationFailure failure = enumerateConnection().lastEnumerationFailure();
+    return reportReadFailure(CMessageCatalog::format(CatalogCode::NotFoundPlural, resourceTypeName(type)),
+                             failure.text, failure.reason);
 }
 
 bool enumerateAsJson()

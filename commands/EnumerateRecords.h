@@ -17,8 +17,8 @@ namespace vantrel {
 
 // The handler's connection (made on first use and kept by the thread's context).
 pelk::IClient& enumerateConnection();
-// "<resource name>(s) not found" for the type, reported with -1 and, as
-// verbose detail, why the enumeration failed when it did; gives -1.
+// "<resource name>(s) not found" for the type, reported with -1 and, when
+// the enumeration failed, why (reportReadFailure); gives -1.
 int reportNothingToEnumerate(TargetType type);
 bool enumerateAsJson();
 bool enumerateVerbose();

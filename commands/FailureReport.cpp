@@ -1,6 +1,7 @@
 #include "commands/FailureReport.h"
 
 #include "core/CatalogCode.h"
+#include "core/CommandContext.h"
 #include "core/OutputResult.h"
 
 #include <exception>
@@ -22,7 +23,7 @@ int runTargetStep(const std::function<int()>& run, const std::string& notFound)
     } catch (const pelk::EConnectionFailed& failure) {
         return reportFailure(-1, lostConnectionText(failure, "Connection failed"), failure.what());
     } catch (const pelk::ECIMError& error) {
-        return reportFailure(-1, notFound, error.what());
+        return reportReadFailure(notFound, error.what(), error.reason());
     }
 }
 
@@ -49,6 +50,19 @@ int runJsonCommand(const std::function<int()>& run)
 }
 
 }  // namespace
+
+std::string withReasonLine(const std::string& message, const std::string& reason)
+{
+    return reason.empty() ? message : message + "\nReason: " + reason;
+}
+
+int reportReadFailure(const std::string& message, const std::string& verbose, const std::string& reason)
+{
+    const CCmdOption& options = CommandContext::instance().optionsForReporting();
+    const bool textOutput = !(options.jsonMode || options.agentMode);
+    // One message, so the log keeps the reason with it.
+    return reportFailure(-1, textOutput ? withReasonLine(message, reason) : message, verbose);
+}
 
 std::string lostConnectionText(const pelk::EConnectionFailed& failure, std::string_view fallback)
 {

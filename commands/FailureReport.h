@@ -14,8 +14,9 @@ namespace vantrel {
 enum class FailureScope {
     // A target being opened and walked: a lost connection as "Error: <status>"
     // ("Error: Connection failed" without one), a CIM error as the step's
-    // not-found message, both with the error's text as the verbose detail and
-    // -1. Anything else passes on to the enclosing scope.
+    // not-found message with its reason (reportReadFailure), both with the
+    // error's text as the verbose detail and -1. Anything else passes on to
+    // the enclosing scope.
     targetStep,
     // A text-mode command: a lost connection as 5002 "Error: <status>"
     // ("... DASH System may not have responded" without one), any other
@@ -24,6 +25,17 @@ enum class FailureScope {
     // A JSON-mode command: any standard exception as -1 with its own text.
     jsonCommand,
 };
+
+// `message` and, when `reason` is not empty, the line "Reason: <reason>"
+// below it: how text output says why data could not be read.
+std::string withReasonLine(const std::string& message, const std::string& reason);
+
+// Reports data that could not be read, with code -1: `message` is what the
+// place has always said (a not-found text), `verbose` the failure's text as
+// verbose detail. Text output adds the line "Reason: <reason>" at every
+// verbosity when `reason` is not empty (empty: nothing failed, the data are
+// just not there); JSON output carries the failure in VerboseMessage. Gives -1.
+int reportReadFailure(const std::string& message, const std::string& verbose, const std::string& reason);
 
 // Runs `run` inside `scope`; `notFound` is the target step's not-found message.
 int runReportingFailures(FailureScope scope, const std::function<int()>& run, const std::string& notFound = "");

@@ -2,6 +2,7 @@
 #include "commands/InstanceFailureReport.h"
 
 #include "commands/BaseExec.h"
+#include "commands/FailureReport.h"
 #include "core/MessageCatalog.h"
 #include "core/OutputResult.h"
 
@@ -11,11 +12,12 @@ namespace vantrel {
 
 void InstanceFailureReport::instanceFailed(std::int32_t position, const pelk::ECIMError& error)
 {
+    const std::string message = CMessageCatalog::format(CatalogCode::ErrorGettingInstance, position);
     if (isJsonOutput(options_)) {
-        reportResult(-1, CMessageCatalog::format(CatalogCode::ErrorGettingInstance, position), error.what());
+        reportResult(-1, message, error.what());
         return;
     }
-    std::fprintf(stderr, "Error getting instance %d\n", position);
+    std::fprintf(stderr, "%s\n", withReasonLine(message, error.reason()).c_str());
     if (options_.verbose) {
         std::fprintf(stderr, "Error: %s\n", error.what());
     }

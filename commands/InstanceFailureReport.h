@@ -1,6 +1,6 @@
 // How a command reports an instance that could not be read during a walk:
-// an OutputResult record in JSON output, "Error getting instance" lines on
-// standard error in text output.
+// an OutputResult record in JSON output, "Error getting instance" and its
+// reason line on standard error in text output.
 #pragma once
 
 #include "cim/core/InstanceCollector.h"

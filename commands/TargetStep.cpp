@@ -3,14 +3,13 @@
 
 #include "commands/FailureReport.h"
 #include "core/CommandContext.h"
-#include "core/OutputResult.h"
 
 namespace vantrel {
 
 int reportTargetNotFound(const TargetStep& step)
 {
-    reportResult(-1, step.notFound, step.connection.lastEnumerationFailure());
-    return -1;
+    const pelk::EnumerationFailure failure = step.connection.lastEnumerationFailure();
+    return reportReadFailure(step.notFound, failure.text, failure.reason);
 }
 
 void setTargetIndex(std::uint64_t index) { CommandContext::instance().targetIndex = index; }

@@ -28,8 +28,8 @@ struct TargetStep {
 // The open step of one target type; the command's result.
 using TargetHandler = int (*)(const TargetStep& step);
 
-// Reports the step's not-found message with code -1, and as verbose detail
-// why the enumeration failed when it did; gives -1.
+// Reports the step's not-found message with code -1 and, when the
+// enumeration failed, why (reportReadFailure); gives -1.
 int reportTargetNotFound(const TargetStep& step);
 
 // Runs `open` inside the target-step scope of the reporting boundary

@@ -33,13 +33,15 @@ T requireResult(T result, const CMPIStatus& status)
     return result;
 }
 
-// The text of the error the throwing form raises for the status.
-std::string failureText(const CMPIStatus& status)
+// The error the throwing form raises for the status, described.
+EnumerationFailure describeFailure(const CMPIStatus& status)
 {
     if (status.rc == CMPI_RC_EXCHANGE_FAILED) {
-        return EConnectionFailed(status).what();
+        const EConnectionFailed failure(status);
+        return {failure.what(), failure.reason()};
     }
-    return ECIMError(status).what();
+    const ECIMError error(status);
+    return {error.what(), error.reason()};
 }
 
 std::string textOrEmpty(const char* text) { return text != nullptr ? std::string(text) : std::string(); }
@@ -307,7 +309,7 @@ int CSFCCClient::getTimeout() { return table().getTimeout(native()); }
 
 void CSFCCClient::setConnectionFlag(bool flag) { table().setConnectionFlag(native(), flag ? 1 : 0); }
 
-std::string CSFCCClient::lastEnumerationFailure() const { return *lastEnumerationFailure_; }
+EnumerationFailure CSFCCClient::lastEnumerationFailure() const { return *lastEnumerationFailure_; }
 
 std::optional<CIMKeyIterator<CCIMInstance>> CSFCCClient::tryEnumerateInstances(const CCIMObjectPath& classPath,
                                                                                std::uint32_t flags,
@@ -320,10 +322,10 @@ std::optional<CIMKeyIterator<CCIMInstance>> CSFCCClient::tryEnumerateInstances(c
     CMPIPtr<CMPIEnumeration> enumeration =
         table().enumInstances(native(), classPath.native(), flags, &properties, &status);
     if (status.rc != CMPI_RC_OK || !enumeration) {
-        *lastEnumerationFailure_ = failureText(status);
+        *lastEnumerationFailure_ = describeFailure(status);
         return std::nullopt;
     }
-    lastEnumerationFailure_->clear();
+    *lastEnumerationFailure_ = {};
     return instanceResult<CCIMInstance>(std::move(enumeration), classPath.getClassName());
 }
 

@@ -66,7 +66,7 @@ public:
     int getTimeout() override;
     void setConnectionFlag(bool flag) override;
 
-    std::string lastEnumerationFailure() const override;
+    EnumerationFailure lastEnumerationFailure() const override;
     std::optional<CIMKeyIterator<CCIMInstance>> tryEnumerateInstances(const CCIMObjectPath& classPath,
                                                                       std::uint32_t flags,
                                                                       const PropertyList& properties) override;
@@ -97,7 +97,7 @@ private:
 
     std::shared_ptr<NativeClient> client_;
     // Shared by copies, as the client is.
-    std::shared_ptr<std::string> lastEnumerationFailure_ = std::make_shared<std::string>();
+    std::shared_ptr<EnumerationFailure> lastEnumerationFailure_ = std::make_shared<EnumerationFailure>();
 };
 
 }  // namespace pelk

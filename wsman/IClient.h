@@ -21,6 +21,15 @@ using PropertyList = std::vector<std::string>;
 
 inline constexpr std::uint32_t kGetInstanceFlags = 1;
 
+// Why an enumeration gave no result.
+struct EnumerationFailure {
+    // The text of the error the throwing enumeration raises, with the status's
+    // detail (a fault's reason).
+    std::string text;
+    // The same failure as EPELKError::reason() words it.
+    std::string reason;
+};
+
 class IClient {
 public:
     virtual ~IClient() = default;
@@ -76,11 +85,9 @@ public:
     virtual int getTimeout() = 0;
     virtual void setConnectionFlag(bool flag) = 0;
 
-    // Why the last tryEnumerateInstances gave no result: the text of the error
-    // enumerateInstances would have thrown, with the status's detail (a
-    // fault's reason); empty when it gave one. For the verbose report of a
-    // target that was not found.
-    virtual std::string lastEnumerationFailure() const { return {}; }
+    // Why the last tryEnumerateInstances gave no result; empty when it gave
+    // one. For the report of a target or a list that was not found.
+    virtual EnumerationFailure lastEnumerationFailure() const { return {}; }
 
     // As the operations above, but every failure gives an empty result.
     virtual std::optional<CIMKeyIterator<CCIMInstance>> tryEnumerateInstances(const CCIMObjectPath& classPath,

@@ -2,6 +2,7 @@
 #include "wsman/PelkError.h"
 
 #include <array>
+#include <utility>
 
 namespace pelk {
 
@@ -88,16 +89,20 @@ const char* cimStatusText(int statusCode)
     }
 }
 
-EPELKError::EPELKError(int code) : code_(code), message_(pelkErrorText(code)) {}
+EPELKError::EPELKError(int code) : code_(code), message_(pelkErrorText(code)), reason_(message_) {}
 
 EPELKError::EPELKError(int code, const std::string& detail)
-    : code_(code), message_(std::string(pelkErrorText(code)) + " : " + detail)
+    : code_(code), message_(std::string(pelkErrorText(code)) + " : " + detail), reason_(message_)
 {
 }
 
 const char* EPELKError::what() const noexcept { return message_.c_str(); }
 
 int EPELKError::code() const { return code_; }
+
+const std::string& EPELKError::reason() const { return reason_; }
+
+void EPELKError::setReason(std::string reason) { reason_ = std::move(reason); }
 
 // A message that is present but empty still adds the separator; only an
 // absent one leaves the bare text.
@@ -106,6 +111,8 @@ EConnectionFailed::EConnectionFailed(const CMPIStatus& status)
                             : EPELKError(kConnectionFailed)),
       statusMessage_(status.msg.value_or(""))
 {
+    setReason(statusMessage_.empty() ? std::string(pelkErrorText(kConnectionFailed))
+                                     : withDetail(statusMessage_, status));
 }
 
 std::string EConnectionFailed::statusMessage() const { return statusMessage_; }
@@ -115,6 +122,7 @@ ECIMError::ECIMError(const CMPIStatus& status)
       statusCode_(status.rc),
       statusText_(statusText(status))
 {
+    setReason(withDetail(statusText_, status));
 }
 
 int ECIMError::statusCode() const { return statusCode_; }

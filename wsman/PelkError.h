@@ -22,10 +22,18 @@ public:
 
     const char* what() const noexcept override;
     virtual int code() const;
+    // Why the operation failed, in the words a user reads after "Reason: ":
+    // the message itself or, for a failed status, the status's own text with
+    // its detail and without the heading of the error's code.
+    const std::string& reason() const;
+
+protected:
+    void setReason(std::string reason);
 
 private:
     int code_;
     std::string message_;
+    std::string reason_;
 };
 
 // The managed system cannot be reached (status 300 of the client). The

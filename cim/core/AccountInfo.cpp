@@ -58,7 +58,8 @@ int changeState(const CIMHandle<CIM_Account>& account, std::uint16_t state)
 }
 
 // The ElementName of every role of every identity of `account`; nothing when
-// a step fails. `properties` narrows the role reads.
+// a step fails, but a walk that could not be read at all (EConnectionFailed,
+// Associations.h) reaches the caller. `properties` narrows the role reads.
 std::optional<std::vector<std::string>> roleNames(const COALObject& account,
                                                   const std::vector<std::string>& properties)
 {
@@ -77,6 +78,9 @@ std::optional<std::vector<std::string>> roleNames(const COALObject& account,
             return std::nullopt;
         }
         return names;
+    } catch (const EConnectionFailed&) {
+        // Roles that could not be read are not roles the account lacks.
+        throw;
     } catch (const std::exception&) {
         return std::nullopt;
     }

@@ -1,6 +1,8 @@
 // The association walk and its rows.
 #include "cim/core/Associations.h"
 
+#include "wsman/PelkError.h"
+
 namespace pelk {
 
 namespace {
@@ -39,6 +41,11 @@ CIMEnumerationCursor namesFallback(IClient* client, const COALObject& source, co
             return CIMEnumerationCursor::end();
         }
         return CIMEnumerationCursor(names.share(), client, properties);
+    } catch (const EConnectionFailed&) {
+        // The peer answered neither request in a form that could be read
+        // (lost, unreadable, an enumeration stopped): an empty walk would
+        // pass for the truth.
+        throw;
     } catch (...) {
         return CIMEnumerationCursor::end();
     }

@@ -26,7 +26,9 @@ inline constexpr Association kIdentityRoles{"CIM_MemberOfCollection", "CIM_Role"
 inline constexpr Association kRolePrivileges{"CIM_MemberOfCollection", "CIM_Privilege", "Collection", "Member"};
 
 // Walks `association` from `source`. An exception taking the source's path
-// reaches the caller; every failure of the requests gives the end cursor.
+// reaches the caller, and so does the path request's EConnectionFailed (the
+// exchange failed below SOAP: no request of the walk could be read); every
+// other failure of the requests gives the end cursor.
 CIMEnumerationCursor traverseAssociation(IClient* client, const COALObject& source, const Association& association,
                                          const std::vector<std::string>& properties);
 

@@ -1,6 +1,8 @@
 // Class paths and class enumerations shared by every generated class.
 #include "cim/core/CIMClassPattern.h"
 
+#include "wsman/PelkError.h"
+
 namespace pelk {
 
 namespace {
@@ -26,6 +28,18 @@ CIMEnumerationCursor enumerateClassInstances(IClient* client, const std::vector<
         return CIMEnumerationCursor::end();
     }
     return CIMEnumerationCursor(*result, client, properties);
+}
+
+CIMEnumerationCursor enumerateReadableClassInstances(IClient* client, const std::vector<std::string>& properties,
+                                                     CCIMObjectPath path, const std::string& className)
+{
+    makeClassObjectPath(client, path, className);
+    try {
+        return CIMEnumerationCursor(client->enumerateInstances(path, kEnumerateFlags, properties), client,
+                                    properties);
+    } catch (const ECIMError&) {
+        return CIMEnumerationCursor::end();
+    }
 }
 
 }  // namespace pelk

@@ -26,6 +26,13 @@ void makeClassObjectPath(IClient* client, CCIMObjectPath& path, const std::strin
 CIMEnumerationCursor enumerateClassInstances(IClient* client, const std::vector<std::string>& properties,
                                              CCIMObjectPath path, const std::string& className);
 
+// As enumerateClassInstances, but an enumeration that failed below SOAP (the
+// connection lost, a reply that could not be read, an enumeration stopped)
+// raises its EConnectionFailed: for a read whose empty result would pass for
+// "there is none". A refused one (a fault) still gives the end cursor.
+CIMEnumerationCursor enumerateReadableClassInstances(IClient* client, const std::vector<std::string>& properties,
+                                                     CCIMObjectPath path, const std::string& className);
+
 template <class T>
 class CIMEnumerableMixin {
 public:

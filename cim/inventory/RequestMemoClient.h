@@ -65,7 +65,7 @@ public:
     void setTimeout(int seconds) override { client_.setTimeout(seconds); }
     int getTimeout() override { return client_.getTimeout(); }
     void setConnectionFlag(bool flag) override { client_.setConnectionFlag(flag); }
-    std::string lastEnumerationFailure() const override { return client_.lastEnumerationFailure(); }
+    EnumerationFailure lastEnumerationFailure() const override { return client_.lastEnumerationFailure(); }
 
     std::optional<CIMKeyIterator<CCIMInstance>> tryEnumerateInstances(const CCIMObjectPath& classPath,
                                                                       std::uint32_t flags,

@@ -21,8 +21,8 @@ std::vector<CIM_AssociatedPowerManagementService> listAssociatedPowerManagementS
     IClient* client, const std::vector<std::string>& properties)
 {
     std::vector<CIM_AssociatedPowerManagementService> associations;
-    CIMEnumerationCursor cursor =
-        CIM_AssociatedPowerManagementService::enumerateInstances(client, properties, emptyObjectPath());
+    CIMEnumerationCursor cursor = enumerateReadableClassInstances(
+        client, properties, emptyObjectPath(), CIM_AssociatedPowerManagementService::cimClassName);
     for (; !cursor.isEnd(); cursor.next()) {
         associations.push_back(cursor.get<CIM_AssociatedPowerManagementService>());
     }

@@ -16,7 +16,9 @@
 namespace pelk {
 
 // Every association instance, in enumeration order, read with `properties`;
-// empty when the enumeration gives no result.
+// empty when the system refuses the enumeration. One that failed below SOAP
+// raises EConnectionFailed: the power data would otherwise vanish as if the
+// system had none.
 std::vector<CIM_AssociatedPowerManagementService> listAssociatedPowerManagementServices(
     IClient* client, const std::vector<std::string>& properties);
 

@@ -148,10 +148,12 @@ class FanFaultTest(unittest.TestCase):
 
     def test_no_fan_and_no_power_supply_when_the_system_refuses_the_lists(self):
         with simulator("--fault-on", "CIM_Fan/Enumerate", "--fault-on", "CIM_PowerSupply/Enumerate") as port:
-            for words, message in ((["enumerate", "fan"], "Fan(s) not found\n"),
-                                   (["-t", "computersystem[0]", "enumerate", "fan"], "Fan(s) not found\n"),
-                                   (["enumerate", "powersupply"], "PowerSupply(s) not found\n"),
-                                   (["-t", "fan[0]", "show"], "No matching instance found in 'fan[0]'\n")):
+            fan = "Reason: wsman:InternalError (Fault injected for CIM_Fan/Enumerate.)\n"
+            supply = "Reason: wsman:InternalError (Fault injected for CIM_PowerSupply/Enumerate.)\n"
+            for words, message in ((["enumerate", "fan"], "Fan(s) not found\n" + fan),
+                                   (["-t", "computersystem[0]", "enumerate", "fan"], "Fan(s) not found\n" + fan),
+                                   (["enumerate", "powersupply"], "PowerSupply(s) not found\n" + supply),
+                                   (["-t", "fan[0]", "show"], "No matching instance found in 'fan[0]'\n" + fan)):
                 with self.subTest(words=words):
                     result = run(*login_options(port), *words)
                     self.assertEqual((result.returncode, result.stderr), (255, message))

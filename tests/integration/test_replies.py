@@ -88,11 +88,82 @@ class RepliesTest(unittest.TestCase):
         self.assertIn("wsa:DestinationUnreachable", record["VerboseMessage"])
         self.assertIn("Fault injected for CIM_ComputerSystem/Enumerate.", record["VerboseMessage"])
 
-    def test_items_without_the_item_wrapper_are_read(self):
-        port, _ = self.serve("--misreply", "CIM_ComputerSystem/*=bare-items")
-        result = run(*login_options(port), "enumerate", "computersystem")
-        self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertIn("Name                                : DASH-DESKTOP-01", result.stdout)
+    def test_items_without_the_item_wrapper_fail_with_the_reason(self):
+        port, _ = self.serve("--misreply", "*/Enumerate=bare-items")
+        for words in (["enumerate", "user"], ["enumerate", "computersystem"], ["-t", "computersystem[0]", "show"]):
+            with self.subTest(words=words):
+                result = run(*login_options(port), *words)
+                self.assertEqual(result.returncode, 255, result.stdout)
+                self.assertNotIn("Instance 0", result.stdout)
+                self.assertIn("Reason: Reply holds an instance without its wsman:Item wrapper",
+                              result.stderr.splitlines())
+        # Only the power association comes without the wrapper: the system is read, its power rows cannot be.
+        port, _ = self.serve("--misreply", "CIM_AssociatedPowerManagementService/Enumerate=bare-items")
+        result = run(*login_options(port), "-t", "computersystem[0]", "show")
+        self.assertEqual(result.returncode, 255, result.stdout)
+        self.assertNotIn("Instance 0", result.stdout)
+        self.assertEqual(result.stderr.strip(), "Error: Reply holds an instance without its wsman:Item wrapper")
+
+    def test_endless_enumerations_end_at_once_with_the_reason(self):
+        stopped = "Enumeration stopped: no progress, two Pulls in a row brought no new item"
+        rows = [
+            {"switch": "CIM_Account/*=stall", "words": ["enumerate", "user"],
+             "lines": ["User(s) not found",
+                       "Reason: Enumeration stopped: a Pull brought no items and the same context back"]},
+            {"switch": "CIM_Account/*=repeat", "words": ["-t", "user[0]", "show"],
+             "lines": ["No matching instance found in 'user[0]'", "Reason: " + stopped]},
+            {"switch": "CIM_Account/*=repeat-new-context", "words": ["enumerate", "user"],
+             "lines": ["User(s) not found", "Reason: " + stopped]},
+            # The fan is read, then its sensors' association runs into the endless peer.
+            {"switch": "CIM_Sensor/*=repeat", "words": ["-t", "fan[0]", "show"], "lines": ["Error: " + stopped]},
+            # The accounts are read, then their roles' association and walks run into it.
+            {"switch": "CIM_MemberOfCollection/*=repeat", "words": ["enumerate", "user"],
+             "lines": ["Error: " + stopped]},
+        ]
+        for row in rows:
+            with self.subTest(switch=row["switch"], words=row["words"]):
+                port, log = self.serve("--misreply", row["switch"])
+                result = run(*login_options(port), *row["words"], timeout=30)
+                self.assertEqual(result.returncode, 255, result.stdout)
+                self.assertNotIn("Instance 0", result.stdout)
+                shown = [line for line in result.stderr.splitlines() if line]
+                self.assertEqual(shown[:len(row["lines"])], row["lines"])
+                actions = actions_logged(log)
+                # Every stopped enumeration took at most three Pulls and gave its context back.
+                self.assertLessEqual(actions.count("Pull"), 3 * actions.count("Release"))
+                self.assertGreaterEqual(actions.count("Release"), 1)
+
+    def test_a_failure_to_read_keeps_the_not_found_text_and_adds_the_reason(self):
+        def misreply(kind):
+            return lambda cls: ["--misreply", cls + "/Enumerate=" + kind]
+        rows = [
+            {"name": "truncated", "switches": misreply("truncated"),
+             "reason": "Reason: Reply is not well-formed XML (line ", "detail": "Premature end of data"},
+            {"name": "undeclared prefix", "switches": misreply("undeclared-prefix"),
+             "reason": "Reason: Reply is not well-formed XML (line ",
+             "detail": "Namespace prefix zz on Note is not defined"},
+            {"name": "doctype", "switches": misreply("doctype"), "reason": "Reason: Reply refused: it carries a DOCTYPE"},
+            {"name": "empty", "switches": misreply("empty"), "reason": "Reason: Empty reply"},
+            {"name": "oversized", "switches": misreply("oversized"), "reason": "Reason: Reply too large (over 8 MiB)"},
+            {"name": "bare items", "switches": misreply("bare-items"),
+             "reason": "Reason: Reply holds an instance without its wsman:Item wrapper"},
+            {"name": "fault", "switches": lambda cls: ["--fault-on", cls + "/Enumerate=wsa:DestinationUnreachable"],
+             "reason": "Reason: wsa:DestinationUnreachable (Fault injected for "},
+            {"name": "time-out", "switches": misreply("late"), "options": ["-T", "1"],
+             "reason": "Reason: Read failed (timeout or connection lost)"},
+        ]
+        commands = [(["enumerate", "user"], "User(s) not found"),
+                    (["-t", "computersystem[0]", "show"], "No matching instance found in 'computersystem[0]'")]
+        for row in rows:
+            port, _ = self.serve(*row["switches"]("CIM_Account"), *row["switches"]("CIM_ComputerSystem"))
+            for words, not_found in commands:
+                with self.subTest(row["name"], words=words):
+                    result = run(*login_options(port), *row.get("options", []), *words)
+                    self.assertEqual(result.returncode, 255, result.stdout)
+                    shown = [line for line in result.stderr.splitlines() if line]
+                    self.assertEqual(shown[0], not_found)
+                    self.assertTrue(shown[1].startswith(row["reason"]), shown)
+                    self.assertIn(row.get("detail", ""), shown[1])
 
     def test_supported_states_without_a_capabilities_instance_say_there_are_none(self):
         with open(DESKTOP, encoding="utf-8") as f:

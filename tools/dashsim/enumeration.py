@@ -85,7 +85,7 @@ def enumerate(system, req):
     context = ET.SubElement(resp, q(WSEN, "EnumerationContext"))
     if optimize:
         items = ET.SubElement(resp, q(WSMAN, "Items"))
-        _fill(system, enum, items, max_elements)
+        fill(system, enum, items, max_elements)
         if enum.position >= len(enum.instances):
             ET.SubElement(resp, q(WSMAN, "EndOfSequence"))
             return env
@@ -104,7 +104,7 @@ def pull(system, req):
     resp = ET.SubElement(out, q(WSEN, "PullResponse"))
     context = ET.SubElement(resp, q(WSEN, "EnumerationContext"))
     items = ET.SubElement(resp, q(WSEN, "Items"))
-    _fill(system, enum, items, max_elements)
+    fill(system, enum, items, max_elements)
     if enum.position >= len(enum.instances):
         resp.remove(context)
         ET.SubElement(resp, q(WSEN, "EndOfSequence"))
@@ -136,7 +136,7 @@ def _positive(text, default):
     return value
 
 
-def _fill(system, enum, items, max_elements):
+def fill(system, enum, items, max_elements):
     repo = system.repo
     chunk = enum.instances[enum.position:enum.position + max_elements]
     enum.position += len(chunk)

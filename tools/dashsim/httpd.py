@@ -128,7 +128,11 @@ class Handler(socketserver.StreamRequestHandler):
                 self.wfile.write(data[:max(1, len(head_out) + len(reply) // 2)])
                 self.wfile.flush()
                 return
-            self.wfile.write(head_out + reply)
+            try:
+                self.wfile.write(head_out + reply)
+            except OSError:
+                # The client stopped waiting for a late reply.
+                return
             if close:
                 return
 

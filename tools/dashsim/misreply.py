@@ -1,12 +1,17 @@
 """Replies as misbehaving controllers send them (--misreply): the faults a client must report rather than
 read as an empty or complete answer."""
 import re
+import time
 import xml.etree.ElementTree as ET
 
+import cimxml
+import enumeration
 from soap import WSEN, WSMAN, q
 
 # One past the client's 8 MiB reply limit, in a trailing comment (still well-formed XML).
 OVERSIZE = 8 * 1024 * 1024 + 1
+# Longer than the one-second time-out the tests give the client.
+LATE_SECONDS = 4
 
 KINDS = {
     "empty": "HTTP 200 with an empty body",
@@ -16,17 +21,33 @@ KINDS = {
     "oversized": "the reply followed by a comment that takes it over 8 MiB",
     "stall": "(Enumerate, Pull) no items, the same context and no EndOfSequence, for ever",
     "bare-items": "(Enumerate, Pull) the instance elements without their wsman:Item wrapper",
+    "repeat": "(Enumerate, Pull) the first item again and again, the same context, no EndOfSequence, for ever",
+    "repeat-new-context": "(Enumerate, Pull) the first item again and again, a new context each time, for ever",
+    "late": "the reply after %d seconds, as a controller does that answers past the client's time-out"
+            % LATE_SECONDS,
 }
 
 
-def kind_for(switches, class_name, action):
-    """The kind the first matching CLASS/ACTION switch asks for, or None."""
+def kind_for(switches, class_names, action):
+    """The kind the first matching CLASS/ACTION switch asks for, or None; `class_names` (lower case) are the
+    classes the request names."""
     for target, kind in switches:
         cname, _, act = target.partition("/")
-        class_ok = cname == "*" or (class_name is not None and class_name.lower() == cname.lower())
+        class_ok = cname == "*" or cname.lower() in class_names
         if class_ok and act.lower() in ("*", action.lower()):
             return kind
     return None
+
+
+def remembered(system, req, action):
+    """The repeating kind of the enumeration a Pull continues: a Pull names no class of its own."""
+    if action != "Pull":
+        return None
+    body = req.body_element()
+    key = (body.findtext(q(WSEN, "EnumerationContext")) or "").strip() if body is not None else ""
+    with system.enumerations.lock:
+        enum = system.enumerations.open.get(key)
+    return getattr(enum, "misreply", None)
 
 
 def stalled(system, req, action):
@@ -39,6 +60,37 @@ def stalled(system, req, action):
     ET.SubElement(resp, q(WSEN, "EnumerationContext")).text = key or "stalled"
     ET.SubElement(resp, q(WSEN, "Items") if action == "Pull" else q(WSMAN, "Items"))
     return env
+
+
+def repeated(system, req, action, new_context):
+    """An EnumerateResponse or PullResponse that never ends: the enumeration's first item each time, under
+    the context of the Pull (or one made at the Enumerate) or under a new one each time, no EndOfSequence."""
+    body = req.body_element()
+    if action == "Enumerate":
+        instances, properties = enumeration.select(system, req, body)
+        mode = enumeration.MODES.get(cimxml.wsman_text(body, "EnumerationMode"), "both")
+        enum = enumeration.Enumeration(instances, mode, properties)
+        enum.misreply = "repeat-new-context" if new_context else "repeat"
+        key = system.enumerations.add(enum)
+    else:
+        key = (body.findtext(q(WSEN, "EnumerationContext")) or "").strip()
+        enum = system.enumerations.take(key)
+        if new_context:
+            system.enumerations.drop(key)
+            key = system.enumerations.add(enum)
+    env, _h, out = system.reply(req, WSEN + "/" + action + "Response")
+    resp = ET.SubElement(out, q(WSEN, action + "Response"))
+    ET.SubElement(resp, q(WSEN, "EnumerationContext")).text = key
+    items = ET.SubElement(resp, q(WSEN, "Items") if action == "Pull" else q(WSMAN, "Items"))
+    enum.position = 0
+    enumeration.fill(system, enum, items, 1)
+    return env
+
+
+def delay(kind):
+    """Waits before the reply when the kind asks for it."""
+    if kind == "late":
+        time.sleep(LATE_SECONDS)
 
 
 def unwrap_items(env):

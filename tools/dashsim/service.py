@@ -56,6 +56,7 @@ class System:
             kind = getattr(req, "misreply", None)
             if kind == "bare-items":
                 misreply.unwrap_items(env)
+            misreply.delay(kind)
             data = serialize(env)
             if req.max_envelope_size and len(data) > req.max_envelope_size:
                 raise Fault("wsman:EncodingLimit", "The reply is larger than MaxEnvelopeSize.",
@@ -82,11 +83,13 @@ class System:
                         detail=WSMAN_DETAIL + "AddressingMode")
         handler, short = self.route(req.action)
         self.inject_fault(req, short)
-        cls = self.repo.class_for_uri(req.resource_uri)
-        req.misreply = misreply.kind_for(getattr(self.config, "misreply", []), cls.name if cls else None, short)
+        req.misreply = (misreply.kind_for(getattr(self.config, "misreply", []), self.request_classes(req), short)
+                        or misreply.remembered(self, req, short))
         with self.repo.lock:
             if req.misreply == "stall" and short in ("Enumerate", "Pull"):
                 return misreply.stalled(self, req, short)
+            if req.misreply in ("repeat", "repeat-new-context") and short in ("Enumerate", "Pull"):
+                return misreply.repeated(self, req, short, req.misreply == "repeat-new-context")
             return handler(req)
 
     def check_headers(self, req):
@@ -119,12 +122,17 @@ class System:
             return (lambda r: methods.invoke(self, r, method)), method
         raise Fault("wsa:ActionNotSupported", "The action %s is not supported." % action, detail=action)
 
-    def inject_fault(self, req, short):
+    def request_classes(self, req):
+        """The classes (lower case) a request names: its resource URI's and, as an association request names
+        its classes in its filter, those of the filter."""
         cls = self.repo.class_for_uri(req.resource_uri)
-        # An association request names its classes in its filter, not in its resource URI.
         names = {n.lower() for n in enumeration.association_filter_classes(req)}
         if cls is not None:
             names.add(cls.name.lower())
+        return names
+
+    def inject_fault(self, req, short):
+        names = self.request_classes(req)
         for target, subcode in self.config.fault_on:
             cname, _, action = target.partition("/")
             class_ok = cname == "*" or cname.lower() in names

@@ -2,11 +2,14 @@
 #include "wsman/client/EnumerationPulls.h"
 
 #include "wsman/client/ExchangeFrame.h"
+#include "wsman/client/PullProgress.h"
 #include "wsman/cmpi/CMPIArray.h"
 #include "wsman/soap/RequestBuilder.h"
 #include "wsman/soap/WsManFaults.h"
 #include "wsman/soap/WsManNamespaces.h"
 #include "wsman/soap/WsManReplyReader.h"
+
+#include <utility>
 
 namespace pelk {
 
@@ -17,28 +20,34 @@ using Clock = std::chrono::steady_clock;
 // The transport's time-out when the client sets none.
 constexpr int kDefaultRequestSeconds = 30;
 
-// The wrapper holds the instance element and its endpoint reference; an
-// item without it is the instance element itself and carries no keys.
-CMPIPtr<CMPIInstance> itemToInstance(const NativePropertyList* properties, const xmlNode* item)
-{
-    if (xml::isElement(item, wsns::kWsman, "Item")) {
-        return xmlToInstance(properties, item, true);
-    }
-    return elementToInstance(properties, item);
-}
-
-void itemsToInstances(const xmlNode* body, const NativePropertyList* properties, CMPIArray& array)
+// Appends the instances of a reply's items. An EPR-and-object enumeration
+// wraps each instance with its endpoint reference in a wsman:Item; an
+// instance without it carries no keys, so it could be neither told apart
+// nor followed, and the reply is refused rather than read in part.
+bool itemsToInstances(const xmlNode* body, const NativePropertyList* properties, CMPIArray& array,
+                      CMPIStatus& failure)
 {
     const xmlNode* items = findItems(body);
     for (xmlNode* item = xml::firstElementChild(items); item != nullptr; item = xml::nextElementSibling(item)) {
-        if (CMPIPtr<CMPIInstance> instance = itemToInstance(properties, item)) {
+        if (!xml::isElement(item, wsns::kWsman, "Item")) {
+            failure = {CMPI_RC_EXCHANGE_FAILED, std::string(kBareItemText)};
+            return false;
+        }
+        if (CMPIPtr<CMPIInstance> instance = xmlToInstance(properties, item, true)) {
             CMPIValue value;
             value.inst = instance.get();
             appendValue(array, CMPI_instance, value);
         }
     }
+    return true;
 }
 
+// The context a reply leaves open at the peer: none after the end of the
+// sequence.
+std::string contextLeftOpen(const xmlNode* body)
+{
+    return findEndOfSequence(body) == nullptr ? enumerationContext(body) : std::string();
+}
 
 // Best effort: the enumeration has already ended for the caller, so the
 // outcome of the Release changes nothing.
@@ -53,6 +62,32 @@ void releaseContext(NativeClient& client, const std::string& resourceUri, const 
 CMPIStatus stopped(const std::string& text)
 {
     return {CMPI_RC_EXCHANGE_FAILED, text};
+}
+
+// What one answered Pull tells the loop: true to pull on; false to stop,
+// with `failure` set when the enumeration failed. `sent` is the context the
+// Pull carried, `open` the one the reply leaves open.
+bool pullGoesOn(const xmlNode* body, const std::string& sent, const std::string& open, const TakeReply& take,
+                PullProgress& progress, CMPIStatus& failure)
+{
+    CMPIStatus refused;
+    const bool more = take(body, refused);
+    if (refused.rc != CMPI_RC_OK) {
+        failure = std::move(refused);
+        return false;
+    }
+    if (!more) {
+        return false;
+    }
+    if (open == sent && !holdsItems(body)) {
+        failure = stopped("Enumeration stopped: a Pull brought no items and the same context back");
+        return false;
+    }
+    if (!open.empty() && progress.stalledAfter(body)) {
+        failure = stopped("Enumeration stopped: no progress, two Pulls in a row brought no new item");
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -73,11 +108,14 @@ EnumerateReply clientEnumerate(NativeClient& client, const std::string& resource
 }
 
 CMPIStatus pullEach(NativeClient& client, const std::string& resourceUri, const RequestOptions& options,
-                    std::string context, const std::function<bool(const xmlNode* body)>& take)
+                    std::string context, const TakeReply& take)
 {
     const std::chrono::seconds budget = enumerationBudget(*client.wsman);
     const Clock::time_point deadline = Clock::now() + budget;
+    PullProgress progress;
     CMPIStatus failure;
+    // `context` is always the one the peer holds open, so that is the one
+    // released when the loop stops early.
     for (unsigned pulls = 0; !context.empty(); ++pulls) {
         if (pulls == kMaxPullsPerEnumeration) {
             failure = stopped("Enumeration stopped: no end of sequence after " + std::to_string(pulls) + " Pulls");
@@ -101,24 +139,15 @@ CMPIStatus pullEach(NativeClient& client, const std::string& resourceUri, const 
             break;
         }
         const xmlNode* body = replyBody(reply.get());
-        const std::string next = enumerationContext(body);
-        if (!take(body)) {
-            if (!next.empty() && findEndOfSequence(body) == nullptr) {
-                releaseContext(client, resourceUri, options, next);
-            }
-            return {};
-        }
-        if (next == context && !holdsItems(body) && findEndOfSequence(body) == nullptr) {
-            failure = stopped("Enumeration stopped: a Pull brought no items and the same context back");
+        const std::string sent = std::exchange(context, contextLeftOpen(body));
+        if (!pullGoesOn(body, sent, context, take, progress, failure)) {
             break;
         }
-        context = next;
     }
-    if (failure.rc == CMPI_RC_OK) {
-        return {};
+    if (!context.empty()) {
+        releaseContext(client, resourceUri, options, context);
     }
-    releaseContext(client, resourceUri, options, context);
-    return failure;
+    return failure.rc == CMPI_RC_OK ? CMPIStatus{} : failure;
 }
 
 CMPIPtr<CMPIArray> newResultArray(CMPIType elementType)
@@ -143,7 +172,7 @@ void appendFirstPath(const xmlNode* body, CMPIArray& array)
 CMPIStatus pullObjectPaths(NativeClient& client, const std::string& resourceUri, const RequestOptions& options,
                            std::string context, CMPIArray& array)
 {
-    return pullEach(client, resourceUri, options, std::move(context), [&](const xmlNode* body) {
+    return pullEach(client, resourceUri, options, std::move(context), [&](const xmlNode* body, CMPIStatus&) {
         appendFirstPath(body, array);
         return findEndOfSequence(body) == nullptr;
     });
@@ -153,13 +182,16 @@ CMPIStatus pullInstances(NativeClient& client, const std::string& resourceUri, c
                          const NativePropertyList* properties, CMPIArray& array, const xmlDoc* enumerateReply)
 {
     const xmlNode* body = replyBody(enumerateReply);
-    itemsToInstances(body, properties, array);
-    if (findEndOfSequence(body) != nullptr) {
-        return {};
+    std::string context = contextLeftOpen(body);
+    CMPIStatus failure;
+    if (!itemsToInstances(body, properties, array, failure)) {
+        if (!context.empty()) {
+            releaseContext(client, resourceUri, options, context);
+        }
+        return failure;
     }
-    return pullEach(client, resourceUri, options, enumerationContext(body), [&](const xmlNode* pulled) {
-        itemsToInstances(pulled, properties, array);
-        return findEndOfSequence(pulled) == nullptr;
+    return pullEach(client, resourceUri, options, std::move(context), [&](const xmlNode* pulled, CMPIStatus& refused) {
+        return itemsToInstances(pulled, properties, array, refused) && findEndOfSequence(pulled) == nullptr;
     });
 }
 

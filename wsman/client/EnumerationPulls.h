@@ -15,6 +15,9 @@ namespace pelk {
 
 inline constexpr unsigned kInstanceBatch = 250;
 
+// Why an EPR-and-object enumeration refused a reply.
+inline constexpr const char* kBareItemText = "Reply holds an instance without its wsman:Item wrapper";
+
 // The reply of an Enumerate and whether it succeeded. Without reply the
 // status is the transport's; a failed reply leaves the status to the caller.
 struct EnumerateReply {
@@ -33,16 +36,22 @@ inline constexpr int kEnumerationDeadlineFactor = 10;
 // default when none is set) times the factor.
 std::chrono::seconds enumerationBudget(const WsManClient& wsman);
 
+// What the Pull loop does with each successful reply's Body: true to pull
+// on; false to stop, and a failure it sets in the status makes the whole
+// enumeration fail.
+using TakeReply = std::function<bool(const xmlNode* body, CMPIStatus& failure)>;
+
 // Pulls while the context is not empty, handing each successful reply's Body
-// to `take`, which returns false to stop. Status 0 when the loop ends; else
-// the failure, and what was collected is not the whole enumeration: the
-// exchange's status, the fault's, or 300 when a Pull brings no items and
-// hands back the context it was sent with, or the enumeration goes over its
-// Pull bound or its deadline. A context left open after the peer answered
-// (a failure, or `take` stopping before the end of the sequence) is
+// to `take`. Status 0 when the loop ends; else the failure, and what was
+// collected is not the whole enumeration: the exchange's status, the fault's,
+// the one `take` set, or 300 when a Pull brings no items and hands back the
+// context it was sent with, when two Pulls in a row bring no item the
+// enumeration had not seen (PullProgress.h), or when the enumeration goes
+// over its Pull bound or its deadline. A context left open after the peer
+// answered (a failure, or `take` stopping before the end of the sequence) is
 // released.
 CMPIStatus pullEach(NativeClient& client, const std::string& resourceUri, const RequestOptions& options,
-                    std::string context, const std::function<bool(const xmlNode* body)>& take);
+                    std::string context, const TakeReply& take);
 
 // A new empty result array of references or instances.
 CMPIPtr<CMPIArray> newResultArray(CMPIType elementType);
@@ -56,8 +65,9 @@ CMPIStatus pullObjectPaths(NativeClient& client, const std::string& resourceUri,
                            std::string context, CMPIArray& array);
 
 // The items of an Enumerate reply, then Pulls until the end of the sequence.
-// An item is either the wsman:Item of an EPR-and-object enumeration or,
-// from a service that ignores the mode, the instance element itself.
+// Every item must be the wsman:Item of an EPR-and-object enumeration: an
+// instance element without it (from a service that ignores the mode) fails
+// the enumeration with 300 and kBareItemText, its context released.
 CMPIStatus pullInstances(NativeClient& client, const std::string& resourceUri, const RequestOptions& options,
                          const NativePropertyList* properties, CMPIArray& array, const xmlDoc* enumerateReply);
 

@@ -36,7 +36,7 @@ CMPIPtr<CMPIEnumeration> collectByPulls(NativeClient& client, const std::string&
     }
     const std::string context = enumerationContext(replyBody(reply.reply.get()));
     reply.reply.reset();
-    const CMPIStatus pulled = pullEach(client, uri, options, context, [&](const xmlNode* body) {
+    const CMPIStatus pulled = pullEach(client, uri, options, context, [&](const xmlNode* body, CMPIStatus&) {
         readOne(body, *result);
         return findEndOfSequence(body) == nullptr;
     });

@@ -34,8 +34,10 @@ TEST_F(CommandCollectorsTest, TextOutputReportsFailuresOnStandardError)
         bool verbose;
         const char* expected;
     };
-    for (const Row& row : {Row{"quiet", false, "Error getting instance 1\n"},
-                           Row{"verbose", true, "Error getting instance 1\nError: CIM Error : wsa:DestinationUnreachable\n"}}) {
+    for (const Row& row : {Row{"quiet", false, "Error getting instance 1\nReason: wsa:DestinationUnreachable\n"},
+                           Row{"verbose", true,
+                               "Error getting instance 1\nReason: wsa:DestinationUnreachable\n"
+                               "Error: CIM Error : wsa:DestinationUnreachable\n"}}) {
         SCOPED_TRACE(row.name);
         auto client = pelk::testing::accountsClient(3);
         CCmdOption options;

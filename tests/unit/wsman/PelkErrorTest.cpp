@@ -18,42 +18,50 @@ struct FamilyCase {
     std::function<EPELKError()> make;
     int code;
     const char* what;
+    // The line a user reads after "Reason: ": a status's own text without the
+    // heading of the error's code.
+    const char* reason;
 };
 
 TEST(PelkErrorTest, CodeAndMessageOfEveryKind)
 {
     const FamilyCase cases[] = {
-        {"plain code", [] { return EPELKError(13); }, 13, "Invalid object path"},
+        {"plain code", [] { return EPELKError(13); }, 13, "Invalid object path", "Invalid object path"},
         {"code with detail", [] { return EPELKError(24, "Unable to open CIM Class Key file : keys.txt"); }, 24,
+         "File not found : Unable to open CIM Class Key file : keys.txt",
          "File not found : Unable to open CIM Class Key file : keys.txt"},
-        {"cim without message", [] { return ECIMError(status(3)); }, 3, "CIM Error : Invalid Namesapce"},
-        {"cim unlisted code 8", [] { return ECIMError(status(8)); }, 3, "CIM Error : Unknown Error"},
-        {"cim failed 1", [] { return ECIMError(status(1)); }, 3, "CIM Error : Unknown Error"},
-        {"cim negative code", [] { return ECIMError(status(-5)); }, 3, "CIM Error : Unknown Error"},
-        {"cim client code", [] { return ECIMError(status(302)); }, 3, "CIM Error : Invalid port number"},
+        {"cim without message", [] { return ECIMError(status(3)); }, 3, "CIM Error : Invalid Namesapce", "Invalid Namesapce"},
+        {"cim unlisted code 8", [] { return ECIMError(status(8)); }, 3, "CIM Error : Unknown Error", "Unknown Error"},
+        {"cim failed 1", [] { return ECIMError(status(1)); }, 3, "CIM Error : Unknown Error", "Unknown Error"},
+        {"cim negative code", [] { return ECIMError(status(-5)); }, 3, "CIM Error : Unknown Error", "Unknown Error"},
+        {"cim client code", [] { return ECIMError(status(302)); }, 3, "CIM Error : Invalid port number", "Invalid port number"},
         {"cim with message", [] { return ECIMError(status(18, "wsman:UnsupportedFeature")); }, 3,
-         "CIM Error : wsman:UnsupportedFeature"},
-        {"connection without message", [] { return EConnectionFailed(status(300)); }, 2, "Connection Failed"},
-        {"connection empty message", [] { return EConnectionFailed(status(300, "")); }, 2, "Connection Failed : "},
+         "CIM Error : wsman:UnsupportedFeature", "wsman:UnsupportedFeature"},
+        {"connection without message", [] { return EConnectionFailed(status(300)); }, 2, "Connection Failed", "Connection Failed"},
+        {"connection empty message", [] { return EConnectionFailed(status(300, "")); }, 2, "Connection Failed : ", "Connection Failed"},
         {"connection with message", [] { return EConnectionFailed(status(300, "Could not connect")); }, 2,
-         "Connection Failed : Could not connect"},
+         "Connection Failed : Could not connect", "Could not connect"},
         {"cim with detail", [] { return ECIMError(CMPIStatus{6, "wsa:DestinationUnreachable", "no such class"}); }, 3,
-         "CIM Error : wsa:DestinationUnreachable (no such class)"},
+         "CIM Error : wsa:DestinationUnreachable (no such class)", "wsa:DestinationUnreachable (no such class)"},
         {"connection with detail",
          [] { return EConnectionFailed(CMPIStatus{300, "Reply is not well-formed XML", "line 1: bad"}); }, 2,
-         "Connection Failed : Reply is not well-formed XML (line 1: bad)"},
+         "Connection Failed : Reply is not well-formed XML (line 1: bad)",
+         "Reply is not well-formed XML (line 1: bad)"},
         {"not supported", [] { return EFunctionNotSupported("createUser"); }, 5,
-         "Function not supported : createUser"},
+         "Function not supported : createUser", "Function not supported : createUser"},
         {"returned failure",
          [] { return EFunctionReturnedWithFailure("CIM_Account::RequestStateChange", "Invalid Parameter", 5); }, 6,
+         "Function returned with failure : CIM_Account::RequestStateChange : Invalid Parameter",
          "Function returned with failure : CIM_Account::RequestStateChange : Invalid Parameter"},
-        {"password too long", [] { return ENotEnoughMemory(); }, 7, "Password is too long, supports 64 characters"},
+        {"password too long", [] { return ENotEnoughMemory(); }, 7, "Password is too long, supports 64 characters",
+         "Password is too long, supports 64 characters"},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         EPELKError error = row.make();
         EXPECT_EQ(error.code(), row.code);
         EXPECT_STREQ(error.what(), row.what);
+        EXPECT_EQ(error.reason(), row.reason);
     }
 }
 

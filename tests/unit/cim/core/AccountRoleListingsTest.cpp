@@ -186,6 +186,16 @@ TEST(AccountRoleListingsTest, RefusedTablesFallBackToTheWalks)
     }
 }
 
+TEST(AccountRoleListingsTest, RolesThatCouldNotBeReadFailTheListing)
+{
+    // Neither the table nor the walks could be read (the connection lost, an
+    // enumeration stopped): accounts without their roles would pass for
+    // accounts that have none.
+    auto client = clientOf(desktopRoot());
+    client->addFault("CIM_MemberOfCollection", "*", testing::FaultKind::connectionLost);
+    EXPECT_THROW(collectAccountInfo(client.get()), EConnectionFailed);
+}
+
 TEST(AccountRoleListingsTest, NoTablesAreReadWithoutInstances)
 {
     Json::Value root = desktopRoot();

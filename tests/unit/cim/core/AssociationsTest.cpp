@@ -61,18 +61,11 @@ TEST_F(AssociationsTest, FaultedInstanceRequestFallsBackToNamesAndFetchesEachObj
 
 TEST_F(AssociationsTest, WalksThatFailOrFindNothingAreTheEndCursor)
 {
-    struct Row {
-        const char* name;
-        FaultKind namesFault;
-        bool faultNames;
-    };
-    for (const Row& row : {Row{"both requests fault", FaultKind::cimFault, true},
-                           Row{"connection lost in the path request", FaultKind::connectionLost, true}}) {
-        SCOPED_TRACE(row.name);
+    {
         auto local = testing::desktopClient();
         auto source = getAccount(CIM_Account::enumerate(local.get()));
         local->addFault("CIM_Identity", "Associators");
-        local->addFault("CIM_Identity", "AssociatorNames", row.namesFault);
+        local->addFault("CIM_Identity", "AssociatorNames");
         EXPECT_TRUE(getAssignedIdentities(local.get(), source, {}).isEnd());
     }
 
@@ -85,6 +78,25 @@ TEST_F(AssociationsTest, WalksThatFailOrFindNothingAreTheEndCursor)
     client->addFault("CIM_Privilege", "Associators");
     EXPECT_TRUE(getRolePrivileges(client.get(), *account, {}).isEnd());
     EXPECT_EQ(client->countOf("AssociatorNames"), 1U);
+}
+
+TEST_F(AssociationsTest, AWalkThatNeitherRequestCouldReadReachesTheCaller)
+{
+    // A lost connection, an unreadable reply or an enumeration stopped on
+    // both requests: an empty walk would pass for the truth.
+    struct Row {
+        const char* name;
+        FaultKind instancesFault;
+    };
+    for (const Row& row : {Row{"the instance request faults", FaultKind::cimFault},
+                           Row{"the instance request fails too", FaultKind::connectionLost}}) {
+        SCOPED_TRACE(row.name);
+        auto local = testing::desktopClient();
+        auto source = getAccount(CIM_Account::enumerate(local.get()));
+        local->addFault("CIM_Identity", "Associators", row.instancesFault);
+        local->addFault("CIM_Identity", "AssociatorNames", FaultKind::connectionLost);
+        EXPECT_THROW(getAssignedIdentities(local.get(), source, {}), EConnectionFailed);
+    }
 }
 
 TEST_F(AssociationsTest, TypedWalkOutlivesTheSourceHandle)

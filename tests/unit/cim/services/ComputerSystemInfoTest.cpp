@@ -167,6 +167,31 @@ TEST(ComputerSystemInfoTest, WithoutAssociationsThereIsNoPowerData)
     EXPECT_EQ(info.Name, "DASH-DESKTOP-01");
 }
 
+TEST(ComputerSystemInfoTest, PowerDataThatCouldNotBeReadFailsTheRecord)
+{
+    // A refused enumeration leaves the power rows out; one that failed below
+    // SOAP (lost, unreadable, stopped) would pass for a system without them.
+    struct Row {
+        const char* name;
+        testing::FaultKind kind;
+        bool fails;
+    };
+    for (const Row& row : {Row{"refused", testing::FaultKind::cimFault, false},
+                           Row{"lost", testing::FaultKind::connectionLost, true}}) {
+        SCOPED_TRACE(row.name);
+        auto client = testing::clientOf(testing::desktopRoot());
+        auto system = testing::systemNamed(*client, "DASH-DESKTOP-01");
+        client->addFault("CIM_AssociatedPowerManagementService", "Enumerate", row.kind);
+        if (row.fails) {
+            EXPECT_THROW(readComputerSystemInfo(system), EConnectionFailed);
+            EXPECT_THROW(listComputerSystemInfo(client.get()), EConnectionFailed);
+            continue;
+        }
+        EXPECT_FALSE(readComputerSystemInfo(system).power.PowerState.has_value());
+        EXPECT_FALSE(listComputerSystemInfo(client.get()).value().front().power.PowerState.has_value());
+    }
+}
+
 TEST(ComputerSystemInfoTest, SystemWithoutClientFailsBeforeAnyRequest)
 {
     auto client = testing::clientOf(testing::desktopRoot());

@@ -147,8 +147,11 @@ TEST_F(Enumerations, AFailedPullFailsTheEnumerationAndReleasesAContextThePeerSti
 
 TEST_F(Enumerations, APeerThatNeverEndsTheSequenceIsStoppedAtThePullBound)
 {
+    // Every Pull brings a new item, so only the bound stops it.
     std::vector<ScriptedReply> replies{okReply(enumerateResponse("", "same", false))};
-    replies.resize(kMaxPullsPerEnumeration + 1, okReply(pullResponse(fanItem("A"), "same", false)));
+    for (unsigned i = 0; i < kMaxPullsPerEnumeration; ++i) {
+        replies.push_back(okReply(pullResponse(fanItem(std::to_string(i)), "same", false)));
+    }
     replies.push_back(okReply(""));
     connect(std::move(replies));
     CMPIStatus status;
@@ -157,6 +160,56 @@ TEST_F(Enumerations, APeerThatNeverEndsTheSequenceIsStoppedAtThePullBound)
     EXPECT_EQ(status.msg.value_or(""), "Enumeration stopped: no end of sequence after 10000 Pulls");
     ASSERT_EQ(transport_->requests.size(), kMaxPullsPerEnumeration + 2);
     EXPECT_EQ(actionsSent(*transport_).back(), "Release");
+}
+
+TEST_F(Enumerations, AnEnumerationThatMakesNoProgressIsStoppedAndItsContextReleased)
+{
+    struct Row {
+        const char* name;
+        std::vector<ScriptedReply> pulls;
+        size_t pullsSent;
+        std::string released;
+    };
+    const auto pull = [](const std::string& items, const std::string& context) {
+        return okReply(pullResponse(items, context, false));
+    };
+    const std::string a = fanItem("A");
+    const std::string b = fanItem("B");
+    const Row rows[] = {
+        {.name = "one item and the same context",
+         .pulls = {pull(a, "c1"), pull(a, "c1"), pull(a, "c1"), pull(a, "c1")},
+         .pullsSent = 3,
+         .released = "c1"},
+        {.name = "one item and a new context each time",
+         .pulls = {pull(a, "c2"), pull(a, "c3"), pull(a, "c4"), pull(a, "c5")},
+         .pullsSent = 3,
+         .released = "c4"},
+        {.name = "no items and a new context each time",
+         .pulls = {pull("", "c2"), pull("", "c3"), pull("", "c4")},
+         .pullsSent = 2,
+         .released = "c3"},
+        {.name = "items already sent, in turn",
+         .pulls = {pull(a, "c2"), pull(b, "c3"), pull(a, "c4"), pull(b, "c5"), pull(a, "c6")},
+         .pullsSent = 4,
+         .released = "c5"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<ScriptedReply> replies{okReply(enumerateResponse(a, "c1", false))};
+        replies.insert(replies.end(), row.pulls.begin(), row.pulls.end());
+        replies.push_back(okReply(""));
+        connect(std::move(replies));
+        CMPIStatus status;
+        EXPECT_FALSE(enumerateFans("root/cimv2", &status));
+        EXPECT_EQ(status.rc, CMPI_RC_EXCHANGE_FAILED);
+        EXPECT_EQ(status.msg.value_or(""), "Enumeration stopped: no progress, two Pulls in a row brought no new item");
+        std::vector<std::string> expected{"Enumerate"};
+        expected.insert(expected.end(), row.pullsSent, "Pull");
+        expected.push_back("Release");
+        EXPECT_EQ(actionsSent(*transport_), expected);
+        EXPECT_EQ(elementText(request(*transport_, row.pullsSent + 1).get(), wsns::kEnumeration, "EnumerationContext"),
+                  row.released);
+    }
 }
 
 // Answers every Pull with one more item after `pause`, as a slow peer does
@@ -169,7 +222,8 @@ public:
         std::this_thread::sleep_for(pause_);
         ++requests;
         client.responseStatus = 200;
-        client.responseBuffer = okReply(pullResponse(fanItem("A"), "c" + std::to_string(requests), false)).body;
+        const std::string n = std::to_string(requests);
+        client.responseBuffer = okReply(pullResponse(fanItem(n), "c" + n, false)).body;
         last = std::move(body);
     }
     int requests = 0;
@@ -203,20 +257,49 @@ TEST_F(Enumerations, AFailedEnumerateGivesTheFaultStatus)
     EXPECT_EQ(status.msg.value_or(""), "wsa:DestinationUnreachable");
 }
 
-TEST_F(Enumerations, ItemsAreReadWithOrWithoutTheItemWrapper)
+TEST_F(Enumerations, ItemsWithoutTheirWrapperFailTheEnumeration)
 {
     // A service that ignores the EPR-and-object mode sends the instance
-    // elements themselves.
-    connect({okReply(enumerateResponse(instanceXml("CIM_Fan", {{"DeviceID", "A"}, {"Name", "front"}}) + fanItem("B"),
-                                       "c1", false)),
-             okReply(pullResponse(instanceXml("CIM_Fan", {{"DeviceID", "C"}}), "", true))});
-    auto enumeration = enumerateFans("root/cimv2");
-    ASSERT_TRUE(enumeration);
-    EXPECT_EQ(propertyTexts(*enumeration, "DeviceID"), (std::vector<std::string>{"A", "B", "C"}));
-    EXPECT_EQ(propertyTexts(*enumeration, "Name"), (std::vector<std::string>{"front", "<none>", "<none>"}));
-    const CMPIArray* items = enumeration->toArray();
-    EXPECT_EQ(items->getElementAt(0).value.inst->getPropertyCount(), 2u);
-    EXPECT_EQ(items->getElementAt(1).value.inst->getProperty("__cimnamespace").state, CMPI_keyValue);
+    // elements themselves: without their references the instances cannot be
+    // told apart or followed, so the enumeration fails rather than give them
+    // half read.
+    struct Row {
+        const char* name;
+        std::vector<ScriptedReply> replies;
+        std::vector<std::string> actions;
+        // The context the Release hands back, when one is sent.
+        std::string released;
+    };
+    const std::string bare = instanceXml("CIM_Fan", {{"DeviceID", "A"}, {"Name", "front"}});
+    const Row rows[] = {
+        {.name = "in the first batch, at its end",
+         .replies = {okReply(enumerateResponse(fanItem("B") + bare, "", true))},
+         .actions = {"Enumerate"},
+         .released = ""},
+        {.name = "in the first batch, with more to pull",
+         .replies = {okReply(enumerateResponse(bare, "c1", false)), okReply("")},
+         .actions = {"Enumerate", "Release"},
+         .released = "c1"},
+        {.name = "in a Pull",
+         .replies = {okReply(enumerateResponse(fanItem("B"), "c1", false)), okReply(pullResponse(bare, "c2", false)),
+                     okReply("")},
+         .actions = {"Enumerate", "Pull", "Release"},
+         .released = "c2"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        connect(row.replies);
+        CMPIStatus status;
+        EXPECT_FALSE(enumerateFans("root/cimv2", &status));
+        EXPECT_EQ(status.rc, CMPI_RC_EXCHANGE_FAILED);
+        EXPECT_EQ(status.msg.value_or(""), "Reply holds an instance without its wsman:Item wrapper");
+        EXPECT_EQ(actionsSent(*transport_), row.actions);
+        if (!row.released.empty()) {
+            EXPECT_EQ(elementText(request(*transport_, row.actions.size() - 1).get(), wsns::kEnumeration,
+                                  "EnumerationContext"),
+                      row.released);
+        }
+    }
 }
 
 TEST_F(Enumerations, UnreadableRepliesSayWhatWasWrong)
