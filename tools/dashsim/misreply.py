@@ -16,6 +16,7 @@ KINDS = {
     "oversized": "the reply followed by a comment that takes it over 8 MiB",
     "stall": "(Enumerate, Pull) no items, the same context and no EndOfSequence, for ever",
     "bare-items": "(Enumerate, Pull) the instance elements without their wsman:Item wrapper",
+    "all-items": "(Enumerate, Pull) every item left in one reply, whatever MaxElements and MaxEnvelopeSize ask",
 }
 
 

@@ -57,7 +57,7 @@ class System:
             if kind == "bare-items":
                 misreply.unwrap_items(env)
             data = serialize(env)
-            if req.max_envelope_size and len(data) > req.max_envelope_size:
+            if req.max_envelope_size and len(data) > req.max_envelope_size and kind != "all-items":
                 raise Fault("wsman:EncodingLimit", "The reply is larger than MaxEnvelopeSize.",
                             detail=WSMAN_DETAIL + "MaxEnvelopeSize")
             return 200, misreply.mangle(kind, data)
