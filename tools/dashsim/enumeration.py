@@ -59,6 +59,11 @@ class Contexts:
                             code="Receiver", action=ENUM + "fault")
             return enum
 
+    def restore(self, key, enum):
+        """Puts back a context that a reply dropped but did not deliver."""
+        with self.lock:
+            self.open[key] = enum
+
     def drop(self, key):
         with self.lock:
             self.open.pop(key, None)
@@ -89,7 +94,9 @@ def enumerate(system, req):
         if enum.position >= len(enum.instances):
             ET.SubElement(resp, q(WSMAN, "EndOfSequence"))
             return env
-    context.text = system.enumerations.add(enum)
+    key = system.enumerations.add(enum)
+    context.text = key
+    req.undo = lambda: system.enumerations.drop(key)
     return env
 
 
@@ -104,6 +111,8 @@ def pull(system, req):
     resp = ET.SubElement(out, q(WSEN, "PullResponse"))
     context = ET.SubElement(resp, q(WSEN, "EnumerationContext"))
     items = ET.SubElement(resp, q(WSEN, "Items"))
+    start = enum.position
+    req.undo = lambda: _rewind(system, key, enum, start)
     _fill(system, enum, items, max_elements)
     if enum.position >= len(enum.instances):
         resp.remove(context)
@@ -134,6 +143,13 @@ def _positive(text, default):
         raise Fault("wsman:UnsupportedFeature", "MaxElements must be at least 1.",
                     detail=WSMAN_DETAIL + "MaxElements")
     return value
+
+
+def _rewind(system, key, enum, position):
+    """A Pull whose reply was not sent (it was larger than MaxEnvelopeSize) leaves the context where it was, so the
+    client can ask again for fewer items."""
+    enum.position = position
+    system.enumerations.restore(key, enum)
 
 
 def _requested_items(req, text):
