@@ -146,7 +146,7 @@ class RoundTripsTest(unittest.TestCase):
         and no walk."""
         self.assertEqual(exchanges[0], DISCOVERY)
         rest = exchanges[1:]
-        self.assertNotIn(WALK, rest)
+        self.assertEqual(rest.count(WALK), 0)
         self.assertEqual(sorted({resource for _action, resource in rest}), sorted(classes))
         for name in classes:
             self.assertLessEqual(rest.count(("Enumerate", name)), row["enumerates"], name)
