@@ -49,6 +49,12 @@ def start_simulator(fixture, log, delay_ms, options=()):
     raise RuntimeError("the simulator did not start")
 
 
+def stop_simulator(process):
+    process.send_signal(signal.SIGTERM)
+    process.wait(timeout=10)
+    process.stdout.close()
+
+
 def exchanges(log):
     """The request envelopes of the log, in order (challenged sends counted once)."""
     with open(log, encoding="utf-8", errors="replace") as f:
@@ -86,9 +92,7 @@ def measure(binary, env, fixture, command, runs, delay_ms, tmp, options=()):
                                     cwd=os.path.dirname(binary))
             elapsed = time.monotonic() - started
         finally:
-            process.send_signal(signal.SIGTERM)
-            process.wait(timeout=10)
-            process.stdout.close()
+            stop_simulator(process)
         if result.returncode != 0:
             sys.exit("failed: %s" % result.stderr)
         http, envelopes = exchanges(log)

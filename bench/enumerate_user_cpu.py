@@ -21,14 +21,13 @@ listed. Build both stages the same way (Release or RelWithDebInfo, no sanitizers
 import argparse
 import os
 import resource
-import signal
 import subprocess
 import sys
 import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from computersystem_show import DESKTOP, PASSWORD, USER, exchanges, start_simulator  # noqa: E402
+from computersystem_show import DESKTOP, PASSWORD, USER, exchanges, start_simulator, stop_simulator  # noqa: E402
 
 MODES = {"envelope": (), "one reply": ("--misreply", "*/Enumerate=all-items", "--misreply", "*/Pull=all-items")}
 LISTED = {"user": "\nUser Instance ", "role": "\nRole Instance "}
@@ -56,9 +55,7 @@ def run_once(stage, command, accounts, options, tmp):
         wall = time.monotonic() - started
         cpu = children_cpu() - cpu
     finally:
-        process.send_signal(signal.SIGTERM)
-        process.wait(timeout=60)
-        process.stdout.close()
+        stop_simulator(process)
     if result.returncode != 0:
         sys.exit("failed: %s" % result.stderr)
     _http, envelopes = exchanges(log)
