@@ -14,7 +14,8 @@ def add_accounts(fixture, count):
     The new accounts copy the first account's other properties."""
     if count <= 0:
         return fixture
-    namespace, rows = next((ns, by_class) for ns, by_class in fixture["namespaces"].items() if "CIM_Account" in by_class)
+    namespace, rows = next((ns, by_class) for ns, by_class in fixture["namespaces"].items()
+                           if "CIM_Account" in by_class)
     for cname in ("CIM_Identity", "CIM_AssignedIdentity", "CIM_MemberOfCollection", "CIM_Role", "CIM_Privilege"):
         rows.setdefault(cname, [])
     roles = rows["CIM_Role"]
