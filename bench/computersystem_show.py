@@ -14,8 +14,6 @@ command (same action, resource, selectors and body), and the wall time; then the
 """
 import argparse
 import collections
-import copy
-import json
 import os
 import re
 import signal
@@ -41,14 +39,20 @@ COMMANDS = {
 VOLATILE = re.compile(r"<wsa:MessageID[^>]*>[^<]*</wsa:MessageID>|<wsa:To[^>]*>[^<]*</wsa:To>")
 
 
-def start_simulator(fixture, log, delay_ms):
+def start_simulator(fixture, log, delay_ms, options=()):
     process = subprocess.Popen(
         ["python3", DASHSIM, "--fixture", fixture, "--port", "0", "--user", USER, "--password", PASSWORD,
-         "--log", log, "--delay-ms", str(delay_ms)], stdout=subprocess.PIPE, text=True)
+         "--log", log, "--delay-ms", str(delay_ms), *options], stdout=subprocess.PIPE, text=True)
     for line in process.stdout:
         if line.startswith("listening on "):
             return process, int(line.split()[2])
     raise RuntimeError("the simulator did not start")
+
+
+def stop_simulator(process):
+    process.send_signal(signal.SIGTERM)
+    process.wait(timeout=10)
+    process.stdout.close()
 
 
 def exchanges(log):
@@ -66,39 +70,6 @@ def exchanges(log):
     return http, envelopes
 
 
-def reference(classname, keys):
-    return {"class": classname, "namespace": "root/cimv2", "keys": keys}
-
-
-def grown_fixture(count, path):
-    """The desktop fixture with `count` more accounts (identity, member of ReadOnly) and roles (one privilege)."""
-    with open(DESKTOP, encoding="utf-8") as f:
-        root = json.load(f)
-    rows = root["namespaces"]["root/cimv2"]
-    readonly = reference("CIM_Role", {"CreationClassName": "CIM_Role", "Name": "ReadOnly"})
-    for i in range(count):
-        account = copy.deepcopy(rows["CIM_Account"][0])
-        account.update(Name="Bench%d" % i, UserID="bench%d" % i, ElementName="bench%d" % i)
-        rows["CIM_Account"].append(account)
-        keys = {k: account[k] for k in ("SystemCreationClassName", "SystemName", "CreationClassName", "Name")}
-        identity = {"InstanceID": "Bench:Identity:%d" % i}
-        rows["CIM_Identity"].append(dict(identity, ElementName=account["UserID"]))
-        rows["CIM_AssignedIdentity"].append({"IdentityInfo": reference("CIM_Identity", identity),
-                                             "ManagedElement": reference("CIM_Account", keys)})
-        rows["CIM_MemberOfCollection"].append({"Collection": readonly,
-                                               "Member": reference("CIM_Identity", identity)})
-        role = {"CreationClassName": "CIM_Role", "Name": "Bench%d" % i}
-        rows["CIM_Role"].append(dict(role, ElementName=role["Name"], RoleCharacteristics=[]))
-        privilege = {"InstanceID": "Bench:Privilege:%d" % i}
-        rows["CIM_Privilege"].append(dict(privilege, ElementName="Bench rights", Activities=[5],
-                                          ActivityQualifiers=["*"], QualifierFormats=[9]))
-        rows["CIM_MemberOfCollection"].append({"Collection": reference("CIM_Role", role),
-                                               "Member": reference("CIM_Privilege", privilege)})
-    with open(path, "w", encoding="utf-8") as f:
-        json.dump(root, f)
-    return path
-
-
 ACTION = re.compile(r"<wsa:Action[^>]*>[^<]*/([A-Za-z]+)</wsa:Action>")
 
 
@@ -108,21 +79,20 @@ def plain_command(binary, words):
                               *words]
 
 
-def measure(binary, env, fixture, command, runs, delay_ms, tmp):
-    """Runs COMMAND(port, tmp) against a fresh simulator RUNS times; prints each run's counts, returns the median."""
+def measure(binary, env, fixture, command, runs, delay_ms, tmp, options=()):
+    """Runs COMMAND(port, tmp) against a fresh simulator (with OPTIONS) RUNS times; prints each run's counts,
+    returns the median."""
     times = []
     for run in range(runs):
         log = os.path.join(tmp, "sim-%d.log" % run)
-        process, port = start_simulator(fixture, log, delay_ms)
+        process, port = start_simulator(fixture, log, delay_ms, options)
         try:
             started = time.monotonic()
             result = subprocess.run(command(port, tmp), capture_output=True, text=True, env=env,
                                     cwd=os.path.dirname(binary))
             elapsed = time.monotonic() - started
         finally:
-            process.send_signal(signal.SIGTERM)
-            process.wait(timeout=10)
-            process.stdout.close()
+            stop_simulator(process)
         if result.returncode != 0:
             sys.exit("failed: %s" % result.stderr)
         http, envelopes = exchanges(log)
@@ -164,11 +134,11 @@ def main():
     parser = bench_arguments(__doc__, COMMANDS, runs=5)
     parser.add_argument("--extra-accounts", type=int, default=0)
     args = parser.parse_args()
+    options = ["--extra-accounts", str(args.extra_accounts)]
     with tempfile.TemporaryDirectory() as tmp:
-        fixture = grown_fixture(args.extra_accounts, os.path.join(tmp, "fixture.json")) \
-            if args.extra_accounts else DESKTOP
         run_each(args, COMMANDS, lambda binary, env, name, folder: measure(
-            binary, env, fixture, plain_command(binary, COMMANDS[name]), args.runs, args.delay_ms, folder), tmp)
+            binary, env, DESKTOP, plain_command(binary, COMMANDS[name]), args.runs, args.delay_ms, folder,
+            options), tmp)
 
 
 if __name__ == "__main__":

@@ -4,6 +4,8 @@
 #include "cim/core/CIMEnumerationCursor.h"
 #include "cim/core/SameInstance.h"
 
+#include <exception>
+
 namespace pelk {
 
 namespace {
@@ -36,7 +38,12 @@ std::optional<AssociationTable> AssociationTable::read(IClient* client, const As
         if (!near || !far) {
             return std::nullopt;
         }
-        table.links_.emplace_back(std::move(*near), std::move(*far));
+        try {
+            table.nearEnds_.add(instanceKeys(*near));
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+        table.farEnds_.push_back(std::move(*far));
     }
     return table;
 }
@@ -44,10 +51,8 @@ std::optional<AssociationTable> AssociationTable::read(IClient* client, const As
 std::vector<CCIMObjectPath> AssociationTable::farEnds(const CCIMObjectPath& source) const
 {
     std::vector<CCIMObjectPath> ends;
-    for (const auto& [near, far] : links_) {
-        if (namesSameInstance(source, near)) {
-            ends.push_back(far);
-        }
+    for (std::size_t i : nearEnds_.naming(instanceKeys(source))) {
+        ends.push_back(farEnds_[i]);
     }
     return ends;
 }
@@ -62,19 +67,21 @@ std::optional<InstanceTable> InstanceTable::read(IClient* client, const std::str
     InstanceTable table;
     for (; !cursor->isEnd(); cursor->next()) {
         const COALObject object = cursor->get<COALObject>();
-        table.instances_.emplace_back(object.getObjectPath(), object.instance());
+        // An instance whose keys cannot be read is one no reference can name.
+        try {
+            table.paths_.add(instanceKeys(object.getObjectPath()));
+        } catch (const std::exception&) {
+            table.paths_.add({});
+        }
+        table.instances_.push_back(object.instance());
     }
     return table;
 }
 
 const CCIMInstance* InstanceTable::find(const CCIMObjectPath& reference) const
 {
-    for (const auto& [path, instance] : instances_) {
-        if (namesSameInstance(path, reference)) {
-            return &instance;
-        }
-    }
-    return nullptr;
+    const auto found = paths_.namedBy(instanceKeys(reference));
+    return found ? &instances_[*found] : nullptr;
 }
 
 }  // namespace pelk

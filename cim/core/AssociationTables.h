@@ -4,13 +4,13 @@
 #pragma once
 
 #include "cim/core/Associations.h"
+#include "cim/core/InstanceKeyIndex.h"
 #include "wsman/CIMInstance.h"
 #include "wsman/CIMObjectPath.h"
 #include "wsman/IClient.h"
 
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace pelk {
@@ -21,15 +21,18 @@ class AssociationTable {
 public:
     // Every instance of the association's class in the client's namespace,
     // one enumeration. None when the system refuses the enumeration or an
-    // instance lacks one of the two references: the caller then walks.
+    // instance lacks one of the two references (or the keys of its role end
+    // cannot be read): the caller then walks.
     static std::optional<AssociationTable> read(IClient* client, const Association& association);
 
     // The result-role ends of the instances whose role end names `source`,
-    // in enumeration order.
+    // in enumeration order. Passes on what reading the keys of `source`
+    // throws. A lookup, not a walk over every instance.
     std::vector<CCIMObjectPath> farEnds(const CCIMObjectPath& source) const;
 
 private:
-    std::vector<std::pair<CCIMObjectPath, CCIMObjectPath>> links_;
+    ReferenceIndex nearEnds_;
+    std::vector<CCIMObjectPath> farEnds_;
 };
 
 // The instances of a class (its subclasses included), read whole with a
@@ -40,11 +43,13 @@ public:
     static std::optional<InstanceTable> read(IClient* client, const std::string& className,
                                              const std::vector<std::string>& properties);
 
-    // The instance `reference` names; nullptr when none of the table does.
+    // The first instance `reference` names; nullptr when none of the table
+    // does. Passes on what reading the keys of `reference` throws.
     const CCIMInstance* find(const CCIMObjectPath& reference) const;
 
 private:
-    std::vector<std::pair<CCIMObjectPath, CCIMInstance>> instances_;
+    PathIndex paths_;
+    std::vector<CCIMInstance> instances_;
 };
 
 }  // namespace pelk

@@ -5,16 +5,15 @@
 #include "wsman/PelkError.h"
 #include "wsman/cmpi/CMPIInstance.h"
 
-#include <strings.h>
-
+#include <atomic>
 #include <cctype>
 #include <exception>
-#include <map>
-#include <string>
 
 namespace pelk {
 
 namespace {
+
+std::atomic<std::size_t> comparisons{0};
 
 std::string lowerCopy(std::string text)
 {
@@ -42,41 +41,45 @@ std::string keyValueText(const CCIMPropertyValue& value)
     }
 }
 
-std::map<std::string, std::string> keyTexts(const CCIMObjectPath& path)
+}  // namespace
+
+InstanceKeys instanceKeys(const CCIMObjectPath& path)
 {
-    std::map<std::string, std::string> keys;
+    InstanceKeys keys{lowerCopy(path.getClassName()), {}};
     CMPIStatus rc;
     const CMPICount count = path.native()->getKeyCount(&rc);
     checkStatus(rc);
     for (CMPICount i = 0; i < count; ++i) {
         std::string name;
         const CCIMPropertyValue value = path.getKeyAt(i, name);
-        keys[lowerCopy(name)] = keyValueText(value);
+        keys.keys[lowerCopy(name)] = keyValueText(value);
     }
     return keys;
 }
 
-}  // namespace
-
-bool namesSameInstance(const CCIMObjectPath& path, const CCIMObjectPath& reference)
+bool namesSameInstance(const InstanceKeys& path, const InstanceKeys& reference)
 {
-    const std::string pathClass = path.getClassName();
-    const std::string referenceClass = reference.getClassName();
-    if (!pathClass.empty() && !referenceClass.empty() && strcasecmp(pathClass.c_str(), referenceClass.c_str()) != 0) {
+    comparisons.fetch_add(1, std::memory_order_relaxed);
+    if (!path.className.empty() && !reference.className.empty() && path.className != reference.className) {
         return false;
     }
-    const auto wanted = keyTexts(path);
-    if (wanted.empty()) {
+    if (path.keys.empty()) {
         return false;
     }
-    const auto offered = keyTexts(reference);
-    for (const auto& [name, text] : wanted) {
-        auto found = offered.find(name);
-        if (found == offered.end() || found->second != text) {
+    for (const auto& [name, text] : path.keys) {
+        auto found = reference.keys.find(name);
+        if (found == reference.keys.end() || found->second != text) {
             return false;
         }
     }
     return true;
 }
+
+bool namesSameInstance(const CCIMObjectPath& path, const CCIMObjectPath& reference)
+{
+    return namesSameInstance(instanceKeys(path), instanceKeys(reference));
+}
+
+std::size_t sameInstanceComparisonsForTesting() { return comparisons.load(std::memory_order_relaxed); }
 
 }  // namespace pelk

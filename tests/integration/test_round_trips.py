@@ -119,6 +119,39 @@ class RoundTripsTest(unittest.TestCase):
         self.assertEqual(exchanges, [DISCOVERY, ("Enumerate", "CIM_Role"), ("Enumerate", "CIM_MemberOfCollection"),
                                      ("Enumerate", "CIM_Privilege")])
 
+    def test_a_thousand_accounts_are_listed_from_whole_tables(self):
+        # Each reply is held to the envelope the client allows: the association tables need half the 250 items
+        # a reply may hold (one Enumerate answered with wsman:EncodingLimit, then 125 per Pull); or a controller
+        # that ignores the limits sends every table in one reply.
+        users_listing = ["CIM_Account", "CIM_AssignedIdentity", "CIM_MemberOfCollection", "CIM_Role"]
+        roles_listing = ["CIM_Role", "CIM_MemberOfCollection", "CIM_Privilege"]
+        rows = [{"name": "held to the envelope", "options": (), "enumerates": 2, "pulls": 9 + 9 + 17 + 9},
+                {"name": "every item in one reply", "options": ("--misreply", "*/Enumerate=all-items"),
+                 "enumerates": 1, "pulls": 0}]
+        for row in rows:
+            with self.subTest(row["name"]):
+                port, log = self.start("--extra-accounts", "1000", *row["options"])
+                users, exchanges = self.text(port, log, "enumerate", "user")
+                self.assertEqual(users.count("\nUser Instance "), 1002)
+                self.assertEqual(users.count("Associated Role(s)          : ReadOnly\n"), 1000)
+                self.assertIn("User id                     : bench999\n", users)
+                self.check_table_reads(exchanges, users_listing, row)
+                roles, exchanges = self.text(port, log, "enumerate", "role")
+                self.assertEqual(roles.count("\nRole Instance "), 1003)
+                self.assertIn("Role Name                   : Bench999\n", roles)
+                self.check_table_reads(exchanges, roles_listing, row)
+
+    def check_table_reads(self, exchanges, classes, row):
+        """Discovery, then each class read whole: at most `enumerates` Enumerates of each, `pulls` Pulls in all,
+        and no walk."""
+        self.assertEqual(exchanges[0], DISCOVERY)
+        rest = exchanges[1:]
+        self.assertEqual(rest.count(WALK), 0)
+        self.assertEqual(sorted({resource for _action, resource in rest}), sorted(classes))
+        for name in classes:
+            self.assertLessEqual(rest.count(("Enumerate", name)), row["enumerates"], name)
+        self.assertLessEqual(sum(1 for action, _ in rest if action == "Pull"), row["pulls"])
+
     def test_refused_bulk_form_gives_the_same_listings_through_walks(self):
         port, log = self.start()
         expected = {words: self.text(port, log, *words)[0] for words in (("enumerate", "user"),

@@ -4,6 +4,7 @@
 import argparse
 import collections
 import ipaddress
+import json
 import os
 import signal
 import sys
@@ -13,6 +14,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import auth  # noqa: E402
+import generated  # noqa: E402
 import httpd  # noqa: E402
 from misreply import KINDS as MISREPLY_KINDS  # noqa: E402
 import rmcp  # noqa: E402
@@ -48,6 +50,8 @@ def parse_args(argv):
     p.add_argument("--rmcp-no-dash", action="store_true",
                    help="answer presence pings as a plain ASF system: the pong without the DASH bit")
     p.add_argument("--systems", type=int, default=1, help="serve N systems on consecutive ports")
+    p.add_argument("--extra-accounts", type=int, default=0, metavar="N",
+                   help="N more accounts (own identity, member of ReadOnly) and N more roles (one privilege each)")
     p.add_argument("--require-namespace", action="store_true",
                    help="refuse requests without a __cimnamespace selector (as some controllers do)")
     p.add_argument("--association-filter-only", action="store_true",
@@ -77,6 +81,8 @@ def parse_args(argv):
     args.misreply = [_misreply_switch(p, m) for m in args.misreply]
     if args.systems < 1:
         p.error("--systems must be at least 1")
+    if args.extra_accounts < 0:
+        p.error("--extra-accounts must not be negative")
     return args
 
 
@@ -136,7 +142,8 @@ def next_signal(signals):
 
 def main(argv=None):
     args = parse_args(sys.argv[1:] if argv is None else argv)
-    base = Repository.load(args.fixture)
+    with open(args.fixture, encoding="utf-8") as f:
+        base = Repository(generated.add_accounts(json.load(f), args.extra_accounts))
     systems = [System(base if i == 0 else base.clone(), args) for i in range(args.systems)]
     authenticator = auth.make(args.auth, args.realm, args.user, args.password, args.algorithms,
                               args.nonce_lifetime)

@@ -59,6 +59,11 @@ class Contexts:
                             code="Receiver", action=ENUM + "fault")
             return enum
 
+    def restore(self, key, enum):
+        """Puts back a context that a reply dropped but did not deliver."""
+        with self.lock:
+            self.open[key] = enum
+
     def drop(self, key):
         with self.lock:
             self.open.pop(key, None)
@@ -77,7 +82,7 @@ def enumerate(system, req):
         raise Fault("wsman:UnsupportedFeature", "EnumerationMode %s is not supported." % mode_text,
                     detail=WSMAN_DETAIL + "EnumerationMode")
     optimize = body.find(q(WSMAN, "OptimizeEnumeration")) is not None
-    max_elements = _positive(cimxml.wsman_text(body, "MaxElements"), 1)
+    max_elements = _requested_items(req, cimxml.wsman_text(body, "MaxElements"))
     instances, properties = select(system, req, body)
     enum = Enumeration(instances, MODES[mode_text], properties)
     env, _h, out = system.reply(req, ENUM + "EnumerateResponse")
@@ -89,7 +94,9 @@ def enumerate(system, req):
         if enum.position >= len(enum.instances):
             ET.SubElement(resp, q(WSMAN, "EndOfSequence"))
             return env
-    context.text = system.enumerations.add(enum)
+    key = system.enumerations.add(enum)
+    context.text = key
+    req.undo = lambda: system.enumerations.drop(key)
     return env
 
 
@@ -99,11 +106,13 @@ def pull(system, req):
         raise Fault("wsman:SchemaValidationError", "The body holds no wsen:Pull.")
     key = (body.findtext(q(WSEN, "EnumerationContext")) or "").strip()
     enum = system.enumerations.take(key)
-    max_elements = _positive((body.findtext(q(WSEN, "MaxElements")) or "").strip() or None, 1)
+    max_elements = _requested_items(req, (body.findtext(q(WSEN, "MaxElements")) or "").strip() or None)
     env, _h, out = system.reply(req, ENUM + "PullResponse")
     resp = ET.SubElement(out, q(WSEN, "PullResponse"))
     context = ET.SubElement(resp, q(WSEN, "EnumerationContext"))
     items = ET.SubElement(resp, q(WSEN, "Items"))
+    start = enum.position
+    req.undo = lambda: _rewind(system, key, enum, start)
     fill(system, enum, items, max_elements)
     if enum.position >= len(enum.instances):
         resp.remove(context)
@@ -136,9 +145,23 @@ def _positive(text, default):
     return value
 
 
+def _rewind(system, key, enum, position):
+    """A Pull whose reply was not sent (it was larger than MaxEnvelopeSize) leaves the context where it was, so the
+    client can ask again for fewer items."""
+    enum.position = position
+    system.enumerations.restore(key, enum)
+
+
+def _requested_items(req, text):
+    """The items one reply may hold; a controller that ignores the limit (misreply all-items) sends them all."""
+    count = _positive(text, 1)
+    return None if getattr(req, "misreply", None) == "all-items" else count
+
+
 def fill(system, enum, items, max_elements):
     repo = system.repo
-    chunk = enum.instances[enum.position:enum.position + max_elements]
+    end = len(enum.instances) if max_elements is None else enum.position + max_elements
+    chunk = enum.instances[enum.position:end]
     enum.position += len(chunk)
     for inst in chunk:
         if enum.mode == "epr":

@@ -25,6 +25,7 @@ KINDS = {
     "repeat-new-context": "(Enumerate, Pull) the first item again and again, a new context each time, for ever",
     "late": "the reply after %d seconds, as a controller does that answers past the client's time-out"
             % LATE_SECONDS,
+    "all-items": "(Enumerate, Pull) every item left in one reply, whatever MaxElements and MaxEnvelopeSize ask",
 }
 
 

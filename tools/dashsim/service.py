@@ -58,7 +58,9 @@ class System:
                 misreply.unwrap_items(env)
             misreply.delay(kind)
             data = serialize(env)
-            if req.max_envelope_size and len(data) > req.max_envelope_size:
+            if req.max_envelope_size and len(data) > req.max_envelope_size and kind != "all-items":
+                # The reply is not sent: what it consumed of an enumeration is given back.
+                getattr(req, "undo", lambda: None)()
                 raise Fault("wsman:EncodingLimit", "The reply is larger than MaxEnvelopeSize.",
                             detail=WSMAN_DETAIL + "MaxEnvelopeSize")
             return 200, misreply.mangle(kind, data)

@@ -100,7 +100,7 @@ CMPIPtr<CMPIEnumeration> runAssociation(NativeClient* client, const AssociationC
         return nullptr;
     }
     try {
-        const RequestOptions options = associationOptions(call);
+        RequestOptions options = associationOptions(call);
         EnumerateReply reply = clientEnumerate(*client, wsns::kAllClassesUri, options, rc);
         if (!reply.reply) {
             return nullptr;

@@ -98,16 +98,27 @@ std::chrono::seconds enumerationBudget(const WsManClient& wsman)
     return std::chrono::seconds(perRequest) * kEnumerationDeadlineFactor;
 }
 
-EnumerateReply clientEnumerate(NativeClient& client, const std::string& resourceUri, const RequestOptions& options,
-                         CMPIStatus* rc)
+bool askFewerItems(const xmlDoc* reply, RequestOptions& options)
+{
+    if (options.maxElements <= 1 || readFaultSubcode(reply) != "wsman:EncodingLimit") {
+        return false;
+    }
+    options.maxElements /= 2;
+    return true;
+}
+
+EnumerateReply clientEnumerate(NativeClient& client, const std::string& resourceUri, RequestOptions& options,
+                               CMPIStatus* rc)
 {
     EnumerateReply result;
-    result.reply = clientExchange(client, buildEnumerateRequest(*client.wsman, resourceUri, options).get(), rc);
+    do {
+        result.reply = clientExchange(client, buildEnumerateRequest(*client.wsman, resourceUri, options).get(), rc);
+    } while (result.reply && askFewerItems(result.reply.get(), options));
     result.succeeded = result.reply && replySucceeded(*client.wsman, result.reply.get());
     return result;
 }
 
-CMPIStatus pullEach(NativeClient& client, const std::string& resourceUri, const RequestOptions& options,
+CMPIStatus pullEach(NativeClient& client, const std::string& resourceUri, RequestOptions options,
                     std::string context, const TakeReply& take)
 {
     const std::chrono::seconds budget = enumerationBudget(*client.wsman);
@@ -134,6 +145,9 @@ CMPIStatus pullEach(NativeClient& client, const std::string& resourceUri, const 
                 return failure;
             }
             break;
+        }
+        if (askFewerItems(reply.get(), options)) {
+            continue;
         }
         if (!judgeReply(client, reply.get(), &failure)) {
             break;

@@ -24,8 +24,16 @@ struct EnumerateReply {
     xml::DocPtr reply;
     bool succeeded = false;
 };
-EnumerateReply clientEnumerate(NativeClient& client, const std::string& resourceUri, const RequestOptions& options,
-                         CMPIStatus* rc);
+// A reply larger than the envelope the request allows (fault
+// wsman:EncodingLimit) while more than one item was asked for is asked for
+// again with half as many, down to one; `options` keep the count that
+// fitted, so the Pulls that follow ask for no more.
+EnumerateReply clientEnumerate(NativeClient& client, const std::string& resourceUri, RequestOptions& options,
+                               CMPIStatus* rc);
+
+// When `reply` says it would not fit the envelope and `options` ask for more
+// than one item: halves the items asked for and returns true.
+bool askFewerItems(const xmlDoc* reply, RequestOptions& options);
 
 // How long one enumeration may run and how many Pulls it may send: a peer
 // that hands back items with the same context forever, or answers each Pull
@@ -49,8 +57,9 @@ using TakeReply = std::function<bool(const xmlNode* body, CMPIStatus& failure)>;
 // enumeration had not seen (PullProgress.h), or when the enumeration goes
 // over its Pull bound or its deadline. A context left open after the peer
 // answered (a failure, or `take` stopping before the end of the sequence) is
-// released.
-CMPIStatus pullEach(NativeClient& client, const std::string& resourceUri, const RequestOptions& options,
+// released. A Pull whose reply would not fit the envelope is sent again for
+// fewer items (askFewerItems), with the same context.
+CMPIStatus pullEach(NativeClient& client, const std::string& resourceUri, RequestOptions options,
                     std::string context, const TakeReply& take);
 
 // A new empty result array of references or instances.

@@ -16,7 +16,7 @@ namespace pelk {
 namespace {
 
 // Enumerates with the options and collects one element per Pull reply.
-CMPIPtr<CMPIEnumeration> collectByPulls(NativeClient& client, const std::string& uri, const RequestOptions& options,
+CMPIPtr<CMPIEnumeration> collectByPulls(NativeClient& client, const std::string& uri, RequestOptions options,
                                         CMPIType elementType,
                                         const std::function<void(const xmlNode*, CMPIArray&)>& readOne,
                                         CMPIStatus* rc)

@@ -781,6 +781,58 @@ class SwitchTests(unittest.TestCase):
             self.assertGreaterEqual(time.monotonic() - start, 0.15)
 
 
+class ManyAccountsTests(unittest.TestCase):
+    """Generated accounts, replies held to MaxEnvelopeSize, and a controller that ignores the limits."""
+
+    LIMIT = '<wsman:MaxEnvelopeSize s:mustUnderstand="true">%d</wsman:MaxEnvelopeSize>'
+
+    def call(self, client, action, body, envelope_limit):
+        return client.call(envelope(ENUM + action, BASE + "CIM_Account", body, headers=self.LIMIT % envelope_limit))
+
+    def pull(self, client, context, max_elements, envelope_limit):
+        return self.call(client, "Pull", "<wsen:Pull><wsen:EnumerationContext>%s</wsen:EnumerationContext>"
+                         "<wsen:MaxElements>%d</wsen:MaxElements></wsen:Pull>" % (context, max_elements),
+                         envelope_limit)
+
+    def user_ids(self, root, items_path):
+        return [prop(list(item)[0], "UserID") for item in root.findall(items_path, NS)]
+
+    def test_a_reply_over_the_envelope_limit_is_a_fault_that_loses_nothing(self):
+        with simulator("--extra-accounts", "300", auth=("--auth", "none")) as sim:
+            client = Client(sim.port)
+            everything = enumerate_body("EnumerateObjectAndEPR", optimize=True, max_elements=250)
+            status, root = self.call(client, "Enumerate", everything, 64000)
+            self.assertEqual((status, fault_subcode(root)), (400, "wsman:EncodingLimit"))
+            status, root = self.call(client, "Enumerate", enumerate_body("EnumerateObjectAndEPR", optimize=True,
+                                                                         max_elements=10), 64000)
+            self.assertEqual(status, 200)
+            users = self.user_ids(root, ".//wsman:Items/wsman:Item")
+            context = root.find(".//wsen:EnumerationContext", NS).text
+            status, root = self.pull(client, context, 250, 64000)
+            self.assertEqual((status, fault_subcode(root)), (400, "wsman:EncodingLimit"))
+            while context:
+                status, root = self.pull(client, context, 20, 64000)
+                self.assertEqual(status, 200, fault_subcode(root))
+                users += self.user_ids(root, ".//wsen:Items/wsman:Item")
+                node = root.find(".//wsen:PullResponse/wsen:EnumerationContext", NS)
+                context = node.text if node is not None else None
+            self.assertEqual(users, ["admin", "operator"] + ["bench%d" % i for i in range(300)])
+            items, _ = enumerate_all(client, BASE + "CIM_Role", max_elements=500)
+            self.assertEqual(len(items), 303)
+            client.close()
+
+    def test_all_items_ignores_max_elements_and_the_envelope_limit(self):
+        with simulator("--extra-accounts", "300", "--misreply", "CIM_Account/Enumerate=all-items",
+                       auth=("--auth", "none")) as sim:
+            client = Client(sim.port)
+            status, root = self.call(client, "Enumerate", enumerate_body("EnumerateObjectAndEPR", optimize=True,
+                                                                         max_elements=5), 64000)
+            self.assertEqual(status, 200)
+            self.assertEqual(len(self.user_ids(root, ".//wsman:Items/wsman:Item")), 302)
+            self.assertIsNotNone(root.find(".//wsman:EndOfSequence", NS))
+            client.close()
+
+
 @unittest.skipUnless(shutil.which("openssl"), "needs the openssl command")
 class TlsTests(unittest.TestCase):
     def make_cert(self, tmp, name, ca=None):

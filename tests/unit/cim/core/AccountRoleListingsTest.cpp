@@ -4,6 +4,7 @@
 #include "CimTestSupport.h"
 #include "cim/core/AccountInfo.h"
 #include "cim/core/RoleInfo.h"
+#include "cim/core/SameInstance.h"
 
 #include <gtest/gtest.h>
 
@@ -41,8 +42,8 @@ Json::Value link(const char* left, Json::Value leftPath, const char* right, Json
     return row;
 }
 
-// Account "Extra<i>" with its own identity, a member of the role "ReadOnly".
-void addAccount(Json::Value& root, int i)
+// Account "Extra<i>" with its own identity, a member of the role `role`.
+void addAccount(Json::Value& root, int i, const std::string& role = "ReadOnly")
 {
     Json::Value account = rows(root, "CIM_Account")[0];
     account["Name"] = "Extra" + std::to_string(i);
@@ -61,7 +62,7 @@ void addAccount(Json::Value& root, int i)
                      reference("CIM_Account", accountKeys)));
     Json::Value roleKeys;
     roleKeys["CreationClassName"] = "CIM_Role";
-    roleKeys["Name"] = "ReadOnly";
+    roleKeys["Name"] = role;
     rows(root, "CIM_MemberOfCollection")
         .append(link("Collection", reference("CIM_Role", roleKeys), "Member",
                      reference("CIM_Identity", identityKeys)));
@@ -194,6 +195,37 @@ TEST(AccountRoleListingsTest, RolesThatCouldNotBeReadFailTheListing)
     auto client = clientOf(desktopRoot());
     client->addFault("CIM_MemberOfCollection", "*", testing::FaultKind::connectionLost);
     EXPECT_THROW(collectAccountInfo(client.get()), EConnectionFailed);
+}
+
+// The joins look each reference up among the instances it can name: the
+// pairs compared grow with the instances, not with their square.
+TEST(AccountRoleListingsTest, JoinsCompareAFewPairsPerInstance)
+{
+    constexpr int kExtra = 400;
+    Json::Value root = desktopRoot();
+    for (int i = 0; i < kExtra; ++i) {
+        addRole(root, i);
+        addAccount(root, i, "Extra" + std::to_string(i));
+    }
+    auto client = clientOf(root);
+
+    std::size_t before = sameInstanceComparisonsForTesting();
+    const RoleNames accounts = accountRoles(*client);
+    const std::size_t accountPairs = sameInstanceComparisonsForTesting() - before;
+    before = sameInstanceComparisonsForTesting();
+    const RoleNames roles = rolePrivileges(*client);
+    const std::size_t rolePairs = sameInstanceComparisonsForTesting() - before;
+
+    ASSERT_EQ(accounts.size(), 2U + kExtra);
+    ASSERT_EQ(roles.size(), 3U + kExtra);
+    for (int i = 0; i < kExtra; ++i) {
+        const std::string name = "Extra" + std::to_string(i);
+        EXPECT_EQ(accounts[2 + i], RoleNames::value_type("extra" + std::to_string(i), Names{name}));
+        EXPECT_EQ(roles[3 + i], RoleNames::value_type(name, Names{"Extra:Privilege:" + std::to_string(i)}));
+    }
+    // Three lookups per account (identity, membership, role), two per role.
+    EXPECT_LE(accountPairs, 4U * accounts.size());
+    EXPECT_LE(rolePairs, 3U * roles.size());
 }
 
 TEST(AccountRoleListingsTest, NoTablesAreReadWithoutInstances)

@@ -439,5 +439,44 @@ TEST_F(Enumerations, QueriesSendACqlFilterOnlyWithAQueryText)
     }
 }
 
+// The MaxElements of each request sent, in order ("<none>" for a Release).
+std::vector<std::string> maxElementsSent(const ScriptedTransport& transport)
+{
+    std::vector<std::string> counts;
+    for (size_t i = 0; i < transport.requests.size(); ++i) {
+        xml::DocPtr sent = request(transport, i);
+        const std::string optimised = elementText(sent.get(), wsns::kWsman, "MaxElements");
+        counts.push_back(optimised != "<none>" ? optimised : elementText(sent.get(), wsns::kEnumeration,
+                                                                         "MaxElements"));
+    }
+    return counts;
+}
+
+TEST_F(Enumerations, RepliesTooLargeForTheEnvelopeAreAskedForAgainWithFewerItems)
+{
+    connect({faultReply("wsman:EncodingLimit"), okReply(enumerateResponse(fanItem("A"), "c1", false)),
+             faultReply("wsman:EncodingLimit"), faultReply("wsman:EncodingLimit"),
+             okReply(pullResponse(fanItem("B"), "c2", false)), okReply(pullResponse(fanItem("C"), "", true))});
+    auto enumeration = enumerateFans("root/cimv2");
+    ASSERT_TRUE(enumeration);
+    EXPECT_EQ(propertyTexts(*enumeration, "DeviceID"), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(actionsSent(*transport_),
+              (std::vector<std::string>{"Enumerate", "Enumerate", "Pull", "Pull", "Pull", "Pull"}));
+    EXPECT_EQ(maxElementsSent(*transport_), (std::vector<std::string>{"250", "125", "125", "62", "31", "31"}));
+    for (size_t i : {2u, 3u, 4u}) {
+        EXPECT_EQ(elementText(request(*transport_, i).get(), wsns::kEnumeration, "EnumerationContext"), "c1");
+    }
+}
+
+TEST_F(Enumerations, AnItemThatNeverFitsFailsWithTheFaultAfterOneItemWasAskedFor)
+{
+    connect(std::vector<ScriptedReply>(9, faultReply("wsman:EncodingLimit")));
+    CMPIStatus status;
+    EXPECT_FALSE(enumerateFans("root/cimv2", &status));
+    EXPECT_EQ(status.msg.value_or(""), "wsman:EncodingLimit");
+    EXPECT_EQ(maxElementsSent(*transport_),
+              (std::vector<std::string>{"250", "125", "62", "31", "15", "7", "3", "1"}));
+}
+
 }  // namespace
 }  // namespace pelk

@@ -1,0 +1,62 @@
+// Hash lookup of the paths that name one another, for the joins of a
+// listing: a reference is found among thousands of enumerated paths in a
+// few steps, where trying every pair grows with the square of the listing.
+#pragma once
+
+#include "cim/core/SameInstance.h"
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace pelk {
+
+// Positions bucketed by class and by the values of one set of key names.
+class KeyBuckets {
+public:
+    void add(std::size_t position, const std::string& className, const std::string& values);
+    // The positions whose class matches `className` (an empty class on
+    // either side matches any) and whose values are `values`, ascending.
+    std::vector<std::size_t> find(const std::string& className, const std::string& values) const;
+
+private:
+    std::unordered_map<std::string, std::vector<std::size_t>> anyClass_;
+    std::unordered_map<std::string, std::vector<std::size_t>> byClass_;
+};
+
+// References (the ends of association instances), looked up by the
+// instance they name. Not safe for concurrent lookups: a lookup builds the
+// buckets for its key names the first time they are asked for.
+class ReferenceIndex {
+public:
+    // The next position is the number of references added before.
+    void add(InstanceKeys reference);
+    // The positions of the references that name the instance at `path`
+    // (namesSameInstance), ascending.
+    std::vector<std::size_t> naming(const InstanceKeys& path) const;
+
+private:
+    std::vector<InstanceKeys> references_;
+    mutable std::map<std::vector<std::string>, KeyBuckets> byKeyNames_;
+};
+
+// Paths of enumerated instances, looked up by a reference that names one.
+class PathIndex {
+public:
+    // The next position is the number of paths added before. A path without
+    // keys is kept in the count but can never be found, as no reference
+    // names it.
+    void add(InstanceKeys path);
+    // The first position whose path `reference` names (namesSameInstance);
+    // none when no path is named.
+    std::optional<std::size_t> namedBy(const InstanceKeys& reference) const;
+
+private:
+    std::vector<InstanceKeys> paths_;
+    std::map<std::vector<std::string>, KeyBuckets> byKeyNames_;
+};
+
+}  // namespace pelk
