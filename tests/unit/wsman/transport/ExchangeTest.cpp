@@ -159,6 +159,21 @@ TEST(Exchange, ServerClosingTwiceFailsWithReadError)
     EXPECT_EQ(server.connections(), 2);
 }
 
+// Sends one request to a peer that answers it with `reply`, then hands the
+// client to `check`.
+template <class Check>
+void exchangeOnce(const std::string& reply, Check check)
+{
+    ScriptedServer server([&](ScriptedPeer& peer, int) {
+        if (!peer.readHttpRequest().empty())
+            peer.write(reply);
+    });
+    WsManClient client = clientFor(server.port());
+    attach(client);
+    client.transport->sendRequest(client, "<a/>");
+    check(client);
+}
+
 TEST(Exchange, ReplyFraming)
 {
     struct Row { const char* name; std::string reply; std::string body; };
@@ -171,15 +186,10 @@ TEST(Exchange, ReplyFraming)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ScriptedServer server([&](ScriptedPeer& peer, int) {
-            if (!peer.readHttpRequest().empty())
-                peer.write(row.reply);
+        exchangeOnce(row.reply, [&](const WsManClient& client) {
+            EXPECT_EQ(client.lastError, kErrorNone);
+            EXPECT_EQ(client.responseBuffer, row.body);
         });
-        WsManClient client = clientFor(server.port());
-        attach(client);
-        client.transport->sendRequest(client, "<a/>");
-        EXPECT_EQ(client.lastError, kErrorNone);
-        EXPECT_EQ(client.responseBuffer, row.body);
     }
 }
 
@@ -212,15 +222,10 @@ TEST(Exchange, OverlongChunkedLinesAreAReadFailure)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        ScriptedServer server([&](ScriptedPeer& peer, int) {
-            if (!peer.readHttpRequest().empty())
-                peer.write(row.reply);
+        exchangeOnce(row.reply, [](const WsManClient& client) {
+            EXPECT_NE(client.lastError, kErrorNone);
+            EXPECT_EQ(client.errorText, "Read failed (timeout or connection lost)");
         });
-        WsManClient client = clientFor(server.port());
-        attach(client);
-        client.transport->sendRequest(client, "<a/>");
-        EXPECT_NE(client.lastError, kErrorNone);
-        EXPECT_EQ(client.errorText, "Read failed (timeout or connection lost)");
     }
 }
 
