@@ -30,7 +30,9 @@ public:
     virtual ~IScsiDevice() = default;
     // Runs one command that transfers at most `dataLength` bytes from the device.
     virtual ScsiResult execute(const Cdb& cdb, std::uint32_t dataLength) = 0;
-    // The bytes on the device (0 when unknown).
+    // What a transfer's progress counts against (0 when unknown): an image's
+    // size; for a block device the bytes in use on the file systems mounted
+    // from it or its partitions, its whole size when none is.
     virtual std::uint64_t sizeBytes() const = 0;
 };
 

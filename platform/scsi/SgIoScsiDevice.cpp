@@ -1,5 +1,6 @@
 // A block or SCSI generic device through SG_IO, opened read-only, and the
 // choice between it and an image file.
+#include "platform/scsi/DriveUsage.h"
 #include "platform/scsi/ImageScsiDevice.h"
 
 #include <algorithm>
@@ -98,8 +99,11 @@ std::unique_ptr<IScsiDevice> openScsiDevice(const std::string& path, std::string
         return std::make_unique<ImageScsiDevice>(fd, static_cast<std::uint64_t>(info.st_size));
     }
     std::uint64_t size = 0;
-    if (S_ISBLK(info.st_mode) && ::ioctl(fd, BLKGETSIZE64, &size) != 0) {
-        size = 0;
+    if (S_ISBLK(info.st_mode)) {
+        if (::ioctl(fd, BLKGETSIZE64, &size) != 0) {
+            size = 0;
+        }
+        size = driveProgressBytes(info.st_rdev, size);
     }
     if (S_ISBLK(info.st_mode) || S_ISCHR(info.st_mode)) {
         return std::make_unique<SgIoScsiDevice>(fd, size);
