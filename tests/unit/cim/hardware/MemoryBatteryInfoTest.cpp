@@ -1,6 +1,7 @@
 // Memory and battery records over the desktop fixture and variations of it:
 // the sizes the blocks make (also when they do not fit 64 bits), the
-// "Other" texts, the unit texts, and the charging status kept as reported.
+// "Other" texts, the error bytes, the unit texts, and the charging status
+// kept as reported.
 #include "cim/hardware/BatteryInfo.h"
 #include "cim/hardware/MemoryInfo.h"
 
