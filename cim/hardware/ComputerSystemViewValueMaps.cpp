@@ -1,11 +1,10 @@
-// The view's value-map tables. The unit, sensor type, dedicated and family
-// texts come from the tables of the classes the view summarises; only the
-// ranges they cover differ.
+// The view's value-map tables. The unit, sensor type and dedicated texts come
+// from the tables of the classes the view summarises; only the ranges they
+// cover differ.
 #include "cim/hardware/ComputerSystemViewValueMaps.h"
 
 #include "cim/core/CodeRanges.h"
 #include "cim/core/SystemValueMaps.h"
-#include "cim/hardware/ProcessorValueMaps.h"
 #include "cim/hardware/SensorValueMaps.h"
 
 namespace pelk {
@@ -59,7 +58,5 @@ std::string viewDedicatedText(std::uint16_t code)
     }
     return code <= 32567 ? "DMTF Reserved" : "Vendor Reserved";
 }
-
-std::string viewProcessorFamilyText(std::uint16_t code) { return processorFamilyText(code); }
 
 }  // namespace pelk

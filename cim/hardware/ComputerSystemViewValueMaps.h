@@ -1,6 +1,7 @@
 // Display texts of the codes the physical computer system view carries of its
 // own: power utilisation, the numeric sensors' units and types, the record
-// logs, the dedicated roles and the processor family. Pure functions; a code
+// logs and the dedicated roles (the processor family has its own table,
+// ViewProcessorFamilyMap.h). Pure functions; a code
 // that a map does not name gives the empty text unless a reserved range
 // covers it.
 #pragma once
@@ -23,8 +24,5 @@ std::string logOverWritePolicyText(std::uint16_t code);
 // Dedicated 0..38 as CIM_ComputerSystem names them; 39..32567 "DMTF Reserved",
 // 32568 and up "Vendor Reserved".
 std::string viewDedicatedText(std::uint16_t code);
-// The DMTF CIM_Processor Family map, which the view declares unchanged: the
-// very table of the processor's Family.
-std::string viewProcessorFamilyText(std::uint16_t code);
 
 }  // namespace pelk

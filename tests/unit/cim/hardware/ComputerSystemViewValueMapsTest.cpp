@@ -1,6 +1,5 @@
 // The view's own value maps at their edges: the named codes, the codes left
-// empty and the reserved ranges, and the family map against rows of the DMTF
-// CIM_PhysicalComputerSystemView.ProcessorFamily value map.
+// empty and the reserved ranges.
 #include "cim/core/ValueMaps.h"
 #include "cim/hardware/ComputerSystemViewValueMaps.h"
 
@@ -67,28 +66,6 @@ TEST(ComputerSystemViewValueMapsTest, CodesAtTheEdgesOfEveryMap)
     for (const ViewMapCase& c : cases) {
         SCOPED_TRACE(c.code);
         EXPECT_EQ(c.map(c.code), c.text);
-    }
-}
-
-// Rows of the schema's ProcessorFamily map (CIM_PhysicalComputerSystemView.mof),
-// including both ends and a gap; unlisted codes, 0 among them, are empty.
-TEST(ComputerSystemViewValueMapsTest, ProcessorFamilyFollowsTheSchema)
-{
-    const std::vector<std::pair<std::uint16_t, const char*>> rows = {
-        {0, ""},
-        {1, "Other"},
-        {3, "8086"},
-        {48, "Alpha Family"},
-        {198, "Intel(R) Core(TM) i7 processor"},
-        {254, "Reserved (SMBIOS Extension)"},
-        {256, ""},
-        {500, "Video Processor"},
-        {65534, "Reserved (For Future Special Purpose Assignment)"},
-        {65535, "Reserved (Un-initialized Flash Content - Hi)"},
-    };
-    for (const auto& [code, text] : rows) {
-        SCOPED_TRACE(code);
-        EXPECT_EQ(viewProcessorFamilyText(code), text);
     }
 }
 

@@ -1,6 +1,7 @@
 // Memory and battery records over the desktop fixture and variations of it:
 // the sizes the blocks make (also when they do not fit 64 bits), the
-// "Other" texts, the unit texts, and the charging status kept as reported.
+// "Other" texts, the error bytes, the unit texts, and the charging status
+// kept as reported.
 #include "cim/hardware/BatteryInfo.h"
 #include "cim/hardware/MemoryInfo.h"
 
@@ -87,6 +88,46 @@ TEST(MemoryBatteryInfoTest, MemoryTextsFollowTheirProperties)
     auto none = collectMemoryInfo(clientOf(root).get());
     ASSERT_TRUE(none.has_value());
     EXPECT_TRUE(none->empty());
+}
+
+// The error bytes are kept as delivered: an array element by element, a
+// single byte as a one-element list, and not at all when an element is no byte.
+TEST(MemoryBatteryInfoTest, MemoryErrorBytes)
+{
+    using Bytes = std::vector<std::uint8_t>;
+    MemoryInfo desktop = collectMemoryInfo(clientOf(desktopRoot()).get())->front();
+    EXPECT_EQ(desktop.ErrorData, (Bytes{0x00, 0x7f, 0xff}));
+    EXPECT_EQ(desktop.AdditionalErrorData, (Bytes{0x12, 0x34}));
+
+    struct Case {
+        const char* name;
+        const char* property;
+        std::optional<Bytes> CIM_MemorySnapshot::*member;
+        const char* type;
+        Json::Value value;
+        std::optional<Bytes> bytes;
+    };
+    Json::Value overByte(Json::arrayValue);
+    overByte.append("1");
+    overByte.append("256");
+    const Case cases[] = {
+        {.name = "single byte", .property = "ErrorData", .member = &CIM_MemorySnapshot::ErrorData,
+         .type = "uint8", .value = 7, .bytes = Bytes{7}},
+        {.name = "empty array", .property = "ErrorData", .member = &CIM_MemorySnapshot::ErrorData,
+         .type = "uint8[]", .value = Json::Value(Json::arrayValue), .bytes = Bytes{}},
+        {.name = "element past a byte", .property = "AdditionalErrorData",
+         .member = &CIM_MemorySnapshot::AdditionalErrorData, .type = "string[]", .value = overByte,
+         .bytes = std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json::Value root = desktopRoot();
+        root["classes"]["CIM_Memory"]["properties"][c.property] = c.type;
+        rows(root, "CIM_Memory")[0][c.property] = c.value;
+        const MemoryInfo info = collectMemoryInfo(clientOf(root).get())->front();
+        EXPECT_EQ(info.*c.member, c.bytes);
+        EXPECT_EQ(info.DeviceID, "SystemMemory") << "the other members stay";
+    }
 }
 
 TEST(MemoryBatteryInfoTest, DesktopBatteries)
