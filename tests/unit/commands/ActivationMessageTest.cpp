@@ -34,24 +34,25 @@ int activateUsb(pelk::IClient* client)
 
 class ActivationMessageTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::ifstream file(std::string(VANTREL_SOURCE_DIR) + "/tools/dashsim/fixtures/desktop.json");
-        Json::Value root;
-        file >> root;
-        auto client = std::make_unique<InMemoryClient>(pelk::testing::FixtureRepository::fromJson(root));
-        client_ = client.get();
-        CommandContext& context = CommandContext::instance();
-        context.initialize(CCmdOption{}, {"activate"});
-        context.connection = std::move(client);
-    }
     void TearDown() override
     {
         showActivationMessage = true;
         CommandContext::instance().reset();
     }
 
-    InMemoryClient* client_ = nullptr;
+    // A command context on a fresh desktop, whose client it returns.
+    static InMemoryClient* startOnDesktop()
+    {
+        std::ifstream file(std::string(VANTREL_SOURCE_DIR) + "/tools/dashsim/fixtures/desktop.json");
+        Json::Value root;
+        file >> root;
+        auto client = std::make_unique<InMemoryClient>(pelk::testing::FixtureRepository::fromJson(root));
+        InMemoryClient* raw = client.get();
+        CommandContext& context = CommandContext::instance();
+        context.initialize(CCmdOption{}, {"activate"});
+        context.connection = std::move(client);
+        return raw;
+    }
 };
 
 TEST_F(ActivationMessageTest, ActivateReportsSuccessOnlyWhileMessagesAreShown)
@@ -61,46 +62,35 @@ TEST_F(ActivationMessageTest, ActivateReportsSuccessOnlyWhileMessagesAreShown)
         int (*activate)(pelk::IClient*);
         const char* sapClass;
         const char* message;
-        bool shown;
     };
     const Case cases[] = {
-        {.name = "text, shown",
+        {.name = "text",
          .activate = activateText,
          .sapClass = "CIM_TextRedirectionSAP",
-         .message = "Session activated successfully",
-         .shown = true},
-        {.name = "text, silenced",
-         .activate = activateText,
-         .sapClass = "CIM_TextRedirectionSAP",
-         .message = "Session activated successfully",
-         .shown = false},
-        {.name = "USB, shown",
+         .message = "Session activated successfully"},
+        {.name = "USB",
          .activate = activateUsb,
          .sapClass = "CIM_USBRedirectionSAP",
-         .message = "Session Activated successfully",
-         .shown = true},
-        {.name = "USB, silenced",
-         .activate = activateUsb,
-         .sapClass = "CIM_USBRedirectionSAP",
-         .message = "Session Activated successfully",
-         .shown = false},
+         .message = "Session Activated successfully"},
     };
     for (const Case& row : cases) {
-        SCOPED_TRACE(row.name);
-        SetUp();
-        showActivationMessage = row.shown;
-        ::testing::internal::CaptureStdout();
-        ::testing::internal::CaptureStderr();
-        const int result = row.activate(client_);
-        const std::string printed = ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(result, 0) << printed;
-        bool switched = false;
-        for (const auto& request : client_->requests()) {
-            switched = switched || (request.operation == "RequestStateChange" && request.className == row.sapClass);
+        for (const bool shown : {true, false}) {
+            SCOPED_TRACE(std::string(row.name) + (shown ? ", shown" : ", silenced"));
+            InMemoryClient* client = startOnDesktop();
+            showActivationMessage = shown;
+            ::testing::internal::CaptureStdout();
+            ::testing::internal::CaptureStderr();
+            const int result = row.activate(client);
+            const std::string printed =
+                ::testing::internal::GetCapturedStdout() + ::testing::internal::GetCapturedStderr();
+            EXPECT_EQ(result, 0) << printed;
+            bool switched = false;
+            for (const auto& request : client->requests()) {
+                switched = switched || (request.operation == "RequestStateChange" && request.className == row.sapClass);
+            }
+            EXPECT_TRUE(switched) << "the access point is activated either way";
+            EXPECT_EQ(printed.find(row.message) != std::string::npos, shown) << printed;
         }
-        EXPECT_TRUE(switched) << "the access point is activated either way";
-        EXPECT_EQ(printed.find(row.message) != std::string::npos, row.shown) << printed;
-        TearDown();
     }
 }
 
