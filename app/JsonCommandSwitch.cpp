@@ -1,6 +1,7 @@
 #include "app/JsonCommandSwitch.h"
 
 #include "commands/FailureReport.h"
+#include "core/ActivationMessage.h"
 #include "core/CommandContext.h"
 #include "core/relay/VeskRelay.h"
 #include "core/Logger.h"
@@ -14,8 +15,6 @@
 #include <vector>
 
 namespace vantrel {
-
-std::atomic<bool> showActivationMessage{true};
 
 namespace {
 

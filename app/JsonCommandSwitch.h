@@ -6,15 +6,10 @@
 #include "core/CommandRegistry.h"
 #include "core/JsonSerializable.h"
 
-#include <atomic>
 #include <map>
 #include <string>
 
 namespace vantrel {
-
-// Cleared for good once a redirection, software-update or power-scheduler
-// command runs in JSON mode: their activation messages are then not printed.
-extern std::atomic<bool> showActivationMessage;
 
 // Routes the command words of the thread's context to the agent's own words
 // here or to the registered JSON-mode handlers; resets the context afterwards.

@@ -11,7 +11,6 @@
 #include "platform/Registry.h"
 #include "wsman/ClientBringUp.h"
 #include "wsman/certs/ClientCertificate.h"
-#include "wsman/ClientLogStreams.h"
 
 #include <openssl/crypto.h>
 
@@ -119,20 +118,8 @@ bool checkLaunchFolder(const std::string& subKey) {
     return false;
 }
 
-// The session log streams of the client layer write into the process log.
-static void routeClientLogToProcessLog() {
-    pelk::setClientLogSink([](unsigned char level, const std::string& text) {
-        if (level == pelk::kLogLevelError) {
-            CLogger::instance().error(text);
-        } else {
-            CLogger::instance().info(text);
-        }
-    });
-}
-
 int vantrelMain(int argc, char** argv, const CommandRegistry& registry) {
     OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr);
-    routeClientLogToProcessLog();
     pelk::registerStoreCertificateExporter();
     if (!checkLaunchFolder(kInstallationSubKey)) {
         std::cout << "Please launch the application from the installation folder.\n";

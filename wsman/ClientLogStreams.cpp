@@ -1,7 +1,7 @@
-// The six session log streams and the process-log hook behind the default sink.
+// The six session log streams and the console sink they start with.
 #include "wsman/ClientLogStreams.h"
 
-#include <mutex>
+#include <iostream>
 
 namespace pelk {
 
@@ -9,14 +9,6 @@ std::atomic<LogSink> usbrLogSink{defaultLogSink};
 std::atomic<LogSink> kvmLogSink{defaultLogSink};
 
 namespace {
-
-std::mutex clientLogMutex;
-
-ClientLogFunction& clientLogFunction()
-{
-    static ClientLogFunction function;
-    return function;
-}
 
 // The buffer outlives its stream: locals are destroyed in reverse order.
 template <unsigned char Level, std::atomic<LogSink>& Sink>
@@ -29,22 +21,13 @@ std::ostream& sessionStream()
 
 }  // namespace
 
-void setClientLogSink(ClientLogFunction sink)
-{
-    std::lock_guard lock(clientLogMutex);
-    clientLogFunction() = std::move(sink);
-}
-
 void defaultLogSink(unsigned char level, const char* text)
 {
-    ClientLogFunction function;
-    {
-        std::lock_guard lock(clientLogMutex);
-        function = clientLogFunction();
+    if (text == nullptr) {
+        return;
     }
-    if (function && text != nullptr) {
-        function(level, text);
-    }
+    std::ostream& console = level == kLogLevelInfo || level == kLogLevelProgress ? std::cout : std::cerr;
+    console << text << std::flush;
 }
 
 std::ostream& usbrInfoStream() { return sessionStream<kLogLevelInfo, usbrLogSink>(); }

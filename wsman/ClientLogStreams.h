@@ -1,10 +1,9 @@
 // Output streams through which the CIM code of USB-redirection and KVM
 // sessions reports progress. Every flushed text goes, with its level, to the
-// sink the session has put in place; by default to the process log.
+// sink the session has put in place; by default to the console.
 #pragma once
 
 #include <atomic>
-#include <functional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -17,19 +16,16 @@ inline constexpr unsigned char kLogLevelProgress = 3;
 
 using LogSink = void (*)(unsigned char level, const char* text);
 
-// Hands the text to the process log installed with setClientLogSink.
+// The sink in place until a session installs its own: information and
+// progress to standard output, every other level to standard error. The text
+// goes out as written (no line end added) and the stream is flushed, so a
+// progress dot shows at once.
 void defaultLogSink(unsigned char level, const char* text);
 
 // The sink of the USB-redirection streams and of the KVM streams. Sessions
 // assign their own before the CIM code runs; each flush reads the current one.
 extern std::atomic<LogSink> usbrLogSink;
 extern std::atomic<LogSink> kvmLogSink;
-
-// Where defaultLogSink delivers: installed once at start-up by the program
-// (it routes level 1 to error records, the others to info records). Until
-// one is installed, or after an empty function, the text is dropped.
-using ClientLogFunction = std::function<void(unsigned char level, const std::string& text)>;
-void setClientLogSink(ClientLogFunction sink);
 
 std::ostream& usbrInfoStream();
 std::ostream& usbrErrorStream();

@@ -134,12 +134,8 @@ int jsonTextRedirectionCommand()
         return -1;
     }
     if (words[1] == "connect") {
-        // The agent reads the start details; the nested activate stays quiet,
-        // also when a nested run throws.
-        struct QuietActivation {
-            QuietActivation() { reportTextRedirectionActivation = false; }
-            ~QuietActivation() { reportTextRedirectionActivation = true; }
-        } quiet;
+        // The switch has silenced activation messages before this handler:
+        // the agent reads the start details, not the nested activate's report.
         return setTargetInstance(options, words[2], {"activate", "start"});
     }
     if (words[1] == "disconnect") {

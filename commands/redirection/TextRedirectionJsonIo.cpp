@@ -6,6 +6,7 @@
 #include "commands/redirection/TextRedirectionExec.h"
 #include "commands/redirection/TextRedirectionRecord.h"
 #include "commands/redirection/TextRedirectionSteps.h"
+#include "core/ActivationMessage.h"
 #include "core/CommandContext.h"
 #include "core/MessageCatalog.h"
 #include "core/OutputResult.h"
@@ -15,8 +16,6 @@
 #include <stdexcept>
 
 namespace vantrel {
-
-std::atomic<bool> reportTextRedirectionActivation{true};
 
 namespace {
 
@@ -121,7 +120,7 @@ int CTextRedirectionJsonIo::activate()
             return 0;
         }
         pelk::activateTextRedirection(*context_);
-        if (reportTextRedirectionActivation) {
+        if (showActivationMessage) {
             reportResult(0, "Session activated successfully", "");
         }
         return 0;

@@ -9,14 +9,9 @@
 #include "commands/TargetStep.h"
 #include "core/TargetVocabulary.h"
 
-#include <atomic>
 #include <cstdint>
 
 namespace vantrel {
-
-// Cleared while a JSON "textredirection connect" request runs its nested
-// activate: the agent reads the start details, not an activation message.
-extern std::atomic<bool> reportTextRedirectionActivation;
 
 class CTextRedirectionJsonIo : public CTargetJsonIo {
 public:

@@ -7,6 +7,7 @@
 #include "commands/redirection/FolderImageServing.h"
 #include "commands/redirection/USBRedirectionExec.h"
 #include "commands/redirection/USBRedirectionRecord.h"
+#include "core/ActivationMessage.h"
 #include "core/CommandContext.h"
 #include "core/MessageCatalog.h"
 #include "core/OutputResult.h"
@@ -73,7 +74,9 @@ int CUSBRedirectionJsonIo::activate()
 {
     try {
         pelk::activateUSBRedirection(*sapHolder_);
-        reportResult(0, "Session Activated successfully", "");
+        if (showActivationMessage) {
+            reportResult(0, "Session Activated successfully", "");
+        }
         return 0;
     } catch (const std::exception& error) {
         reportResult(-1, "Activating Session", error.what());

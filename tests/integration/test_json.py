@@ -15,6 +15,19 @@ def write(folder, name, value):
     return path
 
 
+def json_documents(text):
+    """The JSON documents written one after another in `text`."""
+    decoder = json.JSONDecoder()
+    documents = []
+    position = 0
+    while text[position:].strip():
+        while text[position].isspace():
+            position += 1
+        document, position = decoder.raw_decode(text, position)
+        documents.append(document)
+    return documents
+
+
 class JsonInput(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
@@ -142,6 +155,20 @@ class Batch(unittest.TestCase):
             self.assertEqual(result.returncode, 0)
             report = json.loads(result.stdout)
             self.assertEqual([e["status"] for e in report["batch_results"]], ["error", "error"])
+
+    def test_a_redirection_request_silences_activation_messages_for_every_entry(self):
+        # Entries run at once: the slow system's console is activated after
+        # the fast one's request has ended, and its message stays silent too.
+        with simulator() as fast, simulator("--delay-ms", "300") as slow, tempfile.TemporaryDirectory() as tmp:
+            words = ["textredirection", "connect", "0"]
+            batch = {"batch": [{**login_json(fast), "Commands": words}, {**login_json(slow), "Commands": words}]}
+            result = run("-ji", write(tmp, "in.json", batch), timeout=120)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertNotIn("ctivated successfully", result.stdout)
+            documents = json_documents(result.stdout)
+            report = documents.pop()
+            self.assertEqual([e["status"] for e in report["batch_results"]], ["complete", "complete"])
+            self.assertEqual([d["Members"][0]["Message"] for d in documents], ["OTP based TCR is successful."] * 2)
 
     def test_empty_batch(self):
         with tempfile.TemporaryDirectory() as tmp:

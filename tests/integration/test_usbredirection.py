@@ -158,6 +158,16 @@ class USBRedirectionTest(unittest.TestCase):
         disabled = self.peers.run_vantrel([*self.options(), "-t", "usbredirection[0]", "disable"])
         self.assertIn("USB Redirection Service is Disabled Successfully", disabled.stdout)
 
+    def test_startvmr_that_cannot_serve_its_image_says_so_on_the_console(self):
+        # No session has put its sink in place yet: the service's line comes
+        # through the streams' own console sink.
+        missing = os.path.join(self.peers.tmp, "no such disk.iso")
+        result = self.peers.run_vantrel([*self.options(), "-t", "usbredirection[0]", "startvmr", missing, "true"])
+        self.assertIn("Failed to launch tessily install service\n", result.stderr)
+        self.assertIn("Error: Failure returned for USB Redirection", result.stdout + result.stderr)
+        self.assertNotEqual(result.returncode, 0)
+        self.assertNotIn("Serving ", result.stdout)
+
     def test_mediaredirection_show_enable_disable(self):
         shown = self.peers.run_vantrel([*self.options(), "-t", "mediaredirection[0]", "show"])
         self.assertEqual(shown.returncode, 0, shown.stderr)

@@ -33,7 +33,6 @@ protected:
     {
         usbrLogSink = defaultLogSink;
         kvmLogSink = defaultLogSink;
-        setClientLogSink(nullptr);
     }
 };
 
@@ -70,16 +69,49 @@ TEST_F(ClientLogStreamsTest, EachFlushReadsTheCurrentSink)
     EXPECT_EQ(captured(), expected);
 }
 
-TEST_F(ClientLogStreamsTest, DefaultSinkDeliversToTheInstalledProcessLog)
+// Until a session puts its own sink in place, its lines reach the console:
+// information and progress on standard output, everything else on standard
+// error, each exactly as written.
+TEST_F(ClientLogStreamsTest, DefaultSinkWritesToTheConsoleStreamOfItsLevel)
 {
+    struct Case {
+        const char* name;
+        void (*write)();
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {.name = "information line",
+         .write = [] { usbrInfoStream() << "SAP state = " << 3 << std::endl; },
+         .out = "SAP state = 3\n",
+         .err = ""},
+        {.name = "progress dot without a line end",
+         .write = [] { kvmProgressStream() << "." << std::flush; },
+         .out = ".",
+         .err = ""},
+        {.name = "error line",
+         .write = [] { usbrErrorStream() << "Failed to launch tessily install service" << std::endl; },
+         .out = "",
+         .err = "Failed to launch tessily install service\n"},
+        {.name = "KVM error before any KVM session",
+         .write = [] { kvmErrorStream() << "no IP" << std::endl; },
+         .out = "",
+         .err = "no IP\n"},
+        {.name = "a level outside the three", .write = [] { defaultLogSink(0, "odd"); }, .out = "", .err = "odd"},
+        {.name = "empty flush", .write = [] { usbrInfoStream() << std::flush; }, .out = "", .err = ""},
+    };
     usbrLogSink = defaultLogSink;
-    usbrInfoStream() << "dropped" << std::endl;
-    std::vector<Line> log;
-    setClientLogSink([&log](unsigned char level, const std::string& text) { log.emplace_back(level, text); });
-    usbrErrorStream() << "to the log" << std::endl;
-    usbrProgressStream() << "." << std::flush;
-    std::vector<Line> expected = {{1, "to the log\n"}, {3, "."}};
-    EXPECT_EQ(log, expected);
+    kvmLogSink = defaultLogSink;
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        row.write();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, row.out);
+        EXPECT_EQ(err, row.err);
+    }
     EXPECT_TRUE(captured().empty());
 }
 
