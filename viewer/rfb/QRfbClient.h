@@ -109,6 +109,7 @@ public:
     // message type, or a size or length past the viewer's bounds); empty
     // while it never did. Kept across reconnects for the window's report.
     const QString& refusalText() const { return refusal; }
+    qsizetype bufferedByteCountForTesting() const { return receiveBuffer.size(); }
 
 signals:
     void vncUpdate(lumikon::QRfbEncodedRectangle* pEnc);
@@ -166,6 +167,8 @@ private:
     // True, with the stream refused, when the handshake reason whose u32
     // length is at `offset` is longer than the viewer reads.
     bool handshakeReasonTooLong(qsizetype offset);
+    // Drops what is buffered after a refused handshake step; false.
+    bool dropAfterFailedHandshake();
 
     void parsePixelFormat(QByteArrayView bytes);
     void parseServerName();

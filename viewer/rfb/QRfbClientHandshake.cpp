@@ -65,7 +65,7 @@ bool QRfbClient::performSecurityHandshake() {
     receiveBuffer.remove(0, 4);
     if (type != 1) {
         rfbLogError(QString::asprintf("Unsupported security type from server: %u", type));
-        return false;
+        return dropAfterFailedHandshake();
     }
     rfbLogInfo(QStringLiteral("Security Handshake completed (None)."));
     state = RfbState::ServerInit;
@@ -80,6 +80,7 @@ bool QRfbClient::performSecurityList() {
         if (handshakeReasonTooLong(1)) return false;
         if (std::optional<QString> reason = takeHandshakeReason(receiveBuffer, 1)) {
             rfbLogError(QStringLiteral("Security Handshake failed: %1").arg(*reason));
+            return dropAfterFailedHandshake();
         }
         return false;
     }
@@ -88,7 +89,7 @@ bool QRfbClient::performSecurityList() {
     receiveBuffer.remove(0, count + 1);
     if (!offered.contains('\x01')) {
         rfbLogError(QStringLiteral("Server does not offer the 'None' security type."));
-        return false;
+        return dropAfterFailedHandshake();
     }
     writeProtocol(securityTypeNoneChoice());
     rfbLogInfo(QStringLiteral("Security Handshake: selected 'None' security type."));
@@ -115,7 +116,15 @@ bool QRfbClient::readSecurityResult() {
     if (handshakeReasonTooLong(0)) return false;
     if (std::optional<QString> reason = takeHandshakeReason(receiveBuffer, 0)) {
         rfbLogError(QStringLiteral("SecurityResult failed: %1").arg(*reason));
+        return dropAfterFailedHandshake();
     }
+    return false;
+}
+
+// The machine waits in its state for the tunnel to end, reading one unit a
+// delivery; what else a refusing server sends is dropped, so it cannot pile up.
+bool QRfbClient::dropAfterFailedHandshake() {
+    receiveBuffer.clear();
     return false;
 }
 

@@ -114,6 +114,11 @@ TEST_F(RfbClientStateTest, SecurityFailuresWaitWithoutWritingInit) {
         c.processInput(row.bytes.constData(), row.bytes.size());
         EXPECT_EQ(c.protocolState(), row.state);
         EXPECT_EQ(t->take(), row.writes);
+        // Whatever the refusing server sends next is not kept delivery after
+        // delivery (each one is read as one more unit of the failed step).
+        const QByteArray more(64 * 1024, '\x02');
+        for (int n = 0; n < 8; ++n) c.processInput(more.constData(), more.size());
+        EXPECT_LE(c.bufferedByteCountForTesting(), more.size());
     }
 }
 
