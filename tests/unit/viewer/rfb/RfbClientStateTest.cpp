@@ -240,6 +240,16 @@ TEST_F(RfbClientStateTest, UnknownMessageTypeEndsReadingUntilReset) {
     EXPECT_EQ(seen.inits.size(), 2u);
 }
 
+// A client of its own for one row of a table, with what it writes and signals.
+struct FreshClient {
+    FreshClient() { client.setConnection(transport); }
+    void feed(const QByteArray& bytes) { client.processInput(bytes.constData(), bytes.size()); }
+
+    QRfbClient client;
+    std::shared_ptr<RecordingTransport> transport = std::make_shared<RecordingTransport>();
+    ClientSignals seen{client};
+};
+
 // A rectangle header and its declared data length, without the data.
 QByteArray declaredRectangle(quint16 w, quint16 h, qint32 encoding, quint32 length, quint16 x = 0) {
     QByteArray out = updateHeader(1);
@@ -331,21 +341,16 @@ TEST_F(RfbClientStateTest, DeclaredSizesAreCheckedBeforeAnythingIsHeld) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        QRfbClient c;
-        auto t = std::make_shared<RecordingTransport>();
-        c.setConnection(t);
-        ClientSignals s(c);
-        if (row.inSession) {
-            const QByteArray handshake = handshake38(8, 4);
-            c.processInput(handshake.constData(), handshake.size());
-        }
-        c.processInput(row.bytes.constData(), row.bytes.size());
+        FreshClient fresh;
+        if (row.inSession) fresh.feed(handshake38(8, 4));
+        fresh.feed(row.bytes);
+        const QRfbClient& c = fresh.client;
         EXPECT_EQ(c.protocolState(), row.state);
-        EXPECT_EQ(s.failures, row.state == RfbState::Failed ? 1 : 0);
+        EXPECT_EQ(fresh.seen.failures, row.state == RfbState::Failed ? 1 : 0);
         EXPECT_TRUE(c.refusalText().contains(row.refusal)) << c.refusalText().toStdString();
         EXPECT_EQ(c.refusalText().isEmpty(), row.refusal.isEmpty());
-        EXPECT_EQ(s.inits.size(), row.inits);
-        EXPECT_TRUE(s.rects.empty());
+        EXPECT_EQ(fresh.seen.inits.size(), row.inits);
+        EXPECT_TRUE(fresh.seen.rects.empty());
     }
 }
 
