@@ -156,8 +156,12 @@ bool QRfbClient::readDataLength() {
         finishRectangle();
         return true;
     }
-    // Data that nothing will draw is dropped as it arrives, whatever its
-    // length; data to decode is held whole, so its length is checked first.
+    return acceptRectangleData();
+}
+
+// Data that nothing will draw is dropped as it arrives, whatever its length;
+// data to decode is held whole, so its length is checked first.
+bool QRfbClient::acceptRectangleData() {
     const std::optional<quint64> bound =
         QRfbEncodedRectangle::payloadBound(rectangle, encoding, pixelFormat.bitsPerPixel);
     const bool inside = rectangleInFramebuffer(rectangle, framebufferWidth, framebufferHeight);

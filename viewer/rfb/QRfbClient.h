@@ -153,6 +153,8 @@ private:
     bool readRectangleCount();
     bool readRectangleHeader();
     bool readDataLength();
+    // After a non-zero data length: skip, refuse or read the data.
+    bool acceptRectangleData();
     bool readRectangleData();
     bool updatePixelFormat();
     bool readCursorVisibility();
