@@ -73,8 +73,8 @@ def session(conn):
     server_init(conn)
 
 
-def rectangle(encoding, length):
-    header = b"\x00\x00" + u16(1) + u16(0) + u16(0) + u16(WIDTH) + u16(HEIGHT) + u32(encoding) + u32(length)
+def rectangle(encoding, length, x=0):
+    header = b"\x00\x00" + u16(1) + u16(x) + u16(0) + u16(WIDTH) + u16(HEIGHT) + u32(encoding) + u32(length)
     return header + (b"\x00" * 4 if encoding == 50 else b"")
 
 
@@ -96,10 +96,10 @@ def huge_reason(conn):
     flood(conn)
 
 
-def huge_rectangle(encoding, length):
+def huge_rectangle(encoding, length, x=0):
     def run(conn):
         session(conn)
-        conn.sendall(rectangle(encoding, length))
+        conn.sendall(rectangle(encoding, length, x))
         flood(conn)
     return run
 
@@ -115,6 +115,7 @@ class HostileServer:
     def __init__(self, first):
         self.first = first
         self.connections = 0
+        self.played = threading.Event()
         self.listener = socket.socket()
         self.listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         self.listener.bind(("127.0.0.1", KVM_PORT))
@@ -133,6 +134,7 @@ class HostileServer:
                 if self.connections == 1:
                     try:
                         self.first(conn)
+                        self.played.set()
                         # Held open: the viewer, not the server, ends it.
                         while conn.recv(65536):
                             pass
@@ -271,6 +273,19 @@ class LumikonHostileServerTest(ViewerTestCase):
                 self.check_memory(watch, peak)
                 self.assertTrue(reconnected, self.log())
                 self.assertIn(refusal, self.log())
+
+    def test_data_of_a_rectangle_outside_the_framebuffer_passes_without_being_held(self):
+        server, watch = self.run_case(huge_rectangle(0, 0xFFFFFFFF, x=1))
+        played = wait_until(lambda: server.played.is_set() or watch.exceeded_kib, 120)
+        # Asked without reaping it: reap reads its peak memory below.
+        still_running = os.waitid(os.P_PID, self.viewer.pid, os.WEXITED | os.WNOHANG | os.WNOWAIT) is None
+        os.kill(self.viewer.pid, signal.SIGKILL)
+        _, peak = self.reap()
+        self.check_memory(watch, peak)
+        self.assertTrue(played, self.log())
+        self.assertTrue(still_running, self.log())
+        self.assertEqual(server.connections, 1, self.log())
+        self.assertIn("Rectangle out of bounds : 320 240 at ( 1, 0 )", self.log())
 
 
 if __name__ == "__main__":
