@@ -1,7 +1,8 @@
 """A hostile KVM server against Lumikon: a framebuffer size or a declared
 length past the viewer's bounds is refused before the viewer holds it. Before
 a session the viewer shows its box and ends with 2; in a session it drops the
-connection and connects again. Either way its peak memory stays small, though
+connection and connects again; the data of a rectangle outside the
+framebuffer passes without ending the session. Its peak memory stays small, though
 the server sends hundreds of MiB after each declaration; a watchdog ends a
 viewer that grows past the bound, so a viewer that believes the server cannot
 take the machine's memory down with it."""
