@@ -81,10 +81,13 @@ void RfbServerDesktop::onInitialization(qint32 framebufferwidth, qint32 framebuf
 }
 
 // Only a connection that never reached a session is reported; a later loss
-// is left to the client's reconnects and its show-or-hide status.
+// is left to the client's reconnects and its show-or-hide status. A server
+// whose stream the client refused is reported with the client's reason.
 void RfbServerDesktop::onTunnelEnded() {
     if (initialised_ || !connectionError_.isEmpty()) return;
-    connectionError_ = QStringLiteral("The SSH connection to %1 failed").arg(target_);
+    const QString refusal = client_ ? client_->refusalText() : QString();
+    connectionError_ = refusal.isEmpty() ? QStringLiteral("The SSH connection to %1 failed").arg(target_)
+                                         : QStringLiteral("The KVM server at %1 was refused: %2").arg(target_, refusal);
     emit disconnectedFromServer();
 }
 

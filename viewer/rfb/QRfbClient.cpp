@@ -4,6 +4,7 @@
 #include "viewer/rfb/QRfbEncodedRectangle.h"
 #include "viewer/rfb/RfbBytes.h"
 #include "viewer/rfb/RfbClientMessages.h"
+#include "viewer/rfb/RfbLimits.h"
 #include "viewer/rfb/RfbLog.h"
 
 #include <utility>
@@ -63,6 +64,7 @@ bool QRfbClient::runState() {
     case RfbState::ColourMapHeader: return readColourMapHeader();
     case RfbState::CutTextHeader: return readCutTextHeader();
     case RfbState::SkipBody: return skipBody();
+    case RfbState::SkipRectangle: return skipRectangleData();
     case RfbState::Failed: return false;
     }
     return false;
@@ -101,11 +103,16 @@ bool QRfbClient::readMessageType() {
     }
     // The length of an unknown message is unknown too: whatever follows
     // cannot be framed, so this connection is over.
-    rfbLogError(QString::asprintf("Unsupported Message Type: %d", type));
+    refuseStream(QString::asprintf("Unsupported Message Type: %d", type));
+    return false;
+}
+
+void QRfbClient::refuseStream(const QString& reason) {
+    rfbLogError(reason);
+    refusal = reason;
     state = RfbState::Failed;
     receiveBuffer.clear();
     emit protocolFailed();
-    return false;
 }
 
 bool QRfbClient::readRectangleCount() {
@@ -149,6 +156,36 @@ bool QRfbClient::readDataLength() {
         finishRectangle();
         return true;
     }
+    return acceptRectangleData();
+}
+
+// Data that nothing will draw is dropped as it arrives, whatever its length;
+// data to decode is held whole, so its length is checked first.
+bool QRfbClient::acceptRectangleData() {
+    const std::optional<quint64> bound =
+        QRfbEncodedRectangle::payloadBound(rectangle, encoding, pixelFormat.bitsPerPixel);
+    const bool inside = rectangleInFramebuffer(rectangle, framebufferWidth, framebufferHeight);
+    if (!bound || !inside) {
+        if (bound) {
+            rfbLogError(rectangleOutOfBoundsText(rectangle));
+            rfbLogError(QStringLiteral("Error in processing rectangle data."));
+        }
+        updateHadData = true;
+        bytesToSkip = dataLength;
+        dataLength = 0;
+        state = RfbState::SkipRectangle;
+        return true;
+    }
+    if (dataLength > *bound) {
+        refuseStream(QStringLiteral("Rectangle data of %1 bytes is more than a %2 x %3 rectangle of encoding %4 "
+                                    "can carry (%5 bytes)")
+                         .arg(dataLength)
+                         .arg(rectangle.width())
+                         .arg(rectangle.height())
+                         .arg(encoding)
+                         .arg(*bound));
+        return false;
+    }
     state = RfbState::RectangleData;
     return true;
 }
@@ -191,10 +228,16 @@ void QRfbClient::finishRectangle() {
 bool QRfbClient::updatePixelFormat() {
     if (receiveBuffer.size() < kPixelFormatUpdateSize) return false;
     rfbLogDebug("Updating Pixel Format from server.");
+    const quint16 width = rfbU16(receiveBuffer, 19);
+    const quint16 height = rfbU16(receiveBuffer, 21);
+    if (!framebufferSizeAllowed(width, height)) {
+        refuseStream(framebufferRefusalText(width, height));
+        return false;
+    }
     parsePixelFormat(QByteArrayView(receiveBuffer).sliced(3, kPixelFormatSize));
     rfbLogInfo(QStringLiteral("Pixel Format updated from server."));
-    framebufferWidth = rfbU16(receiveBuffer, 19);
-    framebufferHeight = rfbU16(receiveBuffer, 21);
+    framebufferWidth = width;
+    framebufferHeight = height;
     rfbLogInfo(QString::asprintf("Updated Server Resolution: %d x %d", framebufferWidth, framebufferHeight));
     receiveBuffer.remove(0, kPixelFormatUpdateSize);
     state = RfbState::MessageType;
@@ -234,13 +277,23 @@ bool QRfbClient::readCutTextHeader() {
 }
 
 // Dropped as it arrives, so a long body is never held whole.
-bool QRfbClient::skipBody() {
+bool QRfbClient::dropSkippedBytes() {
     const auto now = static_cast<qsizetype>(
         std::min<quint64>(bytesToSkip, static_cast<quint64>(receiveBuffer.size())));
     receiveBuffer.remove(0, now);
     bytesToSkip -= static_cast<quint64>(now);
-    if (bytesToSkip > 0) return false;
+    return bytesToSkip == 0;
+}
+
+bool QRfbClient::skipBody() {
+    if (!dropSkippedBytes()) return false;
     state = RfbState::MessageType;
+    return true;
+}
+
+bool QRfbClient::skipRectangleData() {
+    if (!dropSkippedBytes()) return false;
+    finishRectangle();
     return true;
 }
 

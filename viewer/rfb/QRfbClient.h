@@ -38,7 +38,8 @@ namespace lumikon {
 class QRfbEncodedRectangle;
 
 // The receive states; the numbers are those of the design, 12 and up read the
-// bodies of messages 1 and 3, Failed ends reading until the next connection.
+// bodies of messages 1 and 3, Failed ends reading until the next connection,
+// SkipRectangle drops the data of a rectangle that no decoder will draw.
 enum class RfbState : int {
     ProtocolVersion = 0,
     Security = 1,
@@ -56,6 +57,7 @@ enum class RfbState : int {
     CutTextHeader = 13,
     SkipBody = 14,
     Failed = 15,
+    SkipRectangle = 16,
 };
 
 class QRfbClient : public QObject, public vantrel::INetEventSink {
@@ -103,6 +105,11 @@ public:
     bool isTerminationRequested() const { return terminationRequested; }
 
     RfbState protocolState() const { return state; }
+    // Why the client last stopped reading a connection's stream (an unknown
+    // message type, or a size or length past the viewer's bounds); empty
+    // while it never did. Kept across reconnects for the window's report.
+    const QString& refusalText() const { return refusal; }
+    qsizetype bufferedByteCountForTesting() const { return receiveBuffer.size(); }
 
 signals:
     void vncUpdate(lumikon::QRfbEncodedRectangle* pEnc);
@@ -112,7 +119,8 @@ signals:
                         QString strCompressionType, QString strProtocolversion);
     void userTerminationCompleted();
     void cursorVisibilityChanged(bool bVisible);
-    // The byte stream can no longer be framed (an unknown message type): the
+    // The byte stream can no longer be framed (an unknown message type) or
+    // announces more than the viewer holds (refusalText says which): the
     // client reads nothing more until resetProtocol; the transport's owner
     // drops the connection and reconnects.
     void protocolFailed();
@@ -145,13 +153,24 @@ private:
     bool readRectangleCount();
     bool readRectangleHeader();
     bool readDataLength();
+    // After a non-zero data length: skip, refuse or read the data.
+    bool acceptRectangleData();
     bool readRectangleData();
     bool updatePixelFormat();
     bool readCursorVisibility();
     bool readColourMapHeader();
     bool readCutTextHeader();
     bool skipBody();
+    bool skipRectangleData();
+    bool dropSkippedBytes();
     void finishRectangle();
+    // Ends reading this connection's stream with `reason` in the log.
+    void refuseStream(const QString& reason);
+    // True, with the stream refused, when the handshake reason whose u32
+    // length is at `offset` is longer than the viewer reads.
+    bool handshakeReasonTooLong(qsizetype offset);
+    // Drops what is buffered after a refused handshake step; false.
+    bool dropAfterFailedHandshake();
 
     void parsePixelFormat(QByteArrayView bytes);
     void parseServerName();
@@ -197,8 +216,10 @@ private:
     RfbState state = RfbState::ProtocolVersion;
     QByteArray receiveBuffer;
     QTimer readTimer;
-    // Bytes of a message body still to be dropped (SkipBody).
+    // Bytes of a message body or rectangle still to be dropped (SkipBody,
+    // SkipRectangle).
     quint64 bytesToSkip = 0;
+    QString refusal;
     // Whether a rectangle of the current update carried data: an update of
     // nothing but empty rectangles asks for no new one, like an empty update.
     bool updateHadData = false;

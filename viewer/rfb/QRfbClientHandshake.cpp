@@ -5,6 +5,7 @@
 #include "viewer/rfb/QRfbClient.h"
 #include "viewer/rfb/RfbBytes.h"
 #include "viewer/rfb/RfbClientMessages.h"
+#include "viewer/rfb/RfbLimits.h"
 #include "viewer/rfb/RfbLog.h"
 #include "viewer/rfb/ServerName.h"
 
@@ -64,7 +65,7 @@ bool QRfbClient::performSecurityHandshake() {
     receiveBuffer.remove(0, 4);
     if (type != 1) {
         rfbLogError(QString::asprintf("Unsupported security type from server: %u", type));
-        return false;
+        return dropAfterFailedHandshake();
     }
     rfbLogInfo(QStringLiteral("Security Handshake completed (None)."));
     state = RfbState::ServerInit;
@@ -76,8 +77,10 @@ bool QRfbClient::performSecurityList() {
     if (receiveBuffer.isEmpty()) return false;
     const int count = static_cast<quint8>(receiveBuffer[0]);
     if (count == 0) {
+        if (handshakeReasonTooLong(1)) return false;
         if (std::optional<QString> reason = takeHandshakeReason(receiveBuffer, 1)) {
             rfbLogError(QStringLiteral("Security Handshake failed: %1").arg(*reason));
+            return dropAfterFailedHandshake();
         }
         return false;
     }
@@ -86,7 +89,7 @@ bool QRfbClient::performSecurityList() {
     receiveBuffer.remove(0, count + 1);
     if (!offered.contains('\x01')) {
         rfbLogError(QStringLiteral("Server does not offer the 'None' security type."));
-        return false;
+        return dropAfterFailedHandshake();
     }
     writeProtocol(securityTypeNoneChoice());
     rfbLogInfo(QStringLiteral("Security Handshake: selected 'None' security type."));
@@ -110,10 +113,29 @@ bool QRfbClient::readSecurityResult() {
         writeClientInit();
         return true;
     }
+    if (handshakeReasonTooLong(0)) return false;
     if (std::optional<QString> reason = takeHandshakeReason(receiveBuffer, 0)) {
         rfbLogError(QStringLiteral("SecurityResult failed: %1").arg(*reason));
+        return dropAfterFailedHandshake();
     }
     return false;
+}
+
+// The machine waits in its state for the tunnel to end, reading one unit a
+// delivery; what else a refusing server sends is dropped, so it cannot pile up.
+bool QRfbClient::dropAfterFailedHandshake() {
+    receiveBuffer.clear();
+    return false;
+}
+
+bool QRfbClient::handshakeReasonTooLong(qsizetype offset) {
+    if (receiveBuffer.size() < offset + 4) return false;
+    const quint32 length = rfbU32(receiveBuffer, offset);
+    if (length <= kMaxServerTextLength) return false;
+    refuseStream(QStringLiteral("Handshake failure reason of %1 bytes is longer than the viewer's limit of %2 bytes")
+                     .arg(length)
+                     .arg(kMaxServerTextLength));
+    return true;
 }
 
 bool QRfbClient::readServerInit() {
@@ -122,8 +144,18 @@ bool QRfbClient::readServerInit() {
     framebufferWidth = rfbU16(receiveBuffer, 0);
     framebufferHeight = rfbU16(receiveBuffer, 2);
     rfbLogInfo(QString::asprintf("Server Resolution: %d x %d", framebufferWidth, framebufferHeight));
+    if (!framebufferSizeAllowed(framebufferWidth, framebufferHeight)) {
+        refuseStream(framebufferRefusalText(framebufferWidth, framebufferHeight));
+        return false;
+    }
     parsePixelFormat(QByteArrayView(receiveBuffer).sliced(4, kPixelFormatSize));
     nameLength = rfbU32(receiveBuffer, 20);
+    if (nameLength > kMaxServerTextLength) {
+        refuseStream(QStringLiteral("Server name of %1 bytes is longer than the viewer's limit of %2 bytes")
+                         .arg(nameLength)
+                         .arg(kMaxServerTextLength));
+        return false;
+    }
     receiveBuffer.remove(0, kServerInitSize);
     state = RfbState::ServerName;
     return true;

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "viewer/rfb/RfbLimits.h"
 #include "viewer/rfb/RfbLog.h"
 
 namespace lumikon {
@@ -33,9 +34,8 @@ void QRfbEncodedRectangle::draw(QPaintDevice* target) const {
 }
 
 bool QRfbEncodedRectangle::fitsFramebuffer() {
-    const int x = rect_.x(), y = rect_.y(), w = rect_.width(), h = rect_.height();
-    if (x + w <= framebufferWidth_ && y + h <= framebufferHeight_) return true;
-    fail(QStringLiteral(" Rectangle out of bounds : %1 %2 at ( %3, %4 )").arg(w).arg(h).arg(x).arg(y));
+    if (rectangleInFramebuffer(rect_, framebufferWidth_, framebufferHeight_)) return true;
+    fail(rectangleOutOfBoundsText(rect_));
     return false;
 }
 

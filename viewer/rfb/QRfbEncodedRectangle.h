@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "viewer/rfb/PixelFormat.h"
 
@@ -29,6 +30,10 @@ public:
     // `bitsPerPixel` as the process's currentBitsPerPixel first.
     static std::unique_ptr<QRfbEncodedRectangle> create(const QRect& rect, qint32 encoding,
                                                         quint8 bitsPerPixel);
+    // The most data a rectangle of `encoding` covering `rect` may declare, so
+    // the client can refuse a longer one before buffering it; none for an
+    // encoding that no decoder of this build reads (its data is dropped).
+    static std::optional<quint64> payloadBound(const QRect& rect, qint32 encoding, quint8 bitsPerPixel);
 
     // Written by the client after creation, before decode.
     void setPixelFormat(const RfbPixelFormat& format) { format_ = format; }

@@ -4,6 +4,7 @@
 #include "viewer/rfb/QRfbEncodedRectangle.h"
 #include "viewer/rfb/QRfbRawRectangle.h"
 #include "viewer/rfb/QRfbUltraRectangle.h"
+#include "viewer/rfb/RfbLimits.h"
 #include "viewer/rfb/VideoRectangleFactory.h"
 
 namespace lumikon {
@@ -14,6 +15,8 @@ struct RectangleKind {
     qint32 encoding;
     const char* name;
     std::unique_ptr<QRfbEncodedRectangle> (*make)(const QRect&);
+    // The most data a rectangle of this kind may declare.
+    quint64 (*payloadBound)(const QRect&, int bitsPerPixel);
 };
 
 std::unique_ptr<QRfbEncodedRectangle> makeRawRectangle(const QRect& rect) {
@@ -25,9 +28,9 @@ std::unique_ptr<QRfbEncodedRectangle> makeUltraRectangle(const QRect& rect) {
 }
 
 constexpr std::array<RectangleKind, 3> kRectangleKinds{{
-    {0, "raw", makeRawRectangle},
-    {9, "Ultra", makeUltraRectangle},
-    {50, "video", createVideoRectangle},
+    {0, "raw", makeRawRectangle, rawPayloadBound},
+    {9, "Ultra", makeUltraRectangle, ultraPayloadBound},
+    {50, "video", createVideoRectangle, videoPayloadBound},
 }};
 
 }  // namespace
@@ -39,6 +42,14 @@ std::unique_ptr<QRfbEncodedRectangle> QRfbEncodedRectangle::create(const QRect& 
         if (kind.encoding == encoding) return kind.make(rect);
     }
     return nullptr;
+}
+
+std::optional<quint64> QRfbEncodedRectangle::payloadBound(const QRect& rect, qint32 encoding,
+                                                          quint8 bitsPerPixel) {
+    for (const RectangleKind& kind : kRectangleKinds) {
+        if (kind.encoding == encoding) return kind.payloadBound(rect, bitsPerPixel);
+    }
+    return std::nullopt;
 }
 
 }  // namespace lumikon

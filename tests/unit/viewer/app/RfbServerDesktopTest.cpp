@@ -47,6 +47,22 @@ TEST_F(RfbServerDesktopTest, InitialisationReportsTheSessionAndMakesTheFramebuff
     EXPECT_EQ(desktop.framebuffer().size(), QSize(1920, 1080));
 }
 
+// A first connection whose server the client refused (here, for its size) is
+// reported with the reason, and the framebuffer is never made.
+TEST_F(RfbServerDesktopTest, RefusedServerIsReportedWithItsReasonAndGetsNoFramebuffer) {
+    QSignalSpy failed(&desktop, &RfbServerDesktop::disconnectedFromServer);
+    QSignalSpy complete(&desktop, &RfbServerDesktop::clientConnectionComplete);
+    transport = test::connectDesktop(desktop, 20000, 100);
+    emit desktop.client()->tunnelEnded();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failed.size() == 1; }));
+    EXPECT_FALSE(desktop.isInitialised());
+    EXPECT_TRUE(desktop.framebuffer().isNull());
+    EXPECT_EQ(complete.size(), 0);
+    EXPECT_TRUE(desktop.connectionErrorText().contains(
+        QStringLiteral("Server framebuffer of 20000 x 100 is larger than the viewer's limit of 16384 x 16384")))
+        << desktop.connectionErrorText().toStdString();
+}
+
 TEST_F(RfbServerDesktopTest, InputBeforeInitialisationSendsNothing) {
     auto recording = std::make_shared<test::RecordingTransport>();
     auto client = std::make_unique<QRfbClient>();

@@ -114,6 +114,11 @@ TEST_F(RfbClientStateTest, SecurityFailuresWaitWithoutWritingInit) {
         c.processInput(row.bytes.constData(), row.bytes.size());
         EXPECT_EQ(c.protocolState(), row.state);
         EXPECT_EQ(t->take(), row.writes);
+        // Whatever the refusing server sends next is not kept delivery after
+        // delivery (each one is read as one more unit of the failed step).
+        const QByteArray more(64 * 1024, '\x02');
+        for (int n = 0; n < 8; ++n) c.processInput(more.constData(), more.size());
+        EXPECT_LE(c.bufferedByteCountForTesting(), more.size());
     }
 }
 
@@ -233,6 +238,138 @@ TEST_F(RfbClientStateTest, UnknownMessageTypeEndsReadingUntilReset) {
     feed(handshake38(8, 4));
     EXPECT_EQ(client.protocolState(), RfbState::MessageType);
     EXPECT_EQ(seen.inits.size(), 2u);
+}
+
+// A client of its own for one row of a table, with what it writes and signals.
+struct FreshClient {
+    FreshClient() { client.setConnection(transport); }
+    void feed(const QByteArray& bytes) { client.processInput(bytes.constData(), bytes.size()); }
+
+    QRfbClient client;
+    std::shared_ptr<RecordingTransport> transport = std::make_shared<RecordingTransport>();
+    ClientSignals seen{client};
+};
+
+// A rectangle header and its declared data length, without the data.
+QByteArray declaredRectangle(quint16 w, quint16 h, qint32 encoding, quint32 length, quint16 x = 0) {
+    QByteArray out = updateHeader(1);
+    putU16(out, x);
+    putU16(out, 0);
+    putU16(out, w);
+    putU16(out, h);
+    putU32(out, static_cast<quint32>(encoding));
+    putU32(out, length);
+    if (encoding == 50) out.append(4, '\0');
+    return out;
+}
+
+// ServerInit of an 8 x 4 framebuffer announcing a name of `length` bytes.
+QByteArray handshakeWithNameLength(quint32 length) {
+    QByteArray out = handshake38(8, 4, QString());
+    out.chop(4);
+    putU32(out, length);
+    return out;
+}
+
+QByteArray refusedReason(const QByteArray& before, quint32 length) {
+    QByteArray out = before;
+    putU32(out, length);
+    return out;
+}
+
+// Every size or length the server declares is checked before anything is
+// buffered or allocated for it: past its bound the stream is refused at once,
+// at the bound it is read. None of the rows sends the declared data.
+TEST_F(RfbClientStateTest, DeclaredSizesAreCheckedBeforeAnythingIsHeld) {
+    constexpr quint32 kVideoSlack = 1024 * 1024;
+    struct Row {
+        const char* name;
+        bool inSession;  // after an 8 x 4, 32 bpp handshake
+        QByteArray bytes;
+        RfbState state;  // Failed: refused
+        QString refusal;  // part of refusalText
+        size_t inits;
+    };
+    const std::vector<Row> rows = {
+        {.name = "framebuffer of 65535 x 65535", .inSession = false, .bytes = handshake38(65535, 65535),
+         .state = RfbState::Failed, .refusal = "65535 x 65535 is larger than the viewer's limit of 16384 x 16384",
+         .inits = 0},
+        {.name = "one column past the widest", .inSession = false, .bytes = handshake38(16385, 2),
+         .state = RfbState::Failed, .refusal = "16385 x 2", .inits = 0},
+        {.name = "one row past the tallest", .inSession = false, .bytes = handshake38(2, 16385),
+         .state = RfbState::Failed, .refusal = "2 x 16385", .inits = 0},
+        {.name = "widest framebuffer", .inSession = false, .bytes = handshake38(16384, 1),
+         .state = RfbState::MessageType, .refusal = "", .inits = 1},
+        {.name = "tallest framebuffer", .inSession = false, .bytes = handshake38(1, 16384),
+         .state = RfbState::MessageType, .refusal = "", .inits = 1},
+        {.name = "name of 4 GiB", .inSession = false, .bytes = handshakeWithNameLength(0xFFFFFFFFu),
+         .state = RfbState::Failed, .refusal = "Server name of 4294967295 bytes", .inits = 0},
+        {.name = "name one byte past the longest", .inSession = false, .bytes = handshakeWithNameLength(65537),
+         .state = RfbState::Failed, .refusal = "limit of 65536 bytes", .inits = 0},
+        {.name = "longest name", .inSession = false, .bytes = handshake38(8, 4, QString(65536, QLatin1Char('n'))),
+         .state = RfbState::MessageType, .refusal = "", .inits = 1},
+        {.name = "no security types, reason of 4 GiB", .inSession = false,
+         .bytes = refusedReason(QByteArray("RFB 003.008\n\0", 13), 0xFFFFFFFFu), .state = RfbState::Failed,
+         .refusal = "reason of 4294967295 bytes", .inits = 0},
+        {.name = "failed result, reason of 65537 bytes", .inSession = false,
+         .bytes = refusedReason(QByteArray("RFB 003.008\n\x01\x01\0\0\0\x01", 18), 65537),
+         .state = RfbState::Failed, .refusal = "reason of 65537 bytes", .inits = 0},
+        {.name = "raw rectangle declared at 4 GiB", .inSession = true,
+         .bytes = declaredRectangle(8, 4, 0, 0xFFFFFFFFu), .state = RfbState::Failed,
+         .refusal = "Rectangle data of 4294967295 bytes is more than a 8 x 4 rectangle of encoding 0", .inits = 1},
+        {.name = "raw one byte past its pixels", .inSession = true, .bytes = declaredRectangle(8, 4, 0, 129),
+         .state = RfbState::Failed, .refusal = "(128 bytes)", .inits = 1},
+        {.name = "raw of exactly its pixels", .inSession = true, .bytes = declaredRectangle(8, 4, 0, 128),
+         .state = RfbState::RectangleData, .refusal = "", .inits = 1},
+        {.name = "Ultra past LZO's worst case", .inSession = true, .bytes = declaredRectangle(8, 4, 9, 204),
+         .state = RfbState::Failed, .refusal = "encoding 9 can carry (203 bytes)", .inits = 1},
+        {.name = "Ultra at LZO's worst case", .inSession = true, .bytes = declaredRectangle(8, 4, 9, 203),
+         .state = RfbState::RectangleData, .refusal = "", .inits = 1},
+        {.name = "video declared at 4 GiB", .inSession = true, .bytes = declaredRectangle(8, 4, 50, 0xFFFFFFFFu),
+         .state = RfbState::Failed, .refusal = "encoding 50", .inits = 1},
+        {.name = "video at its bound", .inSession = true, .bytes = declaredRectangle(8, 4, 50, 128 + kVideoSlack),
+         .state = RfbState::RectangleData, .refusal = "", .inits = 1},
+        {.name = "rectangle leaving the framebuffer is dropped as it comes", .inSession = true,
+         .bytes = declaredRectangle(8, 4, 0, 0xFFFFFFFFu, 1), .state = RfbState::SkipRectangle, .refusal = "",
+         .inits = 1},
+        {.name = "encoding without decoder is dropped as it comes", .inSession = true,
+         .bytes = declaredRectangle(8, 4, 5, 0xFFFFFFFFu), .state = RfbState::SkipRectangle, .refusal = "",
+         .inits = 1},
+        {.name = "187 announcing 65535 x 65535", .inSession = true,
+         .bytes = QByteArray("\xBB\0\0\0", 4) + xrgbFormatBytes() + QByteArray("\xFF\xFF\xFF\xFF", 4),
+         .state = RfbState::Failed, .refusal = "65535 x 65535", .inits = 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        FreshClient fresh;
+        if (row.inSession) fresh.feed(handshake38(8, 4));
+        fresh.feed(row.bytes);
+        const QRfbClient& c = fresh.client;
+        EXPECT_EQ(c.protocolState(), row.state);
+        EXPECT_EQ(fresh.seen.failures, row.state == RfbState::Failed ? 1 : 0);
+        EXPECT_TRUE(c.refusalText().contains(row.refusal)) << c.refusalText().toStdString();
+        EXPECT_EQ(c.refusalText().isEmpty(), row.refusal.isEmpty());
+        EXPECT_EQ(fresh.seen.inits.size(), row.inits);
+        EXPECT_TRUE(fresh.seen.rects.empty());
+    }
+}
+
+TEST_F(RfbClientStateTest, DroppedRectangleDataEndsTheRectangleOnceAllOfItPassed) {
+    connect38();
+    // 300 bytes for a rectangle that leaves the framebuffer, in pieces, then
+    // a rectangle to draw in the same update.
+    QByteArray update = updateHeader(2);
+    update += rectangleBytes(7, 0, 4, 4, 0, QByteArray(300, '\x11'));
+    update += rectangleBytes(0, 0, 1, 1, 0, solidPixels(1, 1, 0x0A0B0C));
+    for (qsizetype at = 0; at < update.size(); at += 7) {
+        const QByteArray piece = update.mid(at, 7);
+        client.processInput(piece.constData(), piece.size());
+    }
+    ASSERT_EQ(seen.rects.size(), 1u);
+    EXPECT_EQ(seen.rects[0].image.pixel(0, 0), 0xFF0A0B0Cu);
+    EXPECT_EQ(seen.failures, 0);
+    EXPECT_EQ(client.protocolState(), RfbState::MessageType);
+    EXPECT_EQ(transport->take(), framebufferUpdateRequestMessage(false, 8, 4));
 }
 
 TEST_F(RfbClientStateTest, TerminationReplacesTheNextUpdateRequest) {
