@@ -11,14 +11,5 @@ set(CMAKE_BUILD_WITH_INSTALL_RPATH ON)
 file(MAKE_DIRECTORY ${VANTREL_STAGE_DIR}/bin ${VANTREL_STAGE_DIR}/certs ${VANTREL_STAGE_DIR}/config)
 file(REAL_PATH ${VANTREL_STAGE_DIR} VANTREL_STAGE_REAL)
 
-# Writes a registry file in the .reg export format naming ROOT (with a trailing
-# separator) as the installation path.
-function(vantrel_write_registry file root)
-  string(REPLACE "\\" "\\\\" escaped "${root}/")
-  file(WRITE ${file}
-    "Windows Registry Editor Version 5.00\n\n"
-    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvex\\Vantrel 9.0]\n"
-    "\"InstallationPath\"=\"${escaped}\"\n")
-endfunction()
-
+include(${CMAKE_CURRENT_LIST_DIR}/RegistryFile.cmake)
 vantrel_write_registry(${VANTREL_STAGE_REGISTRY} ${VANTREL_STAGE_REAL})

@@ -25,7 +25,10 @@ int runBrindoSetup(const std::vector<std::string>& arguments, HandoverLog& log, 
     }
     session.password = fetchPassword(pipePath, log, readWait);
     if (session.password.empty()) {
-        return 0;
+        // The caller is waiting for a viewer that will never come: it learns why.
+        log.error("\r\nPassword not retrieved after " + std::to_string(kPasswordTries) +
+                  " tries: " + missingPasswordReason(pipePath) + "\n");
+        return kNoPasswordExit;
     }
     log.info("\r\n\r\nPassword Retrieved!!\n");
     launchTvnViewer(session, log, paths);

@@ -14,7 +14,10 @@
 
 namespace lumikon {
 
-// The program's exit code: 0 on every path.
+// The program's exit code when the password never came.
+inline constexpr int kNoPasswordExit = 1;
+
+// The program's exit code: kNoPasswordExit when no password came, else 0.
 int runBrindoSetup(const std::vector<std::string>& arguments, HandoverLog& log, const OutsideViewerPaths& paths,
                    const std::string& pipePath, std::chrono::milliseconds readWait);
 

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace lumikon {
@@ -35,6 +36,18 @@ platform::Secret fetchPassword(const std::string& pipePath, HandoverLog& log, st
         }
     }
     return platform::Secret();
+}
+
+std::string missingPasswordReason(const std::string& pipePath)
+{
+    struct stat facts = {};
+    if (::lstat(pipePath.c_str(), &facts) != 0) {
+        return pipePath + " does not exist";
+    }
+    if (!S_ISFIFO(facts.st_mode)) {
+        return pipePath + " is not a FIFO";
+    }
+    return "nothing was sent on " + pipePath;
 }
 
 }  // namespace lumikon

@@ -29,4 +29,9 @@ std::string passwordPipePath();
 platform::Secret fetchPassword(const std::string& pipePath, HandoverLog& log,
                                std::chrono::milliseconds readWait = kPasswordReadWait);
 
+// Why the tries gave no password, as the user can act on it: the FIFO is
+// missing, is something else (a symbolic link counts as that: it is never
+// followed), or nobody wrote to it.
+std::string missingPasswordReason(const std::string& pipePath);
+
 }  // namespace lumikon

@@ -48,8 +48,10 @@ std::optional<std::vector<RouteRow>> readIPv4Routes();
 // The running system's adapters with their IPv4 addresses, in index order.
 std::vector<AdapterRecord> readIPv4Adapters();
 
-// True when an IPv4 TCP socket can be bound to `port` on every address
-// (without address reuse).
+// True when an IPv4 TCP socket can be bound to `port` on every address, with
+// address reuse as a listener has it: taken while a socket listens on the port
+// (or is bound to it without reuse), free while only connections of an ended
+// listener linger there in TIME-WAIT.
 bool canBindTcpPort(std::uint16_t port);
 
 }  // namespace platform::net

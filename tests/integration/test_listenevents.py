@@ -14,6 +14,7 @@ import unittest
 import urllib.request
 
 from dashsim_run import login_options, simulator
+from lumikon_run import wait_until
 from test_menus import Terminal
 from test_relay_certs import Installation, free_port, missing, wait_for_port
 from vantrel_run import VANTREL, run
@@ -42,6 +43,13 @@ def curl(url, body, *extra, method="POST", content_type=SOAP):
                              "Content-Type: " + content_type, "--data-binary", "@-", *extra, url],
                             input=body.encode(), capture_output=True, timeout=30)
     return result.stdout.decode("utf-8", "replace"), result.returncode
+
+
+def ports_in_time_wait():
+    """The local ports of the IPv4 TCP connections in TIME-WAIT."""
+    with open("/proc/net/tcp") as table:
+        rows = [line.split() for line in table.readlines()[1:]]
+    return {int(row[1].rsplit(":", 1)[1], 16) for row in rows if row[3] == "06"}
 
 
 class ViewerTerminal(Terminal):
@@ -205,6 +213,30 @@ class ListenEventsTest(unittest.TestCase):
             self.assertIn("Description               - Fan failure predicted\n", shown)
             terminal.type("q")
             self.assertEqual(terminal.exit_code(), 0)
+
+    def test_the_viewer_starts_again_at_once_on_the_port_of_one_that_received_an_event(self):
+        port = free_port()
+        first = self.viewer("-p", str(port), "listenevents")
+        first.start(port)
+        body = event("<p:MessageID>PLAT0013</p:MessageID>").encode()
+        # The sender keeps its connection: the viewer's end closes first when
+        # it quits, and stays in TIME-WAIT on the listening port.
+        with socket.create_connection(("127.0.0.1", port)) as sender:
+            sender.sendall(b"POST /eventsink HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: %s\r\n"
+                           b"Content-Length: %d\r\n\r\n%s" % (SOAP.encode(), len(body), body))
+            self.assertTrue(sender.recv(4096).startswith(b"HTTP/1.1 200 OK\r\n"))
+            first.wait_for("The LAN has been connected.")
+            first.type("q")
+            self.assertEqual(first.exit_code(), 0)
+        self.assertTrue(wait_until(lambda: port in ports_in_time_wait(), 5), "no connection waits on the port")
+
+        again = self.viewer("-p", str(port), "listenevents")
+        again.start(port)
+        reply, _ = curl("http://127.0.0.1:%d/eventsink" % port, event("<p:MessageID>PLAT0202</p:MessageID>"))
+        self.assertEqual(reply, "HTTP/1.1 200 OK\r\nServer: eventsink/1.0\r\n\r\n")
+        again.wait_for("The Log is full.")
+        again.type("q")
+        self.assertEqual(again.exit_code(), 0)
 
     def test_heartbeat_mode_shows_heartbeats_without_a_prompt(self):
         port = free_port()

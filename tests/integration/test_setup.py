@@ -1,5 +1,6 @@
 """Set-up and first use: what the demo installs, the staged programs' library
-search path, and running the staged program by hand."""
+search path, running the staged program by hand, and the KVM viewer that an
+installation's vantrel starts."""
 import glob
 import os
 import shutil
@@ -7,17 +8,35 @@ import subprocess
 import tempfile
 import unittest
 
-from vantrel_run import STAGE
+from dashsim_run import login_options, simulator
+from vantrel_run import STAGE, run
 
 SOURCE = os.environ.get("VANTREL_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
 SCRIPTS = os.path.join(SOURCE, "scripts")
 SERVICE_FOLDERS = ("/lib/systemd/system/", "/usr/lib/systemd/system/", "/etc/init.d/")
+KVM_VIEWER_KEY = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvex\\KVM Viewer"
+# Writes its arguments, one a line, beside itself.
+RECORDING_VIEWER = """#!/bin/sh
+printf '%s\\n' "$@" > "$0.record"
+"""
 
 
 def package_list(*options):
     result = subprocess.run([os.path.join(SCRIPTS, "install-deps"), "--list", *options],
                             capture_output=True, text=True, check=True)
     return result.stdout.split()
+
+
+def registry_value(path, key, name="InstallationPath"):
+    """The text of value `name` under `key` in a registry file, or None."""
+    section = None
+    with open(path) as f:
+        for line in f.read().splitlines():
+            if line.startswith("[") and line.endswith("]"):
+                section = line[1:-1]
+            elif section == key and line.startswith('"%s"="' % name) and line.endswith('"'):
+                return line[len(name) + 4:-1].replace("\\\\", "\\")
+    return None
 
 
 def is_elf(path):
@@ -69,6 +88,54 @@ class StagedPrograms(unittest.TestCase):
         with tempfile.TemporaryDirectory() as elsewhere:
             result = subprocess.run(["bash", "-c", line], capture_output=True, text=True, env=env, cwd=elsewhere)
         self.assertEqual((result.stdout, result.returncode), ("Vantrel v9.0.0.724\n", 0), result.stderr)
+
+
+class InstalledKvmViewer(unittest.TestCase):
+    """An installation laid out by `cmake --install`, as the demo makes one,
+    and the build's stage: each names the viewer beside its vantrel in its
+    registry file, and a KVM start runs that viewer."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.mkdtemp(prefix="installed-", dir=os.path.dirname(STAGE))
+        cls.root = os.path.join(cls.tmp, "root")
+        cls.registry = os.path.join(cls.tmp, "registry.reg")
+        env = {k: v for k, v in os.environ.items() if k != "DESTDIR"}
+        env["VANTREL_REGISTRY_FILE"] = cls.registry
+        # Stripped: the sanitizer build's debug information is most of its size.
+        subprocess.run(["cmake", "--install", os.path.dirname(STAGE), "--prefix", cls.root, "--strip"],
+                       env=env, capture_output=True, check=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.tmp, ignore_errors=True)
+
+    def test_the_registry_file_names_the_viewer_beside_vantrel(self):
+        for root, registry in ((STAGE, os.path.join(STAGE, "registry.reg")), (self.root, self.registry)):
+            with self.subTest(root=root):
+                folder = registry_value(registry, KVM_VIEWER_KEY)
+                self.assertIsNotNone(folder, "no KVM viewer in " + registry)
+                viewer = os.path.join(folder, "bin", "Lumikon")
+                self.assertTrue(os.path.samefile(viewer, os.path.join(root, "bin", "Lumikon")))
+
+    def test_startoskvm_runs_the_viewer_installed_beside_vantrel(self):
+        key = os.path.join(self.root, "certs", "KVMSSHKey")
+        with open(key, "w") as f:
+            f.write("stand-in key\n")
+        # The installed viewer's place, taken by one that records how it was started.
+        viewer = os.path.join(self.root, "bin", "Lumikon")
+        with open(viewer, "w") as f:
+            f.write(RECORDING_VIEWER)
+        os.chmod(viewer, 0o755)
+        vantrel = os.path.join(self.root, "bin", "vantrel")
+        env = {"VANTREL_REGISTRY_FILE": self.registry}
+        with simulator("--job-polls", "1") as port:
+            result = run(*login_options(port), "-t", "kvmredirection[0]", "startoskvm", binary=vantrel, env=env)
+            run(*login_options(port), "-t", "kvmredirection[0]", "disable", binary=vantrel, env=env)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn("KVM startoskvm command successful", result.stdout)
+        with open(viewer + ".record") as f:
+            self.assertEqual(f.read().splitlines(), ["-i", key, "-u", "kvm", "-h", "127.0.0.1"])
 
 
 if __name__ == "__main__":

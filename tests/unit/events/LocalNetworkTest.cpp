@@ -96,5 +96,80 @@ TEST(LocalNetworkTest, PortTakenOnAllAddressesIsNotFree) {
     EXPECT_EQ(loopbackAddress().rfind("127.", 0), 0u);
 }
 
+// A socket closed when the test is done with it.
+struct TestSocket {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ~TestSocket() {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
+sockaddr_in ipv4Address(std::uint32_t host, std::uint16_t port) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(host);
+    address.sin_port = htons(port);
+    return address;
+}
+
+std::uint16_t listenOn(int fd, std::uint32_t host, std::uint16_t port, bool reuse) {
+    const int yes = 1;
+    if (reuse) ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address = ipv4Address(host, port);
+    socklen_t size = sizeof address;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(fd, 4) != 0) return 0;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    return ntohs(address.sin_port);
+}
+
+// A port whose listener has gone, with the connection it accepted closed by
+// the listening side first: that side keeps the port in TIME-WAIT for a minute.
+std::uint16_t portInTimeWait() {
+    TestSocket listener;
+    const std::uint16_t port = listenOn(listener.fd, INADDR_LOOPBACK, 0, true);
+    TestSocket client;
+    sockaddr_in address = ipv4Address(INADDR_LOOPBACK, port);
+    if (port == 0 || ::connect(client.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return 0;
+    {
+        TestSocket accepted;
+        accepted.fd = ::accept(listener.fd, nullptr, nullptr);
+    }
+    char byte = 0;
+    while (::recv(client.fd, &byte, 1, 0) > 0) {
+    }
+    return port;
+}
+
+// A connection of an earlier listener lingering in TIME-WAIT leaves the port
+// free to listen on again; a socket listening on it (our own listener sets
+// address reuse too) keeps it taken.
+TEST(LocalNetworkTest, PortHeldByAListenerIsTakenOneInTimeWaitIsFree) {
+    const std::uint16_t lingering = portInTimeWait();
+    ASSERT_NE(lingering, 0);
+    EXPECT_TRUE(isPortFree(lingering));
+
+    struct Holder {
+        const char* what;
+        std::uint32_t host;
+        bool reuse;
+    };
+    const Holder holders[] = {
+        {.what = "all addresses", .host = INADDR_ANY, .reuse = false},
+        {.what = "all addresses, address reuse", .host = INADDR_ANY, .reuse = true},
+        {.what = "loopback only, address reuse", .host = INADDR_LOOPBACK, .reuse = true},
+    };
+    for (const Holder& row : holders) {
+        SCOPED_TRACE(row.what);
+        TestSocket holder;
+        const std::uint16_t port = listenOn(holder.fd, row.host, 0, row.reuse);
+        ASSERT_NE(port, 0);
+        EXPECT_FALSE(isPortFree(port));
+    }
+    // The lingering connection's own port, now taken by a listener again.
+    TestSocket again;
+    ASSERT_EQ(listenOn(again.fd, INADDR_ANY, lingering, true), lingering);
+    EXPECT_FALSE(isPortFree(lingering));
+}
+
 }  // namespace
 }  // namespace vantrel

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -118,23 +119,34 @@ TEST_F(BrindoSetupTest, APipeThatAppearsLateIsReadOnTheSixthTry) {
     EXPECT_EQ(blockText(readViewerRecord(folder.path / "tvn.record")), "late");
 }
 
-TEST_F(BrindoSetupTest, NoPasswordInTwentyTriesStartsNothing) {
+// Twenty tries, then the reason and a failed exit: the caller learns that no
+// viewer was started and why.
+TEST_F(BrindoSetupTest, NoPasswordInTwentyTriesSaysWhyStartsNothingAndFails) {
+    enum class Pipe { Missing, RegularFile, SilentPeer, PeerClosesAtOnce };
     struct NoPasswordCase {
         const char* what;
-        bool fifo;
-        bool silent;
+        Pipe pipe;
+        std::string reason;
     };
-    std::string expected = "Application executable: BrindoSetupIPAddress: h, AvailablePort: 1";
-    for (int n = 0; n < 20; ++n) expected += kCheckingText;
-    for (const NoPasswordCase& row : {NoPasswordCase{"no FIFO", false, false},
-                                      NoPasswordCase{"a peer that sends nothing", true, true},
-                                      NoPasswordCase{"a peer that closes at once", true, false}}) {
+    const NoPasswordCase cases[] = {
+        {.what = "no FIFO", .pipe = Pipe::Missing, .reason = pipe + " does not exist"},
+        {.what = "a regular file", .pipe = Pipe::RegularFile, .reason = pipe + " is not a FIFO"},
+        {.what = "a peer that sends nothing", .pipe = Pipe::SilentPeer, .reason = "nothing was sent on " + pipe},
+        {.what = "a peer that closes at once", .pipe = Pipe::PeerClosesAtOnce, .reason = "nothing was sent on " + pipe},
+    };
+    std::string tries = "Application executable: BrindoSetupIPAddress: h, AvailablePort: 1";
+    for (int n = 0; n < 20; ++n) tries += kCheckingText;
+    for (const NoPasswordCase& row : cases) {
+        SCOPED_TRACE(row.what);
         log.lines.clear();
         const auto sleptBefore = clock.totalSlept();
-        if (row.fifo) servePassword("", row.silent);
-        EXPECT_EQ(run({"BrindoSetup", "h", "1"}, 10ms), 0) << row.what;
-        EXPECT_EQ(log.all(), expected) << row.what;
-        EXPECT_EQ(clock.totalSlept() - sleptBefore, std::chrono::steady_clock::duration(40s)) << row.what;
+        if (row.pipe == Pipe::RegularFile) std::ofstream(pipe) << "not the password\n";
+        if (row.pipe == Pipe::SilentPeer || row.pipe == Pipe::PeerClosesAtOnce) {
+            servePassword("", row.pipe == Pipe::SilentPeer);
+        }
+        EXPECT_EQ(run({"BrindoSetup", "h", "1"}, 10ms), 1);
+        EXPECT_EQ(log.all(), tries + "\r\nPassword not retrieved after 20 tries: " + row.reason + "\n");
+        EXPECT_EQ(clock.totalSlept() - sleptBefore, std::chrono::steady_clock::duration(40s));
         release = true;
         if (writer.joinable()) writer.join();
         release = false;
