@@ -21,7 +21,7 @@ int runBrindoSetup(const std::vector<std::string>& arguments, HandoverLog& log, 
     log.info("IPAddress: " + session.ip + ", AvailablePort: " + session.port);
     // Refused before the password is asked for: it would serve no viewer.
     if (!acceptTvnTarget(session.ip, session.port, log)) {
-        return 0;
+        return kRefusedTargetExit;
     }
     session.password = fetchPassword(pipePath, log, readWait);
     if (session.password.empty()) {

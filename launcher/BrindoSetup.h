@@ -17,7 +17,11 @@ namespace lumikon {
 // The program's exit code when the password never came.
 inline constexpr int kNoPasswordExit = 1;
 
-// The program's exit code: kNoPasswordExit when no password came, else 0.
+// The program's exit code when the host or port given is not one.
+inline constexpr int kRefusedTargetExit = 2;
+
+// The program's exit code: kRefusedTargetExit for a host or port that is not
+// one, kNoPasswordExit when no password came, else 0.
 int runBrindoSetup(const std::vector<std::string>& arguments, HandoverLog& log, const OutsideViewerPaths& paths,
                    const std::string& pipePath, std::chrono::milliseconds readWait);
 

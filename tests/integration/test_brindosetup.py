@@ -171,7 +171,7 @@ class BrindoSetupTest(unittest.TestCase):
         for host, port, line in self.HOSTILE:
             with self.subTest(host=host, port=port):
                 done = install.run(host, port)
-                self.assertEqual(done.returncode, 0)
+                self.assertEqual(done.returncode, 2)
                 self.assertEqual(done.stdout, "Application executable: %sIPAddress: %s, AvailablePort: %s%s"
                                  % (program, host, port, line))
         self.assertIsNone(install.record(viewer))

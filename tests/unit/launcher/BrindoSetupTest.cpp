@@ -184,7 +184,7 @@ TEST_F(BrindoSetupTest, AHostOrPortThatIsNotOneFetchesNoPasswordAndStartsNothing
     for (const HostileWords& row : rows) {
         SCOPED_TRACE(row.host + std::string(" ") + row.port);
         log.lines.clear();
-        EXPECT_EQ(run({"BrindoSetup", row.host, row.port}, 10ms), 0);
+        EXPECT_EQ(run({"BrindoSetup", row.host, row.port}, 10ms), kRefusedTargetExit);
         EXPECT_EQ(log.all(), std::string("Application executable: BrindoSetupIPAddress: ") + row.host +
                                  ", AvailablePort: " + row.port + row.line);
     }
