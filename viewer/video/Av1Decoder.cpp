@@ -19,6 +19,10 @@ constexpr const char* kSection5Demuxer = "section5";
 // dav1d answers EINVAL for a broken stream; a drain that keeps getting it
 // gives up after this many in a row.
 constexpr int kAv1DrainInvalidLimit = 16;
+// The largest picture decoded: the largest framebuffer the viewer takes
+// (16384 x 16384). A stream declaring a larger one is refused by dav1d before
+// it allocates, so a payload of a few bytes cannot ask for gigabytes.
+constexpr unsigned kAv1PictureLimit = 16384u * 16384u;
 
 qint64 roundedUpToFour(qint64 bytes) { return (bytes + 3) / 4 * 4; }
 
@@ -31,6 +35,7 @@ bool ensureAv1Decoder(VideoState& state) {
     // frame threads win nothing, and dav1d 1.0's frame-threaded drain can
     // wait forever after a broken payload, which would freeze the viewer.
     settings.max_frame_delay = 1;
+    settings.frame_size_limit = kAv1PictureLimit;
     Dav1dContext* context = nullptr;
     if (dav1d_open(&context, &settings) < 0) return false;
     state.av1Decoder.reset(context);

@@ -55,6 +55,9 @@ bool setUpH264Decoder(H264DecoderState& state, int call, qint64& outputLength,
         state.decoder->flags |= AV_CODEC_FLAG_LOW_DELAY;
         state.decoder->thread_type = FF_THREAD_SLICE;
         state.decoder->pkt_timebase = kH264TimeBase;
+        // No picture larger than the largest framebuffer the viewer takes
+        // (16384 x 16384): the RGB buffer is sized from the picture.
+        state.decoder->max_pixels = 16384 * 16384;
         result = avcodec_open2(state.decoder.get(), codec, nullptr);
     }
     if (result < 0) {
