@@ -38,6 +38,7 @@ public:
 
     qint32 bitsPerPixel() const { return bitsPerPixel_; }
     QString compressionType() const { return compressionType_; }
+    // What the connection's rectangles are encoded with (encodingNames).
     QString encodingName() const;
     QString protocolVersion() const { return protocolVersion_; }
     QString resolutionText() const;

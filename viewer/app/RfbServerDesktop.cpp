@@ -71,6 +71,7 @@ void RfbServerDesktop::onInitialization(qint32 framebufferwidth, qint32 framebuf
                                         QString strTrueColor, QString strCompressionType,
                                         QString strProtocolversion) {
     rfbLogInfo(QStringLiteral("Initialization complete."));
+    receivedEncodings_.clear();
     framebuffer_ = QImage(framebufferwidth, framebufferHeight, QImage::Format_RGB32);
     framebuffer_.fill(Qt::black);
     emit clientConnectionComplete(framebufferwidth, framebufferHeight, bitsPerPixel, strremoteDesktopname,
@@ -90,6 +91,7 @@ void RfbServerDesktop::onTunnelEnded() {
 
 void RfbServerDesktop::onVncUpdate(QRfbEncodedRectangle* rectangle) {
     if (framebuffer_.isNull()) return;
+    if (!receivedEncodings_.contains(rectangle->encoding())) receivedEncodings_.append(rectangle->encoding());
     rectangle->draw(&framebuffer_);
     update();
 }

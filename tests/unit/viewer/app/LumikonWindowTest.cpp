@@ -13,6 +13,7 @@
 #include <QDialogButtonBox>
 
 #include "tests/unit/viewer/app/AppTestSupport.h"
+#include "tests/unit/viewer/rfb/UltraCompression.h"
 #include "viewer/app/ConnectionInfo.h"
 #include "viewer/app/RemoteToolBar.h"
 #include "viewer/app/RfbServerDesktop.h"
@@ -175,7 +176,8 @@ TEST_F(LumikonWindowTest, ConnectionInformationShowsWhatWasNegotiated) {
     EXPECT_TRUE(valueOf(empty, "lblEncodingValue").isEmpty());
     EXPECT_EQ(valueOf(empty, "lblVersionValue"), QStringLiteral("4.0.0.397.a42327b"));
 
-    for (const auto& [encoding, text] : {std::pair{9, "Ultra - LZ4 Encoding"}, std::pair{50, " - LZ4 Encoding"}}) {
+    // Before any rectangle: the encoding asked for at start.
+    for (const auto& [encoding, text] : {std::pair{9, "Ultra - LZ4 Encoding"}, std::pair{50, "Video Encoding"}}) {
         auto window = connectedWindow(encoding);
         window->onshowConnectionInfo();
         ConnectionInfo* info = window->connectionInfo();
@@ -185,6 +187,32 @@ TEST_F(LumikonWindowTest, ConnectionInformationShowsWhatWasNegotiated) {
         EXPECT_EQ(valueOf(info, "lblResolutionValue"), QStringLiteral("64 x 48"));
         EXPECT_EQ(valueOf(info, "lbllServerValue"), QStringLiteral("kvm-desktop"));
     }
+}
+
+// The server chooses the encoding: the dialog names the rectangles' own, and
+// a new connection starts over.
+TEST_F(LumikonWindowTest, ConnectionInformationNamesTheEncodingsTheRectanglesCameIn) {
+    auto window = connectedWindow(9);
+    RfbServerDesktop* desktop = window->desktop();
+    const auto send = [&](qint32 encoding, const QByteArray& payload) {
+        QByteArray update = test::updateHeader(1);
+        update.append(test::rectangleBytes(0, 0, 4, 4, encoding, payload));
+        desktop->client()->processInput(update.constData(), update.size());
+    };
+    const auto shown = [&] {
+        window->onshowConnectionInfo();
+        return valueOf(window->connectionInfo(), "lblEncodingValue");
+    };
+    send(0, test::solidPixels(4, 4, 0x123456));
+    EXPECT_EQ(shown(), QStringLiteral("Raw Encoding"));
+    send(9, test::lz4Compress(test::solidPixels(4, 4, 0x654321)));
+    send(0, test::solidPixels(4, 4, 0x123456));
+    EXPECT_EQ(shown(), QStringLiteral("Raw, Ultra - LZ4 Encoding"));
+
+    desktop->client()->resetProtocol();
+    const QByteArray again = test::handshake38(64, 48, QStringLiteral("LZ4#kvm-desktop"));
+    desktop->client()->processInput(again.constData(), again.size());
+    EXPECT_EQ(shown(), QStringLiteral("Ultra - LZ4 Encoding"));
 }
 
 TEST(ConnectionServerTextTest, AddressThenAddressInNameThenName) {
