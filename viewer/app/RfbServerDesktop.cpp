@@ -85,7 +85,10 @@ void RfbServerDesktop::onInitialization(qint32 framebufferwidth, qint32 framebuf
 // is left to the client's reconnects and its show-or-hide status.
 void RfbServerDesktop::onTunnelEnded() {
     if (initialised_ || !connectionError_.isEmpty()) return;
-    connectionError_ = QStringLiteral("The SSH connection to %1 failed").arg(target_);
+    const QString refusal = client_ ? client_->refusal() : QString();
+    connectionError_ = refusal.isEmpty() ? QStringLiteral("The SSH connection to %1 failed").arg(target_) : refusal;
+    // The report ends the program: no further tunnel while its box is up.
+    if (client_) client_->stopSSHThread();
     emit disconnectedFromServer();
 }
 

@@ -78,7 +78,13 @@ public:
     void stopSSHThread();
     // On the SSH thread: the bytes go to processInput on the client's thread.
     void OnRead(const std::uint8_t* data, std::size_t size) override;
+    // On the SSH thread: the tunnel could not verify the server's host key.
+    // The reason reaches refusal() on the client's thread before the
+    // tunnel's end does, and no tunnel follows that end.
+    void OnRefusal(const std::string& reason) override;
     int reconnectAttemptCount() const { return reconnectAttempts; }
+    // Why the tunnel refused the server's host key; empty while it has not.
+    const QString& refusal() const { return refusal_; }
 
     // The transport the protocol writes to (shared with its owner).
     void setConnection(std::shared_ptr<RfbTransport> connection) { connection_ = std::move(connection); }
@@ -117,7 +123,8 @@ signals:
     // drops the connection and reconnects.
     void protocolFailed();
     // A tunnel has ended while the client was not stopped (a failed connect
-    // or authentication, or a connection lost); a reconnect may follow.
+    // or authentication, a refused host key, or a connection lost); a
+    // reconnect may follow, except after a refused host key.
     void tunnelEnded();
 
 public slots:
@@ -175,6 +182,7 @@ private:
     VeskRelaySettings relaySettings;
     int reconnectAttempts = 0;
     bool stopped = false;
+    QString refusal_;
 
     std::shared_ptr<RfbTransport> connection_;
 

@@ -11,12 +11,15 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QDialogButtonBox>
+#include <filesystem>
 
+#include "tests/unit/redirection/SshdPeer.h"
 #include "tests/unit/viewer/app/AppTestSupport.h"
 #include "tests/unit/viewer/rfb/UltraCompression.h"
 #include "viewer/app/ConnectionInfo.h"
 #include "viewer/app/RemoteToolBar.h"
 #include "viewer/app/RfbServerDesktop.h"
+#include "viewer/app/StartupOptions.h"
 #include "viewer/app/TextBoxInput.h"
 
 namespace lumikon {
@@ -136,20 +139,52 @@ TEST_F(LumikonWindowTest, SecondCloseWhileEndingClosesWithoutQuestion) {
     EXPECT_FALSE(window->isVisible());
 }
 
-TEST_F(LumikonWindowTest, FirstConnectionFailureIsReportedAndEndsWithCodeTwo) {
-    Lumikon window(9);
-    SessionValues session;
-    session.host = QStringLiteral("127.0.0.1");
-    session.port = 1;
-    session.keyPath = QStringLiteral("/nonexistent/key");
-    window.startSession(session);
-    window.show();
-    auto seen = test::answerNextBox(QMessageBox::Ok);
-    // The tunnel to a closed port ends after its start delay.
-    const int code = QApplication::exec();
-    EXPECT_EQ(code, kConnectionFailedExitCode);
-    EXPECT_EQ(seen->title, QStringLiteral("Unable to connect to VNC host 127.0.0.1:1."));
-    EXPECT_EQ(seen->text, QStringLiteral("Unable to connect to host"));
+// The box says why the first connection failed, and the viewer ends with a
+// code of its own: the console that started it reads 2 as a missing key file.
+// A refused host key ends the attempts at once, with the tunnel's reason.
+TEST_F(LumikonWindowTest, FirstConnectionFailureIsReportedAndEndsWithTheFailedConnectionCode) {
+    if (!platformtest::SshdPeer::available()) GTEST_SKIP() << "OpenSSH is not installed";
+    const std::filesystem::path dir = platformtest::makeTempFolder("firstconnection");
+    platformtest::SshdPeer sshd(dir);
+    ASSERT_TRUE(sshd.ready()) << sshd.log();
+    platformtest::writeText(dir / ".ssh" / "known_hosts", "");
+    struct FailureCase {
+        const char* name;
+        quint16 port;
+        QString informative;
+        int reconnects;
+    };
+    const FailureCase rows[] = {
+        {.name = "nothing listens", .port = 1,
+         .informative = QStringLiteral("The SSH connection to 127.0.0.1:1 failed.\n"), .reconnects = 1},
+        {.name = "unknown host key", .port = sshd.port(),
+         .informative = QStringLiteral("host key of 127.0.0.1:%1 is not known").arg(sshd.port()), .reconnects = 0},
+    };
+    for (const FailureCase& row : rows) {
+        SCOPED_TRACE(row.name);
+        Lumikon window(9);
+        SessionValues session;
+        session.host = QStringLiteral("127.0.0.1");
+        session.port = row.port;
+        session.user = QString::fromStdString(sshd.userName());
+        session.keyPath = QString::fromStdString(sshd.userKey().string());
+        window.startSession(session);
+        window.show();
+        // The desktop is gone once the loop has ended: count while the box is decided.
+        int reconnects = -1;
+        QObject::connect(window.desktop(), &RfbServerDesktop::disconnectedFromServer, [&] {
+            reconnects = window.desktop()->client()->reconnectAttemptCount();
+        });
+        auto seen = test::answerNextBox(QMessageBox::Ok);
+        // The tunnel ends after its start delay.
+        const int code = QApplication::exec();
+        EXPECT_EQ(code, kConnectionFailedExitCode);
+        EXPECT_NE(code, kKeyFileMissingExitCode);
+        EXPECT_EQ(seen->title, QStringLiteral("Unable to connect to VNC host 127.0.0.1:%1.").arg(row.port));
+        EXPECT_EQ(seen->text, QStringLiteral("Unable to connect to host"));
+        EXPECT_TRUE(seen->informative.startsWith(row.informative)) << seen->informative.toStdString();
+        EXPECT_EQ(reconnects, row.reconnects);
+    }
 }
 
 TEST_F(LumikonWindowTest, CaptureWritesAPngUnderThePicturesFolder) {
