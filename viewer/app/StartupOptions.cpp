@@ -92,7 +92,7 @@ std::variant<SessionValues, int> chooseAuthMode(const QCommandLineParser& parser
         session.authMode = 0;
         return session;
     }
-    rfbLogInfo(QStringLiteral("Auth mode: Certificate (wolfSSH)"));
+    rfbLogInfo(QStringLiteral("Auth mode: Certificate"));
     session.authMode = 1;
     CertStoreMatch match = loadCertAuthConfig(templateName, configPath);
     if (!match.found) return 0;

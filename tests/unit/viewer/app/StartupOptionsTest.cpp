@@ -133,7 +133,7 @@ TEST_F(StartupOptionsTest, CertificateModeLogsNoSigningPathItLacks) {
                         "authentication is not available in this build"),
               std::string::npos)
         << text;
-    EXPECT_EQ(text.find("NCryptSignHash"), std::string::npos) << text;
+    for (const char* absent : {"NCryptSignHash", "wolfSSH"}) EXPECT_EQ(text.find(absent), std::string::npos) << text;
 }
 
 // Every form the parser takes the -JSON value in is overwritten; the other
