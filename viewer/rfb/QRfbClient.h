@@ -12,7 +12,8 @@
 // The transport half (configure): the client owns the viewer's SSH tunnel to
 // the server, runs each tunnel on an SSH thread of its own, receives its bytes
 // there (OnRead) and hands them to its own thread; when a tunnel ends it makes
-// a new one, 3 s later, up to 100 times in its life. With relay settings whose
+// a new one, 3 s later, up to 100 times in its life, unless the tunnel refused
+// the server's host key (OnRefusal), which the next one would refuse too. With relay settings whose
 // device list names the target, the client also runs the relay's client on a
 // thread of its own and its tunnels go through the relay's local port.
 #pragma once
