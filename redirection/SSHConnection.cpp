@@ -147,7 +147,9 @@ void CSSHConnection::startConnect(pelk::net::Endpoints endpoints)
 int CSSHConnection::startSSH()
 {
     if (options_->viewer) {
-        infoLog() << (conf_->authMode != 0 ? "SSH backend: wolfSSH (certificate)" : "SSH backend: libssh2 (public key)")
+        // Only the public-key backend is built; the line names no other.
+        infoLog() << (conf_->authMode != 0 ? "SSH backend: none for certificate authentication"
+                                           : "SSH backend: libssh2 (public key)")
                   << std::endl;
     }
     backend_ = factory_(*conf_);

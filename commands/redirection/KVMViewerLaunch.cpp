@@ -176,8 +176,9 @@ int runLumikon(const std::string& program, std::vector<std::string> words, KVMLa
         output.info("KVM SSHkey Authentification failed. Please check SSHkey");
         return -1;
     }
-    // The viewer ends with 0 after a session; any other code, a crash's
-    // included, is a failed session.
+    // The viewer ends with 0 after a session and with 4 when its first
+    // connection failed (the key file was there); any other code, a crash's
+    // included, is a failed session too. The caller reports a failed start.
     if (code != 0) {
         output.detail("process " + std::to_string(pid) + " exited with code " + std::to_string(code));
         return -1;

@@ -120,13 +120,14 @@ class ViewerTestCase(unittest.TestCase):
         """"user" is let in, "stranger" is not."""
         return os.path.join(self.tmp.name, name)
 
-    def start_viewer(self, *args, platform=None):
+    def start_viewer(self, *args, platform=None, host_key_known=True):
         # The tunnel checks the server's host key against the user's known hosts.
         os.makedirs(os.path.join(self.work, ".ssh"), exist_ok=True)
         with open(os.path.join(self.tmp.name, "host.pub")) as f:
             host_key = " ".join(f.read().split()[:2])
         with open(os.path.join(self.work, ".ssh", "known_hosts"), "w") as f:
-            f.write("[127.0.0.1]:%d %s\n" % (self.ssh_port, host_key))
+            if host_key_known:
+                f.write("[127.0.0.1]:%d %s\n" % (self.ssh_port, host_key))
         env = dict(os.environ, DISPLAY=self.x.name, TMPDIR=self.work, HOME=self.work,
                    XDG_CONFIG_HOME=os.path.join(self.work, "config"))
         env.pop("QT_QPA_PLATFORM", None)

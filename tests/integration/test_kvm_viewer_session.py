@@ -5,7 +5,8 @@ port. The peers live in a namespace of their own (usbr_peers): sshd on port
 22 of that host, its tunnel reaching the RFB test server on the KVM server's
 port, and the viewer drawing on a virtual X display. The viewer shows the
 server's framebuffer; the user's close ends the session with client message
-18, the viewer with 0 and vantrel with its success line."""
+18, the viewer with 0 and vantrel with its success line. A viewer whose
+connection fails ends the start as failed, not as a missing key."""
 import glob
 import json
 import os
@@ -83,6 +84,22 @@ class KVMViewerSessionTest(unittest.TestCase):
         self.assertIn("[3/3] Ready to launch KVM Viewer ...", out)
         self.assertIn("KVM startoskvm command successful", out)
         self.assertEqual([m["flag"] for m in self.seen("UserTermination")], [1])
+
+    def test_a_viewer_that_cannot_connect_fails_the_start_without_blaming_the_key(self):
+        # The key file is there; the viewer refuses the server's unknown host key.
+        with open(os.path.join(self.peers.tmp, ".ssh", "known_hosts"), "w"):
+            pass
+        session = self.peers.vantrel_process(
+            [*login_options(self.sim_port), "-t", "kvmredirection[0]", "startoskvm"],
+            {"DISPLAY": self.x.name, "TMPDIR": self.logs, "XDG_CONFIG_HOME": os.path.join(self.peers.tmp, "config")})
+        box = self.x.find("Unable to connect to VNC host %s:22." % KVM_HOST, exact=True)
+        self.assertIsNotNone(box, self.viewer_log())
+        self.x.request_close(box)
+        out, err = session.communicate(timeout=30)
+        self.assertNotEqual(session.returncode, 0, out + err)
+        self.assertIn("KVM startoskvm command failed", out)
+        self.assertNotIn("KVM SSHkey not found", out + err)
+        self.assertIn("host key of %s:22 is not known" % KVM_HOST, self.viewer_log())
 
 
 if __name__ == "__main__":

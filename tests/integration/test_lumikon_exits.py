@@ -1,22 +1,40 @@
-"""Lumikon's exit codes as the console that starts it reads them: a refused
-SSH key is shown and ends with 2, a missing key file ends with 2 at once, a
-refused command line ends with 0 and says why in the viewer's log (the other
-command-line checks are unit tests of the start-up)."""
+"""Lumikon's exit codes as the console that starts it reads them: a first
+connection that fails is shown and ends with 4, a missing key file ends with
+2 at once, a refused command line ends with 0 and says why in the viewer's
+log (the other command-line checks are unit tests of the start-up)."""
 import glob
 import os
+import tempfile
 import unittest
 
-from lumikon_run import USER, ViewerTestCase
+from lumikon_run import USER, ViewerTestCase, port_in_use
+from sshd_peer import free_port
 
 
 class LumikonExitTest(ViewerTestCase):
-    def test_refused_key_is_reported_and_ends_with_code_2(self):
-        self.start_viewer("-h", "127.0.0.1", "-p", str(self.ssh_port), "-u", USER, "-i", self.key_file("stranger"))
-        box = self.x.find("Unable to connect to VNC host 127.0.0.1:%d." % self.ssh_port, exact=True)
-        self.assertIsNotNone(box, self.log())
-        self.x.request_close(box)
-        self.assertEqual(self.viewer.wait(timeout=20), 2, self.log())
-        self.assertIn("Closing Viewer.", self.log())
+    def test_a_failed_first_connection_is_reported_and_ends_with_code_4(self):
+        closed = free_port()
+        cases = [
+            ("refused key", self.ssh_port, "stranger", True, "Closing Viewer."),
+            ("unknown host key", self.ssh_port, "user", False,
+             "host key of 127.0.0.1:%d is not known" % self.ssh_port),
+            ("nothing listens", closed, "user", True, "Closing Viewer."),
+        ]
+        for name, port, key, known, line in cases:
+            with self.subTest(name):
+                if port == closed and port_in_use(port):
+                    self.skipTest("port %d is in use" % port)
+                self.work = tempfile.mkdtemp(dir=self.tmp.name)  # a log of the case's own
+                self.start_viewer("-h", "127.0.0.1", "-p", str(port), "-u", USER, "-i", self.key_file(key),
+                                  host_key_known=known)
+                box = self.x.find("Unable to connect to VNC host 127.0.0.1:%d." % port, exact=True)
+                self.assertIsNotNone(box, self.log())
+                self.x.request_close(box)
+                self.assertEqual(self.viewer.wait(timeout=20), 4, self.log())
+                self.assertIn(line, self.log())
+                if not known:
+                    # Refused once, refused for good: no second tunnel.
+                    self.assertNotIn("SSH connection retry attempt", self.log())
 
     def test_bad_command_lines_end_with_their_codes_and_log_lines(self):
         key = self.key_file("user")

@@ -252,7 +252,7 @@ class LumikonHostileServerTest(ViewerTestCase):
                 code, peak = self.reap()
                 self.check_memory(watch, peak)
                 self.assertIsNotNone(box, self.log())
-                self.assertEqual(code, 2, self.log())
+                self.assertEqual(code, 4, self.log())
                 self.assertIn(refusal, self.log())
 
     def test_declarations_in_a_session_drop_the_connection_and_reconnect(self):

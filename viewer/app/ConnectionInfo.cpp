@@ -125,7 +125,7 @@ void ConnectionInfo::refresh() {
     const QString resolution = window_->resolutionText();
     if (resolution.isEmpty()) return;
     protocol_->setText(window_->protocolVersion());
-    encoding_->setText(window_->encodingName() + tr(" - ") + window_->compressionType() + tr(" Encoding"));
+    encoding_->setText(window_->encodingName() + tr(" Encoding"));
     trueColor_->setText(window_->trueColor());
     pixel_->setText(QString::number(window_->bitsPerPixel()) + tr(" Bits Per Pixel"));
     resolution_->setText(resolution);

@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 
 #include "viewer/app/ConnectionInfo.h"
+#include "viewer/app/EncodingNames.h"
 #include "viewer/app/RemoteToolBar.h"
 #include "viewer/app/RfbServerDesktop.h"
 #include "viewer/app/TextBoxInput.h"
@@ -114,11 +115,8 @@ void Lumikon::startSession(const SessionValues& session) {
 }
 
 QString Lumikon::encodingName() const {
-    switch (encoding_) {
-        case 0: return QStringLiteral("Raw");
-        case 9: return QStringLiteral("Ultra");
-        default: return {};
-    }
+    const QList<qint32> received = desktop_ != nullptr ? desktop_->receivedEncodings() : QList<qint32>();
+    return encodingNames(received, encoding_, compressionType_, videoCodecName());
 }
 
 QString Lumikon::resolutionText() const { return desktop_ != nullptr ? desktop_->resolutionText() : QString(); }

@@ -19,9 +19,11 @@ class RemoteToolBar;
 class RfbServerDesktop;
 class TextBoxInput;
 
-// The exit code of a session whose connection or authentication failed, so
-// a console that started the viewer can report it.
-inline constexpr int kConnectionFailedExitCode = 2;
+// The exit code of a session whose first connection failed (refused, its
+// host key not verified, its authentication refused), so a console that
+// started the viewer can report a failed start. Not 2: that code says the key
+// file does not exist.
+inline constexpr int kConnectionFailedExitCode = 4;
 
 // The window height for a framebuffer of `framebufferHeight` on a screen of
 // `screenHeight`: the framebuffer's when it fits, else room for a task bar
@@ -38,6 +40,7 @@ public:
 
     qint32 bitsPerPixel() const { return bitsPerPixel_; }
     QString compressionType() const { return compressionType_; }
+    // What the connection's rectangles are encoded with (encodingNames).
     QString encodingName() const;
     QString protocolVersion() const { return protocolVersion_; }
     QString resolutionText() const;

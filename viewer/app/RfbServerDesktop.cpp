@@ -71,6 +71,7 @@ void RfbServerDesktop::onInitialization(qint32 framebufferwidth, qint32 framebuf
                                         QString strTrueColor, QString strCompressionType,
                                         QString strProtocolversion) {
     rfbLogInfo(QStringLiteral("Initialization complete."));
+    receivedEncodings_.clear();
     framebuffer_ = QImage(framebufferwidth, framebufferHeight, QImage::Format_RGB32);
     framebuffer_.fill(Qt::black);
     emit clientConnectionComplete(framebufferwidth, framebufferHeight, bitsPerPixel, strremoteDesktopname,
@@ -85,14 +86,25 @@ void RfbServerDesktop::onInitialization(qint32 framebufferwidth, qint32 framebuf
 // whose stream the client refused is reported with the client's reason.
 void RfbServerDesktop::onTunnelEnded() {
     if (initialised_ || !connectionError_.isEmpty()) return;
-    const QString refusal = client_ ? client_->refusalText() : QString();
-    connectionError_ = refusal.isEmpty() ? QStringLiteral("The SSH connection to %1 failed").arg(target_)
-                                         : QStringLiteral("The KVM server at %1 was refused: %2").arg(target_, refusal);
+    // The client's own refusal of the server's stream, else the tunnel's
+    // refusal of the host key, else a connection that simply failed.
+    const QString streamRefusal = client_ ? client_->refusalText() : QString();
+    const QString tunnelRefusal = client_ ? client_->hostKeyRefusal() : QString();
+    if (!streamRefusal.isEmpty()) {
+        connectionError_ = QStringLiteral("The KVM server at %1 was refused: %2").arg(target_, streamRefusal);
+    } else if (!tunnelRefusal.isEmpty()) {
+        connectionError_ = tunnelRefusal;
+    } else {
+        connectionError_ = QStringLiteral("The SSH connection to %1 failed").arg(target_);
+    }
+    // The report ends the program: no further tunnel while its box is up.
+    if (client_) client_->stopSSHThread();
     emit disconnectedFromServer();
 }
 
 void RfbServerDesktop::onVncUpdate(QRfbEncodedRectangle* rectangle) {
     if (framebuffer_.isNull()) return;
+    if (!receivedEncodings_.contains(rectangle->encoding())) receivedEncodings_.append(rectangle->encoding());
     rectangle->draw(&framebuffer_);
     update();
 }

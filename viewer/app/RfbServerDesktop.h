@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QImage>
+#include <QList>
 #include <QString>
 #include <QWidget>
 #include <memory>
@@ -37,6 +38,9 @@ public:
     bool isInitialised() const { return initialised_; }
     // "W x H" of the framebuffer, empty before the session started.
     QString resolutionText() const;
+    // The encodings the current connection's rectangles came in, each once,
+    // in order of first arrival.
+    const QList<qint32>& receivedEncodings() const { return receivedEncodings_; }
     // Why the first connection failed; empty while nothing failed.
     const QString& connectionErrorText() const { return connectionError_; }
     const QImage& framebuffer() const { return framebuffer_; }
@@ -85,6 +89,7 @@ private:
     bool initialised_ = false;
     std::unique_ptr<QRfbClient> client_;
     QString connectionError_;
+    QList<qint32> receivedEncodings_;
     QString target_;
     QGridLayout* gridLayout_ = nullptr;
     qint32 framebufferWidth_ = 0;

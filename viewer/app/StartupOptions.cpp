@@ -92,13 +92,18 @@ std::variant<SessionValues, int> chooseAuthMode(const QCommandLineParser& parser
         session.authMode = 0;
         return session;
     }
-    rfbLogInfo(QStringLiteral("Auth mode: Certificate (wolfSSH)"));
+    rfbLogInfo(QStringLiteral("Auth mode: Certificate"));
     session.authMode = 1;
     CertStoreMatch match = loadCertAuthConfig(templateName, configPath);
     if (!match.found) return 0;
     session.certificate = std::move(match.certificate);
     session.signerKey = match.signerKey;
-    rfbLogInfo(QStringLiteral("Using CNG key (NCryptSignHash signing path, private key stays in store)"));
+    // The key stays in the store, but no SSH backend of this build can sign
+    // with it: the tunnel will end the attempt, and the log must not promise
+    // otherwise.
+    rfbLogInfo(QStringLiteral("Certificate with template \"%1\" found in the MY store; certificate authentication "
+                              "is not available in this build")
+                   .arg(match.templateName));
     session.keyFromStore = true;
     return session;
 }

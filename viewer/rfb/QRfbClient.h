@@ -12,7 +12,8 @@
 // The transport half (configure): the client owns the viewer's SSH tunnel to
 // the server, runs each tunnel on an SSH thread of its own, receives its bytes
 // there (OnRead) and hands them to its own thread; when a tunnel ends it makes
-// a new one, 3 s later, up to 100 times in its life. With relay settings whose
+// a new one, 3 s later, up to 100 times in its life, unless the tunnel refused
+// the server's host key (OnRefusal), which the next one would refuse too. With relay settings whose
 // device list names the target, the client also runs the relay's client on a
 // thread of its own and its tunnels go through the relay's local port.
 #pragma once
@@ -80,7 +81,13 @@ public:
     void stopSSHThread();
     // On the SSH thread: the bytes go to processInput on the client's thread.
     void OnRead(const std::uint8_t* data, std::size_t size) override;
+    // On the SSH thread: the tunnel could not verify the server's host key.
+    // The reason reaches hostKeyRefusal() on the client's thread before the
+    // tunnel's end does, and no tunnel follows that end.
+    void OnRefusal(const std::string& reason) override;
     int reconnectAttemptCount() const { return reconnectAttempts; }
+    // Why the tunnel refused the server's host key; empty while it has not.
+    const QString& hostKeyRefusal() const { return hostKeyRefusal_; }
 
     // The transport the protocol writes to (shared with its owner).
     void setConnection(std::shared_ptr<RfbTransport> connection) { connection_ = std::move(connection); }
@@ -125,7 +132,8 @@ signals:
     // drops the connection and reconnects.
     void protocolFailed();
     // A tunnel has ended while the client was not stopped (a failed connect
-    // or authentication, or a connection lost); a reconnect may follow.
+    // or authentication, a refused host key, or a connection lost); a
+    // reconnect may follow, except after a refused host key.
     void tunnelEnded();
 
 public slots:
@@ -194,6 +202,7 @@ private:
     VeskRelaySettings relaySettings;
     int reconnectAttempts = 0;
     bool stopped = false;
+    QString hostKeyRefusal_;
 
     std::shared_ptr<RfbTransport> connection_;
 

@@ -98,6 +98,11 @@ void QRfbClient::onConnectionEvent() {
     // The end of the tunnel that stopSSHThread closed: nothing follows it.
     if (stopped) return;
     emit tunnelEnded();
+    // The next tunnel would meet the same host key and be refused again.
+    if (!hostKeyRefusal_.isEmpty()) {
+        rfbLogError(QStringLiteral("SSH host key refused. Stopping thread."));
+        return;
+    }
     if (reconnectAttempts >= kMaxReconnectAttempts || terminationRequested) {
         rfbLogError(QStringLiteral("Max SSH connection attempts reached. Stopping thread."));
         return;
@@ -115,6 +120,12 @@ void QRfbClient::OnRead(const std::uint8_t* data, std::size_t size) {
     auto bytes = std::make_shared<QByteArray>(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     QMetaObject::invokeMethod(
         this, [this, bytes] { processInput(bytes->constData(), bytes->size()); }, Qt::QueuedConnection);
+}
+
+void QRfbClient::OnRefusal(const std::string& reason) {
+    // Queued ahead of the tunnel's end, which the SSH thread posts after this.
+    QMetaObject::invokeMethod(
+        this, [this, text = QString::fromStdString(reason)] { hostKeyRefusal_ = text; }, Qt::QueuedConnection);
 }
 
 void QRfbClient::stopSSHThread() {

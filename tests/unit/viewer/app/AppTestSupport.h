@@ -106,6 +106,7 @@ inline std::vector<SeenPointer> pointerEvents(const QByteArray& bytes) {
 struct SeenBox {
     QString title;
     QString text;
+    QString informative;
     QMessageBox::StandardButtons buttons;
     bool shown = false;
 };
@@ -118,6 +119,7 @@ inline std::shared_ptr<SeenBox> answerNextBox(QMessageBox::StandardButton answer
         if (box == nullptr) return;
         seen->title = box->windowTitle();
         seen->text = box->text();
+        seen->informative = box->informativeText();
         seen->buttons = box->standardButtons();
         seen->shown = true;
         poll->stop();

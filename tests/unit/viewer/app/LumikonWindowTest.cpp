@@ -11,11 +11,15 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QDialogButtonBox>
+#include <filesystem>
 
+#include "tests/unit/redirection/SshdPeer.h"
 #include "tests/unit/viewer/app/AppTestSupport.h"
+#include "tests/unit/viewer/rfb/UltraCompression.h"
 #include "viewer/app/ConnectionInfo.h"
 #include "viewer/app/RemoteToolBar.h"
 #include "viewer/app/RfbServerDesktop.h"
+#include "viewer/app/StartupOptions.h"
 #include "viewer/app/TextBoxInput.h"
 
 namespace lumikon {
@@ -135,20 +139,52 @@ TEST_F(LumikonWindowTest, SecondCloseWhileEndingClosesWithoutQuestion) {
     EXPECT_FALSE(window->isVisible());
 }
 
-TEST_F(LumikonWindowTest, FirstConnectionFailureIsReportedAndEndsWithCodeTwo) {
-    Lumikon window(9);
-    SessionValues session;
-    session.host = QStringLiteral("127.0.0.1");
-    session.port = 1;
-    session.keyPath = QStringLiteral("/nonexistent/key");
-    window.startSession(session);
-    window.show();
-    auto seen = test::answerNextBox(QMessageBox::Ok);
-    // The tunnel to a closed port ends after its start delay.
-    const int code = QApplication::exec();
-    EXPECT_EQ(code, kConnectionFailedExitCode);
-    EXPECT_EQ(seen->title, QStringLiteral("Unable to connect to VNC host 127.0.0.1:1."));
-    EXPECT_EQ(seen->text, QStringLiteral("Unable to connect to host"));
+// The box says why the first connection failed, and the viewer ends with a
+// code of its own: the console that started it reads 2 as a missing key file.
+// A refused host key ends the attempts at once, with the tunnel's reason.
+TEST_F(LumikonWindowTest, FirstConnectionFailureIsReportedAndEndsWithTheFailedConnectionCode) {
+    if (!platformtest::SshdPeer::available()) GTEST_SKIP() << "OpenSSH is not installed";
+    const std::filesystem::path dir = platformtest::makeTempFolder("firstconnection");
+    platformtest::SshdPeer sshd(dir);
+    ASSERT_TRUE(sshd.ready()) << sshd.log();
+    platformtest::writeText(dir / ".ssh" / "known_hosts", "");
+    struct FailureCase {
+        const char* name;
+        quint16 port;
+        QString informative;
+        int reconnects;
+    };
+    const FailureCase rows[] = {
+        {.name = "nothing listens", .port = 1,
+         .informative = QStringLiteral("The SSH connection to 127.0.0.1:1 failed.\n"), .reconnects = 1},
+        {.name = "unknown host key", .port = sshd.port(),
+         .informative = QStringLiteral("host key of 127.0.0.1:%1 is not known").arg(sshd.port()), .reconnects = 0},
+    };
+    for (const FailureCase& row : rows) {
+        SCOPED_TRACE(row.name);
+        Lumikon window(9);
+        SessionValues session;
+        session.host = QStringLiteral("127.0.0.1");
+        session.port = row.port;
+        session.user = QString::fromStdString(sshd.userName());
+        session.keyPath = QString::fromStdString(sshd.userKey().string());
+        window.startSession(session);
+        window.show();
+        // The desktop is gone once the loop has ended: count while the box is decided.
+        int reconnects = -1;
+        QObject::connect(window.desktop(), &RfbServerDesktop::disconnectedFromServer, [&] {
+            reconnects = window.desktop()->client()->reconnectAttemptCount();
+        });
+        auto seen = test::answerNextBox(QMessageBox::Ok);
+        // The tunnel ends after its start delay.
+        const int code = QApplication::exec();
+        EXPECT_EQ(code, kConnectionFailedExitCode);
+        EXPECT_NE(code, kKeyFileMissingExitCode);
+        EXPECT_EQ(seen->title, QStringLiteral("Unable to connect to VNC host 127.0.0.1:%1.").arg(row.port));
+        EXPECT_EQ(seen->text, QStringLiteral("Unable to connect to host"));
+        EXPECT_TRUE(seen->informative.startsWith(row.informative)) << seen->informative.toStdString();
+        EXPECT_EQ(reconnects, row.reconnects);
+    }
 }
 
 TEST_F(LumikonWindowTest, CaptureWritesAPngUnderThePicturesFolder) {
@@ -175,7 +211,8 @@ TEST_F(LumikonWindowTest, ConnectionInformationShowsWhatWasNegotiated) {
     EXPECT_TRUE(valueOf(empty, "lblEncodingValue").isEmpty());
     EXPECT_EQ(valueOf(empty, "lblVersionValue"), QStringLiteral("4.0.0.397.a42327b"));
 
-    for (const auto& [encoding, text] : {std::pair{9, "Ultra - LZ4 Encoding"}, std::pair{50, " - LZ4 Encoding"}}) {
+    // Before any rectangle: the encoding asked for at start.
+    for (const auto& [encoding, text] : {std::pair{9, "Ultra - LZ4 Encoding"}, std::pair{50, "Video Encoding"}}) {
         auto window = connectedWindow(encoding);
         window->onshowConnectionInfo();
         ConnectionInfo* info = window->connectionInfo();
@@ -185,6 +222,32 @@ TEST_F(LumikonWindowTest, ConnectionInformationShowsWhatWasNegotiated) {
         EXPECT_EQ(valueOf(info, "lblResolutionValue"), QStringLiteral("64 x 48"));
         EXPECT_EQ(valueOf(info, "lbllServerValue"), QStringLiteral("kvm-desktop"));
     }
+}
+
+// The server chooses the encoding: the dialog names the rectangles' own, and
+// a new connection starts over.
+TEST_F(LumikonWindowTest, ConnectionInformationNamesTheEncodingsTheRectanglesCameIn) {
+    auto window = connectedWindow(9);
+    RfbServerDesktop* desktop = window->desktop();
+    const auto send = [&](qint32 encoding, const QByteArray& payload) {
+        QByteArray update = test::updateHeader(1);
+        update.append(test::rectangleBytes(0, 0, 4, 4, encoding, payload));
+        desktop->client()->processInput(update.constData(), update.size());
+    };
+    const auto shown = [&] {
+        window->onshowConnectionInfo();
+        return valueOf(window->connectionInfo(), "lblEncodingValue");
+    };
+    send(0, test::solidPixels(4, 4, 0x123456));
+    EXPECT_EQ(shown(), QStringLiteral("Raw Encoding"));
+    send(9, test::lz4Compress(test::solidPixels(4, 4, 0x654321)));
+    send(0, test::solidPixels(4, 4, 0x123456));
+    EXPECT_EQ(shown(), QStringLiteral("Raw, Ultra - LZ4 Encoding"));
+
+    desktop->client()->resetProtocol();
+    const QByteArray again = test::handshake38(64, 48, QStringLiteral("LZ4#kvm-desktop"));
+    desktop->client()->processInput(again.constData(), again.size());
+    EXPECT_EQ(shown(), QStringLiteral("Ultra - LZ4 Encoding"));
 }
 
 TEST(ConnectionServerTextTest, AddressThenAddressInNameThenName) {

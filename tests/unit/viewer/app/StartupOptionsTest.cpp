@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <filesystem>
+#include <string>
 
+#include "platform/certstore/CertificateStore.h"
+#include "tests/unit/platform/LoopbackPeers.h"
 #include "tests/unit/viewer/app/AppTestSupport.h"
+#include "viewer/log/Logger.h"
 
 namespace lumikon {
 namespace {
@@ -100,6 +105,35 @@ TEST_F(StartupOptionsTest, BadArgumentsEndTheStartWithTheirCodes) {
     EXPECT_EQ(session({"-h", "h", "-p", "0", "-u", "u", "-i", keyPath}).port, 0);
     // A configuration path without -kcert leaves public-key mode.
     EXPECT_EQ(session({"-h", "h", "-u", "u", "-i", keyPath, "-certauthconfig", missing}).authMode, 0);
+}
+
+// Certificate mode finds the store's certificate, but nothing in this build
+// signs with its key: the log must say so, not name a signing path.
+TEST_F(StartupOptionsTest, CertificateModeLogsNoSigningPathItLacks) {
+    if (!platformtest::haveProgram("openssl")) GTEST_SKIP() << "openssl is not installed";
+    namespace fs = std::filesystem;
+    const fs::path root = dir.filePath(QStringLiteral("install")).toStdString();
+    const fs::path store = root / "certs" / "store" / "My";
+    fs::create_directories(store);
+    fs::create_directories(root / "ca");
+    const auto ca = platformtest::makeCa(root / "ca", "viewer-ca");
+    platformtest::makeCertificate(store, "kvm", ca, {.extensions = "1.3.6.1.4.1.311.20.2 = ASN1:BMPSTRING:KVM Admin"});
+    platform::certstore::setInstallationRootForTesting(root);
+    const fs::path log = root / "viewer.log";
+    ASSERT_EQ(CLogger::instance().open(log, 10 << 20), 0);
+
+    const SessionValues values = session({"-h", "h", "-kcert_template", "KVM Admin", "-u", "kvm"});
+
+    CLogger::instance().close();
+    platform::certstore::setInstallationRootForTesting({});
+    EXPECT_EQ(values.authMode, 1);
+    EXPECT_TRUE(values.keyFromStore);
+    const std::string text = platformtest::readText(log);
+    EXPECT_NE(text.find("INFO:  Certificate with template \"KVM Admin\" found in the MY store; certificate "
+                        "authentication is not available in this build"),
+              std::string::npos)
+        << text;
+    for (const char* absent : {"NCryptSignHash", "wolfSSH"}) EXPECT_EQ(text.find(absent), std::string::npos) << text;
 }
 
 // Every form the parser takes the -JSON value in is overwritten; the other

@@ -126,5 +126,33 @@ TEST_F(RfbTunnelTest, AStopBeforeTheTunnelStartsEndsTheThreadWithoutATunnel) {
     EXPECT_TRUE(seen->inits.empty());
 }
 
+// Certificate mode has no SSH backend here: the attempt ends, and its lines
+// name no backend that is not built.
+TEST_F(RfbTunnelTest, CertificateModeEndsTheAttemptNamingNoMissingBackend) {
+    conf.authMode = 1;
+    int ended = 0;
+    QObject::connect(client.get(), &QRfbClient::tunnelEnded, [&] { ++ended; });
+    client->configure(conf);
+    ASSERT_TRUE(waitFor([&] { return ended > 0; })) << log();
+    EXPECT_TRUE(logHas("certificate authentication is not available in this build")) << log();
+    EXPECT_FALSE(logHas("wolfSSH")) << log();
+}
+
+// A host key the tunnel cannot verify will not verify on the next attempt
+// either: the client ends there, with the tunnel's reason, and tries no more.
+TEST_F(RfbTunnelTest, AnUnknownHostKeyEndsTheConnectionWithoutRetrying) {
+    platformtest::writeText(dir / ".ssh" / "known_hosts", "");
+    int ended = 0;
+    QObject::connect(client.get(), &QRfbClient::tunnelEnded, [&] { ++ended; });
+    client->configure(conf);
+    ASSERT_TRUE(waitFor([&] { return ended > 0; })) << log();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(client->reconnectAttemptCount(), 0);
+    EXPECT_FALSE(logHas("SSH connection retry attempt")) << log();
+    EXPECT_TRUE(client->hostKeyRefusal().startsWith(QStringLiteral("host key of 127.0.0.1:%1 is not known").arg(conf.port)))
+        << client->hostKeyRefusal().toStdString();
+}
+
 }  // namespace
 }  // namespace lumikon
