@@ -167,6 +167,8 @@ int CTextRedirectionExec::openTerminalWithoutPassword(const char* leadingLine)
 
 void CTextRedirectionExec::disableUnlessDisabled()
 {
+    // The state held since the start would still say Disabled.
+    context_->sap->refresh();
     if (pelk::readEndpointProtocol(*context_).EnabledState != kTextStateDisabled) {
         disable(verbose());
     }
