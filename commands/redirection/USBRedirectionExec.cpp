@@ -54,8 +54,8 @@ int configureUsbrAuthentication(SSHConf& conf, const CCmdOption& options)
 }
 
 // USB sessions are not routed through the cloud relay in this build. Said
-// before the relay or the managed system is asked anything, and never by
-// connecting around a relay the user asked for.
+// before the access point is switched on or the relay is asked for a port,
+// and never by connecting around a relay the user asked for.
 bool refuseRelayRouting(const CCmdOption& options)
 {
     if (options.relayHost.empty()) {
