@@ -232,7 +232,7 @@ class TextRedirectionTest(unittest.TestCase):
                 self.assertIn("Error: The terminal program ended with exit code ", result.stderr)
                 self.assertEqual(self.enabled_state(), "Disabled", "the failed session is not left enabled")
 
-    def test_a_failed_or_interrupted_starttcr_leaves_the_access_point_disabled(self):
+    def test_a_failed_or_interrupted_start_leaves_the_access_point_disabled(self):
         # Each row: the terminal program, and when the command is interrupted
         # (None: it fails by itself).
         rows = [
@@ -242,6 +242,8 @@ class TextRedirectionTest(unittest.TestCase):
                  when="Step [3/5] Waiting for the system to boot "),
             dict(name="SIGTERM while the terminal program runs", terminal="lasting", signal=signal.SIGTERM,
                  when="Step [4/5]"),
+            dict(name="interactive connect, SIGINT while the terminal program runs", terminal="lasting",
+                 signal=signal.SIGINT, when="Connecting... ", words=["textredirection", "connect"], stdin=b"0\n"),
         ]
         for row in rows:
             with self.subTest(row["name"]):
@@ -250,9 +252,13 @@ class TextRedirectionTest(unittest.TestCase):
                 environment = {**os.environ, "VANTREL_TERMINAL_PROGRAM": os.path.join(self.tmp.name, row["terminal"]),
                                "TCR_RECORD": self.record}
                 environment.pop("VANTREL_DEBUG_OUTPUT", None)
-                process = subprocess.Popen([VANTREL, *login_options(self.port), "-t", "textredirection[0]",
-                                            "starttcr"], cwd=os.path.dirname(VANTREL), stdin=subprocess.DEVNULL,
-                                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment)
+                words = row.get("words", ["-t", "textredirection[0]", "starttcr"])
+                process = subprocess.Popen([VANTREL, *login_options(self.port), *words], cwd=os.path.dirname(VANTREL),
+                                           stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                           env=environment)
+                process.stdin.write(row.get("stdin", b""))
+                process.stdin.close()
+                process.stdin = None  # already at its end for communicate
                 try:
                     if row["signal"] is not None:
                         seen = read_until(process.stdout, row["when"].encode(), 120)
