@@ -14,7 +14,7 @@ import unittest
 
 from dashsim_run import login_json, login_options, simulator
 from test_relay_certs import Installation, write
-from vantrel_run import run
+from vantrel_run import default_signals, run
 
 # Writes its arguments, one a line, and exits with KVM_VIEWER_EXIT; with
 # KVM_VIEWER_SLEEP it writes its pid and stays that long instead.
@@ -143,7 +143,7 @@ class KVMRedirectionTest(unittest.TestCase):
                 process = subprocess.Popen(
                     [self.install.binary, *login_options(self.port), "-t", "kvmredirection[0]", "startoskvm"],
                     cwd=os.path.dirname(self.install.binary), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                    stderr=subprocess.PIPE, text=True,
+                    stderr=subprocess.PIPE, text=True, preexec_fn=default_signals,
                     env={**os.environ, "VANTREL_REGISTRY_FILE": self.install.registry, "KVM_VIEWER_SLEEP": "120"})
                 try:
                     deadline = time.monotonic() + 60

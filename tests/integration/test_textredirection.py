@@ -16,7 +16,7 @@ import time
 import unittest
 
 from dashsim_run import DESKTOP, login_json, login_options, simulator
-from vantrel_run import VANTREL, run
+from vantrel_run import VANTREL, default_signals, run
 from sshd_peer import SshdPeer
 
 SECRET = "otp-fixture-Q7v2"
@@ -255,7 +255,7 @@ class TextRedirectionTest(unittest.TestCase):
                 words = row.get("words", ["-t", "textredirection[0]", "starttcr"])
                 process = subprocess.Popen([VANTREL, *login_options(self.port), *words], cwd=os.path.dirname(VANTREL),
                                            stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                           env=environment)
+                                           env=environment, preexec_fn=default_signals)
                 process.stdin.write(row.get("stdin", b""))
                 process.stdin.close()
                 process.stdin = None  # already at its end for communicate

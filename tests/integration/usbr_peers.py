@@ -18,7 +18,7 @@ import tempfile
 import time
 
 from dashsim_run import DASHSIM, DESKTOP, PASSWORD, USER
-from vantrel_run import STAGE, VANTREL
+from vantrel_run import STAGE, VANTREL, default_signals
 
 SOURCE = os.environ.get("VANTREL_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
 USBEMU = os.path.join(SOURCE, "tools", "usbemu", "usbemu.py")
@@ -173,7 +173,8 @@ class UsbrPeers:
         out_path, err_path = (os.path.join(self.tmp, name) for name in ("held.out", "held.err"))
         with open(out_path, "w") as out, open(err_path, "w") as err:
             process = self.spawn(["bash", "-c", 'cd "$(dirname "$0")" && exec "$0" "$@"', self.vantrel, *args],
-                                 stdin=subprocess.PIPE, stdout=out, stderr=err, env=self.environment())
+                                 stdin=subprocess.PIPE, stdout=out, stderr=err, env=self.environment(),
+                                 preexec_fn=default_signals)
             try:
                 if until is not None:
                     until(process, out_path)
