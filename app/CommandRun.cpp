@@ -6,6 +6,7 @@
 #include "commands/FailureReport.h"
 #include "core/Logger.h"
 #include "core/relay/VeskRelay.h"
+#include "platform/Interruption.h"
 #include "wsman/ClassKeysFile.h"
 #include "wsman/ClientBringUp.h"
 #include "wsman/PelkError.h"
@@ -42,6 +43,9 @@ int runCommand(const CommandRegistry& registry, const CCmdOption& options, const
     int result = -1;
     try {
         result = routeCommand(registry, options, words);
+    } catch (const platform::EInterrupted&) {
+        // What the command enabled is undone; the program ends by the signal.
+        result = -1;
     } catch (const pelk::EConnectionFailed& e) {
         std::cerr << lostConnectionText(e, "No response from remote system within timeout") << "\n";
         logFailure("EConnectionFailed: %s", e.what());

@@ -8,6 +8,7 @@
 #include "core/Logger.h"
 #include "core/relay/VeskRelay.h"
 #include "help/Help.h"
+#include "platform/Interruption.h"
 #include "platform/Registry.h"
 #include "wsman/ClientBringUp.h"
 #include "wsman/certs/ClientCertificate.h"
@@ -156,11 +157,13 @@ int vantrelMain(int argc, char** argv, const CommandRegistry& registry) {
     if (pending == 1) return 0;
     if (record.batchMode) {
         runBatch(registry, record);
+        platform::endIfInterrupted();
         return 0;
     }
     std::cout << "\n" << std::flush;
     int result = runCommand(registry, record, commandWords);
     std::cout << "\n";
+    platform::endIfInterrupted();
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/Clock.h"
 
+#include "platform/Interruption.h"
+
 #include <atomic>
 #include <thread>
 
@@ -10,7 +12,13 @@ namespace {
 class SteadyClock : public Clock {
 public:
     TimePoint now() override { return std::chrono::steady_clock::now(); }
-    void sleepFor(Duration duration) override { std::this_thread::sleep_for(duration); }
+    void sleepFor(Duration duration) override
+    {
+        // A command that may be interrupted leaves its waits at once.
+        if (sleepUnlessInterrupted(duration)) {
+            throwIfInterrupted();
+        }
+    }
 };
 
 SteadyClock steadyClock;

@@ -18,6 +18,8 @@ public:
 };
 
 // The clock in use: the real steady clock unless a test installed another.
+// The real clock's sleepFor throws platform::EInterrupted on a thread that
+// may be interrupted once SIGINT or SIGTERM arrived (platform/Interruption.h).
 Clock& clock();
 
 // Installs `replacement` (not owned; null restores the real clock) for the

@@ -1,6 +1,11 @@
 #include "redirection/ChildProcess.h"
 
+#include "platform/Clock.h"
+#include "platform/Interruption.h"
+
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -44,6 +49,51 @@ std::vector<char*> childEnvironment(std::vector<std::string>& additions)
     return entries;
 }
 
+constexpr auto kChildPoll = std::chrono::milliseconds(100);
+constexpr auto kChildGrace = std::chrono::seconds(5);
+
+// The program's end, blocking: the pid that ended, or -1.
+pid_t reap(pid_t pid, int& status)
+{
+    pid_t ended = 0;
+    do {
+        ended = ::waitpid(pid, &status, 0);
+    } while (ended < 0 && errno == EINTR);
+    return ended;
+}
+
+// The command is interrupted: the program is asked to end, then made to.
+void endChild(pid_t pid)
+{
+    const platform::InterruptDeferral deferral;
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    for (auto waited = std::chrono::milliseconds(0); waited < kChildGrace; waited += kChildPoll) {
+        if (::waitpid(pid, &status, WNOHANG) != 0) {
+            return;
+        }
+        platform::clock().sleepFor(kChildPoll);
+    }
+    ::kill(pid, SIGKILL);
+    reap(pid, status);
+}
+
+// As reap, on a thread that may be interrupted: an interruption ends the
+// program and throws platform::EInterrupted.
+pid_t reapUnlessInterrupted(pid_t pid, int& status)
+{
+    for (;;) {
+        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        if (ended != 0 && !(ended < 0 && errno == EINTR)) {
+            return ended;
+        }
+        if (platform::sleepUnlessInterrupted(kChildPoll)) {
+            endChild(pid);
+            platform::throwIfInterrupted();
+        }
+    }
+}
+
 }  // namespace
 
 std::int32_t launchProcess(ChildProcess& child)
@@ -75,9 +125,16 @@ std::uint32_t waitProcess(ChildProcess& child)
     }
     int status = 0;
     pid_t ended = 0;
-    do {
-        ended = ::waitpid(child.processId, &status, 0);
-    } while (ended < 0 && errno == EINTR);
+    if (platform::interruptibleHere()) {
+        try {
+            ended = reapUnlessInterrupted(child.processId, status);
+        } catch (const platform::EInterrupted&) {
+            child.processId = 0;
+            throw;
+        }
+    } else {
+        ended = reap(child.processId, status);
+    }
     if (ended != child.processId) {
         return 0;
     }

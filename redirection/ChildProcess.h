@@ -33,6 +33,9 @@ std::int32_t launchProcess(ChildProcess& child);
 
 // Waits without a time-out for the launched program to end. Its exit code; a
 // program ended by a signal gives 128 plus the signal number, a failed wait 0.
+// On a thread that may be interrupted (platform/Interruption.h) an
+// interruption ends the program (SIGTERM, SIGKILL after 5 seconds) and throws
+// platform::EInterrupted.
 std::uint32_t waitProcess(ChildProcess& child);
 
 // True when the path is not empty and names something that exists (a

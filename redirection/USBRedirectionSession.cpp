@@ -3,8 +3,11 @@
 
 #include "redirection/UsbProgressDisplay.h"
 
+#include "platform/Interruption.h"
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -71,7 +74,12 @@ int USBRedirectionSession::run()
     std::thread connection([this] { connectionLoop(); });
     std::thread prompt([this] { promptLoop(); });
     while (!done_ && !sessionStop_) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (platform::sleepUnlessInterrupted(std::chrono::milliseconds(100))) {
+            // Ends like the answer y; the caller undoes the rest.
+            done_ = true;
+            userStop();
+            break;
+        }
     }
     done_ = true;
     closeConnection();
@@ -186,6 +194,14 @@ void USBRedirectionSession::promptLoop()
         }
         char byte = 0;
         const ssize_t got = ::read(options_.inputFd, &byte, 1);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0 && options_.stopAtInputEnd) {
+            done_ = true;
+            userStop();
+            return;
+        }
         if (got <= 0) {
             atEnd = true;
             continue;

@@ -36,6 +36,8 @@ struct USBRedirectionSessionOptions {
     std::chrono::milliseconds watchdogPeriod{10000};
     // Where the prompt's answers come from.
     int inputFd = 0;
+    // Whether the end of that input ends the session as the answer y does.
+    bool stopAtInputEnd = false;
 };
 
 class USBRedirectionSession final : public INetEventSink {
@@ -51,9 +53,11 @@ public:
 
     void setReadHook(ReadHook hook) { readHook_ = std::move(hook); }
 
-    // Serves until the user answers y, the session is ended, the attempts
-    // run out or the server's host key is refused; the session's result (-1
-    // after the attempts ran out or a refusal).
+    // Serves until the user answers y (or the input ends, when that stops),
+    // the session is ended, the attempts run out, the server's host key is
+    // refused or the command is interrupted (platform/Interruption.h: then
+    // the caller's next check throws); the session's result (-1 after the
+    // attempts ran out or a refusal).
     int run();
     // After run: why the server was refused (shown on standard error when it
     // happened), or empty.

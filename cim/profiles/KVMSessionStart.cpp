@@ -8,6 +8,7 @@
 #include "cim/services/ComputerSystemInfo.h"
 #include "cim/services/PowerManagementService.h"
 #include "platform/Clock.h"
+#include "platform/UndoGuard.h"
 #include "wsman/ClientLogStreams.h"
 
 #include <chrono>
@@ -356,9 +357,16 @@ bool startKVMRedirection(IClient* client, std::int32_t instance, bool rebootRequ
     start.kind = detectKVMKind(client, verbose, instance);
     start.steps = kvmKindSkipsRestart(start.kind, rebootRequested) ? 3 : 4;
     if (!enableKVMStep(start, winRE)) return false;
-    if (runKVMStartAfterEnable(start, operatingStatus)) return true;
-    disableKVMAfterFailedStart(start);
-    return false;
+    // Also when the waits are interrupted.
+    platform::UndoGuard enabled([&start] { disableKVMAfterFailedStart(start); });
+    if (!runKVMStartAfterEnable(start, operatingStatus)) return false;
+    enabled.dismiss();
+    return true;
+}
+
+void disableKVMSAP(IClient* client, bool verbose, std::int32_t instance)
+{
+    disableKVMAfterFailedStart(KVMStart{client, instance, verbose, 0, 4, {}});
 }
 
 }  // namespace pelk

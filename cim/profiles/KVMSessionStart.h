@@ -12,8 +12,9 @@ namespace pelk {
 
 // True when the viewer may be started. `operatingStatus` receives the last
 // OperatingStatus read (the consent state); the caller sets it to all ones
-// before. A start that fails after the enable asks the access point to
-// disable again, so that the next start is not refused.
+// before. A start that fails or is interrupted (platform::EInterrupted
+// passes through) after the enable asks the access point to disable again,
+// so that the next start is not refused.
 bool startKVMRedirection(IClient* client, std::int32_t instance, bool rebootRequested, bool verbose,
                          std::uint32_t& operatingStatus, bool winRE);
 
@@ -21,6 +22,9 @@ bool startKVMRedirection(IClient* client, std::int32_t instance, bool rebootRequ
 // the Windows Recovery KVM); false when it is not found or the change fails.
 bool activateKVMSAP(IClient* client, bool verbose, std::int32_t instance);
 bool activateWinREKVMSAP(IClient* client, bool verbose, std::int32_t instance);
+// Switches it off again after a start that did not end in a session; a
+// failure only goes to the KVM error stream when verbose.
+void disableKVMSAP(IClient* client, bool verbose, std::int32_t instance);
 
 // Wakes a sleeping system, then tries a power cycle, a reset and a power-on
 // until one is accepted: 0; none: -1; no computer system: -2.

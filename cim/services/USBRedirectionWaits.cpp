@@ -2,6 +2,7 @@
 #include "cim/services/USBRedirectionWaits.h"
 
 #include "cim/services/FolderRedirection.h"
+#include "platform/Clock.h"
 #include "wsman/ClientLogStreams.h"
 
 #include <algorithm>
@@ -118,7 +119,7 @@ bool waitForSAPState(IClient* client, std::int32_t instanceIndex, bool verbose, 
                 usbrErrorStream() << error.what() << std::endl;
             }
         }
-        std::this_thread::sleep_for(timing.roundPause);
+        platform::clock().sleepFor(timing.roundPause);
     }
     usbrErrorStream() << "USB Redirection timed out" << std::endl;
     return false;

@@ -8,6 +8,8 @@
 #include "core/InstallationPaths.h"
 #include "core/TargetVocabulary.h"
 #include "help/Help.h"
+#include "platform/Interruption.h"
+#include "platform/UndoGuard.h"
 #include "wsman/ClientLogStreams.h"
 
 #include <filesystem>
@@ -119,6 +121,7 @@ int CKVMRedirectionExec::startSession(std::int32_t instance, bool connectOnly, b
 {
     pelk::IClient& connection = kvmExecContext().getConnection();
     pelk::kvmLogSink = textKvmLogSink;
+    const platform::InterruptScope interruptible;
     try {
         kvmKind_ = pelk::detectKVMKind(&connection, verbose(), instance);
         if (kvmKind_ == 0 || kvmKind_ == 4 || kvmKind_ == 5) {
@@ -132,8 +135,11 @@ int CKVMRedirectionExec::startSession(std::int32_t instance, bool connectOnly, b
                 return -1;
             }
         }
+        platform::UndoGuard started(kvmStartUndo(connection, instance, connectOnly, verbose()));
         const pelk::KVMViewerTarget viewer = pelk::selectKVMViewer(&connection, instance, verbose());
-        return launchViewerForKvmKind({viewer.HostName, viewer.Port, viewer.ExecutableName});
+        const int result = launchViewerForKvmKind({viewer.HostName, viewer.Port, viewer.ExecutableName});
+        if (result == 0) started.dismiss();
+        return result;
     } catch (const std::exception& error) {
         std::cerr << (word == "connect" ? "KVM Redirection connect failed" : "KVM Redirection failed") << std::endl;
         if (verbose()) std::cerr << "Error: " << error.what() << std::endl;

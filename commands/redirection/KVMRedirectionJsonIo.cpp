@@ -15,7 +15,9 @@
 #include "core/MessageCatalog.h"
 #include "core/OutputResult.h"
 #include "help/Help.h"
+#include "platform/Interruption.h"
 #include "platform/TextCase.h"
+#include "platform/UndoGuard.h"
 #include "wsman/ClientLogStreams.h"
 
 #include <filesystem>
@@ -211,6 +213,7 @@ int CKVMRedirectionJsonIo::startSession(pelk::IClient& connection, std::int32_t 
 {
     pelk::kvmLogSink = jsonKvmLogSink;
     const bool verbose = contextVerbose();
+    const platform::InterruptScope interruptible;
     kvmKind_ = pelk::detectKVMKind(&connection, verbose, instance);
     if (kvmKind_ == 0 || kvmKind_ == 4 || kvmKind_ == 5) {
         CLogger::instance().error("KVM Redirection is not supported for this configuration");
@@ -223,11 +226,14 @@ int CKVMRedirectionJsonIo::startSession(pelk::IClient& connection, std::int32_t 
             return -1;
         }
     }
+    platform::UndoGuard started(kvmStartUndo(connection, instance, connectOnly, verbose));
     const pelk::KVMViewerTarget viewer = pelk::selectKVMViewer(&connection, instance, verbose);
     const KVMLaunchTarget target{viewer.HostName, viewer.Port, viewer.ExecutableName};
     printKVMStartDetails(target);
-    if (agent) return 0;
-    return launchViewerForKvmKind(target);
+    // The agent starts its own viewer: the access point is left for it.
+    const int result = agent ? 0 : launchViewerForKvmKind(target);
+    if (result == 0) started.dismiss();
+    return result;
 }
 
 int CKVMRedirectionJsonIo::launchViewerForKvmKind(const KVMLaunchTarget& target)

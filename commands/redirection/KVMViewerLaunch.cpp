@@ -1,6 +1,7 @@
 // Finding, starting and waiting for the KVM viewers.
 #include "commands/redirection/KVMViewerLaunch.h"
 
+#include "cim/profiles/KVMSessionStart.h"
 #include "core/InstallationPaths.h"
 #include "core/Logger.h"
 #include "platform/Registry.h"
@@ -88,6 +89,12 @@ std::int32_t startKvmProgram(ChildProcess& child, KVMLaunchOutput& output)
 }
 
 }  // namespace
+
+std::function<void()> kvmStartUndo(pelk::IClient& connection, std::int32_t instance, bool connectOnly, bool verbose)
+{
+    if (connectOnly) return nullptr;
+    return [&connection, instance, verbose] { pelk::disableKVMSAP(&connection, verbose, instance); };
+}
 
 KVMLaunchOutput& textKvmLaunchOutput(bool verbose)
 {

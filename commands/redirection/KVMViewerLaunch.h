@@ -6,8 +6,10 @@
 #pragma once
 
 #include "commands/redirection/KVMRedirectionRecord.h"
+#include "wsman/IClient.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,12 @@ public:
     // "Command: ", "waiting for pid " and exit lines, shown only when verbose.
     virtual void detail(const std::string& text) = 0;
 };
+
+// What a start undoes when no viewer session follows it (the viewer is
+// missing, cannot start or fails, or the start is interrupted): the access
+// point it enabled is disabled again. Nothing for "connect", which enabled
+// nothing.
+std::function<void()> kvmStartUndo(pelk::IClient& connection, std::int32_t instance, bool connectOnly, bool verbose);
 
 // Print to the console (text mode) / write to the process log (JSON mode).
 KVMLaunchOutput& textKvmLaunchOutput(bool verbose);

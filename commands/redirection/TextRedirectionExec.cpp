@@ -6,6 +6,8 @@
 #include "core/CommandContext.h"
 #include "core/InstallationPaths.h"
 #include "help/Help.h"
+#include "platform/Interruption.h"
+#include "platform/UndoGuard.h"
 #include "redirection/ChildProcess.h"
 
 #include <iostream>
@@ -20,6 +22,15 @@ constexpr std::uint16_t kTextStateDisabled = 3;
 constexpr std::uint16_t kTextStateEnabledButOffline = 6;
 
 pelk::IClient& textConnection() { return CommandContext::current().getConnection(); }
+
+// A session that closed has disabled the access point already.
+int finishedBy(platform::UndoGuard& enabled, int result)
+{
+    if (result == 0) {
+        enabled.dismiss();
+    }
+    return result;
+}
 
 }  // namespace
 
@@ -154,8 +165,18 @@ int CTextRedirectionExec::openTerminalWithoutPassword(const char* leadingLine)
     return result;
 }
 
+void CTextRedirectionExec::disableUnlessDisabled()
+{
+    // The state held since the start would still say Disabled.
+    context_->sap->refresh();
+    if (pelk::readEndpointProtocol(*context_).EnabledState != kTextStateDisabled) {
+        disable(verbose());
+    }
+}
+
 int CTextRedirectionExec::startTcr(std::int32_t instance)
 {
+    const platform::InterruptScope interruptible;
     try {
         const pelk::TextRedirectionInfo info = pelk::readEndpointProtocol(*context_);
         if (info.EnabledState != kTextStateDisabled) {
@@ -164,7 +185,13 @@ int CTextRedirectionExec::startTcr(std::int32_t instance)
                       << "\n";
             return -1;
         }
-        if (activate() != 0 || rebootTarget() != 0) {
+        if (activate() != 0) {
+            return -1;
+        }
+        // Every way out that is not a closed session leaves it disabled, as it was.
+        platform::UndoGuard enabled([this] { disableUnlessDisabled(); });
+        platform::throwIfInterrupted();
+        if (rebootTarget() != 0) {
             return -1;
         }
         if (waitForBoot(instance) != 0) {
@@ -176,14 +203,14 @@ int CTextRedirectionExec::startTcr(std::int32_t instance)
             if (verbose()) {
                 std::cout << "OTP based TCR is not supported. Provide credentials in Putty." << std::endl;
             }
-            return openTerminalWithoutPassword("");
+            return finishedBy(enabled, openTerminalWithoutPassword(""));
         }
         const pelk::TextRedirectionInfo ready = pelk::readEndpointProtocol(*context_);
         const std::optional<std::uint32_t> port = textRedirectionPort(*context_, ready);
         if (!port) {
             std::cerr << "Failed to get port number. Using startRedirection fallback." << std::endl;
             credential->secret.clear();
-            return openTerminalWithoutPassword("\n");
+            return finishedBy(enabled, openTerminalWithoutPassword("\n"));
         }
         // SSH whatever protocol the access point names: the one-time password is an SSH login.
         const std::string host = textConnection().getHostName();
@@ -199,6 +226,7 @@ int CTextRedirectionExec::startTcr(std::int32_t instance)
         if (started == -1) {
             return -1;
         }
+        enabled.dismiss();
         disable(verbose());
         if (started != 0) {
             return -1;
@@ -214,6 +242,7 @@ int CTextRedirectionExec::startTcr(std::int32_t instance)
 
 int CTextRedirectionExec::start()
 {
+    const platform::InterruptScope interruptible;
     try {
         // The interactive connect has just enabled it: the state held since
         // the listing would still say Disabled.
@@ -263,12 +292,15 @@ int CTextRedirectionExec::connectTextConsole()
     }
     const std::string portText = std::to_string(*port);
     int result = -1;
-    switch (kind) {
-    case TextProtocolKind::ssh: result = launchPuttySsh(host, portText); break;
-    case TextProtocolKind::telnet: result = launchPuttyTelnet(host, portText); break;
-    default: result = launchTelnetS(host, portText); break;
+    {
+        // Also when the wait for the terminal program is interrupted.
+        platform::UndoGuard after([this] { disable(verbose()); });
+        switch (kind) {
+        case TextProtocolKind::ssh: result = launchPuttySsh(host, portText); break;
+        case TextProtocolKind::telnet: result = launchPuttyTelnet(host, portText); break;
+        default: result = launchTelnetS(host, portText); break;
+        }
     }
-    disable(verbose());
     // A terminal that ended its session with a failure fails the command too.
     return result == 0 ? 0 : -1;
 }

@@ -34,6 +34,8 @@ private:
     int openTerminalWithoutPassword(const char* leadingLine);
     int launchTelnetS(const std::string& host, const std::string& port);
     void reportFailure(const char* message, const std::exception& error) const;
+    // What a starttcr that got no closed session undoes: its enable.
+    void disableUnlessDisabled();
 
     pelk::TextRedirectionHolder context_;
 };

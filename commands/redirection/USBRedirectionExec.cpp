@@ -8,6 +8,9 @@
 #include "core/CommandContext.h"
 #include "core/InstallationPaths.h"
 #include "core/OutputResult.h"
+#include "platform/Clock.h"
+#include "platform/Interruption.h"
+#include "platform/UndoGuard.h"
 #include "redirection/USBRedirectionRegistry.h"
 #include "wsman/ClientLogStreams.h"
 #include "wsman/PelkError.h"
@@ -48,6 +51,19 @@ int configureUsbrAuthentication(SSHConf& conf, const CCmdOption& options)
         return -1;
     }
     return 0;
+}
+
+// USB sessions are not routed through the cloud relay in this build. Said
+// before the access point is switched on or the relay is asked for a port,
+// and never by connecting around a relay the user asked for.
+bool refuseRelayRouting(const CCmdOption& options)
+{
+    if (options.relayHost.empty()) {
+        return false;
+    }
+    std::cerr << "Error: Failed to initialize Vesk cloud routing for USB redirection: "
+              << "USB redirection through the cloud relay is not available in this build." << std::endl;
+    return true;
 }
 
 void disableQuietly(const pelk::USBRedirectionSAPHolder& holder)
@@ -114,13 +130,6 @@ int CUSBRedirectionExec::setupSSHConfiguration(const std::string& keyPath)
     if (configureUsbrAuthentication(sshConf_, options) != 0) {
         return -1;
     }
-    if (!options.relayHost.empty()) {
-        // The relay's SOCKS5 port is not offered to sessions in this build:
-        // never connect around a relay the user asked for.
-        std::cerr << "Error: Failed to initialize Vesk cloud routing for USB redirection: "
-                  << "no local SOCKS5 proxy port assigned within timeout." << std::endl;
-        return -1;
-    }
     if (verbose_) {
         std::cout << "Hostname: " << sshConf_.host << std::endl;
         std::cout << "Using direct connection (port " << kUsbRedirectionPort << ")" << std::endl;
@@ -143,12 +152,16 @@ int CUSBRedirectionExec::openRedirectedDevice(const std::string& devicePath)
 int CUSBRedirectionExec::startUSBR(const std::string& devicePath)
 {
     CommandContext& context = CommandContext::current();
+    if (refuseRelayRouting(context.getOptions())) {
+        return -1;
+    }
     client_ = &context.getConnection();
     std::string keyPath;
     if (findKvmSshKey(keyPath) != 0) {
         return -1;
     }
     biosMode_ = false;
+    const platform::InterruptScope interruptible;
     std::cout << "[1/2] Enabling USBR SAP ..." << std::endl;
     context.notifyProgress("enable-sap", "[1/2] Enabling USBR SAP", 1, 2);
     try {
@@ -160,24 +173,36 @@ int CUSBRedirectionExec::startUSBR(const std::string& devicePath)
         std::cout << "USB Redirection enable failed" << std::endl;
         return -1;
     }
+    // Every way out, an interruption too, switches it off and closes the device.
+    platform::UndoGuard enabled([this] { finishSession(); });
+    platform::throwIfInterrupted();
     std::cout << "USB Redirection enabled successfully" << std::endl;
     std::cout << "[2/2] Running client application" << std::endl;
     context.notifyProgress("client-app", "[2/2] Running client application", 2, 2);
     if (setupSSHConfiguration(keyPath) != 0 || openRedirectedDevice(devicePath) != 0) {
-        finishSession();
         return -1;
     }
     if (!pelk::waitForSAPState(client_, instance_, verbose_)) {
-        finishSession();
+        enabled.runNow();
         std::cout << "USB Redirection SAP enabling timed out. Exiting session." << std::endl;
         return -1;
     }
-    runSession(false);
-    finishSession();
+    const int served = runSession(false);
+    enabled.runNow();
+    platform::throwIfInterrupted();
     if (!session_->refusal().empty()) {
         // Said on standard error when it happened; the agent reads it here.
         if (jsonModeOf(context.getOptions())) {
             reportResult(-1, "Error: " + session_->refusal(), "");
+        }
+        return -1;
+    }
+    if (served != 0) {
+        // The attempts ran out without a connection: a failure, not an end.
+        if (jsonModeOf(context.getOptions())) {
+            reportResult(-1, "Maximum connection attempts reached. Exiting session.", "");
+        } else {
+            std::cout << "USB Redirection session ended." << std::endl;
         }
         return -1;
     }
@@ -192,6 +217,9 @@ int CUSBRedirectionExec::startUSBR(const std::string& devicePath)
 int CUSBRedirectionExec::startBiosUSBR(const std::string& devicePath)
 {
     CommandContext& context = CommandContext::current();
+    if (refuseRelayRouting(context.getOptions())) {
+        return -1;
+    }
     client_ = &context.getConnection();
     std::string keyPath;
     if (findKvmSshKey(keyPath) != 0) {
@@ -218,6 +246,7 @@ int CUSBRedirectionExec::startBiosUSBR(const std::string& devicePath)
                   << "Please disable any active USB redirection sessions first.\n";
         return -1;
     }
+    const platform::InterruptScope interruptible;
     std::cout << " done\n[2/5] Enabling USBR SAP for BIOS mode..." << std::flush;
     context.notifyProgress("enable-sap", "[2/5] Enabling USBR SAP for BIOS mode", 2, 5);
     try {
@@ -232,6 +261,8 @@ int CUSBRedirectionExec::startBiosUSBR(const std::string& devicePath)
         }
         return -1;
     }
+    platform::UndoGuard enabled([this] { finishSession(); });
+    platform::throwIfInterrupted();
     std::cout << " done\n";
     if (verbose_) {
         std::cout << "USBR SAP state: Enabled but Offline (awaiting reboot)\n";
@@ -239,6 +270,7 @@ int CUSBRedirectionExec::startBiosUSBR(const std::string& devicePath)
     std::cout << "[3/5] Rebooting system for BIOS USB detection..." << std::flush;
     context.notifyProgress("reboot", "[3/5] Rebooting system for BIOS USB detection", 3, 5);
     if (rebootManagedSystem(*client_, {}) != 0) {
+        enabled.dismiss();
         std::cerr << "\nError: System reboot failed\n" << "Attempting to disable USBR SAP...\n";
         try {
             pelk::disableUSBRedirection(*sapHolder_);
@@ -249,25 +281,25 @@ int CUSBRedirectionExec::startBiosUSBR(const std::string& devicePath)
         return -1;
     }
     std::cout << " done\nSystem is rebooting...\n" << std::flush;
-    std::this_thread::sleep_for(std::chrono::seconds(10));
+    platform::clock().sleepFor(std::chrono::seconds(10));
     std::cout << "[4/5] Waiting for system boot and BIOS USB detection (timeout: 300s)\n" << std::flush;
     context.notifyProgress("boot-wait", "[4/5] Waiting for system boot and BIOS USB detection", 4, 5);
     if (!pelk::waitForSAPState(client_, instance_, verbose_)) {
-        finishSession();
+        enabled.runNow();
         std::cout << "USB Redirection SAP enabling timed out. Exiting session." << std::endl;
         return -1;
     }
     std::cout << "[5/5] Establishing SSH session for SCSI pass-through...\n" << std::flush;
     context.notifyProgress("ssh-passthrough", "[5/5] Establishing SSH session for SCSI pass-through", 5, 5);
     if (setupSSHConfiguration(keyPath) != 0 || openRedirectedDevice(devicePath) != 0) {
-        finishSession();
         return -1;
     }
     const int result = runSession(true);
     // Also after an installation that ended by itself: the access point is
     // switched off and the device closed, never left open.
     session_->takeStoppedBySession();
-    finishSession();
+    enabled.runNow();
+    platform::throwIfInterrupted();
     std::cout << "USB Redirection session ended." << std::endl;
     return result;
 }
@@ -281,6 +313,9 @@ int CUSBRedirectionExec::runSession(bool biosMode)
     options.verbose = verbose_;
     options.biosMode = biosMode;
     options.promptEnabled = !biosMode;
+    // The agent and a batch stop a session by a command; at the console the
+    // end of the input is the user's stop, as with the other interactive commands.
+    options.stopAtInputEnd = !jsonModeOf(CommandContext::current().getOptions());
     session_ = std::make_unique<USBRedirectionSession>(sshConf_, std::move(device_), options);
     if (biosMode) {
         session_->setReadHook([this] { launchEnumerateThreadIfPending(); });

@@ -6,15 +6,24 @@ answers the viewer's details; a refused consent (the simulator's AMF access
 point asks its user) leaves the access point disabled for the next start."""
 import json
 import os
+import signal
+import subprocess
 import tempfile
+import time
 import unittest
 
 from dashsim_run import login_json, login_options, simulator
 from test_relay_certs import Installation, write
+from vantrel_run import default_signals, run
 
-# Writes its arguments, one a line, and exits with KVM_VIEWER_EXIT.
+# Writes its arguments, one a line, and exits with KVM_VIEWER_EXIT; with
+# KVM_VIEWER_SLEEP it writes its pid and stays that long instead.
 STAND_IN = """#!/bin/sh
 printf '%s\\n' "$@" > "$KVM_VIEWER_RECORD"
+if [ -n "$KVM_VIEWER_SLEEP" ]; then
+  echo $$ > "$KVM_VIEWER_RECORD.pid"
+  exec sleep "$KVM_VIEWER_SLEEP"
+fi
 exit ${KVM_VIEWER_EXIT:-0}
 """
 
@@ -28,6 +37,9 @@ class KVMRedirectionTest(unittest.TestCase):
         os.makedirs(os.path.join(cls.viewer, "bin"))
         for folder in (os.path.join(cls.viewer, "bin"), cls.viewer):
             os.chmod(write(os.path.join(folder, "Lumikon"), STAND_IN), 0o755)
+        # The same installation without a viewer.
+        with open(cls.install.registry) as f:
+            cls.viewerless_registry = write(os.path.join(cls.tmp.name, "viewerless.reg"), f.read())
         # No final separator after the installation path: "bin" is joined as a folder.
         with open(cls.install.registry, "a") as f:
             f.write("\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvex\\KVM Viewer]\n\"InstallationPath\"=\"%s\"\n" % cls.viewer)
@@ -99,6 +111,58 @@ class KVMRedirectionTest(unittest.TestCase):
         self.assertNotEqual(crashed.returncode, 0)
         self.assertIn("KVM connect command failed", crashed.stdout)
         self.vantrel("-t", "kvmredirection[0]", "disable")
+
+    def test_a_start_without_a_viewer_session_leaves_the_access_point_disabled(self):
+        # Each row: what keeps the viewer's session from running.
+        rows = [
+            dict(name="no viewer installed", registry=self.viewerless_registry, code=0, message="Viewer not found!"),
+            dict(name="viewer finds no key", code=2, message="KVM SSHkey not found in the path provided"),
+            dict(name="viewer's key refused", code=1, message="KVM SSHkey Authentification failed"),
+        ]
+        for row in rows:
+            with self.subTest(row["name"]):
+                os.environ["KVM_VIEWER_EXIT"] = str(row["code"])
+                result = run(*login_options(self.port), "-t", "kvmredirection[0]", "startoskvm",
+                             binary=self.install.binary,
+                             env={"VANTREL_REGISTRY_FILE": row.get("registry", self.install.registry)})
+                self.assertEqual(result.returncode, 255, result.stdout + result.stderr)
+                self.assertIn(row["message"], result.stdout + result.stderr)
+                self.assertIn("KVM startoskvm command failed", result.stdout)
+                self.assertEqual(self.shown()["Enabled State"], "Disabled")
+        # So the next start is not refused.
+        started = self.vantrel("-t", "kvmredirection[0]", "startoskvm")
+        self.assertEqual(started.returncode, 0, started.stdout + started.stderr)
+        self.vantrel("-t", "kvmredirection[0]", "disable")
+
+    def test_an_interrupted_session_ends_the_viewer_and_leaves_the_access_point_disabled(self):
+        for sig in (signal.SIGINT, signal.SIGTERM):
+            with self.subTest(signal.Signals(sig).name):
+                pid_file = self.record + ".pid"
+                if os.path.exists(pid_file):
+                    os.remove(pid_file)
+                process = subprocess.Popen(
+                    [self.install.binary, *login_options(self.port), "-t", "kvmredirection[0]", "startoskvm"],
+                    cwd=os.path.dirname(self.install.binary), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                    stderr=subprocess.PIPE, text=True, preexec_fn=default_signals,
+                    env={**os.environ, "VANTREL_REGISTRY_FILE": self.install.registry, "KVM_VIEWER_SLEEP": "120"})
+                try:
+                    deadline = time.monotonic() + 60
+                    while not os.path.exists(pid_file) and time.monotonic() < deadline and process.poll() is None:
+                        time.sleep(0.1)
+                    self.assertTrue(os.path.exists(pid_file), "the viewer did not start")
+                    self.assertEqual(self.shown()["Enabled State"], "Enabled")
+                    process.send_signal(sig)
+                    out, err = process.communicate(timeout=30)
+                finally:
+                    if process.poll() is None:
+                        process.kill()
+                        process.communicate()
+                self.assertEqual(process.returncode, -sig, out + err)
+                with open(pid_file) as f:
+                    viewer = int(f.read())
+                with self.assertRaises(ProcessLookupError, msg="the viewer is ended with the command"):
+                    os.kill(viewer, 0)
+                self.assertEqual(self.shown()["Enabled State"], "Disabled")
 
     def test_json_start_answers_the_viewer_details_and_starts_it(self):
         result, answer = self.json_request("kvmredirection[0]", ["startoskvm"])

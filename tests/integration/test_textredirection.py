@@ -7,6 +7,7 @@ import getpass
 import json
 import os
 import shutil
+import signal
 import socket
 import stat
 import subprocess
@@ -15,7 +16,7 @@ import time
 import unittest
 
 from dashsim_run import DESKTOP, login_json, login_options, simulator
-from vantrel_run import run
+from vantrel_run import VANTREL, default_signals, run
 from sshd_peer import SshdPeer
 
 SECRET = "otp-fixture-Q7v2"
@@ -52,6 +53,11 @@ exec plink -batch "$@" true
 FAILING = """#!/bin/sh
 exit 3
 """
+# A terminal program whose session lasts until it is ended; it leaves its pid.
+LASTING = """#!/bin/sh
+echo $$ > "$TCR_RECORD.pid"
+exec sleep 120
+"""
 
 
 def wait_for_port(port, seconds=10):
@@ -62,6 +68,24 @@ def wait_for_port(port, seconds=10):
                 return True
         time.sleep(0.05)
     return False
+
+
+def read_until(stream, text, seconds):
+    """What `stream` gives until `text` has come (or it ends, or `seconds` pass)."""
+    seen = b""
+    deadline = time.time() + seconds
+    while text not in seen and time.time() < deadline:
+        chunk = stream.read1(4096) if hasattr(stream, "read1") else stream.read(1)
+        if not chunk:
+            break
+        seen += chunk
+    return seen
+
+
+def wait_for_file(path, seconds):
+    deadline = time.time() + seconds
+    while not os.path.exists(path) and time.time() < deadline:
+        time.sleep(0.05)
 
 
 @unittest.skipUnless(os.path.exists("/usr/sbin/sshd") and shutil.which("ssh-keygen"), "OpenSSH is not installed")
@@ -90,7 +114,7 @@ class TextRedirectionTest(unittest.TestCase):
             json.dump(fixture, f)
 
         for name, text in (("stand-in", STAND_IN), ("plink-batch", PLINK), ("plink-unpinned", PLINK_UNPINNED),
-                           ("failing", FAILING)):
+                           ("failing", FAILING), ("lasting", LASTING)):
             path = os.path.join(d, name)
             with open(path, "w") as f:
                 f.write(text)
@@ -207,6 +231,57 @@ class TextRedirectionTest(unittest.TestCase):
                 self.assertNotIn("Step [5/5]", result.stdout)
                 self.assertIn("Error: The terminal program ended with exit code ", result.stderr)
                 self.assertEqual(self.enabled_state(), "Disabled", "the failed session is not left enabled")
+
+    def test_a_failed_or_interrupted_start_leaves_the_access_point_disabled(self):
+        # Each row: the terminal program, and when the command is interrupted
+        # (None: it fails by itself).
+        rows = [
+            dict(name="terminal program missing", terminal="missing", signal=None,
+                 message="Error: PuTTY binary not found at path: "),
+            dict(name="SIGINT in the boot wait", terminal="stand-in", signal=signal.SIGINT,
+                 when="Step [3/5] Waiting for the system to boot "),
+            dict(name="SIGTERM while the terminal program runs", terminal="lasting", signal=signal.SIGTERM,
+                 when="Step [4/5]"),
+            dict(name="interactive connect, SIGINT while the terminal program runs", terminal="lasting",
+                 signal=signal.SIGINT, when="Connecting... ", words=["textredirection", "connect"], stdin=b"0\n"),
+        ]
+        for row in rows:
+            with self.subTest(row["name"]):
+                if os.path.exists(self.record + ".pid"):
+                    os.remove(self.record + ".pid")
+                environment = {**os.environ, "VANTREL_TERMINAL_PROGRAM": os.path.join(self.tmp.name, row["terminal"]),
+                               "TCR_RECORD": self.record}
+                environment.pop("VANTREL_DEBUG_OUTPUT", None)
+                words = row.get("words", ["-t", "textredirection[0]", "starttcr"])
+                process = subprocess.Popen([VANTREL, *login_options(self.port), *words], cwd=os.path.dirname(VANTREL),
+                                           stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                           env=environment, preexec_fn=default_signals)
+                process.stdin.write(row.get("stdin", b""))
+                process.stdin.close()
+                process.stdin = None  # already at its end for communicate
+                try:
+                    if row["signal"] is not None:
+                        seen = read_until(process.stdout, row["when"].encode(), 120)
+                        self.assertIn(row["when"].encode(), seen)
+                        if row["terminal"] == "lasting":
+                            wait_for_file(self.record + ".pid", 30)
+                        process.send_signal(row["signal"])
+                    out, err = process.communicate(timeout=60)
+                finally:
+                    if process.poll() is None:
+                        process.kill()
+                        process.communicate()
+                if row["signal"] is None:
+                    self.assertEqual(process.returncode, 255)
+                    self.assertIn(row["message"], err.decode())
+                else:
+                    self.assertEqual(process.returncode, -row["signal"], err.decode())
+                if os.path.exists(self.record + ".pid"):
+                    with open(self.record + ".pid") as f:
+                        terminal = int(f.read())
+                    with self.assertRaises(ProcessLookupError, msg="the terminal program ends with the command"):
+                        os.kill(terminal, 0)
+                self.assertEqual(self.enabled_state(), "Disabled")
 
     def test_the_one_time_password_is_masked_in_the_verbose_dump(self):
         output = self.record + ".out"

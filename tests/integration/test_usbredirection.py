@@ -9,6 +9,7 @@ import hashlib
 import json
 import os
 import re
+import signal
 import subprocess
 import time
 import unittest
@@ -123,8 +124,10 @@ class USBRedirectionTest(unittest.TestCase):
                         self.assertEqual(report["ErrorCode"], -1)
                         self.assertIn(row["message"], report["ErrorMessage"])
                     else:
-                        result = self.peers.run_vantrel([*self.options(), *verbose, "-t", "usbredirection[0]",
-                                                         "startusbr", self.image], stdin="", timeout=40)
+                        # The input stays open: its end would stop the session by itself.
+                        result = self.peers.run_vantrel_holding_input([*self.options(), *verbose, "-t",
+                                                                       "usbredirection[0]", "startusbr", self.image],
+                                                                      timeout=40)
                     self.assertEqual(result.returncode, 255, result.stdout + result.stderr)
                     self.assertIn(row["message"], result.stderr)
                     self.assertNotIn("Attempt count", result.stdout, "no retry")
@@ -137,6 +140,44 @@ class USBRedirectionTest(unittest.TestCase):
                 f.write(trusted)
             os.chmod(home_file, 0o644)
             os.chown(home_file, 0, 0)
+
+    def start_words(self, *extra):
+        return [*self.options(), *extra, "-t", "usbredirection[0]", "startusbr", self.image]
+
+    def test_the_end_of_the_input_ends_the_session(self):
+        # No firmware listens: the session would retry for a minute or more.
+        result = self.peers.run_vantrel(self.start_words(), stdin="", timeout=30)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn("USB Redirection session ended.", result.stdout)
+        self.assertNotIn("Maximum connection attempts reached", result.stdout)
+        self.assertEqual(usb_show(self.peers, self.port)["Enabled State"], "Disabled")
+
+    def test_a_session_that_never_connects_fails(self):
+        result = self.peers.run_vantrel_holding_input(self.start_words(), timeout=240)
+        self.assertEqual(result.returncode, 255, result.stdout + result.stderr)
+        self.assertIn("Attempt count: 60", result.stdout)
+        self.assertIn("Maximum connection attempts reached. Exiting session.", result.stdout)
+        self.assertEqual(usb_show(self.peers, self.port)["Enabled State"], "Disabled")
+
+    def test_an_interrupted_session_leaves_the_access_point_disabled(self):
+        def interrupt(sig):
+            def act(process, out_path):
+                deadline = time.monotonic() + 60
+                while time.monotonic() < deadline and process.poll() is None:
+                    with open(out_path) as f:
+                        if "Do you want to terminate[Y/N]:" in f.read():
+                            break
+                    time.sleep(0.1)
+                self.assertEqual(usb_show(self.peers, self.port)["Enabled State"], "Enabled but Offline")
+                process.send_signal(sig)
+            return act
+
+        for sig in (signal.SIGINT, signal.SIGTERM):
+            with self.subTest(signal.Signals(sig).name):
+                result = self.peers.run_vantrel_holding_input(self.start_words(), timeout=30, until=interrupt(sig))
+                self.assertEqual(result.returncode, -sig, result.stdout + result.stderr)
+                self.assertNotIn("USB Redirection session ended.", result.stdout)
+                self.assertEqual(usb_show(self.peers, self.port)["Enabled State"], "Disabled")
 
     def test_startvmr_serves_the_image_at_the_url_written_into_access_info(self):
         session = self.peers.vantrel_process([*self.options(), "-t", "usbredirection[0]", "startvmr", self.image,

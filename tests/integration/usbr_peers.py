@@ -18,7 +18,7 @@ import tempfile
 import time
 
 from dashsim_run import DASHSIM, DESKTOP, PASSWORD, USER
-from vantrel_run import STAGE, VANTREL
+from vantrel_run import STAGE, VANTREL, default_signals
 
 SOURCE = os.environ.get("VANTREL_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
 USBEMU = os.path.join(SOURCE, "tools", "usbemu", "usbemu.py")
@@ -165,6 +165,24 @@ class UsbrPeers:
         return subprocess.run(self.command(["bash", "-c", 'cd "$(dirname "$0")" && exec "$0" "$@"', self.vantrel,
                                             *args]),
                               input=stdin, capture_output=True, text=True, env=self.environment(), timeout=timeout)
+
+    def run_vantrel_holding_input(self, args, timeout=60, until=None):
+        """Runs vantrel with its standard input open (not at its end) until it
+        ends by itself; `until`, given the process, may act on it meanwhile
+        (for example send a signal). The completed process, with text output."""
+        out_path, err_path = (os.path.join(self.tmp, name) for name in ("held.out", "held.err"))
+        with open(out_path, "w") as out, open(err_path, "w") as err:
+            process = self.spawn(["bash", "-c", 'cd "$(dirname "$0")" && exec "$0" "$@"', self.vantrel, *args],
+                                 stdin=subprocess.PIPE, stdout=out, stderr=err, env=self.environment(),
+                                 preexec_fn=default_signals)
+            try:
+                if until is not None:
+                    until(process, out_path)
+                process.wait(timeout=timeout)
+            finally:
+                process.stdin.close()
+        with open(out_path) as out, open(err_path) as err:
+            return subprocess.CompletedProcess(args, process.returncode, out.read(), err.read())
 
     def run(self, args, timeout=30):
         return subprocess.run(self.command(args), capture_output=True, timeout=timeout)

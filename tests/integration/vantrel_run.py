@@ -1,5 +1,6 @@
 """Runs the staged vantrel binary for the integration tests."""
 import os
+import signal
 import subprocess
 
 STAGE = os.environ.get("VANTREL_STAGE", "")
@@ -14,3 +15,10 @@ def run(*args, stdin="", env=None, binary=VANTREL, timeout=60):
         full_env.update(env)
     return subprocess.run([binary, *args], input=stdin, capture_output=True, text=True,
                           env=full_env, cwd=os.path.dirname(binary), timeout=timeout)
+
+
+def default_signals():
+    """For a child the test interrupts: SIGINT and SIGTERM with their default
+    action, also where the test itself runs with them ignored (a background job)."""
+    signal.signal(signal.SIGINT, signal.SIG_DFL)
+    signal.signal(signal.SIGTERM, signal.SIG_DFL)

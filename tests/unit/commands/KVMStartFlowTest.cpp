@@ -6,6 +6,7 @@
 #include "cim/core/testing/InMemoryClient.h"
 #include "core/CommandContext.h"
 #include "platform/Clock.h"
+#include "platform/Interruption.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +111,12 @@ protected:
         CKVMRedirectionExec exec(pelk::takeKVMRedirectionSAP(pelk::CIM_KVMRedirectionSAP::enumerate(client_)));
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
-        const int result = exec.run();
+        int result = 0;
+        try {
+            result = exec.run();
+        } catch (const platform::EInterrupted& interruption) {
+            result = -100 - interruption.signal;
+        }
         out_ = ::testing::internal::GetCapturedStdout();
         err_ = ::testing::internal::GetCapturedStderr();
         return result;
@@ -179,6 +185,55 @@ TEST_F(KVMStartFlowTest, OnlyExitCodeZeroOfTheViewerIsSuccess)
         EXPECT_EQ(start("startoskvm"), row.result) << err_;
         EXPECT_NE(out_.find(row.line), std::string::npos) << out_;
         EXPECT_NE(out_.find(row.result == 0 ? "command successful" : "command failed"), std::string::npos);
+        // A session that did not run leaves no access point enabled behind it.
+        EXPECT_EQ(enabledState(), row.result == 0 ? 2 : 3);
+    }
+}
+
+TEST_F(KVMStartFlowTest, AStartThatEndsWithoutASessionDisablesWhatItEnabled)
+{
+    struct KVMUndoCase {
+        const char* name;
+        bool viewerInstalled;
+        // The wait (counted from 1) at which the command is interrupted; 0 never.
+        int interruptAt;
+        std::deque<std::uint16_t> consent;
+        int result;
+        const char* message;
+    };
+    const KVMUndoCase cases[] = {
+        {.name = "no viewer installed", .viewerInstalled = false, .interruptAt = 0, .consent = {32773}, .result = -1,
+         .message = "Viewer not found!\n"},
+        {.name = "interrupted in the consent wait", .viewerInstalled = true, .interruptAt = 1,
+         .consent = {32769, 32769, 32772}, .result = -100 - SIGINT, .message = ""},
+        {.name = "interrupted in the wait for Enabled", .viewerInstalled = true, .interruptAt = 1,
+         .consent = {32773}, .result = -100 - SIGINT, .message = ""},
+    };
+    for (const KVMUndoCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        if (!row.viewerInstalled) std::ofstream(folder_ / "registry.reg", std::ios::trunc) << "\n";
+        consent_ = row.consent;
+        int waits = 0;
+        sap_ = nullptr;
+        CommandContext::instance().connection = makeDesktop();
+        clock_.onSleep = [&waits, &row] {
+            if (++waits == row.interruptAt) throw platform::EInterrupted{SIGINT};
+        };
+        if (row.consent.front() == 32773 && row.interruptAt != 0) {
+            // Enabled but Offline until the system finished: the final wait sleeps.
+            client_->onMethod("CIM_KVMRedirectionSAP", "RequestStateChange",
+                              [this](FixtureInstance& sap, const pelk::CCIMArgument& in, pelk::CCIMArgument*) {
+                                  sap.row["EnabledState"] =
+                                      in.native()->getArg("RequestedState", nullptr).value.uint16 == 2 ? 6 : 3;
+                                  sap.row["OperatingStatus"] = 32773;
+                                  sap_ = &sap;
+                                  return kvmFlowAnswer(0);
+                              });
+        }
+        EXPECT_EQ(start("startoskvm"), row.result) << out_ << err_;
+        EXPECT_NE(err_.find(row.message), std::string::npos) << err_;
+        EXPECT_EQ(enabledState(), 3) << "disabled again";
+        EXPECT_FALSE(fs::exists(folder_ / "args")) << "no viewer ran";
     }
 }
 

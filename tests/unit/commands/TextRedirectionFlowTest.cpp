@@ -7,10 +7,12 @@
 #include "cim/core/testing/InMemoryClient.h"
 #include "core/CommandContext.h"
 #include "platform/Clock.h"
+#include "platform/Interruption.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -87,7 +89,12 @@ protected:
         CTextRedirectionExec exec(pelk::makeTextRedirectionContext(pelk::getTextRedirectionSAP(cursor)));
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
-        const int result = exec.runCommand(0);
+        int result = 0;
+        try {
+            result = exec.runCommand(0);
+        } catch (const platform::EInterrupted& interruption) {
+            result = -100 - interruption.signal;
+        }
         out_ = ::testing::internal::GetCapturedStdout();
         err_ = ::testing::internal::GetCapturedStderr();
         return result;
@@ -111,6 +118,13 @@ protected:
             }
         }
         return classes;
+    }
+
+    // The access point's state as the flow left it.
+    std::int64_t enabledState() const
+    {
+        return client_->repository().instancesOf("root/cimv2", "CIM_TextRedirectionSAP").front()->row["EnabledState"]
+            .asInt64();
     }
 
     fs::path folder_;
@@ -177,6 +191,41 @@ TEST_F(TextRedirectionFlowTest, WakeWaitAndBootTimeOut)
         EXPECT_EQ(startTcr(root), c.result) << out_ << err_;
         EXPECT_EQ(clock_.totalSlept(), c.slept);
         EXPECT_EQ(powerStates_, c.powerStates);
+        EXPECT_EQ(enabledState(), 3) << "disabled after the session, and after a boot that never ended";
+    }
+}
+
+// The real clock leaves its waits with this once the command is interrupted.
+class InterruptingClock : public platform::FakeClock {
+public:
+    void sleepFor(Duration) override { throw platform::EInterrupted{SIGTERM}; }
+};
+
+TEST_F(TextRedirectionFlowTest, AStartThatEndsWithoutASessionDisablesWhatItEnabled)
+{
+    struct TcrUndoCase {
+        const char* name;
+        const char* terminal;
+        bool interrupted;
+        int result;
+        const char* message;
+    };
+    const TcrUndoCase cases[] = {
+        {.name = "terminal program missing", .terminal = "/nonexistent/putty", .interrupted = false, .result = -1,
+         .message = "Error: PuTTY binary not found at path: /nonexistent/putty"},
+        {.name = "interrupted in the boot wait", .terminal = nullptr, .interrupted = true, .result = -100 - SIGTERM,
+         .message = ""},
+    };
+    for (const TcrUndoCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        if (row.terminal != nullptr) ::setenv("VANTREL_TERMINAL_PROGRAM", row.terminal, 1);
+        InterruptingClock interrupting;
+        if (row.interrupted) platform::setClockForTesting(&interrupting);
+        EXPECT_EQ(startTcr(tcrFlowDesktop()), row.result) << out_ << err_;
+        platform::setClockForTesting(&clock_);
+        EXPECT_NE(err_.find(row.message), std::string::npos) << err_;
+        EXPECT_EQ(enabledState(), 3) << "as it was before the start";
+        EXPECT_FALSE(fs::exists(folder_ / "args")) << "no terminal program ran";
     }
 }
 

@@ -2,12 +2,18 @@
 // (no shell), exit codes come back, and the PATH lookup.
 #include "redirection/ChildProcess.h"
 
+#include "platform/Interruption.h"
+
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include <signal.h>
 
 namespace vantrel {
 namespace {
@@ -44,6 +50,33 @@ TEST(ChildProcessTest, ArgumentsReachTheProgramAsTheyAre)
     ChildProcess missing{{"/no/such/program"}};
     EXPECT_EQ(launchProcess(missing), -1);
     EXPECT_EQ(missing.processId, 0);
+}
+
+TEST(ChildProcessTest, AnInterruptedWaitEndsTheProgram)
+{
+    struct InterruptCase {
+        const char* name;
+        // A program that leaves SIGTERM unanswered is killed after a grace time.
+        bool ignoresSigterm;
+    };
+    for (const InterruptCase& row : {InterruptCase{.name = "ends when asked", .ignoresSigterm = false},
+                                     InterruptCase{.name = "ignores SIGTERM", .ignoresSigterm = true}}) {
+        SCOPED_TRACE(row.name);
+        {
+            // The program inherits the ignored SIGTERM; SIGINT interrupts.
+            std::signal(SIGTERM, row.ignoresSigterm ? SIG_IGN : SIG_DFL);
+            ChildProcess child{{"sleep", "60"}};
+            const pid_t pid = launchProcess(child);
+            std::signal(SIGTERM, SIG_DFL);
+            ASSERT_GT(pid, 0);
+            const platform::InterruptScope scope;
+            std::raise(SIGINT);
+            EXPECT_THROW(waitProcess(child), platform::EInterrupted);
+            EXPECT_EQ(::kill(pid, 0), -1) << "ended and reaped";
+            EXPECT_EQ(child.processId, 0);
+        }
+        platform::resetInterruptionForTesting();
+    }
 }
 
 TEST(ChildProcessTest, PathLookupTakesEntriesLiterally)

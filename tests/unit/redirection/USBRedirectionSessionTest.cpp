@@ -3,6 +3,8 @@
 // at once, in either mode), while other failures are retried up to the limit.
 #include "redirection/USBRedirectionSession.h"
 
+#include "platform/Interruption.h"
+
 #include <gtest/gtest.h>
 
 #include <boost/asio/ip/tcp.hpp>
@@ -10,6 +12,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -61,16 +64,33 @@ private:
     std::streambuf* err_;
 };
 
+// A server port that accepts into its backlog (the connect completes, the
+// fake backend does the rest) and a standard input at its end.
+class SessionPeer {
+public:
+    SessionPeer()
+    {
+        conf.host = "127.0.0.1";
+        conf.port = listener_.local_endpoint().port();
+    }
+    ~SessionPeer() { ::close(noInput); }
+    SessionPeer(const SessionPeer&) = delete;
+    SessionPeer& operator=(const SessionPeer&) = delete;
+
+    SSHConf conf;
+    const int noInput = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+
+private:
+    boost::asio::io_context io_;
+    boost::asio::ip::tcp::acceptor listener_{io_, {boost::asio::ip::make_address("127.0.0.1"), 0}};
+};
+
 TEST(USBRedirectionSession, AHostKeyRefusalEndsTheSessionAtOnceOtherFailuresAreRetried)
 {
-    // Accepts into its backlog: the connect completes, the fake backend does the rest.
-    boost::asio::io_context listenerIo;
-    boost::asio::ip::tcp::acceptor listener(listenerIo, {boost::asio::ip::make_address("127.0.0.1"), 0});
-    SSHConf conf;
-    conf.host = "127.0.0.1";
-    conf.port = listener.local_endpoint().port();
-    const int noInput = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(noInput, 0);
+    const SessionPeer peer;
+    ASSERT_GE(peer.noInput, 0);
+    const SSHConf& conf = peer.conf;
+    const int noInput = peer.noInput;
 
     struct Row {
         const char* name;
@@ -112,7 +132,45 @@ TEST(USBRedirectionSession, AHostKeyRefusalEndsTheSessionAtOnceOtherFailuresAreR
         }
         EXPECT_NE(console.out().find("\nExiting session."), std::string::npos) << console.out();
     }
-    ::close(noInput);
+}
+
+TEST(USBRedirectionSession, TheEndOfTheInputOrAnInterruptionEndsTheSessionWithoutFurtherAttempts)
+{
+    const SessionPeer peer;
+    ASSERT_GE(peer.noInput, 0);
+
+    struct Row {
+        const char* name;
+        bool stopAtInputEnd = false;
+        bool interrupted = false;
+        int result = 0;
+    };
+    const Row rows[] = {
+        {.name = "input at its end: stopped", .stopAtInputEnd = true},
+        {.name = "interrupted", .interrupted = true},
+        {.name = "input at its end, not a stop: the attempts run out", .result = -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        USBRedirectionSessionOptions options;
+        options.maxAttempts = 3;
+        options.retryPause = std::chrono::milliseconds(200);
+        options.inputFd = peer.noInput;
+        options.stopAtInputEnd = row.stopAtInputEnd;
+        USBRedirectionSession session(peer.conf, nullptr, options, makeFailingBackend<kSSHAuthFailed>);
+        CapturedConsole console;
+        {
+            const platform::InterruptScope scope;
+            if (row.interrupted) {
+                std::raise(SIGINT);
+            }
+            EXPECT_EQ(session.run(), row.result);
+        }
+        platform::resetInterruptionForTesting();
+        const bool exhausted = console.out().find("Maximum connection attempts reached.") != std::string::npos;
+        EXPECT_EQ(exhausted, row.result != 0) << console.out();
+        EXPECT_NE(console.out().find("\nExiting session."), std::string::npos) << console.out();
+    }
 }
 
 }  // namespace

@@ -1,0 +1,62 @@
+// Interruption of a command that changed the managed system (SIGINT, SIGTERM):
+// while an InterruptScope is open the signals no longer end the process at
+// once; the handler only records the signal and wakes the waits, and the
+// thread that opened the scope gets EInterrupted at its next wait, so its
+// guards undo what it enabled on the way out. The program then ends by the
+// same signal (endIfInterrupted). A second signal ends the process at once.
+#pragma once
+
+#include <chrono>
+
+namespace platform {
+
+// Thrown on the thread of an open InterruptScope once a signal has arrived.
+// Deliberately no std::exception: the handlers that turn errors of the managed
+// system into messages must not swallow it.
+struct EInterrupted {
+    int signal;
+};
+
+// Installs the handlers for SIGINT and SIGTERM (the first scope of the
+// process) and makes the waits of this thread interruptible. The last scope
+// to close puts the previous dispositions back. Scopes nest and may be open
+// on several threads.
+class InterruptScope {
+public:
+    InterruptScope();
+    ~InterruptScope();
+    InterruptScope(const InterruptScope&) = delete;
+    InterruptScope& operator=(const InterruptScope&) = delete;
+};
+
+// Undo work that must finish: no EInterrupted on this thread while it lives.
+class InterruptDeferral {
+public:
+    InterruptDeferral();
+    ~InterruptDeferral();
+    InterruptDeferral(const InterruptDeferral&) = delete;
+    InterruptDeferral& operator=(const InterruptDeferral&) = delete;
+};
+
+// The signal that arrived while a scope was open, or 0. It stays set.
+int interruptSignal();
+
+// Whether EInterrupted may be thrown on this thread now: a scope is open on
+// it, no deferral is, and no exception is unwinding it.
+bool interruptibleHere();
+
+// Throws EInterrupted when a signal has arrived and this thread is interruptible.
+void throwIfInterrupted();
+
+// Sleeps `duration`; on an interruptible thread it returns early when a
+// signal arrives (true), else false.
+bool sleepUnlessInterrupted(std::chrono::steady_clock::duration duration);
+
+// After an interrupted command: flushes the standard streams and ends the
+// process by the signal that interrupted it. Returns when there was none.
+void endIfInterrupted();
+
+// Forgets an interruption. Tests only.
+void resetInterruptionForTesting();
+
+}  // namespace platform
