@@ -151,12 +151,13 @@ class OperatingSystemPCIWatchdogTest(SharedSimulatorCase, unittest.TestCase):
                 result = self.text(*args)
                 self.assertEqual(result.stderr, message)
                 self.assertEqual(result.returncode, 255)
-        # In text mode a path without a command word gives the target's help before anything is opened.
-        for target in ("operatingsystem[0]", "serviceprocessor[0]"):
-            with self.subTest(target=target):
-                helped = self.text("-t", target)
-                self.assertEqual(helped.returncode, 255)
-                self.assertIn("Allowed commands:\n\tshow\n", helped.stdout)
+        # In text mode a path without a command word gives the target's help before anything is
+        # opened; the service processor has none to give there.
+        helped = self.text("-t", "operatingsystem[0]")
+        self.assertEqual(helped.returncode, 255)
+        self.assertIn("Allowed commands:\n\tshow\n", helped.stdout)
+        refused = self.text("-t", "serviceprocessor[0]")
+        self.assertEqual((refused.returncode, refused.stdout.strip(), refused.stderr), (255, "", "Invalid Command\n"))
         for target in ("operatingsystem[0]", "pcidevice[0]", "platformwatchdog[0]", "serviceprocessor[0]"):
             with self.subTest(target=target):
                 result, answer = self.json([], target=target)
