@@ -106,7 +106,8 @@ class KVMRedirectionTest(unittest.TestCase):
         self.assertEqual([(d["InstanceNumber"], d["Name"]) for d in documents], list(enumerate(names)),
                          "one document a record, no collection")
         # The path words after the access point are not looked at.
-        for target, name in (("kvmredirection[0]/bios[0]", names[0]), ("kvmredirection[1]/sensor", names[1])):
+        for target, name in (("kvmredirection[0]/bios[0]", names[0]), ("kvmredirection[1]/sensor", names[1]),
+                             ("kvmredirection[2]/nosuchtarget[3]", names[2])):
             with self.subTest(target=target):
                 result = self.vantrel("-t", target, "show")
                 self.assertEqual((result.returncode, result.stderr), (0, ""))
