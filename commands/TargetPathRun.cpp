@@ -1,7 +1,8 @@
-// The text-mode entry of the command tree: the first path word decides between
-// the target's help and the walk; without a path, the commands that need no
+// The text-mode entry of the command tree: with command words the walk, without
+// them the answer of the path's last target (its help, or "Invalid Command"),
+// given before anything is opened; without a path, the commands that need no
 // target ("show", "enumerate", the profile question). In JSON mode the root is
-// reached directly and reports through the catalog.
+// reached directly. Path words are refused in the catalog's words in both modes.
 #include "commands/TargetPathRun.h"
 
 #include "cim/profiles/RegisteredProfiles.h"
@@ -9,9 +10,13 @@
 #include "commands/RootJsonIo.h"
 #include "commands/TargetTable.h"
 #include "core/CommandContext.h"
+#include "core/MessageCatalog.h"
+#include "core/OutputResult.h"
+#include "core/TargetVocabulary.h"
 #include "help/Help.h"
 
 #include <iostream>
+#include <span>
 
 namespace vantrel {
 
@@ -37,6 +42,39 @@ int isProfileAdvertised(const std::vector<std::string>& words)
         return -1;
     }
     return answerProfileAdvertised(pelk::normalizeProfileName(words[2]), words.size() > 3 ? words[3] : "");
+}
+
+// Reports the first of the words that names no target instance, as the walk
+// would (10003 for a wrong instance part, 10001 for a word that is no target
+// word); false when every word reads.
+bool refusePathWords(std::span<const std::string> path)
+{
+    for (const std::string& word : path) {
+        const PathWord pathWord = readPathWord(word);
+        if (!pathWord.validInstance()) {
+            reportFailure(CMessageCatalog::format(CatalogCode::InvalidInstanceNumberIn, word));
+            return true;
+        }
+        if (!pathWord.knownTarget()) {
+            reportFailure(CMessageCatalog::format(CatalogCode::InvalidTargetPathAt, word));
+            return true;
+        }
+    }
+    return false;
+}
+
+// A path without a command word: the last target's help (the usage text when
+// it has none), or "Invalid Command" for a target that gives no help there; -1.
+int answerMissingCommandWord(const std::string& lastWord)
+{
+    const TargetRow* row = findTargetRow(readPathWord(lastWord).type);
+    if (row != nullptr && row->refusesMissingWord) {
+        return reportFailure("Invalid Command");
+    }
+    if (!printTargetHelp(targetBaseName(lastWord), 0)) {
+        printUsage();
+    }
+    return -1;
 }
 
 int doEnumerate(const std::vector<std::string>& words)
@@ -79,22 +117,14 @@ int executeTargetPath()
     if (context.targetIndex >= options.targets.size()) {
         return doEnumerate(words);
     }
-    const std::string word = options.targets[context.targetIndex];
-    // The root reads the word again when it opens it, with the catalogued texts.
-    const PathWord pathWord = readPathWord(word);
-    if (!pathWord.validInstance()) {
-        return failLine("Error: Invalid instance number in '" + word + "'");
-    }
-    if (!pathWord.knownTarget()) {
-        return failLine("Error: Invalid target path at '" + word + "'");
-    }
+    const std::span<const std::string> path(options.targets.begin() + static_cast<std::ptrdiff_t>(context.targetIndex),
+                                            options.targets.end());
+    // The first word is refused before the connection is opened; the walk
+    // refuses the others as it reaches them.
     if (!words.empty()) {
-        return runRoot();
+        return refusePathWords(path.first(1)) ? -1 : runRoot();
     }
-    if (!printTargetHelp(targetBaseName(word), 0)) {
-        printUsage();
-    }
-    return -1;
+    return refusePathWords(path) ? -1 : answerMissingCommandWord(path.back());
 }
 
 }  // namespace vantrel

@@ -32,6 +32,9 @@ struct TargetRow {
     // Null while no enumerate handler is built: "enumerate <word>" is then a
     // request the root cannot enumerate (10002).
     EnumerateHandler enumerate;
+    // A path ending in this target without a command word is answered with
+    // "Invalid Command" in text mode too, not with the target's help.
+    bool refusesMissingWord = false;
 };
 
 // Every row, in type order.

@@ -389,13 +389,15 @@ int checkOptionConflicts(CCmdOption& record) {
     return 0;
 }
 
+// Only the root's word: a word below a target is answered by the walk, which
+// says whether that target has such a sub-target (10001) or the word's
+// instance part is wrong (10003).
 int checkTargets(const CCmdOption& record) {
-    if (!record.targetGiven) return 0;
-    for (const std::string& target : record.targets) {
-        if (lookupTargetType(targetBaseName(target)) == kUnknownTargetType) {
-            reportOptionError(record, "Error: Invalid target '" + target + "'");
-            return -1;
-        }
+    if (!record.targetGiven || record.targets.empty()) return 0;
+    const std::string& target = record.targets.front();
+    if (lookupTargetType(targetBaseName(target)) == kUnknownTargetType) {
+        reportOptionError(record, "Error: Invalid target '" + target + "'");
+        return -1;
     }
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "cim/profiles/KVMViewerChoice.h"
 #include "commands/EnumerateRecords.h"
 #include "commands/InstanceCollectors.h"
+#include "commands/TargetRecord.h"
 #include "commands/redirection/KVMRedirectionExec.h"
 #include "commands/redirection/KVMRedirectionRecord.h"
 #include "core/CommandContext.h"
@@ -285,8 +286,50 @@ int CKVMRedirectionJsonIo::launchKvmConnect(const KVMLaunchTarget& target)
     return runKvmConnect(program, kvmConnectArguments(target.hostName, true), jsonKvmLaunchOutput(contextVerbose()));
 }
 
+namespace {
+
+// "show" straight after the path word: the records of the access points the
+// number selects, each under its position among all of them. Nothing is
+// opened, so the path words after this one are not looked at.
+int showKVMRedirections(const TargetStep& step)
+{
+    const std::vector<pelk::KVMRedirectionInfo> records = pelk::getKVMRedirectionInfos(&step.connection);
+    if (records.empty()) {
+        return reportTargetNotFound(step);
+    }
+    const bool json = step.options.jsonMode || step.options.agentMode;
+    const std::vector<std::string> modes = pelk::getSupportedKVMModeNames(&step.connection);
+    const auto show = [&](std::size_t position) {
+        return showRecord(makeKVMRedirectionDispatcher(records[position], static_cast<std::int32_t>(position), modes),
+                          json);
+    };
+    if (step.instance == pelk::kAllInstances) {
+        // An access point without a name cannot be told apart from another; it is left out.
+        for (std::size_t position = 0; position < records.size(); ++position) {
+            if (records[position].Name) {
+                show(position);
+            }
+        }
+        return 0;
+    }
+    if (step.instance < 0 || static_cast<std::size_t>(step.instance) >= records.size()) {
+        return reportTargetNotFound(step);
+    }
+    if (!records[static_cast<std::size_t>(step.instance)].Name) {
+        reportResult(-1, "KVM Redirection is not supported on this system", "");
+        return -1;
+    }
+    return show(static_cast<std::size_t>(step.instance));
+}
+
+}  // namespace
+
 int openKVMRedirectionTarget(const TargetStep& step)
 {
+    const std::vector<std::string>& words = CommandContext::current().words;
+    if (!words.empty() && platform::equalsIgnoringCase(words.front(), "show")) {
+        return guardOpenStep(step, [&] { return showKVMRedirections(step); });
+    }
     return openTarget<CKVMRedirectionJsonIo>(step, pelk::CIM_KVMRedirectionSAP::enumerate,
                                              collectKVMRedirectionSAPs);
 }

@@ -50,10 +50,12 @@ int openServiceProcessorTarget(const TargetStep& step)
 {
     return guardOpenStep(step, [&]() -> int {
         auto controllers = listManagementControllers(step);
-        if (step.instance < 0 || static_cast<std::size_t>(step.instance) >= controllers.size()) {
+        // [*] keeps every controller and works on the first, as every other target does.
+        const std::int32_t position = step.instance == pelk::kAllInstances ? 0 : step.instance;
+        if (position < 0 || static_cast<std::size_t>(position) >= controllers.size()) {
             return reportTargetNotFound(step);
         }
-        CServiceProcessorJsonIo target(controllers[static_cast<std::size_t>(step.instance)]);
+        CServiceProcessorJsonIo target(controllers[static_cast<std::size_t>(position)]);
         return continueWalk(step, target);
     });
 }

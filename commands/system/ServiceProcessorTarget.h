@@ -20,8 +20,8 @@ public:
 // Whether the system's Dedicated texts hold "Management Controller", exactly.
 bool isManagementController(const pelk::CIM_ComputerSystemSnapshot& system);
 
-// Selects among the management controllers only, counted from 0; [*] and
-// negative numbers select none.
+// Selects among the management controllers only, counted from 0; [*] the
+// first of them, other negative numbers none.
 int openServiceProcessorTarget(const TargetStep& step);
 
 // Every management controller with its power data, numbered among

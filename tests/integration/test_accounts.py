@@ -151,7 +151,7 @@ class AccountsTest(unittest.TestCase):
     def test_target_path_errors(self):
         with simulator() as port:
             cases = [
-                (["-t", "user", "show"], "Error: Invalid instance number in 'user'\n"),
+                (["-t", "user", "show"], "Invalid instance number in 'user'\n"),
                 (["-t", "user[9]", "show"], "No matching instance found in 'user[9]'\n"),
                 (["-t", "user[0]/role[0]", "show"], "Invalid target path at 'role[0]'\n"),
                 (["-t", "user[0]/role", "show"], "Invalid instance number in 'role'\n"),

@@ -30,11 +30,10 @@ def read_cases():
     return cases[part::count]
 
 
-# Command lines that the option parser refuses before any help runs; the unit
-# test of the dispatcher covers their text.
+# Command lines that the option parser refuses before any help runs (an unknown
+# first path word); the unit test of the dispatcher covers their text.
 REFUSED_BY_PARSER = {
     "-t nosuchtarget[0] help frobnicate": "unknown target word in -t",
-    "-t computersystem[0]/nosuchtarget[1] frobnicate help": "unknown target word in -t",
 }
 
 

@@ -97,6 +97,37 @@ class KVMRedirectionTest(unittest.TestCase):
                          ("VNC-RFB-DWB", 0, "Disabled"))
         self.assertEqual(answer["SupportedKVMModes"], ["BootToBios", "OnDemandKVM", "WinREKVM"])
 
+    def test_show_shortcut_lists_every_access_point_and_ignores_further_path_words(self):
+        names = ["KVMRedirection0", "KVMRedirection1", "KVMRedirection2", "KVMRedirection3"]
+        # [*] shows each access point under its own number, in any letter case of the word.
+        for word in ("show", "SHOW"):
+            with self.subTest(word=word):
+                result = self.vantrel("-t", "kvmredirection[*]", word)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                headings = [line for line in result.stdout.splitlines() if line.startswith("KVM Redirection Instance")]
+                self.assertEqual(headings, ["KVM Redirection Instance %d" % n for n in range(len(names))])
+                self.assertEqual([line.split(": ", 1)[1] for line in result.stdout.splitlines()
+                                  if line.startswith("Name ")], names)
+        result = self.install.run_json({**login_json(self.port), "t": "kvmredirection[*]", "Commands": ["show"]})
+        self.assertEqual(result.returncode, 0, result.stderr)
+        decoder, text, documents = json.JSONDecoder(), result.stdout.strip(), []
+        while text:
+            document, end = decoder.raw_decode(text)
+            documents.append(document)
+            text = text[end:].strip()
+        self.assertEqual([(d["InstanceNumber"], d["Name"]) for d in documents], list(enumerate(names)),
+                         "one document a record, no collection")
+        # The path words after the access point are not looked at.
+        for target, name in (("kvmredirection[0]/bios[0]", names[0]), ("kvmredirection[1]/sensor", names[1]),
+                             ("kvmredirection[2]/nosuchtarget[3]", names[2])):
+            with self.subTest(target=target):
+                result = self.vantrel("-t", target, "show")
+                self.assertEqual((result.returncode, result.stderr), (0, ""))
+                self.assertIn("\nName                        : %s\n" % name, result.stdout)
+        result = self.vantrel("-t", "kvmredirection[4]", "show")
+        self.assertEqual((result.returncode, result.stderr),
+                         (255, "No matching instance found in 'kvmredirection[4]'\n"))
+
     def test_startoskvm_starts_the_viewer_with_the_key_and_the_host(self):
         result = self.vantrel("-t", "kvmredirection[0]", "startoskvm")
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)

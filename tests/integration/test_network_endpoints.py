@@ -153,7 +153,7 @@ class NetworkEndpointsTest(SharedSimulatorCase, unittest.TestCase):
             (["-t", "telnet[0]", "disable"], "Invalid command 'disable'\n"),
             (["-t", "dnsclient[5]", "show"], "No matching instance found in 'dnsclient[5]'\n"),
             (["-t", "ipconfiguration[0]/ssh[0]", "show"], "Invalid target path at 'ssh[0]'\n"),
-            (["-t", "dhcpclient", "show"], "Error: Invalid instance number in 'dhcpclient'\n"),
+            (["-t", "dhcpclient", "show"], "Invalid instance number in 'dhcpclient'\n"),
         ]
         for args, message in rows:
             with self.subTest(args=args):

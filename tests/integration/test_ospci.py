@@ -97,17 +97,22 @@ class OperatingSystemPCIWatchdogTest(SharedSimulatorCase, unittest.TestCase):
         self.assertEqual(record["OperationalStatus"], ["OK"])
 
     def test_service_processor_shows_the_computer_system_record(self):
-        result = self.text("-t", "serviceprocessor[0]", "show")
-        self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertTrue(result.stdout.lstrip("\n").startswith("Service Processor Instance 0\n"), result.stdout)
-        self.assertIn("\n\nService Processor Instance 0\n", result.stdout, "an empty line opens the block")
-        self.assertIn("DASH-MC-01", result.stdout)
-        self.assertIn("Management Controller", result.stdout)
+        # [*] keeps every controller and shows the first, numbered -2 as every target does.
+        for target, number in (("serviceprocessor[0]", 0), ("serviceprocessor[*]", -2)):
+            with self.subTest(target=target):
+                result = self.text("-t", target, "show")
+                self.assertEqual(result.returncode, 0, result.stderr)
+                heading = "Service Processor Instance %d\n" % number
+                self.assertTrue(result.stdout.lstrip("\n").startswith(heading), result.stdout)
+                self.assertIn("\n\n" + heading, result.stdout, "an empty line opens the block")
+                self.assertIn("DASH-MC-01", result.stdout)
+                self.assertIn("Management Controller", result.stdout)
+                result, record = self.json(["show"], target=target)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(record["Name"], "DASH-MC-01")
+                self.assertEqual(record["@odata.id"], "/DASH/v1/ComputerSystemCollection/ComputerSystem")
+                self.assertEqual(record["InstanceNumber"], number)
         result, record = self.json(["show"], target="serviceprocessor[0]")
-        self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(record["Name"], "DASH-MC-01")
-        self.assertEqual(record["@odata.id"], "/DASH/v1/ComputerSystemCollection/ComputerSystem")
-        self.assertEqual(record["InstanceNumber"], 0)
         _, system = self.json(["show"], target="computersystem[1]")
         self.assertEqual(sorted(record), sorted(system), "the computer-system record's shape")
         self.assertEqual({k: v for k, v in record.items() if k != "InstanceNumber"},
@@ -136,7 +141,7 @@ class OperatingSystemPCIWatchdogTest(SharedSimulatorCase, unittest.TestCase):
             (["-t", "pcidevice[2]", "show"], "No matching instance found in 'pcidevice[2]'\n"),
             (["-t", "platformwatchdog[1]", "show"], "No matching instance found in 'platformwatchdog[1]'\n"),
             (["-t", "serviceprocessor[1]", "show"], "No matching instance found in 'serviceprocessor[1]'\n"),
-            (["-t", "serviceprocessor[*]", "show"], "No matching instance found in 'serviceprocessor[*]'\n"),
+            (["-t", "serviceprocessor[-3]", "show"], "No matching instance found in 'serviceprocessor[-3]'\n"),
             (["-t", "serviceprocessor[0]", "list"], "Invalid command 'list'\n"),
             (["-t", "pcidevice[0]", "frobnicate"], "Invalid command 'frobnicate'\n"),
             (["-t", "operatingsystem[0]/pcidevice[0]", "show"], "Invalid target path at 'pcidevice[0]'\n"),
@@ -146,12 +151,13 @@ class OperatingSystemPCIWatchdogTest(SharedSimulatorCase, unittest.TestCase):
                 result = self.text(*args)
                 self.assertEqual(result.stderr, message)
                 self.assertEqual(result.returncode, 255)
-        # In text mode a path without a command word gives the target's help before anything is opened.
-        for target in ("operatingsystem[0]", "serviceprocessor[0]"):
-            with self.subTest(target=target):
-                helped = self.text("-t", target)
-                self.assertEqual(helped.returncode, 255)
-                self.assertIn("Allowed commands:\n\tshow\n", helped.stdout)
+        # In text mode a path without a command word gives the target's help before anything is
+        # opened; the service processor has none to give there.
+        helped = self.text("-t", "operatingsystem[0]")
+        self.assertEqual(helped.returncode, 255)
+        self.assertIn("Allowed commands:\n\tshow\n", helped.stdout)
+        refused = self.text("-t", "serviceprocessor[0]")
+        self.assertEqual((refused.returncode, refused.stdout.strip(), refused.stderr), (255, "", "Invalid Command\n"))
         for target in ("operatingsystem[0]", "pcidevice[0]", "platformwatchdog[0]", "serviceprocessor[0]"):
             with self.subTest(target=target):
                 result, answer = self.json([], target=target)
@@ -183,8 +189,9 @@ class ServiceProcessorSelectionTest(unittest.TestCase):
         none, = self.run_on([[32], [14]], ["enumerate", "serviceprocessor"])
         self.assertEqual(none.returncode, 255)
         self.assertEqual(none.stderr, "ServiceProcessor(s) not found\n")
-        listed, second = self.run_on([[28, 32], [28, 28]], ["enumerate", "serviceprocessor"],
-                                     ["-t", "serviceprocessor[1]", "show"])
+        listed, second, every = self.run_on([[28, 32], [28, 28]], ["enumerate", "serviceprocessor"],
+                                            ["-t", "serviceprocessor[1]", "show"],
+                                            ["-t", "serviceprocessor[*]", "show"])
         self.assertEqual(listed.returncode, 0, listed.stderr)
         self.assertEqual(listed.stdout.count("\nService Processor Instance "), 2, "a code listed twice counts once")
         self.assertIn("\nService Processor Instance 1\nName                                : DASH-MC-01\n",
@@ -192,6 +199,10 @@ class ServiceProcessorSelectionTest(unittest.TestCase):
         self.assertEqual(second.returncode, 0, second.stderr)
         self.assertIn("\nService Processor Instance 1\nName                                : DASH-MC-01\n",
                       second.stdout)
+        self.assertEqual(every.returncode, 0, every.stderr)
+        self.assertEqual(every.stdout.count("\nService Processor Instance "), 1, "[*] shows the first only")
+        self.assertIn("\nService Processor Instance -2\nName                                : DASH-DESKTOP-01\n",
+                      every.stdout)
 
 
 if __name__ == "__main__":

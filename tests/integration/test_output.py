@@ -52,7 +52,7 @@ class WithSimulator(unittest.TestCase):
 class TextModeTest(WithSimulator):
     def test_invalid_target_words_are_refused_before_anything_runs(self):
         # (path, the path word that the message quotes)
-        cases = [("fann", "fann"), ("Fan[1]", "Fan[1]"), ("fan[1]/fann", "fann"),
+        cases = [("fann", "fann"), ("Fan[1]", "Fan[1]"), ("fann/fan[1]", "fann"),
                  ("[3]", "[3]"), ("fan]3[", "fan]3[")]
         for path, word in cases:
             with self.subTest(path=path):
@@ -60,6 +60,40 @@ class TextModeTest(WithSimulator):
                 self.assertEqual(rc, FAILED)
                 self.assertEqual(out, "")
                 self.assertEqual(err, "Error: Invalid target '%s'\n%s" % (word, TRY_HELP))
+
+    def test_path_words_after_the_first_are_answered_by_the_walk(self):
+        # A word below a target, and the first word's instance part, are refused
+        # in the catalog's words, with or without a command word.
+        cases = [
+            {"path": "battery[0]/foo[1]", "error": "Invalid target path at 'foo[1]'\n"},
+            {"path": "battery[0]/foo", "error": "Invalid instance number in 'foo'\n"},
+            {"path": "fan[1]/fann", "error": "Invalid instance number in 'fann'\n"},
+            {"path": "battery[0]/bios[x]", "error": "Invalid instance number in 'bios[x]'\n"},
+            {"path": "memory", "error": "Invalid instance number in 'memory'\n"},
+            {"path": "computersystem[0]/memory", "error": "Invalid instance number in 'memory'\n"},
+        ]
+        for case in cases:
+            for words in (["show"], []):
+                with self.subTest(path=case["path"], words=words):
+                    rc, out, err = run([*login_options(self.port), "-t", case["path"], *words])
+                    self.assertEqual((rc, out.strip(), err), (FAILED, "", case["error"]))
+
+    def test_a_path_without_a_command_word_is_answered_by_its_last_target(self):
+        # Nothing is opened: no host is needed.
+        _, memory_help, _ = run(["-t", "memory[0]"])
+        _, system_help, _ = run(["-t", "computersystem[0]"])
+        self.assertIn("Allowed commands", memory_help)
+        self.assertNotEqual(memory_help, system_help)
+        cases = [
+            {"path": "computersystem[0]/memory[0]", "out": memory_help, "err": ""},
+            {"path": "computersystem[0]", "out": system_help, "err": ""},
+            # These two have no help for a missing word.
+            {"path": "serviceprocessor[0]", "out": "\n\n", "err": "Invalid Command\n"},
+            {"path": "indicationfilter[0]", "out": "\n\n", "err": "Invalid Command\n"},
+        ]
+        for case in cases:
+            with self.subTest(path=case["path"]):
+                self.assertEqual(run(["-t", case["path"]]), (FAILED, case["out"], case["err"]))
 
     def test_instance_suffixes_pass_the_vocabulary_and_never_end_as_success(self):
         # The word before "[" is a target word, so the path reaches the command tree,
@@ -106,11 +140,18 @@ class JsonModeTest(WithSimulator):
 
     def test_invalid_target_word_is_one_result_document(self):
         rc, out, err, document = self.run_json(
-            {"h": "127.0.0.1", "t": "computersystem/fann", "Commands": ["show"]})
+            {"h": "127.0.0.1", "t": "fann/computersystem", "Commands": ["show"]})
         self.assertEqual(rc, FAILED)
         self.assertEqual(out, result_document(1, "Error: Invalid target 'fann'"))
         self.assertEqual(err, "")
         self.assertEqual(document["ErrorCode"], 1)
+
+    def test_a_word_below_a_target_is_refused_by_the_walk(self):
+        for path, message in [("battery[0]/foo[1]", "Invalid target path at 'foo[1]'"),
+                              ("battery[0]/foo", "Invalid instance number in 'foo'")]:
+            with self.subTest(path=path):
+                rc, out, err, document = self.run_json({**login_json(self.port), "t": path, "Commands": ["show"]})
+                self.assertEqual((rc, out.strip(), err), (FAILED, result_document(-1, message), ""))
 
     def test_failures_carry_a_non_zero_error_code(self):
         login = login_json(self.port)
