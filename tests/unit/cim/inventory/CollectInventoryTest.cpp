@@ -4,6 +4,7 @@
 #include "cim/inventory/CollectInventory.h"
 
 #include "PowerTestSupport.h"
+#include "wsman/PelkError.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,25 @@ TEST(CollectInventoryTest, AFailingOwnerLeavesItsErrorAndTheOtherSections)
     EXPECT_EQ(inventory.processors.size(), 2U);
     EXPECT_FALSE(inventory.biosElements.empty());
     EXPECT_EQ(inventory.serviceProcessors.size(), 1U);
+}
+
+TEST(CollectInventoryTest, AnOwnerWhoseEnumerationFailsLeavesItsSectionFailed)
+{
+    // The fans' owner gives no list when its enumeration fails: the section
+    // is failed, not just empty.
+    auto client = clientOf(servedDesktop());
+    client->addFault("CIM_Fan", "Enumerate");
+    const SystemInventory inventory = collectInventory(*client);
+    const SectionFailure* failure = inventory.failureOf(kFanSection);
+    ASSERT_NE(failure, nullptr);
+    EXPECT_NE(failure->message.find("InternalError"), std::string::npos) << failure->message;
+    EXPECT_TRUE(inventory.fans.empty());
+    EXPECT_EQ(inventory.processors.size(), 2U);
+
+    // A lost connection ends the collection instead.
+    auto lost = clientOf(servedDesktop());
+    lost->addFault("CIM_Fan", "Enumerate", testing::FaultKind::connectionLost);
+    EXPECT_THROW(collectInventory(*lost), EConnectionFailed);
 }
 
 TEST(CollectInventoryTest, SensorsComeFromTheInteropNamespaceWhenTheFirstHasNone)
