@@ -1,6 +1,6 @@
 // The whole collection over the desktop fixture on the in-memory client:
-// what the sections hold, the service-processor pick, a failing owner, and
-// the sensors' second namespace.
+// what the sections hold, the service-processor pick, a failing owner, a
+// lost connection, and the sensors' second namespace.
 #include "cim/inventory/CollectInventory.h"
 
 #include "PowerTestSupport.h"
@@ -80,37 +80,42 @@ TEST(CollectInventoryTest, ServiceProcessorPick)
 
 TEST(CollectInventoryTest, AFailingOwnerLeavesItsErrorAndTheOtherSections)
 {
-    // The boot configurations' owner raises when the references of a
-    // configuration cannot be read.
-    auto client = clientOf(servedDesktop());
-    client->addFault("CIM_ElementSettingData", "References");
-    const SystemInventory inventory = collectInventory(*client);
-    const SectionFailure* failure = inventory.failureOf(kBootConfigSection);
-    ASSERT_NE(failure, nullptr);
-    EXPECT_NE(failure->message.find("InternalError"), std::string::npos) << failure->message;
-    EXPECT_EQ(inventory.failures.size(), 1U);
-    EXPECT_EQ(inventory.processors.size(), 2U);
-    EXPECT_FALSE(inventory.biosElements.empty());
-    EXPECT_EQ(inventory.serviceProcessors.size(), 1U);
+    struct Case {
+        const char* name;
+        const char* faultedClass;
+        const char* operation;
+        std::size_t section;
+    };
+    const Case cases[] = {
+        // The boot configurations' owner raises when the references of a
+        // configuration cannot be read.
+        {.name = "owner raises", .faultedClass = "CIM_ElementSettingData", .operation = "References",
+         .section = kBootConfigSection},
+        // The fans' owner gives no list when its enumeration fails: the section
+        // is failed, not just empty.
+        {.name = "owner gives no list", .faultedClass = "CIM_Fan", .operation = "Enumerate",
+         .section = kFanSection},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        auto client = clientOf(servedDesktop());
+        client->addFault(row.faultedClass, row.operation);
+        const SystemInventory inventory = collectInventory(*client);
+        const SectionFailure* failure = inventory.failureOf(row.section);
+        ASSERT_NE(failure, nullptr);
+        EXPECT_NE(failure->message.find("InternalError"), std::string::npos) << failure->message;
+        EXPECT_EQ(inventory.failures.size(), 1U);
+        EXPECT_EQ(inventory.processors.size(), 2U);
+        EXPECT_FALSE(inventory.biosElements.empty());
+        EXPECT_EQ(inventory.serviceProcessors.size(), 1U);
+    }
 }
 
-TEST(CollectInventoryTest, AnOwnerWhoseEnumerationFailsLeavesItsSectionFailed)
+TEST(CollectInventoryTest, AConnectionLostInAnEnumerationEndsTheCollection)
 {
-    // The fans' owner gives no list when its enumeration fails: the section
-    // is failed, not just empty.
     auto client = clientOf(servedDesktop());
-    client->addFault("CIM_Fan", "Enumerate");
-    const SystemInventory inventory = collectInventory(*client);
-    const SectionFailure* failure = inventory.failureOf(kFanSection);
-    ASSERT_NE(failure, nullptr);
-    EXPECT_NE(failure->message.find("InternalError"), std::string::npos) << failure->message;
-    EXPECT_TRUE(inventory.fans.empty());
-    EXPECT_EQ(inventory.processors.size(), 2U);
-
-    // A lost connection ends the collection instead.
-    auto lost = clientOf(servedDesktop());
-    lost->addFault("CIM_Fan", "Enumerate", testing::FaultKind::connectionLost);
-    EXPECT_THROW(collectInventory(*lost), EConnectionFailed);
+    client->addFault("CIM_Fan", "Enumerate", testing::FaultKind::connectionLost);
+    EXPECT_THROW(collectInventory(*client), EConnectionFailed);
 }
 
 TEST(CollectInventoryTest, SensorsComeFromTheInteropNamespaceWhenTheFirstHasNone)
