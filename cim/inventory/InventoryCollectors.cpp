@@ -121,6 +121,7 @@ void collectSubscriptions(IClient& client, SystemInventory& inventory)
     auto result = client.tryEnumerateInstances(interopClassPath<CIM_AbstractIndicationSubscription>(&client), 0, {});
     inventory.indicationSubscriptions.clear();
     if (!result) {
+        throwIfEnumerationFailed(client);
         return;
     }
     for (CIMEnumerationCursor cursor(std::move(*result), &client, {}); !cursor.isEnd(); cursor.next()) {
@@ -135,10 +136,12 @@ void collectSubscriptions(IClient& client, SystemInventory& inventory)
 void collectSoftware(IClient& client, SystemInventory& inventory)
 {
     auto software = collectSoftwareInventory(&client);
-    if (software) {
-        inventory.software = std::move(software->all);
-        inventory.upgradableSoftware = std::move(software->updatable);
+    if (!software) {
+        throwIfEnumerationFailed(client);
+        return;
     }
+    inventory.software = std::move(software->all);
+    inventory.upgradableSoftware = std::move(software->updatable);
 }
 
 // The owner's list replaces the section `Member` of the inventory.

@@ -84,27 +84,33 @@ TEST(CollectInventoryTest, AFailingOwnerLeavesItsErrorAndTheOtherSections)
         const char* name;
         const char* faultedClass;
         const char* operation;
-        std::size_t section;
+        std::vector<std::size_t> sections;
     };
     const Case cases[] = {
         // The boot configurations' owner raises when the references of a
         // configuration cannot be read.
         {.name = "owner raises", .faultedClass = "CIM_ElementSettingData", .operation = "References",
-         .section = kBootConfigSection},
+         .sections = {kBootConfigSection}},
         // The fans' owner gives no list when its enumeration fails: the section
         // is failed, not just empty.
         {.name = "owner gives no list", .faultedClass = "CIM_Fan", .operation = "Enumerate",
-         .section = kFanSection},
+         .sections = {kFanSection}},
+        {.name = "software and the updatable part", .faultedClass = "CIM_SoftwareIdentity", .operation = "Enumerate",
+         .sections = {kSoftwareSection, kUpgradableSoftwareSection}},
+        {.name = "subscriptions", .faultedClass = "CIM_AbstractIndicationSubscription", .operation = "Enumerate",
+         .sections = {kIndicationSubscriptionSection}},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
         auto client = clientOf(servedDesktop());
         client->addFault(row.faultedClass, row.operation);
         const SystemInventory inventory = collectInventory(*client);
-        const SectionFailure* failure = inventory.failureOf(row.section);
-        ASSERT_NE(failure, nullptr);
-        EXPECT_NE(failure->message.find("InternalError"), std::string::npos) << failure->message;
-        EXPECT_EQ(inventory.failures.size(), 1U);
+        for (const std::size_t section : row.sections) {
+            const SectionFailure* failure = inventory.failureOf(section);
+            ASSERT_NE(failure, nullptr) << section;
+            EXPECT_NE(failure->message.find("InternalError"), std::string::npos) << failure->message;
+        }
+        EXPECT_EQ(inventory.failures.size(), row.sections.size());
         EXPECT_EQ(inventory.processors.size(), 2U);
         EXPECT_FALSE(inventory.biosElements.empty());
         EXPECT_EQ(inventory.serviceProcessors.size(), 1U);
