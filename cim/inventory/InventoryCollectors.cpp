@@ -66,7 +66,8 @@ void collectComputerSystems(IClient& client, SystemInventory& inventory)
 {
     const auto capabilities = capabilitySnapshots<CIM_PowerManagementCapabilities>(client);
     if (capabilities && !capabilities->empty()) {
-        replaceSection(client, inventory.computerSystems, listComputerSystemInfoWithCapabilities(&client, *capabilities));
+        replaceSection(client, inventory.computerSystems,
+                       listComputerSystemInfoWithCapabilities(&client, *capabilities));
     } else {
         replaceSection(client, inventory.computerSystems, listComputerSystemInfo(&client));
     }
