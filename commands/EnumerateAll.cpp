@@ -32,6 +32,10 @@ Json::Value failureJson(const pelk::SectionFailure& failure)
     return out;
 }
 
+// A listing with a failed section is incomplete: a script must not take it
+// for the whole inventory.
+int readWhole(const pelk::SystemInventory& inventory) { return inventory.failures.empty() ? 0 : -1; }
+
 const CollectionHeader& headerOf(const EnumerateAllSection& section)
 {
     if (std::string_view(section.key) == "sensor") {
@@ -97,7 +101,7 @@ int printEnumerateAll()
     if (!printed) {
         std::cout << "No resources found on the remote system\n";
     }
-    return 0;
+    return readWhole(inventory);
 }
 
 int enumerateAllTargets()
@@ -113,7 +117,7 @@ int enumerateAllTargets()
         }
     }
     writeJson(&document);
-    return 0;
+    return readWhole(inventory);
 }
 
 }  // namespace vantrel

@@ -13,13 +13,14 @@
 namespace vantrel {
 
 // The JSON document of every target of the system ("enumerate all" reaching
-// the root directly). Collects the inventory once, writes one document and
-// gives 0; a failure to connect or a lost connection leaves as an exception
+// the root directly). Collects the inventory once, writes one document (a
+// failed section as its error record) and gives 0, or -1 when any section
+// failed; a failure to connect or a lost connection leaves as an exception
 // before anything is written.
 int enumerateAllTargets();
 // The framed text listing of every target ("enumerate all" in text mode):
 // one section per target with records, a failed section with its error.
-// Gives 0; exceptions as above.
+// Gives 0, or -1 when any section failed; exceptions as above.
 int printEnumerateAll();
 // "registeredprofile isadvertised <name> [<version>]" after its words are checked:
 // writes the answer and gives 0, or reports a failure and gives -1.

@@ -79,9 +79,15 @@ int answerMissingCommandWord(const std::string& lastWord)
 
 int doEnumerate(const std::vector<std::string>& words)
 {
-    if (words.empty() || words[0] == "show") {
+    if (words.empty()) {
         printUsage();
         return 0;
+    }
+    // "show" needs a target: the usage says how to name one, and the exit
+    // code tells a script that nothing was shown.
+    if (words[0] == "show") {
+        printUsage();
+        return -1;
     }
     if (words[0] == "registeredprofile") {
         return isProfileAdvertised(words);

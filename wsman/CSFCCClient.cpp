@@ -38,10 +38,10 @@ EnumerationFailure describeFailure(const CMPIStatus& status)
 {
     if (status.rc == CMPI_RC_EXCHANGE_FAILED) {
         const EConnectionFailed failure(status);
-        return {failure.what(), failure.reason()};
+        return {failure.what(), failure.reason(), status};
     }
     const ECIMError error(status);
-    return {error.what(), error.reason()};
+    return {error.what(), error.reason(), status};
 }
 
 std::string textOrEmpty(const char* text) { return text != nullptr ? std::string(text) : std::string(); }

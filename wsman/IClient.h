@@ -28,7 +28,15 @@ struct EnumerationFailure {
     std::string text;
     // The same failure as EPELKError::reason() words it.
     std::string reason;
+    // The failed status itself (rc CMPI_RC_OK when nothing failed), so that a
+    // caller can raise what the throwing enumeration would have raised.
+    CMPIStatus status{};
 };
+
+// Raises the error the throwing enumeration would have raised for `failure`
+// (EConnectionFailed for a failed exchange, ECIMError otherwise); returns when
+// nothing failed.
+void throwEnumerationFailure(const EnumerationFailure& failure);
 
 class IClient {
 public:

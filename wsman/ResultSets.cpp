@@ -1,5 +1,6 @@
 #include "wsman/ResultSets.h"
 
+#include "wsman/IClient.h"
 #include "wsman/PelkError.h"
 #include "wsman/ValueErrors.h"
 #include "wsman/cmpi/CMPIInstance.h"
@@ -112,6 +113,12 @@ void CKeyClass<CCIMInstance>::next() {
 
 void throwIfConnectionFailed(const CMPIStatus& status) {
     if (status.rc == CMPI_RC_EXCHANGE_FAILED) throw EConnectionFailed(status);
+}
+
+void throwEnumerationFailure(const EnumerationFailure& failure) {
+    if (failure.status.rc == CMPI_RC_OK) return;
+    throwIfConnectionFailed(failure.status);
+    throw ECIMError(failure.status);
 }
 
 }  // namespace pelk

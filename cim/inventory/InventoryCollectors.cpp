@@ -20,10 +20,27 @@ namespace pelk {
 
 namespace {
 
-// The owner's list replaces the section; no list leaves the section empty.
-template <class T>
-void replaceSection(std::vector<T>& section, std::optional<std::vector<T>> records)
+// No list from an owner: the section is empty when its enumeration answered
+// that the system has no such class (a controller without that hardware), and
+// failed when the enumeration failed otherwise, with the error the enumeration
+// would have raised.
+void throwIfEnumerationFailed(const IClient& client)
 {
+    const EnumerationFailure failure = client.lastEnumerationFailure();
+    if (failure.status.rc == CMPI_RC_ERR_NOT_FOUND || failure.status.rc == CMPI_RC_ERR_INVALID_CLASS) {
+        return;
+    }
+    throwEnumerationFailure(failure);
+}
+
+// The owner's list replaces the section; no list leaves the section empty,
+// unless the owner's enumeration failed.
+template <class T>
+void replaceSection(const IClient& client, std::vector<T>& section, std::optional<std::vector<T>> records)
+{
+    if (!records) {
+        throwIfEnumerationFailed(client);
+    }
     section = records ? std::move(*records) : std::vector<T>{};
 }
 
@@ -49,9 +66,10 @@ void collectComputerSystems(IClient& client, SystemInventory& inventory)
 {
     const auto capabilities = capabilitySnapshots<CIM_PowerManagementCapabilities>(client);
     if (capabilities && !capabilities->empty()) {
-        replaceSection(inventory.computerSystems, listComputerSystemInfoWithCapabilities(&client, *capabilities));
+        replaceSection(client, inventory.computerSystems,
+                       listComputerSystemInfoWithCapabilities(&client, *capabilities));
     } else {
-        replaceSection(inventory.computerSystems, listComputerSystemInfo(&client));
+        replaceSection(client, inventory.computerSystems, listComputerSystemInfo(&client));
     }
 }
 
@@ -59,19 +77,19 @@ void collectPorts(IClient& client, SystemInventory& inventory)
 {
     // The port owners read each wireless port's Wi-Fi settings and radio through
     // its own associations.
-    replaceSection(inventory.networkPorts, collectNetworkPortInfo(&client));
-    replaceSection(inventory.wifiPorts, collectWiFiPortInfo(&client));
+    replaceSection(client, inventory.networkPorts, collectNetworkPortInfo(&client));
+    replaceSection(client, inventory.wifiPorts, collectWiFiPortInfo(&client));
 }
 
 void collectBIOS(IClient& client, SystemInventory& inventory)
 {
-    replaceSection(inventory.biosElements, collectBIOSElementInfo(&client));
-    replaceSection(inventory.biosAttributes, collectBIOSAttributeInfo(&client));
+    replaceSection(client, inventory.biosElements, collectBIOSElementInfo(&client));
+    replaceSection(client, inventory.biosAttributes, collectBIOSAttributeInfo(&client));
 }
 
 void collectKVM(IClient& client, SystemInventory& inventory)
 {
-    replaceSection(inventory.kvmRedirections, collectKVMRedirectionInfo(&client));
+    replaceSection(client, inventory.kvmRedirections, collectKVMRedirectionInfo(&client));
     inventory.kvmModeNames.clear();
     if (!inventory.kvmRedirections.empty()) {
         inventory.kvmModeNames = getSupportedKVMModeNames(&client);
@@ -82,9 +100,9 @@ void collectPhysicalAssets(IClient& client, SystemInventory& inventory)
 {
     const auto capabilities = capabilitySnapshots<CIM_PhysicalAssetCapabilities>(client);
     if (capabilities && !capabilities->empty()) {
-        replaceSection(inventory.physicalAssets, CPhysicalAsset::enumerateSnapshots(&client, &*capabilities));
+        replaceSection(client, inventory.physicalAssets, CPhysicalAsset::enumerateSnapshots(&client, &*capabilities));
     } else {
-        replaceSection(inventory.physicalAssets, CPhysicalAsset::enumerateSnapshots(&client));
+        replaceSection(client, inventory.physicalAssets, CPhysicalAsset::enumerateSnapshots(&client));
     }
 }
 
@@ -104,6 +122,7 @@ void collectSubscriptions(IClient& client, SystemInventory& inventory)
     auto result = client.tryEnumerateInstances(interopClassPath<CIM_AbstractIndicationSubscription>(&client), 0, {});
     inventory.indicationSubscriptions.clear();
     if (!result) {
+        throwIfEnumerationFailed(client);
         return;
     }
     for (CIMEnumerationCursor cursor(std::move(*result), &client, {}); !cursor.isEnd(); cursor.next()) {
@@ -118,17 +137,19 @@ void collectSubscriptions(IClient& client, SystemInventory& inventory)
 void collectSoftware(IClient& client, SystemInventory& inventory)
 {
     auto software = collectSoftwareInventory(&client);
-    if (software) {
-        inventory.software = std::move(software->all);
-        inventory.upgradableSoftware = std::move(software->updatable);
+    if (!software) {
+        throwIfEnumerationFailed(client);
+        return;
     }
+    inventory.software = std::move(software->all);
+    inventory.upgradableSoftware = std::move(software->updatable);
 }
 
 // The owner's list replaces the section `Member` of the inventory.
 template <auto Owner, auto Member>
 void collectByOwner(IClient& client, SystemInventory& inventory)
 {
-    replaceSection(inventory.*Member, Owner(&client));
+    replaceSection(client, inventory.*Member, Owner(&client));
 }
 
 // The owner's plain list (no "no result") replaces the section.

@@ -190,8 +190,17 @@ std::optional<CIMKeyIterator<CCIMInstance>> RequestMemoClient::tryEnumerateInsta
                                                                                      std::uint32_t flags,
                                                                                      const PropertyList& properties)
 {
-    return tryInstances(requestKey({"Enumerate", classPath.toString(), std::to_string(flags)}),
-                        [&] { return client_.tryEnumerateInstances(classPath, flags, everyProperty(properties)); });
+    const std::string key = requestKey({"Enumerate", classPath.toString(), std::to_string(flags)});
+    auto result = tryInstances(key, [&] {
+        auto answer = client_.tryEnumerateInstances(classPath, flags, everyProperty(properties));
+        if (!answer) {
+            enumerationFailures_.insert_or_assign(key, client_.lastEnumerationFailure());
+        }
+        return answer;
+    });
+    const auto failed = enumerationFailures_.find(key);
+    lastEnumerationFailure_ = result || failed == enumerationFailures_.end() ? EnumerationFailure{} : failed->second;
+    return result;
 }
 
 CCIMInstance RequestMemoClient::getInstance(const CCIMObjectPath& path, std::uint32_t flags,
@@ -280,6 +289,7 @@ void RequestMemoClient::forget()
 {
     instanceLists_.clear();
     failures_.clear();
+    enumerationFailures_.clear();
     pathLists_.clear();
     instances_.clear();
 }

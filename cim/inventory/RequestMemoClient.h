@@ -65,7 +65,9 @@ public:
     void setTimeout(int seconds) override { client_.setTimeout(seconds); }
     int getTimeout() override { return client_.getTimeout(); }
     void setConnectionFlag(bool flag) override { client_.setConnectionFlag(flag); }
-    EnumerationFailure lastEnumerationFailure() const override { return client_.lastEnumerationFailure(); }
+    // Why the last tryEnumerateInstances asked through the memo gave no
+    // result, a repeated one included.
+    EnumerationFailure lastEnumerationFailure() const override { return lastEnumerationFailure_; }
 
     std::optional<CIMKeyIterator<CCIMInstance>> tryEnumerateInstances(const CCIMObjectPath& classPath,
                                                                       std::uint32_t flags,
@@ -103,6 +105,9 @@ private:
     std::map<std::string, Instances> instanceLists_;
     // A kept fault, or null for a try request that gave no result.
     std::map<std::string, std::exception_ptr> failures_;
+    // What the system said to a try enumeration that gave no result.
+    std::map<std::string, EnumerationFailure> enumerationFailures_;
+    EnumerationFailure lastEnumerationFailure_;
     std::map<std::string, Paths> pathLists_;
     std::map<std::string, CCIMInstance> instances_;
 };

@@ -56,7 +56,9 @@ int jsonIndicationCommand()
         reportResult(-1, "Invalid Command", "");
         return -1;
     }
+    // The agent reads every answer from its record, a refusal included.
     if (words[1] != "subscribe") {
+        reportResult(-1, CMessageCatalog::format(CatalogCode::InvalidCommand, words[1]), "");
         return -1;
     }
     if (words.size() < 4) {

@@ -1,5 +1,6 @@
 // The management agent's "indication subscribe <n> <notify-to>": subscribes a
-// listener address to the n-th filter collection of the system.
+// listener address to the n-th filter collection of the system. Any other
+// second word is refused with "Invalid command '<word>'".
 #pragma once
 
 namespace vantrel {

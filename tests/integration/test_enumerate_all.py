@@ -1,7 +1,9 @@
 """enumerate all against the simulator: the framed text listing with its
-sections in order, the one JSON document with every target's key, a section
-whose class the system faults on, and the requests the run sends (none twice).
-One simulator serves the module; it faults on one class and logs requests."""
+sections in order, the one JSON document with every target's key, sections
+whose reading the system faults, the exit code that tells a script whether
+every section was read, and the requests the run sends (none twice). One
+simulator serves the faulted runs and logs their requests; another serves a
+run that reads every section."""
 import json
 import os
 import re
@@ -32,9 +34,14 @@ KEYS = sorted([
     "powerscheduler", "wifiport",
 ])
 # The simulator faults on the association that ties boot configurations (and
-# IP configurations) to their settings: the boot configurations' owner raises.
-FAULTED = "CIM_ElementSettingData/Enumerate"
-FAULTED_TITLE = "Boot Config"
+# IP configurations) to their settings, so the boot configurations' owner
+# raises, and on the enumeration of the fans, which gives their owner no list.
+# (switch, listing title, document key)
+FAULTED = [
+    ("CIM_ElementSettingData/Enumerate", "Boot Config", "bootconfig"),
+    ("CIM_Fan/Enumerate", "Fan", "fan"),
+]
+FAILED = 255
 HEADER = re.compile(r"^" + FRAME + r"\n(.+)\n" + FRAME + r"\n\n", re.M)
 VOLATILE = re.compile(r"<wsa:MessageID[^>]*>[^<]*</wsa:MessageID>|<wsa:To[^>]*>[^<]*</wsa:To>")
 
@@ -57,7 +64,8 @@ class EnumerateAllTest(unittest.TestCase):
     def setUpClass(cls):
         cls.tmp = tempfile.TemporaryDirectory()
         cls.log = os.path.join(cls.tmp.name, "requests.log")
-        cls.context = simulator("--log", cls.log, "--fault-on", FAULTED)
+        faults = [argument for switch, _title, _key in FAULTED for argument in ("--fault-on", switch)]
+        cls.context = simulator("--log", cls.log, *faults)
         cls.port = cls.context.__enter__()
         try:
             cls.listing = run(*login_options(cls.port), "enumerate", "all")
@@ -80,7 +88,7 @@ class EnumerateAllTest(unittest.TestCase):
         return [match.group(1) for match in HEADER.finditer(self.listing.stdout)]
 
     def test_listing_sections_in_order_with_counts(self):
-        self.assertEqual(self.listing.returncode, 0, self.listing.stderr)
+        self.assertEqual(self.listing.returncode, FAILED, self.listing.stderr)
         titles = [re.sub(r" \(\d+ instances?\)$", "", title) for title in self.titles()]
         # The fixture offers every target the listing shows.
         self.assertEqual(titles, LISTING_ORDER)
@@ -89,17 +97,19 @@ class EnumerateAllTest(unittest.TestCase):
         self.assertIn("\nService Processor Instance 0\n", self.listing.stdout)
         self.assertNotIn("No resources found", self.listing.stdout)
 
-    def test_failed_section_shows_its_error_and_the_others_remain(self):
-        failed = "%s\n%s\n%s\n\nError: " % (FRAME, FAULTED_TITLE, FRAME)
-        self.assertIn(failed, self.listing.stdout)
-        self.assertIn("Fault injected for " + FAULTED, self.listing.stdout)
+    def test_failed_sections_show_their_error_and_the_others_remain(self):
         document = self.parsed()
-        self.assertEqual(document["bootconfig"]["ErrorCode"], -1)
-        self.assertIn("Fault injected", document["bootconfig"]["ErrorMessage"])
+        for switch, title, key in FAULTED:
+            with self.subTest(switch):
+                reason = "(Fault injected for %s.)" % switch
+                self.assertIn("%s\n%s\n%s\n\nError: CIM Error : wsman:InternalError %s\n"
+                              % (FRAME, title, FRAME, reason), self.listing.stdout)
+                self.assertEqual(document[key]["ErrorCode"], -1)
+                self.assertTrue(document[key]["ErrorMessage"].endswith(reason), document[key])
         self.assertEqual(len(document["processor"]["Members"]), 2)
 
     def parsed(self):
-        self.assertEqual(self.document.returncode, 0, self.document.stderr)
+        self.assertEqual(self.document.returncode, FAILED, self.document.stderr)
         return json.loads(self.document.stdout)
 
     def test_document_has_every_key(self):
@@ -126,6 +136,24 @@ class EnumerateAllTest(unittest.TestCase):
             seen.add(envelope)
         self.assertGreater(len(self.listing_requests), 0)
         self.assertEqual(repeated, [], "%d of %d requests repeat" % (len(repeated), len(self.listing_requests)))
+
+
+class EverySectionReadTest(unittest.TestCase):
+    def test_exit_0_when_every_section_was_read(self):
+        # A system without fans answers that it has no such class: the section
+        # is absent, nothing failed.
+        with simulator("--fault-on", "CIM_Fan/Enumerate=wsa:DestinationUnreachable") as port, \
+                tempfile.TemporaryDirectory() as tmp:
+            listing = run(*login_options(port), "enumerate", "all")
+            self.assertEqual(listing.returncode, 0, listing.stderr)
+            self.assertNotIn(FRAME + "\n\nError: ", listing.stdout)
+            self.assertNotIn(FRAME + "\nFan", listing.stdout)
+            request = os.path.join(tmp, "all.json")
+            with open(request, "w") as f:
+                json.dump({**login_json(port), "Commands": ["enumerate", "all"]}, f)
+            document = run("-ji", request)
+            self.assertEqual(document.returncode, 0, document.stderr)
+            self.assertIsNone(json.loads(document.stdout)["fan"])
 
 
 if __name__ == "__main__":

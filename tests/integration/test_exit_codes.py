@@ -5,7 +5,7 @@ import os
 import tempfile
 import unittest
 
-from dashsim_run import login_json, simulator
+from dashsim_run import login_json, login_options, simulator
 from vantrel_run import VANTREL, run
 
 FAILED = 255
@@ -25,9 +25,14 @@ class ExitCodes(unittest.TestCase):
             with open(registry, "w") as f:
                 f.write("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\n")
             show = json.dumps({**login_json(port), "Commands": ["show"]}) + "\n"
+            # A command's text output stands between empty lines.
+            usage = "\n" + run().stdout + "\n"
             # (name, arguments, standard input, environment, standard output)
             cases = [
                 ("not started from the installation", ["version"], "", {"VANTREL_REGISTRY_FILE": registry}, LAUNCH),
+                # The usage text stays, but nothing was shown: a script must not read success.
+                ("show at the root", ["show"], "", None, usage),
+                ("show at the root with a system", [*login_options(port), "show"], "", None, usage),
                 # -jdo prints its documents between line ends.
                 ("show at the root, JSON", ["-jdo"], show, None, "\n" + result_document(-1, "Invalid Command") + "\n"),
             ]

@@ -112,6 +112,20 @@ class JsonInput(unittest.TestCase):
                              "Error: 'checkconnection' does not accept additional arguments.")
 
 
+    def test_every_indication_request_answers_with_a_record(self):
+        # Only "subscribe" is an agent's request; any other word is refused
+        # with a record the agent can read, never with silence.
+        with simulator() as port:
+            for words in (["indication", "staticsubscribe", "http://192.0.2.1/sink", "push", "600", "0"],
+                          ["indication", "unsubscribe"], ["indication", "Subscribe", "0", "http://192.0.2.1/sink"]):
+                with self.subTest(words=words):
+                    result = self.run_input({**login_json(port), "Commands": words})
+                    self.assertEqual(json.loads(result.stdout),
+                                     {"ErrorCode": -1, "ErrorMessage": "Invalid command '%s'" % words[1],
+                                      "VerboseMessage": ""})
+                    self.assertEqual(result.returncode, 255)
+
+
 class Batch(unittest.TestCase):
     def test_report_gathers_every_entry_and_removes_entry_files(self):
         with tempfile.TemporaryDirectory() as tmp:

@@ -149,11 +149,18 @@ std::optional<CIMKeyIterator<CCIMInstance>> InMemoryClient::tryEnumerateInstance
                                                                                   std::uint32_t flags,
                                                                                   const PropertyList& properties)
 {
+    lastEnumerationFailure_ = {};
     try {
         return enumerateInstances(classPath, flags, properties);
+    } catch (const EConnectionFailed& failure) {
+        const CMPIStatus status{CMPI_RC_EXCHANGE_FAILED, failure.statusMessage()};
+        lastEnumerationFailure_ = {failure.what(), failure.reason(), status};
+    } catch (const ECIMError& error) {
+        const CMPIStatus status{static_cast<CMPIrc>(error.statusCode()), error.statusMessage()};
+        lastEnumerationFailure_ = {error.what(), error.reason(), status};
     } catch (const EPELKError&) {
-        return std::nullopt;
     }
+    return std::nullopt;
 }
 
 CCIMInstance InMemoryClient::getInstance(const CCIMObjectPath& path, std::uint32_t, const PropertyList& properties)

@@ -93,6 +93,8 @@ public:
     std::optional<CIMKeyIterator<CCIMInstance>> tryEnumerateInstances(const CCIMObjectPath& classPath,
                                                                       std::uint32_t flags,
                                                                       const PropertyList& properties) override;
+    // The fault the last tryEnumerateInstances gave, as a real client describes it.
+    EnumerationFailure lastEnumerationFailure() const override { return lastEnumerationFailure_; }
     std::optional<CIMKeyIterator<CCIMInstance>> tryAssociators(const CCIMObjectPath& path,
                                                                const std::string& assocClass,
                                                                const std::string& resultClass,
@@ -133,6 +135,7 @@ private:
     int timeout_ = 10;
     std::vector<Fault> faults_;
     std::vector<RecordedRequest> requests_;
+    EnumerationFailure lastEnumerationFailure_;
     std::map<std::string, std::map<std::string, MethodHandler>> methods_;
     int jobPolls_ = 2;
     std::uint16_t jobFinalState_ = 7;

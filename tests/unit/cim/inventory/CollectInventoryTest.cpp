@@ -1,9 +1,10 @@
 // The whole collection over the desktop fixture on the in-memory client:
-// what the sections hold, the service-processor pick, a failing owner, and
-// the sensors' second namespace.
+// what the sections hold, the service-processor pick, a failing owner, a
+// lost connection, and the sensors' second namespace.
 #include "cim/inventory/CollectInventory.h"
 
 #include "PowerTestSupport.h"
+#include "wsman/PelkError.h"
 
 #include <gtest/gtest.h>
 
@@ -79,18 +80,48 @@ TEST(CollectInventoryTest, ServiceProcessorPick)
 
 TEST(CollectInventoryTest, AFailingOwnerLeavesItsErrorAndTheOtherSections)
 {
-    // The boot configurations' owner raises when the references of a
-    // configuration cannot be read.
+    struct Case {
+        const char* name;
+        const char* faultedClass;
+        const char* operation;
+        std::vector<std::size_t> sections;
+    };
+    const Case cases[] = {
+        // The boot configurations' owner raises when the references of a
+        // configuration cannot be read.
+        {.name = "owner raises", .faultedClass = "CIM_ElementSettingData", .operation = "References",
+         .sections = {kBootConfigSection}},
+        // The fans' owner gives no list when its enumeration fails: the section
+        // is failed, not just empty.
+        {.name = "owner gives no list", .faultedClass = "CIM_Fan", .operation = "Enumerate",
+         .sections = {kFanSection}},
+        {.name = "software and the updatable part", .faultedClass = "CIM_SoftwareIdentity", .operation = "Enumerate",
+         .sections = {kSoftwareSection, kUpgradableSoftwareSection}},
+        {.name = "subscriptions", .faultedClass = "CIM_AbstractIndicationSubscription", .operation = "Enumerate",
+         .sections = {kIndicationSubscriptionSection}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        auto client = clientOf(servedDesktop());
+        client->addFault(row.faultedClass, row.operation);
+        const SystemInventory inventory = collectInventory(*client);
+        for (const std::size_t section : row.sections) {
+            const SectionFailure* failure = inventory.failureOf(section);
+            ASSERT_NE(failure, nullptr) << section;
+            EXPECT_NE(failure->message.find("InternalError"), std::string::npos) << failure->message;
+        }
+        EXPECT_EQ(inventory.failures.size(), row.sections.size());
+        EXPECT_EQ(inventory.processors.size(), 2U);
+        EXPECT_FALSE(inventory.biosElements.empty());
+        EXPECT_EQ(inventory.serviceProcessors.size(), 1U);
+    }
+}
+
+TEST(CollectInventoryTest, AConnectionLostInAnEnumerationEndsTheCollection)
+{
     auto client = clientOf(servedDesktop());
-    client->addFault("CIM_ElementSettingData", "References");
-    const SystemInventory inventory = collectInventory(*client);
-    const SectionFailure* failure = inventory.failureOf(kBootConfigSection);
-    ASSERT_NE(failure, nullptr);
-    EXPECT_NE(failure->message.find("InternalError"), std::string::npos) << failure->message;
-    EXPECT_EQ(inventory.failures.size(), 1U);
-    EXPECT_EQ(inventory.processors.size(), 2U);
-    EXPECT_FALSE(inventory.biosElements.empty());
-    EXPECT_EQ(inventory.serviceProcessors.size(), 1U);
+    client->addFault("CIM_Fan", "Enumerate", testing::FaultKind::connectionLost);
+    EXPECT_THROW(collectInventory(*client), EConnectionFailed);
 }
 
 TEST(CollectInventoryTest, SensorsComeFromTheInteropNamespaceWhenTheFirstHasNone)

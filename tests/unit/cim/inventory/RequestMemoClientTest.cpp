@@ -57,11 +57,18 @@ TEST(RequestMemoClientTest, FailuresAreRememberedAsTheirKind)
     RequestMemoClient memo(*inner);
     const CCIMObjectPath fans(memo.getNamespace(), "CIM_Fan");
     EXPECT_FALSE(memo.tryEnumerateInstances(fans, 0, {}).has_value());
+    const EnumerationFailure first = memo.lastEnumerationFailure();
+    EXPECT_EQ(first.status.rc, CMPI_RC_ERR_FAILED);
+    EXPECT_NE(first.text.find("InternalError"), std::string::npos) << first.text;
+    namesOf(*memo.tryEnumerateInstances(CCIMObjectPath(memo.getNamespace(), "CIM_Processor"), 0, {}), memo);
+    EXPECT_EQ(memo.lastEnumerationFailure().status.rc, CMPI_RC_OK);
+    // The repeated request is answered from memory with the same reason.
     EXPECT_FALSE(memo.tryEnumerateInstances(fans, 0, {}).has_value());
-    EXPECT_EQ(inner->countOf("Enumerate"), 1U);
+    EXPECT_EQ(memo.lastEnumerationFailure().text, first.text);
+    EXPECT_EQ(inner->countOf("Enumerate"), 2U);
     EXPECT_THROW(memo.enumerateInstances(fans, 0, {}), ECIMError);
     EXPECT_THROW(memo.enumerateInstances(fans, 0, {}), ECIMError);
-    EXPECT_EQ(inner->countOf("Enumerate"), 2U) << "the system's fault is kept as its answer";
+    EXPECT_EQ(inner->countOf("Enumerate"), 3U) << "the system's fault is kept as its answer";
 }
 
 TEST(RequestMemoClientTest, AChangeOfTheSystemEmptiesTheMemo)
