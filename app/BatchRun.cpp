@@ -3,6 +3,7 @@
 #include "app/CommandRun.h"
 #include "core/CommandContext.h"
 #include "core/JsonInput.h"
+#include "platform/OwnerOnlyFile.h"
 #include "wsman/ClientBringUp.h"
 
 #include <json/reader.h>
@@ -119,7 +120,11 @@ int runBatch(const CommandRegistry& registry, CCmdOption& record) {
     Json::StreamWriterBuilder writer;
     writer["indentation"] = "  ";
     std::string text = Json::writeString(writer, buildReport(record, results, total));
-    if (!record.resultFile.empty()) std::ofstream(record.resultFile, std::ios::binary | std::ios::trunc) << text;
+    if (!record.resultFile.empty()) {
+        // The report carries every entry's answer.
+        const platform::OwnedFile file = platform::openOwnerOnlyForWrite(record.resultFile.c_str());
+        if (file) std::fwrite(text.data(), 1, text.size(), file.get());
+    }
     std::cout << text << "\n" << std::flush;
     return 0;
 }

@@ -4,11 +4,12 @@
 #include "core/CommandContext.h"
 #include "core/Logger.h"
 #include "core/MessageCatalog.h"
+#include "platform/OwnerOnlyFile.h"
 
 #include <json/writer.h>
 
 #include <cerrno>
-#include <fstream>
+#include <cstdio>
 #include <iostream>
 #include <utility>
 
@@ -118,13 +119,13 @@ void writeOutput(const std::string& text, std::string resultFile) {
         return;
     }
     errno = 0;
-    std::ofstream file(resultFile, std::ios::out | std::ios::trunc);
-    if (!file.is_open()) {
+    // The answer may hold a secret (a console's one-time password, say).
+    const platform::OwnedFile file = platform::openOwnerOnlyForWrite(resultFile.c_str());
+    if (!file) {
         reportUnwritableResultFile(resultFile, errno);
         return;
     }
-    file << text;
-    file.flush();
+    std::fwrite(text.data(), 1, text.size(), file.get());
 }
 
 void reportResult(std::int32_t code, const std::string& message, const std::string& verbose) {

@@ -4,16 +4,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 
 namespace platform {
 
 namespace {
-
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 void writeTo(std::FILE* file, std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), file);
@@ -35,7 +30,7 @@ void outputDebugString(std::string_view text) {
         return;
     }
     // Opened per record so several processes can share one file in append mode.
-    std::unique_ptr<std::FILE, FileCloser> file(openOwnerOnlyForAppend(target));
+    OwnedFile file(openOwnerOnlyForAppend(target));
     if (file) writeTo(file.get(), text);
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 namespace pelk {
 
@@ -69,6 +70,51 @@ PrivilegeInfo withEntryPermissions(PrivilegeInfo privilege, const RolePrivilegeE
     privilege.ActivityQualifiers = entry.activityQualifiers;
     privilege.QualifierFormats = entry.qualifierFormats;
     return privilege;
+}
+
+// The index of the privilege's lists that grants `activity` on `qualifier`
+// (letter case aside, as the matching compares qualifiers).
+std::optional<std::size_t> grantingIndex(const PrivilegeInfo& privilege, std::int32_t activity,
+                                         const std::string& qualifier)
+{
+    const std::vector<std::uint16_t> none;
+    const std::vector<std::uint16_t>& activities = privilege.Activities ? *privilege.Activities : none;
+    const std::size_t qualifiers = privilege.ActivityQualifiers ? privilege.ActivityQualifiers->size() : 0;
+    for (std::size_t i = 0; i < activities.size() && i < qualifiers; ++i) {
+        if (activities[i] == activity && upper((*privilege.ActivityQualifiers)[i]) == upper(qualifier)) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+// A permission word asks for one permission. The offered privilege that
+// matched it only shows that the system grants it: when that privilege grants
+// more (a bundle such as "Administrator rights"), its other permissions, its
+// name and its identity stay out, so the role gets that permission alone,
+// named as a single privilege is named: the qualifier, a blank, the activity.
+PrivilegeInfo wordPermission(PrivilegeInfo privilege, const RolePrivilegeEntry& entry)
+{
+    const auto index = grantingIndex(privilege, entry.activity, entry.qualifier);
+    if (index && privilege.Activities->size() == 1) {
+        return privilege;
+    }
+    std::uint16_t format = static_cast<std::uint16_t>(entry.qualifierFormat);
+    if (index && privilege.QualifierFormats && *index < privilege.QualifierFormats->size()) {
+        format = (*privilege.QualifierFormats)[*index];
+    }
+    privilege.Activities = std::vector<std::uint16_t>{static_cast<std::uint16_t>(entry.activity)};
+    privilege.ActivityQualifiers = std::vector<std::string>{entry.qualifier};
+    privilege.QualifierFormats = std::vector<std::uint16_t>{format};
+    privilege.ElementName = entry.qualifier + " " + activityText(static_cast<std::uint16_t>(entry.activity));
+    privilege.InstanceID.reset();
+    return privilege;
+}
+
+// What goes out for a wanted entry that `privilege` matched.
+PrivilegeInfo sentPrivilege(const PrivilegeInfo& privilege, const RolePrivilegeEntry& entry)
+{
+    return entry.instanceId.empty() ? wordPermission(privilege, entry) : withEntryPermissions(privilege, entry);
 }
 
 bool qualifierMatches(const PrivilegeInfo& privilege, const std::string& qualifier)
@@ -203,7 +249,7 @@ void modifyRolePrivileges(const CIMHandle<CIM_Role>& role, IClient* client, std:
         for (auto cursor = CIM_Privilege::enumerate(client); !cursor.isEnd(); cursor.next()) {
             const PrivilegeInfo privilege = getPrivilege(cursor).snapshot();
             if (privilegeMatches(privilege, entry)) {
-                privileges.push_back(privilegeInstance(withEntryPermissions(privilege, entry)));
+                privileges.push_back(privilegeInstance(sentPrivilege(privilege, entry)));
                 found = true;
                 break;
             }

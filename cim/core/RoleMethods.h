@@ -58,9 +58,11 @@ public:
 };
 
 // Sends `wanted` as the role's whole set of privileges with ModifyRole, in
-// one "Privileges" array: each entry as the system's matching privilege
-// (every activity, qualifier and format it carries; for an entry read from
-// the role, the ones its lists still hold). EFunctionNotSupported "assignRole" without the service;
+// one "Privileges" array. An entry read from the role goes as its privilege
+// with the permissions its lists still hold. An entry made from a permission
+// word goes as exactly that permission: the matching privilege itself when it
+// grants nothing else, otherwise a privilege of that one activity on that
+// qualifier (never the rest of a bundle the system offers). EFunctionNotSupported "assignRole" without the service;
 // EActivityNotSupported when an entry matches nothing, nothing sent;
 // EFunctionReturnedWithFailure for a refusal. Prints nothing.
 void modifyRolePrivileges(const CIMHandle<CIM_Role>& role, IClient* client, std::vector<RolePrivilegeEntry> wanted);

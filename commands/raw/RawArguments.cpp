@@ -1,6 +1,8 @@
 // Raw command words into selectors, assignments and arguments.
 #include "commands/raw/RawArguments.h"
 
+#include "wsman/soap/XmlName.h"
+
 #include <fstream>
 
 namespace vantrel {
@@ -40,6 +42,25 @@ RawParseResult splitPairList(const std::string& list, const char* what, std::vec
     return {};
 }
 
+// A name that becomes an element of the request must be an XML name: any
+// other text would break the request or add elements of its own.
+RawParseResult refusedName(const char* what, const std::string& name)
+{
+    return {-1, std::string("Invalid ") + what + " name '" + name +
+                    "'. Expected: an XML name (a letter or '_' first; no blanks, ':' or markup)"};
+}
+
+template <class Named>
+RawParseResult checkNames(const char* what, const std::vector<Named>& items)
+{
+    for (const Named& item : items) {
+        if (!pelk::xml::isNCName(item.name)) {
+            return refusedName(what, item.name);
+        }
+    }
+    return {};
+}
+
 InvokeArgument fileArgument(const std::string& line)
 {
     const std::string::size_type equals = line.find('=');
@@ -66,7 +87,22 @@ RawParseResult parseNameValueArgs(const std::string& word, std::string& uri, std
 
 RawParseResult parsePropertyAssignments(const std::string& text, std::vector<NameValue>& assignments)
 {
-    return splitPairList(text, "property assignment", assignments);
+    std::vector<NameValue> found;
+    RawParseResult parsed = splitPairList(text, "property assignment", found);
+    if (parsed.result == 0) {
+        parsed = checkNames("property", found);
+    }
+    if (parsed.result == 0) {
+        assignments.insert(assignments.end(), found.begin(), found.end());
+    }
+    return parsed;
+}
+
+RawParseResult checkMethodName(const std::string& method)
+{
+    // A whole action URI names the method by its last segment.
+    const std::string name = method.substr(method.rfind('/') + 1);
+    return pelk::xml::isNCName(name) ? RawParseResult{} : refusedName("method", method);
 }
 
 RawParseResult parseInvokeArguments(const std::string& text, std::vector<InvokeArgument>& arguments)
@@ -74,6 +110,9 @@ RawParseResult parseInvokeArguments(const std::string& text, std::vector<InvokeA
     if (text.find('=') != std::string::npos) {
         std::vector<NameValue> pairs;
         RawParseResult parsed = splitPairList(text, "argument format", pairs);
+        if (parsed.result == 0) {
+            parsed = checkNames("argument", pairs);
+        }
         if (parsed.result != 0) {
             return parsed;
         }
@@ -92,6 +131,9 @@ RawParseResult parseInvokeArguments(const std::string& text, std::vector<InvokeA
             line.pop_back();
         }
         read.push_back(fileArgument(line));
+    }
+    if (RawParseResult parsed = checkNames("argument", read); parsed.result != 0) {
+        return parsed;
     }
     arguments.insert(arguments.end(), read.begin(), read.end());
     return {};

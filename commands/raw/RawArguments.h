@@ -36,8 +36,14 @@ struct RawParseResult {
 // refused, nothing appended.
 RawParseResult parseNameValueArgs(const std::string& word, std::string& uri, std::vector<NameValue>& selectors);
 
-// "A=1,B=2" under the same rule; appended in order.
+// "A=1,B=2" under the same rule; appended in order. Every property name must
+// be an XML name (letters of any script, digits, "_", "-", "."; a letter or
+// "_" first), since it becomes an element of the request.
 RawParseResult parsePropertyAssignments(const std::string& text, std::vector<NameValue>& assignments);
+
+// A method's name, or the last segment of a whole action URI, under the
+// same rule: -1 with "Invalid method name '<method>'. ..." otherwise.
+RawParseResult checkMethodName(const std::string& method);
 
 // A text holding "=" is an inline list (the rule above; values used as they
 // stand); any other text names an argument file: one argument per line,
@@ -45,7 +51,9 @@ RawParseResult parsePropertyAssignments(const std::string& text, std::vector<Nam
 // own name and value; commas stay in the value), and a value holding
 // "SelectorSet" is wrapped as a WS-Addressing endpoint reference. A file that
 // cannot be opened is -1 with "Invalid argument format '<text>'. Expected:
-// name=value"; nothing is appended on any failure.
+// name=value"; a name that is not an XML name (an empty line's, say) is -1
+// with "Invalid argument name '<name>'. ..."; nothing is appended on any
+// failure.
 RawParseResult parseInvokeArguments(const std::string& text, std::vector<InvokeArgument>& arguments);
 
 // The value wrapped in the endpoint-reference element an argument file's

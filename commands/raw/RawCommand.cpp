@@ -219,7 +219,10 @@ int rawInvoke(const RawWords& words)
     // WipeDrive alone still names its password, empty.
     const std::string argumentText = words.size() >= 5 ? words[4] : std::string("password=");
     std::vector<InvokeArgument> arguments;
-    const RawParseResult parsed = parseInvokeArguments(argumentText, arguments);
+    RawParseResult parsed = checkMethodName(words[3]);
+    if (parsed.result == 0) {
+        parsed = parseInvokeArguments(argumentText, arguments);
+    }
     if (parsed.result != 0) {
         return reportRawProblem(parsed);
     }

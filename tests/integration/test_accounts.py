@@ -1,6 +1,7 @@
 """Accounts and roles against the simulator: listings, the user and role targets, target-path errors."""
 import json
 import os
+import re
 import tempfile
 import unittest
 
@@ -127,6 +128,42 @@ class AccountsTest(unittest.TestCase):
                     self.assertTrue(after)
                     self.assertNotEqual(after, before)
             self.assertEqual(self.privileges_of(port, "role[2]"), ["DASHSIM:Privilege:ReadOnly"])
+
+    def granted(self, port, role):
+        """The role's privileges read back from the system: for each, its
+        "activity:qualifier" pairs; sorted, as the order says nothing."""
+        privileges = []
+        for instance_id in self.privileges_of(port, role):
+            shown = self.vantrel(port, "raw", "gi", "CIM_Privilege?InstanceID=" + instance_id)
+            self.assertEqual(shown.returncode, 0, shown.stderr)
+            lists = dict(re.findall(r"\t(Activities|ActivityQualifiers) += (.*)\n", shown.stdout))
+            pairs = zip(lists["Activities"].split(), lists["ActivityQualifiers"].split())
+            privileges.append(["%s:%s" % pair for pair in pairs])
+        return sorted(privileges)
+
+    def test_permission_changes_grant_exactly_the_named_permissions(self):
+        # The desktop offers bundles (Administrator rights: activities 1-7 on
+        # "*"; Operator rights: 5-7); a word takes its one permission alone.
+        cases = [
+            ("set on ReadOnly", "role[2]", ["-t", "role[2]", "setpermission", "read,*"], None, [["5:*"]]),
+            ("add by a bundle's name", "role[1]", ["-t", "role[1]", "addpermission", "write,Operator"], None,
+             [["5:*", "6:*", "7:*"], ["6:Operator"]]),
+            ("remove what was added", "role[1]", ["-t", "role[1]", "removepermission", "write,Operator"], None,
+             [["5:*", "6:*", "7:*"]]),
+            ("remove out of a bundle", "role[1]", ["-t", "role[1]", "removepermission", "read,*"], None,
+             [["6:*", "7:*"]]),
+            ("menu append", "role[2]", ["roles", "manage"], "2\n2\n1\nexecute,*\nn\n", [["5:*"], ["7:*"]]),
+            ("menu re-assign", "role[2]", ["roles", "manage"], "2\n2\n2\nother,* delete,*\nn\n",
+             [["1:*"], ["3:*"]]),
+        ]
+        with simulator() as port:
+            for name, role, words, typed, expected in cases:
+                with self.subTest(name):
+                    result = run(*login_options(port), *words, stdin=typed or "")
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    self.assertIn("Assigned permission Successfully", result.stdout)
+                    self.assertEqual(self.granted(port, role), expected)
+            self.assertEqual(self.granted(port, "role[0]"), [["%d:*" % a for a in range(1, 8)]])
 
     def test_addpermission_keeps_the_privileges_the_role_had(self):
         with simulator() as port:

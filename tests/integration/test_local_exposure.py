@@ -1,6 +1,7 @@
 """What other local users can see of a run, and what a run does for a log
 nobody keeps: the -P password in the process's command line, the modes of the
 files that receive the traffic, the log records' work with no log set."""
+import json
 import os
 import shutil
 import socket
@@ -95,6 +96,45 @@ class TrafficFiles(unittest.TestCase):
                 with self.subTest(path=os.path.basename(path)):
                     self.assertGreater(os.path.getsize(path), 0)
                     self.assertEqual(os.stat(path).st_mode & 0o777, 0o600)
+
+
+class ResultFiles(unittest.TestCase):
+    """The -jo file, a batch entry's file and the batch report can hold what a
+    command answers, a console's one-time password among it."""
+
+    def run_json(self, tmp, request, result_file):
+        request_file = os.path.join(tmp, "in.json")
+        with open(request_file, "w") as f:
+            json.dump(request, f)
+        return subprocess.run([VANTREL, "-ji", request_file, "-jo", result_file], capture_output=True, text=True,
+                              umask=0o022, cwd=os.path.dirname(VANTREL), env=program_env())
+
+    def test_are_readable_by_their_owner_only(self):
+        single = {"Commands": ["version"]}
+        batch = {"Commands": ["version"], "batch": [{"h": "a"}]}
+        # The batch removes an entry's file once read: a link in its place
+        # leaves the file that was written for the test to see.
+        cases = [
+            dict(name="-jo result", request=single, written="out.json", link=None),
+            dict(name="batch report", request=batch, written="out.json", link=None),
+            dict(name="batch entry", request=batch, written="entry.json", link="out.json.0"),
+        ]
+        for case in cases:
+            for existing in (False, True):
+                with self.subTest(case["name"], existing=existing), tempfile.TemporaryDirectory() as tmp:
+                    written = os.path.join(tmp, case["written"])
+                    if existing:
+                        with open(written, "w") as f:
+                            f.write("an older and much longer text than any answer of version\n" * 50)
+                        os.chmod(written, 0o644)
+                    if case["link"]:
+                        os.symlink(written, os.path.join(tmp, case["link"]))
+                    result = self.run_json(tmp, case["request"], os.path.join(tmp, "out.json"))
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    self.assertEqual(oct(os.stat(written).st_mode & 0o777), oct(0o600))
+                    with open(written) as f:
+                        # One document: an existing file is still replaced, not added to.
+                        self.assertIn("9.0.0.724", json.dumps(json.load(f)))
 
 
 class LogRecords(unittest.TestCase):

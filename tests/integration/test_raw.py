@@ -96,5 +96,51 @@ class RawTest(unittest.TestCase):
                 self.assertRegex(result.stdout, "Allowed commands:|Usage:", "the raw help")
 
 
+class RawNamesTest(unittest.TestCase):
+    """Names become elements of the request: one that is not an XML name is
+    refused before anything reaches the system; values stay text."""
+
+    def test_names_that_are_not_xml_names_send_nothing(self):
+        expected = "'. Expected: an XML name (a letter or '_' first; no blanks, ':' or markup)\n"
+        with tempfile.TemporaryDirectory() as tmp:
+            log = os.path.join(tmp, "requests.log")
+            argument_file = os.path.join(tmp, "args.txt")
+            with open(argument_file, "w") as f:
+                f.write("PowerState=8\n\n")  # the empty line names nothing
+            cases = [
+                ("empty line", ["im", POWER_SERVICE, "RequestPowerStateChange", argument_file],
+                 "Invalid argument name '"),
+                ("markup", ["im", POWER_SERVICE, "RequestPowerStateChange", "pass<word>=1"],
+                 "Invalid argument name 'pass<word>"),
+                ("elements added", ["im", POWER_SERVICE, "RequestPowerStateChange", "a><p:PowerState>8</p:PowerState><b=1"],
+                 "Invalid argument name 'a><p:PowerState>8</p:PowerState><b"),
+                ("blank", ["im", POWER_SERVICE, "RequestPowerStateChange", "a b=1"], "Invalid argument name 'a b"),
+                ("prefix", ["im", POWER_SERVICE, "RequestPowerStateChange", "x:y=1"], "Invalid argument name 'x:y"),
+                ("digit first", ["im", POWER_SERVICE, "RequestPowerStateChange", "1abc=1"],
+                 "Invalid argument name '1abc"),
+                ("method", ["im", POWER_SERVICE, "Request<PowerStateChange>", "PowerState=8"],
+                 "Invalid method name 'Request<PowerStateChange>"),
+                ("property", ["si", SYSTEM, "Element Name=x"], "Invalid property name 'Element Name"),
+                ("plain name", ["im", POWER_SERVICE, "RequestPowerStateChange", "ok_name=1"], None),
+                ("non-ASCII letter", ["im", POWER_SERVICE, "RequestPowerStateChange", "\u00e9=<1&>"], None),
+            ]
+            with simulator("--log", log) as port:
+                for name, words, refusal in cases:
+                    with self.subTest(name):
+                        before = os.path.getsize(log) if os.path.exists(log) else 0
+                        result = run(*login_options(port), "raw", *words)
+                        self.assertEqual(result.returncode, 255)
+                        sent = os.path.exists(log) and os.path.getsize(log) > before
+                        if refusal:
+                            self.assertEqual(result.stderr, refusal + expected)
+                            self.assertFalse(sent, "nothing reaches the system")
+                        else:
+                            # Sent as asked; the service answers 5 without a ManagedElement.
+                            self.assertEqual(result.stdout.strip(), "Invoke method return with status : 5")
+                            with open(log, "rb") as f:
+                                self.assertIn(words[3].split("=")[0] + ">", f.read()[before:].decode())
+            with open(log, encoding="utf-8") as f:
+                self.assertIn(">&lt;1&amp;&gt;</p:\u00e9>", f.read(), "values stay escaped")
+
 if __name__ == "__main__":
     unittest.main()

@@ -8,8 +8,10 @@
 #include "wsman/soap/WsManAddressing.h"
 #include "wsman/soap/WsManFaults.h"
 #include "wsman/soap/WsManReplyReader.h"
+#include "wsman/soap/XmlName.h"
 
 #include <new>
+#include <optional>
 
 namespace pelk {
 
@@ -36,6 +38,21 @@ std::string inputElementName(const std::string& method, bool hasArguments)
         return method + "_INPUT";
     }
     return hasArguments ? method.substr(slash + 1) + "_INPUT" : std::string();
+}
+
+// The first element name of the request that is not an XML name: such a
+// name would break the request or add elements of its own.
+std::optional<std::string> unwritableName(const std::string& input, const RequestOptions& options)
+{
+    if (!input.empty() && !xml::isNCName(input)) {
+        return input;
+    }
+    for (const auto& entry : options.properties.entries()) {
+        if (!xml::isNCName(entry.first)) {
+            return entry.first;
+        }
+    }
+    return std::nullopt;
 }
 
 xmlNode* findOutputElement(xmlNode* body, const std::string& method)
@@ -103,6 +120,10 @@ CMPIData wsmanInvokeMethod(NativeClient* client, const CMPIObjectPath* path, con
         }
         const std::string action = name.find('/') != std::string::npos ? name : uri + "/" + name;
         const std::string input = inputElementName(name, !options.properties.empty());
+        if (const std::optional<std::string> refused = unwritableName(input, options)) {
+            setStatus(rc, CMPI_RC_ERR_INVALID_PARAMETER, "Not an XML name: '" + *refused + "'");
+            return {};
+        }
         xml::DocPtr request = buildCustomActionRequest(*client->wsman, uri, options, action, input);
         xml::DocPtr reply = clientExchange(*client, request.get(), rc);
         if (!reply || !judgeReply(*client, reply.get(), rc)) {

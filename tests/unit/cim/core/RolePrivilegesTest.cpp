@@ -13,21 +13,30 @@
 namespace pelk {
 namespace {
 
-// One privilege as ModifyRole received it: its name and its lists as text.
+// One privilege as ModifyRole received it: its name, its lists as text and
+// its InstanceID.
 struct SentPrivilege {
     std::string elementName;
     std::vector<std::string> activities;
     std::vector<std::string> qualifiers;
+    std::vector<std::string> formats;
+    std::string instanceId;
     bool operator==(const SentPrivilege&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const SentPrivilege& p)
+std::ostream& operator<<(std::ostream& out, const std::vector<std::string>& list)
 {
-    out << p.elementName << " {";
-    for (const std::string& a : p.activities) {
-        out << a << " ";
+    out << "{";
+    for (const std::string& item : list) {
+        out << item << " ";
     }
     return out << "}";
+}
+
+std::ostream& operator<<(std::ostream& out, const SentPrivilege& p)
+{
+    return out << p.elementName << " " << p.activities << " " << p.qualifiers << " " << p.formats << " '"
+               << p.instanceId << "'";
 }
 
 std::string text(const CMPIData& data)
@@ -94,8 +103,10 @@ protected:
         for (CMPICount i = 0; i < data.value.array->getSize(); ++i) {
             const CMPIInstance& privilege = *data.value.array->getElementAt(i).value.inst;
             CMPIStatus nameRc;
+            CMPIStatus idRc;
             sent.push_back({text(privilege.getProperty("ElementName", &nameRc)), texts(privilege, "Activities"),
-                            texts(privilege, "ActivityQualifiers")});
+                            texts(privilege, "ActivityQualifiers"), texts(privilege, "QualifierFormats"),
+                            text(privilege.getProperty("InstanceID", &idRc))});
         }
     }
 
@@ -164,10 +175,51 @@ TEST_F(RolePrivilegesTest, ModifyRoleGetsEveryPrivilegeInOneArray)
     EXPECT_EQ(privilegesArguments, 1);
     EXPECT_EQ(privilegesType, CMPI_instance | CMPI_ARRAY);
     const std::vector<SentPrivilege> expected = {
-        {"Operator rights", {"5", "6", "7"}, {"*", "*", "*"}},
-        {"Administrator rights", {"1", "2", "3", "4", "5", "6", "7"}, {"*", "*", "*", "*", "*", "*", "*"}},
+        {"Operator rights", {"5", "6", "7"}, {"*", "*", "*"}, {"9", "9", "9"}, "DASHSIM:Privilege:Operator"},
+        {"* Write", {"6"}, {"*"}, {"9"}, ""},
     };
     EXPECT_EQ(sent, expected);
+}
+
+// A permission word grants that one permission, whatever privilege of the
+// system showed that it is offered: the desktop offers bundles ("Administrator
+// rights" is activities 1-7 on "*"), and none of a bundle's other activities
+// may ride along.
+TEST_F(RolePrivilegesTest, PermissionWordSendsThatPermissionAlone)
+{
+    testing::FixtureInstance single{"root/cimv2", "CIM_Privilege", {}, {}};
+    single.row["InstanceID"] = "P:AccountRead";
+    single.row["ElementName"] = "CIM_Account Read";
+    single.row["Activities"].append(5);
+    single.row["ActivityQualifiers"].append("CIM_Account");
+    single.row["QualifierFormats"].append(2);
+    single.keyTexts["InstanceID"] = "P:AccountRead";
+    client->repository().add(single);
+
+    struct Row {
+        const char* name;
+        RolePrivilegeEntry word;
+        SentPrivilege sent;
+    };
+    const std::vector<Row> rows = {
+        {.name = "read out of the administrator bundle",
+         .word = permission(5, "*"),
+         .sent = {"* Read", {"5"}, {"*"}, {"9"}, ""}},
+        {.name = "other out of the bundle, which grants activity 1 among others",
+         .word = permission(1, "*"),
+         .sent = {"* Other", {"1"}, {"*"}, {"9"}, ""}},
+        {.name = "qualifier matched by the privilege's name keeps the class-name format",
+         .word = permission(6, "Operator"),
+         .sent = {"Operator Write", {"6"}, {"Operator"}, {"2"}, ""}},
+        {.name = "a privilege of exactly that permission goes as it is",
+         .word = permission(5, "cim_account"),
+         .sent = {"CIM_Account Read", {"5"}, {"CIM_Account"}, {"2"}, "P:AccountRead"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        modifyRolePrivileges(operatorRole, client.get(), {row.word});
+        EXPECT_EQ(sent, std::vector<SentPrivilege>{row.sent});
+    }
 }
 
 TEST_F(RolePrivilegesTest, WithdrawnPermissionLeavesTheOthersOfItsPrivilege)
@@ -177,7 +229,8 @@ TEST_F(RolePrivilegesTest, WithdrawnPermissionLeavesTheOthersOfItsPrivilege)
 
     modifyRolePrivileges(operatorRole, client.get(), wanted);
 
-    EXPECT_EQ(sent, (std::vector<SentPrivilege>{{"Operator rights", {"6", "7"}, {"*", "*"}}}));
+    EXPECT_EQ(sent, (std::vector<SentPrivilege>{
+                        {"Operator rights", {"6", "7"}, {"*", "*"}, {"9", "9"}, "DASHSIM:Privilege:Operator"}}));
 }
 
 // A permission no privilege grants is the object layer's failure to report,

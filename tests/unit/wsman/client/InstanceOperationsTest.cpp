@@ -263,6 +263,45 @@ TEST_F(InstanceOperations, InvokeByActionUriSendsToThatAction)
     EXPECT_EQ(xml::firstElementChild(xml::findChild(xml::rootElement(sent.get()), wsns::kSoap, "Body")), nullptr);
 }
 
+// A name that is not an XML name would break the request or add elements of
+// its own: refused before anything is sent. Values are text and stay escaped.
+TEST_F(InstanceOperations, InvokeRefusesNamesThatAreNotXmlNames)
+{
+    struct Row {
+        const char* name;
+        const char* method;
+        const char* argument;
+        bool refused;
+    };
+    const Row rows[] = {
+        {.name = "empty argument", .method = "Reset", .argument = "", .refused = true},
+        {.name = "markup in an argument", .method = "Reset", .argument = "pass<word>", .refused = true},
+        {.name = "element smuggled in", .method = "Reset", .argument = "a/><p:Admin>1</p:Admin><b", .refused = true},
+        {.name = "prefixed argument", .method = "Reset", .argument = "x:y", .refused = true},
+        {.name = "markup in the method", .method = "Re<set", .argument = "Value", .refused = true},
+        {.name = "blank in the method", .method = "Re set", .argument = "Value", .refused = true},
+        {.name = "plain names", .method = "Reset", .argument = "Value_2", .refused = false},
+        {.name = "non-ASCII letter", .method = "Reset", .argument = "\xC3\xA9", .refused = false},
+        {.name = "action URI", .method = "urn:vendor/Go", .argument = "Value", .refused = false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        NativeClient& client = connect({okReply("<p:Reset_OUTPUT xmlns:p='" + kFanUri +
+                                                "'><p:ReturnValue>0</p:ReturnValue></p:Reset_OUTPUT>")});
+        auto path = fan();
+        CMPIArgs in;
+        CMPIPtr<CMPIString> value(CMNewString("<v>&amp;").release());
+        CMPIValue held;
+        held.string = value.get();
+        in.addArg(row.argument, &held, CMPI_string);
+        CMPIStatus status;
+        CMPIData result = client.ft->invokeMethod(&client, path.get(), row.method, &in, nullptr, &status);
+        CMPIPtr<CMPIString> owned(result.value.string);
+        EXPECT_EQ(status.rc, row.refused ? CMPI_RC_ERR_INVALID_PARAMETER : CMPI_RC_OK);
+        EXPECT_EQ(transport_->requests.size(), row.refused ? 0u : 1u);
+    }
+}
+
 TEST_F(InstanceOperations, AccessorsReadTheClientRecord)
 {
     NativeClient& client = connect({});
