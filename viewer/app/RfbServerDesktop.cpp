@@ -120,6 +120,19 @@ void RfbServerDesktop::takeFocus() {
     if (!hasFocus()) setFocus(Qt::OtherFocusReason);
 }
 
+// Tab and Shift+Tab belong to the remote system: Qt would spend their
+// presses on moving the focus, and only their releases would reach the server.
+bool RfbServerDesktop::event(QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
 void RfbServerDesktop::keyPressEvent(QKeyEvent* event) {
     CLogger::instance().debug(kApplicationName, "Key Pressed");
     if (!initialised_) return;
