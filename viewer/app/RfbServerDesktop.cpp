@@ -144,8 +144,28 @@ void RfbServerDesktop::keyReleaseEvent(QKeyEvent* event) {
     if (initialised_) translateKey(event, false);
 }
 
+namespace {
+// A held key by its scan code, or by its Qt code where the platform gives none.
+quint64 heldKeyId(const QKeyEvent& event) {
+    if (event.nativeScanCode() != 0) return (quint64{1} << 32) | event.nativeScanCode();
+    return static_cast<quint32>(event.key());
+}
+}  // namespace
+
 void RfbServerDesktop::translateKey(QKeyEvent* event, bool down) {
-    if (const auto keysym = keysymForKey(event->key(), event->text())) sendKeyEvent(*keysym, down);
+    const quint64 id = heldKeyId(*event);
+    if (!down) {
+        if (const auto held = heldKeys_.find(id); held != heldKeys_.end()) {
+            const quint32 keysym = held->second;
+            heldKeys_.erase(held);
+            sendKeyEvent(keysym, false);
+            return;
+        }
+    }
+    const auto keysym = keysymForKey(event->key(), event->text());
+    if (!keysym) return;
+    if (down) heldKeys_[id] = *keysym;
+    sendKeyEvent(*keysym, down);
 }
 
 void RfbServerDesktop::sendKeyEvent(quint32 keysym, bool down) {

@@ -134,6 +134,28 @@ TEST_F(RfbServerDesktopTest, EveryKeyGoesOutAsPressAndReleaseOfItsKeysym) {
     }
 }
 
+// Shift let go before Tab: the key's release comes as Tab, but the server
+// must see the release of what was pressed, or the key stays down there.
+TEST_F(RfbServerDesktopTest, AKeyIsReleasedAsTheKeysymItWasPressedAs) {
+    connect();
+    const auto send = [this](QEvent::Type type, int key, Qt::KeyboardModifiers modifiers, quint32 scanCode,
+                             const QString& text) {
+        QKeyEvent event(type, key, modifiers, scanCode, 0, 0, text);
+        QApplication::sendEvent(&desktop, &event);
+    };
+    constexpr quint32 kTabScanCode = 23;
+    constexpr quint32 kAScanCode = 38;
+    send(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier, kTabScanCode, {});
+    send(QEvent::KeyRelease, Qt::Key_Tab, {}, kTabScanCode, QStringLiteral("\t"));
+    send(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier, kAScanCode, QStringLiteral("A"));
+    send(QEvent::KeyRelease, Qt::Key_A, {}, kAScanCode, QStringLiteral("a"));
+    // A release whose press the desktop never saw is translated as it comes.
+    send(QEvent::KeyRelease, Qt::Key_Escape, {}, 9, {});
+    const std::vector<SeenKey> expected{{true, 0xfe20}, {false, 0xfe20}, {true, 0x41},
+                                        {false, 0x41},  {false, 0xff1b}};
+    EXPECT_EQ(test::keyEvents(transport->take()), expected);
+}
+
 TEST_F(RfbServerDesktopTest, SpecialKeysPressInOrderAndReleaseInReverse) {
     connect();
     desktop.sendSpecialKeys(SpecialKeyCodes::CtrlAltDel);
