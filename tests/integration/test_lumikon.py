@@ -16,12 +16,17 @@ COMPARED_FROM_ROW = 90
 
 
 class LumikonSessionTest(ViewerTestCase):
-    def test_session_shows_the_framebuffer_sends_input_captures_and_ends_with_message_18(self):
+    def start_session(self):
+        """The viewer's window once its session runs."""
         self.start_server()
         self.start_viewer("-h", "127.0.0.1", "-p", str(self.ssh_port), "-u", USER, "-i", self.key_file("user"))
         window = self.x.find("Norvex KVM Viewer: ")
         self.assertIsNotNone(window, self.log() + repr(self.messages()))
         self.assertTrue(wait_until(lambda: len(self.seen("FramebufferUpdateRequest")) >= 3))
+        return window
+
+    def test_session_shows_the_framebuffer_sends_input_captures_and_ends_with_message_18(self):
+        window = self.start_session()
         left, top, width, height = self.x.geometry(window)
         self.assertEqual((width, height), (WIDTH, HEIGHT))
 
@@ -90,14 +95,11 @@ class LumikonSessionTest(ViewerTestCase):
         self.assertIn("userTerminationCompleted received, closing main window.", self.log())
 
     def test_every_key_reaches_the_server_as_press_and_release_of_its_keysym(self):
-        self.start_server()
-        self.start_viewer("-h", "127.0.0.1", "-p", str(self.ssh_port), "-u", USER, "-i", self.key_file("user"))
-        window = self.x.find("Norvex KVM Viewer: ")
-        self.assertIsNotNone(window, self.log() + repr(self.messages()))
-        self.assertTrue(wait_until(lambda: len(self.seen("FramebufferUpdateRequest")) >= 3))
+        window = self.start_session()
         left, top, _, _ = self.x.geometry(window)
-        # Keys go where the pointer is: below the toolbar, on the desktop.
+        # The keyboard's focus on the window, the pointer on the desktop below the toolbar.
         self.x.move(left + 100, top + 150)
+        self.x.focus(window)
         backtab = self.x.bind_free_keycode(0xfe20)
         tab, shift, control = 0xff09, 0xffe1, 0xffe3
         # What the user does (a keysym or, as ("code", n), a keycode; down or
@@ -131,7 +133,7 @@ class LumikonSessionTest(ViewerTestCase):
                     return [(m["down"], m["key"]) for m in self.seen("KeyEvent")[before:]]
                 wait_until(lambda: len(keys()) >= len(expected), 5)
                 time.sleep(0.2)  # nothing more follows
-                self.assertEqual(keys(), expected)
+                self.assertEqual(keys(), expected, self.seen("KeyEvent"))
 
 
 if __name__ == "__main__":
