@@ -2,6 +2,7 @@
 #include "redirection/USBRedirectionSession.h"
 
 #include "redirection/UsbProgressDisplay.h"
+#include "redirection/UsbServingTexts.h"
 
 #include "platform/Interruption.h"
 
@@ -288,13 +289,7 @@ void USBRedirectionSession::serve(const ScsiRequest& request)
         result = device_ ? serveScsiRequest(*device_, request) : platform::scsi::mediumError();
     }
     if (options_.verbose) {
-        std::printf("\nRequest Length:%u\nCDB Rev :\n", request.dataLength);
-        for (std::uint8_t byte : request.cdb) {
-            std::printf("%02x ", byte);
-        }
-        std::printf(" \nScsiStatus:%u\nResponse Length:%zu\nsense Length:%zu\n", result.status,
-                    result.data.size(), result.sense.size());
-        std::fflush(stdout);
+        std::cout << scsiRequestDump(request) << scsiResultDump(result) << std::flush;
     }
     std::shared_ptr<CSSHConnection> tunnel;
     {

@@ -12,6 +12,7 @@
 #include "platform/Interruption.h"
 #include "platform/UndoGuard.h"
 #include "redirection/USBRedirectionRegistry.h"
+#include "redirection/UsbServingTexts.h"
 #include "wsman/ClientLogStreams.h"
 #include "wsman/PelkError.h"
 
@@ -139,11 +140,10 @@ int CUSBRedirectionExec::setupSSHConfiguration(const std::string& keyPath)
 
 int CUSBRedirectionExec::openRedirectedDevice(const std::string& devicePath)
 {
-    std::string error;
-    device_ = platform::scsi::openScsiDevice(devicePath, error);
+    int errorCode = 0;
+    device_ = platform::scsi::openScsiDevice(devicePath, errorCode);
     if (!device_) {
-        std::cerr << "Error: Could not open device: " << devicePath << "\n"
-                  << "System error code: " << error << "\n";
+        std::cerr << deviceOpenFailureText(devicePath, errorCode);
         return -1;
     }
     return 0;

@@ -52,7 +52,8 @@ constexpr std::uint8_t kAscLbaOutOfRange = 0x21;
 constexpr std::uint8_t kAscInvalidFieldInCdb = 0x24;
 
 // A block or SCSI generic device through SG_IO, or a disk image file; both
-// read-only. Empty, with `error` set, when the path cannot be opened.
-std::unique_ptr<IScsiDevice> openScsiDevice(const std::string& path, std::string& error);
+// read-only. Empty, with `errorCode` set to the system's error number, when
+// the path cannot be opened or names neither (EISDIR, ENODEV).
+std::unique_ptr<IScsiDevice> openScsiDevice(const std::string& path, int& errorCode);
 
 }  // namespace platform::scsi

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -82,16 +81,16 @@ private:
 
 }  // namespace
 
-std::unique_ptr<IScsiDevice> openScsiDevice(const std::string& path, std::string& error)
+std::unique_ptr<IScsiDevice> openScsiDevice(const std::string& path, int& errorCode)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        error = std::strerror(errno);
+        errorCode = errno;
         return nullptr;
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
-        error = std::strerror(errno);
+        errorCode = errno;
         ::close(fd);
         return nullptr;
     }
@@ -108,7 +107,7 @@ std::unique_ptr<IScsiDevice> openScsiDevice(const std::string& path, std::string
     if (S_ISBLK(info.st_mode) || S_ISCHR(info.st_mode)) {
         return std::make_unique<SgIoScsiDevice>(fd, size);
     }
-    error = "not a device or an image file";
+    errorCode = S_ISDIR(info.st_mode) ? EISDIR : ENODEV;
     ::close(fd);
     return nullptr;
 }

@@ -16,12 +16,17 @@ COMPARED_FROM_ROW = 90
 
 
 class LumikonSessionTest(ViewerTestCase):
-    def test_session_shows_the_framebuffer_sends_input_captures_and_ends_with_message_18(self):
+    def start_session(self):
+        """The viewer's window once its session runs."""
         self.start_server()
         self.start_viewer("-h", "127.0.0.1", "-p", str(self.ssh_port), "-u", USER, "-i", self.key_file("user"))
         window = self.x.find("Norvex KVM Viewer: ")
         self.assertIsNotNone(window, self.log() + repr(self.messages()))
         self.assertTrue(wait_until(lambda: len(self.seen("FramebufferUpdateRequest")) >= 3))
+        return window
+
+    def test_session_shows_the_framebuffer_sends_input_captures_and_ends_with_message_18(self):
+        window = self.start_session()
         left, top, width, height = self.x.geometry(window)
         self.assertEqual((width, height), (WIDTH, HEIGHT))
 
@@ -88,6 +93,47 @@ class LumikonSessionTest(ViewerTestCase):
         self.assertEqual([m["flag"] for m in self.seen("UserTermination")], [1])
         self.assertIn("User has chosen to end KVM session (waiting for termination).", self.log())
         self.assertIn("userTerminationCompleted received, closing main window.", self.log())
+
+    def test_every_key_reaches_the_server_as_press_and_release_of_its_keysym(self):
+        window = self.start_session()
+        left, top, _, _ = self.x.geometry(window)
+        # The keyboard's focus on the window, the pointer on the desktop below the toolbar.
+        self.x.move(left + 100, top + 150)
+        self.x.focus(window)
+        backtab = self.x.bind_free_keycode(0xfe20)
+        tab, shift, control = 0xff09, 0xffe1, 0xffe3
+        # What the user does (a keysym or, as ("code", n), a keycode; down or
+        # up) and the KeyEvents the server must see. Shift itself sends
+        # nothing: Qt gives Shift+Tab as Backtab, sent as ISO_Left_Tab.
+        cases = [
+            ("Tab", [(tab, 1), (tab, 0)], [(1, 0xff89), (0, 0xff89)]),
+            ("Shift+Tab", [(shift, 1), (tab, 1), (tab, 0), (shift, 0)], [(1, 0xfe20), (0, 0xfe20)]),
+            # Shift let go first: the release still names what was pressed.
+            ("Shift up before Tab", [(shift, 1), (tab, 1), (shift, 0), (tab, 0)], [(1, 0xfe20), (0, 0xfe20)]),
+            ("Backtab key", [(("code", backtab), 1), (("code", backtab), 0)], [(1, 0xfe20), (0, 0xfe20)]),
+            ("Ctrl+Tab", [(control, 1), (tab, 1), (tab, 0), (control, 0)],
+             [(1, 0xffe3), (1, 0xff89), (0, 0xff89), (0, 0xffe3)]),
+            ("Tab twice", [(tab, 1), (tab, 0), (tab, 1), (tab, 0)],
+             [(1, 0xff89), (0, 0xff89), (1, 0xff89), (0, 0xff89)]),
+            ("Escape", [(0xff1b, 1), (0xff1b, 0)], [(1, 0xff1b), (0, 0xff1b)]),
+            ("F5", [(0xffc2, 1), (0xffc2, 0)], [(1, 0xffc2), (0, 0xffc2)]),
+            ("Shift+A", [(shift, 1), (0x61, 1), (0x61, 0), (shift, 0)], [(1, 0x41), (0, 0x41)]),
+        ]
+        for name, actions, expected in cases:
+            with self.subTest(name):
+                before = len(self.seen("KeyEvent"))
+                for key, down in actions:
+                    if isinstance(key, tuple):
+                        self.x.key_code(key[1], down)
+                    else:
+                        self.x.key(key, down)
+                    time.sleep(0.05)
+
+                def keys():
+                    return [(m["down"], m["key"]) for m in self.seen("KeyEvent")[before:]]
+                wait_until(lambda: len(keys()) >= len(expected), 5)
+                time.sleep(0.2)  # nothing more follows
+                self.assertEqual(keys(), expected, self.seen("KeyEvent"))
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@ answer y ends the session and the access point is Disabled again. startvmr
 with our image server: AccessInfo holds a URL that fetches the image. The
 media access point is shown, enabled and disabled. The agent's JSON
 requests fail as failures."""
+import errno
 import hashlib
 import json
 import os
@@ -70,10 +71,11 @@ class USBRedirectionTest(unittest.TestCase):
         emulator.wait(timeout=10)
 
     def test_startusbr_refuses_a_missing_device_and_leaves_the_access_point_disabled(self):
-        result = self.peers.run_vantrel([*self.options(), "-t", "usbredirection[0]", "startusbr",
-                                         os.path.join(self.peers.tmp, "missing.iso")])
+        missing = os.path.join(self.peers.tmp, "missing.iso")
+        result = self.peers.run_vantrel([*self.options(), "-t", "usbredirection[0]", "startusbr", missing])
         self.assertEqual(result.returncode, 255, result.stdout)
-        self.assertIn("Error: Could not open device: ", result.stderr)
+        self.assertIn("Error: Could not open device: %s\nSystem error code: %d\n" % (missing, errno.ENOENT),
+                      result.stderr)
         self.assertEqual(usb_show(self.peers, self.port)["Enabled State"], "Disabled")
 
         words = self.peers.run_vantrel([*self.options(), "-t", "usbredirection[0]", "startusbr"])

@@ -100,6 +100,11 @@ class XvfbDisplay:
         self.xtst.XTestFakeMotionEvent.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int, ctypes.c_int,
                                                    ctypes.c_ulong]
         self.xtst.XTestFakeButtonEvent.argtypes = [ctypes.c_void_p, ctypes.c_uint, ctypes.c_int, ctypes.c_ulong]
+        x.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
+        x.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
+        x.XGetKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int, ctypes.POINTER(ctypes.c_int)]
+        x.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                             ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
 
     def close(self):
         if getattr(self, "display", None):
@@ -170,6 +175,25 @@ class XvfbDisplay:
         code = self.x.XKeysymToKeycode(self.display, keysym)
         self.xtst.XTestFakeKeyEvent(self.display, code, 1 if down else 0, 0)
         self.x.XFlush(self.display)
+
+    def key_code(self, code, down):
+        self.xtst.XTestFakeKeyEvent(self.display, code, 1 if down else 0, 0)
+        self.x.XFlush(self.display)
+
+    def bind_free_keycode(self, keysym):
+        """A keycode of no key, made to type `keysym` with no modifier held
+        (as some keyboards give ISO_Left_Tab a key of its own)."""
+        low, high = ctypes.c_int(), ctypes.c_int()
+        self.x.XDisplayKeycodes(self.display, ctypes.byref(low), ctypes.byref(high))
+        per = ctypes.c_int()
+        count = high.value - low.value + 1
+        table = self.x.XGetKeyboardMapping(self.display, low.value, count, ctypes.byref(per))
+        free = next(low.value + n for n in range(count)
+                    if all(table[n * per.value + level] == 0 for level in range(per.value)))
+        self.x.XFree(table)
+        self.x.XChangeKeyboardMapping(self.display, free, 1, (ctypes.c_ulong * 1)(keysym), 1)
+        self.x.XSync(self.display, 0)
+        return free
 
     def tap(self, keysym):
         self.key(keysym, True)

@@ -14,6 +14,8 @@ using NorvexViewerGlobals::SpecialKeyCodes;
 constexpr quint32 kKeysymEscape = 0xff1b;
 constexpr quint32 kKeysymDelete = 0xffff;
 constexpr quint32 kKeysymF1 = 0xffbe;
+// Where Qt's codes for keys without a character start (Qt::Key_Escape).
+constexpr int kQtSpecialKeys = 0x01000000;
 
 const std::map<int, quint32>& keysymTable() {
     static const std::map<int, quint32> table = [] {
@@ -21,6 +23,9 @@ const std::map<int, quint32>& keysymTable() {
             {Qt::Key_Cancel, 0xff69},    {Qt::Key_Escape, kKeysymEscape},
             // The keypad tab, as the KVM server expects it.
             {Qt::Key_Tab, 0xff89},       {Qt::Key_Backspace, 0xff08},
+            // Shift+Tab reaches us as a key of its own while the Shift itself
+            // is never sent: ISO_Left_Tab is what X names that combination.
+            {Qt::Key_Backtab, 0xfe20},
             {Qt::Key_Return, 0xff0d},    {Qt::Key_Enter, 0xff0d},
             {Qt::Key_Insert, 0xff63},    {Qt::Key_Delete, kKeysymDelete},
             {Qt::Key_Pause, 0xff13},     {Qt::Key_Print, 0xff61},
@@ -62,6 +67,10 @@ std::optional<quint32> keysymForKey(int qtKey, const QString& text) {
         const bool upper = !text.isEmpty() && text.front().isLetter() && text.front().isUpper();
         return static_cast<quint32>(upper ? qtKey : qtKey + ('a' - 'A'));
     }
+    // Qt's own codes for keys without a character are no keysyms: sent as
+    // they are, they would read as X's Unicode keysyms (0x01000000 plus a
+    // code point) and type some other character.
+    if (qtKey >= kQtSpecialKeys) return std::nullopt;
     return static_cast<quint32>(qtKey);
 }
 

@@ -27,7 +27,8 @@ inline constexpr quint8 kWheelUp = 8;
 inline constexpr quint8 kWheelDown = 16;
 
 // The keysym a key event sends; none for Shift and Caps Lock, whose effect
-// reaches the remote through the case of the letters (`text`).
+// reaches the remote through the case of the letters (`text`), and none for
+// a key of Qt's that no keysym stands for.
 std::optional<quint32> keysymForKey(int qtKey, const QString& text);
 
 // The keysyms pressed in order (and released in reverse) for a special key;

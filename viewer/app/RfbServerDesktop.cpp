@@ -120,6 +120,19 @@ void RfbServerDesktop::takeFocus() {
     if (!hasFocus()) setFocus(Qt::OtherFocusReason);
 }
 
+// Tab and Shift+Tab belong to the remote system: Qt would spend their
+// presses on moving the focus, and only their releases would reach the server.
+bool RfbServerDesktop::event(QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
 void RfbServerDesktop::keyPressEvent(QKeyEvent* event) {
     CLogger::instance().debug(kApplicationName, "Key Pressed");
     if (!initialised_) return;
@@ -131,8 +144,28 @@ void RfbServerDesktop::keyReleaseEvent(QKeyEvent* event) {
     if (initialised_) translateKey(event, false);
 }
 
+namespace {
+// A held key by its scan code, or by its Qt code where the platform gives none.
+quint64 heldKeyId(const QKeyEvent& event) {
+    if (event.nativeScanCode() != 0) return (quint64{1} << 32) | event.nativeScanCode();
+    return static_cast<quint32>(event.key());
+}
+}  // namespace
+
 void RfbServerDesktop::translateKey(QKeyEvent* event, bool down) {
-    if (const auto keysym = keysymForKey(event->key(), event->text())) sendKeyEvent(*keysym, down);
+    const quint64 id = heldKeyId(*event);
+    if (!down) {
+        if (const auto held = heldKeys_.find(id); held != heldKeys_.end()) {
+            const quint32 keysym = held->second;
+            heldKeys_.erase(held);
+            sendKeyEvent(keysym, false);
+            return;
+        }
+    }
+    const auto keysym = keysymForKey(event->key(), event->text());
+    if (!keysym) return;
+    if (down) heldKeys_[id] = *keysym;
+    sendKeyEvent(*keysym, down);
 }
 
 void RfbServerDesktop::sendKeyEvent(quint32 keysym, bool down) {

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <map>
 #include <memory>
 
 #include "redirection/SSHConf.h"
@@ -68,6 +69,7 @@ private slots:
     void onTunnelEnded();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -97,6 +99,9 @@ private:
     QImage framebuffer_;
     PointerScheduler scheduler_;
     bool cursorVisible_ = true;
+    // The keysym each held key went out as, so its release names the same
+    // one though Shift came up in between (Backtab pressed, Tab released).
+    std::map<quint64, quint32> heldKeys_;
 };
 
 }  // namespace lumikon

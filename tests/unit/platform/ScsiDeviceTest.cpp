@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <iterator>
 
@@ -29,9 +30,9 @@ protected:
         }
         std::ofstream(path_, std::ios::binary).write(reinterpret_cast<const char*>(image_.data()),
                                                     static_cast<std::streamsize>(image_.size()));
-        std::string error;
-        device_ = openScsiDevice(path_.string(), error);
-        ASSERT_TRUE(device_) << error;
+        int errorCode = 0;
+        device_ = openScsiDevice(path_.string(), errorCode);
+        ASSERT_TRUE(device_) << errorCode;
     }
     void TearDown() override { std::filesystem::remove(path_); }
 
@@ -117,11 +118,24 @@ TEST_F(ScsiImageDeviceTest, EveryCommandThatWritesIsRefusedAndTheImageStaysAsItW
     EXPECT_EQ(after, image_);
 }
 
-TEST(ScsiDeviceOpenTest, AMissingPathIsNoDevice)
+// The failure is the system's error number: what the user is shown.
+TEST(ScsiDeviceOpenTest, APathThatIsNoDeviceGivesTheSystemErrorNumber)
 {
-    std::string error;
-    EXPECT_FALSE(openScsiDevice("/nonexistent/vantrel-image.iso", error));
-    EXPECT_FALSE(error.empty());
+    struct OpenFailureCase {
+        const char* name;
+        std::string path;
+        int expected;
+    };
+    const OpenFailureCase cases[] = {
+        {.name = "missing", .path = "/nonexistent/vantrel-image.iso", .expected = ENOENT},
+        {.name = "a folder", .path = std::filesystem::temp_directory_path().string(), .expected = EISDIR},
+    };
+    for (const OpenFailureCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        int errorCode = 0;
+        EXPECT_FALSE(openScsiDevice(row.path, errorCode));
+        EXPECT_EQ(errorCode, row.expected);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 
 #include "tests/unit/viewer/rfb/RfbServerBytes.h"
 #include "tests/unit/viewer/rfb/RfbTestSupport.h"
@@ -57,6 +58,9 @@ struct SeenKey {
     bool down;
     quint32 keysym;
     bool operator==(const SeenKey&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const SeenKey& key) {
+        return out << (key.down ? "press 0x" : "release 0x") << std::hex << key.keysym << std::dec;
+    }
 };
 
 // Walks the client messages in `bytes` (key 8 bytes, pointer 6, update

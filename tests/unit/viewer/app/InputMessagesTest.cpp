@@ -22,6 +22,8 @@ TEST(InputMessagesTest, QtKeysBecomeX11Keysyms) {
         {Qt::Key_Meta, QString(), 0xffe7},
         {Qt::Key_Alt, QString(), 0xffe9},
         {Qt::Key_Tab, QStringLiteral("\t"), 0xff89},
+        // Shift+Tab: ISO_Left_Tab, as X itself names the combination.
+        {Qt::Key_Backtab, QString(), 0xfe20},
         {Qt::Key_Enter, QStringLiteral("\r"), 0xff0d},
         {Qt::Key_Return, QStringLiteral("\r"), 0xff0d},
         {Qt::Key_Delete, QString(), 0xffff},
@@ -36,6 +38,12 @@ TEST(InputMessagesTest, QtKeysBecomeX11Keysyms) {
         {Qt::Key_Z, QString(), 0x7a},
         {Qt::Key_1, QStringLiteral("1"), 0x31},
         {Qt::Key_Adiaeresis, QStringLiteral("\u00e4"), 0xc4},
+        // Qt's own codes that no keysym stands for: they would land among
+        // X's Unicode keysyms (0x01000000 plus a code point).
+        {Qt::Key_Super_L, QString(), std::nullopt},
+        {Qt::Key_AltGr, QString(), std::nullopt},
+        {Qt::Key_VolumeUp, QString(), std::nullopt},
+        {Qt::Key_unknown, QString(), std::nullopt},
     };
     for (const KeysymCase& c : cases) EXPECT_EQ(keysymForKey(c.key, c.text), c.keysym) << std::hex << c.key;
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -88,6 +89,70 @@ TEST_F(RfbServerDesktopTest, KeysArriveAsKeysyms) {
     QTest::keyClick(&desktop, Qt::Key_Enter, Qt::KeypadModifier);
     const std::vector<SeenKey> expected{{true, 0x41},   {false, 0x41}, {true, 0xffe3}, {true, 0x61},
                                         {false, 0x61},  {false, 0xffe3}, {true, 0xff0d}, {false, 0xff0d}};
+    EXPECT_EQ(test::keyEvents(transport->take()), expected);
+}
+
+// Tab and Shift+Tab are keys of the remote system: Qt would spend their
+// presses on moving the focus, leaving the server only the releases.
+TEST_F(RfbServerDesktopTest, EveryKeyGoesOutAsPressAndReleaseOfItsKeysym) {
+    // A second focusable widget in the window gives the focus somewhere to go.
+    QWidget window;
+    QWidget neighbour(&window);
+    neighbour.setFocusPolicy(Qt::StrongFocus);
+    desktop.setParent(&window);
+    // The fixture owns the desktop: the window must not take it along.
+    const auto unparent = qScopeGuard([this] { desktop.setParent(nullptr); });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    desktop.setFocus();
+    connect();
+    struct KeyCase {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::vector<SeenKey> expected;
+    };
+    const KeyCase cases[] = {
+        {.name = "Tab", .key = Qt::Key_Tab, .modifiers = {}, .expected = {{true, 0xff89}, {false, 0xff89}}},
+        // Shift sends nothing itself; X gives this combination ISO_Left_Tab.
+        {.name = "Shift+Tab", .key = Qt::Key_Backtab, .modifiers = Qt::ShiftModifier,
+         .expected = {{true, 0xfe20}, {false, 0xfe20}}},
+        {.name = "Backtab", .key = Qt::Key_Backtab, .modifiers = {}, .expected = {{true, 0xfe20}, {false, 0xfe20}}},
+        {.name = "Ctrl+Tab", .key = Qt::Key_Tab, .modifiers = Qt::ControlModifier,
+         .expected = {{true, 0xffe3}, {true, 0xff89}, {false, 0xff89}, {false, 0xffe3}}},
+        {.name = "Escape", .key = Qt::Key_Escape, .modifiers = {}, .expected = {{true, 0xff1b}, {false, 0xff1b}}},
+        {.name = "F5", .key = Qt::Key_F5, .modifiers = {}, .expected = {{true, 0xffc2}, {false, 0xffc2}}},
+        {.name = "Left", .key = Qt::Key_Left, .modifiers = {}, .expected = {{true, 0xff51}, {false, 0xff51}}},
+        // A Qt key code with no keysym is not sent as if it were one.
+        {.name = "Super", .key = Qt::Key_Super_L, .modifiers = {}, .expected = {}},
+    };
+    for (const KeyCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        QTest::keyClick(&desktop, row.key, row.modifiers);
+        EXPECT_EQ(test::keyEvents(transport->take()), row.expected);
+        EXPECT_TRUE(desktop.hasFocus());
+    }
+}
+
+// Shift let go before Tab: the key's release comes as Tab, but the server
+// must see the release of what was pressed, or the key stays down there.
+TEST_F(RfbServerDesktopTest, AKeyIsReleasedAsTheKeysymItWasPressedAs) {
+    connect();
+    const auto send = [this](QEvent::Type type, int key, Qt::KeyboardModifiers modifiers, quint32 scanCode,
+                             const QString& text) {
+        QKeyEvent event(type, key, modifiers, scanCode, 0, 0, text);
+        QApplication::sendEvent(&desktop, &event);
+    };
+    constexpr quint32 kTabScanCode = 23;
+    constexpr quint32 kAScanCode = 38;
+    send(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier, kTabScanCode, {});
+    send(QEvent::KeyRelease, Qt::Key_Tab, {}, kTabScanCode, QStringLiteral("\t"));
+    send(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier, kAScanCode, QStringLiteral("A"));
+    send(QEvent::KeyRelease, Qt::Key_A, {}, kAScanCode, QStringLiteral("a"));
+    // A release whose press the desktop never saw is translated as it comes.
+    send(QEvent::KeyRelease, Qt::Key_Escape, {}, 9, {});
+    const std::vector<SeenKey> expected{{true, 0xfe20}, {false, 0xfe20}, {true, 0x41},
+                                        {false, 0x41},  {false, 0xff1b}};
     EXPECT_EQ(test::keyEvents(transport->take()), expected);
 }
 
