@@ -44,6 +44,18 @@ EnumerationFailure describeFailure(const CMPIStatus& status)
     return {error.what(), error.reason(), status};
 }
 
+// Keeps the outcome of a try form for lastEnumerationFailure: why it gave no
+// result, or nothing when it gave one. True when it gave one.
+bool noteOutcome(EnumerationFailure& last, const CMPIStatus& status, bool gotEnumeration)
+{
+    if (status.rc != CMPI_RC_OK || !gotEnumeration) {
+        last = describeFailure(status);
+        return false;
+    }
+    last = {};
+    return true;
+}
+
 std::string textOrEmpty(const char* text) { return text != nullptr ? std::string(text) : std::string(); }
 
 const CMPIObjectPath* nativePath(const CCIMObjectPath& path)
@@ -321,11 +333,9 @@ std::optional<CIMKeyIterator<CCIMInstance>> CSFCCClient::tryEnumerateInstances(c
     CMPIStatus status;
     CMPIPtr<CMPIEnumeration> enumeration =
         table().enumInstances(native(), classPath.native(), flags, &properties, &status);
-    if (status.rc != CMPI_RC_OK || !enumeration) {
-        *lastEnumerationFailure_ = describeFailure(status);
+    if (!noteOutcome(*lastEnumerationFailure_, status, enumeration != nullptr)) {
         return std::nullopt;
     }
-    *lastEnumerationFailure_ = {};
     return instanceResult<CCIMInstance>(std::move(enumeration), classPath.getClassName());
 }
 
@@ -339,7 +349,7 @@ std::optional<CIMKeyIterator<CCIMInstance>> CSFCCClient::tryAssociators(
     CMPIStatus status;
     CMPIPtr<CMPIEnumeration> enumeration =
         callAssociators(path, assocClass, resultClass, role, resultRole, properties, status);
-    if (status.rc != CMPI_RC_OK || !enumeration) {
+    if (!noteOutcome(*lastEnumerationFailure_, status, enumeration != nullptr)) {
         return std::nullopt;
     }
     return instanceResult<CCIMInstance>(std::move(enumeration), resultClass);
@@ -355,7 +365,7 @@ std::optional<CIMKeyIterator<CCIMInstance>> CSFCCClient::tryReferences(const CCI
     }
     CMPIStatus status;
     CMPIPtr<CMPIEnumeration> enumeration = callReferences(path, resultClass, role, properties, status);
-    if (status.rc != CMPI_RC_OK || !enumeration) {
+    if (!noteOutcome(*lastEnumerationFailure_, status, enumeration != nullptr)) {
         return std::nullopt;
     }
     return instanceResult<CCIMInstance>(std::move(enumeration), resultClass);

@@ -93,8 +93,9 @@ public:
     virtual int getTimeout() = 0;
     virtual void setConnectionFlag(bool flag) = 0;
 
-    // Why the last tryEnumerateInstances gave no result; empty when it gave
-    // one. For the report of a target or a list that was not found.
+    // Why the last tryEnumerateInstances, tryAssociators or tryReferences gave
+    // no result; empty when it gave one. For the report of a target, a
+    // sub-target or a list that was not found.
     virtual EnumerationFailure lastEnumerationFailure() const { return {}; }
 
     // As the operations above, but every failure gives an empty result.

@@ -49,6 +49,24 @@ void takeStrings(const CCIMInstance& instance, std::initializer_list<MakerTextFi
     });
 }
 
+// The decimal text of an unsigned integer value; nothing for other types.
+OptionalText unsignedText(const CCIMData& data)
+{
+    const CMPIValue value = data.getValue();
+    switch (data.getType()) {
+    case CMPI_uint8:
+        return std::to_string(value.uint8);
+    case CMPI_uint16:
+        return std::to_string(value.uint16);
+    case CMPI_uint32:
+        return std::to_string(value.uint32);
+    case CMPI_uint64:
+        return std::to_string(value.uint64);
+    default:
+        return std::nullopt;
+    }
+}
+
 PeriodicRecurrenceInfo makePeriodicRecurrenceInfo(const CCIMInstance& embedded)
 {
     PeriodicRecurrenceInfo info;
@@ -97,10 +115,14 @@ PowerScheduleInfo makePowerScheduleInfo(const CCIMInstance& instance)
                  {"SystemName", &info.SystemName},
                  {"CreationClassName", &info.CreationClassName},
                  {"Datetime", &info.Datetime},
-                 {"InstanceID", &info.InstanceID}},
+                 {"InstanceID", &info.InstanceID},
+                 {"PowerOperation", &info.PowerOperation}},
                 [&](const std::string& name, const CCIMData& data) {
                     if (name == "Periodic" && data.getType() == CMPI_instance && data.getValue().inst != nullptr) {
                         info.Periodic = makePeriodicRecurrenceInfo(CCIMInstance(data.getValue().inst, false));
+                    }
+                    if (name == "PowerOperation") {
+                        info.PowerOperation = unsignedText(data);
                     }
                 });
     return info;

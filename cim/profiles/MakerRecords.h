@@ -40,6 +40,9 @@ struct PowerScheduleInfo {
     OptionalText CreationClassName;
     OptionalText Datetime;
     OptionalText InstanceID;
+    // The power state the schedule requests, as decimal text: the firmware
+    // sends the code as a number (or as its text).
+    OptionalText PowerOperation;
     std::optional<PeriodicRecurrenceInfo> Periodic;
 };
 

@@ -12,7 +12,8 @@ namespace pelk {
 
 namespace {
 
-using CapabilityReader = std::function<void(ComputerSystemInfo&, IClient*, CIM_AssociatedPowerManagementService*)>;
+using CapabilityReader = std::function<void(ComputerSystemInfo&, const CIMHandle<CIM_ComputerSystem>&,
+                                           CIM_AssociatedPowerManagementService*)>;
 
 std::optional<std::vector<ComputerSystemInfo>> listInfo(IClient* client, const CapabilityReader& readCapabilities)
 {
@@ -33,7 +34,7 @@ std::optional<std::vector<ComputerSystemInfo>> listInfo(IClient* client, const C
             // A system whose path cannot be read has no power data.
         }
         setAssociatedPowerData(info, own != nullptr ? std::optional(own->snapshot()) : std::nullopt);
-        readCapabilities(info, client, own);
+        readCapabilities(info, system, own);
         records.push_back(std::move(info));
     }
     return records;
@@ -66,6 +67,15 @@ void ComputerSystemInfo::readServiceCapabilities(IClient* client, CIM_Associated
     }
 }
 
+void ComputerSystemInfo::readPowerCapabilities(const CIMHandle<CIM_ComputerSystem>& system)
+{
+    CIM_PowerManagementService service{CCIMInstance(nullptr, false)};
+    CIM_PowerManagementCapabilities found{CCIMInstance(nullptr, false)};
+    if (findPowerManagementService(system, service, found)) {
+        capabilities = found.snapshot();
+    }
+}
+
 void ComputerSystemInfo::setPowerCapabilities(const std::vector<CIM_PowerManagementCapabilitiesSnapshot>& records)
 {
     if (!records.empty()) {
@@ -86,6 +96,20 @@ void setAssociatedPowerData(ComputerSystemInfo& info,
 
 namespace {
 
+// The association already read names the service, which saves the walk from
+// the system; without one (a controller that serves associations only
+// through a filter lists none) the service is found from the system itself,
+// so the capabilities never depend on that listing.
+void readCapabilities(ComputerSystemInfo& info, const CIMHandle<CIM_ComputerSystem>& system,
+                      CIM_AssociatedPowerManagementService* association)
+{
+    if (association != nullptr) {
+        info.readServiceCapabilities(system->getClient(), *association);
+        return;
+    }
+    info.readPowerCapabilities(system);
+}
+
 // The system's own association gives the power data and, when asked for,
 // the service whose capabilities are read.
 ComputerSystemInfo readSystemPowerData(const CIM_ComputerSystemSnapshot& snapshot,
@@ -99,12 +123,11 @@ ComputerSystemInfo readSystemPowerData(const CIM_ComputerSystemSnapshot& snapsho
     auto associations = listAssociatedPowerManagementServices(client, associatedPowerProperties());
     CIM_AssociatedPowerManagementService* own =
         associations.empty() ? nullptr : findAssociationOf((*system)->getObjectPath(), associations);
-    if (own == nullptr) {
-        return info;
+    if (own != nullptr) {
+        setAssociatedPowerData(info, own->snapshot());
     }
-    setAssociatedPowerData(info, own->snapshot());
     if (withCapabilities) {
-        info.readServiceCapabilities(client, *own);
+        readCapabilities(info, *system, own);
     }
     return info;
 }
@@ -135,18 +158,14 @@ ComputerSystemInfo readComputerSystemPowerState(const CIMHandle<CIM_ComputerSyst
 
 std::optional<std::vector<ComputerSystemInfo>> listComputerSystemInfo(IClient* client)
 {
-    return listInfo(client, [](ComputerSystemInfo& info, IClient* connection,
-                               CIM_AssociatedPowerManagementService* association) {
-        if (association != nullptr) {
-            info.readServiceCapabilities(connection, *association);
-        }
-    });
+    return listInfo(client, readCapabilities);
 }
 
 std::optional<std::vector<ComputerSystemInfo>> listComputerSystemInfoWithCapabilities(
     IClient* client, const std::vector<CIM_PowerManagementCapabilitiesSnapshot>& capabilities)
 {
-    return listInfo(client, [&capabilities](ComputerSystemInfo& info, IClient*, CIM_AssociatedPowerManagementService*) {
+    return listInfo(client, [&capabilities](ComputerSystemInfo& info, const CIMHandle<CIM_ComputerSystem>&,
+                                            CIM_AssociatedPowerManagementService*) {
         info.setPowerCapabilities(capabilities);
     });
 }

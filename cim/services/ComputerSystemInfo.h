@@ -27,6 +27,10 @@ struct ComputerSystemInfo : CIM_ComputerSystemSnapshot {
     // (ServiceProvided), one request; leaves them as they are when the
     // reference cannot be read or the service has none.
     void readServiceCapabilities(IClient* client, CIM_AssociatedPowerManagementService& association);
+    // Sets the capabilities findPowerManagementService reaches from the
+    // system (two walks); leaves them as they are when it finds none. Client
+    // errors pass through.
+    void readPowerCapabilities(const CIMHandle<CIM_ComputerSystem>& system);
     // The capabilities from the first record; nothing for an empty list.
     void setPowerCapabilities(const std::vector<CIM_PowerManagementCapabilitiesSnapshot>& records);
 };
@@ -37,8 +41,9 @@ const std::vector<std::string>& associatedPowerProperties();
 
 // The snapshot's own fields; with a system (not null) also its power data:
 // one enumeration of the power associations (the system's own is used; none
-// gives no power state and no capabilities) and one walk from the service
-// that association names to its capabilities.
+// gives no power state) and one walk from the service that association names
+// to its capabilities. Without an own association the capabilities are read
+// through readPowerCapabilities.
 // A system without a client raises std::logic_error before any request;
 // client errors pass through.
 ComputerSystemInfo fillComputerSystemInfo(const CIM_ComputerSystemSnapshot& snapshot,
@@ -50,7 +55,7 @@ ComputerSystemInfo readComputerSystemInfo(const CIMHandle<CIM_ComputerSystem>& s
 ComputerSystemInfo readComputerSystemPowerState(const CIMHandle<CIM_ComputerSystem>& system);
 
 // One record per CIM_ComputerSystem, in enumeration order; the associations
-// are listed once for all systems. Nothing when the enumeration of systems
+// are listed once for all systems, the capabilities read as above. Nothing when the enumeration of systems
 // gives no result.
 std::optional<std::vector<ComputerSystemInfo>> listComputerSystemInfo(IClient* client);
 // As above with the capability lists of every record from the first element

@@ -183,14 +183,11 @@ TextRedirectionInfo readEndpointProtocol(TextRedirectionContext& context)
 
 std::optional<std::vector<TextRedirectionInfo>> collectTextRedirectionInfo(IClient* client)
 {
-    CIMEnumerationCursor cursor = CIM_TextRedirectionSAP::enumerate(client);
-    std::vector<TextRedirectionInfo> records;
-    for (; !cursor.isEnd(); cursor.next()) {
+    return collectClassRecords<CIM_TextRedirectionSAP>(client, [](const CIMEnumerationCursor& cursor) {
         TextRedirectionContext context;
         context.sap = std::make_unique<CIM_TextRedirectionSAP>(getTextRedirectionSAP(cursor));
-        records.push_back(readEndpointProtocol(context));
-    }
-    return records;
+        return readEndpointProtocol(context);
+    });
 }
 
 std::optional<CIM_TextRedirectionService> findTextRedirectionService(TextRedirectionContext& context)

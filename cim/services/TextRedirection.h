@@ -61,7 +61,8 @@ TextRedirectionInfo makeTextRedirectionInfo(const CIM_TextRedirectionSAPSnapshot
                                             const std::optional<CIM_TCPProtocolEndpointSnapshot>& tcp);
 // The record of the context's access point.
 TextRedirectionInfo readEndpointProtocol(TextRedirectionContext& context);
-// The records of every access point; nothing when the enumeration failed.
+// The records of every access point; nothing (not an empty list) when the
+// enumeration failed.
 std::optional<std::vector<TextRedirectionInfo>> collectTextRedirectionInfo(IClient* client);
 
 // The first text-redirection service when it lists a request state.

@@ -79,6 +79,8 @@ pelk::CCIMData argumentValue(const InvokeArgument& argument)
 // The client hands the return value over with the outputs; it is printed
 // as the status, not again as an output.
 constexpr const char* kReturnValueName = "ReturnValue";
+// The method took the request and runs it as the job it hands back.
+constexpr std::uint32_t kJobStarted = 4096;
 
 void printOutputArguments(const pelk::CCIMArgument& out)
 {
@@ -94,6 +96,13 @@ void printOutputArguments(const pelk::CCIMArgument& out)
             headed = true;
         }
         const pelk::CCIMData& data = value.validData();
+        // A started job comes back as a reference to it: listed as the
+        // listings show a reference, so it can be read with "gi".
+        if (data.getType() == pelk::CMPI_ref) {
+            std::cout << "\n\t" << name << " :\n";
+            printInstanceKeys(pelk::CCIMObjectPath(data.getValue().ref, false));
+            continue;
+        }
         if (data.getType() != pelk::CMPI_string) {
             throw pelk::EInvalidValueObject(data.getType());
         }
@@ -238,7 +247,7 @@ int rawInvoke(const RawWords& words)
     std::cout << "Invoke method return with status : " << status << "\n";
     printOutputArguments(out);
     std::cout << std::flush;
-    if (status != 0) {
+    if (status != 0 && status != kJobStarted) {
         return reportFailure("Error: Method returned status " + std::to_string(status));
     }
     return 0;

@@ -1,6 +1,7 @@
 // The textredirection command word.
 #include "commands/redirection/TextRedirectionCommands.h"
 
+#include "commands/FailureReport.h"
 #include "commands/redirection/RedirectionInstances.h"
 #include "commands/redirection/TextRedirectionExec.h"
 #include "commands/redirection/TextRedirectionJsonIo.h"
@@ -9,6 +10,7 @@
 #include "core/OutputResult.h"
 
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -22,7 +24,9 @@ struct ListedAccessPoint {
     pelk::TextRedirectionInfo info;
 };
 
-std::vector<ListedAccessPoint> listAccessPoints(pelk::IClient& connection)
+// The access points with their records; nothing when the enumeration
+// failed, so that a failure does not read as "none found".
+std::optional<std::vector<ListedAccessPoint>> listAccessPoints(pelk::IClient& connection)
 {
     std::vector<ListedAccessPoint> listed;
     for (auto cursor = pelk::getTextRedirectionService(&connection); !cursor.isEnd(); cursor.next()) {
@@ -30,7 +34,19 @@ std::vector<ListedAccessPoint> listAccessPoints(pelk::IClient& connection)
         point.info = pelk::readEndpointProtocol(*point.context);
         listed.push_back(std::move(point));
     }
+    // Only an empty listing asks: the endpoint walks of a full one leave
+    // their own outcome behind.
+    if (listed.empty() && !connection.lastEnumerationFailure().reason.empty()) {
+        return std::nullopt;
+    }
     return listed;
+}
+
+// The listing's failure, reported under the text that an empty one prints.
+int reportListingFailure(pelk::IClient& connection, const std::string& none)
+{
+    const pelk::EnumerationFailure failure = connection.lastEnumerationFailure();
+    return reportReadFailure(none, failure.text, failure.reason);
 }
 
 int setTargetInstance(const CCmdOption& options, const std::string& instance, const std::vector<std::string>& words)
@@ -47,8 +63,10 @@ int jsonTextRedirectionDisconnect(const CCmdOption& options, const std::string& 
 {
     return disableEnabledInstance(options, "textredirection", "Text", instance, [] {
         std::vector<bool> states;
-        for (const ListedAccessPoint& point : listAccessPoints(CommandContext::current().getConnection())) {
-            states.push_back(point.info.EnabledState == 2);
+        // A failed listing has no enabled instance, which the caller reports.
+        const auto listed = listAccessPoints(CommandContext::current().getConnection());
+        for (std::size_t n = 0; listed && n < listed->size(); ++n) {
+            states.push_back((*listed)[n].info.EnabledState == 2);
         }
         return states;
     });
@@ -70,7 +88,11 @@ int connectTextRedirection()
     CommandContext& context = CommandContext::current();
     pelk::IClient& connection = context.getConnection();
     const bool force = context.getOptions().verbose;
-    std::vector<ListedAccessPoint> listed = listAccessPoints(connection);
+    std::optional<std::vector<ListedAccessPoint>> found = listAccessPoints(connection);
+    if (!found) {
+        return reportListingFailure(connection, "No Text Redirection instances found.");
+    }
+    std::vector<ListedAccessPoint>& listed = *found;
     for (std::size_t n = 0; n < listed.size(); ++n) {
         makeTextRedirectionDispatcher(listed[n].info, static_cast<std::int32_t>(n)).print(force);
     }
@@ -98,7 +120,11 @@ int disableTextRedirectionInteractive()
     CommandContext& context = CommandContext::current();
     pelk::IClient& connection = context.getConnection();
     const bool force = context.getOptions().verbose;
-    std::vector<ListedAccessPoint> all = listAccessPoints(connection);
+    const std::optional<std::vector<ListedAccessPoint>> found = listAccessPoints(connection);
+    if (!found) {
+        return reportListingFailure(connection, "No Text Redirection Service is currently enabled.");
+    }
+    const std::vector<ListedAccessPoint>& all = *found;
     std::vector<const ListedAccessPoint*> enabled;
     for (const ListedAccessPoint& point : all) {
         if (point.info.EnabledState == 2) {

@@ -1,11 +1,34 @@
 // The power schedule record.
 #include "commands/system/PowerSchedulerRecord.h"
 
+#include "cim/services/PowerValueMaps.h"
 #include "commands/system/TextOutput.h"
 
+#include <charconv>
+#include <cstdint>
 #include <iostream>
 
 namespace vantrel {
+
+namespace {
+
+// A code is shown with its power state, as the power words list the states,
+// so the number that "update" takes stays visible.
+std::string scheduledOperationText(const pelk::OptionalText& operation)
+{
+    if (!operation) {
+        return valueOrNA(operation);
+    }
+    const std::string& text = *operation;
+    std::uint16_t code = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), code);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
+        return text;
+    }
+    return text + " - " + pelk::powerStateText(code);
+}
+
+}  // namespace
 
 void PeriodicRecurrence::toJson(Json::Value& out) const
 {
@@ -28,7 +51,8 @@ void PowerScheduler_Dispatcher::toJson(Json::Value& out) const
                          {"SystemName", systemName},
                          {"CreationClassName", creationClassName},
                          {"Datetime", datetime},
-                         {"InstanceID", instanceId}});
+                         {"InstanceID", instanceId},
+                         {"PowerOperation", powerOperation}});
     if (hasPeriodic) {
         Json::Value recurrence(Json::objectValue);
         periodic.toJson(recurrence);
@@ -45,7 +69,8 @@ void PowerScheduler_Dispatcher::print(bool verbose) const
                      {"System Name", systemName},
                      {"Creation Class Name", creationClassName},
                      {"Date time", datetime},
-                     {"Instance ID", instanceId}},
+                     {"Instance ID", instanceId},
+                     {"Power Operation", powerOperation}},
                     kRecordLabelWidth, verbose);
     if (hasPeriodic) {
         periodic.print(verbose);
@@ -65,6 +90,7 @@ PowerScheduler_Dispatcher makePowerSchedulerDispatcher(const pelk::PowerSchedule
     record.creationClassName = valueOrNA(info.CreationClassName);
     record.datetime = valueOrNA(info.Datetime);
     record.instanceId = valueOrNA(info.InstanceID);
+    record.powerOperation = scheduledOperationText(info.PowerOperation);
     if (info.Periodic) {
         record.hasPeriodic = true;
         record.periodic.instanceId = valueOrNA(info.Periodic->InstanceID);

@@ -33,6 +33,8 @@ public:
     std::string creationClassName;
     std::string datetime;
     std::string instanceId;
+    // "<code> - <power state>" for a code, the firmware's text otherwise.
+    std::string powerOperation;
     bool hasPeriodic = false;
     PeriodicRecurrence periodic;
 };

@@ -28,6 +28,28 @@ bool isDeviceName(const Json::Value& element) {
     });
 }
 
+// The strict reader still passes over a comment that follows an array
+// element. In strict JSON a '/' stands only inside a string, so one outside
+// any string is a comment (or garbage) and the list is refused.
+bool hasSlashOutsideStrings(const std::string& text) {
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '/') {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The list's text from a client of its own, shut down on every path.
 std::string fetchDeviceListText(const CCmdOption& options) {
     vesk_setlogger(veskLogBridge);
@@ -51,6 +73,10 @@ std::vector<pelk::DiscoveredTarget> parseVESKDeviceList(const std::string& text,
     if (text.empty()) return {};
     if (text.size() > kMaxListBytes) {
         std::cerr << "VESK: devlist too large (" << text.size() << " bytes), rejecting." << std::endl;
+        return {};
+    }
+    if (hasSlashOutsideStrings(text)) {
+        std::cerr << "Invalid JSON from VESK: comments are not allowed\n";
         return {};
     }
     Json::CharReaderBuilder builder;

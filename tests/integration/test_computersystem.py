@@ -180,6 +180,38 @@ class ComputerSystemTest(unittest.TestCase):
         self.assertIn("operator7", listed.stdout)
 
 
+class AssociationFilterOnlyTest(unittest.TestCase):
+    """A controller that lists no association class without a filter: the
+    power state cannot be read, the capabilities are still reached by walking
+    from the system to its service."""
+
+    def test_capabilities_are_read_through_the_walk(self):
+        capability_rows = ("Supported Power Change Capabilities : Power State Settable,",
+                           "Supported Power States              : On,")
+        with simulator("--association-filter-only") as port:
+            def text(*words, target="computersystem[0]"):
+                return run(*login_options(port), *(["-t", target] if target else []), *words)
+            for words, target in ((["show"], "computersystem[0]"), (["enumerate", "computersystem"], None)):
+                with self.subTest(words=words):
+                    result = text(*words, target=target)
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    for row in capability_rows:
+                        self.assertIn(row, result.stdout)
+            supported = text("power", "supportedstates")
+            self.assertEqual(supported.returncode, 0, supported.stderr)
+            self.assertTrue(supported.stdout.strip().startswith("Supported Power States (Code - Name ): 2 - On,"),
+                            supported.stdout)
+            request = {**login_json(port), "Commands": ["show"], "t": "computersystem[0]"}
+            with tempfile.TemporaryDirectory() as tmp:
+                path = os.path.join(tmp, "in.json")
+                with open(path, "w") as f:
+                    json.dump(request, f)
+                result = run("-ji", path)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertEqual(json.loads(result.stdout)["SupportedPowerChangeCapabilities"],
+                             ["Power State Settable", "Power Cycling Supported"])
+
+
 class PowerJobTest(unittest.TestCase):
     """A system that answers power changes with a job (4096 and a CIM_ConcreteJob)."""
 

@@ -57,8 +57,12 @@ class MakerTest(unittest.TestCase):
                                             "N1": "2025-01-07T03:17:31-06:00"})
         shown = self.text("-t", "powerscheduler[1]", "SHOW")
         self.assertIn("\nPower Scheduler Instance 1\nElement Name                : N1\n", shown.stdout)
+        self.assertIn("\nPower Operation             : 8 - Off - Soft\n", shown.stdout)
+        nightly = self.text("-t", "powerscheduler[0]", "show")
+        self.assertIn("\nPower Operation             : 8 - Off - Soft\n", nightly.stdout)
         result, record = self.json_request(["show"], "powerscheduler[1]")
         self.assertEqual((record["Name"], record["InstanceNumber"]), ("N1", 1))
+        self.assertEqual(record["PowerOperation"], "8 - Off - Soft")
         self.assertEqual(record["@odata.type"], "#PowerScheduler.v1_0_0.PowerScheduler")
 
         updated = self.text("powerscheduler", "update", "N1", "03:17:31", "cycleoffsoft")
@@ -66,6 +70,8 @@ class MakerTest(unittest.TestCase):
         self.assertEqual(updated.stdout.strip(), "Powerscheduler 'N1' deleted successfully\n"
                                                  "Powerscheduler 'N1' updated successfully")
         self.assertEqual(self.schedules()["N1"], "03:17:31")
+        _, record = self.json_request(["show"], "powerscheduler[1]")
+        self.assertEqual(record["PowerOperation"], "15 - Power Cycle (Off - Soft Graceful)")
 
         # The firmware refuses the new schedule: the old one is back.
         refused = self.text("powerscheduler", "update", "N1", "not-a-time", "off")

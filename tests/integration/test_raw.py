@@ -76,6 +76,19 @@ class RawTest(unittest.TestCase):
         self.assertIn("Error: Method returned status 5", refused.stderr)
         self.assertEqual(self.power_state().split("= ")[1], "8")
 
+    def test_a_started_job_is_success_and_names_the_job(self):
+        console = ("CIM_TextRedirectionSAP?CreationClassName=CIM_TextRedirectionSAP,Name=TextRedirection0,"
+                   "SystemCreationClassName=CIM_ComputerSystem,SystemName=DASH-DESKTOP-01")
+        started = self.raw("im", console, "RequestStateChange", "RequestedState=2")
+        self.assertEqual((started.returncode, started.stderr), (0, ""), started.stdout)
+        self.assertIn("Invoke method return with status : 4096\nOutput Argument : \n\n\tJob :\n"
+                      "\tResourceURI               = http://schemas.dmtf.org/wbem/wscim/1/cim-schema/2/CIM_ConcreteJob\n"
+                      "\tKeys :\n", started.stdout)
+        job = re.search(r"\tInstanceID += (.*)\n", started.stdout).group(1)
+        read = self.raw("gi", "CIM_ConcreteJob?InstanceID=" + job)
+        self.assertEqual(read.returncode, 0, read.stderr)
+        self.assertIn("\tInstanceID                = %s\n" % job, read.stdout)
+
     def test_refused_words_send_nothing(self):
         cases = [
             (["gi", "CIM_ComputerSystem?a,b=c"], "Invalid selector 'a'. Expected: name=value\n"),

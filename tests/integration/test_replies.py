@@ -165,6 +165,33 @@ class RepliesTest(unittest.TestCase):
                     self.assertTrue(shown[1].startswith(row["reason"]), shown)
                     self.assertIn(row.get("detail", ""), shown[1])
 
+    def test_a_fault_on_a_walk_below_a_target_keeps_the_not_found_text_and_adds_the_reason(self):
+        rows = [
+            {"target": "computersystem[0]/fan[0]", "switches": ["--fault-on", "CIM_SystemDevice/Enumerate"],
+             "reason": "wsman:InternalError (Fault injected for CIM_SystemDevice/Enumerate.)"},
+            # A controller that serves associations only through the filter, and refuses that filter too.
+            {"target": "computersystem[0]/user[0]",
+             "switches": ["--association-filter-only", "--fault-on", "CIM_AccountOnSystem/Enumerate=wsman:AccessDenied"],
+             "reason": "wsman:AccessDenied (Fault injected for CIM_AccountOnSystem/Enumerate.)"},
+            {"target": "processor[0]/sensor[0]", "switches": ["--fault-on", "CIM_AssociatedSensor/Enumerate"],
+             "reason": "wsman:InternalError (Fault injected for CIM_AssociatedSensor/Enumerate.)"},
+        ]
+        for row in rows:
+            with self.subTest(row["target"]):
+                port, _ = self.serve(*row["switches"])
+                word = row["target"].rsplit("/", 1)[1]
+                not_found = "No matching instance found in '%s'" % word
+                result = run(*login_options(port), "-t", row["target"], "show")
+                self.assertEqual(result.returncode, 255, result.stdout)
+                self.assertEqual([line for line in result.stderr.splitlines() if line],
+                                 [not_found, "Reason: " + row["reason"]])
+                verbose = run(*login_options(port), "-v", "1", "-t", row["target"], "show")
+                self.assertIn("Error: CIM Error : " + row["reason"], verbose.stderr.splitlines())
+                answer, record = self.json(port, "show", target=row["target"], verbose=False)
+                self.assertEqual(answer.returncode, 255)
+                self.assertEqual(record, {"ErrorCode": -1, "ErrorMessage": not_found,
+                                          "VerboseMessage": "CIM Error : " + row["reason"]})
+
     def test_supported_states_without_a_capabilities_instance_say_there_are_none(self):
         with open(DESKTOP, encoding="utf-8") as f:
             fixture = json.load(f)

@@ -313,5 +313,24 @@ class TextRedirectionTest(unittest.TestCase):
         self.assertNotEqual(result.returncode, 0)
         self.assertEqual(answer["ErrorMessage"], "Invalid arguments")
 
+class RefusedListingTest(unittest.TestCase):
+    """A system that refuses the listing of its consoles: every listing says
+    why and fails, none reads as a system without consoles."""
+
+    def test_a_refused_listing_fails_with_the_reason(self):
+        reason = "Reason: wsman:InternalError (Fault injected for CIM_TextRedirectionSAP/Enumerate.)"
+        rows = [
+            (["enumerate", "textredirection"], "TextRedirection(s) not found"),
+            (["textredirection", "connect"], "No Text Redirection instances found."),
+            (["textredirection", "disconnect"], "No Text Redirection Service is currently enabled."),
+        ]
+        with simulator("--fault-on", "CIM_TextRedirectionSAP/Enumerate") as port:
+            for words, none in rows:
+                with self.subTest(words=words):
+                    result = run(*login_options(port), *words, stdin="0\n")
+                    self.assertEqual(result.returncode, 255, result.stdout)
+                    self.assertEqual([line for line in result.stderr.splitlines() if line], [none, reason])
+
+
 if __name__ == "__main__":
     unittest.main()

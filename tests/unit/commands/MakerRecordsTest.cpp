@@ -90,6 +90,35 @@ TEST(MakerRecordsTest, PowerScheduleWithItsRecurrence)
               std::string::npos);
 }
 
+TEST(MakerRecordsTest, PowerScheduleShowsItsOperation)
+{
+    struct Row {
+        const char* name;
+        pelk::OptionalText operation;
+        const char* shown;
+    };
+    const Row rows[] = {
+        {.name = "code", .operation = "8", .shown = "8 - Off - Soft"},
+        {.name = "code without a name", .operation = "40000", .shown = "40000 - Vendor Specific"},
+        {.name = "firmware text", .operation = "standby", .shown = "standby"},
+        {.name = "number and more", .operation = "8x", .shown = "8x"},
+        {.name = "absent", .operation = std::nullopt, .shown = "N/A"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        pelk::PowerScheduleInfo info;
+        info.Name = "N1";
+        info.PowerOperation = row.operation;
+        const PowerScheduler_Dispatcher record = makePowerSchedulerDispatcher(info, 0);
+        Json::Value json;
+        record.toJson(json);
+        EXPECT_EQ(json["PowerOperation"], row.shown);
+        const std::string line = std::string("Power Operation             : ") + row.shown + "\n";
+        EXPECT_NE(printed(record, true).find(line), std::string::npos);
+        EXPECT_EQ(printed(record, false).find(line) != std::string::npos, row.operation.has_value());
+    }
+}
+
 TEST(MakerRecordsTest, RelayTextsOfArraysAndNumbers)
 {
     pelk::CCIMInstance relay(pelk::CCIMObjectPath("root/cimv2", "VESKInformation"));

@@ -36,6 +36,7 @@ TEST(MakerRecordsTest, RecordsOfTheDesktop)
     ASSERT_EQ(schedules.size(), 1u);
     EXPECT_EQ(schedules[0].Name, "Nightly");
     EXPECT_EQ(schedules[0].Datetime, "2025-01-06T23:30:00-06:00");
+    EXPECT_EQ(schedules[0].PowerOperation, "8") << "a uint16, kept as its decimal text";
     EXPECT_FALSE(schedules[0].Periodic);
 }
 

@@ -122,10 +122,11 @@ TEST(ComputerSystemInfoTest, ListingMatchesEachSystemToItsAssociation)
     EXPECT_EQ((*listed)[0].power.PowerStateText, "Off - Soft");
     EXPECT_EQ((*listed)[1].power.PowerStateText, "On");
     EXPECT_FALSE((*listed)[2].power.PowerState.has_value()) << "the controller has no association";
-    // The associations are enumerated once for both systems, and each system's
+    // The associations are enumerated once for all systems, and each system's
     // association names its service: one walk per system, to the capabilities.
+    // The controller, without one, is walked from itself and has no service.
     EXPECT_EQ(client->countOf("Enumerate"), 2U);
-    EXPECT_EQ(client->countOf("Associators"), 2U);
+    EXPECT_EQ(client->countOf("Associators"), 3U);
 
     auto withCapabilities = listComputerSystemInfoWithCapabilities(client.get(), {});
     EXPECT_FALSE((*withCapabilities)[1].capabilities.PowerChangeCapabilities.has_value());
@@ -187,8 +188,14 @@ TEST(ComputerSystemInfoTest, PowerDataThatCouldNotBeReadFailsTheRecord)
             EXPECT_THROW(listComputerSystemInfo(client.get()), EConnectionFailed);
             continue;
         }
-        EXPECT_FALSE(readComputerSystemInfo(system).power.PowerState.has_value());
-        EXPECT_FALSE(listComputerSystemInfo(client.get()).value().front().power.PowerState.has_value());
+        // The capabilities do not hang on that listing: the walk from the
+        // system to its service still reaches them.
+        const ComputerSystemInfo one = readComputerSystemInfo(system);
+        EXPECT_FALSE(one.power.PowerState.has_value());
+        EXPECT_TRUE(one.capabilities.PowerStatesSupported.has_value());
+        const ComputerSystemInfo listed = listComputerSystemInfo(client.get()).value().front();
+        EXPECT_FALSE(listed.power.PowerState.has_value());
+        EXPECT_TRUE(listed.capabilities.PowerStatesSupported.has_value());
     }
 }
 

@@ -111,6 +111,21 @@ TEST(TextRedirectionTest, AnAccessPointWithoutEndpointStillHasARecord)
     EXPECT_EQ(all->size(), 1U);
 }
 
+TEST(TextRedirectionTest, FailedListingIsAbsentNotEmpty)
+{
+    // A refused enumeration must not read as "no access points".
+    auto refusing = clientOf(desktopRoot());
+    refusing->addFault("CIM_TextRedirectionSAP", "Enumerate");
+    EXPECT_FALSE(collectTextRedirectionInfo(refusing.get()).has_value());
+
+    auto root = desktopRoot();
+    rows(root, "CIM_TextRedirectionSAP") = Json::arrayValue;
+    auto none = clientOf(root);
+    const auto empty = collectTextRedirectionInfo(none.get());
+    ASSERT_TRUE(empty.has_value());
+    EXPECT_TRUE(empty->empty());
+}
+
 TEST(TextRedirectionTest, ServiceFirstOnTheWayUpAccessPointFirstOnTheWayDown)
 {
     auto client = clientOf(desktopRoot());

@@ -83,6 +83,38 @@ TEST_F(SFCCClient, TryEnumerationGivesTheInstancesWhenItWorks)
               std::vector<std::string>{"fan A"});
 }
 
+TEST_F(SFCCClient, EachTryFormKeepsWhyItGaveNothingUntilOneGivesAResult)
+{
+    // A walk below a target reports "not found" with this reason, so the
+    // association forms must keep it as the enumeration does.
+    using Result = std::optional<CIMKeyIterator<CCIMInstance>>;
+    struct Row {
+        const char* name;
+        std::function<Result(CSFCCClient&)> run;
+    };
+    const Row rows[] = {
+        {.name = "instances", .run = [](CSFCCClient& c) { return c.tryEnumerateInstances(fanClass(), 0, {}); }},
+        {.name = "associators",
+         .run = [](CSFCCClient& c) { return c.tryAssociators(fanClass(), "", "CIM_Fan", "", "", 0, {}); }},
+        {.name = "references", .run = [](CSFCCClient& c) { return c.tryReferences(fanClass(), "", "", 0, {}); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CSFCCClient& client =
+            connect({faultReply("wsman:AccessDenied"), okReply(enumerateResponse(namedFanItem("A"), "", true))});
+        EXPECT_FALSE(row.run(client));
+        const EnumerationFailure failure = client.lastEnumerationFailure();
+        EXPECT_EQ(failure.reason.rfind("wsman:AccessDenied", 0), 0U) << failure.reason;
+        EXPECT_NE(failure.text.find("wsman:AccessDenied"), std::string::npos) << failure.text;
+        Result found = row.run(client);
+        ASSERT_TRUE(found);
+        EXPECT_EQ(drain<CCIMInstance>(*found, [](CCIMInstance& i) { return i.getProperty("Name").data().toString(); }),
+                  std::vector<std::string>{"fan A"});
+        EXPECT_EQ(client.lastEnumerationFailure().reason, "");
+        EXPECT_EQ(client.lastEnumerationFailure().text, "");
+    }
+}
+
 TEST_F(SFCCClient, RefusedNameEnumerationsTurnIntoInstanceEnumerationsForTheWholeProcess)
 {
     CSFCCClient& client = connect({faultReply("wsman:UnsupportedFeature"),
