@@ -6,6 +6,7 @@
 #include "events/AlertPrinter.h"
 #include "events/IndicationListeners.h"
 #include "events/LocalNetwork.h"
+#include "events/RelayAlertReceiver.h"
 #include "help/Help.h"
 #include "platform/SecretFileTrust.h"
 
@@ -144,6 +145,12 @@ bool startReceivers(const ViewerPlan& plan, const unsigned char* heartbeatFlag, 
     return false;
 }
 
+void stopReceivers(Receivers& receivers, std::FILE* dumpFile) {
+    stopEventListeners();
+    receivers = {};
+    closeDumpFile(dumpFile);
+}
+
 int runViewer(const CCmdOption& options, const ViewerPlan& plan) {
     const unsigned char heartbeatFlag = options.heartbeat ? 1 : 0;
     if (!waitForStart(options.heartbeat)) return -1;
@@ -154,17 +161,20 @@ int runViewer(const CCmdOption& options, const ViewerPlan& plan) {
         closeDumpFile(dumpFile);
         return -1;
     }
-    if (!options.relayHost.empty()) {
-        std::cerr << "Warning: alerts relayed through " << options.relayHost
-                  << " are not received by this event viewer; it listens on this computer only.\n";
+    // Made on every run, with or without a relay; stopped after the receivers.
+    RelayAlertReceiver relayAlerts;
+    try {
+        relayAlerts.start(options);
+    } catch (...) {
+        // The receivers hold the address of heartbeatFlag: they must not outlive this frame.
+        stopReceivers(receivers, dumpFile);
+        throw;
     }
     if (options.heartbeat) {
         for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
     }
     waitForQuit();
-    stopEventListeners();
-    receivers = {};
-    closeDumpFile(dumpFile);
+    stopReceivers(receivers, dumpFile);
     return 0;
 }
 
