@@ -132,10 +132,16 @@ asio::awaitable<AlertServer::Outcome> AlertServer::serveRegistration() {
     }
     auto registration = std::make_shared<AlertRegistration>(io_, std::move(context), settings.relayHost);
     closeRegistration_ = [registration] { registration->close(); };
+    // However the registration ends, its deadline must not hold the I/O
+    // thread, and a stop must not reach for it.
     struct Forget {
         std::function<void()>& close;
-        ~Forget() { close = nullptr; }
-    } forget{closeRegistration_};
+        asio::steady_timer& deadline;
+        ~Forget() {
+            close = nullptr;
+            deadline.cancel();
+        }
+    } forget{closeRegistration_, registration->deadline};
 
     registration->deadline.expires_after(kRegistrationTime);
     registration->deadline.async_wait([registration](const boost::system::error_code& cancelled) {
