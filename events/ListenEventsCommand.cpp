@@ -15,6 +15,7 @@
 #include <iostream>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace vantrel::events {
 namespace {
@@ -145,6 +146,13 @@ bool startReceivers(const ViewerPlan& plan, const unsigned char* heartbeatFlag, 
     return false;
 }
 
+std::vector<int> receiverPorts(const ViewerPlan& plan, const Receivers& receivers) {
+    std::vector<int> ports;
+    if (receivers.http) ports.push_back(plan.ports.httpPort);
+    if (receivers.https) ports.push_back(plan.ports.httpsPort);
+    return ports;
+}
+
 void stopReceivers(Receivers& receivers, std::FILE* dumpFile) {
     stopEventListeners();
     receivers = {};
@@ -164,7 +172,7 @@ int runViewer(const CCmdOption& options, const ViewerPlan& plan) {
     // Made on every run, with or without a relay; stopped after the receivers.
     RelayAlertReceiver relayAlerts;
     try {
-        relayAlerts.start(options);
+        relayAlerts.start(options, receiverPorts(plan, receivers));
     } catch (...) {
         // The receivers hold the address of heartbeatFlag: they must not outlive this frame.
         stopReceivers(receivers, dumpFile);

@@ -1,7 +1,10 @@
 #include "events/RelayAlertReceiver.h"
 
+#include "events/LocalNetwork.h"
+
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <iostream>
@@ -20,12 +23,13 @@ std::string localHostName() {
 
 }  // namespace
 
-bool alertEndpointFilter(Endpoint_t* endpoint) {
+bool alertEndpointFilter(Endpoint_t* endpoint, const std::vector<int>& ports) {
     const char* host = Endpoint_get_host(endpoint);
     std::string name = host != nullptr ? host : "";
     if (const std::size_t at = name.find(kAlertsSuffix); at != std::string::npos) name.erase(at, kAlertsSuffix.size());
     Endpoint_set_host(endpoint, name.c_str());
-    return true;
+    const int port = parsePortNumber(Endpoint_get_port(endpoint));
+    return std::find(ports.begin(), ports.end(), port) != ports.end();
 }
 
 RelayAlertReceiver::RelayAlertReceiver() : client_(VESK::createVESKClient()) {}
@@ -35,11 +39,11 @@ RelayAlertReceiver::~RelayAlertReceiver() {
     vesk_server_deinit(client_->handle());
 }
 
-void RelayAlertReceiver::start(const CCmdOption& options) {
+void RelayAlertReceiver::start(const CCmdOption& options, const std::vector<int>& ports) {
     if (options.relayHost.empty()) return;
     client_->setEndpoint(localHostName() + std::string(kAlertsSuffix), options.relayHost, options.relayPort);
     client_->setCertFiles(options.relayCertFile, options.relayKeyFile, options.relayCaFile);
-    client_->setFilter(alertEndpointFilter);
+    client_->setFilter([ports](Endpoint_t* endpoint) { return alertEndpointFilter(endpoint, ports); });
     const std::string relay = options.relayHost + ":" + options.relayPort;
     InitData* handle = client_->handle();
     // std::thread reports a thread it cannot make as std::system_error

@@ -11,12 +11,14 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace vantrel::events {
 
-// The endpoint filter: the host without its first "-alerts" (a host without
-// one is set back unchanged); every endpoint is allowed.
-bool alertEndpointFilter(Endpoint_t* endpoint);
+// The endpoint filter of receivers on `ports`: the host loses its first
+// "-alerts" (a host without one is set back unchanged); allowed only on one of
+// `ports`, so the relay reaches nothing of this computer but the receivers.
+bool alertEndpointFilter(Endpoint_t* endpoint, const std::vector<int>& ports);
 
 class RelayAlertReceiver {
 public:
@@ -27,11 +29,12 @@ public:
     RelayAlertReceiver(const RelayAlertReceiver&) = delete;
     RelayAlertReceiver& operator=(const RelayAlertReceiver&) = delete;
 
-    // With a relay host in `options`: points the handle at the relay and starts
+    // With a relay host in `options`: points the handle at the relay, lets
+    // through only alerts for the receivers' `ports`, and starts
     // the alert server on the alert thread, which warns on standard error when
     // it does not come up. Throws std::system_error when the host name cannot
     // be read or the thread cannot be made.
-    void start(const CCmdOption& options);
+    void start(const CCmdOption& options, const std::vector<int>& ports);
 
 private:
     std::shared_ptr<VESK::Client> client_;

@@ -396,6 +396,12 @@ class RelayedAlertsTest(unittest.TestCase):
 
         # Each alert took its registration; the alert server made a new one for the next.
         self.assertTrue(self.rendezvous.wait_registered(self.endpoint, count=3))
+
+        # Through the relay, nothing of this computer is reached but the viewer's receivers.
+        other = socket.create_server(("0.0.0.0", 0))
+        self.addCleanup(other.close)
+        answer, _ = self.send_into_relay(self.endpoint, other.getsockname()[1], b"")
+        self.assertEqual(answer, b"HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n")
         terminal.type("q")
         self.assertEqual(terminal.exit_code(), 0)
 
