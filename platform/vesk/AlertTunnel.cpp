@@ -24,6 +24,19 @@ namespace {
 
 constexpr auto kLocalConnectTime = std::chrono::seconds(10);
 
+// An alert endpoint is this computer. Its name may stand for a loopback
+// address that nothing listens on (Debian gives the host name 127.0.1.1),
+// while local servers listen on 127.0.0.1: that is tried after the others.
+void addLoopbackFallback(pelk::net::Endpoints& endpoints) {
+    const auto loopback = boost::asio::ip::address_v4::loopback();
+    bool otherLoopback = false;
+    for (const auto& endpoint : endpoints) {
+        if (endpoint.address() == loopback) return;
+        otherLoopback = otherLoopback || (endpoint.address().is_v4() && endpoint.address().is_loopback());
+    }
+    if (otherLoopback && !endpoints.empty()) endpoints.emplace_back(loopback, endpoints.front().port());
+}
+
 }  // namespace
 
 AlertTunnel::AlertTunnel(std::unique_ptr<pelk::net::TlsContext> tls, std::unique_ptr<pelk::net::TlsStream> relay,
@@ -59,6 +72,7 @@ asio::awaitable<int> AlertTunnel::openLocal(const SettingsStore& settings) {
     const std::string local = connectAuthority(endpoint_.host, endpoint_.port);
     pelk::net::Resolved resolved = co_await pelk::net::resolveHost(resolver_, endpoint_.host, endpoint_.port);
     boost::system::error_code error = resolved.error;
+    addLoopbackFallback(resolved.endpoints);
     if (!error) error = co_await pelk::net::connectTcp(local_, std::move(resolved.endpoints), kLocalConnectTime);
     if (error) {
         log(kLogError, "alert for " + asked + ": cannot connect to " + local + ": " + error.message());

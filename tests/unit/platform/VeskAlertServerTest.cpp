@@ -30,13 +30,14 @@ struct AlertFilter {
     std::mutex mutex;
     std::vector<std::string> offered;
     bool allow = true;
+    std::string host = "127.0.0.1";
 };
 
 bool toLoopback(void* context, Endpoint_t* endpoint) {
     auto* filter = static_cast<AlertFilter*>(context);
     std::lock_guard lock(filter->mutex);
     filter->offered.push_back(std::string(Endpoint_get_host(endpoint)) + ":" + Endpoint_get_port(endpoint));
-    Endpoint_set_host(endpoint, "127.0.0.1");
+    Endpoint_set_host(endpoint, filter->host.c_str());
     return filter->allow;
 }
 
@@ -124,9 +125,21 @@ TEST_F(VeskAlertServer, RegistersTheTargetAndCarriesEachHandoverWhereTheFilterPo
     EXPECT_EQ(receiveHead(second.fd), "HTTP/1.1 200 Connection established\r\n\r\n");
     ASSERT_TRUE(sendAll(second.fd, bytes("x")));
     EXPECT_EQ(receiveExactly(second.fd, 1), bytes("x"));
-    EXPECT_EQ(local.accepted.load(), 2);
+
+    // A name of this computer may stand for a loopback address nothing
+    // listens on; the local server on 127.0.0.1 takes the alert.
+    {
+        std::lock_guard lock(filter.mutex);
+        filter.host = "127.0.1.1";
+    }
+    auto [third, thirdHead] = run.side.nextRegistration();
+    ASSERT_NE(third.fd, -1) << takeVeskLog();
+    ASSERT_TRUE(sendAll(third.fd, bytes(handover(kTarget, local.port))));
+    EXPECT_EQ(receiveHead(third.fd), "HTTP/1.1 200 Connection established\r\n\r\n") << takeVeskLog();
+
+    EXPECT_EQ(local.accepted.load(), 3);
     std::lock_guard lock(filter.mutex);
-    EXPECT_EQ(filter.offered, (std::vector<std::string>(2, "desk-alerts:" + std::to_string(local.port))));
+    EXPECT_EQ(filter.offered, (std::vector<std::string>(3, "desk-alerts:" + std::to_string(local.port))));
 }
 
 TEST_F(VeskAlertServer, RefusesHandoversItMustNotCarry) {
