@@ -7,7 +7,14 @@
 namespace platform::vesk {
 namespace {
 
+bool printable(std::string_view text) {
+    for (const char c : text)
+        if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return false;
+    return true;
+}
+
 std::optional<Endpoint_t> splitAuthority(std::string_view authority) {
+    if (!printable(authority)) return std::nullopt;
     const std::size_t colon = authority.rfind(':');
     if (colon == std::string_view::npos || colon == 0) return std::nullopt;
     std::string_view host = authority.substr(0, colon);

@@ -22,7 +22,7 @@ std::string buildAlertRegistration(const std::string& endpoint, const std::strin
 
 // The endpoint of a handover head (request line and headers up to the blank
 // line): "CONNECT host:port HTTP/1.x", an IPv6 host in brackets, the port a
-// decimal number from 1 to 65535. None for anything else.
+// decimal number from 1 to 65535, no control character. None for anything else.
 std::optional<Endpoint_t> parseAlertHandover(std::string_view head);
 
 // The answer to a handover: 200 opens the tunnel, 403 when it was refused,

@@ -41,6 +41,10 @@ TEST(AlertWire, HandoverHeads) {
         {.name = "empty brackets", .head = "CONNECT []:80 HTTP/1.1\r\n\r\n", .read = false},
         {.name = "no version", .head = "CONNECT desk:80\r\n\r\n", .read = false},
         {.name = "another version", .head = "CONNECT desk:80 HTTP/2\r\n\r\n", .read = false},
+        {.name = "control character in the host", .head = "CONNECT [fe8\r:80]:65535 HTTP/1.0\r\n\r\n",
+         .read = false},
+        {.name = "escape in the host", .head = "CONNECT de\x1bsk:80 HTTP/1.1\r\n\r\n", .read = false},
+        {.name = "DEL in the host", .head = "CONNECT desk\x7f:80 HTTP/1.1\r\n\r\n", .read = false},
         {.name = "empty", .head = "", .read = false},
     };
     for (const Row& row : rows) {
