@@ -8,6 +8,8 @@
 #include <array>
 #include <cerrno>
 #include <iostream>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 namespace vantrel::events {
