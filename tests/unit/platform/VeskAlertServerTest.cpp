@@ -136,6 +136,8 @@ TEST_F(VeskAlertServer, RegistersTheTargetAndCarriesEachHandoverWhereTheFilterPo
     ASSERT_NE(third.fd, -1) << takeVeskLog();
     ASSERT_TRUE(sendAll(third.fd, bytes(handover(kTarget, local.port))));
     EXPECT_EQ(receiveHead(third.fd), "HTTP/1.1 200 Connection established\r\n\r\n") << takeVeskLog();
+    ASSERT_TRUE(sendAll(third.fd, bytes("y")));
+    EXPECT_EQ(receiveExactly(third.fd, 1), bytes("y"));
 
     EXPECT_EQ(local.accepted.load(), 3);
     std::lock_guard lock(filter.mutex);
