@@ -6,6 +6,7 @@
 #include "events/AlertPrinter.h"
 #include "events/IndicationListeners.h"
 #include "events/LocalNetwork.h"
+#include "events/RelayAlertReceiver.h"
 #include "help/Help.h"
 #include "platform/SecretFileTrust.h"
 
@@ -14,6 +15,7 @@
 #include <iostream>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace vantrel::events {
 namespace {
@@ -144,6 +146,19 @@ bool startReceivers(const ViewerPlan& plan, const unsigned char* heartbeatFlag, 
     return false;
 }
 
+std::vector<int> receiverPorts(const ViewerPlan& plan, const Receivers& receivers) {
+    std::vector<int> ports;
+    if (receivers.http) ports.push_back(plan.ports.httpPort);
+    if (receivers.https) ports.push_back(plan.ports.httpsPort);
+    return ports;
+}
+
+void stopReceivers(Receivers& receivers, std::FILE* dumpFile) {
+    stopEventListeners();
+    receivers = {};
+    closeDumpFile(dumpFile);
+}
+
 int runViewer(const CCmdOption& options, const ViewerPlan& plan) {
     const unsigned char heartbeatFlag = options.heartbeat ? 1 : 0;
     if (!waitForStart(options.heartbeat)) return -1;
@@ -154,17 +169,20 @@ int runViewer(const CCmdOption& options, const ViewerPlan& plan) {
         closeDumpFile(dumpFile);
         return -1;
     }
-    if (!options.relayHost.empty()) {
-        std::cerr << "Warning: alerts relayed through " << options.relayHost
-                  << " are not received by this event viewer; it listens on this computer only.\n";
+    // Made on every run, with or without a relay; stopped after the receivers.
+    RelayAlertReceiver relayAlerts;
+    try {
+        relayAlerts.start(options, receiverPorts(plan, receivers));
+    } catch (...) {
+        // The receivers hold the address of heartbeatFlag: they must not outlive this frame.
+        stopReceivers(receivers, dumpFile);
+        throw;
     }
     if (options.heartbeat) {
         for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
     }
     waitForQuit();
-    stopEventListeners();
-    receivers = {};
-    closeDumpFile(dumpFile);
+    stopReceivers(receivers, dumpFile);
     return 0;
 }
 

@@ -179,6 +179,15 @@ def connect_replies():
     }
 
 
+def alert_handovers():
+    return {
+        "registered": b"HTTP/1.1 101 Switching Protocols\r\nUpgrade: vesk-alerts\r\nConnection: Upgrade\r\n\r\n",
+        "handover": b"CONNECT desk-alerts:8080 HTTP/1.1\r\nHost: desk-alerts:8080\r\n\r\nPOST /eventsink HTTP/1.1",
+        "ipv6": b"CONNECT [fe80::1]:65535 HTTP/1.0\r\n\r\n",
+        "refused": b"HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n",
+    }
+
+
 def device_lists():
     return {"list": b'["dev-1.example", "10.0.0.5", "[fe80::1]", 5, "bad name", ""]', "empty": b"[]",
             "object": b'{"devices": []}'}
@@ -335,6 +344,7 @@ TARGETS = {
     "fuzz_class_keys_file": class_keys,
     "fuzz_socks5_reply": socks5_replies,
     "fuzz_relay_connect_reply": connect_replies,
+    "fuzz_relay_alert_handover": alert_handovers,
     "fuzz_relay_device_list": device_lists,
     "fuzz_rmcp_pong": rmcp_pongs,
     "fuzz_date_time_text": date_times,

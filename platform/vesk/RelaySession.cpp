@@ -2,6 +2,7 @@
 
 #include "net/HttpConnect.h"
 #include "net/TlsSession.h"
+#include "platform/vesk/BytePump.h"
 #include "platform/vesk/RelayClient.h"
 #include "platform/vesk/RelayConnection.h"
 #include "platform/vesk/VeskLog.h"
@@ -28,7 +29,6 @@ namespace {
 
 // Time allowed for the SOCKS5 request and the relay set-up together.
 constexpr auto kSetupTime = std::chrono::seconds(30);
-constexpr std::size_t kCopyBufferSize = 16384;
 
 std::uint16_t portNumber(const std::string& text) {
     return static_cast<std::uint16_t>(std::stoul(text));
@@ -182,26 +182,12 @@ asio::awaitable<void> RelaySession::reply(Socks5ReplyCode code, const Endpoint_t
 }
 
 asio::awaitable<void> RelaySession::pumpToRelay(std::shared_ptr<RelaySession> self) {
-    std::vector<char> data(kCopyBufferSize);
-    try {
-        for (;;) {
-            std::size_t size = co_await self->client_.async_read_some(asio::buffer(data), use_awaitable);
-            co_await asio::async_write(*self->relay_, asio::buffer(data.data(), size), use_awaitable);
-        }
-    } catch (const boost::system::system_error&) {
-    }
+    co_await copyBytes(self->client_, *self->relay_);
     self->close();
 }
 
 asio::awaitable<void> RelaySession::pumpToClient(std::shared_ptr<RelaySession> self) {
-    std::vector<char> data(kCopyBufferSize);
-    try {
-        for (;;) {
-            std::size_t size = co_await self->relay_->async_read_some(asio::buffer(data), use_awaitable);
-            co_await asio::async_write(self->client_, asio::buffer(data.data(), size), use_awaitable);
-        }
-    } catch (const boost::system::system_error&) {
-    }
+    co_await copyBytes(*self->relay_, self->client_);
     self->close();
 }
 

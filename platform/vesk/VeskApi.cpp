@@ -1,5 +1,6 @@
 #include "platform/vesk/VeskApi.h"
 
+#include "platform/vesk/AlertServer.h"
 #include "platform/vesk/DeviceListFile.h"
 #include "platform/vesk/RelayClient.h"
 #include "platform/vesk/RelaySettings.h"
@@ -25,6 +26,11 @@ struct InitData {
     std::mutex runMutex;
     platform::vesk::RelayClient* running = nullptr;
     bool stopped = false;
+
+    // The alert server, shared with a vesk_server_init that is starting it
+    // while another thread may stop it.
+    std::mutex alertMutex;
+    std::shared_ptr<platform::vesk::AlertServer> alerts;
 };
 
 InitData* InitData_new() { return new InitData(); }
@@ -78,6 +84,30 @@ bool Endpoint_set_port(Endpoint_t* endpoint, const char* port) {
     if (endpoint == nullptr || port == nullptr) return false;
     endpoint->port = port;
     return true;
+}
+
+int vesk_server_init(InitData* data) {
+    if (data == nullptr) return -1;
+    auto server = std::make_shared<platform::vesk::AlertServer>(data->settings);
+    {
+        std::lock_guard lock(data->alertMutex);
+        if (data->alerts) {
+            platform::vesk::log(platform::vesk::kLogError, "the alert server is already running");
+            return -1;
+        }
+        data->alerts = server;
+    }
+    return server->start() ? 0 : -1;
+}
+
+void vesk_server_deinit(InitData* data) {
+    if (data == nullptr) return;
+    std::shared_ptr<platform::vesk::AlertServer> server;
+    {
+        std::lock_guard lock(data->alertMutex);
+        server = std::move(data->alerts);
+    }
+    if (server) server->stop();
 }
 
 int vesk_client_init(InitData* data, int mode, const char* /*output*/, const char* localPort) {

@@ -1,7 +1,8 @@
 // The cloud relay client library: a settings handle, a blocking client that
 // serves a local port (SOCKS5, or a plain forward to the target) and carries
 // each connection through the relay server (TLS with a client certificate,
-// then HTTP CONNECT), and the device list.
+// then HTTP CONNECT), an alert server that takes connections the relay server
+// hands over, and the device list.
 #pragma once
 
 #include <cstddef>
@@ -21,8 +22,8 @@ using vesk_filter_fn = bool (*)(void* context, Endpoint_t* endpoint);
 void vesk_setlogger(vesk_log_fn logger);
 
 InitData* InitData_new();
-// Frees the handle; a client still running on it must have returned from
-// vesk_client_init first.
+// Frees the handle and stops its alert server; a client still running on it
+// must have returned from vesk_client_init first, and vesk_server_init too.
 void InitData_delete(InitData* data);
 
 // Target device, relay server host and port. Taken by the next relay connection.
@@ -46,6 +47,18 @@ bool Endpoint_set_port(Endpoint_t* endpoint, const char* port);
 // The modes of vesk_client_init.
 constexpr int kVeskModeForward = 0;
 constexpr int kVeskModeSocks5 = 1;
+
+// Starts the alert server: registers the target of InitData_set_endpoint as an
+// alert endpoint at the relay server and returns. Each alert the relay server
+// hands over for that endpoint (naming the endpoint and a port) is offered to
+// the filter, and its bytes are carried to the host and port the filter
+// leaves, on threads of the library. Returns 0 once the relay server has taken
+// the registration; -1 when it could not be made (the reason is logged), and
+// nothing then runs. A lost registration is made again while the server runs.
+int vesk_server_init(InitData* data);
+// Stops the alert server and its alert connections and waits for them. Any
+// thread; a vesk_server_init that is still starting returns -1.
+void vesk_server_deinit(InitData* data);
 
 // Checks the relay server, opens the listener on 127.0.0.1 at `localPort`
 // (empty or "0": any free port) and serves it on the calling thread until

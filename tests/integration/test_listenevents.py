@@ -1,22 +1,25 @@
 """The event viewer (listenevents) typed into a real terminal (tmux): the URI and prompts, events POSTed with
 curl and shown as alert records, bad requests answered while the viewer keeps serving, HTTPS with a certificate
 from the certs folder (checked with curl and openssl s_client), an indication of the simulator delivered through
-a subscription made with the indication command, and Q ending the viewer with exit code 0."""
+a subscription made with the indication command, alerts sent through the relay (stunnel in front of the relay's
+alert side) and Q ending the viewer with exit code 0."""
 import json
 import os
 import shlex
 import shutil
 import socket
+import ssl
 import subprocess
 import tempfile
 import time
 import unittest
 import urllib.request
 
+from alert_relay import AlertRendezvous, read_head
 from dashsim_run import login_options, simulator
 from lumikon_run import wait_until
 from test_menus import Terminal
-from test_relay_certs import Installation, free_port, missing, wait_for_port
+from test_relay_certs import Certificates, Installation, Relay, free_port, missing, wait_for_port
 from vantrel_run import VANTREL, run
 
 ALL_CLASSES = "http://schemas.dmtf.org/wbem/wscim/1/*"
@@ -321,6 +324,92 @@ class ListenEventsTest(unittest.TestCase):
                 if errors is not None:
                     self.assertEqual(result.stderr, errors)
                 self.assertIn(output, result.stdout)
+
+
+@unittest.skipIf(missing("tmux", "stunnel4", "openssl"), "tmux, stunnel4 and openssl are needed (scripts/install-deps)")
+class RelayedAlertsTest(unittest.TestCase):
+    """-r: the viewer's alert server registers "<host name>-alerts" at the relay, and an alert a sender sends
+    into the relay for that endpoint reaches the viewer's receiver on this computer."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        folder = cls.tmp.name
+        certs = Certificates(folder)
+        cls.ca = certs.ca("relay-ca")
+        cls.client = certs.client("console", cls.ca)
+        cls.rogue_client = certs.client("rogue-console", certs.ca("rogue-ca"))
+        cls.rendezvous = AlertRendezvous()
+        cls.relay = Relay(folder, "relay", certs.server("relay-server", cls.ca), cls.ca[0], upstream=cls.rendezvous.port)
+        cls.endpoint = socket.gethostname() + "-alerts"
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.relay.close()
+        cls.rendezvous.close()
+        cls.tmp.cleanup()
+
+    def relay_options(self, client):
+        return ["-r", "127.0.0.1", "-rp", str(self.relay.port), "-rc", client[0], "-rk", client[1],
+                "-rca", self.ca[0]]
+
+    def send_into_relay(self, endpoint, port, body):
+        """A sender with a client certificate of the relay's CA asks the relay for `endpoint`:`port` and posts
+        `body` through it; the relay's answer to the CONNECT, and the reply to the POST."""
+        context = ssl.create_default_context(cafile=self.ca[0])
+        context.load_cert_chain(*self.client)
+        with socket.create_connection(("127.0.0.1", self.relay.port), timeout=20) as raw, \
+                context.wrap_socket(raw, server_hostname="127.0.0.1") as conn:
+            conn.sendall(b"CONNECT %s:%d HTTP/1.1\r\nHost: %s:%d\r\n\r\n" % (endpoint.encode(), port,
+                                                                             endpoint.encode(), port))
+            answer, early = read_head(conn)
+            if not answer or not answer.startswith(b"HTTP/1.1 200 "):
+                return answer, b""
+            conn.sendall(b"POST /eventsink HTTP/1.1\r\nHost: %s\r\nContent-Type: %s\r\nContent-Length: %d\r\n"
+                         b"Connection: close\r\n\r\n%s" % (endpoint.encode(), SOAP.encode(), len(body), body))
+            reply = early
+            while chunk := conn.recv(4096):
+                reply += chunk
+            return answer, reply
+
+    def test_an_alert_sent_into_the_relay_is_shown(self):
+        port = free_port()
+        terminal = ViewerTerminal("-p", str(port), *self.relay_options(self.client), "listenevents")
+        self.addCleanup(terminal.close)
+        terminal.start(port)
+        try:
+            socket.create_connection((socket.gethostname(), port), timeout=5).close()
+        except OSError as error:
+            self.skipTest("the host name %s leads to no address the viewer listens on (%s)"
+                          % (socket.gethostname(), error))
+        self.assertTrue(self.rendezvous.wait_registered(self.endpoint), "no alert endpoint was registered:\n"
+                        + terminal.screen())
+
+        for message_id, text in (("PLAT0202", "The Log is full."), ("PLAT0013", "The LAN has been connected.")):
+            with self.subTest(message_id):
+                answer, reply = self.send_into_relay(self.endpoint, port,
+                                                     event("<p:MessageID>%s</p:MessageID>" % message_id).encode())
+                self.assertEqual(answer, b"HTTP/1.1 200 Connection established\r\n\r\n")
+                self.assertTrue(reply.startswith(b"HTTP/1.1 200 OK\r\nServer: eventsink/1.0\r\n"), reply)
+                shown = terminal.wait_for(text)
+                self.assertIn("MessageID                 - %s\n" % message_id, shown)
+
+        # Each alert took its registration; the alert server made a new one for the next.
+        self.assertTrue(self.rendezvous.wait_registered(self.endpoint, count=3))
+
+        # Through the relay, nothing of this computer is reached but the viewer's receivers.
+        other = socket.create_server(("0.0.0.0", 0))
+        self.addCleanup(other.close)
+        answer, _ = self.send_into_relay(self.endpoint, other.getsockname()[1], b"")
+        self.assertEqual(answer, b"HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n")
+        terminal.type("q")
+        self.assertEqual(terminal.exit_code(), 0)
+
+    def test_a_relay_that_refuses_the_client_certificate_is_reported(self):
+        result = run("-p", str(free_port()), *self.relay_options(self.rogue_client), "listenevents", stdin="\nq\n")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("Warning: the alert server of the relay 127.0.0.1:%d did not start; relayed alerts are not "
+                      "received (-v shows why).\n" % self.relay.port, result.stderr)
 
 
 if __name__ == "__main__":

@@ -148,10 +148,11 @@ class Peer:
 
 class Relay:
     """The relay server: stunnel showing `server` and requiring a client
-    certificate from `client_ca`, in front of its own tinyproxy."""
+    certificate from `client_ca`, in front of its own tinyproxy, or of the
+    server on `upstream` when given."""
 
-    def __init__(self, folder, name, server, client_ca):
-        proxy_port, self.port = free_port(), free_port()
+    def __init__(self, folder, name, server, client_ca, upstream=None):
+        proxy_port, self.port = upstream or free_port(), free_port()
         self.proxy_log = os.path.join(folder, name + "-tinyproxy.log")
         self.tunnel_log = os.path.join(folder, name + "-stunnel.log")
         proxy_config = write(os.path.join(folder, name + "-tinyproxy.conf"),
@@ -162,8 +163,8 @@ class Relay:
                               f"[relay]\naccept = 127.0.0.1:{self.port}\nconnect = 127.0.0.1:{proxy_port}\n"
                               f"cert = {server[0]}\nkey = {server[1]}\nCAfile = {client_ca}\n"
                               "verifyChain = yes\nrequireCert = yes\n")
-        self.peers = [Peer(["tinyproxy", "-d", "-c", proxy_config], self.proxy_log),
-                      Peer(["stunnel4", tunnel_config], os.path.join(folder, name + "-stunnel.out"))]
+        self.peers = [] if upstream else [Peer(["tinyproxy", "-d", "-c", proxy_config], self.proxy_log)]
+        self.peers.append(Peer(["stunnel4", tunnel_config], os.path.join(folder, name + "-stunnel.out")))
         if not (wait_for_port(proxy_port) and wait_for_port(self.port)):
             self.close()
             raise RuntimeError(f"the relay {name} did not start")

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -241,6 +243,73 @@ void SshPortProxy::serve() {
         if (fd < 0) return;
         // Each connection keeps the shared state; it ends with its peers.
         std::thread(serveSshPortProxy, Socket(fd), state_).detach();
+    }
+}
+
+namespace {
+std::mutex veskLogMutex;
+std::string veskLogText;
+}  // namespace
+
+void collectVeskLog(std::uint8_t level, const char* text) {
+    std::lock_guard lock(veskLogMutex);
+    veskLogText += std::to_string(level) + ":" + text + "\n";
+}
+
+std::string takeVeskLog() {
+    std::lock_guard lock(veskLogMutex);
+    return std::exchange(veskLogText, {});
+}
+
+std::string receiveHead(int fd) {
+    std::string head;
+    char byte = 0;
+    while (head.size() < 4 || head.compare(head.size() - 4, 4, "\r\n\r\n") != 0) {
+        if (::recv(fd, &byte, 1, 0) != 1) break;
+        head += byte;
+    }
+    return head;
+}
+
+AlertRelaySide::AlertRelaySide(std::string answer)
+    : answer_(std::move(answer)), listener_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    port = listenOnLoopback(listener_.fd);
+    thread_ = std::thread([this] { serve(); });
+}
+
+AlertRelaySide::~AlertRelaySide() {
+    ::shutdown(listener_.fd, SHUT_RDWR);
+    thread_.join();
+}
+
+std::pair<Socket, std::string> AlertRelaySide::nextRegistration(std::chrono::milliseconds wait) {
+    std::unique_lock lock(mutex_);
+    if (!arrived_.wait_for(lock, wait, [this] { return !kept_.empty(); }))
+        return {Socket(), std::string()};
+    auto next = std::move(kept_.front());
+    kept_.pop_front();
+    return next;
+}
+
+int AlertRelaySide::heads() const {
+    std::lock_guard lock(mutex_);
+    return heads_;
+}
+
+void AlertRelaySide::serve() {
+    for (;;) {
+        Socket connection(::accept(listener_.fd, nullptr, nullptr));
+        if (connection.fd < 0) return;
+        std::string head = receiveHead(connection.fd);
+        // Whoever only checks that the port is open sends nothing.
+        if (head.empty()) continue;
+        std::vector<std::uint8_t> answer(answer_.begin(), answer_.end());
+        sendAll(connection.fd, answer);
+        std::lock_guard lock(mutex_);
+        ++heads_;
+        if (answer_.rfind("HTTP/1.1 101 ", 0) != 0) continue;
+        kept_.emplace_back(std::move(connection), std::move(head));
+        arrived_.notify_all();
     }
 }
 

@@ -5,13 +5,17 @@
 #include "LoopbackPeers.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace platformtest {
@@ -44,6 +48,12 @@ private:
     std::unique_ptr<PeerProcess> tunnel_;
 };
 
+// The relay library's log lines, collected by a logger a test registers:
+// each as its level, a colon and the text.
+void collectVeskLog(std::uint8_t level, const char* text);
+// What was collected since the last call.
+std::string takeVeskLog();
+
 // A blocking loopback socket that closes itself.
 struct Socket {
     explicit Socket(int descriptor = -1) : fd(descriptor) {}
@@ -60,6 +70,36 @@ std::vector<std::uint8_t> receiveExactly(int fd, std::size_t size);
 // The SOCKS5 exchange of a client asking for `host`:`port` by name: the reply
 // code, or nothing when the listener broke off.
 std::optional<std::uint8_t> socksConnect(int fd, const std::string& host, std::uint16_t port);
+
+// What a connection sends up to and with its first blank line, read byte by
+// byte so that nothing behind it is taken; short when the connection ends first.
+std::string receiveHead(int fd);
+
+// The relay server's alert side, behind stunnel: reads each connection's head
+// and answers it with `answer`; a connection answered 101 is kept, with its
+// head, for the test to play the relay on.
+class AlertRelaySide {
+public:
+    explicit AlertRelaySide(std::string answer);
+    ~AlertRelaySide();
+    AlertRelaySide(const AlertRelaySide&) = delete;
+    AlertRelaySide& operator=(const AlertRelaySide&) = delete;
+    // The next kept connection and its head; fd -1 when none came within `wait`.
+    std::pair<Socket, std::string> nextRegistration(std::chrono::milliseconds wait = std::chrono::seconds(10));
+    // Heads read so far, kept or not.
+    int heads() const;
+    std::uint16_t port = 0;
+
+private:
+    void serve();
+    std::string answer_;
+    Socket listener_;
+    mutable std::mutex mutex_;
+    std::condition_variable arrived_;
+    std::deque<std::pair<Socket, std::string>> kept_;
+    int heads_ = 0;
+    std::thread thread_;
+};
 
 // A device: echoes whatever a connection sends until it closes.
 class EchoServer {

@@ -27,19 +27,6 @@ using namespace platformtest;
 using pelk::net::kSocksHostUnreachable;
 using pelk::net::kSocksNotAllowed;
 
-std::mutex logMutex;
-std::string logText;
-
-void collectLog(std::uint8_t level, const char* text) {
-    std::lock_guard lock(logMutex);
-    logText += std::to_string(level) + ":" + text + "\n";
-}
-
-std::string takeLog() {
-    std::lock_guard lock(logMutex);
-    return std::exchange(logText, {});
-}
-
 // A relay client on its own thread, as the console runs it.
 class RunningClient {
 public:
@@ -88,7 +75,7 @@ protected:
         files_ = std::make_unique<RelayFiles>(makeRelayFiles(folder_));
         relay_ = std::make_unique<RelayServer>(folder_, "relay", files_->server, files_->ca);
         rogueRelay_ = std::make_unique<RelayServer>(folder_, "rogue", files_->rogueServer, files_->ca);
-        vesk_setlogger(collectLog);
+        vesk_setlogger(collectVeskLog);
     }
     static void TearDownTestSuite() {
         vesk_setlogger(nullptr);
@@ -98,7 +85,7 @@ protected:
     void SetUp() override {
         if (!relay_) GTEST_SKIP() << "stunnel4, tinyproxy or openssl is not installed";
         ASSERT_TRUE(relay_->ready && rogueRelay_->ready) << "the relay peers did not start; see " << folder_;
-        takeLog();
+        takeVeskLog();
     }
     static std::string relayPort() { return std::to_string(relay_->port); }
 
@@ -112,12 +99,12 @@ TEST_F(VeskRelay, CarriesSocks5ConnectionsThroughTheRelayToTheDevice) {
     EchoServer device;
     RunningClient client(relayPort(), files_->client, files_->ca);
     std::uint16_t port = client.waitForPort();
-    ASSERT_NE(port, 0) << takeLog();
+    ASSERT_NE(port, 0) << takeVeskLog();
 
     Socket first = connectLoopback(port);
     Socket second = connectLoopback(port);
-    ASSERT_EQ(socksConnect(first.fd, "127.0.0.1", device.port), 0) << takeLog();
-    ASSERT_EQ(socksConnect(second.fd, "localhost", device.port), 0) << takeLog();
+    ASSERT_EQ(socksConnect(first.fd, "127.0.0.1", device.port), 0) << takeVeskLog();
+    ASSERT_EQ(socksConnect(second.fd, "localhost", device.port), 0) << takeVeskLog();
 
     std::vector<std::uint8_t> payload(300000);
     for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<std::uint8_t>(i * 7);
@@ -148,7 +135,7 @@ TEST_F(VeskRelay, RefusesWhatTheFilterDoesNotAllowBeforeContactingTheRelay) {
     FilterRecord record;
     RunningClient client(relayPort(), files_->client, files_->ca, refuseAll, &record);
     std::uint16_t port = client.waitForPort();
-    ASSERT_NE(port, 0) << takeLog();
+    ASSERT_NE(port, 0) << takeVeskLog();
     int relayConnections = relay_->acceptedConnections();
 
     Socket socket = connectLoopback(port);
@@ -158,7 +145,7 @@ TEST_F(VeskRelay, RefusesWhatTheFilterDoesNotAllowBeforeContactingTheRelay) {
     EXPECT_EQ(record.port, std::to_string(device.port));
     EXPECT_EQ(relay_->acceptedConnections(), relayConnections) << "nothing may reach the relay server";
     EXPECT_EQ(device.accepted.load(), 0);
-    EXPECT_NE(takeLog().find("filter refused Device-7.example:"), std::string::npos);
+    EXPECT_NE(takeVeskLog().find("filter refused Device-7.example:"), std::string::npos);
 }
 
 // What a forward listener offered, and where the filter points it.
@@ -186,18 +173,18 @@ TEST_F(VeskRelay, ForwardsEachConnectionWhereTheFilterPointsItOrClosesIt) {
     filter.devicePort = std::to_string(device.port);
     RunningClient client(relayPort(), files_->client, files_->ca, rewriteToDevice, &filter, kVeskModeForward);
     std::uint16_t port = client.waitForPort();
-    ASSERT_NE(port, 0) << takeLog();
+    ASSERT_NE(port, 0) << takeVeskLog();
 
     Socket forwarded = connectLoopback(port);
     ASSERT_TRUE(sendAll(forwarded.fd, {'h', 'i'}));
-    EXPECT_EQ(receiveExactly(forwarded.fd, 2), (std::vector<std::uint8_t>{'h', 'i'})) << takeLog();
+    EXPECT_EQ(receiveExactly(forwarded.fd, 2), (std::vector<std::uint8_t>{'h', 'i'})) << takeVeskLog();
     {
         std::lock_guard lock(filter.mutex);
         EXPECT_EQ(filter.offeredHost, "device") << "the target of the settings";
         EXPECT_EQ(filter.offeredPort, std::to_string(port)) << "the listener's port";
         filter.allow = false;
     }
-    EXPECT_NE(takeLog().find("2:forward listener on 127.0.0.1:" + std::to_string(port)), std::string::npos);
+    EXPECT_NE(takeVeskLog().find("2:forward listener on 127.0.0.1:" + std::to_string(port)), std::string::npos);
 
     int relayConnections = relay_->acceptedConnections();
     Socket refused = connectLoopback(port);
@@ -213,7 +200,7 @@ TEST_F(VeskRelay, ReportsADeviceTheRelayCannotReach) {
     ASSERT_NE(port, 0);
     Socket socket = connectLoopback(port);
     EXPECT_EQ(socksConnect(socket.fd, "127.0.0.1", freeLoopbackPort()), kSocksHostUnreachable);
-    EXPECT_NE(takeLog().find("relay server answered HTTP/1."), std::string::npos);
+    EXPECT_NE(takeVeskLog().find("relay server answered HTTP/1."), std::string::npos);
 }
 
 TEST_F(VeskRelay, DoesNotComeUpWhenTheRelayRefusesOrIsNotTrusted) {
@@ -235,7 +222,7 @@ TEST_F(VeskRelay, DoesNotComeUpWhenTheRelayRefusesOrIsNotTrusted) {
         EXPECT_EQ(client.waitForPort(), 0);
         EXPECT_TRUE(client.finished());
         EXPECT_EQ(client.stop(), -1);
-        std::string log = takeLog();
+        std::string log = takeVeskLog();
         EXPECT_NE(log.find("1:cannot connect to relay server 127.0.0.1:" + port), std::string::npos) << log;
         EXPECT_NE(log.find(row.logged), std::string::npos) << log;
     }
@@ -246,7 +233,7 @@ TEST_F(VeskRelay, DoesNotComeUpWithoutUsableCertificateFiles) {
     RunningClient client(relayPort(), missingKey, files_->ca);
     EXPECT_EQ(client.waitForPort(), 0);
     EXPECT_EQ(client.stop(), -1);
-    EXPECT_NE(takeLog().find("cannot load the key of the relay client certificate"), std::string::npos);
+    EXPECT_NE(takeVeskLog().find("cannot load the key of the relay client certificate"), std::string::npos);
 }
 
 TEST_F(VeskRelay, DeinitClosesTheListenerAndEveryOpenConnection) {
