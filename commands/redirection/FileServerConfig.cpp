@@ -1,0 +1,38 @@
+// Reading the file server's configuration.
+#include "commands/redirection/FileServerConfig.h"
+
+#include <json/json.h>
+
+#include <fstream>
+#include <iostream>
+
+namespace vantrel {
+
+bool readHttpPortFrom(const std::filesystem::path& path, std::string& port)
+{
+    std::ifstream in(path);
+    if (!in) {
+        std::cerr << "Couldn't open " << path << ".\n";
+        return false;
+    }
+    Json::CharReaderBuilder builder;
+    Json::Value root;
+    std::string errors;
+    if (!Json::parseFromStream(builder, in, &root, &errors)) {
+        std::cerr << "Couldn't parse " << path << ": " << errors << "\n";
+        return false;
+    }
+    if (!root.isObject() || !root.isMember("http_port")) {
+        std::cerr << "missing 'http_port'" << std::endl;
+        return false;
+    }
+    const Json::Value& value = root["http_port"];
+    if (!value.isNumeric()) {
+        std::cerr << "'http_port' expected number" << std::endl;
+        return false;
+    }
+    port = value.asString();
+    return true;
+}
+
+}  // namespace vantrel
