@@ -8,6 +8,23 @@
 
 namespace vantrel {
 
+namespace {
+
+// The reader refuses some files (nesting past its depth limit) by throwing
+// rather than by its result: both are a file that cannot be parsed.
+bool parseConfig(std::istream& in, Json::Value& root, std::string& errors)
+{
+    Json::CharReaderBuilder builder;
+    try {
+        return Json::parseFromStream(builder, in, &root, &errors);
+    } catch (const Json::Exception& failure) {
+        errors = failure.what();
+        return false;
+    }
+}
+
+}  // namespace
+
 bool readHttpPortFrom(const std::filesystem::path& path, std::string& port)
 {
     std::ifstream in(path);
@@ -15,10 +32,9 @@ bool readHttpPortFrom(const std::filesystem::path& path, std::string& port)
         std::cerr << "Couldn't open " << path << ".\n";
         return false;
     }
-    Json::CharReaderBuilder builder;
     Json::Value root;
     std::string errors;
-    if (!Json::parseFromStream(builder, in, &root, &errors)) {
+    if (!parseConfig(in, root, errors)) {
         std::cerr << "Couldn't parse " << path << ": " << errors << "\n";
         return false;
     }
