@@ -367,6 +367,8 @@ def cert_store_files():
         seeds[name] = bytes([3]) + cert + b"#--#" + key + b"#--#" + templates
         seeds[name + "-noexport-among-others"] = bytes([3 | 4 | 8]) + cert + b"#--#" + key + b"#--#"
         seeds[name + "-cert-only"] = bytes([1]) + cert
+    # An empty template name: its conversion buffer was once left behind.
+    seeds["empty-name"] = bytes([3]) + (folder / "empty-name-cert.der").read_bytes()
     return seeds
 
 
@@ -381,7 +383,9 @@ def protected_passwords():
             "key-file": b"\1\x20\x80" + b"k" * 32 + base64.b64encode(bytes(40)),
             "key-too-long": b"\1\x28\xa4" + b"k" * 40 + b"AAAA",
             "round-trip": b"\2password\0tail",
-            "block": b"\3" + bytes(29)}
+            "block": b"\3" + bytes(29),
+            # Padding alone once decoded to a negative length.
+            "padding-only": b"\0====", "padding-run": b"\0@===============", "padding-inside": b"\0YQ==YQ=="}
 
 
 def raw_arguments():
