@@ -39,13 +39,13 @@ std::optional<ByteRange> parseRange(const std::string& head, std::uint64_t size,
         if (value.rfind("bytes=", 0) != 0 || value.find(',') != std::string::npos || size == 0) {
             return std::nullopt;
         }
-        const std::string spec = value.substr(6);
-        const std::size_t dash = spec.find('-');
+        const std::string bounds = value.substr(6);
+        const std::size_t dash = bounds.find('-');
         if (dash == std::string::npos) {
             return std::nullopt;
         }
-        const std::string from = spec.substr(0, dash);
-        const std::string to = spec.substr(dash + 1);
+        const std::string from = bounds.substr(0, dash);
+        const std::string to = bounds.substr(dash + 1);
         try {
             if (from.empty()) {
                 const std::uint64_t tail = std::min<std::uint64_t>(std::stoull(to), size);
