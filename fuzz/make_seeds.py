@@ -335,6 +335,94 @@ def portal_launches():
             "argument": b"vokt://launch?base64JSON=" + base64.b64encode(launch)}
 
 
+def image_requests():
+    def head(lines, size=3):
+        return bytes([size]) + ("\r\n".join(lines) + "\r\n\r\n").encode()
+    path = "/images/disk%20one.iso"
+    return {"get": head(["GET %s HTTP/1.1" % path, "Host: h"]),
+            "head": head(["HEAD %s HTTP/1.1" % path]),
+            "range": head(["GET %s HTTP/1.1" % path, "Range: bytes=100-199"]),
+            "range-open": head(["GET %s HTTP/1.1" % path, "range:  bytes=1000-"], 4),
+            "range-tail": head(["GET %s HTTP/1.1" % path, "RANGE: bytes=-5"], 1),
+            "range-huge": head(["GET %s HTTP/1.1" % path, "Range: bytes=-18446744073709551615"], 7),
+            "range-two": head(["GET %s HTTP/1.1" % path, "Range: bytes=0-1,5-6"]),
+            "other-path": head(["GET /etc/passwd HTTP/1.1"]),
+            "post": head(["POST %s HTTP/1.1" % path, "Content-Length: 3"]) + b"abc"}
+
+
+def token_refresh_replies():
+    return {"token": b'{"jwt":"eyJhbGciOi.eyJzdWIi.c2ln","expiresIn":15}',
+            "no-lifetime": b'{"jwt":"t"}',
+            "odd-lifetime": b'{"jwt":"t","expiresIn":1.5e300}',
+            "negative": b'{"jwt":"t","expiresIn":-2147483649}',
+            "escaped": b'{"jwt":"a\\ud800\\u0000b","expiresIn":"5"}',
+            "array": b'[{"jwt":"t"}]'}
+
+
+def config_files():
+    deep = b"[" * 1200 + b"]" * 1200
+    return {"viewers": b'\0{"putty":"/usr/bin/putty","legacyViewer":"../x","tvnViewer":"","brindo":7}',
+            "viewers-deep": b"\0" + deep,
+            "console-templates": b'\1{"ADCSConsoleTemplateNames":{"Admin":"DASHAdmin","Standard":"","Readonly":"R"}}',
+            "console-deep": b'\1{"ADCSConsoleTemplateNames":' + deep + b"}",
+            "viewer-templates": b'\2{"ADCSConsoleTemplateNames":{"Admin":"DASHAdmin","x":1,"y":"Y"}}',
+            "viewer-deep": b"\2" + deep,
+            "http-port": b'\3{"http_port":8080}',
+            "http-port-real": b'\3{"http_port":1e400}',
+            "http-port-deep": b'\3{"http_port":' + deep + b"}"}
+
+
+def cert_store_files():
+    folder = ROOT / "fuzz" / "seeds" / "certstore"
+    seeds = {}
+    for name in ("ec", "ed25519"):
+        cert = (folder / ("%s-cert.der" % name)).read_bytes()
+        key = (folder / ("%s-key.der" % name)).read_bytes()
+        templates = b"1.3.6.1.4.1.311.2.1.2 DASHAdmin\r\n1.2.3 Other\n"
+        seeds[name] = bytes([3]) + cert + b"#--#" + key + b"#--#" + templates
+        seeds[name + "-noexport-among-others"] = bytes([3 | 4 | 8]) + cert + b"#--#" + key + b"#--#"
+        seeds[name + "-cert-only"] = bytes([1]) + cert
+    # An empty template name: its conversion buffer was once left behind.
+    seeds["empty-name"] = bytes([3]) + (folder / "empty-name-cert.der").read_bytes()
+    return seeds
+
+
+def handover_passwords():
+    return {"password": b"\0secret-password\0after", "long": b"\2" + b"p" * 100, "empty": b"\0",
+            "block": b"\1" + b"password\0" + b"x" * 246, "block-unended": b"\1" + b"y" * 300,
+            "block-short": b"\1" + b"z" * 10}
+
+
+def protected_passwords():
+    return {"text": b"\0" + base64.b64encode(bytes(12) + b"pw\0" + bytes(16)),
+            "key-file": b"\1\x20\x80" + b"k" * 32 + base64.b64encode(bytes(40)),
+            "key-too-long": b"\1\x28\xa4" + b"k" * 40 + b"AAAA",
+            "round-trip": b"\2password\0tail",
+            "block": b"\3" + bytes(29),
+            # Padding alone once decoded to a negative length.
+            "padding-only": b"\0====", "padding-run": b"\0@===============", "padding-inside": b"\0YQ==YQ=="}
+
+
+def raw_arguments():
+    epr = ("<wsa:Address>http://host/wsman</wsa:Address><wsa:ReferenceParameters>"
+           "<wsman:ResourceURI>%sCIM_DiskDrive</wsman:ResourceURI><wsman:SelectorSet>"
+           "<wsman:Selector Name='DeviceID'>D0</wsman:Selector></wsman:SelectorSet>"
+           "</wsa:ReferenceParameters>" % CIM)
+    return {"file": b"\0password=secret\r\nDrive=" + epr.encode() + b"\nbare line\n=empty\n",
+            "file-broken-reference": b"\0Drive=<SelectorSet><\n",
+            "selectors": b"\1CIM_DiskDrive?DeviceID=D0,SystemName=a=b",
+            "refused": b"\1uri?,=x",
+            "inline": b"\1password=,RequestedState=2"}
+
+
+def parse_alerts():
+    alert = ("<p:A xmlns:p='urn:a'><p:MessageID>PLAT0002</p:MessageID><p:SystemName>s</p:SystemName>"
+             "<p:MessageArguments>1</p:MessageArguments><p:Message>m</p:Message></p:A>")
+    event = ENV.replace("<wsa:RelatesTo>uuid:1</wsa:RelatesTo>", "<wsa:MessageID>uuid:7</wsa:MessageID>")
+    return {"alert": (event % alert).encode(), "heartbeat": event.replace("<wsa:Action>A", "<wsa:Action>x/Heartbeat")
+            .encode() % b"", "broken": b"<s:Envelope><", "bare": alert.encode()}
+
+
 TARGETS = {
     "fuzz_wsman_reply": wsman_replies,
     "fuzz_http_response": http_replies,
@@ -356,6 +444,14 @@ TARGETS = {
     "fuzz_event_request": event_requests,
     "fuzz_usb_request": usb_requests,
     "fuzz_portal_launch": portal_launches,
+    "fuzz_image_request": image_requests,
+    "fuzz_token_refresh_reply": token_refresh_replies,
+    "fuzz_config_files": config_files,
+    "fuzz_cert_store": cert_store_files,
+    "fuzz_handover_password": handover_passwords,
+    "fuzz_protected_password": protected_passwords,
+    "fuzz_raw_arguments": raw_arguments,
+    "fuzz_parse_alert": parse_alerts,
 }
 
 

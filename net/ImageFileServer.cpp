@@ -1,12 +1,13 @@
 // The folder redirection image server.
 #include "net/ImageFileServer.h"
 
+#include "net/ImageRequest.h"
+
 #include <algorithm>
 #include <cctype>
-#include <strings.h>
 #include <cerrno>
 #include <cstring>
-#include <sstream>
+#include <optional>
 #include <vector>
 
 #include <arpa/inet.h>
@@ -39,12 +40,6 @@ bool sendAll(int fd, const char* data, std::size_t size)
     return true;
 }
 
-void sendStatus(int fd, const char* status)
-{
-    std::string reply = std::string("HTTP/1.1 ") + status + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
-    sendAll(fd, reply.data(), reply.size());
-}
-
 std::optional<std::string> readHead(int fd)
 {
     std::string head;
@@ -63,55 +58,6 @@ std::optional<std::string> readHead(int fd)
         head.append(buffer, static_cast<std::size_t>(got));
     }
     return head;
-}
-
-struct ByteRange {
-    std::uint64_t first;
-    std::uint64_t last;
-};
-
-// A single "bytes=a-b", "bytes=a-" or "bytes=-n"; nothing for anything else.
-std::optional<ByteRange> parseRange(const std::string& head, std::uint64_t size, bool& present)
-{
-    present = false;
-    std::istringstream lines(head);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.size() < 6 || strncasecmp(line.c_str(), "range:", 6) != 0) {
-            continue;
-        }
-        present = true;
-        std::string value = line.substr(6);
-        value.erase(0, value.find_first_not_of(' '));
-        while (!value.empty() && (value.back() == '\r' || value.back() == ' ')) {
-            value.pop_back();
-        }
-        if (value.rfind("bytes=", 0) != 0 || value.find(',') != std::string::npos || size == 0) {
-            return std::nullopt;
-        }
-        const std::string spec = value.substr(6);
-        const std::size_t dash = spec.find('-');
-        if (dash == std::string::npos) {
-            return std::nullopt;
-        }
-        const std::string from = spec.substr(0, dash);
-        const std::string to = spec.substr(dash + 1);
-        try {
-            if (from.empty()) {
-                const std::uint64_t tail = std::min<std::uint64_t>(std::stoull(to), size);
-                return tail == 0 ? std::nullopt : std::optional<ByteRange>({size - tail, size - 1});
-            }
-            const std::uint64_t first = std::stoull(from);
-            const std::uint64_t last = to.empty() ? size - 1 : std::min<std::uint64_t>(std::stoull(to), size - 1);
-            if (first > last) {
-                return std::nullopt;
-            }
-            return ByteRange{first, last};
-        } catch (const std::exception&) {
-            return std::nullopt;
-        }
-    }
-    return std::nullopt;
 }
 
 }  // namespace
@@ -225,40 +171,15 @@ void ImageFileServer::acceptLoop()
 
 void ImageFileServer::serveConnection(int fd)
 {
-    const std::optional<std::string> head = readHead(fd);
-    if (head) {
-        std::istringstream requestLine(head->substr(0, head->find("\r\n")));
-        std::string method;
-        std::string target;
-        requestLine >> method >> target;
-        bool rangePresent = false;
-        const std::optional<ByteRange> range = parseRange(*head, size_, rangePresent);
-        if (method != "GET" && method != "HEAD") {
-            sendStatus(fd, "405 Method Not Allowed");
-        } else if (target != urlPath_) {
-            sendStatus(fd, "404 Not Found");
-        } else if (rangePresent && !range) {
-            sendStatus(fd, "416 Range Not Satisfiable");
-        } else {
-            const std::uint64_t first = range ? range->first : 0;
-            const std::uint64_t count = range ? range->last - range->first + 1 : size_;
-            std::ostringstream reply;
-            reply << "HTTP/1.1 " << (range ? "206 Partial Content" : "200 OK") << "\r\n"
-                  << "Content-Type: application/octet-stream\r\nAccept-Ranges: bytes\r\n"
-                  << "Content-Length: " << count << "\r\n";
-            if (range) {
-                reply << "Content-Range: bytes " << range->first << "-" << range->last << "/" << size_ << "\r\n";
-            }
-            reply << "Connection: close\r\n\r\n";
-            const std::string text = reply.str();
-            bool ok = sendAll(fd, text.data(), text.size());
-            std::vector<char> chunk(kImageChunk);
-            for (std::uint64_t done = 0; ok && method == "GET" && done < count;) {
-                const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kImageChunk, count - done));
-                const ssize_t got = ::pread(file_, chunk.data(), want, static_cast<off_t>(first + done));
-                ok = got > 0 && sendAll(fd, chunk.data(), static_cast<std::size_t>(got));
-                done += got > 0 ? static_cast<std::uint64_t>(got) : 0;
-            }
+    if (const std::optional<std::string> head = readHead(fd)) {
+        const ImageReply reply = answerImageRequest(*head, urlPath_, size_);
+        bool ok = sendAll(fd, reply.head.data(), reply.head.size());
+        std::vector<char> chunk(kImageChunk);
+        for (std::uint64_t done = 0; ok && reply.body && done < reply.count;) {
+            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kImageChunk, reply.count - done));
+            const ssize_t got = ::pread(file_, chunk.data(), want, static_cast<off_t>(reply.first + done));
+            ok = got > 0 && sendAll(fd, chunk.data(), static_cast<std::size_t>(got));
+            done += got > 0 ? static_cast<std::uint64_t>(got) : 0;
         }
     }
     std::lock_guard<std::mutex> guard(mutex_);

@@ -4,6 +4,7 @@
 #include "cim/core/CimValueConversion.h"
 #include "cim/core/CIMKeyHolder.h"
 #include "commands/FailureReport.h"
+#include "commands/raw/RawArgumentValue.h"
 #include "commands/raw/RawArguments.h"
 #include "commands/raw/RawListing.h"
 #include "core/CommandContext.h"
@@ -62,18 +63,6 @@ std::optional<pelk::CCIMObjectPath> selectedPath(const std::string& word, const 
         path.addKey(selector.name, pelk::CCIMData::fromString(selector.value));
     }
     return path;
-}
-
-// An argument file's wrapped reference goes out as the reference it
-// describes; every other value as a string.
-pelk::CCIMData argumentValue(const InvokeArgument& argument)
-{
-    if (!isWrappedEndpointReference(argument.value)) {
-        return pelk::CCIMData::fromString(argument.value);
-    }
-    pelk::CCIMObjectPath reference("", "");
-    pelk::checkStatus(reference.native()->setEprText(argument.value.c_str()));
-    return pelk::CCIMData::fromObjectPath(reference);
 }
 
 // The client hands the return value over with the outputs; it is printed
@@ -237,7 +226,7 @@ int rawInvoke(const RawWords& words)
     }
     pelk::CCIMArgument in;
     for (const InvokeArgument& argument : arguments) {
-        in.addArg(argument.name, argumentValue(argument));
+        in.addArg(argument.name, rawArgumentValue(argument));
     }
     pelk::CCIMArgument out;
     pelk::CCIMPropertyValue returned =

@@ -1,44 +1,18 @@
 // Folder redirection's image serving.
 #include "commands/redirection/FolderImageServing.h"
 
+#include "commands/redirection/FileServerConfig.h"
 #include "core/CommandContext.h"
 #include "core/InstallationPaths.h"
 #include "net/LocalAddress.h"
 
-#include <json/json.h>
-
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 
 namespace vantrel {
 
 bool readHttpPort(std::string& port)
 {
-    const std::filesystem::path path = getFileServerConfigPath();
-    std::ifstream in(path);
-    if (!in) {
-        std::cerr << "Couldn't open " << path << ".\n";
-        return false;
-    }
-    Json::CharReaderBuilder builder;
-    Json::Value root;
-    std::string errors;
-    if (!Json::parseFromStream(builder, in, &root, &errors)) {
-        std::cerr << "Couldn't parse " << path << ": " << errors << "\n";
-        return false;
-    }
-    if (!root.isObject() || !root.isMember("http_port")) {
-        std::cerr << "missing 'http_port'" << std::endl;
-        return false;
-    }
-    const Json::Value& value = root["http_port"];
-    if (!value.isNumeric()) {
-        std::cerr << "'http_port' expected number" << std::endl;
-        return false;
-    }
-    port = value.asString();
-    return true;
+    return readHttpPortFrom(getFileServerConfigPath(), port);
 }
 
 std::string folderImageUrl(const std::string& address, std::uint16_t port, const std::string& imagePath)

@@ -22,6 +22,9 @@ struct ObjectFree {
 struct TypeFree {
     void operator()(ASN1_TYPE* type) const { ASN1_TYPE_free(type); }
 };
+struct UTF8Free {
+    void operator()(unsigned char* text) const { OPENSSL_free(text); }
+};
 struct SequenceFree {
     void operator()(ASN1_SEQUENCE_ANY* sequence) const { sk_ASN1_TYPE_pop_free(sequence, ASN1_TYPE_free); }
 };
@@ -73,10 +76,10 @@ std::optional<std::string> stringValue(const ASN1_OCTET_STRING* data) {
         return std::nullopt;
     unsigned char* utf8 = nullptr;
     int length = ASN1_STRING_to_UTF8(&utf8, value->value.asn1_string);
+    // An empty string still comes in a buffer of its own.
+    std::unique_ptr<unsigned char, UTF8Free> owned(utf8);
     if (length <= 0) return std::nullopt;
-    std::string text(reinterpret_cast<char*>(utf8), static_cast<std::size_t>(length));
-    OPENSSL_free(utf8);
-    return text;
+    return std::string(reinterpret_cast<char*>(utf8), static_cast<std::size_t>(length));
 }
 
 }  // namespace

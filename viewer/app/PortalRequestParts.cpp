@@ -27,6 +27,16 @@ qint32 expiresInMinutesOf(const QJsonValue& value) {
     return static_cast<qint32>(std::clamp(number, kLow, kHigh));
 }
 
+std::optional<RefreshedToken> readTokenRefreshReply(const QByteArray& body) {
+    const QJsonDocument answer = QJsonDocument::fromJson(body);
+    const QJsonObject object = answer.object();
+    RefreshedToken refreshed{object.value(QLatin1String("jwt")).toString(), std::nullopt};
+    if (!answer.isObject() || refreshed.jwt.isEmpty()) return std::nullopt;
+    if (object.contains(QLatin1String("expiresIn")))
+        refreshed.expiresInMinutes = expiresInMinutesOf(object.value(QLatin1String("expiresIn")));
+    return refreshed;
+}
+
 QByteArray exitPostBody(const QJsonObject& web, const QString& currentToken) {
     const QJsonValue deviceId = web.value(QLatin1String("deviceId"));
     QJsonObject body;

@@ -96,16 +96,15 @@ int WebRequest::refreshJwtToken() {
         rfbLogError(QStringLiteral("HTTP Status Code: %1").arg(replyStatus(reply)));
         return 1;
     }
-    const QJsonDocument answer = QJsonDocument::fromJson(reply->readAll());
-    const QString token = answer.object().value(QLatin1String("jwt")).toString();
-    if (!answer.isObject() || token.isEmpty()) {
+    const std::optional<RefreshedToken> refreshed = readTokenRefreshReply(reply->readAll());
+    if (!refreshed) {
         rfbLogError(QStringLiteral("Failed to parse token refresh response"));
         return 1;
     }
-    jwtToken = token;
+    jwtToken = refreshed->jwt;
     rfbLogInfo(QStringLiteral("JWT token refreshed successfully"));
-    if (!answer.object().contains(QLatin1String("expiresIn"))) return 0;
-    expiresInMinutes = expiresInMinutesOf(answer.object().value(QLatin1String("expiresIn")));
+    if (!refreshed->expiresInMinutes) return 0;
+    expiresInMinutes = *refreshed->expiresInMinutes;
     rfbLogInfo(QStringLiteral("Token expires in: %1 minutes").arg(expiresInMinutes));
     if (refreshTimer != nullptr && refreshTimer->isActive()) {
         const qint32 interval = tokenRefreshPeriod(expiresInMinutes, kRefreshUpdateFallback);

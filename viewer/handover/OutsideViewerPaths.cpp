@@ -20,6 +20,19 @@ void overrideViewerPath(const Json::Value& settings, const char* key, const fs::
     path = (folder / value.asString()).string();
 }
 
+// The reader refuses some files (nesting past its depth limit) by throwing;
+// for the caller those are unreadable like any other.
+bool readSettings(std::istream& in, Json::Value& settings)
+{
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    try {
+        return Json::parseFromStream(builder, in, &settings, &errors);
+    } catch (const Json::Exception&) {
+        return false;
+    }
+}
+
 }  // namespace
 
 std::string outsideViewerSettingsPath(const std::string& programFolder)
@@ -34,9 +47,7 @@ OutsideViewerPaths loadOutsideViewerPaths(const std::string& programFolder)
                              (folder / "tvnviewer").string(), (folder / "Brindo").string()};
     std::ifstream in(outsideViewerSettingsPath(programFolder));
     Json::Value settings;
-    Json::CharReaderBuilder builder;
-    std::string errors;
-    if (!in || !Json::parseFromStream(builder, in, &settings, &errors) || !settings.isObject()) {
+    if (!in || !readSettings(in, settings) || !settings.isObject()) {
         return paths;
     }
     overrideViewerPath(settings, "putty", folder, paths.putty);

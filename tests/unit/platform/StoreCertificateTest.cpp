@@ -78,10 +78,11 @@ TEST_F(StoreCertificates, ReadsSerialsTemplatesAndExpiry) {
     add("named", {.extensions = templateNameExtension("DASH Standard")});
     add("unregistered", {.extensions = templateExtension("1.3.6.1.4.1.311.21.8.9.9.9")});
     add("old", {.notBefore = opensslDate(-20), .notAfter = opensslDate(-1)});
+    add("empty-name", {.extensions = templateNameExtension("")});
     auto store = certstore::CertificateStore::open("my", certstore::CertificateStore::Access::ReadOnly);
     ASSERT_TRUE(store) << "store names are matched ignoring case";
     auto all = store->certificates();
-    ASSERT_EQ(all.size(), 5u);
+    ASSERT_EQ(all.size(), 6u);
     std::map<std::string, const certstore::StoreCertificate*> byName;
     for (const auto& certificate : all) byName[certificate.file().stem()] = &certificate;
 
@@ -89,6 +90,8 @@ TEST_F(StoreCertificates, ReadsSerialsTemplatesAndExpiry) {
     EXPECT_EQ(certstore::templateName(byName["registered"]->x509()), "DASH Admin");
     EXPECT_EQ(certstore::templateName(byName["named"]->x509()), "DASH Standard");
     EXPECT_EQ(certstore::templateName(byName["unregistered"]->x509()), std::nullopt);
+    // An empty name is no name (and its conversion must not be left behind: the leak check sees it).
+    EXPECT_EQ(certstore::templateName(byName["empty-name"]->x509()), std::nullopt);
     EXPECT_TRUE(certstore::expiredAt(byName["old"]->x509(), std::time(nullptr)));
     EXPECT_FALSE(certstore::expiredAt(byName["named"]->x509(), std::time(nullptr)));
     EXPECT_FALSE(certstore::signWithKey(*byName["named"], "SHA256", {1, 2, 3}).empty());

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace lumikon::test {
 namespace {
@@ -24,6 +25,8 @@ std::string expectedViewerPath(const fs::path& bin, const std::string& path) {
 }
 
 TEST(OutsideViewerPathsTest, DefaultsBesideTheProgramEachReplacedByTheSettingsFile) {
+    // Deeper than the JSON reader goes: its refusal is a thrown exception.
+    const std::string tooDeep = std::string(1200, '[') + std::string(1200, ']');
     const ViewerPathsCase cases[] = {
         {nullptr, {"putty", "LegacyViewer/NorvexKVMConnect", "tvnviewer", "Brindo"}},
         {R"({"tvnViewer": "/usr/local/bin/vnc-adapter", "brindo": "viewers/Brindo2"})",
@@ -35,6 +38,7 @@ TEST(OutsideViewerPathsTest, DefaultsBesideTheProgramEachReplacedByTheSettingsFi
          {"putty", "LegacyViewer/NorvexKVMConnect", "tvnviewer", "Brindo"}},
         {"not json {", {"putty", "LegacyViewer/NorvexKVMConnect", "tvnviewer", "Brindo"}},
         {R"(["a list"])", {"putty", "LegacyViewer/NorvexKVMConnect", "tvnviewer", "Brindo"}},
+        {tooDeep.c_str(), {"putty", "LegacyViewer/NorvexKVMConnect", "tvnviewer", "Brindo"}},
     };
     for (const ViewerPathsCase& row : cases) {
         HandoverFolder root;
@@ -44,7 +48,7 @@ TEST(OutsideViewerPathsTest, DefaultsBesideTheProgramEachReplacedByTheSettingsFi
         if (row.settings != nullptr) std::ofstream(root.path / "config" / "outsideViewers.json") << row.settings;
 
         const OutsideViewerPaths paths = loadOutsideViewerPaths(bin.string());
-        const std::string label = row.settings != nullptr ? row.settings : "(no file)";
+        const std::string label = row.settings != nullptr ? std::string(row.settings).substr(0, 80) : "(no file)";
         EXPECT_EQ(paths.putty, expectedViewerPath(bin, row.expected.putty)) << label;
         EXPECT_EQ(paths.legacyViewer, expectedViewerPath(bin, row.expected.legacyViewer)) << label;
         EXPECT_EQ(paths.tvnViewer, expectedViewerPath(bin, row.expected.tvnViewer)) << label;

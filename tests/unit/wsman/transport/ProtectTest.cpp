@@ -99,5 +99,35 @@ TEST(Base64, RoundTripsAndRejectsBadText)
     EXPECT_TRUE(base64Decode("Y!I=").empty());
 }
 
+// A -encrypt value is the user's text: padding beyond the two a block can
+// carry, or inside the text, makes it invalid, never a negative length.
+TEST(Base64, PaddingOnlyAtTheEndAndAtMostTwo)
+{
+    struct PaddingCase {
+        const char* text;
+        const char* bytes;  // nullptr: refused
+    };
+    const PaddingCase cases[] = {
+        {.text = "YWI=", .bytes = "ab"},
+        {.text = "YQ==", .bytes = "a"},
+        {.text = "====", .bytes = nullptr},
+        {.text = "Y===", .bytes = nullptr},
+        {.text = "@===============", .bytes = nullptr},
+        {.text = "YWJjZA======", .bytes = nullptr},
+        {.text = "YQ==YQ==", .bytes = nullptr},
+        {.text = "YW=j", .bytes = nullptr},
+    };
+    for (const PaddingCase& row : cases) {
+        SCOPED_TRACE(row.text);
+        std::vector<unsigned char> decoded;
+        ASSERT_NO_THROW(decoded = base64Decode(row.text));
+        if (row.bytes == nullptr) {
+            EXPECT_TRUE(decoded.empty());
+        } else {
+            EXPECT_EQ(std::string(decoded.begin(), decoded.end()), row.bytes);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pelk

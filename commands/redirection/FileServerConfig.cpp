@@ -1,0 +1,54 @@
+// Reading the file server's configuration.
+#include "commands/redirection/FileServerConfig.h"
+
+#include <json/json.h>
+
+#include <fstream>
+#include <iostream>
+
+namespace vantrel {
+
+namespace {
+
+// The reader refuses some files (nesting past its depth limit) by throwing
+// rather than by its result: both are a file that cannot be parsed.
+bool parseConfig(std::istream& in, Json::Value& root, std::string& errors)
+{
+    Json::CharReaderBuilder builder;
+    try {
+        return Json::parseFromStream(builder, in, &root, &errors);
+    } catch (const Json::Exception& failure) {
+        errors = failure.what();
+        return false;
+    }
+}
+
+}  // namespace
+
+bool readHttpPortFrom(const std::filesystem::path& path, std::string& port)
+{
+    std::ifstream in(path);
+    if (!in) {
+        std::cerr << "Couldn't open " << path << ".\n";
+        return false;
+    }
+    Json::Value root;
+    std::string errors;
+    if (!parseConfig(in, root, errors)) {
+        std::cerr << "Couldn't parse " << path << ": " << errors << "\n";
+        return false;
+    }
+    if (!root.isObject() || !root.isMember("http_port")) {
+        std::cerr << "missing 'http_port'" << std::endl;
+        return false;
+    }
+    const Json::Value& value = root["http_port"];
+    if (!value.isNumeric()) {
+        std::cerr << "'http_port' expected number" << std::endl;
+        return false;
+    }
+    port = value.asString();
+    return true;
+}
+
+}  // namespace vantrel

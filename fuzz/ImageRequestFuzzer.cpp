@@ -1,0 +1,39 @@
+// Any bytes as the request head a client on the network sends the folder
+// redirection image server: the method, the path and the Range header read
+// into the reply head and the part of the image that follows it. The first
+// byte picks the image's size (empty, tiny, ordinary, and the largest a file
+// offset can name), so ranges meet every end.
+#include "net/ImageRequest.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+namespace {
+
+constexpr std::uint64_t kImageSizes[] = {0, 1, 2, 512, 1'474'560, 4'700'000'000ull,
+                                         std::numeric_limits<std::int64_t>::max(),
+                                         std::numeric_limits<std::uint64_t>::max()};
+
+bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size < 1) return 0;
+    const std::uint64_t imageSize = kImageSizes[data[0] % (sizeof kImageSizes / sizeof kImageSizes[0])];
+    const std::string head(reinterpret_cast<const char*>(data + 1), size - 1);
+    const pelk::net::ImageReply reply = pelk::net::answerImageRequest(head, "/images/disk%20one.iso", imageSize);
+    if (!startsWith(reply.head, "HTTP/1.1 ") || reply.head.find("\r\n\r\n") != reply.head.size() - 4) std::abort();
+    // Only the image's own bytes are ever sent, and the head says how many.
+    if (reply.count > imageSize || reply.first > imageSize - reply.count) std::abort();
+    if (reply.head.find("Content-Length: " + std::to_string(reply.count) + "\r\n") == std::string::npos &&
+        reply.head.find("Content-Length: 0\r\n") == std::string::npos)
+        std::abort();
+    if (reply.body && !startsWith(reply.head, "HTTP/1.1 200 ") && !startsWith(reply.head, "HTTP/1.1 206 ")) std::abort();
+    if (startsWith(reply.head, "HTTP/1.1 206 ") && reply.count == 0) std::abort();
+    return 0;
+}

@@ -1,0 +1,55 @@
+// The file server's configuration: the HTTP port folder redirection offers,
+// and every way the file can fail to give one.
+#include "commands/redirection/FileServerConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+namespace vantrel {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(FileServerConfigTest, HttpPortOrTheReasonThereIsNone) {
+    const std::string tooDeep = "{\"http_port\":" + std::string(1200, '[') + std::string(1200, ']') + "}";
+    struct PortCase {
+        const char* name;
+        const char* text;  // nullptr: no file
+        bool read;
+        const char* port;     // when read
+        const char* message;  // on standard error otherwise
+    };
+    const PortCase cases[] = {
+        {.name = "number", .text = R"({"http_port": 8080})", .read = true, .port = "8080", .message = ""},
+        {.name = "no file", .text = nullptr, .read = false, .port = "", .message = "Couldn't open "},
+        {.name = "not JSON", .text = "{http_port", .read = false, .port = "", .message = "Couldn't parse "},
+        {.name = "no member", .text = R"({"port": 1})", .read = false, .port = "", .message = "missing 'http_port'"},
+        {.name = "text", .text = R"({"http_port": "80"})", .read = false, .port = "",
+         .message = "'http_port' expected number"},
+        // Deeper than the JSON reader goes: refused like any file it cannot parse.
+        {.name = "nested too deep", .text = tooDeep.c_str(), .read = false, .port = "", .message = "Couldn't parse "},
+    };
+    const fs::path path = fs::temp_directory_path() / ("tessilyConfig-" + std::to_string(::getpid()) + ".json");
+    for (const PortCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        fs::remove(path);
+        if (row.text != nullptr) std::ofstream(path) << row.text;
+        std::string port;
+        testing::internal::CaptureStderr();
+        bool read = false;
+        EXPECT_NO_THROW(read = readHttpPortFrom(path, port));
+        const std::string message = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(read, row.read);
+        EXPECT_EQ(port, row.port);
+        EXPECT_NE(message.find(row.message), std::string::npos) << message;
+    }
+    fs::remove(path);
+}
+
+}  // namespace
+}  // namespace vantrel
