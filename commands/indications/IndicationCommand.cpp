@@ -324,11 +324,11 @@ int collectionSubscribe(const IndicationWords& words)
     return subscribeThroughInstance<pelk::CIM_FilterCollection>(words);
 }
 
-// Seven words (no resource URI) are refused like fewer: a subscription to a
-// resource nobody named would be a guess.
+// The resource URI is optional, as the help shows it: without it the query
+// alone chooses the indications, from every class.
 int dynamicSubscribe(const IndicationWords& words)
 {
-    if (words.size() < 8) {
+    if (words.size() < 7) {
         std::cerr << "Error: Invalid options for subscription\n";
         printDynamicSubscribeHelp();
         return -1;
@@ -337,7 +337,7 @@ int dynamicSubscribe(const IndicationWords& words)
         pelk::SubscriptionRequest request = subscriptionRequest(words, 8);
         request.queryLanguage = words[5];
         request.query = words[6];
-        request.resourceUri = words[7];
+        request.resourceUri = words.size() > 7 ? words[7] : kAllClassesUri;
         pelk::subscribeToResource(indicationClient(), request);
     } catch (const std::exception& error) {
         return indicationFailure("Error: Subscribe Events Failed\n", error, true);

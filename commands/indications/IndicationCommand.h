@@ -13,6 +13,10 @@ namespace vantrel {
 
 using IndicationWords = std::vector<std::string>;
 
+// The resource URI that stands for every class: where a query subscription
+// goes when the user names no resource.
+inline constexpr const char* kAllClassesUri = "http://schemas.dmtf.org/wbem/wscim/1/*";
+
 // Runs the thread's command; 0 or -1.
 int doIndication();
 

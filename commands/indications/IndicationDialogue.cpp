@@ -21,8 +21,6 @@ namespace vantrel {
 
 namespace {
 
-// The resource URI that stands for every class.
-constexpr const char* kAllClassesUri = "http://schemas.dmtf.org/wbem/wscim/1/*";
 constexpr const char* kInstancePrompt = "\n\n Choose valid instance number from the above list : ";
 
 // A number typed at a menu; none for anything else (or at the end of input).

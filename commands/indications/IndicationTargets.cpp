@@ -3,6 +3,7 @@
 
 #include "cim/services/IndicationSubscriptions.h"
 #include "cim/services/InteropClasses.h"
+#include "commands/FailureReport.h"
 #include "commands/InstanceCollectors.h"
 #include "commands/indications/IndicationRecords.h"
 #include "commands/system/TextOutput.h"
@@ -18,11 +19,15 @@ namespace vantrel {
 
 namespace {
 
-// Runs a change of the held instance and reports its outcome.
+// Runs a change of the held instance and reports its outcome. A refusal of
+// the system carries its reason (a fault's subcode and text), which text
+// output shows below the failure at every verbosity.
 int reportIndicationChange(const std::function<void()>& change, const char* success, const char* failure)
 {
     try {
         change();
+    } catch (const pelk::EPELKError& error) {
+        return reportReadFailure(failure, error.what(), error.reason());
     } catch (const std::exception& error) {
         return reportFailure(failure, error.what());
     }

@@ -8,13 +8,15 @@ import http.client
 import http.server
 import json
 import os
+import re
+import shlex
 import shutil
 import tempfile
 import threading
 import time
 import unittest
 
-from dashsim_run import login_json, login_options, simulator
+from dashsim_run import SOURCE, login_json, login_options, simulator
 from test_menus import Terminal
 from vantrel_run import run
 
@@ -217,6 +219,46 @@ class IndicationsTest(unittest.TestCase):
             with self.subTest(words=words):
                 refused = self.text("indication", *words)
                 self.assertEqual((refused.returncode != 0, refused.stderr), (True, message))
+
+    def test_examples_of_the_dynamic_subscription_help_subscribe(self):
+        # The help follows the refused command line; each of its example lines,
+        # aimed at the simulator and a receiver path of its own, must work.
+        shown = self.text("indication", "dynamicsubscribe").stdout
+        examples = [shlex.split(line) for line in shown.partition("Example:\n")[2].splitlines() if line.strip()]
+        self.assertEqual(len(examples), 2, shown)
+        for number, example in enumerate(examples):
+            words = example[example.index("indication"):]
+            url = "%s/example%d" % (self.receiver.url, number)
+            words[2] = url
+            with self.subTest(words=words):
+                self.assertEqual(self.ok(*words), "Event subscribed successfully")
+                self.assertIn(url, self.active())
+
+    def test_readme_subscription_examples_run_in_order(self):
+        # The README's subscribe and renew lines, run one after the other as a
+        # new administrator would, with the simulator and the receiver filled in.
+        with open(os.path.join(SOURCE, "README.md")) as f:
+            readme = f.read()
+        lines = re.findall(r"^    vantrel -h HOST \.\.\. ((?:indication staticsubscribe|-t indicationsubscription)[^#\n]*)",
+                           readme, re.M)
+        self.assertEqual(len(lines), 2, lines)
+        for line in lines:
+            words = shlex.split(line.replace("http://CONSOLE:PORT/sink", self.receiver.url))
+            with self.subTest(words=words):
+                self.ok(*words)
+        self.assertAlmostEqual(self.active()[self.receiver.url]["expiresIn"],
+                               calendar.timegm(time.strptime("2030-01-01", "%Y-%m-%d")) - time.time(), delta=60)
+
+    def test_a_refused_change_of_a_subscription_says_why(self):
+        # The fixture's own subscription is not one the simulator can renew.
+        for words, failure, reason in (
+                (["renew", "2030-01-01T00:00:00Z"], "Renew Indication subscription failed",
+                 "wse:UnableToRenew (No subscription None.)"),
+                (["unsubscribe"], "UnSubscribe failed", "wsa:DestinationUnreachable (No subscription None.)")):
+            with self.subTest(words=words):
+                refused = self.text("-t", "indicationsubscription[0]", *words)
+                self.assertEqual((refused.returncode, refused.stderr),
+                                 (255, "%s\nReason: %s\n" % (failure, reason)))
 
     @unittest.skipUnless(shutil.which("tmux"), "tmux is not installed (scripts/install-deps installs it)")
     def test_interactive_dialogue_ends_in_the_subscription(self):

@@ -1,0 +1,61 @@
+"""The README names, with their arguments, the command words that vantrel
+accepts but whose help does not list them: for each, the help still leaves
+the word out, the program shows that it knows the word, and the README
+holds the word's form."""
+import os
+import re
+import unittest
+
+from dashsim_run import SOURCE
+from vantrel_run import VANTREL, run
+
+# Any host will do: these command lines print their text before connecting.
+LOGIN = ["-h", "127.0.0.1", "-p", "1", "-S", "http", "-u", "nobody", "-P", "unused"]
+
+# help: the help command line that leaves the word out; known: a command
+# line whose output names the word (None when nothing shows it short of
+# running it); readme: the form the README must give.
+ROWS = [
+    {"help": ["help", "indication"], "word": "staticsubscribe", "known": ["indication", "staticsubscribe"],
+     "readme": "indication staticsubscribe URL MODE EXPIRY FILTER"},
+    {"help": ["help", "indication"], "word": "dynamicsubscribe", "known": ["indication", "dynamicsubscribe"],
+     "readme": "indication dynamicsubscribe URL MODE EXPIRY LANGUAGE QUERY [RESOURCE_URI]"},
+    {"help": ["help", "indication"], "word": "collectionsubscribe", "known": None,
+     "readme": "indication collectionsubscribe URL MODE EXPIRY COLLECTION"},
+    {"help": ["help", "indication"], "word": "createcollectionfilter",
+     "known": ["indication", "createcollectionfilter"], "readme": "indication createcollectionfilter NAME FILTERS"},
+    {"help": ["help", "textredirection"], "word": "starttcr", "known": ["textredirection", "help"],
+     "readme": "`vantrel textredirection help` (show, activate, disable, start, starttcr)"},
+    {"help": ["help", "usbredirection"], "word": "startusbr", "known": ["usbredirection", "help"],
+     "readme": "`vantrel usbredirection help` (show, activate, disable, startvmr, startusbr, startbiosusbr)"},
+    {"help": ["help", "powerscheduler"], "word": "add", "known": ["powerscheduler"],
+     "readme": "powerscheduler add TIME OPERATION NAME"},
+    {"help": ["help", "powerscheduler"], "word": "update", "known": ["powerscheduler"],
+     "readme": "powerscheduler update NAME TIME OPERATION"},
+    {"help": ["help", "powerscheduler"], "word": "delete", "known": ["powerscheduler"],
+     "readme": "powerscheduler delete NAME"},
+    {"help": ["help", "powerscheduler"], "word": "clear", "known": ["powerscheduler"],
+     "readme": "powerscheduler clear"},
+]
+
+
+def listed(text, word):
+    return re.search(r"(^|\s)%s(\s|$)" % re.escape(word), text) is not None
+
+
+@unittest.skipUnless(os.path.exists(VANTREL), "no staged vantrel")
+class ReadmeNamesWhatTheHelpLeavesOut(unittest.TestCase):
+    def test_every_word_left_out_of_the_help_has_its_form_in_the_readme(self):
+        with open(os.path.join(SOURCE, "README.md")) as f:
+            readme = " ".join(f.read().split())
+        for row in ROWS:
+            with self.subTest(word=row["word"], help=" ".join(row["help"])):
+                self.assertFalse(listed(run(*row["help"]).stdout, row["word"]))
+                if row["known"]:
+                    shown = run(*LOGIN, *row["known"])
+                    self.assertTrue(listed(shown.stdout + shown.stderr, row["word"]), shown.stdout + shown.stderr)
+                self.assertTrue(row["readme"] in readme, "README lacks: " + row["readme"])
+
+
+if __name__ == "__main__":
+    unittest.main()
