@@ -52,7 +52,9 @@ void readArgumentFile(const std::uint8_t* data, std::size_t size)
     if (ftruncate(argumentFile, 0) != 0 || pwrite(argumentFile, data, size, 0) != static_cast<ssize_t>(size))
         std::abort();
     std::vector<vantrel::InvokeArgument> arguments;
-    if (vantrel::parseInvokeArguments(argumentFilePath, arguments).result != 0) std::abort();
+    // A line whose name is no XML name refuses the file; a file that is
+    // accepted must build a request.
+    if (vantrel::parseInvokeArguments(argumentFilePath, arguments).result != 0) return;
     sendArguments(arguments);
 }
 
