@@ -45,10 +45,14 @@ int runShell(const CommandRegistry& registry, const CCmdOption& startOptions) {
             return 0;
         }
         std::vector<std::string> commandWords;
-        // A line whose options were refused runs nothing: the messages are out.
-        if (parseArguments(lineWords, options, commandWords) == -1) continue;
-        if (commandWords.empty()) continue;
-        if (commandWords.front() == "exit" || commandWords.front() == "quit") return 0;
+        const int parsed = parseArguments(lineWords, options, commandWords);
+        // Leaving needs no host and no valid option: a refused line must not
+        // keep the user in the shell.
+        if (!commandWords.empty() && (commandWords.front() == "exit" || commandWords.front() == "quit")) return 0;
+        // Any other refused line runs nothing: its messages are out, and a
+        // command run on options the parser refused (no host, clashing
+        // authentication) would act on settings the user never gave.
+        if (parsed == -1 || commandWords.empty()) continue;
         context.initialize(options, commandWords);
         dispatchTextCommand(registry);
         std::cout << "\n";

@@ -31,8 +31,10 @@ std::size_t printAccounts(pelk::IClient& connection, bool verbose)
 {
     std::int32_t i = 0;
     for (auto cursor = pelk::CIM_Account::enumerate(&connection); !cursor.isEnd(); cursor.next(), ++i) {
-        const pelk::CIM_Account account = pelk::getAccount(cursor);
-        makeManagerAccountDispatcher(pelk::makeAccountInfo(account.snapshot(), nullptr), i).print(verbose);
+        // With the handle the record also names the account's roles, as the
+        // user target's listing does.
+        const pelk::CIMHandle<pelk::CIM_Account> account(std::make_unique<pelk::CIM_Account>(pelk::getAccount(cursor)));
+        makeManagerAccountDispatcher(pelk::makeAccountInfo(account->snapshot(), &account), i).print(verbose);
     }
     return static_cast<std::size_t>(i);
 }

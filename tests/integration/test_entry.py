@@ -90,6 +90,35 @@ class Shell(unittest.TestCase):
                 self.assertTrue(result.stdout.startswith("\n" + self.SHELL_BANNER + "vantrel>"), result.stdout)
                 self.assertEqual(result.returncode, 0)
 
+    def test_exit_and_quit_leave_even_when_the_parser_refuses_the_line(self):
+        # The line after the leaving one must never run: it would print the version banner.
+        cases = [
+            {"name": "quit without a host", "start": [], "line": "quit"},
+            {"name": "quit and more words without a host", "start": [], "line": "quit now"},
+            {"name": "exit after an unknown target", "start": [], "line": "-t nosuch[0] exit"},
+            {"name": "quit after an unknown target", "start": ["-h", "host"], "line": "-t nosuch[0] quit"},
+            {"name": "quit with a port list", "start": ["-h", "host"], "line": "-p 1,2 quit"},
+        ]
+        for case in cases:
+            with self.subTest(case["name"]):
+                result = run(*case["start"], "shell", stdin=case["line"] + "\nversion\n\n")
+                self.assertEqual(result.stdout, "\n" + self.SHELL_BANNER + "vantrel>\n", result.stderr)
+                self.assertEqual(result.returncode, 0)
+
+    def test_a_refused_line_runs_nothing_and_the_shell_goes_on(self):
+        lines = "-t nosuch[0] enumerate user\n-p 1,2 enumerate user\n-T 0 enumerate user\nenumerate user\n\n"
+        with simulator() as port:
+            result = run(*login_options(port), "shell", stdin=lines)
+        for message in ("Error: Invalid target 'nosuch[0]'",
+                        "Error: Multiple Ports are specified, multiple ports are applicable only to discovery command",
+                        "Error: Invalid timeout (must be 1-3600 seconds): 0"):
+            self.assertIn(message, result.stderr)
+        self.assertEqual(result.stdout.count("User id"), result.stdout.split("vantrel>")[4].count("User id"),
+                         "only the last line listed the accounts")
+        self.assertIn("User id", result.stdout)
+        self.assertEqual(result.stdout.count("vantrel>"), 5)
+        self.assertEqual(result.returncode, 0)
+
     def test_every_line_starts_from_the_start_up_options(self):
         lines = "-h other-host -q\nenumerate user\n\n"
         without_host = run("shell", stdin=lines)

@@ -96,6 +96,7 @@ class MenusTest(unittest.TestCase):
         shown = t.wait_for(CONTINUE)
         self.assertIn("\nUser Instance 1\n", shown)
         self.assertIn("User id                     : operator", shown)
+        self.assertIn("Associated Role(s)          : Operator\n", shown)
         t.type("y")
 
         t.answer(OPTION, "4", 2)
@@ -236,6 +237,35 @@ class MenusTest(unittest.TestCase):
             with self.subTest(typed=typed):
                 result = run(*login_options(self.port), *words, stdin=typed)
                 self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertNotIn("AddressSanitizer", result.stderr)
+
+
+class AccountMenuOutcome(unittest.TestCase):
+    """What a script that types into the account menu reads back: the listing and the exit code."""
+
+    def test_listing_names_the_roles_of_every_account(self):
+        with simulator() as port:
+            listed = run(*login_options(port), "account", "manage", stdin="1\nn\n").stdout
+        self.assertIn("User id                     : admin\n", listed)
+        self.assertIn("Associated Role(s)          : Administrator\n", listed)
+        self.assertIn("Associated Role(s)          : Operator\n", listed)
+
+    def test_exit_code_says_whether_the_menu_ended_on_a_failed_operation(self):
+        cases = [
+            {"name": "refused delete", "fault": ["--fault-on", "CIM_Account/Delete"], "typed": "3\n1\ny\n",
+             "shows": "Error: Deleting User", "continues": False, "code": 255},
+            {"name": "number out of range", "fault": [], "typed": "3\n7\nn\n",
+             "shows": "Invalid User instance number selected by user", "continues": True, "code": 0},
+            {"name": "unknown option", "fault": [], "typed": "9\n", "shows": "Error: Invalid option.",
+             "continues": False, "code": 0},
+        ]
+        for case in cases:
+            with self.subTest(case["name"]):
+                with simulator(*case["fault"]) as port:
+                    result = run(*login_options(port), "account", "manage", stdin=case["typed"])
+                self.assertIn(case["shows"], result.stdout + result.stderr)
+                self.assertEqual(CONTINUE in result.stdout, case["continues"])
+                self.assertEqual(result.returncode, case["code"], result.stderr)
                 self.assertNotIn("AddressSanitizer", result.stderr)
 
 
