@@ -20,7 +20,7 @@ import usbr_peers
 import xdisplay
 from lumikon_run import KVM_PORT, RFBSERVER, wait_until, write_ppm
 from test_listenevents import event
-from test_relay_certs import free_port, wait_for_port
+from test_relay_certs import free_port
 from usbr_peers import HOST, login_options
 from vantrel_run import STAGE, default_signals
 
@@ -190,13 +190,16 @@ class ReadmeWalk(unittest.TestCase):
 
         screen = os.path.join(self.tmp, "screen.ppm")
         write_ppm(screen)
+        record = os.path.join(self.tmp, "rfb-record.jsonl")
         server = self.peers.spawn([sys.executable, RFBSERVER, "--image", screen, "--port", str(KVM_PORT),
-                                   "--script", "frame,repeat:200"], stdout=subprocess.PIPE,
+                                   "--script", "frame,repeat:200", "--record", record], stdout=subprocess.PIPE,
                                   stderr=subprocess.DEVNULL, text=True)
         self.assertIsNotNone(usbr_peers.read_line_with(server.stdout, "listening", 10))
         process, output = self.started(*self.kvm_start(), extra=viewer_environment)
         title = "Norvex KVM Viewer: "
         self.assertIsNotNone(x.find(title), shown(output))
+        self.assertTrue(wait_until(lambda: os.path.exists(record) and "FramebufferUpdateRequest" in shown(record)),
+                        "the viewer asks for no screen")
         self.interrupted(process, output, "[2/3] Initializing OS KVM", "kvmredirection[0]", "Enabled")
         self.assertTrue(wait_until(lambda: x.find(title, seconds=0.2) is None, 10), "the viewer outlives vantrel")
 
@@ -279,7 +282,7 @@ class ReadmeWalk(unittest.TestCase):
         # The port is free again at once: Q ends the next viewer.
         again = viewer(port)
         self.assertTrue(self.peers.wait_for_port("127.0.0.1", port, 10))
-        out, _ = again.communicate("q\n", timeout=30)
+        out, _ = again.communicate("Q\n", timeout=30)
         self.assertEqual(again.returncode, 0, out)
 
 
