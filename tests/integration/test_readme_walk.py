@@ -60,6 +60,7 @@ def install(root):
 
 
 def field(text, name):
+    """The value shown for `name`, or the whole text when there is none (it tells why)."""
     shown = {k.strip(): v for k, v in (line.split(": ", 1) for line in text.splitlines() if ": " in line)}
     return shown.get(name, text)
 
@@ -83,6 +84,7 @@ class ReadmeWalk(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.peers = usbr_peers.UsbrPeers(ssh_addresses=((HOST, 22), (HOST, 2022)))
+        cls.addClassCleanup(cls.peers.close)
         cls.tmp = cls.peers.tmp
         cls.root = os.path.join(cls.tmp, "root")
         install(cls.root)
@@ -107,10 +109,6 @@ class ReadmeWalk(unittest.TestCase):
         # The managed system's sshd accepts the public half for user kvm.
         with open(key + ".pub") as public, open(os.path.join(cls.tmp, "authorized_keys"), "w") as authorized:
             authorized.write(public.read())
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.peers.close()
 
     @staticmethod
     def kvm_start():
