@@ -1,0 +1,288 @@
+"""README's KVM, USB, text redirection and event viewer sections followed as a
+new administrator follows them: an installation laid out by `cmake --install`
+(empty certs/), every command run by the line that scripts/staged-command
+prints, the KVM key made with README's ssh-keygen line. For each section a
+start that works, a start that fails and an interrupt, each leaving the access
+point as it was (Disabled) or the event viewer's port free. The managed system
+is the simulator in the namespace of usbr_peers, with Debian's sshd on ports 22
+and 2022, the USB firmware emulator, the RFB test server behind the installed
+Lumikon under Xvfb, and a recording stand-in terminal program."""
+import os
+import shlex
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+import usbr_peers
+import xdisplay
+from lumikon_run import KVM_PORT, RFBSERVER, wait_until, write_ppm
+from test_listenevents import event
+from test_relay_certs import free_port
+from usbr_peers import HOST, login_options
+from vantrel_run import STAGE, default_signals
+
+SOURCE = os.environ.get("VANTREL_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
+STAGED_COMMAND = os.path.join(SOURCE, "scripts", "staged-command")
+README = os.path.join(SOURCE, "README.md")
+SOAP = "application/soap+xml;charset=UTF-8"
+
+TERMINALS = {
+    "recording": '#!/bin/sh\nprintf "%s\\n" "$@" > "$0.args"\n',
+    "failing": "#!/bin/sh\nexit 3\n",
+}
+
+
+def readme_line(start):
+    """The words of README's example command line that begins with `start`, its comment cut off."""
+    with open(README) as f:
+        for line in f:
+            if line.startswith("    ") and line.strip().startswith(start):
+                return shlex.split(line.split("#", 1)[0])
+    raise AssertionError("README shows no command line beginning " + start)
+
+
+def readme_words(target):
+    """The command words of README's `vantrel -h HOST ... -t TARGET ...` line."""
+    words = readme_line("vantrel -h HOST ... -t " + target)
+    return words[words.index("..."):][1:]
+
+
+def install(root):
+    """`cmake --install` of the build into `root`, its registry file beside bin/
+    where scripts/staged-command looks for it."""
+    env = {k: v for k, v in os.environ.items() if k != "DESTDIR"}
+    env["VANTREL_REGISTRY_FILE"] = os.path.join(root, "registry.reg")
+    subprocess.run(["cmake", "--install", os.path.dirname(STAGE), "--prefix", root, "--strip"],
+                   env=env, capture_output=True, check=True)
+
+
+def field(text, name):
+    """The value shown for `name`, or the whole text when there is none (it tells why)."""
+    shown = {k.strip(): v for k, v in (line.split(": ", 1) for line in text.splitlines() if ": " in line)}
+    return shown.get(name, text)
+
+
+def shown(path):
+    with open(path) as f:
+        return f.read()
+
+
+def wait_for_text(path, text, seconds=60):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if text in shown(path):
+            return True
+        time.sleep(0.05)
+    return False
+
+
+@unittest.skipUnless(usbr_peers.available(), "needs root, OpenSSH, unshare and nsenter")
+class ReadmeWalk(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.peers = usbr_peers.UsbrPeers(ssh_addresses=((HOST, 22), (HOST, 2022)))
+        cls.addClassCleanup(cls.peers.close)
+        cls.tmp = cls.peers.tmp
+        cls.root = os.path.join(cls.tmp, "root")
+        install(cls.root)
+        cls.port = cls.peers.start_simulator()
+        cls.image = os.path.join(cls.tmp, "disk.img")
+        cls.image_size = 512 * 1024 + 100
+        with open(cls.image, "wb") as f:
+            f.write(os.urandom(cls.image_size))
+        for name, text in TERMINALS.items():
+            path = os.path.join(cls.tmp, name)
+            with open(path, "w") as f:
+                f.write(text)
+            os.chmod(path, 0o755)
+        # The installation's first starts, before any key is there: text
+        # redirection needs none.
+        recording = {"VANTREL_TERMINAL_PROGRAM": os.path.join(cls.tmp, "recording")}
+        cls.keyless = {words[1]: (cls.vantrel(*words, extra=recording), cls.state(words[1]))
+                       for words in (cls.kvm_start(), cls.usb_start(), readme_words("textredirection[0]"))}
+        keygen = [word.replace("ROOT/", cls.root + "/") for word in readme_line("ssh-keygen ")]
+        subprocess.run(keygen, check=True, capture_output=True)
+        key = os.path.join(cls.root, "certs", "KVMSSHKey")
+        # The managed system's sshd accepts the public half for user kvm.
+        with open(key + ".pub") as public, open(os.path.join(cls.tmp, "authorized_keys"), "w") as authorized:
+            authorized.write(public.read())
+
+    @staticmethod
+    def kvm_start():
+        return readme_words("kvmredirection[0]")
+
+    @classmethod
+    def usb_start(cls):
+        """README's start, serving our disk image in place of its device."""
+        words = readme_words("usbredirection[0]")
+        return [cls.image if word.startswith("/dev/") else word for word in words]
+
+    @classmethod
+    def command_line(cls, *args):
+        line = subprocess.run([STAGED_COMMAND, cls.root, *args], capture_output=True, text=True, check=True).stdout
+        return cls.peers.command(["bash", "-c", line.strip()])
+
+    @classmethod
+    def environment(cls, extra=None):
+        env = {k: v for k, v in os.environ.items() if k not in ("VANTREL_REGISTRY_FILE", "VANTREL_DEBUG_OUTPUT")}
+        env["HOME"] = cls.tmp
+        env.update(extra or {})
+        return env
+
+    @classmethod
+    def vantrel(cls, *words, stdin="", extra=None):
+        return subprocess.run(cls.command_line(*login_options(cls.port), *words), input=stdin, capture_output=True,
+                              text=True, env=cls.environment(extra), cwd=cls.tmp, timeout=120)
+
+    @classmethod
+    def state(cls, target):
+        return field(cls.vantrel("-t", target, "show").stdout, "Enabled State")
+
+    def started(self, *words, extra=None):
+        """vantrel running `words`, its input held open; its output goes to a file (the path)."""
+        out = tempfile.NamedTemporaryFile("w", dir=self.tmp, suffix=".out", delete=False)
+        self.addCleanup(out.close)
+        process = subprocess.Popen(self.command_line(*login_options(self.port), *words), stdin=subprocess.PIPE,
+                                   stdout=out, stderr=subprocess.STDOUT, text=True, env=self.environment(extra),
+                                   cwd=self.tmp, preexec_fn=default_signals)
+
+        def end():
+            if process.poll() is None:
+                process.kill()
+            process.stdin.close()
+            process.wait()
+        self.addCleanup(end)
+        return process, out.name
+
+    def interrupted(self, process, output, when, target, running_state):
+        """Sends SIGINT once `when` is shown; the access point was `running_state` until then."""
+        self.assertTrue(wait_for_text(output, when), shown(output))
+        self.assertEqual(self.state(target), running_state)
+        process.send_signal(signal.SIGINT)
+        self.assertEqual(process.wait(timeout=30), -signal.SIGINT, shown(output))
+        self.assertEqual(self.state(target), "Disabled")
+
+    def test_kvm(self):
+        result, state = self.keyless["kvmredirection[0]"]
+        self.assertEqual(result.returncode, 255, result.stdout + result.stderr)
+        self.assertIn("Unable to open KVM SSH Private Key", result.stdout + result.stderr)
+        self.assertEqual(state, "Disabled")
+
+        x = xdisplay.XvfbDisplay()
+        self.addCleanup(x.close)
+        logs = os.path.join(self.tmp, "viewer-logs")
+        os.makedirs(logs, exist_ok=True)
+        viewer_environment = {"DISPLAY": x.name, "TMPDIR": logs, "XDG_CONFIG_HOME": os.path.join(self.tmp, "config")}
+
+        # No KVM server behind sshd yet: the viewer's connection fails, and so does the start.
+        process, output = self.started(*self.kvm_start(), extra=viewer_environment)
+        box = x.find("Unable to connect to VNC host ")
+        self.assertIsNotNone(box, shown(output))
+        x.request_close(box)
+        self.assertEqual(process.wait(timeout=30), 255, shown(output))
+        self.assertIn("KVM startoskvm command failed", shown(output))
+        self.assertEqual(self.state("kvmredirection[0]"), "Disabled")
+
+        screen = os.path.join(self.tmp, "screen.ppm")
+        write_ppm(screen)
+        record = os.path.join(self.tmp, "rfb-record.jsonl")
+        server = self.peers.spawn([sys.executable, RFBSERVER, "--image", screen, "--port", str(KVM_PORT),
+                                   "--script", "frame,repeat:200", "--record", record], stdout=subprocess.PIPE,
+                                  stderr=subprocess.DEVNULL, text=True)
+        self.assertIsNotNone(usbr_peers.read_line_with(server.stdout, "listening", 10))
+        process, output = self.started(*self.kvm_start(), extra=viewer_environment)
+        title = "Norvex KVM Viewer: "
+        self.assertIsNotNone(x.find(title), shown(output))
+        self.assertTrue(wait_until(lambda: os.path.exists(record) and "FramebufferUpdateRequest" in shown(record)),
+                        "the viewer asks for no screen")
+        self.interrupted(process, output, "[2/3] Initializing OS KVM", "kvmredirection[0]", "Enabled")
+        self.assertTrue(wait_until(lambda: x.find(title, seconds=0.2) is None, 10), "the viewer outlives vantrel")
+
+    def test_usb(self):
+        result, state = self.keyless["usbredirection[0]"]
+        self.assertEqual(result.returncode, 255, result.stdout + result.stderr)
+        self.assertIn("Error: SSH Key file not found. Please ensure 'KVMSSHKey' exists.", result.stdout + result.stderr)
+        self.assertEqual(state, "Disabled")
+
+        emulator = self.peers.start_emulator(self.image_size)
+        process, output = self.started(*self.usb_start())
+        report = usbr_peers.read_line_with(emulator.stdout, "{", 60)
+        self.assertIn('"ok": true', report or "", shown(output))
+        self.assertTrue(wait_for_text(output, "Do you want to terminate[Y/N]:"))
+        process.stdin.write("y\n")
+        process.stdin.flush()
+        self.assertEqual(process.wait(timeout=30), 0, shown(output))
+        self.assertIn("USB Redirection session ended.", shown(output))
+        self.assertEqual(self.state("usbredirection[0]"), "Disabled")
+
+        # No firmware listens now: the session keeps trying until interrupted.
+        process, output = self.started(*self.usb_start())
+        self.interrupted(process, output, "Do you want to terminate[Y/N]:", "usbredirection[0]",
+                         "Enabled but Offline")
+
+    def test_text_redirection(self):
+        def terminal(name):
+            return {"VANTREL_TERMINAL_PROGRAM": os.path.join(self.tmp, name)}
+
+        result, state = self.keyless["textredirection[0]"]
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        self.assertIn("Text Redirection Successful", result.stdout)
+        with open(os.path.join(self.tmp, "recording.args")) as f:
+            args = f.read().splitlines()
+        self.assertEqual((args[0], args[-1]), ("-ssh", HOST))
+        self.assertEqual(state, "Disabled")
+
+        result = self.vantrel(*readme_words("textredirection[0]"), extra=terminal("failing"))
+        self.assertEqual(result.returncode, 255, result.stdout + result.stderr)
+        self.assertEqual(self.state("textredirection[0]"), "Disabled")
+
+        process, output = self.started(*readme_words("textredirection[0]"), extra=terminal("recording"))
+        process.stdin.close()
+        self.interrupted(process, output, "Step [3/5] Waiting for the system to boot ", "textredirection[0]",
+                         "Enabled but Offline")
+
+    def test_listenevents(self):
+        def words(port):
+            return [str(port) if word == "8080" else word for word in readme_line("vantrel -p 8080 listenevents")[1:]]
+
+        def viewer(port):
+            process = subprocess.Popen(self.command_line(*words(port)), stdin=subprocess.PIPE,
+                                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                       env=self.environment(), cwd=self.tmp, preexec_fn=default_signals)
+            self.addCleanup(lambda: process.poll() is None and process.kill())
+            process.stdin.write("\n")
+            process.stdin.flush()
+            return process
+
+        port = free_port()
+        first = viewer(port)
+        self.assertTrue(self.peers.wait_for_port("127.0.0.1", port, 10))
+        body = event("<p:MessageID>PLAT0013</p:MessageID>").encode()
+        reply = subprocess.run(self.peers.command(
+            ["curl", "-s", "-i", "--max-time", "20", "-H", "Content-Type: " + SOAP, "--data-binary", "@-",
+             "http://127.0.0.1:%d/eventsink" % port]), input=body, capture_output=True, timeout=30).stdout
+        self.assertTrue(reply.startswith(b"HTTP/1.1 200 OK\r\n"), reply)
+
+        # Another start on the port the first one holds fails.
+        busy = subprocess.run(self.command_line(*words(port)), input="\n", capture_output=True,
+                              text=True, env=self.environment(), timeout=30)
+        self.assertEqual(busy.returncode, 255, busy.stdout + busy.stderr)
+        self.assertIn("Port %d is already in use. Please use an unused port." % port, busy.stdout + busy.stderr)
+
+        first.send_signal(signal.SIGINT)
+        out, _ = first.communicate(timeout=30)
+        self.assertIn("The LAN has been connected.", out)
+        self.assertEqual(first.returncode, -signal.SIGINT, out)
+
+        # The port is free again at once: Q ends the next viewer.
+        again = viewer(port)
+        self.assertTrue(self.peers.wait_for_port("127.0.0.1", port, 10))
+        out, _ = again.communicate("Q\n", timeout=30)
+        self.assertEqual(again.returncode, 0, out)
+
+
+if __name__ == "__main__":
+    unittest.main()
