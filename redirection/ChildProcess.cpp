@@ -6,9 +6,11 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <system_error>
 
 #include <spawn.h>
@@ -108,6 +110,12 @@ std::int32_t launchProcess(ChildProcess& child)
     }
     argv.push_back(nullptr);
     std::vector<char*> environment = childEnvironment(child.environmentAdditions);
+    // What we printed so far reaches our output before the child's, and is
+    // not lost if we are ended while it runs (a pipe or file holds it in our
+    // buffer until then).
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
     pid_t pid = 0;
     child.launchError = ::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(),
                                        child.environmentAdditions.empty() ? environ : environment.data());

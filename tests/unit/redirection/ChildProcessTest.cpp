@@ -10,10 +10,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
 namespace vantrel {
 namespace {
@@ -50,6 +53,30 @@ TEST(ChildProcessTest, ArgumentsReachTheProgramAsTheyAre)
     ChildProcess missing{{"/no/such/program"}};
     EXPECT_EQ(launchProcess(missing), -1);
     EXPECT_EQ(missing.processId, 0);
+}
+
+// Our output to a pipe or file is buffered: what we printed before the
+// program started must come before the program's own output.
+TEST(ChildProcessTest, WhatWasPrintedBeforeComesFirst)
+{
+    const fs::path folder = childProcessFolder("childorder");
+    const fs::path out = folder / "out.txt";
+    std::fflush(stdout);
+    const int saved = ::dup(STDOUT_FILENO);
+    const int file = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    ::dup2(file, STDOUT_FILENO);
+    ::close(file);
+    std::cout << "before\n";
+    ChildProcess child{{"/bin/sh", "-c", "echo child"}};
+    const bool launched = launchProcess(child) > 0;
+    waitProcess(child);
+    std::cout.flush();
+    std::fflush(stdout);
+    ::dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    ASSERT_TRUE(launched);
+    EXPECT_EQ(readWhole(out), "before\nchild\n");
 }
 
 TEST(ChildProcessTest, AnInterruptedWaitEndsTheProgram)
