@@ -6,13 +6,16 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,14 +24,44 @@ namespace pelk::net {
 
 namespace {
 
+using SteadyClock = std::chrono::steady_clock;
+
 constexpr std::size_t kMaxRequestHead = 8192;
 constexpr std::size_t kImageChunk = 1u << 18;
+// How long accepting rests when descriptors or memory ran out, unless a
+// connection ends sooner and frees one.
+constexpr std::chrono::milliseconds kAcceptPause{100};
 
-bool sendAll(int fd, const char* data, std::size_t size)
+// Whether `fd` became ready for `events` (or failed, which the next call on
+// it reports) before `deadline`.
+bool readyBefore(int fd, short events, SteadyClock::time_point deadline)
+{
+    for (;;) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+        if (left <= 0) {
+            return false;
+        }
+        pollfd entry{fd, events, 0};
+        const int ready = ::poll(&entry, 1, static_cast<int>(std::min<long long>(left, INT_MAX)));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        return ready > 0;
+    }
+}
+
+// Sends everything unless the client takes nothing for `stallLimit`.
+bool sendAll(int fd, const char* data, std::size_t size, std::chrono::milliseconds stallLimit)
 {
     while (size > 0) {
-        const ssize_t sent = ::send(fd, data, size, MSG_NOSIGNAL);
+        const ssize_t sent = ::send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent < 0 && errno == EINTR) {
+            continue;
+        }
+        if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (!readyBefore(fd, POLLOUT, SteadyClock::now() + stallLimit)) {
+                return false;
+            }
             continue;
         }
         if (sent <= 0) {
@@ -40,16 +73,18 @@ bool sendAll(int fd, const char* data, std::size_t size)
     return true;
 }
 
-std::optional<std::string> readHead(int fd)
+// The request head up to its blank line, read by `deadline` however the
+// client spreads its bytes; empty when it does not come in time or in size.
+std::optional<std::string> readHead(int fd, SteadyClock::time_point deadline)
 {
     std::string head;
     char buffer[1024];
     while (head.find("\r\n\r\n") == std::string::npos) {
-        if (head.size() > kMaxRequestHead) {
+        if (head.size() > kMaxRequestHead || !readyBefore(fd, POLLIN, deadline)) {
             return std::nullopt;
         }
-        const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-        if (got < 0 && errno == EINTR) {
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) {
             continue;
         }
         if (got <= 0) {
@@ -58,6 +93,18 @@ std::optional<std::string> readHead(int fd)
         head.append(buffer, static_cast<std::size_t>(got));
     }
     return head;
+}
+
+// Errors of accept that say the listener itself is gone; any other one
+// concerns a single connection or a passing shortage.
+bool listenerGone(int error)
+{
+    return error == EBADF || error == EINVAL || error == ENOTSOCK || error == EFAULT;
+}
+
+bool outOfResources(int error)
+{
+    return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
 }
 
 }  // namespace
@@ -80,7 +127,7 @@ std::string percentEncodePath(const std::string& path)
 
 std::unique_ptr<ImageFileServer> ImageFileServer::start(const std::string& address, std::uint16_t port,
                                                         const std::string& filePath, const std::string& urlPath,
-                                                        std::string& error)
+                                                        std::string& error, const ImageServerLimits& limits)
 {
     const int file = ::open(filePath.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat info {};
@@ -126,11 +173,12 @@ std::unique_ptr<ImageFileServer> ImageFileServer::start(const std::string& addre
     ::getsockname(listener, reinterpret_cast<sockaddr*>(&local), &length);
     const std::uint16_t bound = ntohs(local.ss_family == AF_INET ? v4->sin_port : v6->sin6_port);
     return std::unique_ptr<ImageFileServer>(
-        new ImageFileServer(listener, file, static_cast<std::uint64_t>(info.st_size), urlPath, bound));
+        new ImageFileServer(listener, file, static_cast<std::uint64_t>(info.st_size), urlPath, bound, limits));
 }
 
-ImageFileServer::ImageFileServer(int listener, int file, std::uint64_t size, std::string urlPath, std::uint16_t port)
-    : listener_(listener), file_(file), size_(size), urlPath_(std::move(urlPath)), port_(port)
+ImageFileServer::ImageFileServer(int listener, int file, std::uint64_t size, std::string urlPath, std::uint16_t port,
+                                 const ImageServerLimits& limits)
+    : listener_(listener), file_(file), size_(size), urlPath_(std::move(urlPath)), port_(port), limits_(limits)
 {
     acceptor_ = std::thread([this] { acceptLoop(); });
 }
@@ -139,16 +187,16 @@ ImageFileServer::~ImageFileServer()
 {
     stopping_ = true;
     ::shutdown(listener_, SHUT_RDWR);
+    changed_.notify_all();
     acceptor_.join();
     {
-        std::lock_guard<std::mutex> guard(mutex_);
-        for (int fd : connections_) {
-            ::shutdown(fd, SHUT_RDWR);
+        std::unique_lock<std::mutex> lock(mutex_);
+        for (const Connection& connection : connections_) {
+            ::shutdown(connection.fd, SHUT_RDWR);
         }
+        changed_.wait(lock, [this] { return connections_.empty(); });
     }
-    for (std::thread& worker : workers_) {
-        worker.join();
-    }
+    joinFinished();
     ::close(listener_);
     ::close(file_);
 }
@@ -156,35 +204,114 @@ ImageFileServer::~ImageFileServer()
 void ImageFileServer::acceptLoop()
 {
     while (!stopping_) {
+        joinFinished();
         const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
-            if (errno == EINTR || errno == ECONNABORTED) {
-                continue;
-            }
+        if (fd >= 0) {
+            admit(fd);
+            continue;
+        }
+        const int error = errno;
+        if (stopping_ || listenerGone(error)) {
             return;
         }
-        std::lock_guard<std::mutex> guard(mutex_);
-        connections_.push_back(fd);
-        workers_.emplace_back([this, fd] { serveConnection(fd); });
+        if (outOfResources(error)) {
+            pauseAccepting();
+        }
     }
 }
 
-void ImageFileServer::serveConnection(int fd)
+void ImageFileServer::pauseAccepting()
 {
-    if (const std::optional<std::string> head = readHead(fd)) {
-        const ImageReply reply = answerImageRequest(*head, urlPath_, size_);
-        bool ok = sendAll(fd, reply.head.data(), reply.head.size());
-        std::vector<char> chunk(kImageChunk);
-        for (std::uint64_t done = 0; ok && reply.body && done < reply.count;) {
-            const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kImageChunk, reply.count - done));
-            const ssize_t got = ::pread(file_, chunk.data(), want, static_cast<off_t>(reply.first + done));
-            ok = got > 0 && sendAll(fd, chunk.data(), static_cast<std::size_t>(got));
-            done += got > 0 ? static_cast<std::uint64_t>(got) : 0;
-        }
-    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait_for(lock, kAcceptPause);
+}
+
+void ImageFileServer::admit(int fd)
+{
     std::lock_guard<std::mutex> guard(mutex_);
-    connections_.remove(fd);
-    ::close(fd);
+    if (!makeRoom()) {
+        ::close(fd);
+        return;
+    }
+    const auto connection = connections_.insert(connections_.end(), Connection{.fd = fd});
+    try {
+        connection->worker = std::thread([this, connection] { serveConnection(connection); });
+    } catch (const std::system_error&) {
+        connections_.erase(connection);
+        ::close(fd);
+    }
+}
+
+bool ImageFileServer::makeRoom()
+{
+    const auto open = std::count_if(connections_.begin(), connections_.end(),
+                                    [](const Connection& c) { return !c.closing; });
+    if (static_cast<std::size_t>(open) < limits_.maxConnections) {
+        return true;
+    }
+    const auto waiting = std::find_if(connections_.begin(), connections_.end(),
+                                      [](const Connection& c) { return !c.closing && !c.answering; });
+    if (waiting == connections_.end()) {
+        return false;
+    }
+    // Its thread sees the end of the stream and ends the connection.
+    waiting->closing = true;
+    ::shutdown(waiting->fd, SHUT_RDWR);
+    return true;
+}
+
+void ImageFileServer::serveConnection(Connections::iterator connection)
+{
+    const int fd = connection->fd;
+    try {
+        const std::optional<std::string> head = readHead(fd, SteadyClock::now() + limits_.headDeadline);
+        if (head && startAnswer(connection)) {
+            sendReply(fd, answerImageRequest(*head, urlPath_, size_));
+        }
+    } catch (const std::exception&) {
+        // Only this connection fails (no memory for its buffer): it is closed below.
+    }
+    endConnection(connection);
+}
+
+bool ImageFileServer::startAnswer(Connections::iterator connection)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    connection->answering = !connection->closing;
+    return connection->answering;
+}
+
+void ImageFileServer::sendReply(int fd, const ImageReply& reply) const
+{
+    bool ok = sendAll(fd, reply.head.data(), reply.head.size(), limits_.stallLimit);
+    std::vector<char> chunk(ok && reply.body ? kImageChunk : 0);
+    for (std::uint64_t done = 0; ok && reply.body && done < reply.count;) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kImageChunk, reply.count - done));
+        const ssize_t got = ::pread(file_, chunk.data(), want, static_cast<off_t>(reply.first + done));
+        ok = got > 0 && sendAll(fd, chunk.data(), static_cast<std::size_t>(got), limits_.stallLimit);
+        done += got > 0 ? static_cast<std::uint64_t>(got) : 0;
+    }
+}
+
+void ImageFileServer::endConnection(Connections::iterator connection)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    ::close(connection->fd);
+    finished_.push_back(std::move(connection->worker));
+    connections_.erase(connection);
+    changed_.notify_all();
+}
+
+void ImageFileServer::joinFinished()
+{
+    std::list<std::thread> ended;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        ended.swap(finished_);
+    }
+    for (std::thread& worker : ended) {
+        worker.join();
+    }
 }
 
 }  // namespace pelk::net

@@ -2,27 +2,48 @@
 // only, under one path, on one local address, for as long as the object
 // lives. GET and HEAD with an optional single byte range; any other path or
 // method is refused. Each connection is closed after its answer.
+//
+// It listens on an address the network reaches, so it bounds what a client
+// can hold: a request head must arrive within a deadline, a reply that makes
+// no progress is dropped, and only so many connections are served at once.
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <string>
 #include <thread>
 
 namespace pelk::net {
 
+struct ImageReply;
+
+struct ImageServerLimits {
+    // How long a client has from connecting to the end of its request head.
+    std::chrono::milliseconds headDeadline{std::chrono::seconds(20)};
+    // How long a reply may wait for the client to take more bytes.
+    std::chrono::milliseconds stallLimit{std::chrono::seconds(60)};
+    // Connections served at once. A new one past it takes the place of the
+    // oldest connection still waiting for its head; when every connection is
+    // already answering, the new one is closed unanswered.
+    std::size_t maxConnections = 16;
+};
+
 class ImageFileServer {
 public:
     // Listens on `address`:`port` (0: any free port) and serves `filePath`
     // under `urlPath` (which starts with "/"). Empty, with `error` set, when
-    // the file cannot be opened or the address not bound.
+    // the file cannot be opened or the address not bound. Each connection is
+    // answered on a thread of its own, ended when the connection is.
     static std::unique_ptr<ImageFileServer> start(const std::string& address, std::uint16_t port,
                                                   const std::string& filePath, const std::string& urlPath,
-                                                  std::string& error);
+                                                  std::string& error, const ImageServerLimits& limits = {});
+    // Stops listening, closes every connection and waits for their threads.
     ~ImageFileServer();
     ImageFileServer(const ImageFileServer&) = delete;
     ImageFileServer& operator=(const ImageFileServer&) = delete;
@@ -30,19 +51,42 @@ public:
     std::uint16_t port() const { return port_; }
 
 private:
-    ImageFileServer(int listener, int file, std::uint64_t size, std::string urlPath, std::uint16_t port);
+    struct Connection {
+        int fd;
+        std::thread worker{};
+        // Its head came and its reply is being sent: no longer given up for a newcomer.
+        bool answering = false;
+        // Given up for a newcomer; its thread is ending it.
+        bool closing = false;
+    };
+    using Connections = std::list<Connection>;
+
+    ImageFileServer(int listener, int file, std::uint64_t size, std::string urlPath, std::uint16_t port,
+                    const ImageServerLimits& limits);
     void acceptLoop();
-    void serveConnection(int fd);
+    void admit(int fd);
+    bool makeRoom();
+    void pauseAccepting();
+    void serveConnection(Connections::iterator connection);
+    bool startAnswer(Connections::iterator connection);
+    void sendReply(int fd, const ImageReply& reply) const;
+    void endConnection(Connections::iterator connection);
+    void joinFinished();
 
     int listener_;
     int file_;
     std::uint64_t size_;
     std::string urlPath_;
     std::uint16_t port_;
+    ImageServerLimits limits_;
     std::atomic<bool> stopping_{false};
     std::mutex mutex_;
-    std::list<int> connections_;
-    std::list<std::thread> workers_;
+    std::condition_variable changed_;
+    // Oldest first. Guarded by mutex_; a connection's descriptor is closed,
+    // and its entry erased, only by its own thread.
+    Connections connections_;
+    // Threads whose connection ended, joined by the acceptor as it goes.
+    std::list<std::thread> finished_;
     std::thread acceptor_;
 };
 

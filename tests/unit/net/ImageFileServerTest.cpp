@@ -1,6 +1,8 @@
 // The folder redirection image server on loopback: the one path answered
-// whole, in part and as a head, everything else refused; the local address
-// towards a host; and the path encoding of its URL.
+// whole, in part and as a head, everything else refused; hostile clients
+// (idle, slow, a flood, descriptors running out) neither pile up threads and
+// descriptors nor stop it serving; the local address towards a host; and the
+// path encoding of its URL.
 #include "net/ImageFileServer.h"
 #include "net/LocalAddress.h"
 
@@ -8,26 +10,62 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace pelk::net {
 namespace {
 
-// One request on a fresh connection; the whole answer (the server closes).
-std::string imageServerExchange(std::uint16_t port, const std::string& request)
+// A guard against a server that never answers: the tests fail instead of
+// hanging. Generous, as it only matters when something is broken.
+constexpr int kGuardMilliseconds = 10000;
+
+// A client socket connected to the server on loopback; -1 when that failed.
+int connectToServer(std::uint16_t port)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0) {
+        return -1;
+    }
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         ::close(fd);
+        return -1;
+    }
+    const timeval guard{kGuardMilliseconds / 1000, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &guard, sizeof guard);
+    return fd;
+}
+
+// Client sockets closed when the test ends.
+struct ClientSockets {
+    std::vector<int> fds;
+    ~ClientSockets() {
+        for (int fd : fds) {
+            ::close(fd);
+        }
+    }
+};
+
+// One request on a fresh connection; the whole answer (the server closes).
+std::string imageServerExchange(std::uint16_t port, const std::string& request)
+{
+    const int fd = connectToServer(port);
+    if (fd < 0) {
         return {};
     }
     ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
@@ -40,7 +78,73 @@ std::string imageServerExchange(std::uint16_t port, const std::string& request)
     return answer;
 }
 
-std::string bodyOf(const std::string& answer) { return answer.substr(answer.find("\r\n\r\n") + 4); }
+// What follows the reply head; empty when no head came.
+std::string bodyOf(const std::string& answer)
+{
+    const std::size_t end = answer.find("\r\n\r\n");
+    return end == std::string::npos ? std::string() : answer.substr(end + 4);
+}
+
+// True once the server closed the connection (end of stream or reset); bytes
+// it might send are read and dropped. While waiting, `nudge` runs every 20 ms
+// (a slow client's next byte). False when the guard runs out first.
+bool closedByServer(int fd, const std::function<void()>& nudge = {})
+{
+    for (int waited = 0; waited < kGuardMilliseconds; waited += 20) {
+        if (nudge) {
+            nudge();
+        }
+        pollfd entry{fd, POLLIN, 0};
+        if (::poll(&entry, 1, 20) <= 0) {
+            continue;
+        }
+        char buffer[256];
+        const ssize_t got = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (got == 0 || (got < 0 && errno == ECONNRESET)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::size_t entriesOf(const char* folder)
+{
+    const auto entries = std::filesystem::directory_iterator(folder);
+    return static_cast<std::size_t>(std::distance(begin(entries), end(entries)));
+}
+
+// Waits (bounded by the guard) until `settled` holds; whether it did.
+bool becomes(const std::function<bool()>& settled)
+{
+    for (int waited = 0; waited < kGuardMilliseconds; waited += 20) {
+        if (settled()) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return settled();
+}
+
+// A small image in the temporary folder, removed at the end, and the server
+// of it with the given limits.
+struct ServedImage {
+    std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                 ("image flood " + std::to_string(::getpid()) + ".img");
+    std::string image = std::string(1000, 'x');
+    std::string urlPath = percentEncodePath(path.string());
+    std::unique_ptr<ImageFileServer> server;
+
+    explicit ServedImage(const ImageServerLimits& limits) {
+        std::ofstream(path, std::ios::binary) << image;
+        std::string error;
+        server = ImageFileServer::start("127.0.0.1", 0, path.string(), urlPath, error, limits);
+    }
+    ~ServedImage() {
+        server.reset();
+        std::filesystem::remove(path);
+    }
+    std::string get() const { return imageServerExchange(server->port(), "GET " + urlPath + " HTTP/1.1\r\n\r\n"); }
+};
 
 TEST(ImageFileServerTest, ServesTheOneImageAndNothingElse)
 {
@@ -86,6 +190,72 @@ TEST(ImageFileServerTest, ServesTheOneImageAndNothingElse)
     server.reset();
     EXPECT_EQ(imageServerExchange(port, "GET " + urlPath + " HTTP/1.1\r\n\r\n"), "") << "gone with its owner";
     std::filesystem::remove(path);
+}
+
+TEST(ImageFileServerTest, IdleAndSlowClientsNeitherPileUpNorStopService)
+{
+    // A deadline far beyond the test: whatever frees room here is the cap.
+    const ImageServerLimits limits{.headDeadline = std::chrono::minutes(10), .maxConnections = 4};
+    ServedImage served(limits);
+    ASSERT_TRUE(served.server);
+    const std::size_t threadsBefore = entriesOf("/proc/self/task");
+    const std::size_t descriptorsBefore = entriesOf("/proc/self/fd");
+
+    ClientSockets clients;
+    for (int n = 0; n < 30; ++n) {
+        const int fd = connectToServer(served.server->port());
+        ASSERT_GE(fd, 0);
+        clients.fds.push_back(fd);
+    }
+    ::send(clients.fds.back(), "GET / HT", 8, MSG_NOSIGNAL);
+
+    const std::string answer = served.get();
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200 OK\r\n", 0), 0U) << "served while the idle ones wait";
+    EXPECT_EQ(bodyOf(answer), served.image);
+    EXPECT_TRUE(becomes([&] { return entriesOf("/proc/self/task") <= threadsBefore + limits.maxConnections; }))
+        << entriesOf("/proc/self/task") - threadsBefore << " threads more";
+    EXPECT_TRUE(becomes([&] {
+        return entriesOf("/proc/self/fd") <= descriptorsBefore + clients.fds.size() + limits.maxConnections;
+    })) << entriesOf("/proc/self/fd") - descriptorsBefore - clients.fds.size() << " server descriptors more";
+    EXPECT_TRUE(closedByServer(clients.fds.front())) << "the oldest idle one made room";
+}
+
+TEST(ImageFileServerTest, ClosesIdleAndSlowClientsAtTheHeadDeadline)
+{
+    ServedImage served(ImageServerLimits{.headDeadline = std::chrono::milliseconds(200)});
+    ASSERT_TRUE(served.server);
+    ClientSockets clients;
+    clients.fds = {connectToServer(served.server->port()), connectToServer(served.server->port())};
+    ASSERT_GE(clients.fds[0], 0);
+    ASSERT_GE(clients.fds[1], 0);
+
+    EXPECT_TRUE(closedByServer(clients.fds[0])) << "a client that sends nothing";
+    const int slow = clients.fds[1];
+    EXPECT_TRUE(closedByServer(slow, [slow] { ::send(slow, "G", 1, MSG_NOSIGNAL); }))
+        << "a client that sends its head a byte at a time and never ends it";
+    EXPECT_EQ(bodyOf(served.get()), served.image);
+}
+
+TEST(ImageFileServerTest, KeepsAcceptingAfterDescriptorsRunOut)
+{
+    ServedImage served(ImageServerLimits{.headDeadline = std::chrono::minutes(10), .maxConnections = 1000});
+    ASSERT_TRUE(served.server);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = entriesOf("/proc/self/fd") + 20;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    {
+        // Client and server ends share the one limit: both run out, and
+        // connections stay waiting that the server cannot accept.
+        ClientSockets clients;
+        for (int fd; (fd = connectToServer(served.server->port())) >= 0;) {
+            clients.fds.push_back(fd);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ::setrlimit(RLIMIT_NOFILE, &saved);
+    }
+    EXPECT_EQ(bodyOf(served.get()), served.image);
 }
 
 TEST(ImageFileServerTest, PathEncodingAndLocalAddress)
