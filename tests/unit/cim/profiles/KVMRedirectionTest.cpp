@@ -202,5 +202,20 @@ TEST_F(KVMRedirectionTest, LegacyKindRestartsTheSystemAndWaitsForTheBoot)
     EXPECT_NE(kvmTestLog.find("KVM Redirection enable state not disabled"), std::string::npos) << kvmTestLog;
 }
 
+TEST_F(KVMRedirectionTest, ThreeStepStartNamesTheProtocolInItsFinalWait)
+{
+    auto client = testing::desktopClient();
+    client->onMethod("CIM_KVMRedirectionSAP", "RequestStateChange",
+                     [](FixtureInstance& sap, const CCIMArgument& in, CCIMArgument*) {
+                         sap.row["EnabledState"] = in.native()->getArg("RequestedState", nullptr).value.uint16;
+                         return kvmTestAnswer(0);
+                     });
+    std::uint32_t consent = 0xFFFFFFFFU;
+    ASSERT_TRUE(startKVMRedirection(client.get(), 2, false, true, consent, false)) << kvmTestLog;
+    EXPECT_NE(kvmTestLog.find("[2/3]"), std::string::npos) << "no restart, no boot wait\n" << kvmTestLog;
+    EXPECT_NE(kvmTestLog.find("<2>Protocol = VNC-RFB-AMF, SAP state = 2\n"), std::string::npos) << kvmTestLog;
+    EXPECT_EQ(kvmTestLog.find("Protocol = ,"), std::string::npos) << kvmTestLog;
+}
+
 }  // namespace
 }  // namespace pelk
