@@ -66,16 +66,13 @@ void printDescriptions(const HelpTable& table, unsigned depth) {
     }
     width += 2;
 
-    std::string lead;
-    for (unsigned i = 1; i < depth; ++i) {
-        lead += kTwoTabs;
-    }
+    // Every row, the first one too, at the same depth: an extra lead before
+    // the first row of a nested table only pushed it out of its column.
     std::string indent;
     for (unsigned i = 0; i < depth; ++i) {
         indent += kTwoTabs;
     }
 
-    std::cout << lead;
     for (const auto& [word, description] : table) {
         std::string padded = word;
         padded.resize(width, ' ');

@@ -33,8 +33,8 @@ void printLine(const std::string& text);
 void printNote(const std::string& text);
 // "Allowed commands" with the single line "show".
 void printAllowedCommands();
-// Aligned rows of a table (words padded to the longest plus two) at the given
-// depth of double tabs, then one empty line.
+// Aligned rows of a table (words padded to the longest plus two), each row
+// indented by the given depth of double tabs, then one empty line.
 void printDescriptions(const HelpTable& table, unsigned depth);
 
 // One section list with one heading, printed at once.

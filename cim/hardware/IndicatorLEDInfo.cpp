@@ -1,6 +1,8 @@
 // Indicator LED records.
 #include "cim/hardware/IndicatorLEDInfo.h"
 
+#include "cim/hardware/IndicatorLEDValueMaps.h"
+
 #include <exception>
 
 namespace pelk {
@@ -28,6 +30,11 @@ IndicatorLEDInfo makeIndicatorLEDInfo(const CIM_IndicatorLEDSnapshot& snapshot, 
 {
     IndicatorLEDInfo info;
     static_cast<CIM_IndicatorLEDSnapshot&>(info) = snapshot;
+    // The shown record names the colour by its code alone; a description
+    // of an "Other" colour has its own line.
+    if (info.Color) {
+        info.ColorText = ledColorText(*info.Color);
+    }
     if (handle == nullptr) {
         return info;
     }

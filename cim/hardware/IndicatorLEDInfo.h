@@ -26,7 +26,8 @@ struct IndicatorLEDInfo : CIM_IndicatorLEDSnapshot {
     std::optional<std::vector<std::string>> SupportedControlPatterns;
 };
 
-// The record of the snapshot; with a handle, the capability lists of the
+// The record of the snapshot, its Color text from the code alone (code 1 is
+// "Other", never the description); with a handle, the capability lists of the
 // LED's capabilities (looked up once per handle). A failure of that lookup,
 // whatever its cause, leaves every capability list absent and the rest of
 // the record intact: the LED is still shown.

@@ -55,7 +55,13 @@ double CNumericSensor::getCurrentReading()
 {
     const std::int32_t reading = numeric_->getSint32Property("CurrentReading");
     const std::int32_t modifier = numeric_->getSint32Property("UnitModifier");
-    return std::pow(10.0, static_cast<double>(modifier)) * static_cast<double>(reading);
+    const double scaled = std::pow(10.0, static_cast<double>(modifier)) * static_cast<double>(reading);
+    // A modifier that overflows the reading or wipes it out would show
+    // infinity, NaN or zero: the raw reading says more.
+    if (reading == 0 || !std::isnormal(scaled)) {
+        return static_cast<double>(reading);
+    }
+    return scaled;
 }
 
 void CIM_NumericSensor::setThreshold(const std::string& name, std::int32_t value)

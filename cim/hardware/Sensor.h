@@ -55,7 +55,8 @@ public:
 
     // CurrentReading times 10^UnitModifier, each property fetched alone (two
     // requests). The held object then carries UnitModifier only, so take the
-    // record before, not after. The errors of COALObject::getSint32Property pass.
+    // record before, not after. The raw reading when the modifier would
+    // overflow it or wipe it out. The errors of COALObject::getSint32Property pass.
     double getCurrentReading();
 
 private:

@@ -14,18 +14,32 @@ namespace {
 // needs; a sint32 has at most ten digits.
 constexpr std::int64_t kMaxExactPlaces = 24;
 
+// `value` times 10^modifier, none when the product is no longer the value's
+// scale: it overflowed to infinity, or a non-zero value underflowed to zero
+// or into the imprecise subnormal range.
+std::optional<double> representableScale(std::int32_t value, std::int32_t modifier)
+{
+    double factor = 1.0;
+    const std::int64_t steps = std::llabs(static_cast<std::int64_t>(modifier));
+    // Once the factor is infinite or zero further steps leave it so.
+    for (std::int64_t i = 0; i < steps && factor != 0.0 && !std::isinf(factor); ++i) {
+        factor = modifier > 0 ? factor * 10.0 : factor / 10.0;
+    }
+    if (value == 0) {
+        return 0.0;
+    }
+    const double product = static_cast<double>(value) * factor;
+    if (!std::isnormal(product)) {
+        return std::nullopt;
+    }
+    return product;
+}
+
 }  // namespace
 
 double scaleByUnitModifier(std::int32_t value, std::optional<std::int32_t> modifier)
 {
-    double factor = 1.0;
-    const std::int64_t steps = modifier ? std::llabs(static_cast<std::int64_t>(*modifier)) : 0;
-    const bool up = modifier && *modifier > 0;
-    // Once the factor is infinite or zero further steps leave it so.
-    for (std::int64_t i = 0; i < steps && factor != 0.0 && !std::isinf(factor); ++i) {
-        factor = up ? factor * 10.0 : factor / 10.0;
-    }
-    return static_cast<double>(value) * factor;
+    return representableScale(value, modifier.value_or(0)).value_or(static_cast<double>(value));
 }
 
 std::string formatFixed(double value)
@@ -43,8 +57,12 @@ std::string scaledDecimalText(std::int32_t value, std::int32_t modifier)
 {
     const std::int64_t places = std::llabs(static_cast<std::int64_t>(modifier));
     if (places > kMaxExactPlaces) {
+        const auto scaled = representableScale(value, modifier);
+        if (!scaled) {
+            return std::to_string(value);
+        }
         char text[32];
-        std::snprintf(text, sizeof text, "%g", scaleByUnitModifier(value, modifier));
+        std::snprintf(text, sizeof text, "%g", *scaled);
         return text;
     }
     const bool negative = value < 0;

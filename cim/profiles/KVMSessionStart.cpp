@@ -199,6 +199,17 @@ bool waitForKVMBoot(KVMStart& start)
     return false;
 }
 
+// A three-step start has no boot wait to have read the protocol; an access
+// point without one must not fail the poll that only reports it.
+std::string protocolOrEmpty(KVMRedirectionHandle& handle)
+{
+    try {
+        return handle->getKVMProtocol();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 bool waitForKVMEnabled(const KVMStart& start, int step)
 {
     int allowance = kKVMDisabledAllowance;
@@ -207,7 +218,7 @@ bool waitForKVMEnabled(const KVMStart& start, int step)
             KVMRedirectionHandle handle = selectKVMRedirectionSAP(start.client, start.instance, start.verbose);
             if (handle.empty()) continue;
             const std::uint16_t state = handle->snapshot().EnabledState.value_or(0);
-            reportKVMSAPState(start, start.protocol, state);
+            reportKVMSAPState(start, start.protocol.empty() ? protocolOrEmpty(handle) : start.protocol, state);
             kvmProgress(".");
             if (state == kKVMStateEnabled) {
                 kvmProgress("done");

@@ -36,7 +36,7 @@ int CUSBRedirectionJsonIo::executeThis()
         if (jsonOutput_) {
             reportError(-1, "Invalid Command");
         } else {
-            printUSBRedirectionHelp({}, 0);
+            printUSBRedirectionHelp(words, 0);
         }
         return -1;
     }
@@ -142,7 +142,7 @@ int CUSBRedirectionJsonIo::startSession(const std::vector<std::string>& words, b
     if (words.size() != 2) {
         reportError(-1, bios ? "Error: startbiosusbr requires exactly 1 argument (device path)"
                              : "Error: startusbr requires exactly 1 argument (device path)");
-        printUSBRedirectionHelp({}, 0);
+        printUSBRedirectionHelp(words, 0);
         return -1;
     }
     CUSBRedirectionExec exec(*sapHolder_, instance_);

@@ -177,7 +177,8 @@ int CComputerSystemExec::addBootConfig(const std::vector<std::string>& words)
             std::cout << "Boot Config Added Successfully" << std::flush;
             return 0;
         case BootConfigAdded::invalidInstance:
-            std::cerr << "Error: Invalid boot instance\n";
+            // Users have always read this case with a capital I.
+            std::cerr << "Error: Invalid boot Instance\n";
             return -1;
         case BootConfigAdded::invalidOrderIndex:
             std::cerr << "Error: Invalid boot order index\n";

@@ -105,7 +105,9 @@ class BootConfigTest(unittest.TestCase):
 
     def test_add_from_a_template(self):
         refused = [
-            (["5", "true", "false"], "Error: Invalid boot instance"),
+            (["x", "true", "false"], "Error: Invalid boot instance"),
+            # Beyond the last configuration the text has its capital I.
+            (["5", "true", "false"], "Error: Invalid boot Instance"),
             (["0", "true", "false", "1", "1"], "Error: Invalid boot order index"),
             (["0", "true", "false", "4"], "Error: Invalid boot order index"),
         ]

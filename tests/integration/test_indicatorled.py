@@ -19,7 +19,7 @@ class IndicatorLEDTest(SharedSimulatorCase, unittest.TestCase):
                          "DefaultActivationState                        : Lit\n"
                          "ActivationState                               : Lit\n"
                          "ControlMode                                   : Automatic\n"
-                         "Color                                         : Amber/Green\n"
+                         "Color                                         : Other\n"
                          "OtherColorDescription                         : Amber/Green\n"
                          "EnabledState                                  : Enabled\n"
                          "HealthState                                   : OK\n"

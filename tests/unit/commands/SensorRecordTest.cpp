@@ -80,6 +80,34 @@ TEST(SensorRecordTest, PlainSensorTextHidesWhatIsMissingUnlessVerbose)
     }
 }
 
+TEST(SensorRecordTest, ExtremeUnitModifierShowsTheRawThreshold)
+{
+    struct Row {
+        const char* name;
+        std::int32_t modifier;
+        std::int32_t raw;
+        const char* text;
+    };
+    const Row table[] = {
+        {.name = "overflow", .modifier = 309, .raw = 5, .text = "5"},
+        {.name = "zero times overflow", .modifier = 400, .raw = 0, .text = "0"},
+        {.name = "underflow", .modifier = std::numeric_limits<std::int32_t>::min() + 1, .raw = -5, .text = "-5"},
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        pelk::NumericSensorInfo info = voltageSensor();
+        info.UnitModifier = row.modifier;
+        info.Thresholds[3].value = row.raw;
+        const Sensor_Dispatcher record = makeSensorDispatcher(info, 0);
+        EXPECT_NE(printed(record, false).find(std::string("Threshold UC                : ") + row.text + "\n"),
+                  std::string::npos);
+        Json::Value json;
+        record.toJson(json);
+        ASSERT_TRUE(json["ThresholdUC"].isNumeric());
+        EXPECT_EQ(json["ThresholdUC"].asDouble(), row.raw);
+    }
+}
+
 TEST(SensorRecordTest, JsonKeysOfNumericAndPlainSensors)
 {
     Json::Value numeric;

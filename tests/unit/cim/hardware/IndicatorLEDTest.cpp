@@ -83,7 +83,9 @@ TEST(IndicatorLEDTest, ShownLEDCarriesItsCapabilityLists)
     IndicatorLEDHandle led = ledAt(*client, 0);
     const IndicatorLEDInfo info = makeIndicatorLEDInfo(led->snapshot(), &led);
     EXPECT_EQ(info.Name, "Power LED");
-    EXPECT_EQ(info.ColorText, "Amber/Green") << "Color 1 takes OtherColorDescription";
+    EXPECT_EQ(led->snapshot().ColorText, "Amber/Green") << "the snapshot's own text keeps the description";
+    EXPECT_EQ(info.ColorText, "Other") << "the shown Color 1 is the code's text";
+    EXPECT_EQ(info.OtherColorDescription, "Amber/Green");
     EXPECT_EQ(info.IndicatedConditionsTexts, (std::vector<std::string>{"Powered On", "Attention"}));
     EXPECT_EQ(info.ControlModeText, "Automatic");
     EXPECT_EQ(info.ActivationStateText, "Lit");
@@ -154,7 +156,7 @@ TEST(IndicatorLEDTest, AFailedLookupCostsOnlyTheCapabilityLists)
         client->addFault("CIM_IndicatorLEDCapabilities", row.operation, row.kind);
         const IndicatorLEDInfo info = makeIndicatorLEDInfo(led->snapshot(), &led);
         EXPECT_EQ(info.Name, "Power LED");
-        EXPECT_EQ(info.ColorText, "Amber/Green");
+        EXPECT_EQ(info.ColorText, "Other");
         EXPECT_FALSE(info.SupportedActivationStatesTexts.has_value());
         EXPECT_FALSE(info.SupportedColorsTexts.has_value());
         EXPECT_FALSE(info.SupportedControlModesTexts.has_value());
@@ -182,7 +184,7 @@ TEST(IndicatorLEDTest, ListingMakesNoAssociationRequest)
     auto records = collectIndicatorLEDInfo(client.get());
     ASSERT_TRUE(records.has_value());
     ASSERT_EQ(records->size(), 2U);
-    EXPECT_EQ(records->front().ColorText, "Amber/Green");
+    EXPECT_EQ(records->front().ColorText, "Other");
     EXPECT_FALSE(records->front().SupportedColorsTexts.has_value());
     EXPECT_EQ(records->back().ColorText, "Blue");
     EXPECT_EQ(client->countOf("Associators") + client->countOf("AssociatorNames"), 0U);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -129,6 +131,30 @@ TEST(SensorInfoTest, ReadingScalesAndLeavesTheObjectWithUnitModifierOnly)
     auto missing = clientOf(root);
     auto withoutReading = CNumericSensor::create(firstSensor(*missing));
     EXPECT_THROW(withoutReading.getCurrentReading(), std::exception);
+}
+
+TEST(SensorInfoTest, ReadingKeepsItsRawValueWhenTheModifierWouldLoseIt)
+{
+    struct Row {
+        std::int32_t reading;
+        std::int32_t modifier;
+        double expected;
+    };
+    const Row table[] = {
+        {.reading = 5, .modifier = 309, .expected = 5.0},
+        {.reading = 0, .modifier = 400, .expected = 0.0},
+        {.reading = -5, .modifier = std::numeric_limits<std::int32_t>::min() + 1, .expected = -5.0},
+        {.reading = 3, .modifier = 2, .expected = 300.0},
+    };
+    for (const Row& row : table) {
+        SCOPED_TRACE(std::to_string(row.reading) + " e" + std::to_string(row.modifier));
+        Json::Value root = desktopRoot();
+        rows(root, "CIM_NumericSensor")[0]["CurrentReading"] = row.reading;
+        rows(root, "CIM_NumericSensor")[0]["UnitModifier"] = row.modifier;
+        auto client = clientOf(root);
+        auto numeric = CNumericSensor::create(firstSensor(*client));
+        EXPECT_DOUBLE_EQ(numeric.getCurrentReading(), row.expected);
+    }
 }
 
 TEST(SensorInfoTest, SetThresholdWritesTheNamedProperty)

@@ -91,11 +91,37 @@ TEST(SensorValueMapsTest, ValuesScaleByTheirUnitModifier)
 TEST(SensorValueMapsTest, WildModifiersStayBoundedAndFinite)
 {
     // A controller's bad UnitModifier must neither build a huge text nor spin.
-    EXPECT_EQ(scaleByUnitModifier(1, std::numeric_limits<std::int32_t>::min()), 0.0);
-    EXPECT_TRUE(std::isinf(scaleByUnitModifier(1, std::numeric_limits<std::int32_t>::max())));
     EXPECT_LT(scaledDecimalText(1, std::numeric_limits<std::int32_t>::max()).size(), 16U);
     EXPECT_EQ(scaledDecimalText(3, 30), "3e+30");
     EXPECT_EQ(scaledDecimalText(3, 24), "3000000000000000000000000");
+}
+
+TEST(SensorValueMapsTest, ScalingThatOverflowsOrUnderflowsKeepsTheRawValue)
+{
+    constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();
+    const std::vector<ScaleCase> cases = {
+        {5, 309, 5.0, "5.000000", "5"},
+        {5, kMax, 5.0, "5.000000", "5"},
+        {0, 400, 0.0, "0.000000", "0"},
+        {-7, 400, -7.0, "-7.000000", "-7"},
+        {kMax, 300, kMax, "2147483647.000000", "2147483647"},
+        {5, -400, 5.0, "5.000000", "5"},
+        {-5, kMin, -5.0, "-5.000000", "-5"},
+        {5, kMin + 1, 5.0, "5.000000", "5"},
+        {0, kMin, 0.0, "0.000000", "0"},
+        // Still representable: scaled as usual.
+        {3, 300, 3e300, nullptr, "3e+300"},
+    };
+    for (const ScaleCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.value) + " e" + std::to_string(c.modifier.value_or(0)));
+        const double scaled = scaleByUnitModifier(c.value, c.modifier);
+        EXPECT_DOUBLE_EQ(scaled, c.scaled);
+        if (c.fixed != nullptr) {
+            EXPECT_EQ(formatFixed(scaled), c.fixed);
+        }
+        EXPECT_EQ(scaledDecimalText(c.value, c.modifier.value_or(0)), c.decimal);
+    }
 }
 
 }  // namespace

@@ -44,6 +44,16 @@ CCIMPropertyValue kvmTestAnswer(std::uint32_t value)
     return CCIMPropertyValue(data, false);
 }
 
+// Access points take every requested state at once.
+void takeRequestedKVMStates(InMemoryClient& client)
+{
+    client.onMethod("CIM_KVMRedirectionSAP", "RequestStateChange",
+                    [](FixtureInstance& sap, const CCIMArgument& in, CCIMArgument*) {
+                        sap.row["EnabledState"] = in.native()->getArg("RequestedState", nullptr).value.uint16;
+                        return kvmTestAnswer(0);
+                    });
+}
+
 class KVMRedirectionTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -179,11 +189,7 @@ TEST_F(KVMRedirectionTest, LegacyKindRestartsTheSystemAndWaitsForTheBoot)
                          powerStates.push_back(in.native()->getArg("PowerState", nullptr).value.uint16);
                          return kvmTestAnswer(0);
                      });
-    client->onMethod("CIM_KVMRedirectionSAP", "RequestStateChange",
-                     [](FixtureInstance& sap, const CCIMArgument& in, CCIMArgument*) {
-                         sap.row["EnabledState"] = in.native()->getArg("RequestedState", nullptr).value.uint16;
-                         return kvmTestAnswer(0);
-                     });
+    takeRequestedKVMStates(*client);
     std::uint32_t consent = 0xFFFFFFFFU;
     ASSERT_TRUE(startKVMRedirection(client.get(), 3, false, false, consent, false)) << kvmTestLog;
     for (const char* piece : {"<3>[1/4] Enabling KVM SAP ...<3>.<3> done<2>\n", "<3>[2/4] Rebooting the system ...",
@@ -200,6 +206,17 @@ TEST_F(KVMRedirectionTest, LegacyKindRestartsTheSystemAndWaitsForTheBoot)
     kvmTestLog.clear();
     EXPECT_FALSE(startKVMRedirection(client.get(), 3, false, false, consent, false));
     EXPECT_NE(kvmTestLog.find("KVM Redirection enable state not disabled"), std::string::npos) << kvmTestLog;
+}
+
+TEST_F(KVMRedirectionTest, ThreeStepStartNamesTheProtocolInItsFinalWait)
+{
+    auto client = testing::desktopClient();
+    takeRequestedKVMStates(*client);
+    std::uint32_t consent = 0xFFFFFFFFU;
+    ASSERT_TRUE(startKVMRedirection(client.get(), 2, false, true, consent, false)) << kvmTestLog;
+    EXPECT_NE(kvmTestLog.find("[2/3]"), std::string::npos) << "no restart, no boot wait\n" << kvmTestLog;
+    EXPECT_NE(kvmTestLog.find("<2>Protocol = VNC-RFB-AMF, SAP state = 2\n"), std::string::npos) << kvmTestLog;
+    EXPECT_EQ(kvmTestLog.find("Protocol = ,"), std::string::npos) << kvmTestLog;
 }
 
 }  // namespace
