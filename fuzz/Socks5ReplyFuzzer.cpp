@@ -1,6 +1,6 @@
-// Any bytes as a SOCKS5 proxy's answers to our client: the method choice, then
-// the CONNECT reply read in the steps the client reads it (what the parser
-// says it still needs, until it decides). The same bytes also stand for the
+// Any bytes as a SOCKS5 proxy's answers: the method choice, then the CONNECT
+// reply read in the steps the wire layer's reply reader asks for (what the
+// parser says it still needs, until it decides). The same bytes also stand for the
 // address of a request the relay's SOCKS5 listener reads (type, then address).
 #include "net/Socks5Wire.h"
 

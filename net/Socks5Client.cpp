@@ -17,27 +17,62 @@ namespace asio = boost::asio;
 
 using Bytes = std::vector<std::uint8_t>;
 
-asio::awaitable<bool> writeAll(TcpStream& tcp, asio::const_buffer bytes, std::optional<std::chrono::seconds> limit)
+asio::awaitable<boost::system::error_code> writeAll(TcpStream& tcp, asio::const_buffer bytes,
+                                                    std::optional<std::chrono::seconds> limit)
 {
     boost::system::error_code ec;
     boundNextStep(tcp, limit);
     co_await asio::async_write(tcp, bytes, asio::redirect_error(asio::use_awaitable, ec));
     endBound(tcp, limit);
-    co_return !ec;
+    co_return ec;
 }
 
-// Reads until `into` holds `total` bytes.
-asio::awaitable<bool> readUpTo(TcpStream& tcp, Bytes& into, std::size_t total,
-                               std::optional<std::chrono::seconds> limit)
+// Reads exactly `total` bytes into `into`; an end of stream before is an error.
+asio::awaitable<boost::system::error_code> readExactly(TcpStream& tcp, Bytes& into, std::size_t total,
+                                                       std::optional<std::chrono::seconds> limit)
 {
-    const std::size_t have = into.size();
-    into.resize(total);
+    into.assign(total, 0);
     boost::system::error_code ec;
     boundNextStep(tcp, limit);
-    co_await asio::async_read(tcp, asio::buffer(into.data() + have, total - have),
-                              asio::redirect_error(asio::use_awaitable, ec));
+    co_await asio::async_read(tcp, asio::buffer(into), asio::redirect_error(asio::use_awaitable, ec));
     endBound(tcp, limit);
-    co_return !ec;
+    co_return ec;
+}
+
+Socks5Result failedAt(Socks5Step step, boost::system::error_code error = {}, std::uint8_t code = 0)
+{
+    const Socks5Outcome outcome = step == Socks5Step::HostTooLong ? Socks5Outcome::HostNotSendable
+                                  : step == Socks5Step::ReplyCode ? Socks5Outcome::Refused
+                                                                  : Socks5Outcome::Failed;
+    return Socks5Result{outcome, code, step, error};
+}
+
+// The bound address and port behind a successful reply header: read and dropped.
+asio::awaitable<Socks5Result> skipBoundAddress(TcpStream& tcp, std::uint8_t type,
+                                               std::optional<std::chrono::seconds> limit)
+{
+    Bytes bytes;
+    std::size_t size = 0;
+    switch (type) {
+    case kSocksIpv4:
+        size = 4;
+        break;
+    case kSocksIpv6:
+        size = 16;
+        break;
+    case kSocksDomain:
+        if (const auto ec = co_await readExactly(tcp, bytes, 1, limit))
+            co_return failedAt(Socks5Step::ReadDomainLength, ec);
+        size = bytes[0];
+        break;
+    default:
+        co_return failedAt(Socks5Step::AddressType, {}, type);
+    }
+    if (const auto ec = co_await readExactly(tcp, bytes, size, limit))
+        co_return failedAt(Socks5Step::ReadAddress, ec);
+    if (const auto ec = co_await readExactly(tcp, bytes, 2, limit))
+        co_return failedAt(Socks5Step::ReadPort, ec);
+    co_return Socks5Result{Socks5Outcome::Connected};
 }
 
 }  // namespace
@@ -47,33 +82,23 @@ asio::awaitable<Socks5Result> socks5Connect(TcpStream& tcp, std::string host, st
 {
     const auto request = buildSocks5ConnectRequest(host, port);
     if (!request)
-        co_return Socks5Result{Socks5Outcome::HostNotSendable};
+        co_return failedAt(Socks5Step::HostTooLong);
+    if (const auto ec = co_await writeAll(tcp, asio::buffer(kSocks5Greeting), limit))
+        co_return failedAt(Socks5Step::SendGreeting, ec);
     Bytes reply;
-    bool ok = co_await writeAll(tcp, asio::buffer(kSocks5Greeting), limit);
-    if (ok)
-        ok = co_await readUpTo(tcp, reply, 2, limit);
-    if (!ok || !socks5MethodAccepted(reply))
-        co_return Socks5Result{Socks5Outcome::Failed};
-    reply.clear();
-    ok = co_await writeAll(tcp, asio::buffer(*request), limit);
-    if (!ok)
-        co_return Socks5Result{Socks5Outcome::Failed};
-    while (true) {
-        const Socks5Reply parsed = parseSocks5Reply(reply);
-        switch (parsed.state) {
-        case Socks5ReplyState::Succeeded:
-            co_return Socks5Result{Socks5Outcome::Connected};
-        case Socks5ReplyState::NeedMore:
-            ok = co_await readUpTo(tcp, reply, parsed.size, limit);
-            if (!ok)
-                co_return Socks5Result{Socks5Outcome::Failed};
-            break;
-        case Socks5ReplyState::Refused:
-            co_return Socks5Result{Socks5Outcome::Refused, parsed.code};
-        case Socks5ReplyState::Malformed:
-            co_return Socks5Result{Socks5Outcome::Failed};
-        }
-    }
+    if (const auto ec = co_await readExactly(tcp, reply, 2, limit))
+        co_return failedAt(Socks5Step::ReadGreeting, ec);
+    if (!socks5MethodAccepted(reply))
+        co_return failedAt(Socks5Step::GreetingRefused);
+    if (const auto ec = co_await writeAll(tcp, asio::buffer(*request), limit))
+        co_return failedAt(Socks5Step::SendRequest, ec);
+    if (const auto ec = co_await readExactly(tcp, reply, 4, limit))
+        co_return failedAt(Socks5Step::ReadReplyHeader, ec);
+    if (reply[0] != 0x05)
+        co_return failedAt(Socks5Step::ReplyVersion);
+    if (reply[1] != kSocksSucceeded)
+        co_return failedAt(Socks5Step::ReplyCode, {}, reply[1]);
+    co_return co_await skipBoundAddress(tcp, reply[3], limit);
 }
 
 }  // namespace pelk::net

@@ -9,6 +9,7 @@
 #include <utility>  // Boost 1.74's awaitable.hpp uses std::exchange without it
 
 #include <boost/asio/awaitable.hpp>
+#include <boost/system/error_code.hpp>
 
 #include "net/Streams.h"
 
@@ -21,9 +22,29 @@ enum class Socks5Outcome {
     Failed,           // the connection broke, timed out, or the proxy spoke something else
 };
 
+// The step at which an exchange that did not connect stopped, so that a
+// caller can say exactly what went wrong.
+enum class Socks5Step {
+    None,              // connected
+    SendGreeting,
+    ReadGreeting,
+    GreetingRefused,   // not version 5 with "no authentication"
+    HostTooLong,       // nothing was sent
+    SendRequest,
+    ReadReplyHeader,
+    ReplyVersion,      // the reply is not version 5
+    ReplyCode,         // the proxy refused: `code`
+    ReadDomainLength,
+    AddressType,       // a bound address of unknown type: `code`
+    ReadAddress,
+    ReadPort,
+};
+
 struct Socks5Result {
     Socks5Outcome outcome;
-    std::uint8_t code = 0;  // with Refused: the proxy's reply code
+    std::uint8_t code = 0;  // with Refused: the proxy's reply code; with AddressType: the type
+    Socks5Step step = Socks5Step::None;
+    boost::system::error_code error{};  // of the failed write or read
 };
 
 // Asks the proxy at the other end of `tcp` for a tunnel to `host`:`port`. With

@@ -6,6 +6,7 @@
 #include "net/Socks5Client.h"
 #include "net/TcpConnect.h"
 #include "redirection/Libssh2Backend.h"
+#include "redirection/Socks5FailureText.h"
 
 #include <string>
 #include <utility>
@@ -21,22 +22,6 @@ namespace {
 std::string codeText(const boost::system::error_code& error)
 {
     return std::string(error.category().name()) + ":" + std::to_string(error.value());
-}
-
-void logSocks5Failure(const pelk::net::Socks5Result& result, const std::string& host)
-{
-    switch (result.outcome) {
-    case pelk::net::Socks5Outcome::HostNotSendable:
-        logErrorStream() << "SOCKS5: Hostname too long for domain-name address type (" << host.size()
-                         << " bytes, maximum is 255)" << std::endl;
-        break;
-    case pelk::net::Socks5Outcome::Refused:
-        logErrorStream() << "SOCKS5: Connect failed with code " << static_cast<int>(result.code) << std::endl;
-        break;
-    default:
-        logErrorStream() << "SOCKS5: Invalid greeting or connect response" << std::endl;
-        break;
-    }
 }
 
 }  // namespace
@@ -89,13 +74,14 @@ void CSSHConnection::async_resolve(INetEventSink* sink)
     std::string host = conf_->host;
     std::string port = std::to_string(conf_->port);
     if (!conf_->proxyUrl.empty()) {
-        const auto proxy = pelk::net::parseProxyUrl(conf_->proxyUrl);
+        std::string reason;
+        const auto proxy = pelk::net::parseTunnelProxyUrl(conf_->proxyUrl, reason);
         if (!proxy) {
-            errorLog() << "Invalid proxy URL: " << conf_->proxyUrl << std::endl;
+            errorLog() << reason << std::endl;
             return;
         }
         host = proxy->host;
-        port = proxy->port;
+        port = std::to_string(proxy->port);
         if (conf_->traceMode != 0) {
             infoLog() << "Using SOCKS5 proxy: " << host << ":" << port << std::endl;
         }
@@ -130,7 +116,7 @@ void CSSHConnection::startConnect(pelk::net::Endpoints endpoints)
                 const auto result =
                     co_await pelk::net::socks5Connect(self->socket_, self->conf_->host, self->conf_->port, std::nullopt);
                 if (result.outcome != pelk::net::Socks5Outcome::Connected) {
-                    logSocks5Failure(result, self->conf_->host);
+                    self->errorLog() << socks5FailureText(result, self->conf_->host) << std::endl;
                     self->closeNow();
                     co_return;
                 }

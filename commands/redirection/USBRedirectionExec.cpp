@@ -5,6 +5,8 @@
 #include "cim/services/USBRedirectionWaits.h"
 #include "commands/redirection/FolderImageServing.h"
 #include "commands/redirection/TextRedirectionSteps.h"
+#include "commands/redirection/UsbrCertificate.h"
+#include "commands/redirection/UsbrRelayRoute.h"
 #include "core/CommandContext.h"
 #include "core/InstallationPaths.h"
 #include "core/OutputResult.h"
@@ -42,30 +44,11 @@ std::string usbrExecTime()
 
 bool jsonModeOf(const CCmdOption& options) { return options.jsonMode || options.agentMode; }
 
-// The one place the tunnel's authentication is chosen: a key file, or a
-// client certificate once the certificate store is available to sessions.
-int configureUsbrAuthentication(SSHConf& conf, const CCmdOption& options)
-{
-    conf.authMode = 0;
-    if (options.authType == "cert") {
-        std::cerr << "Error: No DASH certificate found in the Windows Certificate Store for USB redirection.\n";
-        return -1;
-    }
-    return 0;
-}
-
-// USB sessions are not routed through the cloud relay in this build. Said
-// before the access point is switched on or the relay is asked for a port,
-// and never by connecting around a relay the user asked for.
-bool refuseRelayRouting(const CCmdOption& options)
-{
-    if (options.relayHost.empty()) {
-        return false;
-    }
-    std::cerr << "Error: Failed to initialize Vesk cloud routing for USB redirection: "
-              << "USB redirection through the cloud relay is not available in this build." << std::endl;
-    return true;
-}
+// Said after the store search, so that -a cert shows which certificate it
+// would use; the session cannot go on with it.
+constexpr const char* kCertificateAuthUnavailable =
+    "Error: USB redirection cannot authenticate with a certificate: X.509 SSH authentication is not available on "
+    "Linux.\n";
 
 void disableQuietly(const pelk::USBRedirectionSAPHolder& holder)
 {
@@ -118,6 +101,21 @@ int CUSBRedirectionExec::findKvmSshKey(std::string& keyPath)
     return 0;
 }
 
+int CUSBRedirectionExec::chooseCredentials(std::string& keyPath)
+{
+    const CCmdOption& options = CommandContext::current().getOptions();
+    if (!options.certStoreAuth) {
+        return findKvmSshKey(keyPath);
+    }
+    // A certificate needs no key file; the store is searched before anything
+    // is switched on, since no session can follow either way.
+    CertStoreMatch match;
+    if (selectUsbrCertificate(options, verbose_, match) == 0) {
+        std::cerr << kCertificateAuthUnavailable;
+    }
+    return -1;
+}
+
 int CUSBRedirectionExec::setupSSHConfiguration(const std::string& keyPath)
 {
     const CCmdOption& options = CommandContext::current().getOptions();
@@ -128,12 +126,36 @@ int CUSBRedirectionExec::setupSSHConfiguration(const std::string& keyPath)
     sshConf_.forwardPort = kUsbRedirectionPort;
     sshConf_.traceMode = 1;
     sshConf_.proxyUrl.clear();
-    if (configureUsbrAuthentication(sshConf_, options) != 0) {
+    sshConf_.authMode = 0;
+    if (!options.relayHost.empty() && routeThroughRelay(options) != 0) {
         return -1;
     }
     if (verbose_) {
         std::cout << "Hostname: " << sshConf_.host << std::endl;
-        std::cout << "Using direct connection (port " << kUsbRedirectionPort << ")" << std::endl;
+        if (sshConf_.proxyUrl.empty()) {
+            std::cout << "Using direct connection (port " << kUsbRedirectionPort << ")" << std::endl;
+        }
+    }
+    return 0;
+}
+
+int CUSBRedirectionExec::routeThroughRelay(const CCmdOption& options)
+{
+    if (verbose_) {
+        std::cout << "Initializing Vesk cloud routing for USB redirection (port " << kUsbRedirectionPort << ")..."
+                  << std::endl;
+    }
+    std::uint16_t localPort = 0;
+    relayClient_ = startUsbrRelay(options, kUsbRedirectionPort, localPort);
+    if (!relayClient_) {
+        std::cerr << "Error: Failed to initialize Vesk cloud routing for USB redirection: "
+                  << "no local SOCKS5 proxy port assigned within timeout." << std::endl;
+        return -1;
+    }
+    sshConf_.proxyUrl = "socks5h://127.0.0.1:" + std::to_string(localPort);
+    if (verbose_) {
+        std::cout << "Vesk cloud routing configured: " << sshConf_.proxyUrl << std::endl;
+        std::cout << "Traffic for port " << kUsbRedirectionPort << " will route through cloud system" << std::endl;
     }
     return 0;
 }
@@ -152,12 +174,9 @@ int CUSBRedirectionExec::openRedirectedDevice(const std::string& devicePath)
 int CUSBRedirectionExec::startUSBR(const std::string& devicePath)
 {
     CommandContext& context = CommandContext::current();
-    if (refuseRelayRouting(context.getOptions())) {
-        return -1;
-    }
     client_ = &context.getConnection();
     std::string keyPath;
-    if (findKvmSshKey(keyPath) != 0) {
+    if (chooseCredentials(keyPath) != 0) {
         return -1;
     }
     biosMode_ = false;
@@ -217,12 +236,9 @@ int CUSBRedirectionExec::startUSBR(const std::string& devicePath)
 int CUSBRedirectionExec::startBiosUSBR(const std::string& devicePath)
 {
     CommandContext& context = CommandContext::current();
-    if (refuseRelayRouting(context.getOptions())) {
-        return -1;
-    }
     client_ = &context.getConnection();
     std::string keyPath;
-    if (findKvmSshKey(keyPath) != 0) {
+    if (chooseCredentials(keyPath) != 0) {
         return -1;
     }
     std::cout << "\n=== BIOS USB Redirection Setup ===\n"
@@ -349,6 +365,19 @@ void CUSBRedirectionExec::finishSession()
     }
     device_.reset();
     disableQuietly(*sapHolder_);
+    dropRelay();
+}
+
+void CUSBRedirectionExec::dropRelay()
+{
+    if (!relayClient_) {
+        return;
+    }
+    if (verbose_) {
+        std::cout << "Shutting down Vesk cloud routing..." << std::endl;
+    }
+    // The last reference stops the relay and waits for its thread.
+    relayClient_.reset();
 }
 
 void CUSBRedirectionExec::launchEnumerateThreadIfPending()

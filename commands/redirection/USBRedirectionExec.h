@@ -1,6 +1,7 @@
 // One USB redirection session as the usbredirection target runs it: switches
 // the access point on, configures the tunnel to the managed system's
-// redirection port, opens the local device read-only, waits for the access
+// redirection port (directly, or through a cloud relay client of the
+// session's own), opens the local device read-only, waits for the access
 // point to accept a connection and serves until the session ends, then
 // switches it off again. BIOS mode first reboots the managed system and
 // watches near the end of the installation for the installed system to
@@ -8,6 +9,8 @@
 #pragma once
 
 #include "cim/services/USBRedirection.h"
+#include "core/CmdOption.h"
+#include "core/relay/VeskClient.h"
 #include "redirection/SSHConf.h"
 #include "redirection/USBRedirectionSession.h"
 
@@ -35,8 +38,12 @@ public:
     int reportDisabled();
 
 private:
+    // The key file, or with -a cert the store's certificate (which ends the start).
+    int chooseCredentials(std::string& keyPath);
     int findKvmSshKey(std::string& keyPath);
     int setupSSHConfiguration(const std::string& keyPath);
+    int routeThroughRelay(const CCmdOption& options);
+    void dropRelay();
     int openRedirectedDevice(const std::string& devicePath);
     int runSession(bool biosMode);
     void finishSession();
@@ -49,6 +56,8 @@ private:
     SSHConf sshConf_;
     std::unique_ptr<platform::scsi::IScsiDevice> device_;
     std::unique_ptr<USBRedirectionSession> session_;
+    // The session's own relay while it is routed through the cloud relay.
+    std::shared_ptr<VESK::Client> relayClient_;
     pelk::IClient* client_ = nullptr;
     bool verbose_ = false;
     bool biosMode_ = false;

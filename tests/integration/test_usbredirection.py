@@ -10,12 +10,14 @@ import hashlib
 import json
 import os
 import re
+import shutil
 import signal
 import subprocess
 import time
 import unittest
 
 import usbr_peers
+from test_relay_certs import Certificates
 from usbr_peers import login_json, login_options
 
 
@@ -69,6 +71,36 @@ class USBRedirectionTest(unittest.TestCase):
             self.assertIn(text, out)
         self.assertEqual(usb_show(self.peers, self.port)["Enabled State"], "Disabled")
         emulator.wait(timeout=10)
+
+    @unittest.skipIf(any(shutil.which(p) is None for p in ("stunnel4", "tinyproxy", "openssl")),
+                     "the relay peers need stunnel4, tinyproxy and openssl")
+    def test_startusbr_through_the_cloud_relay_serves_the_whole_image(self):
+        folder = os.path.join(self.peers.tmp, "relay-certs")
+        os.makedirs(folder, exist_ok=True)
+        certs = Certificates(folder)
+        ca = certs.ca("relay-ca")
+        client = certs.client("console", ca)
+        relay_port, proxy_log = self.peers.start_relay(certs.server("relay-server", ca), ca[0])
+        relay = ["-r", "127.0.0.1", "-rp", str(relay_port), "-rc", client[0], "-rk", client[1], "-rca", ca[0]]
+
+        emulator = self.peers.start_emulator(len(self.data))
+        session = self.peers.vantrel_process([*self.options(), *relay, "-t", "usbredirection[0]", "startusbr",
+                                              self.image])
+        report_line = usbr_peers.read_line_with(emulator.stdout, "{", 60)
+        if report_line is None:
+            session.kill()
+            self.fail("the emulator got no session: " + session.communicate()[1])
+        report = json.loads(report_line)
+        self.assertTrue(report["ok"], report)
+        self.assertEqual(report["sha256"], self.padded_sha)
+        out, err = session.communicate("y\n", timeout=30)
+        self.assertEqual(session.returncode, 0, out + err)
+        self.assertIn("Exiting USB from user choice.", out)
+        with open(proxy_log) as f:
+            self.assertIn("CONNECT 127.0.0.2:2022 ", f.read(), "the tunnel went through the relay")
+        self.assertEqual(usb_show(self.peers, self.port)["Enabled State"], "Disabled")
+        emulator.wait(timeout=10)
+
 
     def test_startusbr_refuses_a_missing_device_and_leaves_the_access_point_disabled(self):
         missing = os.path.join(self.peers.tmp, "missing.iso")

@@ -149,6 +149,27 @@ class UsbrPeers:
             raise RuntimeError("the emulator did not start")
         return process
 
+    def start_relay(self, server, client_ca, port=8443, proxy_port=8888):
+        """The cloud relay server in the namespace: stunnel showing `server`
+        (certificate, key) and requiring a client certificate from `client_ca`,
+        in front of tinyproxy. Its port and the path of tinyproxy's log."""
+        d = self.tmp
+        proxy_log = os.path.join(d, "relay-tinyproxy.log")
+        with open(os.path.join(d, "relay-tinyproxy.conf"), "w") as f:
+            f.write("Port %d\nListen 127.0.0.1\nAllow 127.0.0.1\nTimeout 30\nLogLevel Info\nLogFile \"%s\"\n"
+                    % (proxy_port, proxy_log))
+        with open(os.path.join(d, "relay-stunnel.conf"), "w") as f:
+            f.write("foreground = yes\npid =\ndebug = info\noutput = %s/relay-stunnel.log\n[relay]\n"
+                    "accept = 127.0.0.1:%d\nconnect = 127.0.0.1:%d\ncert = %s\nkey = %s\nCAfile = %s\n"
+                    "verifyChain = yes\nrequireCert = yes\n" % (d, port, proxy_port, server[0], server[1], client_ca))
+        self.spawn(["tinyproxy", "-d", "-c", os.path.join(d, "relay-tinyproxy.conf")], stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+        self.spawn(["stunnel4", os.path.join(d, "relay-stunnel.conf")], stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL)
+        if not (self.wait_for_port("127.0.0.1", proxy_port, 10) and self.wait_for_port("127.0.0.1", port, 10)):
+            raise RuntimeError("the relay did not start")
+        return port, proxy_log
+
     def environment(self, extra=None):
         env = dict(os.environ, **(extra or {}))
         env.pop("VANTREL_DEBUG_OUTPUT", None)

@@ -1,21 +1,36 @@
-// The USB redirection starts on the in-memory desktop: what is refused before
-// the access point is switched on.
+// The USB redirection starts on the in-memory desktop: the certificate
+// search of -a cert (which needs no key file and switches nothing on), and a
+// cloud relay that gives no local port (the access point is switched off again).
 #include "commands/redirection/USBRedirectionExec.h"
 #include "commands/redirection/USBRedirectionJsonIo.h"
 
 #include "cim/core/testing/InMemoryClient.h"
+#include "cim/services/FolderRedirection.h"
 #include "cim/services/USBRedirection.h"
 #include "core/CommandContext.h"
+#include "core/InstallationPaths.h"
+#include "platform/certstore/CertificateStore.h"
+
+#include "tests/unit/platform/LoopbackPeers.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 namespace vantrel {
 namespace {
 
+namespace fs = std::filesystem;
 using pelk::testing::InMemoryClient;
+
+constexpr const char* kUsbrTestSerial = "7A11CE05";
+constexpr const char* kNoCertificate =
+    "Error: No DASH certificate found in the Windows Certificate Store for USB redirection.\n";
+constexpr const char* kCertificateUnusable =
+    "Error: USB redirection cannot authenticate with a certificate: X.509 SSH authentication is not available on "
+    "Linux.\n";
 
 std::unique_ptr<InMemoryClient> usbStartDesktop()
 {
@@ -25,32 +40,120 @@ std::unique_ptr<InMemoryClient> usbStartDesktop()
     return std::make_unique<InMemoryClient>(pelk::testing::FixtureRepository::fromJson(root));
 }
 
-TEST(USBRedirectionStartTest, RoutingThroughTheRelayIsRefusedBeforeAnythingIsEnabled)
+struct StartOutcome {
+    int result;
+    std::string out;
+    std::string err;
+    std::size_t stateChanges;
+    std::uint16_t finalState;  // the access point's EnabledState afterwards
+};
+
+// Runs startusbr (or startbiosusbr) of /dev/null with `options` on a fresh desktop.
+StartOutcome startOnDesktop(CCmdOption options, bool bios)
 {
-    for (const bool bios : {false, true}) {
-        SCOPED_TRACE(bios ? "startbiosusbr" : "startusbr");
-        auto client = usbStartDesktop();
-        InMemoryClient* desktop = client.get();
-        CCmdOption options;
-        options.host = "127.0.0.1";
-        options.relayHost = "relay.example";
-        CommandContext& context = CommandContext::instance();
-        context.initialize(options, {bios ? "startbiosusbr" : "startusbr", "/dev/null"});
-        context.connection = std::move(client);
+    auto client = usbStartDesktop();
+    InMemoryClient* desktop = client.get();
+    options.host = "127.0.0.1";
+    CommandContext& context = CommandContext::instance();
+    context.initialize(options, {bios ? "startbiosusbr" : "startusbr", "/dev/null"});
+    context.connection = std::move(client);
+    StartOutcome outcome{};
+    {
         auto cursor = pelk::CIM_USBRedirectionSAP::enumerate(desktop);
         CUSBRedirectionExec exec(*pelk::makeUSBRedirectionSAPHolder(pelk::getUSBRedirectionSAP(cursor)), 0);
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
-        const int result = bios ? exec.startBiosUSBR("/dev/null") : exec.startUSBR("/dev/null");
-        const std::string out = ::testing::internal::GetCapturedStdout();
-        const std::string err = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(result, -1);
-        EXPECT_EQ(err, "Error: Failed to initialize Vesk cloud routing for USB redirection: USB redirection through "
-                       "the cloud relay is not available in this build.\n");
-        EXPECT_EQ(out, "");
-        EXPECT_EQ(desktop->countOf("RequestStateChange"), 0U) << "nothing switched on, nothing to undo";
-        context.reset();
+        outcome.result = bios ? exec.startBiosUSBR("/dev/null") : exec.startUSBR("/dev/null");
+        outcome.out = ::testing::internal::GetCapturedStdout();
+        outcome.err = ::testing::internal::GetCapturedStderr();
     }
+    outcome.stateChanges = desktop->countOf("RequestStateChange");
+    auto after = pelk::CIM_USBRedirectionSAP::enumerate(desktop);
+    const auto holder = pelk::makeUSBRedirectionSAPHolder(pelk::getUSBRedirectionSAP(after));
+    outcome.finalState = static_cast<std::uint16_t>(pelk::snapshotUSBRedirectionSAP(*holder).EnabledState.value_or(0));
+    context.reset();
+    return outcome;
+}
+
+TEST(USBRedirectionStartTest, CertificateIsSearchedWithoutAKeyFileAndEndsWithTheReasonBeforeAnythingIsEnabled)
+{
+    if (!platformtest::haveProgram("openssl")) {
+        GTEST_SKIP() << "openssl is not installed";
+    }
+    const fs::path root = platformtest::makeTempFolder("usbr-cert");
+    fs::create_directories(root / "config");
+    fs::create_directories(root / "certs" / "store" / "My");
+    const auto ca = platformtest::makeCa(root, "usbr-ca");
+    platformtest::makeCertificate(root / "certs" / "store" / "My", "console", ca, {.serialHex = kUsbrTestSerial});
+    platform::certstore::setInstallationRootForTesting(root);
+    const std::string config = (root / "config" / "CertAuthConfig.json").string();
+    struct Row {
+        const char* name;
+        std::string serial{};
+        const char* configText = nullptr;  // no config file
+        bool verbose = false;
+        std::string out{};
+        std::string err{};
+    };
+    const Row rows[] = {
+        {.name = "by serial", .serial = kUsbrTestSerial, .err = kCertificateUnusable},
+        {.name = "by serial, verbose", .serial = kUsbrTestSerial, .verbose = true,
+         .out = "USBR DASH Auth: using certificate (template=)\n", .err = kCertificateUnusable},
+        {.name = "serial not in the store", .serial = "0BADBEEF", .err = kNoCertificate},
+        {.name = "no template config", .err = "Error: Certificate auth config not found: " + config + "\n"},
+        {.name = "config without template names", .configText = "{\"Other\": 1}",
+         .err = "Error: Certificate auth config missing ADCSConsoleTemplateNames: " + config + "\n"},
+        {.name = "no template name set", .configText = "{\"ADCSConsoleTemplateNames\": {\"Admin\": \"\"}}",
+         .err = kNoCertificate},
+        {.name = "template not in the store", .configText = "{\"ADCSConsoleTemplateNames\": {\"Admin\": \"A\"}}",
+         .err = kNoCertificate},
+    };
+    for (const Row& row : rows) {
+        fs::remove(config);
+        if (row.configText != nullptr) {
+            platformtest::writeText(config, row.configText);
+        }
+        for (const bool bios : {false, true}) {
+            SCOPED_TRACE(std::string(row.name) + (bios ? ", startbiosusbr" : ", startusbr"));
+            CCmdOption options;
+            options.authType = "cert";
+            options.certStoreAuth = true;
+            options.certSerial = row.serial;
+            options.verbose = row.verbose;
+            const StartOutcome outcome = startOnDesktop(options, bios);
+            EXPECT_EQ(outcome.result, -1);
+            EXPECT_EQ(outcome.err, row.err) << "the key file is not asked for";
+            EXPECT_EQ(outcome.out, row.out);
+            EXPECT_EQ(outcome.stateChanges, 0U) << "nothing switched on, nothing to undo";
+        }
+    }
+    platform::certstore::setInstallationRootForTesting({});
+}
+
+TEST(USBRedirectionStartTest, RelayWithoutALocalPortEndsTheStartAndSwitchesTheAccessPointOffAgain)
+{
+    // The key file beside the test program's folder, where an installation keeps it.
+    const fs::path key = getExecutableFolder().parent_path() / "certs" / "KVMSSHKey";
+    fs::create_directories(key.parent_path());
+    const bool keyWasThere = fs::exists(key);
+    if (!keyWasThere) {
+        platformtest::writeText(key, "not a key: the start ends before any tunnel\n");
+    }
+    CCmdOption options;
+    options.relayHost = "127.0.0.1";
+    options.relayPort = std::to_string(platformtest::freeLoopbackPort());  // nothing listens there
+    const StartOutcome outcome = startOnDesktop(options, false);
+    if (!keyWasThere) {
+        fs::remove(key);
+    }
+    EXPECT_EQ(outcome.result, -1);
+    EXPECT_NE(outcome.err.find("Error: Failed to initialize Vesk cloud routing for USB redirection: no local SOCKS5 "
+                               "proxy port assigned within timeout.\n"),
+              std::string::npos)
+        << outcome.err;
+    EXPECT_NE(outcome.out.find("USB Redirection enabled successfully"), std::string::npos) << outcome.out;
+    EXPECT_GT(outcome.stateChanges, 0U);
+    EXPECT_EQ(outcome.finalState, 3) << "switched on, then off again";
 }
 
 // The help of the one word, as the help command prints it.

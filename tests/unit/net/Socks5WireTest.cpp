@@ -115,5 +115,58 @@ TEST(ProxyUrl, AcceptsOnlySocks5Urls)
     }
 }
 
+TEST(ProxyUrl, TunnelProxyIsOnlyALocalSocks5hPortWithTheReasonForEveryRefusal)
+{
+    struct Row {
+        const char* url;
+        const char* host = nullptr;  // refused with `reason`
+        std::uint16_t port = 0;
+        std::string reason{};
+    };
+    const Row rows[] = {
+        {.url = "socks5h://127.0.0.1:1080", .host = "127.0.0.1", .port = 1080},
+        {.url = "socks5h://[::1]:1080", .host = "::1", .port = 1080},
+        {.url = "socks5h://relay:+80", .host = "relay", .port = 80},
+        {.url = "socks5h://relay:  80x", .host = "relay", .port = 80},
+        {.url = "socks5h://relay:65535", .host = "relay", .port = 65535},
+        {.url = "", .reason = "Invalid proxy URL format (missing scheme): "},
+        {.url = "127.0.0.1:1080", .reason = "Invalid proxy URL format (missing scheme): 127.0.0.1:1080"},
+        {.url = "socks5://127.0.0.1:1080", .reason = "Unsupported proxy scheme: socks5"},
+        {.url = "SOCKS5H://127.0.0.1:1080", .reason = "Unsupported proxy scheme: SOCKS5H"},
+        {.url = "socks5h://", .reason = "Invalid proxy URL (missing host)"},
+        {.url = "socks5h://user@relay:1080/path", .reason = "Proxy credentials not supported"},
+        {.url = "socks5h://relay:1080/", .reason = "Proxy URL path/query/fragment not supported"},
+        {.url = "socks5h://relay:1080?a", .reason = "Proxy URL path/query/fragment not supported"},
+        {.url = "socks5h://relay:1080#a", .reason = "Proxy URL path/query/fragment not supported"},
+        {.url = "socks5h://[::1:1080", .reason = "Unterminated IPv6 literal"},
+        {.url = "socks5h://[::1]", .reason = "Missing port after IPv6"},
+        {.url = "socks5h://[::1]1080", .reason = "Missing port after IPv6"},
+        {.url = "socks5h://relay", .reason = "Missing port in proxy URL"},
+        {.url = "socks5h://:1080", .reason = "Empty host or port in proxy URL"},
+        {.url = "socks5h://relay:", .reason = "Empty host or port in proxy URL"},
+        {.url = "socks5h://[]:1080", .reason = "Empty host or port in proxy URL"},
+        {.url = "socks5h://::1:1080", .reason = "Empty host or port in proxy URL"},
+        {.url = "socks5h://fe80::1:1080", .reason = "Invalid proxy port: :1:1080"},
+        {.url = "socks5h://relay:http", .reason = "Invalid proxy port: http"},
+        {.url = "socks5h://relay:99999999999", .reason = "Invalid proxy port: 99999999999"},
+        {.url = "socks5h://relay:0", .reason = "Invalid proxy port: 0"},
+        {.url = "socks5h://relay:65536", .reason = "Invalid proxy port: 65536"},
+        {.url = "socks5h://relay:-1", .reason = "Invalid proxy port: -1"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.url);
+        std::string reason;
+        const auto proxy = parseTunnelProxyUrl(row.url, reason);
+        if (row.host == nullptr) {
+            EXPECT_FALSE(proxy);
+            EXPECT_EQ(reason, row.reason);
+            continue;
+        }
+        ASSERT_TRUE(proxy) << reason;
+        EXPECT_EQ(proxy->host, row.host);
+        EXPECT_EQ(proxy->port, row.port);
+    }
+}
+
 }  // namespace
 }  // namespace pelk::net

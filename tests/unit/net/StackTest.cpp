@@ -119,6 +119,83 @@ TEST(NetStack, Socks5ClientGetsItsTunnelOrTheProxysRefusalWithinItsDeadline)
     }
 }
 
+// A proxy that reads the greeting, answers `choice`, and when that accepts,
+// reads the request and answers `reply` as it is; then it closes.
+asio::awaitable<void> serveScriptedSocks5(tcp::acceptor& acceptor, Bytes choice, std::size_t requestSize,
+                                          Bytes reply)
+{
+    boost::system::error_code ec;
+    tcp::socket socket = co_await acceptor.async_accept(use_awaitable);
+    std::array<std::uint8_t, 3> greeting{};
+    co_await asio::async_read(socket, asio::buffer(greeting), asio::redirect_error(use_awaitable, ec));
+    co_await asio::async_write(socket, asio::buffer(choice), asio::redirect_error(use_awaitable, ec));
+    if (choice != Bytes{5, 0})
+        co_return;
+    Bytes request(requestSize);
+    co_await asio::async_read(socket, asio::buffer(request), asio::redirect_error(use_awaitable, ec));
+    co_await asio::async_write(socket, asio::buffer(reply), asio::redirect_error(use_awaitable, ec));
+}
+
+TEST(NetStack, Socks5ClientTellsWhichStepOfTheExchangeFailed)
+{
+    struct Row {
+        const char* name;
+        Bytes choice;
+        Bytes reply{};
+        Socks5Step step;
+        std::uint8_t code = 0;
+        bool ioError = false;
+    };
+    const Row rows[] = {
+        {.name = "empty domain bound address", .choice = {5, 0}, .reply = {5, 0, 0, 3, 0, 0, 80},
+         .step = Socks5Step::None},
+        {.name = "reserved byte not checked", .choice = {5, 0}, .reply = {5, 0, 7, 1, 127, 0, 0, 1, 0, 80},
+         .step = Socks5Step::None},
+        {.name = "no acceptable method", .choice = {5, 0xff}, .step = Socks5Step::GreetingRefused},
+        {.name = "greeting cut short", .choice = {5}, .step = Socks5Step::ReadGreeting, .ioError = true},
+        {.name = "header cut short", .choice = {5, 0}, .reply = {5, 0}, .step = Socks5Step::ReadReplyHeader,
+         .ioError = true},
+        {.name = "version 4 reply", .choice = {5, 0}, .reply = {4, 0, 0, 1, 0, 0, 0, 0, 0, 0},
+         .step = Socks5Step::ReplyVersion},
+        {.name = "connection refused", .choice = {5, 0}, .reply = {5, 5, 0, 1, 0, 0, 0, 0, 0, 0},
+         .step = Socks5Step::ReplyCode, .code = 5},
+        {.name = "address type 2", .choice = {5, 0}, .reply = {5, 0, 0, 2, 0, 0, 0, 0},
+         .step = Socks5Step::AddressType, .code = 2},
+        {.name = "no domain length", .choice = {5, 0}, .reply = {5, 0, 0, 3}, .step = Socks5Step::ReadDomainLength,
+         .ioError = true},
+        {.name = "IPv6 address cut short", .choice = {5, 0}, .reply = {5, 0, 0, 4, 0, 0, 0, 0},
+         .step = Socks5Step::ReadAddress, .ioError = true},
+        {.name = "port cut short", .choice = {5, 0}, .reply = {5, 0, 0, 1, 127, 0, 0, 1, 0},
+         .step = Socks5Step::ReadPort, .ioError = true},
+    };
+    const std::size_t requestSize = buildSocks5ConnectRequest("dash.local", 2022)->size();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        asio::io_context io;
+        TcpStream tcp(io);
+        Socks5Result result{};
+        {
+            LoopbackServer proxy([&](tcp::acceptor& acceptor) {
+                return serveScriptedSocks5(acceptor, row.choice, requestSize, row.reply);
+            });
+            ASSERT_FALSE(runToEnd(io, connectTcp(tcp, proxy.endpoints(), 5s)));
+            result = runToEnd(io, socks5Connect(tcp, "dash.local", 2022, 5s));
+            tcp.close();
+        }
+        EXPECT_EQ(result.step, row.step);
+        EXPECT_EQ(result.outcome, row.step == Socks5Step::None        ? Socks5Outcome::Connected
+                                  : row.step == Socks5Step::ReplyCode ? Socks5Outcome::Refused
+                                                                      : Socks5Outcome::Failed);
+        EXPECT_EQ(result.code, row.code);
+        EXPECT_EQ(static_cast<bool>(result.error), row.ioError) << result.error.message();
+    }
+    asio::io_context io;
+    TcpStream unconnected(io);
+    const Socks5Result tooLong = runToEnd(io, socks5Connect(unconnected, std::string(256, 'a'), 2022, 5s));
+    EXPECT_EQ(tooLong.step, Socks5Step::HostTooLong) << "refused before anything is written";
+    EXPECT_EQ(tooLong.outcome, Socks5Outcome::HostNotSendable);
+}
+
 struct Certificates {
     platformtest::CertificateFiles ca, server, otherCa;
 };
