@@ -2,12 +2,15 @@
 // copies and handed out as fresh result sets.
 #include "cim/inventory/RequestMemoClient.h"
 
+#include "wsman/CIMPropertyValue.h"
 #include "wsman/PelkError.h"
+#include "wsman/cmpi/CMPIObjectPath.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <exception>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -110,6 +113,48 @@ std::string requestKey(std::initializer_list<std::string> parts)
 std::string enumerateKey(const CCIMObjectPath& classPath, std::uint32_t flags)
 {
     return requestKey({"Enumerate", classPath.toString(), std::to_string(flags)});
+}
+
+// Where the path's instance lives: its namespace, or the namespace key that a
+// path read from an endpoint reference carries instead.
+std::string namespaceOf(const CCIMObjectPath& path)
+{
+    const std::string name = path.getNameSpace();
+    if (!name.empty() || path.native() == nullptr) {
+        return name;
+    }
+    CMPIStatus rc;
+    const CMPIData key = path.native()->getKey("__cimnamespace", &rc);
+    if (rc.rc != CMPI_RC_OK) {
+        return name;
+    }
+    const CCIMPropertyValue value = CCIMPropertyValue::fromKeyData(key);
+    return isUsableState(value.state()) ? value.data().toString() : name;
+}
+
+// The class of the path: a path read from an endpoint reference names it by
+// its resource URI, whose last step is the class name an enumeration takes.
+std::string classNameOf(const CCIMObjectPath& path)
+{
+    const std::string name = path.getClassName();
+    return name.substr(name.rfind('/') + 1);
+}
+
+// The path's text with its keys in name order: a reference held by another
+// instance may list the keys of its target in another order.
+std::string identityOf(const CCIMObjectPath& path)
+{
+    if (path.native() == nullptr) {
+        return {};
+    }
+    std::map<std::string, CCIMData> keys;
+    const CMPICount count = path.native()->getKeyCount();
+    for (CMPICount index = 0; index < count; ++index) {
+        std::string name;
+        const CCIMPropertyValue value = path.getKeyAt(index, name);
+        keys.emplace(std::move(name), value.data());
+    }
+    return CCIMObjectPath(path.getNameSpace(), path.getClassName(), keys).toString();
 }
 
 // The flags every owner lists a class with; the client sends none of them.
@@ -233,13 +278,13 @@ RequestMemoClient::Instances RequestMemoClient::tryEnumerateList(const CCIMObjec
 
 std::optional<CCIMInstance> RequestMemoClient::listedInstance(const CCIMObjectPath& path)
 {
-    const Instances listed = tryEnumerateList(CCIMObjectPath(path.getNameSpace(), path.getClassName()), kListFlags, {});
+    const Instances listed = tryEnumerateList(CCIMObjectPath(namespaceOf(path), classNameOf(path)), kListFlags, {});
     if (!listed) {
         return std::nullopt;
     }
-    const std::string wanted = path.toString();
+    const std::string wanted = identityOf(path);
     for (const CCIMInstance& instance : *listed) {
-        if (instance.getObjectPath().toString() == wanted) {
+        if (identityOf(instance.getObjectPath()) == wanted) {
             return *instance.clone();
         }
     }
