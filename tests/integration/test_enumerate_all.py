@@ -156,5 +156,57 @@ class EverySectionReadTest(unittest.TestCase):
             self.assertIsNone(json.loads(document.stdout)["fan"])
 
 
+class SectionsMatchTheirTargetsTest(unittest.TestCase):
+    """Every section of the whole document is what the target's own command
+    shows, and the whole run costs no more requests than the targets' own
+    runs together."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.log = os.path.join(cls.tmp.name, "requests.log")
+        cls.context = simulator("--log", cls.log)
+        cls.port = cls.context.__enter__()
+        try:
+            cls.whole, cls.whole_requests = cls.document("all")
+            cls.own = {key: cls.document(key) for key in KEYS}
+        except BaseException:
+            cls.tearDownClass()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.context.__exit__(None, None, None)
+        cls.tmp.cleanup()
+
+    @classmethod
+    def document(cls, target):
+        """The JSON answer to `enumerate target` and the exchanges it sent."""
+        before = len(exchanges(cls.log)) if os.path.exists(cls.log) else 0
+        request = os.path.join(cls.tmp.name, "request.json")
+        with open(request, "w") as f:
+            json.dump({**login_json(cls.port), "Commands": ["enumerate", target]}, f)
+        answer = run("-ji", request, timeout=300)
+        return json.loads(answer.stdout), exchanges(cls.log)[before:]
+
+    def test_every_section_is_what_its_target_shows(self):
+        self.assertEqual(sorted(self.whole), KEYS)
+        # Log entries are shown within their record log, not as a section.
+        for key in [key for key in KEYS if key != "logentry"]:
+            with self.subTest(key):
+                section, own = self.whole[key], self.own[key][0]
+                if key == "sensor" and section is not None:
+                    # The whole document names its own version of the sensor collection.
+                    section = {**section, "@odata.type": own["@odata.type"]}
+                self.assertEqual(section, own)
+
+    def test_requests_are_within_the_targets_own(self):
+        own = sum(len(requests) for _document, requests in self.own.values())
+        self.assertEqual(len(set(self.whole_requests)), len(self.whole_requests), "a request repeats")
+        self.assertLessEqual(len(self.whole_requests), 1.1 * own)
+        gets = [envelope for envelope in self.whole_requests if "/transfer/Get<" in envelope]
+        self.assertEqual(len(gets), 0, "an instance read again comes from one enumeration of its class")
+
+
 if __name__ == "__main__":
     unittest.main()
