@@ -157,9 +157,9 @@ class EverySectionReadTest(unittest.TestCase):
 
 
 class SectionsMatchTheirTargetsTest(unittest.TestCase):
-    """Every section of the whole document is what the target's own command
-    shows, and the whole run costs no more requests than the targets' own
-    runs together."""
+    """Every section of the whole document and of the framed listing is what
+    the target's own command shows, and the whole run costs no more requests
+    than the targets' own runs together."""
 
     @classmethod
     def setUpClass(cls):
@@ -170,6 +170,8 @@ class SectionsMatchTheirTargetsTest(unittest.TestCase):
         try:
             cls.whole, cls.whole_requests = cls.document("all")
             cls.own = {key: cls.document(key) for key in KEYS}
+            cls.listing = run(*login_options(cls.port), "enumerate", "all").stdout
+            cls.own_text = {key: run(*login_options(cls.port), "enumerate", key).stdout for key in KEYS}
         except BaseException:
             cls.tearDownClass()
             raise
@@ -199,6 +201,18 @@ class SectionsMatchTheirTargetsTest(unittest.TestCase):
                     # The whole document names its own version of the sensor collection.
                     section = {**section, "@odata.type": own["@odata.type"]}
                 self.assertEqual(section, own)
+
+    def test_every_framed_section_is_the_text_of_its_target(self):
+        def lines(text):
+            return [line for line in text.splitlines() if line.strip()]
+
+        parts = HEADER.split(self.listing)
+        sections = dict(zip(parts[1::2], parts[2::2]))
+        self.assertEqual(len(sections), len(LISTING_ORDER))
+        own = [lines(text) for text in self.own_text.values()]
+        for title, body in sections.items():
+            with self.subTest(title):
+                self.assertIn(lines(body), own)
 
     def test_requests_are_within_the_targets_own(self):
         own = sum(len(requests) for _document, requests in self.own.values())
