@@ -59,21 +59,20 @@ def exchanges(log):
     return envelopes
 
 
-class EnumerateAllTest(unittest.TestCase):
+class LoggedSimulator:
+    """Mixin for a unittest.TestCase whose tests look at what one set of runs
+    against one logging simulator (started with SIMULATOR options) printed and
+    sent: `collect` makes the runs."""
+    SIMULATOR = ()
+
     @classmethod
     def setUpClass(cls):
         cls.tmp = tempfile.TemporaryDirectory()
         cls.log = os.path.join(cls.tmp.name, "requests.log")
-        faults = [argument for switch, _title, _key in FAULTED for argument in ("--fault-on", switch)]
-        cls.context = simulator("--log", cls.log, *faults)
+        cls.context = simulator("--log", cls.log, *cls.SIMULATOR)
         cls.port = cls.context.__enter__()
         try:
-            cls.listing = run(*login_options(cls.port), "enumerate", "all")
-            cls.listing_requests = exchanges(cls.log)
-            request = os.path.join(cls.tmp.name, "all.json")
-            with open(request, "w") as f:
-                json.dump({**login_json(cls.port), "Commands": ["enumerate", "all"]}, f)
-            cls.document = run("-ji", request)
+            cls.collect()
         except BaseException:
             # tearDownClass does not run after a failed set-up: the simulator would be left running.
             cls.tearDownClass()
@@ -83,6 +82,19 @@ class EnumerateAllTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.context.__exit__(None, None, None)
         cls.tmp.cleanup()
+
+
+class EnumerateAllTest(LoggedSimulator, unittest.TestCase):
+    SIMULATOR = [argument for switch, _title, _key in FAULTED for argument in ("--fault-on", switch)]
+
+    @classmethod
+    def collect(cls):
+        cls.listing = run(*login_options(cls.port), "enumerate", "all")
+        cls.listing_requests = exchanges(cls.log)
+        request = os.path.join(cls.tmp.name, "all.json")
+        with open(request, "w") as f:
+            json.dump({**login_json(cls.port), "Commands": ["enumerate", "all"]}, f)
+        cls.document = run("-ji", request)
 
     def titles(self):
         return [match.group(1) for match in HEADER.finditer(self.listing.stdout)]
@@ -156,30 +168,17 @@ class EverySectionReadTest(unittest.TestCase):
             self.assertIsNone(json.loads(document.stdout)["fan"])
 
 
-class SectionsMatchTheirTargetsTest(unittest.TestCase):
+class SectionsMatchTheirTargetsTest(LoggedSimulator, unittest.TestCase):
     """Every section of the whole document and of the framed listing is what
     the target's own command shows, and the whole run costs no more requests
     than the targets' own runs together."""
 
     @classmethod
-    def setUpClass(cls):
-        cls.tmp = tempfile.TemporaryDirectory()
-        cls.log = os.path.join(cls.tmp.name, "requests.log")
-        cls.context = simulator("--log", cls.log)
-        cls.port = cls.context.__enter__()
-        try:
-            cls.whole, cls.whole_requests = cls.document("all")
-            cls.own = {key: cls.document(key) for key in KEYS}
-            cls.listing = run(*login_options(cls.port), "enumerate", "all").stdout
-            cls.own_text = {key: run(*login_options(cls.port), "enumerate", key).stdout for key in KEYS}
-        except BaseException:
-            cls.tearDownClass()
-            raise
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.context.__exit__(None, None, None)
-        cls.tmp.cleanup()
+    def collect(cls):
+        cls.whole, cls.whole_requests = cls.document("all")
+        cls.own = {key: cls.document(key) for key in KEYS}
+        cls.listing = run(*login_options(cls.port), "enumerate", "all").stdout
+        cls.own_text = {key: run(*login_options(cls.port), "enumerate", key).stdout for key in KEYS}
 
     @classmethod
     def document(cls, target):
