@@ -7,21 +7,26 @@ STAGE is a staged installation (its bin/vantrel and registry.reg), absolute or r
 Prints the number of classes the fixture holds instances of (associations included), twice which is the goal
 for the requests of one run; then, per command and run, the HTTP requests (401 challenges included), the
 WS-Management exchanges, those that repeat an earlier one of the same command, the exchanges by action, and the
-wall time; then the median.
+wall time; then the median. `--command targets` runs `enumerate TARGET` for every key of the whole document
+(log entries aside: they are shown within their record log), each against a fresh simulator, and prints the sum
+of their exchanges and times: the peer of `enumerate all`.
 """
 import json
 import os
+import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from computersystem_show import (DESKTOP, PASSWORD, USER, bench_arguments, measure, plain_command,  # noqa: E402
-                                 run_each)
+from computersystem_show import (DESKTOP, PASSWORD, USER, bench_arguments, exchanges, measure,  # noqa: E402
+                                 plain_command, run_each, start_simulator, stop_simulator)
 
 COMMANDS = {
     "enumerate-all": ["enumerate", "all"],
     "enumerate-all-json": ["enumerate", "all"],
+    "targets": [],
 }
 
 
@@ -43,14 +48,55 @@ def enumerate_all_line(binary, name, port, tmp):
     return [binary, "-ji", path]
 
 
+def timed_document(binary, env, words, delay_ms, folder):
+    """Runs WORDS as a JSON request against a fresh simulator: (document, exchanges, seconds)."""
+    log = os.path.join(folder, "sim.log")
+    if os.path.exists(log):
+        os.remove(log)
+    process, port = start_simulator(DESKTOP, log, delay_ms)
+    try:
+        request = {"h": "127.0.0.1", "p": str(port), "S": "http", "u": USER, "P": PASSWORD, "Commands": words}
+        path = os.path.join(folder, "request.json")
+        with open(path, "w", encoding="utf-8") as f:
+            json.dump(request, f)
+        started = time.monotonic()
+        result = subprocess.run([binary, "-ji", path], capture_output=True, text=True, env=env,
+                                cwd=os.path.dirname(binary))
+        elapsed = time.monotonic() - started
+    finally:
+        stop_simulator(process)
+    return json.loads(result.stdout), len(exchanges(log)[1]), elapsed
+
+
+def measure_targets(binary, env, runs, delay_ms, folder):
+    """The sum of every target's own run, RUNS times; returns the median of the summed times."""
+    keys = [key for key in timed_document(binary, env, ["enumerate", "all"], 0, folder)[0] if key != "logentry"]
+    sums = []
+    for run in range(runs):
+        total_exchanges, total_time = 0, 0.0
+        for key in keys:
+            _document, sent, elapsed = timed_document(binary, env, ["enumerate", key], delay_ms, folder)
+            total_exchanges += sent
+            total_time += elapsed
+        sums.append(total_time)
+        print("  run %d: %d targets, %d WS-Management exchanges together, %.3f s together"
+              % (run + 1, len(keys), total_exchanges, total_time))
+    return sorted(sums)[len(sums) // 2]
+
+
 def main():
     args = bench_arguments(__doc__, COMMANDS, runs=3).parse_args()
     classes = fixture_classes(DESKTOP)
     print("fixture: %d classes and associations with instances (goal: under %d requests)" % (classes, 2 * classes))
+
+    def measure_one(binary, env, name, folder):
+        if name == "targets":
+            return measure_targets(binary, env, args.runs, args.delay_ms, folder)
+        return measure(binary, env, DESKTOP, lambda port, tmp: enumerate_all_line(binary, name, port, tmp),
+                       args.runs, args.delay_ms, folder)
+
     with tempfile.TemporaryDirectory() as tmp:
-        run_each(args, COMMANDS, lambda binary, env, name, folder: measure(
-            binary, env, DESKTOP, lambda port, tmp: enumerate_all_line(binary, name, port, tmp), args.runs,
-            args.delay_ms, folder), tmp)
+        run_each(args, COMMANDS, measure_one, tmp)
 
 
 if __name__ == "__main__":

@@ -108,7 +108,7 @@ void readNamespacesFrom(NativeClient& client, const xmlNode* body) {
         if (client.implementationNamespace) wsmanDebugWrite("Implementation NS = " + *client.implementationNamespace + "\n");
         if (client.interopNamespace) wsmanDebugWrite("Interop NS        = " + *client.interopNamespace + "\n");
     }
-    client.fallbackNamespace.reset();
+    client.fallbackNamespaces.clear();
     client.fallbackAttempted = false;
 }
 

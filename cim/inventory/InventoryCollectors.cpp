@@ -5,12 +5,10 @@
 #include "cim/hardware/BatteryInfo.h"
 #include "cim/hardware/PhysicalAsset.h"
 #include "cim/hardware/SensorCollection.h"
-#include "cim/hardware/classes/CIM_PhysicalAssetCapabilities.h"
 #include "cim/profiles/KVMModes.h"
 #include "cim/profiles/MediaRedirection.h"
 #include "cim/services/InteropClasses.h"
 #include "cim/services/classes/CIM_AbstractIndicationSubscription.h"
-#include "cim/services/classes/CIM_PowerManagementCapabilities.h"
 
 #include <algorithm>
 #include <optional>
@@ -44,15 +42,6 @@ void replaceSection(const IClient& client, std::vector<T>& section, std::optiona
     section = records ? std::move(*records) : std::vector<T>{};
 }
 
-// Every instance of a capabilities class as snapshots; none when the
-// enumeration gives no result.
-template <class T>
-auto capabilitySnapshots(IClient& client)
-{
-    return collectClassRecords<T>(
-        &client, [](const CIMEnumerationCursor& cursor) { return cursor.template get<T>().snapshot(); });
-}
-
 void collectSensors(IClient& client, SystemInventory& inventory)
 {
     std::vector<NumericSensorInfo> sensors;
@@ -62,15 +51,12 @@ void collectSensors(IClient& client, SystemInventory& inventory)
     inventory.sensors = std::move(sensors);
 }
 
+// Each system and each physical element is read with its own capabilities,
+// as its target reads it: the first capabilities of the system are not every
+// element's.
 void collectComputerSystems(IClient& client, SystemInventory& inventory)
 {
-    const auto capabilities = capabilitySnapshots<CIM_PowerManagementCapabilities>(client);
-    if (capabilities && !capabilities->empty()) {
-        replaceSection(client, inventory.computerSystems,
-                       listComputerSystemInfoWithCapabilities(&client, *capabilities));
-    } else {
-        replaceSection(client, inventory.computerSystems, listComputerSystemInfo(&client));
-    }
+    replaceSection(client, inventory.computerSystems, listComputerSystemInfo(&client));
 }
 
 void collectPorts(IClient& client, SystemInventory& inventory)
@@ -98,12 +84,7 @@ void collectKVM(IClient& client, SystemInventory& inventory)
 
 void collectPhysicalAssets(IClient& client, SystemInventory& inventory)
 {
-    const auto capabilities = capabilitySnapshots<CIM_PhysicalAssetCapabilities>(client);
-    if (capabilities && !capabilities->empty()) {
-        replaceSection(client, inventory.physicalAssets, CPhysicalAsset::enumerateSnapshots(&client, &*capabilities));
-    } else {
-        replaceSection(client, inventory.physicalAssets, CPhysicalAsset::enumerateSnapshots(&client));
-    }
+    replaceSection(client, inventory.physicalAssets, CPhysicalAsset::enumerateSnapshots(&client));
 }
 
 bool deliversToListedDestination(const IndicationSubscriptionInfo& subscription,

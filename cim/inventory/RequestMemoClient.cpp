@@ -2,12 +2,15 @@
 // copies and handed out as fresh result sets.
 #include "cim/inventory/RequestMemoClient.h"
 
+#include "wsman/CIMPropertyValue.h"
 #include "wsman/PelkError.h"
+#include "wsman/cmpi/CMPIObjectPath.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <exception>
 #include <initializer_list>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -107,24 +110,84 @@ std::string requestKey(std::initializer_list<std::string> parts)
     return key;
 }
 
+std::string enumerateKey(const CCIMObjectPath& classPath, std::uint32_t flags)
+{
+    return requestKey({"Enumerate", classPath.toString(), std::to_string(flags)});
+}
+
+// Where the path's instance lives: its namespace, or the namespace key that a
+// path read from an endpoint reference carries instead.
+std::string namespaceOf(const CCIMObjectPath& path)
+{
+    const std::string name = path.getNameSpace();
+    if (!name.empty() || path.native() == nullptr) {
+        return name;
+    }
+    CMPIStatus rc;
+    const CMPIData key = path.native()->getKey("__cimnamespace", &rc);
+    if (rc.rc != CMPI_RC_OK) {
+        return name;
+    }
+    const CCIMPropertyValue value = CCIMPropertyValue::fromKeyData(key);
+    return isUsableState(value.state()) ? value.data().toString() : name;
+}
+
+// The class of the path: a path read from an endpoint reference names it by
+// its resource URI, whose last step is the class name an enumeration takes.
+std::string classNameOf(const CCIMObjectPath& path)
+{
+    const std::string name = path.getClassName();
+    return name.substr(name.rfind('/') + 1);
+}
+
+// The path's text with its keys in name order: a reference held by another
+// instance may list the keys of its target in another order.
+std::string identityOf(const CCIMObjectPath& path)
+{
+    if (path.native() == nullptr) {
+        return {};
+    }
+    std::map<std::string, CCIMData> keys;
+    const CMPICount count = path.native()->getKeyCount();
+    for (CMPICount index = 0; index < count; ++index) {
+        std::string name;
+        const CCIMPropertyValue value = path.getKeyAt(index, name);
+        keys.emplace(std::move(name), value.data());
+    }
+    return CCIMObjectPath(path.getNameSpace(), path.getClassName(), keys).toString();
+}
+
+// The flags every owner lists a class with; the client sends none of them.
+constexpr std::uint32_t kListFlags = 0;
+
 }  // namespace
 
 template <class Ask>
-std::optional<CIMKeyIterator<CCIMInstance>> RequestMemoClient::tryInstances(const std::string& key, Ask ask)
+RequestMemoClient::Instances RequestMemoClient::tryList(const std::string& key, Ask ask)
 {
     if (const auto kept = instanceLists_.find(key); kept != instanceLists_.end()) {
-        return replay(kept->second);
+        return kept->second;
     }
     if (failures_.contains(key)) {
-        return std::nullopt;
+        return nullptr;
     }
     auto result = ask();
     if (!result) {
         failures_.emplace(key, nullptr);
-        return std::nullopt;
+        return nullptr;
     }
     Instances items = keep(std::move(*result));
     instanceLists_.emplace(key, items);
+    return items;
+}
+
+template <class Ask>
+std::optional<CIMKeyIterator<CCIMInstance>> RequestMemoClient::tryInstances(const std::string& key, Ask ask)
+{
+    Instances items = tryList(key, ask);
+    if (!items) {
+        return std::nullopt;
+    }
     return replay(std::move(items));
 }
 
@@ -182,7 +245,7 @@ CIMKeyIterator<CCIMInstance> RequestMemoClient::enumerateInstances(const CCIMObj
                                                                    std::uint32_t flags,
                                                                    const PropertyList& properties)
 {
-    return instances(requestKey({"Enumerate", classPath.toString(), std::to_string(flags)}),
+    return instances(enumerateKey(classPath, flags),
                      [&] { return client_.enumerateInstances(classPath, flags, everyProperty(properties)); });
 }
 
@@ -190,17 +253,42 @@ std::optional<CIMKeyIterator<CCIMInstance>> RequestMemoClient::tryEnumerateInsta
                                                                                      std::uint32_t flags,
                                                                                      const PropertyList& properties)
 {
-    const std::string key = requestKey({"Enumerate", classPath.toString(), std::to_string(flags)});
-    auto result = tryInstances(key, [&] {
+    const std::string key = enumerateKey(classPath, flags);
+    Instances items = tryEnumerateList(classPath, flags, properties);
+    const auto failed = enumerationFailures_.find(key);
+    lastEnumerationFailure_ = items || failed == enumerationFailures_.end() ? EnumerationFailure{} : failed->second;
+    if (!items) {
+        return std::nullopt;
+    }
+    return replay(std::move(items));
+}
+
+RequestMemoClient::Instances RequestMemoClient::tryEnumerateList(const CCIMObjectPath& classPath, std::uint32_t flags,
+                                                                 const PropertyList& properties)
+{
+    const std::string key = enumerateKey(classPath, flags);
+    return tryList(key, [&] {
         auto answer = client_.tryEnumerateInstances(classPath, flags, everyProperty(properties));
         if (!answer) {
             enumerationFailures_.insert_or_assign(key, client_.lastEnumerationFailure());
         }
         return answer;
     });
-    const auto failed = enumerationFailures_.find(key);
-    lastEnumerationFailure_ = result || failed == enumerationFailures_.end() ? EnumerationFailure{} : failed->second;
-    return result;
+}
+
+std::optional<CCIMInstance> RequestMemoClient::listedInstance(const CCIMObjectPath& path)
+{
+    const Instances listed = tryEnumerateList(CCIMObjectPath(namespaceOf(path), classNameOf(path)), kListFlags, {});
+    if (!listed) {
+        return std::nullopt;
+    }
+    const std::string wanted = identityOf(path);
+    for (const CCIMInstance& instance : *listed) {
+        if (identityOf(instance.getObjectPath()) == wanted) {
+            return *instance.clone();
+        }
+    }
+    return std::nullopt;
 }
 
 CCIMInstance RequestMemoClient::getInstance(const CCIMObjectPath& path, std::uint32_t flags,
@@ -209,6 +297,10 @@ CCIMInstance RequestMemoClient::getInstance(const CCIMObjectPath& path, std::uin
     const std::string key = requestKey({"Get", path.toString(), std::to_string(flags), listText(properties)});
     if (const auto kept = instances_.find(key); kept != instances_.end()) {
         return *kept->second.clone();
+    }
+    if (std::optional<CCIMInstance> listed = listedInstance(path)) {
+        instances_.emplace(key, *listed->clone());
+        return std::move(*listed);
     }
     CCIMInstance instance =
         rememberingFault<CCIMInstance>(key, [&] { return client_.getInstance(path, flags, properties); });

@@ -2,6 +2,8 @@
 // get, associators, references or name request with given arguments goes to
 // the wrapped client and its whole result (or the system's fault) is kept; an
 // identical request later gets a copy of the kept result (or the same fault).
+// A get is answered from one enumeration of its class, so owners that read
+// each instance of a class again cost one request between them.
 // Method calls and every request that changes the system go through unchanged
 // and empty the memo, since what was read before may no longer hold. Meant for
 // one command's run on one thread; the wrapped client must outlive it.
@@ -88,7 +90,9 @@ private:
     using Paths = std::shared_ptr<const std::vector<CCIMObjectPath>>;
 
     // The kept list of `key`, else asks once with `ask` (an optional list:
-    // none is a try request's "no result", kept as such).
+    // none is a try request's "no result", kept as such and given as null).
+    template <class Ask>
+    Instances tryList(const std::string& key, Ask ask);
     template <class Ask>
     std::optional<CIMKeyIterator<CCIMInstance>> tryInstances(const std::string& key, Ask ask);
     template <class Ask>
@@ -99,6 +103,12 @@ private:
     // again. A fault (ECIMError) is kept; a lost connection is not.
     template <class Result, class Ask>
     Result rememberingFault(const std::string& key, Ask ask);
+    // The kept list of a class enumeration, asking for it once; null when the
+    // system gave none (its reason kept for lastEnumerationFailure).
+    Instances tryEnumerateList(const CCIMObjectPath& classPath, std::uint32_t flags, const PropertyList& properties);
+    // The instance at `path` in one enumeration of its class, or none when
+    // the class gave no list or the list lacks it.
+    std::optional<CCIMInstance> listedInstance(const CCIMObjectPath& path);
     void forget();
 
     IClient& client_;

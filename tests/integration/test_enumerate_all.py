@@ -59,21 +59,20 @@ def exchanges(log):
     return envelopes
 
 
-class EnumerateAllTest(unittest.TestCase):
+class LoggedSimulator:
+    """Mixin for a unittest.TestCase whose tests look at what one set of runs
+    against one logging simulator (started with SIMULATOR options) printed and
+    sent: `collect` makes the runs."""
+    SIMULATOR = ()
+
     @classmethod
     def setUpClass(cls):
         cls.tmp = tempfile.TemporaryDirectory()
         cls.log = os.path.join(cls.tmp.name, "requests.log")
-        faults = [argument for switch, _title, _key in FAULTED for argument in ("--fault-on", switch)]
-        cls.context = simulator("--log", cls.log, *faults)
+        cls.context = simulator("--log", cls.log, *cls.SIMULATOR)
         cls.port = cls.context.__enter__()
         try:
-            cls.listing = run(*login_options(cls.port), "enumerate", "all")
-            cls.listing_requests = exchanges(cls.log)
-            request = os.path.join(cls.tmp.name, "all.json")
-            with open(request, "w") as f:
-                json.dump({**login_json(cls.port), "Commands": ["enumerate", "all"]}, f)
-            cls.document = run("-ji", request)
+            cls.collect()
         except BaseException:
             # tearDownClass does not run after a failed set-up: the simulator would be left running.
             cls.tearDownClass()
@@ -83,6 +82,19 @@ class EnumerateAllTest(unittest.TestCase):
     def tearDownClass(cls):
         cls.context.__exit__(None, None, None)
         cls.tmp.cleanup()
+
+
+class EnumerateAllTest(LoggedSimulator, unittest.TestCase):
+    SIMULATOR = [argument for switch, _title, _key in FAULTED for argument in ("--fault-on", switch)]
+
+    @classmethod
+    def collect(cls):
+        cls.listing = run(*login_options(cls.port), "enumerate", "all")
+        cls.listing_requests = exchanges(cls.log)
+        request = os.path.join(cls.tmp.name, "all.json")
+        with open(request, "w") as f:
+            json.dump({**login_json(cls.port), "Commands": ["enumerate", "all"]}, f)
+        cls.document = run("-ji", request)
 
     def titles(self):
         return [match.group(1) for match in HEADER.finditer(self.listing.stdout)]
@@ -154,6 +166,59 @@ class EverySectionReadTest(unittest.TestCase):
             document = run("-ji", request)
             self.assertEqual(document.returncode, 0, document.stderr)
             self.assertIsNone(json.loads(document.stdout)["fan"])
+
+
+class SectionsMatchTheirTargetsTest(LoggedSimulator, unittest.TestCase):
+    """Every section of the whole document and of the framed listing is what
+    the target's own command shows, and the whole run costs no more requests
+    than the targets' own runs together."""
+
+    @classmethod
+    def collect(cls):
+        cls.whole, cls.whole_requests = cls.document("all")
+        cls.own = {key: cls.document(key) for key in KEYS}
+        cls.listing = run(*login_options(cls.port), "enumerate", "all").stdout
+        cls.own_text = {key: run(*login_options(cls.port), "enumerate", key).stdout for key in KEYS}
+
+    @classmethod
+    def document(cls, target):
+        """The JSON answer to `enumerate target` and the exchanges it sent."""
+        before = len(exchanges(cls.log)) if os.path.exists(cls.log) else 0
+        request = os.path.join(cls.tmp.name, "request.json")
+        with open(request, "w") as f:
+            json.dump({**login_json(cls.port), "Commands": ["enumerate", target]}, f)
+        answer = run("-ji", request, timeout=300)
+        return json.loads(answer.stdout), exchanges(cls.log)[before:]
+
+    def test_every_section_is_what_its_target_shows(self):
+        self.assertEqual(sorted(self.whole), KEYS)
+        # Log entries are shown within their record log, not as a section.
+        for key in [key for key in KEYS if key != "logentry"]:
+            with self.subTest(key):
+                section, own = self.whole[key], self.own[key][0]
+                if key == "sensor" and section is not None:
+                    # The whole document names its own version of the sensor collection.
+                    section = {**section, "@odata.type": own["@odata.type"]}
+                self.assertEqual(section, own)
+
+    def test_every_framed_section_is_the_text_of_its_target(self):
+        def lines(text):
+            return [line for line in text.splitlines() if line.strip()]
+
+        parts = HEADER.split(self.listing)
+        sections = dict(zip(parts[1::2], parts[2::2]))
+        self.assertEqual(len(sections), len(LISTING_ORDER))
+        own = [lines(text) for text in self.own_text.values()]
+        for title, body in sections.items():
+            with self.subTest(title):
+                self.assertIn(lines(body), own)
+
+    def test_requests_are_within_the_targets_own(self):
+        own = sum(len(requests) for _document, requests in self.own.values())
+        self.assertEqual(len(set(self.whole_requests)), len(self.whole_requests), "a request repeats")
+        self.assertLessEqual(len(self.whole_requests), 1.1 * own)
+        gets = [envelope for envelope in self.whole_requests if "/transfer/Get<" in envelope]
+        self.assertEqual(len(gets), 0, "an instance read again comes from one enumeration of its class")
 
 
 if __name__ == "__main__":

@@ -11,6 +11,7 @@
 #include "wsman/soap/WsManClient.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,9 +32,10 @@ struct NativeClient {
     // Found at connect; either may be absent.
     std::optional<std::string> implementationNamespace;
     std::optional<std::string> interopNamespace;
-    // The namespace an empty instance enumeration moved to, and whether that
-    // move was tried (once per client; connect clears both).
-    std::optional<std::string> fallbackNamespace;
+    // The namespace an empty instance enumeration moved to, by resource URI:
+    // a class found in the other namespace says nothing of where the rest
+    // live. Whether that move was tried (once per client; connect clears both).
+    std::map<std::string, std::string> fallbackNamespaces;
     bool fallbackAttempted = false;
     // Raised by callers around long runs; nothing reads it.
     bool connectionFlag = false;

@@ -1,5 +1,5 @@
 // Instance enumeration, with the namespace fallback that learns, once per
-// client, which of the interop and cimv2 namespaces a system really uses.
+// client, which of the interop and cimv2 namespaces a class really lives in.
 #include "wsman/client/ClientOperations.h"
 
 #include "wsman/client/EnumerationPulls.h"
@@ -38,11 +38,12 @@ void debugLine(const std::string& text)
 bool isEmpty(const CMPIArray& array) { return array.getSize() == 0; }
 
 // An empty answer in one of the two well-known namespaces is tried once in
-// the other; a hit there becomes the client's namespace for enumerations.
+// the other; a hit there becomes the namespace of that class's enumerations.
 void namespaceFallback(NativeClient& client, const std::string& resourceUri, const NativePropertyList* properties,
                        const std::optional<std::string>& used, CMPIPtr<CMPIArray>& result)
 {
-    if (!isEmpty(*result) || client.fallbackNamespace || client.fallbackAttempted || !used) {
+    if (!isEmpty(*result) || client.fallbackNamespaces.count(resourceUri) != 0 || client.fallbackAttempted ||
+        !used) {
         return;
     }
     std::string alternative;
@@ -59,7 +60,7 @@ void namespaceFallback(NativeClient& client, const std::string& resourceUri, con
     }
     client.fallbackAttempted = true;
     if (!isEmpty(*result)) {
-        client.fallbackNamespace = alternative;
+        client.fallbackNamespaces[resourceUri] = alternative;
         debugLine("Namespace fallback successful: using " + alternative + "\n");
     } else {
         debugLine("Namespace fallback attempted but also empty: " + alternative + "\n");
@@ -80,8 +81,10 @@ CMPIPtr<CMPIEnumeration> wsmanEnumInstances(NativeClient* client, const CMPIObje
             return nullptr;
         }
         RequestOptions options;
-        if (client->fallbackNamespace) {
-            options.cimNamespace = client->fallbackNamespace;
+        const auto remembered = client->fallbackNamespaces.find(uri);
+        const std::string* fallback = remembered == client->fallbackNamespaces.end() ? nullptr : &remembered->second;
+        if (fallback != nullptr) {
+            options.cimNamespace = *fallback;
         } else {
             setNamespaceOption(*path, options);
         }
@@ -107,8 +110,8 @@ CMPIPtr<CMPIEnumeration> wsmanEnumInstances(NativeClient* client, const CMPIObje
             return nullptr;
         }
         reply.reply.reset();
-        if (isEmpty(*result) && client->fallbackNamespace && client->implementationNamespace &&
-            *client->fallbackNamespace != *client->implementationNamespace) {
+        if (isEmpty(*result) && fallback != nullptr && client->implementationNamespace &&
+            *fallback != *client->implementationNamespace) {
             if (CMPIPtr<CMPIArray> found =
                     enumerateInstancesIn(*client, uri, client->implementationNamespace, properties)) {
                 result = std::move(found);

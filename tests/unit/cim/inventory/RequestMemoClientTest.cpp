@@ -47,7 +47,45 @@ TEST(RequestMemoClientTest, RepeatedReadsAreAnsweredFromMemory)
     const CCIMObjectPath path = cursor.get<CIM_Processor>().getObjectPath();
     memo.getInstance(path, kGetInstanceFlags, {});
     memo.getInstance(path, kGetInstanceFlags, {});
-    EXPECT_EQ(inner->countOf("Get"), 1U);
+    EXPECT_EQ(inner->countOf("Get"), 0U) << "the kept listing of the class answers";
+    EXPECT_EQ(inner->countOf("Enumerate"), 2U);
+}
+
+TEST(RequestMemoClientTest, GetsOfOneClassAreAnsweredFromOneEnumerationOfIt)
+{
+    auto inner = clientOf(desktopRoot());
+    const CCIMObjectPath processors(inner->getNamespace(), "CIM_Processor");
+    std::vector<CCIMObjectPath> paths;
+    for (CIMEnumerationCursor cursor(inner->enumerateInstances(processors, 0, {}), inner.get(), {}); !cursor.isEnd();
+         cursor.next()) {
+        paths.push_back(cursor.get<CIM_Processor>().getObjectPath());
+    }
+    ASSERT_EQ(paths.size(), 2U);
+    const auto deviceId = [](const CCIMInstance& instance) {
+        return instance.getProperty("DeviceID").validData().toString();
+    };
+    const std::string second = deviceId(inner->getInstance(paths[1], kGetInstanceFlags, {}));
+    inner->deleteInstance(paths[0]);
+    RequestMemoClient memo(*inner);
+
+    const CCIMInstance fetched = memo.getInstance(paths[1], kGetInstanceFlags, {"DeviceID"});
+    EXPECT_EQ(fetched.getObjectPath().toString(), paths[1].toString());
+    EXPECT_EQ(deviceId(fetched), second);
+    EXPECT_EQ(deviceId(memo.getInstance(paths[1], 0, {})), second);
+    EXPECT_EQ(inner->countOf("Enumerate"), 2U) << "the test's own listing and one of the memo";
+    EXPECT_EQ(inner->countOf("Get"), 1U) << "only the test's own";
+
+    // An instance the listing lacks is still asked for, and so is one of a
+    // class the system will not list.
+    EXPECT_THROW(memo.getInstance(paths[0], kGetInstanceFlags, {}), ECIMError);
+    EXPECT_EQ(inner->countOf("Get"), 2U);
+    inner->addFault("CIM_Processor", "Enumerate");
+    RequestMemoClient unlisted(*inner);
+    for (int twice = 0; twice < 2; ++twice) {
+        EXPECT_EQ(deviceId(unlisted.getInstance(paths[1], kGetInstanceFlags, {})), second);
+    }
+    EXPECT_EQ(inner->countOf("Enumerate"), 3U);
+    EXPECT_EQ(inner->countOf("Get"), 3U) << "a repeated Get is still answered from memory";
 }
 
 TEST(RequestMemoClientTest, FailuresAreRememberedAsTheirKind)

@@ -31,9 +31,10 @@ protected:
         client_ = scriptedClient(std::move(replies), &transport_);
         return *client_;
     }
-    CMPIPtr<CMPIEnumeration> enumerateFans(const char* nameSpace, CMPIStatus* status = nullptr)
+    CMPIPtr<CMPIEnumeration> enumerateFans(const char* nameSpace, CMPIStatus* status = nullptr,
+                                           const char* className = "CIM_Fan")
     {
-        auto path = makePath(nameSpace, "CIM_Fan");
+        auto path = makePath(nameSpace, className);
         CMPIStatus local;
         return client_->ft->enumInstances(client_.get(), path.get(), 0, nullptr, status ? status : &local);
     }
@@ -333,27 +334,33 @@ TEST_F(Enumerations, UnreadableRepliesSayWhatWasWrong)
     }
 }
 
-TEST_F(Enumerations, AnEmptyAnswerMovesOnceToTheOtherWellKnownNamespace)
+TEST_F(Enumerations, AnEmptyAnswerMovesOnceToTheOtherWellKnownNamespaceForThatClassOnly)
 {
     NativeClient& client = connect({
-        okReply(enumerateResponse("", "", true)),            // root/cimv2: empty
-        okReply(enumerateResponse(fanItem("A"), "", true)),  // root/interop: found
-        okReply(enumerateResponse("", "", true)),            // later: root/interop first, empty
+        okReply(enumerateResponse("", "", true)),            // fans in root/cimv2: empty
+        okReply(enumerateResponse(fanItem("A"), "", true)),  // fans in root/interop: found
+        okReply(enumerateResponse(fanItem("C"), "", true)),  // another class: its own namespace only
+        okReply(enumerateResponse("", "", true)),            // fans again: root/interop first, empty
         okReply(enumerateResponse(fanItem("B"), "", true)),  // retried in the implementation namespace
     });
     client.implementationNamespace = "root/cimv2";
     auto first = enumerateFans("root/cimv2");
     EXPECT_EQ(propertyTexts(*first, "DeviceID"), std::vector<std::string>{"A"});
-    EXPECT_EQ(client.fallbackNamespace.value_or(""), "root/interop");
     EXPECT_TRUE(client.fallbackAttempted);
     EXPECT_EQ(namespaceSent(0), "root/cimv2");
     EXPECT_EQ(namespaceSent(1), "root/interop");
 
+    // A class found in the other namespace says nothing of where the others live.
+    auto other = enumerateFans("root/cimv2", nullptr, "CIM_Role");
+    EXPECT_EQ(propertyTexts(*other, "DeviceID"), std::vector<std::string>{"C"});
+    EXPECT_EQ(namespaceSent(2), "root/cimv2");
+    EXPECT_EQ(transport_->requests.size(), 3u);
+
     auto second = enumerateFans("root/cimv2");
     EXPECT_EQ(propertyTexts(*second, "DeviceID"), std::vector<std::string>{"B"});
-    EXPECT_EQ(namespaceSent(2), "root/interop");
-    EXPECT_EQ(namespaceSent(3), "root/cimv2");
-    EXPECT_EQ(transport_->requests.size(), 4u);
+    EXPECT_EQ(namespaceSent(3), "root/interop");
+    EXPECT_EQ(namespaceSent(4), "root/cimv2");
+    EXPECT_EQ(transport_->requests.size(), 5u);
 }
 
 TEST_F(Enumerations, TheFallbackIsTriedOnlyForTheTwoGroupsAndOnlyOnce)
@@ -377,7 +384,7 @@ TEST_F(Enumerations, TheFallbackIsTriedOnlyForTheTwoGroupsAndOnlyOnce)
         auto result = enumerateFans(row.nameSpace);
         ASSERT_TRUE(result);
         EXPECT_EQ(client.fallbackAttempted, row.attempted);
-        EXPECT_FALSE(client.fallbackNamespace);
+        EXPECT_TRUE(client.fallbackNamespaces.empty());
         EXPECT_EQ(transport_->requests.size(), row.requests);
         enumerateFans(row.nameSpace);
         EXPECT_EQ(transport_->requests.size(), row.requests + 1) << "no second fallback";
