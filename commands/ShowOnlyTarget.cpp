@@ -2,7 +2,7 @@
 #include "commands/ShowOnlyTarget.h"
 
 #include "commands/TargetRecord.h"
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 #include "core/CommandContext.h"
 #include "core/MessageCatalog.h"
 #include "core/OutputResult.h"

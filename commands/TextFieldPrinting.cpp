@@ -1,7 +1,7 @@
 // A label and value line of the text printers.
 #include "commands/TextFieldPrinting.h"
 
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 
 #include <algorithm>
 #include <iostream>

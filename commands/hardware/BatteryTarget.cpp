@@ -5,7 +5,7 @@
 #include "cim/hardware/BatteryInfo.h"
 #include "commands/InstanceCollectors.h"
 #include "commands/hardware/BatteryRecord.h"
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 #include "core/CommandContext.h"
 #include "core/MessageCatalog.h"
 #include "core/OutputResult.h"

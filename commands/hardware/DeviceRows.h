@@ -3,7 +3,7 @@
 // unnamed state shows the row with nothing after the colon.
 #pragma once
 
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 #include "cim/core/DisplayFormatters.h"
 #include "commands/TextFieldPrinting.h"
 #include "commands/hardware/DeviceRows.h"
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 
 #include <iostream>
 

@@ -1,7 +1,7 @@
 // The output record of one indicator LED.
 #include "commands/hardware/IndicatorLEDRecord.h"
 
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 
 #include <iostream>
 

@@ -5,7 +5,7 @@
 
 #include "cim/hardware/IndicatorLEDInfo.h"
 #include "commands/TargetRecord.h"
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 
 #include <cstdint>
 #include <string>

@@ -5,7 +5,7 @@
 #include "commands/InstanceCollectors.h"
 #include "commands/InstanceTarget.h"
 #include "commands/hardware/IndicatorLEDRecord.h"
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 #include "core/CommandContext.h"
 #include "core/MessageCatalog.h"
 #include "core/OutputResult.h"

@@ -8,7 +8,7 @@
 #include "commands/SubTargetWalk.h"
 #include "commands/hardware/MemoryRecord.h"
 #include "commands/hardware/PhysicalAssetTarget.h"
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 #include "core/CommandContext.h"
 #include "core/MessageCatalog.h"
 #include "core/OutputResult.h"

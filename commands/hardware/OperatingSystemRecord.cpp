@@ -1,7 +1,7 @@
 // The output record of one operating system.
 #include "commands/hardware/OperatingSystemRecord.h"
 
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 #include "core/OutputResult.h"
 
 #include <iostream>

@@ -3,7 +3,7 @@
 
 #include "commands/TextFieldPrinting.h"
 #include "commands/hardware/DeviceRows.h"
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 #include "core/OutputResult.h"
 
 #include <cstdio>

@@ -2,7 +2,7 @@
 #include "commands/hardware/PhysicalAssetRecord.h"
 
 #include "commands/TextFieldPrinting.h"
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 
 #include <algorithm>
 #include <iostream>

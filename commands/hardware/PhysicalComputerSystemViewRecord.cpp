@@ -2,7 +2,7 @@
 #include "commands/hardware/PhysicalComputerSystemViewRecord.h"
 
 #include "commands/TextFieldPrinting.h"
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 
 #include <iostream>
 #include <vector>

@@ -4,7 +4,7 @@
 #include "cim/hardware/PhysicalComputerSystemViewInfo.h"
 #include "commands/InstanceCollectors.h"
 #include "commands/hardware/PhysicalComputerSystemViewRecord.h"
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 #include "core/CommandContext.h"
 #include "core/MessageCatalog.h"
 #include "core/OutputResult.h"

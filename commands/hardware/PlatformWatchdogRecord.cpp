@@ -1,7 +1,7 @@
 // The output record of one platform watchdog.
 #include "commands/hardware/PlatformWatchdogRecord.h"
 
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 
 #include <iostream>
 #include <vector>

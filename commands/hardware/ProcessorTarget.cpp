@@ -10,7 +10,7 @@
 #include "commands/hardware/PhysicalAssetTarget.h"
 #include "commands/hardware/ProcessorRecord.h"
 #include "commands/hardware/SensorTarget.h"
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 #include "core/CommandContext.h"
 #include "core/MessageCatalog.h"
 #include "core/OutputResult.h"

@@ -6,7 +6,7 @@
 #include "cim/services/InteropClasses.h"
 #include "commands/indications/IndicationCommand.h"
 #include "commands/indications/IndicationListings.h"
-#include "commands/system/MenuInput.h"
+#include "commands/MenuInput.h"
 #include "core/CommandContext.h"
 
 #include <algorithm>

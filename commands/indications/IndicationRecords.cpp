@@ -3,7 +3,7 @@
 
 #include "cim/core/DisplayFormatters.h"
 #include "commands/TextFieldPrinting.h"
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 
 #include <iostream>
 

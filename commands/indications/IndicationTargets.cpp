@@ -6,7 +6,7 @@
 #include "commands/FailureReport.h"
 #include "commands/InstanceCollectors.h"
 #include "commands/indications/IndicationRecords.h"
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 #include "core/CommandContext.h"
 #include "core/MessageCatalog.h"
 #include "core/OutputResult.h"

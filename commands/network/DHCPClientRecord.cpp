@@ -2,7 +2,7 @@
 #include "commands/network/DHCPClientRecord.h"
 
 #include "cim/core/ProtocolEndpointValueMaps.h"
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 
 #include <iostream>
 

@@ -2,7 +2,7 @@
 #include "commands/network/DNSClientRecord.h"
 
 #include "commands/TextFieldPrinting.h"
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 #include "core/OutputResult.h"
 
 #include <iostream>

@@ -5,7 +5,7 @@
 
 #include "commands/TargetRecord.h"
 #include "commands/network/NetworkRecordValues.h"
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 
 #include <json/json.h>
 

@@ -1,7 +1,7 @@
 // The output record of one Ethernet port.
 #include "commands/network/EthernetPortRecord.h"
 
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 
 #include <iostream>
 

@@ -3,7 +3,7 @@
 
 #include "commands/TextFieldPrinting.h"
 #include "commands/network/NetworkRecordValues.h"
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 
 #include <iostream>
 

@@ -6,7 +6,7 @@
 
 #include "cim/network/NetworkPortInfo.h"
 #include "commands/TargetRecord.h"
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,7 +2,7 @@
 #include "commands/network/TelnetRecord.h"
 
 #include "commands/network/NetworkRecordValues.h"
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 
 #include <iostream>
 

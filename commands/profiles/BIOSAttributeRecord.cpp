@@ -2,7 +2,7 @@
 #include "commands/profiles/BIOSAttributeRecord.h"
 
 #include "cim/core/DisplayFormatters.h"
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 #include "core/OutputResult.h"
 
 #include <iostream>

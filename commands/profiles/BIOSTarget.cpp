@@ -3,7 +3,7 @@
 
 #include "cim/profiles/BIOSService.h"
 #include "commands/InstanceCollectors.h"
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 #include "core/CommandContext.h"
 #include "core/MessageCatalog.h"
 #include "core/OutputResult.h"

@@ -1,7 +1,7 @@
 // The output record of one boot configuration.
 #include "commands/profiles/BootConfigRecord.h"
 
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 
 #include <iomanip>
 #include <iostream>

@@ -4,7 +4,7 @@
 
 #include "cim/profiles/RegisteredProfiles.h"
 #include "commands/profiles/CapabilityListers.h"
-#include "commands/system/MenuInput.h"
+#include "commands/MenuInput.h"
 #include "core/CommandContext.h"
 #include "core/Logger.h"
 #include "help/Help.h"

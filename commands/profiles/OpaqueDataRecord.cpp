@@ -2,7 +2,7 @@
 #include "commands/profiles/OpaqueDataRecord.h"
 
 #include "commands/TextFieldPrinting.h"
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 
 #include <iostream>
 

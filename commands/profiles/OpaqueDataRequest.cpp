@@ -2,7 +2,7 @@
 #include "commands/profiles/OpaqueDataRequest.h"
 
 #include "commands/profiles/OpaqueDataWords.h"
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 
 namespace vantrel {
 

@@ -6,7 +6,7 @@
 #include "commands/profiles/OpaqueDataExec.h"
 #include "commands/profiles/OpaqueDataRecord.h"
 #include "commands/profiles/OpaqueDataRequest.h"
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 #include "core/CommandContext.h"
 #include "core/MessageCatalog.h"
 #include "core/OutputResult.h"

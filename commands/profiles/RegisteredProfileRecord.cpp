@@ -1,7 +1,7 @@
 // The output record of one registered profile.
 #include "commands/profiles/RegisteredProfileRecord.h"
 
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 
 #include <iostream>
 

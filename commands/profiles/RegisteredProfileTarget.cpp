@@ -5,7 +5,7 @@
 #include "commands/EnumerateRecords.h"
 #include "commands/InstanceCollectors.h"
 #include "commands/profiles/RegisteredProfileRecord.h"
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 #include "core/CommandContext.h"
 #include "core/MessageCatalog.h"
 #include "core/OutputResult.h"

@@ -1,7 +1,7 @@
 // The output records of the installation service and its capabilities.
 #include "commands/profiles/SoftwareInstallationRecords.h"
 
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 
 #include <iostream>
 

@@ -7,7 +7,7 @@
 #include "commands/EnumerateRecords.h"
 #include "commands/InstanceCollectors.h"
 #include "commands/profiles/SoftwareRecord.h"
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 #include "core/CommandContext.h"
 #include "core/MessageCatalog.h"
 #include "core/OutputResult.h"

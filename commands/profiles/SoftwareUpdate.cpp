@@ -5,7 +5,7 @@
 #include "cim/services/SoftwareInstallation.h"
 #include "cim/services/SoftwareInventory.h"
 #include "commands/profiles/SoftwareRecord.h"
-#include "commands/system/MenuInput.h"
+#include "commands/MenuInput.h"
 #include "core/CommandContext.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The kvmredirection records.
 #include "commands/redirection/KVMRedirectionRecord.h"
 
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 #include "core/OutputResult.h"
 
 #include <iomanip>

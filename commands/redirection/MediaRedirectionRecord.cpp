@@ -1,7 +1,7 @@
 // The mediaredirection record.
 #include "commands/redirection/MediaRedirectionRecord.h"
 
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 
 #include <iostream>
 

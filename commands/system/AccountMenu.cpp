@@ -4,7 +4,7 @@
 #include "cim/core/RoleInfo.h"
 #include "commands/system/ComputerSystemExec.h"
 #include "commands/system/InstanceListings.h"
-#include "commands/system/MenuInput.h"
+#include "commands/MenuInput.h"
 #include "commands/system/RoleTarget.h"
 #include "commands/system/UserTarget.h"
 #include "core/CommandContext.h"

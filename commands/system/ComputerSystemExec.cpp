@@ -6,7 +6,7 @@
 #include "cim/core/ValueMaps.h"
 #include "commands/system/PowerWords.h"
 #include "commands/system/SystemChanges.h"
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 #include "core/CommandContext.h"
 #include "core/ValueVocabularies.h"
 #include "help/Help.h"

@@ -6,7 +6,7 @@
 #include "commands/system/ComputerSystemRecords.h"
 #include "commands/system/SubTargets.h"
 #include "commands/system/SystemChanges.h"
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 #include "core/CommandContext.h"
 #include "core/MessageCatalog.h"
 #include "core/OutputResult.h"

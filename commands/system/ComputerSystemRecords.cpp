@@ -1,7 +1,7 @@
 // Filling and writing the computer-system records.
 #include "commands/system/ComputerSystemRecords.h"
 
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 #include "core/OutputResult.h"
 #include "core/ValueVocabularies.h"
 

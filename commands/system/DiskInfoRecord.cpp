@@ -1,7 +1,7 @@
 // The disk information record.
 #include "commands/system/DiskInfoRecord.h"
 
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 
 #include <array>
 #include <iomanip>

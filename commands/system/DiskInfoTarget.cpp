@@ -5,7 +5,7 @@
 #include "cim/profiles/DiskWipe.h"
 #include "commands/TargetRecord.h"
 #include "commands/system/DiskInfoRecord.h"
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 #include "help/Help.h"
 #include "platform/Secret.h"
 

@@ -1,7 +1,7 @@
 // The output record of one log entry.
 #include "commands/system/LogEntryRecord.h"
 
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 #include "wsman/CIMDateTime.h"
 #include "wsman/PelkError.h"
 

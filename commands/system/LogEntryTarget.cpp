@@ -4,7 +4,7 @@
 #include "cim/profiles/RecordLogInfo.h"
 #include "commands/InstanceCollectors.h"
 #include "commands/system/LogEntryRecordData.h"
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 #include "core/CommandContext.h"
 #include "core/MessageCatalog.h"
 #include "core/OutputResult.h"

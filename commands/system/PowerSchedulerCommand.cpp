@@ -3,7 +3,7 @@
 
 #include "cim/profiles/PowerSchedulerMethods.h"
 #include "commands/system/PowerOperationWords.h"
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 #include "core/CommandContext.h"
 #include "core/OutputResult.h"
 #include "help/Help.h"

@@ -2,7 +2,7 @@
 #include "commands/system/PowerSchedulerRecord.h"
 
 #include "cim/services/PowerValueMaps.h"
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 
 #include <charconv>
 #include <cstdint>

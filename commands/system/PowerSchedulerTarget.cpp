@@ -5,7 +5,7 @@
 #include "commands/TargetRecord.h"
 #include "commands/system/PowerSchedulerCommand.h"
 #include "commands/system/PowerSchedulerRecord.h"
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 #include "help/Help.h"
 
 namespace vantrel {

@@ -6,7 +6,7 @@
 #include "cim/services/PowerStateNames.h"
 #include "commands/system/ComputerSystemJsonIo.h"
 #include "commands/system/ComputerSystemRecords.h"
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 #include "core/OutputResult.h"
 #include "core/ValueVocabularies.h"
 

@@ -2,7 +2,7 @@
 #include "commands/system/RoleRecord.h"
 
 #include "cim/core/RoleMethods.h"
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 #include "core/OutputResult.h"
 
 #include <iostream>

@@ -2,7 +2,7 @@
 #include "commands/system/RolesMenu.h"
 
 #include "commands/system/InstanceListings.h"
-#include "commands/system/MenuInput.h"
+#include "commands/MenuInput.h"
 #include "commands/system/RoleTarget.h"
 #include "core/CommandContext.h"
 #include "help/Help.h"

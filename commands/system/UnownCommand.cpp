@@ -2,7 +2,7 @@
 #include "commands/system/UnownCommand.h"
 
 #include "cim/profiles/ProvisioningService.h"
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 #include "core/CommandContext.h"
 #include "core/Logger.h"
 #include "core/OutputResult.h"

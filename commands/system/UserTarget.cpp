@@ -2,7 +2,7 @@
 #include "commands/system/UserTarget.h"
 
 #include "cim/core/AccountChanges.h"
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 #include "core/CommandContext.h"
 #include "core/MessageCatalog.h"
 #include "core/OutputResult.h"

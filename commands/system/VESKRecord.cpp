@@ -1,7 +1,7 @@
 // The cloud relay information record.
 #include "commands/system/VESKRecord.h"
 
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 #include "wsman/CIMString.h"
 
 #include <iostream>

@@ -3,7 +3,7 @@
 
 #include "cim/profiles/MakerRecords.h"
 #include "commands/TargetRecord.h"
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 #include "commands/system/VESKRecord.h"
 #include "help/Help.h"
 

@@ -2,7 +2,7 @@
 // the last listing, role choices by number, comma-separated words, and the end
 // of input at any prompt.
 #include "commands/system/AccountMenu.h"
-#include "commands/system/MenuInput.h"
+#include "commands/MenuInput.h"
 #include "commands/system/RolesMenu.h"
 #include "core/CommandContext.h"
 #include "tests/unit/cim/core/CimTestSupport.h"

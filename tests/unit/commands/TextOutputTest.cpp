@@ -1,6 +1,6 @@
 // The list rows of the text printers: trimming, the "unknown" filter and the
 // verbose form, as the command targets print them.
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 #include "core/CommandContext.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Masked console input with termios, and the host name.
-#include "commands/system/MaskedInput.h"
+#include "commands/MaskedInput.h"
 
 #include <termios.h>
 #include <unistd.h>

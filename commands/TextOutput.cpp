@@ -1,5 +1,5 @@
 // Text rows and word helpers of the command targets.
-#include "commands/system/TextOutput.h"
+#include "commands/TextOutput.h"
 
 #include "core/CommandContext.h"
 #include "core/MessageCatalog.h"

@@ -1,7 +1,7 @@
 // Console reads of the interactive menus.
-#include "commands/system/MenuInput.h"
+#include "commands/MenuInput.h"
 
-#include "commands/system/MaskedInput.h"
+#include "commands/MaskedInput.h"
 #include "core/CmdOption.h"
 #include "core/CommandContext.h"
 #include "help/Help.h"
