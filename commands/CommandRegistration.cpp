@@ -1,5 +1,6 @@
 #include "commands/CommandRegistration.h"
 
+#include "commands/NestedTargetRun.h"
 #include "commands/TargetPathRun.h"
 #include "commands/TargetTable.h"
 #include "commands/profiles/CapabilitiesCommand.h"
@@ -20,6 +21,7 @@ namespace vantrel::commands {
 void registerCommands(CommandRegistry& registry)
 {
     installTargetTable();
+    setNestedTargetEntry(executeTargetPath);
     registry.add({CommandRegistry::kTargetPath, CommandMode::text, executeTargetPath});
     registry.add({CommandRegistry::kTargetPath, CommandMode::json, executeTargetPath});
     registry.add({"account", CommandMode::text, accountMenu});

@@ -1,6 +1,4 @@
-// "enumerate all" and the profile question: the entries the command tree
-// calls for them. The profile question is answered in
-// profiles/RegisteredProfileTarget.cpp.
+// "enumerate all": the entries the command tree calls for it.
 #pragma once
 
 #include "core/JsonSerializable.h"
@@ -22,10 +20,6 @@ int enumerateAllTargets();
 // one section per target with records, a failed section with its error.
 // Gives 0, or -1 when any section failed; exceptions as above.
 int printEnumerateAll();
-// "registeredprofile isadvertised <name> [<version>]" after its words are checked:
-// writes the answer and gives 0, or reports a failure and gives -1.
-int answerProfileAdvertised(const std::string& name, const std::string& version);
-
 // The header of one listing section: a frame of "=" around the title and
 // the record count ("instance" for one, else "instances").
 void printSectionHeader(const std::string& title, std::size_t count);

@@ -9,6 +9,7 @@
 #include "commands/EnumerateAll.h"
 #include "commands/RootJsonIo.h"
 #include "commands/TargetTable.h"
+#include "commands/profiles/RegisteredProfileTarget.h"
 #include "core/CommandContext.h"
 #include "core/MessageCatalog.h"
 #include "core/OutputResult.h"

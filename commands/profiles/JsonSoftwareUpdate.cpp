@@ -3,7 +3,7 @@
 
 #include "cim/services/SoftwareInstallation.h"
 #include "commands/FailureReport.h"
-#include "commands/TargetPathRun.h"
+#include "commands/NestedTargetRun.h"
 #include "core/CommandContext.h"
 #include "core/OutputResult.h"
 #include "core/TargetVocabulary.h"
@@ -50,12 +50,7 @@ bool isListed(const std::vector<std::int32_t>& positions, const std::string& wor
 // Runs "install <URI>" on software[<position word>] as a request of its own.
 void installOnSoftware(CCmdOption options, const std::string& position, const std::string& uri)
 {
-    options.targetPath = "software[" + position + "]";
-    options.targets = splitTargetPath(options.targetPath);
-    CommandContext& context = CommandContext::current();
-    context.initialize(options, {"install", uri});
-    context.targetIndex = 0;
-    runReportingFailures(FailureScope::jsonCommand, executeTargetPath);
+    runNestedTargetPath(std::move(options), "software[" + position + "]", {"install", uri});
 }
 
 void updateFromRequest(const CCmdOption& options, const std::vector<std::string>& words)

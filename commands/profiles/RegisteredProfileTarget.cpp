@@ -1,7 +1,6 @@
 // The registeredprofile target and the advertised-profile answer.
 #include "commands/profiles/RegisteredProfileTarget.h"
 
-#include "commands/EnumerateAll.h"
 #include "commands/EnumerateRecords.h"
 #include "commands/InstanceCollectors.h"
 #include "commands/profiles/RegisteredProfileRecord.h"

@@ -7,6 +7,8 @@
 #include "commands/InstanceTarget.h"
 #include "commands/TargetStep.h"
 
+#include <string>
+
 namespace vantrel {
 
 class CRegisteredProfileJsonIo : public CInstanceTargetJsonIo<pelk::CIM_RegisteredProfile> {
@@ -20,5 +22,9 @@ public:
 // "enumerate registeredprofile".
 int openRegisteredProfileTarget(const TargetStep& step);
 int enumerateRegisteredProfiles(TargetType type);
+
+// "registeredprofile isadvertised <name> [<version>]" after its words are checked:
+// writes the answer and gives 0, or reports a failure and gives -1.
+int answerProfileAdvertised(const std::string& name, const std::string& version);
 
 }  // namespace vantrel

@@ -1,7 +1,7 @@
 #include "commands/redirection/RedirectionInstances.h"
 
 #include "commands/FailureReport.h"
-#include "commands/TargetPathRun.h"
+#include "commands/NestedTargetRun.h"
 #include "core/CommandContext.h"
 #include "core/OutputResult.h"
 #include "core/TargetVocabulary.h"
@@ -50,12 +50,7 @@ bool checkEnabledInstance(const std::vector<std::int32_t>& enabled, const std::s
 int runNestedRedirection(CCmdOption options, const std::string& targetWord, const std::string& instance,
                          const std::vector<std::string>& words)
 {
-    options.targetPath = targetWord + "[" + instance + "]";
-    options.targets = splitTargetPath(options.targetPath);
-    CommandContext& context = CommandContext::current();
-    context.initialize(options, words);
-    context.targetIndex = 0;
-    return runReportingFailures(FailureScope::jsonCommand, executeTargetPath);
+    return runNestedTargetPath(std::move(options), targetWord + "[" + instance + "]", words);
 }
 
 int disableEnabledInstance(const CCmdOption& options, const std::string& targetWord, const std::string& kind,
