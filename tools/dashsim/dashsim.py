@@ -2,6 +2,7 @@
 """The DASH simulator: serves one or more simulated managed desktops over WS-Management on loopback."""
 
 import argparse
+import random
 import collections
 import ipaddress
 import json
@@ -100,13 +101,22 @@ def _misreply_switch(parser, text):
     return target, kind
 
 
+def _searched_base(count, bound, attribute=None):
+    """The first port of a searched range. One port is the kernel's choice; a range starts at random below the
+    ephemeral ports, where the connections of a busy machine cannot take a port in its middle."""
+    if bound:
+        first = bound[0]
+        return getattr(first, attribute) if attribute else first.server_address[1]
+    return 0 if count == 1 else random.randrange(10000, 32000 - count)
+
+
 def bind_servers(args, systems, authenticator, log, faults):
     """Binds one server per system on consecutive ports; with port 0 the base is searched."""
     for _attempt in range(50):
         servers = []
         try:
             for i, system in enumerate(systems):
-                port = args.port + i if args.port or i == 0 else servers[0].server_address[1] + i
+                port = args.port + i if args.port else _searched_base(len(systems), servers) + i
                 servers.append(httpd.Server((args.host, port), system, args, authenticator, log, faults))
             return servers
         except OSError:
@@ -122,7 +132,7 @@ def bind_rmcp(args, count):
         responders = []
         try:
             for i in range(count):
-                port = args.rmcp_port + i if args.rmcp_port or i == 0 else responders[0].port + i
+                port = args.rmcp_port + i if args.rmcp_port else _searched_base(count, responders, "port") + i
                 responders.append(rmcp.Responder(args.host, port, dash=not args.rmcp_no_dash))
             return responders
         except OSError:
