@@ -54,6 +54,11 @@ std::string eventReply(EventRequest& request);
 // line, an empty body and the connection's end announced.
 std::string eventRefusalReply(int code, std::string_view reason);
 
+// `reply` as sent on a connection: its end marked by a Content-Length even
+// when there is no body, so a sender that keeps the connection knows where it
+// stops, and "Connection: close" added when the connection ends after it.
+std::string framedEventReply(std::string reply, bool keepOpen);
+
 // "%u.%u.%u.%u", most significant byte first.
 std::string peerAddressText(std::uint32_t address);
 

@@ -174,4 +174,15 @@ std::string eventRefusalReply(int code, std::string_view reason) {
     return head;
 }
 
+std::string framedEventReply(std::string reply, bool keepOpen) {
+    const std::size_t headEnd = reply.find("\r\n\r\n");
+    if (headEnd == std::string::npos) return reply;
+    const std::string_view head(reply.data(), headEnd + 2);
+    std::string added;
+    if (head.find("\r\nContent-Length:") == std::string_view::npos) added += "Content-Length: 0\r\n";
+    if (!keepOpen && head.find("\r\nConnection:") == std::string_view::npos) added += "Connection: close\r\n";
+    reply.insert(headEnd + 2, added);
+    return reply;
+}
+
 }  // namespace vantrel::events

@@ -16,10 +16,21 @@ constexpr std::string_view kPayloadTooLarge = "Payload Too Large";
 
 }  // namespace
 
-EventRequestReader::EventRequestReader() {
-    parser_.header_limit(static_cast<std::uint32_t>(kEventHeaderLimit));
-    parser_.body_limit(kEventBodyLimit);
-    parser_.eager(true);
+EventRequestReader::EventRequestReader() { freshParser(); }
+
+void EventRequestReader::freshParser() {
+    parser_.emplace();
+    parser_->header_limit(static_cast<std::uint32_t>(kEventHeaderLimit));
+    parser_->body_limit(kEventBodyLimit);
+    parser_->eager(true);
+}
+
+EventRequestReader::State EventRequestReader::next() {
+    if (state_ != State::Done) return state_;
+    freshParser();
+    state_ = State::NeedMore;
+    started_ = !pending_.empty();
+    return started_ ? parseGuarded() : state_;
 }
 
 EventRequestReader::State EventRequestReader::refuse(int code, std::string_view reason, std::string detail) {
@@ -35,13 +46,13 @@ EventRequestReader::State EventRequestReader::refuse(int code, std::string_view 
 // arrived.
 EventRequestReader::State EventRequestReader::parsePending() {
     std::size_t used = 0;
-    while (!parser_.is_done() && used < pending_.size()) {
+    while (!parser_->is_done() && used < pending_.size()) {
         const std::size_t window = std::min(pending_.size() - used, kEventHeaderLimit);
         boost::system::error_code error;
-        const std::size_t count = parser_.put(boost::asio::buffer(pending_.data() + used, window), error);
+        const std::size_t count = parser_->put(boost::asio::buffer(pending_.data() + used, window), error);
         used += count;
         if (error == http::error::need_more && window == kEventHeaderLimit && count == 0) {
-            return refuse(431, kFieldsTooLarge, parser_.is_header_done() ? "trailer or chunk line too long"
+            return refuse(431, kFieldsTooLarge, parser_->is_header_done() ? "trailer or chunk line too long"
                                                                          : "header too long");
         }
         if (error == http::error::need_more && count == 0) break;
@@ -51,22 +62,23 @@ EventRequestReader::State EventRequestReader::parsePending() {
         if (error) return refuse(400, "Bad Request", error.message());
         if (count == 0) break;
     }
-    if (parser_.is_done()) {
-        pending_.clear();
-        return state_ = State::Done;
-    }
     pending_.erase(0, used);
+    if (parser_->is_done()) state_ = State::Done;
     return state_;
 }
 
 EventRequestReader::State EventRequestReader::feed(std::string_view bytes) {
     if (state_ != State::NeedMore || bytes.empty()) return state_;
     started_ = true;
-    // The library throws on what it cannot store (a field longer than its
-    // 16-bit offsets); the bound above keeps that away, this keeps whatever
-    // else it may throw inside the one request.
+    pending_.append(bytes);
+    return parseGuarded();
+}
+
+// The library throws on what it cannot store (a field longer than its 16-bit
+// offsets); the bound above keeps that away, this keeps whatever else it may
+// throw inside the one request.
+EventRequestReader::State EventRequestReader::parseGuarded() {
     try {
-        pending_.append(bytes);
         return parsePending();
     } catch (const std::exception& failure) {
         return refuse(400, "Bad Request", failure.what());

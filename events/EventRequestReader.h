@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,9 +36,15 @@ public:
     EventRequestReader();
 
     // Takes the next bytes of the connection. Once Done or Refused the
-    // result stays and further bytes are ignored (one request per
-    // connection).
+    // result stays: bytes beyond a whole request are held for the next one
+    // (a pipelining sender), those after a refusal are dropped.
     State feed(std::string_view bytes);
+    // After Done: starts on the connection's next request with the bytes
+    // already held for it.
+    State next();
+    // After Done: whether the sender lets the connection carry another
+    // request (HTTP/1.1 unless it said close; HTTP/1.0 only if it asked).
+    bool keepAlive() const { return parser_->get().keep_alive(); }
     // The peer stopped sending: a request begun and not finished is refused.
     State endOfInput();
 
@@ -45,15 +52,18 @@ public:
     // Whether any byte has arrived.
     bool started() const { return started_; }
     // Only when Done; valid as long as the reader.
-    const EventHttpRequest& request() const { return parser_.get(); }
+    const EventHttpRequest& request() const { return parser_->get(); }
     // Only when Refused.
     const EventRefusal& refusal() const { return refusal_; }
 
 private:
     State refuse(int code, std::string_view reason, std::string detail);
     State parsePending();
+    State parseGuarded();
+    void freshParser();
 
-    boost::beast::http::request_parser<boost::beast::http::string_body> parser_;
+    // A parser reads one message only: each request gets a new one.
+    std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
     std::string pending_;
     State state_ = State::NeedMore;
     bool started_ = false;

@@ -1,5 +1,6 @@
-// One connection of the event sink, one request: the TLS handshake for HTTPS,
-// the request read piece by piece under the sink's limits, the reply, the end.
+// One connection of the event sink: the TLS handshake for HTTPS, then each
+// request read piece by piece under the sink's limits and answered in turn,
+// for as long as the sender keeps the connection (pipelined requests too).
 // Whatever a piece of it throws is caught here, logged and answered, so no
 // request reaches beyond its own connection. Used by the listeners only.
 #pragma once
@@ -125,7 +126,7 @@ private:
     void fail(std::string_view what) {
         try {
             logEventSessionTrouble(peer_, "failed: " + std::string(what));
-            if (!replied_) write(eventRefusalReply(400, "Bad Request"), false);
+            if (!replied_) write(eventRefusalReply(400, "Bad Request"), After::Close);
         } catch (...) {
             tcp().close();
         }
@@ -167,7 +168,17 @@ private:
         fillEventRequest(record, reader_.request(), Kind::kind, peer_);
         record.replyBuffer = buffer.data();
         record.replyCapacity = kEventReplyCapacity;
-        write(eventReply(record), false);
+        const bool keepOpen = reader_.keepAlive();
+        write(framedEventReply(eventReply(record), keepOpen), keepOpen ? After::NextRequest : After::Close);
+    }
+
+    // The sender keeps the connection: its next request, perhaps already
+    // held, under a fresh expiry.
+    void nextRequest() {
+        replied_ = false;
+        sessions_->markIdle(ticket_);
+        tcp().expires_after(kEventSessionExpiry);
+        guarded([&] { settle(reader_.next()); });
     }
 
     void refuse() {
@@ -175,17 +186,21 @@ private:
         const EventRefusal& refusal = reader_.refusal();
         logEventSessionTrouble(peer_, "refused: " + std::to_string(refusal.code) + " " + std::string(refusal.reason) +
                                           " (" + refusal.detail + ")");
-        write(eventRefusalReply(refusal.code, refusal.reason), true);
+        write(eventRefusalReply(refusal.code, refusal.reason), After::Refusal);
     }
 
-    void write(std::string reply, bool refused) {
+    enum class After { NextRequest, Close, Refusal };
+
+    void write(std::string reply, After after) {
         replied_ = true;
         reply_ = std::move(reply);
         tcp().expires_after(kEventSessionExpiry);
         boost::asio::async_write(stream_, boost::asio::buffer(reply_),
-                                 [self = this->shared_from_this(), refused](const boost::system::error_code& error,
-                                                                            std::size_t) {
-                                     if (!error) self->end(refused);
+                                 [self = this->shared_from_this(), after](const boost::system::error_code& error,
+                                                                          std::size_t) {
+                                     if (error) return;
+                                     if (after == After::NextRequest) self->nextRequest();
+                                     else self->end(after == After::Refusal);
                                  });
     }
 

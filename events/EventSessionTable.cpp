@@ -30,6 +30,12 @@ void EventSessionTable::markBusy(Ticket ticket) {
     if (found != entries_.end() && found->second.phase == Phase::Idle) found->second.phase = Phase::Busy;
 }
 
+void EventSessionTable::markIdle(Ticket ticket) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto found = entries_.find(ticket);
+    if (found != entries_.end() && found->second.phase == Phase::Busy) found->second.phase = Phase::Idle;
+}
+
 void EventSessionTable::leave(Ticket ticket) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto found = entries_.find(ticket);

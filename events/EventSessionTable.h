@@ -34,6 +34,8 @@ public:
     Ticket join(std::weak_ptr<SheddableSession> session);
     // Its request is whole: it is answered, not shed.
     void markBusy(Ticket ticket);
+    // Answered, it waits for its sender's next request: idle again.
+    void markIdle(Ticket ticket);
     void leave(Ticket ticket);
 
     // The oldest idle connections beyond the cap, taken off the idle list;

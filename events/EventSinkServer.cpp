@@ -6,6 +6,7 @@
 
 #include <boost/asio/post.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <filesystem>
@@ -13,6 +14,8 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace vantrel::events {
@@ -23,6 +26,11 @@ using tcp = asio::ip::tcp;
 
 constexpr const char* kEventSinkCiphers = "ECDHE+AESGCM:ECDHE+CHACHA20:DHE+AESGCM:!aNULL:!MD5:!DSS:!RC4:!DES:!3DES";
 constexpr std::chrono::seconds kEventSinkStopWait{5};
+// Threads that run the loop beside each listener thread: parsing, the Ack and
+// the alert's properties of many senders go on side by side (each connection
+// keeps to its own strand); more than this gains nothing while the printing
+// is one at a time.
+constexpr unsigned kEventLoopHelpersMax = 3;
 
 struct EventListenerContext {
     std::mutex startMutex;
@@ -126,6 +134,20 @@ void runEventLoop(asio::io_context& io) {
     }
 }
 
+// The listener thread and its helpers run the loop until it is stopped.
+void runEventLoopThreads(asio::io_context& io) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::jthread> helpers;
+    for (unsigned n = 1; n < std::min(cores, kEventLoopHelpersMax + 1); ++n) {
+        try {
+            helpers.emplace_back([&io] { runEventLoop(io); });
+        } catch (const std::system_error&) {
+            break;  // the listener thread serves alone
+        }
+    }
+    runEventLoop(io);
+}
+
 }  // namespace
 
 int startEventListener(std::uint16_t port, const std::string& certificatePath) {
@@ -136,7 +158,7 @@ int startEventListener(std::uint16_t port, const std::string& certificatePath) {
         if (!context.startsAllowed) return 0;
         if (!openEventListeners(context, port, certificatePath)) return -1;
     }
-    runEventLoop(context.io);
+    runEventLoopThreads(context.io);
     return 0;
 }
 

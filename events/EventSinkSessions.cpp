@@ -89,6 +89,10 @@ void EventListener::onAccept(const boost::system::error_code& error, tcp::socket
 }
 
 void EventListener::startSession(tcp::socket socket) {
+    // Replies to pipelined requests go out as they are made, not held back
+    // until the sender acknowledges the one before.
+    boost::system::error_code ignored;
+    socket.set_option(tcp::no_delay(true), ignored);
     if (tls_) {
         std::make_shared<EventSession<TlsEventStream>>(std::move(socket), tls_, sessions_)->run();
     } else {

@@ -132,9 +132,9 @@ class ListenEventsTest(unittest.TestCase):
                                    ("text/xml", dict(content_type="text/xml"), "415 Unsupported content type")):
             with self.subTest(name):
                 reply, _ = curl(url, good, **args)
-                self.assertEqual(reply, "HTTP/1.1 %s\r\nServer: eventsink/1.0\r\n\r\n" % status)
+                self.assertEqual(reply, "HTTP/1.1 %s\r\nServer: eventsink/1.0\r\nContent-Length: 0\r\n\r\n" % status)
         reply, _ = curl(url, "<s:Envelope><broken>")
-        self.assertEqual(reply, "HTTP/1.1 400 Bad Request\r\nServer: eventsink/1.0\r\n\r\n")
+        self.assertEqual(reply, "HTTP/1.1 400 Bad Request\r\nServer: eventsink/1.0\r\nContent-Length: 0\r\n\r\n")
         terminal.wait_for("Malformed packet received from 127.0.0.1. Continuing to listen for events...")
         # Beyond the body limit the sender is told so, and the viewer serves on.
         reply, code = curl(url, "<a>" + "x" * (2 << 20) + "</a>")
@@ -144,7 +144,7 @@ class ListenEventsTest(unittest.TestCase):
         with socket.create_connection(("127.0.0.1", port)) as stalled:
             stalled.sendall(b"POST /eventsink HTTP/1.1\r\nContent-Ty")
             reply, _ = curl(url, good)
-            self.assertEqual(reply, "HTTP/1.1 200 OK\r\nServer: eventsink/1.0\r\n\r\n")
+            self.assertEqual(reply, "HTTP/1.1 200 OK\r\nServer: eventsink/1.0\r\nContent-Length: 0\r\n\r\n")
         terminal.wait_for("The LAN has been connected.")
         self.assertEqual(terminal.screen().count(RULE), 2)
 
@@ -166,10 +166,10 @@ class ListenEventsTest(unittest.TestCase):
         self.assertTrue(wait_for_port(http_port))
         terminal.wait_for("eventsink: binding https on 127.0.0.1:%d" % port)
         reply, _ = curl("https://127.0.0.1:%d/eventsink" % port, event("<p:MessageID>PLAT0001</p:MessageID>"))
-        self.assertEqual(reply, "HTTP/1.1 200 OK\r\nServer: eventsink/1.0\r\n\r\n")
+        self.assertEqual(reply, "HTTP/1.1 200 OK\r\nServer: eventsink/1.0\r\nContent-Length: 0\r\n\r\n")
         terminal.wait_for("Memory Init Exit.")
         reply, _ = curl("http://127.0.0.1:%d/eventsink" % http_port, event("<p:MessageID>PLAT0013</p:MessageID>"))
-        self.assertEqual(reply, "HTTP/1.1 200 OK\r\nServer: eventsink/1.0\r\n\r\n")
+        self.assertEqual(reply, "HTTP/1.1 200 OK\r\nServer: eventsink/1.0\r\nContent-Length: 0\r\n\r\n")
         terminal.wait_for("The LAN has been connected.")
 
         def s_client(*args):
@@ -192,7 +192,7 @@ class ListenEventsTest(unittest.TestCase):
         terminal.start(port)
         reply, _ = curl("https://127.0.0.1:%d/eventsink" % port, event("<p:MessageID>PLAT0202</p:MessageID>"),
                         "--tlsv1.3")
-        self.assertEqual(reply, "HTTP/1.1 200 OK\r\nServer: eventsink/1.0\r\n\r\n")
+        self.assertEqual(reply, "HTTP/1.1 200 OK\r\nServer: eventsink/1.0\r\nContent-Length: 0\r\n\r\n")
         shown = terminal.wait_for("The Log is full.")
         self.assertNotIn("binding http on", shown)
         terminal.type("Q")
@@ -236,7 +236,7 @@ class ListenEventsTest(unittest.TestCase):
         again = self.viewer("-p", str(port), "listenevents")
         again.start(port)
         reply, _ = curl("http://127.0.0.1:%d/eventsink" % port, event("<p:MessageID>PLAT0202</p:MessageID>"))
-        self.assertEqual(reply, "HTTP/1.1 200 OK\r\nServer: eventsink/1.0\r\n\r\n")
+        self.assertEqual(reply, "HTTP/1.1 200 OK\r\nServer: eventsink/1.0\r\nContent-Length: 0\r\n\r\n")
         again.wait_for("The Log is full.")
         again.type("q")
         self.assertEqual(again.exit_code(), 0)
@@ -251,7 +251,7 @@ class ListenEventsTest(unittest.TestCase):
         self.assertTrue(wait_for_port(port))
         heartbeat = event("", action="http://schemas.dmtf.org/wbem/wsman/1/wsman/Heartbeat")
         self.assertEqual(curl("http://127.0.0.1:%d/eventsink" % port, heartbeat)[0],
-                         "HTTP/1.1 200 OK\r\nServer: eventsink/1.0\r\n\r\n")
+                         "HTTP/1.1 200 OK\r\nServer: eventsink/1.0\r\nContent-Length: 0\r\n\r\n")
         lines = [""]
         while lines[-1] != RULE + "\n":
             lines.append(viewer.stdout.readline().decode())

@@ -21,7 +21,7 @@ from vantrel_run import VANTREL
 
 GOOD_EVENTS = int(os.environ.get("VANTREL_LISTENER_EVENTS", "20000"))
 SOAP = "application/soap+xml;charset=UTF-8"
-OK = b"HTTP/1.1 200 OK\r\nServer: eventsink/1.0\r\n\r\n"
+OK = b"HTTP/1.1 200 OK\r\nServer: eventsink/1.0\r\nContent-Length: 0\r\n\r\n"
 REFUSAL = b"HTTP/1.1 %s\r\nServer: eventsink/1.0\r\nContent-Length: 0\r\nConnection: close\r\n\r\n"
 FIELDS_TOO_LARGE = REFUSAL % b"431 Request Header Fields Too Large"
 BAD_REQUEST = REFUSAL % b"400 Bad Request"

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace vantrel::events {
 namespace {
@@ -106,6 +107,42 @@ TEST(EventRequestReaderTest, KeepsItsResultAndIgnoresWhatFollows) {
     EXPECT_EQ(reader.endOfInput(), State::Done);
     EXPECT_EQ(reader.request().method_string(), "POST");
     EXPECT_EQ(reader.request().body(), "x");
+}
+
+// Requests one after the other on a connection, however the bytes arrive:
+// each is read in turn, with what it lets the connection do next, and the
+// one refused at the end stays refused.
+TEST(EventRequestReaderTest, ReadsPipelinedRequestsInTurn) {
+    const std::string bytes = "POST / HTTP/1.1\r\nContent-Length: 1\r\n\r\na"
+                              "POST / HTTP/1.1\r\nConnection: close\r\nContent-Length: 1\r\n\r\nb" +
+                              chunked("1\r\nc\r\n", "") +
+                              "POST / HTTP/1.0\r\nContent-Length: 1\r\n\r\nd"
+                              "POST / HTTP/1.0\r\nConnection: keep-alive\r\nContent-Length: 1\r\n\r\ne"
+                              "\x16\x03\x01";
+    const std::vector<std::string> expected = {"a open", "b close", "c open", "d close", "e open", "refused 400"};
+    for (std::size_t piece : {bytes.size(), std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+        SCOPED_TRACE("pieces of " + std::to_string(piece));
+        EventRequestReader reader;
+        std::vector<std::string> seen;
+        for (std::size_t at = 0; at < bytes.size() && reader.state() != State::Refused; at += piece) {
+            for (State state = reader.feed(std::string_view(bytes).substr(at, piece)); state == State::Done;
+                 state = reader.next()) {
+                seen.push_back(reader.request().body() + (reader.keepAlive() ? " open" : " close"));
+            }
+        }
+        if (reader.state() == State::Refused) seen.push_back("refused " + std::to_string(reader.refusal().code));
+        EXPECT_EQ(seen, expected);
+        EXPECT_FALSE(reader.started() && reader.state() == State::NeedMore);
+    }
+}
+
+TEST(EventRequestReaderTest, NothingHeldAfterTheLastRequest) {
+    EventRequestReader reader;
+    EXPECT_EQ(reader.feed("POST / HTTP/1.1\r\nContent-Length: 1\r\n\r\nx"), State::Done);
+    EXPECT_EQ(reader.next(), State::NeedMore);
+    // The sender may close now: that ends no request.
+    EXPECT_FALSE(reader.started());
+    EXPECT_EQ(reader.endOfInput(), State::NeedMore);
 }
 
 }  // namespace

@@ -10,11 +10,14 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -58,9 +61,11 @@ int connectWhenListening(std::uint16_t port) {
     return -1;
 }
 
-// Sends `request` and reads until the sink closes the connection.
+// Sends `request`, says it sends nothing more and reads until the sink
+// closes the connection.
 std::string exchange(int fd, const std::string& request) {
     ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+    ::shutdown(fd, SHUT_WR);
     std::string reply;
     char buffer[4096];
     for (ssize_t count; (count = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) reply.append(buffer, count);
@@ -108,14 +113,14 @@ TEST(EventSinkServerTest, ServesDeliversAndStops) {
     ASSERT_GE(stalled, 0);
     ::send(stalled, "POST /eventsink HTTP/1.1\r\nHo", 28, MSG_NOSIGNAL);
 
-    EXPECT_EQ(exchange(connectTo(port), post(kSinkEvent)), "HTTP/1.1 200 OK\r\nServer: eventsink/1.0\r\n\r\n");
+    EXPECT_EQ(exchange(connectTo(port), post(kSinkEvent)), "HTTP/1.1 200 OK\r\nServer: eventsink/1.0\r\nContent-Length: 0\r\n\r\n");
     EXPECT_EQ(exchange(connectTo(port), post("<a>", "application/soap+xml")),
-              "HTTP/1.1 400 Bad Request\r\nServer: eventsink/1.0\r\n\r\n");
+              "HTTP/1.1 400 Bad Request\r\nServer: eventsink/1.0\r\nContent-Length: 0\r\n\r\n");
     EXPECT_EQ(exchange(connectTo(port), "POST / HTTP/1.1\r\nContent-Length: 2000000\r\n\r\n" + std::string(70000, 'x')),
               "HTTP/1.1 413 Payload Too Large\r\nServer: eventsink/1.0\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     EXPECT_EQ(exchange(connectTo(port), "POST / HTTP/1.1\r\nX: " + std::string(9000, 'y') + "\r\n\r\n"),
               "HTTP/1.1 431 Request Header Fields Too Large\r\nServer: eventsink/1.0\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-    EXPECT_EQ(exchange(connectTo(port), post(kSinkEvent)), "HTTP/1.1 200 OK\r\nServer: eventsink/1.0\r\n\r\n");
+    EXPECT_EQ(exchange(connectTo(port), post(kSinkEvent)), "HTTP/1.1 200 OK\r\nServer: eventsink/1.0\r\nContent-Length: 0\r\n\r\n");
     ::close(stalled);
 
     EXPECT_EQ(stopEventListeners(), 0);
@@ -141,7 +146,7 @@ std::string chunkedPost(const std::string& body, const std::string& trailer) {
 // Whatever one request holds, it is answered on its own connection and the
 // sink keeps serving the next sender.
 TEST(EventSinkServerTest, HostileRequestsAreAnsweredAndServingGoesOn) {
-    const std::string ok = "HTTP/1.1 200 OK\r\nServer: eventsink/1.0\r\n\r\n";
+    const std::string ok = "HTTP/1.1 200 OK\r\nServer: eventsink/1.0\r\nContent-Length: 0\r\n\r\n";
     // What could not be read is refused, and the sender told to close.
     auto refusal = [](const std::string& status) {
         return "HTTP/1.1 " + status + "\r\nServer: eventsink/1.0\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
@@ -197,6 +202,118 @@ TEST(EventSinkServerTest, HostileRequestsAreAnsweredAndServingGoesOn) {
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_NE(errors.find("eventsink: request from 127.0.0.1 refused: 431 Request Header Fields Too Large"),
               std::string::npos);
+}
+
+// One reply read from a connection that stays open: its head and the
+// Content-Length bytes after it; empty when the sink closed or went silent.
+std::string readReply(int fd) {
+    timeval wait{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    std::string reply;
+    char byte;
+    while (reply.find("\r\n\r\n") == std::string::npos) {
+        if (::recv(fd, &byte, 1, 0) != 1) return {};
+        reply += byte;
+    }
+    const std::size_t length = reply.find("Content-Length: ");
+    if (length == std::string::npos) return reply;
+    std::size_t body = std::stoul(reply.substr(length + 16));
+    for (char buffer[4096]; body > 0;) {
+        const ssize_t count = ::recv(fd, buffer, std::min(body, sizeof buffer), 0);
+        if (count <= 0) return {};
+        reply.append(buffer, count);
+        body -= static_cast<std::size_t>(count);
+    }
+    return reply;
+}
+
+bool closedBySink(int fd) {
+    char byte;
+    return ::recv(fd, &byte, 1, 0) == 0;
+}
+
+std::string sinkEvent(int sender, int number) {
+    return "<s:Envelope xmlns:s=\"http://www.w3.org/2003/05/soap-envelope\"><s:Header/><s:Body><p:A xmlns:p=\"urn:a\">"
+           "<p:MessageID>PLAT0013</p:MessageID><p:SystemName>" +
+           std::to_string(sender) + ":" + std::to_string(number) + "</p:SystemName></p:A></s:Body></s:Envelope>";
+}
+
+// A sender that keeps its connection gets every request answered and
+// delivered, one after the other or pipelined, until it asks to close.
+TEST(EventSinkServerTest, KeptConnectionsArePipelinedAndClosedOnRequest) {
+    const std::string ok = "HTTP/1.1 200 OK\r\nServer: eventsink/1.0\r\nContent-Length: 0\r\n\r\n";
+    const std::uint16_t port = freeLoopbackPort();
+    SinkAlerts sink;
+    auto listener = startCapturedSink(port, sink);
+    ASSERT_NE(listener, nullptr);
+    const int fd = connectWhenListening(port);
+    ASSERT_GE(fd, 0);
+    const auto send = [fd](const std::string& bytes) { ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); };
+
+    send(post(sinkEvent(0, 1)));
+    EXPECT_EQ(readReply(fd), ok);
+    send(post(sinkEvent(0, 2)));
+    EXPECT_EQ(readReply(fd), ok);
+    // Three at once, the last one cut in the middle of its header.
+    const std::string third = post(sinkEvent(0, 5));
+    send(post(sinkEvent(0, 3)) + post("<a>", "application/soap+xml") + post(sinkEvent(0, 4)) + third.substr(0, 20));
+    EXPECT_EQ(readReply(fd), ok);
+    EXPECT_EQ(readReply(fd), "HTTP/1.1 400 Bad Request\r\nServer: eventsink/1.0\r\nContent-Length: 0\r\n\r\n");
+    EXPECT_EQ(readReply(fd), ok);
+    send(third.substr(20));
+    EXPECT_EQ(readReply(fd), ok);
+    std::string last = post(sinkEvent(0, 6));
+    last.insert(last.find("\r\n") + 2, "Connection: close\r\n");
+    send(last);
+    EXPECT_EQ(readReply(fd), "HTTP/1.1 200 OK\r\nServer: eventsink/1.0\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    EXPECT_TRUE(closedBySink(fd));
+    ::close(fd);
+
+    EXPECT_EQ(stopEventListeners(), 0);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    std::lock_guard<std::mutex> lock(sink.mutex);
+    std::vector<std::string> delivered;
+    for (const AlertMap& alert : sink.alerts) delivered.push_back(alert.at("SystemName"));
+    EXPECT_EQ(delivered, (std::vector<std::string>{"0:1", "0:2", "0:3", "0:4", "0:5", "0:6"}));
+}
+
+// Many senders on kept connections at once, some pipelining: every event is
+// answered and delivered exactly once.
+TEST(EventSinkServerTest, NoEventLostFromManyKeptConnections) {
+    constexpr int kSenders = 16;
+    constexpr int kEvents = 200;
+    const std::uint16_t port = freeLoopbackPort();
+    SinkAlerts sink;
+    auto listener = startCapturedSink(port, sink);
+    ASSERT_NE(listener, nullptr);
+    ::close(connectWhenListening(port));
+    std::vector<int> answered(kSenders, 0);
+    std::vector<std::thread> senders;
+    for (int sender = 0; sender < kSenders; ++sender) {
+        senders.emplace_back([&, sender] {
+            const int fd = connectTo(port);
+            // Odd senders send two requests before reading two replies.
+            const int batch = sender % 2 + 1;
+            for (int number = 0; number < kEvents; number += batch) {
+                std::string bytes;
+                for (int k = 0; k < batch; ++k) bytes += post(sinkEvent(sender, number + k));
+                ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+                for (int k = 0; k < batch; ++k) answered[sender] += readReply(fd).starts_with("HTTP/1.1 200 OK\r\n");
+            }
+            ::close(fd);
+        });
+    }
+    for (std::thread& sender : senders) sender.join();
+    EXPECT_EQ(stopEventListeners(), 0);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(answered, std::vector<int>(kSenders, kEvents));
+    std::lock_guard<std::mutex> lock(sink.mutex);
+    std::set<std::string> delivered;
+    for (const AlertMap& alert : sink.alerts) delivered.insert(alert.at("SystemName"));
+    EXPECT_EQ(sink.alerts.size(), std::size_t{kSenders * kEvents});
+    EXPECT_EQ(delivered.size(), std::size_t{kSenders * kEvents});
 }
 
 int throwOnEveryAlert(AlertMap, const void*) { throw std::runtime_error("no room for the alert"); }
