@@ -192,7 +192,7 @@ class PortalRoadTest(unittest.TestCase):
         self.configure(putty=os.path.join(self.tmp.name, "no-such-putty"))
         code, log = self.run_viewer({
             "putty": {"host": "10.9.8.7", "port": "22", "protocol": "ssh"}, "web": self.web("/vokt/exit-missing")})
-        self.assertEqual(code, 0, log)
+        self.assertEqual(code, 4, log)
         self.assertIn("ERROR: Putty could not be started: ", log)
         self.assertIn("Token refresh timer stopped", log)
         self.assertEqual(self.portal_requests("/vokt/exit-missing"), [])
@@ -240,21 +240,21 @@ class PortalRoadTest(unittest.TestCase):
         putty = {"host": "10.9.8.7", "port": "22", "protocol": "ssh"}
         rows = (
             ("putty host", {"putty": dict(putty, host="-proxycmd touch " + marker)},
-             "Rejected Putty host from the launch argument: not a host name or address", 0),
+             "Rejected Putty host from the launch argument: not a host name or address", 4),
             ("putty port with a switch", {"putty": dict(putty, port="22 -x")},
-             "Rejected Putty port from the launch argument: not a number from 1 to 65535", 0),
+             "Rejected Putty port from the launch argument: not a number from 1 to 65535", 4),
             ("putty port with a command", {"putty": dict(putty, port="1;id")},
-             "Rejected Putty port from the launch argument: not a number from 1 to 65535", 0),
+             "Rejected Putty port from the launch argument: not a number from 1 to 65535", 4),
             ("putty user", {"putty": dict(putty, userName="-oProxyCommand=touch " + marker)},
-             "Rejected Putty user name from the launch argument", 0),
+             "Rejected Putty user name from the launch argument", 4),
             ("putty user with a blank", {"putty": dict(putty, userName="ann -x")},
-             "Rejected Putty user name from the launch argument", 0),
+             "Rejected Putty user name from the launch argument", 4),
             ("legacy host", {"viewerName": "NorvexKVMConnect", "remoteHost": "-proxycmd"},
-             "Rejected NorvexKVMConnect host from the launch argument: not a host name or address", 0),
+             "Rejected NorvexKVMConnect host from the launch argument: not a host name or address", 4),
             ("tvn host", {"viewerName": "TVNViewer", "remoteHost": "via=10.0.0.1", "port": "5901"},
-             "Rejected host: not a host name or address", 0),
+             "Rejected host: not a host name or address", 4),
             ("tvn port", {"viewerName": "TVNViewer", "remoteHost": "10.9.8.7", "port": "22 -x"},
-             "Rejected port: not a number from 1 to 65535", 0),
+             "Rejected port: not a number from 1 to 65535", 4),
             ("key file", {"viewerName": "Lumikon", "remoteHost": "10.9.8.7", "sshKeyFileName": "../../x"},
              "Rejected file name from the launch argument: ../../x", 2),
         )

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "viewer/app/LumikonWindow.h"
 #include "viewer/app/OutsideViewerLaunchers.h"
 #include "viewer/app/VncHandoverRuns.h"
 #include "viewer/app/WebRequest.h"
@@ -119,7 +120,9 @@ void WebRequest::onViewerExited(const QString& url, const QString& launchText, b
         (void)SendPostRequestToUrl(launchText);
     }
     stopTokenRefreshTimer();
-    QCoreApplication::exit(0);
+    // A viewer that never started (a refused launch value, a missing program)
+    // is a failed start, as for the built-in viewer's first connection.
+    QCoreApplication::exit(started ? 0 : kConnectionFailedExitCode);
 }
 
 }  // namespace lumikon
