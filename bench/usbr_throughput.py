@@ -44,8 +44,8 @@ def main():
         started = time.monotonic()
         for _ in range(rounds):
             # Into /dev/null, as the tunnel's bytes go nowhere but the emulator's
-            # check: taking them into this process through a pipe slowed the
-            # peer down to a quarter of its rate.
+            # check: taking them into this process through a pipe held the peer
+            # well below its own rate.
             subprocess.run(peers.command(["ssh", "-q", "-i", key, "-p", "2022", "-o",
                                           "UserKnownHostsFile=%s/.ssh/known_hosts" % peers.tmp,
                                           "kvm@" + usbr_peers.HOST, "cat", image]),
