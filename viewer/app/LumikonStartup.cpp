@@ -11,7 +11,6 @@
 #include <variant>
 
 #include "viewer/app/DisplayAvailability.h"
-
 #include "viewer/app/LumikonWindow.h"
 #include "viewer/app/PortalLaunch.h"
 #include "viewer/app/StartupOptions.h"
