@@ -43,8 +43,13 @@ def main():
         key = os.path.join(peers.tmp, "user")
         started = time.monotonic()
         for _ in range(rounds):
-            peers.run(["ssh", "-q", "-i", key, "-p", "2022", "-o", "UserKnownHostsFile=%s/.ssh/known_hosts" % peers.tmp,
-                       "kvm@" + usbr_peers.HOST, "cat", image], timeout=600)
+            # Into /dev/null, as the tunnel's bytes go nowhere but the emulator's
+            # check: taking them into this process through a pipe held the peer
+            # well below its own rate.
+            subprocess.run(peers.command(["ssh", "-q", "-i", key, "-p", "2022", "-o",
+                                          "UserKnownHostsFile=%s/.ssh/known_hosts" % peers.tmp,
+                                          "kvm@" + usbr_peers.HOST, "cat", image]),
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True, timeout=600)
         ssh_seconds = time.monotonic() - started
         total = rounds * mib * 1024 * 1024
         print("image %d MiB x %d rounds, READ(10) of %d blocks: checks %s" % (mib, rounds, blocks,

@@ -1,10 +1,16 @@
 #include "viewer/app/LumikonStartup.h"
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <cstdio>
+#include <memory>
 #include <variant>
 
+#include "viewer/app/DisplayAvailability.h"
 #include "viewer/app/LumikonWindow.h"
 #include "viewer/app/PortalLaunch.h"
 #include "viewer/app/StartupOptions.h"
@@ -30,13 +36,52 @@ void applyStyleSheet(QApplication& app, const QString& programFolder) {
     app.setStyleSheet(QString::fromLatin1(file.readAll()));
 }
 
-int showVersion() {
-    QMessageBox::information(nullptr, QApplication::applicationDisplayName(),
-                             QApplication::applicationDisplayName() + QLatin1Char(' ') +
-                                 QApplication::applicationVersion(),
-                             QMessageBox::Ok);
+QString versionText() {
+    return QStringLiteral("%1.%2").arg(QLatin1String(kViewerVersion), QLatin1String(kViewerBuild));
+}
+
+// Looked at before the application exists, to know whether -version needs a
+// window at all; the parse that counts comes later, as for every option.
+bool versionRequested(int argc, char** argv) {
+    QCommandLineParser parser;
+    registerViewerOptions(parser);
+    const QCommandLineOption versionOption = parser.addVersionOption();
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+    (void)parser.parse(arguments);
+    return parser.isSet(versionOption);
+}
+
+// Started from a desktop, without a terminal to print on: only a box is seen.
+bool versionNeedsBox() { return !isatty(STDOUT_FILENO) && !isatty(STDERR_FILENO) && !platformIsHeadless(); }
+
+// A window-less application where no window can be opened (or none is
+// needed): the version still answers, and a session is refused cleanly.
+std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv, bool version, const QString& versionLine) {
+    const bool needsWindow = !version || versionNeedsBox();
+    if (!needsWindow || !displayLooksUsable()) return std::make_unique<QCoreApplication>(argc, argv);
+    const GuiStartGuard guard(version ? 0 : 1, version ? versionLine : QString());
+    return std::make_unique<QApplication>(argc, argv);
+}
+
+int showVersion(const QString& versionLine) {
+    std::fputs(versionLine.toLocal8Bit().constData(), stdout);
+    std::fflush(stdout);
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+        QMessageBox::information(nullptr, QApplication::applicationDisplayName(),
+                                 QApplication::applicationDisplayName() + QLatin1Char(' ') +
+                                     QApplication::applicationVersion(),
+                                 QMessageBox::Ok);
+    }
     closeLog();
     return 0;
+}
+
+int refuseWithoutDisplay() {
+    std::fprintf(stderr, "%s\n", noDisplayMessage().toLocal8Bit().constData());
+    rfbLogError(noDisplayMessage());
+    closeLog();
+    return 1;
 }
 
 int runWindow(const SessionValues& session) {
@@ -55,10 +100,12 @@ int runLumikon(int argc, char** argv) {
     initLumikonResources();
     QCommandLineParser parser;
     registerViewerOptions(parser);
-    QApplication::setApplicationVersion(
-        QStringLiteral("%1.%2").arg(QLatin1String(kViewerVersion), QLatin1String(kViewerBuild)));
+    QApplication::setApplicationVersion(versionText());
     const QCommandLineOption versionOption = parser.addVersionOption();
-    QApplication app(argc, argv);
+    const bool version = versionRequested(argc, argv);
+    const QString versionLine = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() + QLatin1Char(' ') +
+                                versionText() + QLatin1Char('\n');
+    const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv, version, versionLine);
     // Lives until the end on every road: the outside viewer's session and
     // its token refresh belong to it.
     WebRequest webRequest;
@@ -70,7 +117,9 @@ int runLumikon(int argc, char** argv) {
     (void)parser.parse(QApplication::arguments());
     const QString launchArgument = parser.value(QStringLiteral("JSON"));
     hideLaunchArgument(argc, argv);
-    if (parser.isSet(versionOption)) return showVersion();
+    if (parser.isSet(versionOption)) return showVersion(versionLine);
+    auto* const guiApp = qobject_cast<QApplication*>(app.get());
+    if (guiApp == nullptr) return refuseWithoutDisplay();
 
     auto chosen = chooseAuthMode(parser, SessionValues{});
     if (const int* exitCode = std::get_if<int>(&chosen)) return *exitCode;
@@ -84,7 +133,7 @@ int runLumikon(int argc, char** argv) {
         gathered = gatherCommandLineSession(parser, std::move(session));
     }
     if (const int* exitCode = std::get_if<int>(&gathered)) return *exitCode;
-    applyStyleSheet(app, programFolder);
+    applyStyleSheet(*guiApp, programFolder);
     return runWindow(std::get<SessionValues>(gathered));
 }
 

@@ -1,0 +1,56 @@
+"""Lumikon started where no window can be shown (a console, a service, a
+container): -version still answers on standard output and ends with 0, and a
+session start says on standard error that there is no display and ends with a
+code of its own instead of aborting."""
+import os
+import signal
+import subprocess
+import tempfile
+import unittest
+
+STAGE = os.environ.get("VANTREL_STAGE", "")
+LUMIKON = os.path.join(STAGE, "bin", "Lumikon")
+VERSION = "4.0.0.397.a42327b"
+SESSION = ["-h", "127.0.0.1", "-u", "kvm", "-i", "/nonexistent/key"]
+
+
+def run_viewer(args, **display):
+    with tempfile.TemporaryDirectory() as work:
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+        env.update(TMPDIR=work, HOME=work, XDG_RUNTIME_DIR=work, **display)
+        return subprocess.run([LUMIKON] + args, env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                              timeout=60)
+
+
+@unittest.skipUnless(os.path.exists(LUMIKON), "Lumikon is not staged")
+class LumikonWithoutDisplayTest(unittest.TestCase):
+    def test_version_is_printed_and_ends_with_0(self):
+        cases = [
+            dict(name="no display at all", display={}),
+            dict(name="unreachable X server", display={"DISPLAY": ":97"}),
+            # A platform on which nobody could press a box's OK.
+            dict(name="offscreen platform", display={"QT_QPA_PLATFORM": "offscreen"}),
+        ]
+        for case in cases:
+            with self.subTest(case["name"]):
+                result = run_viewer(["-version"], **case["display"])
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertIn(VERSION, result.stdout)
+
+    def test_a_session_without_display_is_refused_with_a_message(self):
+        cases = [
+            dict(name="no display at all", display={}),
+            dict(name="X platform without DISPLAY", display={"QT_QPA_PLATFORM": "xcb"}),
+            dict(name="Wayland platform without WAYLAND_DISPLAY", display={"QT_QPA_PLATFORM": "wayland"}),
+            dict(name="unreachable X server", display={"DISPLAY": ":97"}),
+        ]
+        for case in cases:
+            with self.subTest(case["name"]):
+                result = run_viewer(SESSION, **case["display"])
+                self.assertGreater(result.returncode, 0, result.stderr)
+                self.assertNotEqual(result.returncode, 128 + signal.SIGABRT, result.stderr)
+                self.assertIn("no display", result.stderr.lower())
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,34 @@
+// Whether the viewer can open a window here. Qt ends the process with an
+// abort when no platform plugin starts, so the start-up asks this first and
+// stays a console program (with a clear message) where no display exists.
+#pragma once
+
+#include <QString>
+
+namespace lumikon {
+
+// False when the chosen (or default) platform needs a display server whose
+// address is not set. True does not promise that the server answers: the
+// guard below covers that.
+bool displayLooksUsable();
+
+// The platforms that draw into memory only: a box shown there waits for a
+// click that nobody can give.
+bool platformIsHeadless();
+
+// The message for a start without a display, as the console shows it.
+QString noDisplayMessage();
+
+// Held around the construction of the GUI application: when the platform
+// still fails to start, the process ends with `exitCode` after printing
+// `standardOutput` (may be empty) and the no-display message, in place of
+// Qt's abort.
+class GuiStartGuard {
+public:
+    GuiStartGuard(int exitCode, const QString& standardOutput);
+    ~GuiStartGuard();
+    GuiStartGuard(const GuiStartGuard&) = delete;
+    GuiStartGuard& operator=(const GuiStartGuard&) = delete;
+};
+
+}  // namespace lumikon
