@@ -70,6 +70,15 @@ std::vector<std::shared_ptr<SheddableSession>> EventSessionTable::takeOldestIdle
     return takeIdleLocked(count);
 }
 
+std::vector<std::shared_ptr<SheddableSession>> EventSessionTable::takeOlderHalfOfIdle(std::size_t most) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::size_t idle = 0;
+    for (const auto& item : entries_) {
+        if (item.second.phase == Phase::Idle) ++idle;
+    }
+    return takeIdleLocked(std::min(most, idle / 2));
+}
+
 std::size_t EventSessionTable::live() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return entries_.size() - shed_;

@@ -43,6 +43,10 @@ public:
     std::vector<std::shared_ptr<SheddableSession>> takeBeyondCap();
     // Up to `count` of the oldest idle connections, taken off the idle list.
     std::vector<std::shared_ptr<SheddableSession>> takeOldestIdle(std::size_t count);
+    // The older half of the idle connections, at most `most`, taken off the
+    // idle list: the newer half were accepted last and may not have been
+    // read yet (a sender with something to say among them).
+    std::vector<std::shared_ptr<SheddableSession>> takeOlderHalfOfIdle(std::size_t most);
 
     // Connections open and not being shed.
     std::size_t live() const;

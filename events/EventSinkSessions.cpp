@@ -116,11 +116,11 @@ void EventListener::backOff(const boost::system::error_code& error) {
     if (sessions_->firstNotice(exhausted ? EventSessionTable::Notice::OutOfDescriptors
                                          : EventSessionTable::Notice::AcceptFailed)) {
         std::cerr << "eventsink: accepting a connection failed (" << error.message() << ")"
-                  << (exhausted ? "; closing the oldest idle connections" : "") << "; accepting again shortly\n"
+                  << (exhausted ? "; closing the older idle connections" : "") << "; accepting again shortly\n"
                   << std::flush;
     }
     if (exhausted) {
-        for (const auto& session : sessions_->takeOldestIdle(kShedOnExhaustion)) session->shed();
+        for (const auto& session : sessions_->takeOlderHalfOfIdle(kShedOnExhaustion)) session->shed();
     }
     std::lock_guard<std::mutex> lock(mutex_);
     if (closed_) return;

@@ -51,6 +51,32 @@ TEST(EventSessionTableTest, OldestIdleGoFirstAndOnlyOnce) {
     EXPECT_EQ(table.live(), 2u);
 }
 
+// Out of descriptors: the newest idle connections stay, since the last one
+// accepted may be a sender whose request has not been read yet.
+TEST(EventSessionTableTest, OnlyTheOlderHalfOfTheIdleIsTaken) {
+    const struct {
+        const char* name;
+        int idle;
+        std::size_t most;
+        std::vector<int> taken;
+    } rows[] = {
+        {.name = "one idle stays", .idle = 1, .most = 16, .taken = {}},
+        {.name = "the older of two", .idle = 2, .most = 16, .taken = {0}},
+        {.name = "the older half of five", .idle = 5, .most = 16, .taken = {0, 1}},
+        {.name = "at most the bound", .idle = 9, .most = 3, .taken = {0, 1, 2}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EventSessionTable table(64);
+        std::vector<std::shared_ptr<FakeSession>> sessions;
+        for (int id = 0; id < row.idle; ++id) {
+            sessions.push_back(std::make_shared<FakeSession>(id));
+            table.join(sessions.back());
+        }
+        EXPECT_EQ(idsOf(table.takeOlderHalfOfIdle(row.most)), row.taken);
+    }
+}
+
 TEST(EventSessionTableTest, ASessionAlreadyGoneIsSkipped) {
     EventSessionTable table(1);
     auto first = std::make_shared<FakeSession>(0);
