@@ -18,13 +18,20 @@ std::string octalMode(mode_t mode) {
 
 }  // namespace
 
+FileWriteTrust judgeWhoMayWrite(mode_t mode, uid_t owner, uid_t processUser) {
+    if (owner != 0 && owner != processUser) return FileWriteTrust::OtherOwner;
+    if ((mode & (S_IWGRP | S_IWOTH)) != 0) return FileWriteTrust::WritableByOthers;
+    return FileWriteTrust::Trusted;
+}
+
 SecretFileTrust judgeSecretFile(const std::string& path, mode_t mode, uid_t owner, uid_t processUser) {
     using Verdict = SecretFileTrust::Verdict;
-    if (owner != 0 && owner != processUser) {
+    const FileWriteTrust writers = judgeWhoMayWrite(mode, owner, processUser);
+    if (writers == FileWriteTrust::OtherOwner) {
         return {Verdict::Refused, path + " holds a private key and is owned by another user (uid " +
                                       std::to_string(owner) + "); it is not used"};
     }
-    if ((mode & (S_IWGRP | S_IWOTH)) != 0) {
+    if (writers == FileWriteTrust::WritableByOthers) {
         return {Verdict::Refused, path + " holds a private key and may be written by group or others (mode " +
                                       octalMode(mode) + "); it is not used: chmod 600 it"};
     }

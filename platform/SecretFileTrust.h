@@ -17,6 +17,13 @@ struct SecretFileTrust {
     std::string reason;
 };
 
+// The part of the rule every file that decides whom we trust shares (key
+// files, known-hosts files): who may change it. OtherOwner: owned by a user
+// other than root and `processUser`; WritableByOthers: group or others may
+// write it.
+enum class FileWriteTrust { Trusted, OtherOwner, WritableByOthers };
+FileWriteTrust judgeWhoMayWrite(mode_t mode, uid_t owner, uid_t processUser);
+
 // The rule alone, for a file of `path` with `mode` owned by `owner`, read by
 // the program running as `processUser`.
 SecretFileTrust judgeSecretFile(const std::string& path, mode_t mode, uid_t owner, uid_t processUser);

@@ -1,5 +1,7 @@
 #include "redirection/KnownHosts.h"
 
+#include "platform/SecretFileTrust.h"
+
 #include "core/InstallationPaths.h"
 
 #include <cstdio>
@@ -77,12 +79,14 @@ std::string unsafeFileReason(const std::filesystem::path& file, const struct sta
     if (!S_ISREG(info.st_mode)) {
         return name + " is not a regular file";
     }
-    if (info.st_uid != 0 && info.st_uid != ::geteuid()) {
+    switch (platform::judgeWhoMayWrite(info.st_mode, info.st_uid, ::geteuid())) {
+    case platform::FileWriteTrust::OtherOwner:
         return name + " is owned by another user (uid " + std::to_string(info.st_uid) +
                "); only root or the user running this program may own it";
-    }
-    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    case platform::FileWriteTrust::WritableByOthers:
         return name + " is writable by group or others; make it writable by its owner only (chmod go-w)";
+    case platform::FileWriteTrust::Trusted:
+        break;
     }
     return {};
 }
