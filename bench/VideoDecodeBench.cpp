@@ -63,17 +63,9 @@ void BM_DecodeAndConvert1080p(benchmark::State& state) {
         state.SkipWithError("no stream: the generator needs ffmpeg with libaom-av1 and libx264");
         return;
     }
-    lumikon::RfbPixelFormat format;
-    format.bitsPerPixel = 32;
-    format.depth = 24;
-    format.trueColour = true;
-    format.redMax = format.greenMax = format.blueMax = 255;
-    format.redShift = 16;
-    format.greenShift = 8;
     std::size_t next = 0;  // each run starts on the key frame
     for (auto _ : state) {
         auto rect = lumikon::QRfbEncodedRectangle::create(QRect(0, 0, kBenchWidth, kBenchHeight), 50, 32);
-        rect->setPixelFormat(format);
         rect->setFramebufferSize(kBenchWidth, kBenchHeight);
         rect->decode(payloads[next++ % payloads.size()]);
         if (rect->hasError()) {

@@ -55,8 +55,10 @@ struct XrgbLanes {
     Lanes blue, green, red;
 };
 
+// Takes references: 32-byte vectors passed by value would depend on whether
+// the caller was built for AVX.
 template <typename Lanes>
-[[gnu::always_inline]] inline XrgbLanes<Lanes> convertLanes(Lanes y, Lanes u, Lanes v) {
+[[gnu::always_inline]] inline XrgbLanes<Lanes> convertLanes(const Lanes& y, const Lanes& u, const Lanes& v) {
     const Lanes luma = y * 42;
     return {
         .blue = y + u + u - 277 + ((luma + u * 4 + 224) >> 8),
