@@ -67,6 +67,20 @@ template <typename Lanes>
     };
 }
 
+// Sixteen pixels from their blue, green and red bytes, as B, G, R, 0.
+[[gnu::always_inline]] inline void storeSixteen(__m128i blue, __m128i green, __m128i red, std::uint8_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i blueGreenLow = _mm_unpacklo_epi8(blue, green);
+    const __m128i blueGreenHigh = _mm_unpackhi_epi8(blue, green);
+    const __m128i redZeroLow = _mm_unpacklo_epi8(red, zero);
+    const __m128i redZeroHigh = _mm_unpackhi_epi8(red, zero);
+    auto* pixels = reinterpret_cast<__m128i*>(out);
+    _mm_storeu_si128(pixels + 0, _mm_unpacklo_epi16(blueGreenLow, redZeroLow));
+    _mm_storeu_si128(pixels + 1, _mm_unpackhi_epi16(blueGreenLow, redZeroLow));
+    _mm_storeu_si128(pixels + 2, _mm_unpacklo_epi16(blueGreenHigh, redZeroHigh));
+    _mm_storeu_si128(pixels + 3, _mm_unpackhi_epi16(blueGreenHigh, redZeroHigh));
+}
+
 // Sixteen pixels: sixteen luma samples, eight of each chroma plane.
 [[gnu::always_inline]] inline void convertSixteen(const std::uint8_t* y, const std::uint8_t* u,
                                                   const std::uint8_t* v, std::uint8_t* out) {
@@ -84,20 +98,12 @@ template <typename Lanes>
     const __m128i blue = _mm_packus_epi16((__m128i)low.blue, (__m128i)high.blue);
     const __m128i green = _mm_packus_epi16((__m128i)low.green, (__m128i)high.green);
     const __m128i red = _mm_packus_epi16((__m128i)low.red, (__m128i)high.red);
-    const __m128i blueGreenLow = _mm_unpacklo_epi8(blue, green);
-    const __m128i blueGreenHigh = _mm_unpackhi_epi8(blue, green);
-    const __m128i redZeroLow = _mm_unpacklo_epi8(red, zero);
-    const __m128i redZeroHigh = _mm_unpackhi_epi8(red, zero);
-    auto* pixels = reinterpret_cast<__m128i*>(out);
-    _mm_storeu_si128(pixels + 0, _mm_unpacklo_epi16(blueGreenLow, redZeroLow));
-    _mm_storeu_si128(pixels + 1, _mm_unpackhi_epi16(blueGreenLow, redZeroLow));
-    _mm_storeu_si128(pixels + 2, _mm_unpacklo_epi16(blueGreenHigh, redZeroHigh));
-    _mm_storeu_si128(pixels + 3, _mm_unpackhi_epi16(blueGreenHigh, redZeroHigh));
+    storeSixteen(blue, green, red, out);
 }
 
 // Thirty-two pixels. AVX2 unpacks within each 128-bit half, so the chroma is
-// doubled per half (pixels 0-15 low, 16-31 high) as the luma unpacks, and the
-// halves of the interleaved pixels are put in order when stored.
+// doubled per half (pixels 0-15 low, 16-31 high) as the luma unpacks; the
+// packs put the bytes back in order, and each half is stored as sixteen.
 __attribute__((target("avx2"))) inline void convertThirtyTwo(const std::uint8_t* y, const std::uint8_t* u,
                                                             const std::uint8_t* v, std::uint8_t* out) {
     const __m256i zero = _mm256_setzero_si256();
@@ -115,19 +121,9 @@ __attribute__((target("avx2"))) inline void convertThirtyTwo(const std::uint8_t*
     const __m256i blue = _mm256_packus_epi16((__m256i)low.blue, (__m256i)high.blue);
     const __m256i green = _mm256_packus_epi16((__m256i)low.green, (__m256i)high.green);
     const __m256i red = _mm256_packus_epi16((__m256i)low.red, (__m256i)high.red);
-    const __m256i blueGreenLow = _mm256_unpacklo_epi8(blue, green);
-    const __m256i blueGreenHigh = _mm256_unpackhi_epi8(blue, green);
-    const __m256i redZeroLow = _mm256_unpacklo_epi8(red, zero);
-    const __m256i redZeroHigh = _mm256_unpackhi_epi8(red, zero);
-    const __m256i first = _mm256_unpacklo_epi16(blueGreenLow, redZeroLow);    // 0-3, 16-19
-    const __m256i second = _mm256_unpackhi_epi16(blueGreenLow, redZeroLow);   // 4-7, 20-23
-    const __m256i third = _mm256_unpacklo_epi16(blueGreenHigh, redZeroHigh);  // 8-11, 24-27
-    const __m256i fourth = _mm256_unpackhi_epi16(blueGreenHigh, redZeroHigh); // 12-15, 28-31
-    auto* pixels = reinterpret_cast<__m256i*>(out);
-    _mm256_storeu_si256(pixels + 0, _mm256_permute2x128_si256(first, second, 0x20));
-    _mm256_storeu_si256(pixels + 1, _mm256_permute2x128_si256(third, fourth, 0x20));
-    _mm256_storeu_si256(pixels + 2, _mm256_permute2x128_si256(first, second, 0x31));
-    _mm256_storeu_si256(pixels + 3, _mm256_permute2x128_si256(third, fourth, 0x31));
+    storeSixteen(_mm256_castsi256_si128(blue), _mm256_castsi256_si128(green), _mm256_castsi256_si128(red), out);
+    storeSixteen(_mm256_extracti128_si256(blue, 1), _mm256_extracti128_si256(green, 1),
+                 _mm256_extracti128_si256(red, 1), out + 64);
 }
 #endif
 
