@@ -1,7 +1,7 @@
 // The video rectangles' decoding at 1920 × 1080: one payload per iteration
-// through decodeAV1 (decode, conversion to B, G, R, X pixels) and the copy
-// into a framebuffer-sized image, as a 32-bit rectangle draws it. One program
-// per codec, since the first payload decides the codec for the process.
+// through a 32-bit video rectangle, as the client makes, decodes and deletes
+// it (decode, conversion to B, G, R, X pixels, the rectangle's image). One
+// program per codec, since the first payload decides the codec for the process.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "viewer/video/Av1Decoder.h"
+#include "viewer/rfb/QRfbEncodedRectangle.h"
 #include "viewer/video/I420Conversion.h"
 
 namespace {
@@ -63,20 +63,16 @@ void BM_DecodeAndConvert1080p(benchmark::State& state) {
         state.SkipWithError("no stream: the generator needs ffmpeg with libaom-av1 and libx264");
         return;
     }
-    std::vector<std::uint8_t> image(std::size_t{kBenchWidth} * kBenchHeight * 4);
     std::size_t next = 0;  // each run starts on the key frame
     for (auto _ : state) {
-        lumikon::VideoFrameDecoder decoder(QRect(0, 0, kBenchWidth, kBenchHeight), 32);
-        QByteArray output;
-        qint64 length = 0;
-        QString text;
-        if (lumikon::decodeAV1(decoder, output, payloads[next++ % payloads.size()], length, text)) {
+        auto rect = lumikon::QRfbEncodedRectangle::create(QRect(0, 0, kBenchWidth, kBenchHeight), 50, 32);
+        rect->setFramebufferSize(kBenchWidth, kBenchHeight);
+        rect->decode(payloads[next++ % payloads.size()]);
+        if (rect->hasError()) {
             state.SkipWithError("a payload failed to decode");
             return;
         }
-        std::memcpy(image.data(), output.constData(),
-                    static_cast<std::size_t>(std::min<qint64>(length, static_cast<qint64>(image.size()))));
-        benchmark::DoNotOptimize(image.data());
+        benchmark::DoNotOptimize(rect->image().constBits());
     }
     state.SetItemsProcessed(state.iterations());
     state.SetLabel(std::to_string(payloads.size()) + " payloads of " + kBenchCodec);

@@ -10,6 +10,7 @@ into one record per temporal unit (AV1) or access unit (H.264) and written as
 
 Usage:
     make_video_streams.py --out DIR [--codec av1|h264|both] [--av1-encoder NAME]
+                          [--h264-pixel-format yuv420p|yuv444p]
                           [--pattern WxHxN] [FRAME.ppm ...]
 --pattern writes N frames of a moving test picture of W x H into DIR first
 (frame000.ppm, ...) and encodes those. Exit status 77 when ffmpeg or one of
@@ -96,7 +97,7 @@ def encoders():
     return {line.split()[1] for line in listing.splitlines() if line.startswith(" V")}
 
 
-def encode(frames, codec, encoder, target):
+def encode(frames, codec, encoder, target, h264_pixel_format="yuv420p"):
     width, height = read_ppm_size(frames[0])
     with tempfile.TemporaryDirectory() as work:
         for index, frame in enumerate(frames):
@@ -105,14 +106,14 @@ def encode(frames, codec, encoder, target):
         if codec == "h264":
             # One picture out for every access unit in: no B-frames, no lookahead.
             options = ["-c:v", "libx264", "-preset", "veryfast", "-tune", "zerolatency",
-                       "-pix_fmt", "yuv420p", "-f", "h264"]
+                       "-pix_fmt", h264_pixel_format, "-f", "h264"]
         elif encoder == "libsvtav1":
             options = ["-c:v", "libsvtav1", "-preset", "10", "-pix_fmt", "yuv420p", "-f", "obu"]
         else:
             options = ["-c:v", "libaom-av1", "-usage", "realtime", "-cpu-used", "8",
                        "-lag-in-frames", "0", "-row-mt", "1", "-crf", "20", "-b:v", "0",
                        "-pix_fmt", "yuv420p", "-f", "obu"]
-        if codec == "h264" and (width % 2 or height % 2):
+        if codec == "h264" and h264_pixel_format != "yuv444p" and (width % 2 or height % 2):
             raise ValueError("H.264 4:2:0 needs an even width and height, not %dx%d" % (width, height))
         subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", *source,
                         "-frames:v", str(len(frames)), *options, str(target)], check=True)
@@ -185,6 +186,8 @@ def main():
     parser.add_argument("--out", required=True, type=pathlib.Path)
     parser.add_argument("--codec", choices=("av1", "h264", "both"), default="both")
     parser.add_argument("--av1-encoder", choices=("libaom-av1", "libsvtav1"), default="libaom-av1")
+    parser.add_argument("--h264-pixel-format", choices=("yuv420p", "yuv444p"), default="yuv420p",
+                        help="yuv444p: the High 4:4:4 profile")
     parser.add_argument("--pattern", help="WxHxN: write N moving test frames of W x H first")
     parser.add_argument("frames", nargs="*", type=pathlib.Path)
     args = parser.parse_args()
@@ -205,7 +208,7 @@ def main():
             return MISSING
     for codec in codecs:
         stream = args.out / ("stream.obu" if codec == "av1" else "stream.h264")
-        encode(frames, codec, args.av1_encoder, stream)
+        encode(frames, codec, args.av1_encoder, stream, args.h264_pixel_format)
         data = stream.read_bytes()
         units = av1_temporal_units(data) if codec == "av1" else h264_access_units(data)
         write_records(args.out / ("%s.records" % codec), units)

@@ -32,7 +32,13 @@ void QRfbAV1Rectangle::decode(QByteArray payload) {
             convertPixels(QByteArrayView(output.constData(), length));
             return;
         }
-        // The decoded rows are the image's rows (width x 4 bytes): one copy.
+        // The decoded rows are the image's rows (width x 4 bytes): the image
+        // shows the decoder's buffer itself when it holds the whole rectangle.
+        const qint64 imageBytes = qint64{rectangle().width()} * rectangle().height() * 4;
+        if (length >= imageBytes) {
+            adoptPixels(output);
+            return;
+        }
         QImage* image = preparedImage();
         if (image == nullptr) return;
         std::memcpy(image->bits(), output.constData(),

@@ -49,6 +49,21 @@ QImage* QRfbEncodedRectangle::preparedImage() {
     return &image_;
 }
 
+bool QRfbEncodedRectangle::adoptPixels(const QByteArray& pixels) {
+    if (!fitsFramebuffer()) return false;
+    if (rect_.isEmpty()) return true;
+    auto owner = std::make_unique<QByteArray>(pixels);
+    const auto release = [](void* buffer) { delete static_cast<QByteArray*>(buffer); };
+    image_ = QImage(reinterpret_cast<const uchar*>(owner->constData()), rect_.width(), rect_.height(),
+                    qsizetype{rect_.width()} * 4, QImage::Format_RGB32, release, owner.get());
+    if (image_.isNull()) {
+        fail(QStringLiteral("Error occured while preparing image buffer to draw"));
+        return false;
+    }
+    owner.release();  // the image's clean-up deletes it
+    return true;
+}
+
 void QRfbEncodedRectangle::fail(const QString& text) {
     failLogged(text);
     rfbLogError(text);

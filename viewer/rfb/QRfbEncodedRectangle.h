@@ -68,6 +68,11 @@ protected:
     // framebuffer); null with the error set otherwise. Its rows are
     // width x 4 bytes of 0xFFRRGGBB.
     QImage* preparedImage();
+    // Makes the image show `pixels` as they are, without a copy: rows of
+    // width x 4 bytes of 0xXXRRGGBB, at least width x height x 4 bytes. The
+    // image keeps the buffer alive and never writes into it (painting into it
+    // copies first). False with the error set as for preparedImage.
+    bool adoptPixels(const QByteArray& pixels);
     // False, with the out-of-bounds error, when the rectangle leaves the framebuffer.
     bool fitsFramebuffer();
     // Sets the flag and the text and logs the text.

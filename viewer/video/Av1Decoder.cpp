@@ -2,6 +2,7 @@
 
 #include <dav1d/dav1d.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "viewer/video/I420Conversion.h"
 #include "viewer/video/ObuReader.h"
 #include "viewer/video/VideoLog.h"
+#include "viewer/video/VideoOutputBuffer.h"
 #include "viewer/video/VideoState.h"
 
 namespace lumikon {
@@ -63,7 +65,16 @@ struct Av1PictureSink {
     int pictures = 0;
 
     void take(Dav1dPicture& picture) {
-        convertI420ToXRGB(decoder, planesOf(picture), output);
+        const I420Picture planes = planesOf(picture);
+        // What the first picture leaves uncovered is black; a later picture
+        // of the payload overwrites the first where it reaches.
+        if (pictures == 0) {
+            const QRect& rect = decoder.rectangle;
+            clearAroundPicture(output, rect.width(), std::min(rect.width(), planes.width),
+                               std::min(rect.height(), planes.height),
+                               std::min<qint64>(decoder.m_calculatedUncompressedBytes, output.size()));
+        }
+        convertI420ToXRGB(decoder, planes, output);
         dav1d_picture_unref(&picture);
         ++pictures;
     }
@@ -111,7 +122,7 @@ void drainPictures(Dav1dContext* context, Av1PictureSink& sink) {
 bool decodeAv1Payload(VideoFrameDecoder& decoder, QByteArray& output, const QByteArray& payload,
                       qint64& outputLength) {
     const qint64 rounded = roundedUpToFour(decoder.m_calculatedUncompressedBytes);
-    output = QByteArray(rounded, '\0');
+    acquireOutput(output, rounded);
     if (payload.isEmpty()) return true;
     VideoState& state = videoState();
     if (!ensureAv1Decoder(state)) return true;
@@ -142,6 +153,7 @@ bool decodeAv1Payload(VideoFrameDecoder& decoder, QByteArray& output, const QByt
         logVideoError(QStringLiteral("No picture decoded from AV1 payload"));
         return true;
     }
+    keepOutputForReuse(output);
     return output.isEmpty();
 }
 

@@ -10,7 +10,9 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 
+#include "viewer/video/I420Conversion.h"
 #include "viewer/video/VideoLog.h"
+#include "viewer/video/VideoOutputBuffer.h"
 #include "viewer/video/VideoState.h"
 
 namespace lumikon {
@@ -102,17 +104,35 @@ bool differsFromNegotiated(const H264DecoderState& state, const AVFrame& frame) 
            frame.format != state.frameFormat;
 }
 
-// Makes output at least as long as the rectangle's pixels and clears it where
-// the picture does not reach, so an earlier picture never shows through.
-void prepareOutput(const VideoFrameDecoder& decoder, QByteArray& output, qint64 rowsBytes,
-                   bool covered) {
-    const qint64 wanted =
-        std::max<qint64>((decoder.m_calculatedUncompressedBytes + 3) / 4 * 4, rowsBytes);
-    if (output.size() < wanted) {
-        output.resize(wanted);
-        covered = false;
-    }
-    if (!covered) output.fill('\0');
+// Makes output at least as long as the rectangle's pixels (a longer output
+// of an earlier picture of this payload is kept) and clears it where the
+// picture of `columns` x `rows` does not reach, so an earlier picture never
+// shows through.
+void prepareOutput(const VideoFrameDecoder& decoder, QByteArray& output, int columns, int rows) {
+    const int width = decoder.rectangle.width();
+    const qint64 wanted = std::max<qint64>((decoder.m_calculatedUncompressedBytes + 3) / 4 * 4,
+                                           qint64{width} * 4 * rows);
+    acquireOutput(output, std::max(wanted, output.isDetached() ? output.size() : 0));
+    clearAroundPicture(output, width, columns, rows, output.size());
+}
+
+// libavcodec's 8-bit 4:2:0 pictures in limited range go straight into the
+// output by the integer BT.601 conversion; libswscale, which writes whole
+// vectors past a row's end, stays for every other layout.
+bool convertsDirectly(const AVFrame& frame) {
+    return frame.format == AV_PIX_FMT_YUV420P && frame.color_range != AVCOL_RANGE_JPEG;
+}
+
+I420Picture planesOf(const AVFrame& frame) {
+    I420Picture planes;
+    planes.luma = frame.data[0];
+    planes.chromaU = frame.data[1];
+    planes.chromaV = frame.data[2];
+    planes.lumaStride = frame.linesize[0];
+    planes.chromaStride = frame.linesize[1];
+    planes.width = frame.width;
+    planes.height = frame.height;
+    return planes;
 }
 
 void copyRows(const H264DecoderState& state, int width, int height, int rowBytes, QByteArray& output) {
@@ -125,17 +145,10 @@ void copyRows(const H264DecoderState& state, int width, int height, int rowBytes
     }
 }
 
-bool convertFrame(VideoFrameDecoder& decoder, H264DecoderState& state, const AVFrame& frame,
-                  QByteArray& output, qint64& outputLength, QString& errorText, int call) {
-    const QRect& rect = decoder.rectangle;
-    const int decodedWidth = state.frameWidth > 0 ? state.frameWidth : rect.width();
-    const int decodedHeight = state.frameHeight > 0 ? state.frameHeight : rect.height();
-    const int copiedWidth = std::min(rect.width(), decodedWidth);
-    const int copiedHeight = std::min(rect.height(), decodedHeight);
-    if (copiedWidth <= 0 || copiedHeight <= 0) {
-        outputLength = 0;
-        return false;
-    }
+// Converts the whole picture through libswscale into the converter's own
+// buffer; true with the failure reported when that fails.
+bool convertThroughConverter(H264DecoderState& state, const AVFrame& frame, qint64& outputLength,
+                             QString& errorText, int call) {
     int result = EnsureNV12ToXRGBColorConverter(state);
     if (result < 0) {
         return failH264(outputLength, errorText,
@@ -153,18 +166,38 @@ bool convertFrame(VideoFrameDecoder& decoder, H264DecoderState& state, const AVF
                                           call, shown(result)),
                         withCode("ColorConvert ProcessOutput failed", result));
     }
-    // Rows keep the rectangle's width, so a narrower picture lands top-left.
-    const int rowBytes = rect.width() * 4;
-    const qint64 neededBytes = qint64{state.converterOutputStride} * state.frameHeight;
     if (result < state.frameHeight) {
+        const qint64 neededBytes = qint64{state.converterOutputStride} * state.frameHeight;
         return failH264(outputLength, errorText,
                         QString::asprintf("[getRawBuffer] call=%d ColorConvert curOut(%u) < needed(%u)", call,
                                           static_cast<unsigned>(qint64{result} * state.converterOutputStride),
                                           static_cast<unsigned>(neededBytes)));
     }
-    prepareOutput(decoder, output, qint64{rowBytes} * copiedHeight,
-                  copiedWidth == rect.width() && copiedHeight == rect.height());
-    copyRows(state, copiedWidth, copiedHeight, rowBytes, output);
+    return false;
+}
+
+bool convertFrame(VideoFrameDecoder& decoder, H264DecoderState& state, const AVFrame& frame,
+                  QByteArray& output, qint64& outputLength, QString& errorText, int call) {
+    const QRect& rect = decoder.rectangle;
+    const int decodedWidth = state.frameWidth > 0 ? state.frameWidth : rect.width();
+    const int decodedHeight = state.frameHeight > 0 ? state.frameHeight : rect.height();
+    const int copiedWidth = std::min(rect.width(), decodedWidth);
+    const int copiedHeight = std::min(rect.height(), decodedHeight);
+    if (copiedWidth <= 0 || copiedHeight <= 0) {
+        outputLength = 0;
+        return false;
+    }
+    const bool direct = convertsDirectly(frame);
+    if (!direct && convertThroughConverter(state, frame, outputLength, errorText, call)) return true;
+    // Rows keep the rectangle's width, so a narrower picture lands top-left.
+    const int rowBytes = rect.width() * 4;
+    prepareOutput(decoder, output, copiedWidth, copiedHeight);
+    if (direct) {
+        convertI420Area(planesOf(frame), copiedWidth, copiedHeight,
+                        reinterpret_cast<std::uint8_t*>(output.data()), rowBytes);
+    } else {
+        copyRows(state, copiedWidth, copiedHeight, rowBytes, output);
+    }
     outputLength = std::min<qint64>(decoder.m_calculatedUncompressedBytes, output.size());
     return false;
 }
@@ -273,7 +306,9 @@ bool decodeH264(VideoFrameDecoder& decoder, QByteArray& output, const QByteArray
     }
     if (!state.decoderReady && setUpH264Decoder(state, call, outputLength, errorText)) return true;
     if (sendPayload(state, payload, call, outputLength, errorText)) return true;
-    return getRawBuffer(decoder, state, output, outputLength, errorText, call);
+    if (getRawBuffer(decoder, state, output, outputLength, errorText, call)) return true;
+    keepOutputForReuse(output);
+    return false;
 }
 
 }  // namespace lumikon

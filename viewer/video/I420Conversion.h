@@ -33,4 +33,14 @@ std::uint32_t convertYuvToXrgb(int y, int u, int v);
 void convertI420ToXRGB(const VideoFrameDecoder& decoder, const I420Picture& picture,
                        QByteArray& output);
 
+// Converts the top-left `columns` x `rows` pixels of the picture (neither
+// beyond the picture) into rows of `outStride` bytes from `out`, which the
+// caller has made large enough; nothing else is written.
+void convertI420Area(const I420Picture& picture, int columns, int rows, std::uint8_t* out,
+                     std::ptrdiff_t outStride);
+
+// Makes the conversion use the rows every x86-64 processor runs (true) or the
+// best the processor has (false), so that both are tested on one machine.
+void useBaselineI420RowsForTesting(bool baseline);
+
 }  // namespace lumikon

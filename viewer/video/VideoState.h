@@ -5,6 +5,8 @@
 
 #include <dav1d/dav1d.h>
 
+#include <QByteArray>
+
 #include <memory>
 #include <string>
 
@@ -32,6 +34,8 @@ struct VideoState {
     std::unique_ptr<Dav1dContext, Dav1dContextClose> av1Decoder;
     ObuReaderSettings reader;
     H264DecoderState h264;
+    // The last output buffer handed out, for the next picture to reuse.
+    QByteArray pixels;
 };
 
 // Made on first use, kept until the process ends.

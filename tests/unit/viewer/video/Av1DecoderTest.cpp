@@ -115,6 +115,30 @@ TEST_F(Av1DecoderTest, PictureLargerThanRectangleIsCut) {
               kAv1MeanError);
 }
 
+// One output buffer serves rectangle after rectangle: a picture that covers
+// less than the one before leaves black where it does not reach, and a
+// buffer still held (an image being drawn) is never written again.
+TEST_F(Av1DecoderTest, ReusedOutputFollowsChangesOfPictureAndRectangle) {
+    if (!oddStreams_->skipReason.empty()) GTEST_SKIP() << oddStreams_->skipReason;
+    const QRect rect(0, 0, 40, 30);
+    const char* firstBytes = decodeIn(rect, streams_->records[0]).output.constData();
+    const Av1Result small = decodeIn(rect, oddStreams_->records[0]);
+    ASSERT_FALSE(small.error);
+    EXPECT_EQ(small.output.constData(), firstBytes);
+    EXPECT_LT(compareWithSource(small.output, 40, oddStreams_->frames[0], QRect(0, 0, 33, 17)).mean,
+              kAv1SmallPictureMeanError);
+    EXPECT_TRUE(testing::regionIsBlack(small.output, 40, QRect(33, 0, 7, 30)));
+    EXPECT_TRUE(testing::regionIsBlack(small.output, 40, QRect(0, 17, 40, 13)));
+
+    const QByteArray shown(small.output.constData(), small.output.size());
+    for (const QRect& next : {rect, QRect(0, 0, 64, 48)}) {
+        const Av1Result result = decodeIn(next, streams_->records[0]);
+        ASSERT_FALSE(result.error);
+        EXPECT_EQ(small.output, shown);
+        EXPECT_LT(compareWithSource(result.output, next.width(), streams_->frames[0], next).mean, kAv1MeanError);
+    }
+}
+
 TEST_F(Av1DecoderTest, SixteenBitRectangleGetsHalfThePicture) {
     testing::LogCapture log;
     const Av1Result result = decodeIn(QRect(0, 0, 64, 48), streams_->records[0], 16);

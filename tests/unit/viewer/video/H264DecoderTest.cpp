@@ -135,6 +135,50 @@ TEST_F(H264DecoderTest, ChangeOfPictureSizeIsFollowed) {
     EXPECT_TRUE(logged(log.lines(), "[NegotiateOutputType] yuv420p w=96 h=32"));
 }
 
+// One output buffer serves rectangle after rectangle: a picture that covers
+// less than the one before leaves black where it does not reach, and a
+// buffer still held (an image being drawn) is never written again.
+TEST_F(H264DecoderTest, ReusedOutputFollowsChangesOfPictureAndRectangle) {
+    if (!wideStreams_->skipReason.empty()) GTEST_SKIP() << wideStreams_->skipReason;
+    const QRect rect(0, 0, 70, 40);
+    const char* firstBytes = decodeIn(rect, streams_->records[0]).output.constData();
+    const H264Result wide = decodeIn(rect, wideStreams_->records[0]);
+    ASSERT_FALSE(wide.error) << wide.text.toStdString();
+    EXPECT_EQ(wide.output.constData(), firstBytes);
+    EXPECT_LT(compareWithSource(wide.output, 70, wideStreams_->frames[0], QRect(0, 0, 70, 32)).mean,
+              kH264MeanError);
+    EXPECT_TRUE(testing::regionIsBlack(wide.output, 70, QRect(0, 32, 70, 8)));
+
+    const QByteArray shown(wide.output.constData(), wide.output.size());
+    for (const QRect& next : {rect, QRect(0, 0, 64, 48)}) {
+        const H264Result result = decodeIn(next, streams_->records[0]);
+        ASSERT_FALSE(result.error) << result.text.toStdString();
+        EXPECT_EQ(wide.output, shown);
+        EXPECT_LT(compareWithSource(result.output, next.width(), streams_->frames[0], QRect(0, 0, 64, 40)).mean,
+                  kH264MeanError);
+        EXPECT_TRUE(testing::regionIsBlack(result.output, next.width(), QRect(64, 0, next.width() - 64, 40)));
+    }
+}
+
+// Pictures other than 8-bit 4:2:0 in limited range go through libswscale;
+// back at 4:2:0 the conversion is the direct one again.
+TEST_F(H264DecoderTest, OtherLayoutsAreConvertedToo) {
+    const VideoStreamSet full = testing::makeVideoStreams("h264", 64, 48, 2, "yuv444p");
+    if (!full.skipReason.empty()) GTEST_SKIP() << full.skipReason;
+    testing::LogCapture log;
+    for (std::size_t index = 0; index < full.records.size(); ++index) {
+        const H264Result result = decodeIn(QRect(0, 0, 70, 50), full.records[index]);
+        ASSERT_FALSE(result.error) << result.text.toStdString();
+        EXPECT_LT(compareWithSource(result.output, 70, full.frames[index], QRect(0, 0, 64, 48)).mean, kH264MeanError);
+        EXPECT_TRUE(testing::regionIsBlack(result.output, 70, QRect(64, 0, 6, 50)));
+        EXPECT_TRUE(testing::regionIsBlack(result.output, 70, QRect(0, 48, 70, 2)));
+    }
+    EXPECT_TRUE(logged(log.lines(), "[NegotiateOutputType] yuv444p w=64 h=48"));
+    const H264Result result = decodeIn(QRect(0, 0, 64, 48), streams_->records[0]);
+    ASSERT_FALSE(result.error) << result.text.toStdString();
+    EXPECT_LT(compareWithSource(result.output, 64, streams_->frames[0], QRect(0, 0, 64, 48)).mean, kH264MeanError);
+}
+
 TEST_F(H264DecoderTest, BrokenPayloadsFailWithTheirTextsAndTheDecoderGoesOn) {
     testing::LogCapture log;
     H264Result result = decodeIn(QRect(0, 0, 64, 48), QByteArray());

@@ -48,14 +48,16 @@ std::vector<QByteArray> readRecords(const fs::path& path) {
 
 }  // namespace
 
-VideoStreamSet makeVideoStreams(const std::string& codec, int width, int height, int count) {
+VideoStreamSet makeVideoStreams(const std::string& codec, int width, int height, int count,
+                                const std::string& h264PixelFormat) {
     VideoStreamSet set;
     const fs::path folder = fs::temp_directory_path() /
-                            ("lumikon-video-" + std::to_string(::getpid()) + "-" + codec + "-" +
-                             std::to_string(width) + "x" + std::to_string(height));
+                            ("lumikon-video-" + std::to_string(::getpid()) + "-" + codec + "-" + h264PixelFormat +
+                             "-" + std::to_string(width) + "x" + std::to_string(height));
     fs::remove_all(folder);
     const std::string command = "python3 '" LUMIKON_VIDEO_STREAM_SCRIPT "' --out '" + folder.string() +
-                                "' --codec " + codec + " --pattern " + std::to_string(width) + "x" +
+                                "' --codec " + codec + " --h264-pixel-format " + h264PixelFormat +
+                                " --pattern " + std::to_string(width) + "x" +
                                 std::to_string(height) + "x" + std::to_string(count) + " 2>" +
                                 (folder.string() + ".err");
     const int status = std::system(command.c_str());

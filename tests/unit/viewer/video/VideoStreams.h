@@ -26,8 +26,10 @@ struct VideoStreamSet {
     std::string skipReason;
 };
 
-// Encodes `count` frames of width × height with codec "av1" or "h264".
-VideoStreamSet makeVideoStreams(const std::string& codec, int width, int height, int count);
+// Encodes `count` frames of width × height with codec "av1" or "h264"; H.264
+// in the generator's pixel format given (yuv420p or yuv444p).
+VideoStreamSet makeVideoStreams(const std::string& codec, int width, int height, int count,
+                                const std::string& h264PixelFormat = "yuv420p");
 
 struct PixelError {
     double mean = 0;
