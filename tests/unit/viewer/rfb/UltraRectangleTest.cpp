@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/viewer/rfb/RfbTestSupport.h"
 #include "tests/unit/viewer/rfb/UltraCompression.h"
 #include "viewer/rfb/CompressionType.h"
 #include "viewer/rfb/DecodeBuffer.h"
@@ -12,6 +13,7 @@
 namespace lumikon {
 namespace {
 
+using test::conversionFormat;
 using test::lz4Compress;
 using test::lzoCompress;
 
@@ -126,21 +128,6 @@ TEST_F(UltraRectangleTest, WithoutAKnownCompressionNothingIsDecoded) {
     }
 }
 
-RfbPixelFormat ultraFormat(int bpp, bool bigEndian, int rmax, int gmax, int bmax, int rs, int gs, int bs) {
-    RfbPixelFormat f;
-    f.bitsPerPixel = static_cast<quint8>(bpp);
-    f.depth = static_cast<quint8>(bpp == 32 ? 24 : bpp);
-    f.bigEndian = bigEndian;
-    f.trueColour = true;
-    f.redMax = rmax;
-    f.greenMax = gmax;
-    f.blueMax = bmax;
-    f.redShift = rs;
-    f.greenShift = gs;
-    f.blueShift = bs;
-    return f;
-}
-
 // A format the server may send Ultra pixels in, how one colour is packed in
 // it, and what the image then holds (the format's precision, opaque).
 struct UltraFormatCase {
@@ -166,18 +153,6 @@ QByteArray pack565(QRgb c) {
 }
 QRgb shownExactly(QRgb c) { return c | 0xFF000000u; }
 QRgb shownAs565(QRgb c) { return qRgb(qRed(c) & 0xF8, qGreen(c) & 0xFC, qBlue(c) & 0xF8); }
-
-const std::vector<UltraFormatCase>& ultraFormatCases() {
-    static const std::vector<UltraFormatCase> cases = {
-        {.name = "xrgb, straight into the image", .format = ultraFormat(32, false, 255, 255, 255, 16, 8, 0),
-         .pack = packXrgbWithJunk, .shown = shownExactly},
-        {.name = "xrgb big-endian, converted", .format = ultraFormat(32, true, 255, 255, 255, 16, 8, 0),
-         .pack = packXrgbBigEndian, .shown = shownExactly},
-        {.name = "565, converted", .format = ultraFormat(16, false, 31, 63, 31, 11, 5, 0), .pack = pack565,
-         .shown = shownAs565},
-    };
-    return cases;
-}
 
 QRgb ultraColour(int x, int y, int seed) {
     return qRgb((x * 37 + seed) & 0xFF, (y * 53 + seed * 3) & 0xFF, ((x / 3) * (y + 1) + seed * 7) & 0xFF);
@@ -206,8 +181,16 @@ void expectScreen(const UltraFormatCase& row, const QImage& image, const QSize& 
 TEST_F(UltraRectangleTest, EachFormatThroughOneBufferAcrossSizeChanges) {
     // The client lends one buffer to every rectangle: a big rectangle, a small
     // one and a big one again must each come out whole and exact.
+    const std::vector<UltraFormatCase> cases = {
+        {.name = "xrgb, straight into the image", .format = conversionFormat(32, false, 255, 255, 255, 16, 8, 0),
+         .pack = packXrgbWithJunk, .shown = shownExactly},
+        {.name = "xrgb big-endian, converted", .format = conversionFormat(32, true, 255, 255, 255, 16, 8, 0),
+         .pack = packXrgbBigEndian, .shown = shownExactly},
+        {.name = "565, converted", .format = conversionFormat(16, false, 31, 63, 31, 11, 5, 0), .pack = pack565,
+         .shown = shownAs565},
+    };
     const std::vector<QSize> sizes = {QSize(40, 24), QSize(5, 3), QSize(1, 1), QSize(40, 24)};
-    for (const auto& row : ultraFormatCases()) {
+    for (const auto& row : cases) {
         for (const QString& type : {QStringLiteral("LZ4"), QStringLiteral("LZO")}) {
             SCOPED_TRACE(std::string(row.name) + " " + type.toStdString());
             compressionType() = type;
