@@ -1,6 +1,7 @@
 // Decoding of full-screen raw and Ultra rectangles (1920 x 1080) into the
 // rectangle's image, as the client does for each rectangle: create, set the
-// format, decode. The reference rows time the decompressor alone.
+// format, lend the decode buffer, decode. The reference rows time each
+// decompressor alone.
 #include <benchmark/benchmark.h>
 
 #include <QByteArray>
@@ -8,6 +9,7 @@
 
 #include "tests/unit/viewer/rfb/UltraCompression.h"
 #include "viewer/rfb/CompressionType.h"
+#include "viewer/rfb/DecodeBuffer.h"
 #include "viewer/rfb/QRfbEncodedRectangle.h"
 
 namespace {
@@ -60,10 +62,12 @@ QByteArray benchScreen(int bytesPerPixel) {
 
 void decodeOne(benchmark::State& state, qint32 encoding, int bpp, const QByteArray& payload) {
     const QRect rect(0, 0, kBenchWidth, kBenchHeight);
+    lumikon::DecodeBuffer buffer;
     for (auto _ : state) {
         auto r = lumikon::QRfbEncodedRectangle::create(rect, encoding, static_cast<quint8>(bpp));
         r->setPixelFormat(benchFormat(bpp));
         r->setFramebufferSize(kBenchWidth, kBenchHeight);
+        r->setDecodeBuffer(&buffer);
         r->decode(payload);
         if (r->hasError()) state.SkipWithError("decode failed");
         benchmark::DoNotOptimize(r->image().constBits());
@@ -100,6 +104,21 @@ void BM_Lz4DecompressOnly(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kBenchWidth * kBenchHeight);
 }
 
+// Reference: LZO1X alone into a preallocated buffer, no conversion.
+void BM_LzoDecompressOnly(benchmark::State& state) {
+    const QByteArray raw = benchScreen(4);
+    const QByteArray payload = lumikon::test::lzoCompress(raw);
+    QByteArray out(raw.size(), '\0');
+    for (auto _ : state) {
+        lzo_uint produced = static_cast<lzo_uint>(out.size());
+        benchmark::DoNotOptimize(lzo1x_decompress_safe(reinterpret_cast<const unsigned char*>(payload.constData()),
+                                                       static_cast<lzo_uint>(payload.size()),
+                                                       reinterpret_cast<unsigned char*>(out.data()), &produced,
+                                                       nullptr));
+    }
+    state.SetItemsProcessed(state.iterations() * kBenchWidth * kBenchHeight);
+}
+
 }  // namespace
 
 BENCHMARK(BM_RawXrgb32)->Unit(benchmark::kMillisecond);
@@ -107,3 +126,4 @@ BENCHMARK(BM_Raw565)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UltraLz4Xrgb32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UltraLzoXrgb32)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lz4DecompressOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LzoDecompressOnly)->Unit(benchmark::kMillisecond);

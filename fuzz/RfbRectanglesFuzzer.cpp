@@ -1,6 +1,7 @@
 // Any bytes as the payload of a raw or Ultra (LZ4, LZO1X) rectangle. The
 // first four bytes pick the decoder, the pixel format, the rectangle and its
-// place in the framebuffer; the rest is the payload.
+// place in the framebuffer; the rest is the payload. One decode buffer serves
+// every input, as the client's serves every rectangle, so sizes change under it.
 #include <QByteArray>
 
 #include <array>
@@ -8,6 +9,7 @@
 #include <cstdint>
 
 #include "viewer/rfb/CompressionType.h"
+#include "viewer/rfb/DecodeBuffer.h"
 #include "viewer/rfb/QRfbEncodedRectangle.h"
 
 namespace {
@@ -52,6 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto r = lumikon::QRfbEncodedRectangle::create(rect, kind == 0 ? 0 : 9, format.bitsPerPixel);
     r->setPixelFormat(format);
     r->setFramebufferSize(72, 80 - (data[0] >> 7) * 40);
+    static lumikon::DecodeBuffer buffer;
+    r->setDecodeBuffer(&buffer);
     r->decode(QByteArray(reinterpret_cast<const char*>(data + 4), static_cast<qsizetype>(size - 4)));
     if (!r->hasError() && !r->image().isNull() && r->image().size() != rect.size()) __builtin_trap();
     return 0;

@@ -68,6 +68,12 @@ void convertServerRow(const uchar* src, quint32* dst, qsizetype count, const Con
     }
 }
 
+// The common little-endian 0x00RRGGBB layout, already in the image: only its
+// alpha byte is set.
+void setOpaque(quint32* pixels, qsizetype count) {
+    for (qsizetype i = 0; i < count; ++i) pixels[i] |= kOpaqueBlack;
+}
+
 // The common little-endian 0x00RRGGBB layout only gains its alpha byte.
 void convertXrgbRow(const uchar* src, quint32* dst, qsizetype count) {
     for (qsizetype i = 0; i < count; ++i) {
@@ -97,6 +103,23 @@ bool isPlainXrgb(const RfbPixelFormat& f, int bitsPerPixel) {
 
 void QRfbEncodedRectangle::clearImage() {
     if (QImage* image = preparedImage(); image != nullptr && !image->isNull()) image->fill(kOpaqueBlack);
+}
+
+std::span<uchar> QRfbEncodedRectangle::directPixels() {
+    if (!isPlainXrgb(format_, currentBitsPerPixel_) || rect_.isEmpty()) return {};
+    QImage* image = preparedImage();
+    if (image == nullptr || image->bytesPerLine() != static_cast<qsizetype>(rect_.width()) * 4) return {};
+    return {image->bits(), static_cast<std::size_t>(image->sizeInBytes())};
+}
+
+void QRfbEncodedRectangle::finishDirectPixels(qsizetype length) {
+    if (image_.isNull()) return;
+    auto* pixels = reinterpret_cast<quint32*>(image_.bits());
+    const qsizetype total = image_.sizeInBytes() / 4;
+    // A last pixel cut short by the data's end is black, as in convertPixels.
+    const qsizetype reached = std::clamp<qsizetype>(length / 4, 0, total);
+    setOpaque(pixels, reached);
+    std::fill(pixels + reached, pixels + total, kOpaqueBlack);
 }
 
 bool QRfbEncodedRectangle::convertPixels(QByteArrayView pixels) {

@@ -202,6 +202,7 @@ bool QRfbClient::readRectangleData() {
     if (rect) {
         rect->setPixelFormat(pixelFormat);
         rect->setFramebufferSize(framebufferWidth, framebufferHeight);
+        rect->setDecodeBuffer(&decodeBuffer);
         rect->decode(data);
         if (rect->hasError()) {
             rfbLogError(QStringLiteral("Error in processing rectangle data."));

@@ -30,6 +30,7 @@
 #include "core/relay/VeskClient.h"
 #include "redirection/SSHConf.h"
 #include "redirection/SSHConnection.h"
+#include "viewer/rfb/DecodeBuffer.h"
 #include "viewer/rfb/PixelFormat.h"
 #include "viewer/rfb/RfbTransport.h"
 #include "viewer/rfb/VeskRelaySettings.h"
@@ -229,6 +230,9 @@ private:
     // SkipRectangle).
     quint64 bytesToSkip = 0;
     QString refusal;
+    // Lent to each rectangle in turn, so converted pixels reuse one
+    // allocation for the whole session.
+    DecodeBuffer decodeBuffer;
     // Whether a rectangle of the current update carried data: an update of
     // nothing but empty rectangles asks for no new one, like an empty update.
     bool updateHadData = false;

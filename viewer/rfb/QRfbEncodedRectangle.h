@@ -12,7 +12,9 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <span>
 
+#include "viewer/rfb/DecodeBuffer.h"
 #include "viewer/rfb/PixelFormat.h"
 
 class QPaintDevice;
@@ -38,6 +40,9 @@ public:
     // Written by the client after creation, before decode.
     void setPixelFormat(const RfbPixelFormat& format) { format_ = format; }
     void setFramebufferSize(quint16 width, quint16 height);
+    // Lends the memory a decoder may use before converting pixels; the lender
+    // keeps it alive until decode returns. Without one a decoder uses its own.
+    void setDecodeBuffer(DecodeBuffer* buffer) { decodeBuffer_ = buffer; }
 
     // Turns the payload into the image. The outcome is hasError/errorText; a
     // failed rectangle must not be drawn.
@@ -63,6 +68,22 @@ protected:
     bool convertPixels(QByteArrayView pixels);
     // Paints the whole image opaque black (when the rectangle fits).
     void clearImage();
+    // The image's memory, for a decoder to write server pixels into directly,
+    // when they are already laid out as the image's (32 bits a pixel,
+    // 0x00RRGGBB little-endian, rows of the rectangle's width without gaps).
+    // Empty when the format differs or the rectangle is empty; empty with the
+    // error set when the rectangle leaves the framebuffer or the image could
+    // not be allocated. finishDirectPixels must follow the writing.
+    std::span<uchar> directPixels();
+    // After `length` bytes were written into directPixels(): every pixel's
+    // unused byte becomes opaque, as the image format requires, and pixels the
+    // bytes do not reach come out black.
+    void finishDirectPixels(qsizetype length);
+    // Forgets the image, so a failed rectangle paints nothing even when a
+    // decoder wrote part of it.
+    void dropImage() { image_ = QImage(); }
+    // The lent memory, or the rectangle's own when none was lent.
+    DecodeBuffer& decodeBuffer() { return decodeBuffer_ != nullptr ? *decodeBuffer_ : ownDecodeBuffer_; }
     // The rectangle's image, made on first use once the rectangle is known to
     // lie inside the framebuffer (so a bad header never allocates more than the
     // framebuffer); null with the error set otherwise. Its rows are
@@ -93,6 +114,8 @@ private:
     quint8 error_ = 0;
     QImage image_;
     QString errorText_;
+    DecodeBuffer* decodeBuffer_ = nullptr;
+    DecodeBuffer ownDecodeBuffer_;
     // currentBitsPerPixel when the rectangle was made: the depth decode uses.
     int currentBitsPerPixel_ = 0;
 };

@@ -24,29 +24,46 @@ void QRfbUltraRectangle::decode(QByteArray payload) {
         clearImage();
         return;
     }
-    UltraOutput output;
+    // Nothing is held for a rectangle that leaves the framebuffer.
+    if (!fitsFramebuffer()) return;
+    // Pixels already in the image's layout go straight into it; others pass
+    // through the lent buffer and the conversion.
+    const std::span<uchar> direct = directPixels();
+    if (hasError()) return;
+    std::span<uchar> output = direct;
+    UltraOutput result;
     try {
-        output = std::visit(
-            [&payload](const auto& d) -> UltraOutput {
-                if constexpr (std::is_same_v<std::decay_t<decltype(d)>, std::monostate>) {
-                    return {};
-                } else {
-                    return d.decompress(payload);
-                }
-            },
-            decompressor_);
+        if (direct.empty()) output = decodeBuffer().take(ultraOutputCapacity(rectangle(), bitsPerPixelInUse()));
+        result = decompress(payload, output);
     } catch (const std::exception&) {
-        output.failed = true;
+        result.failed = true;
     }
-    if (output.failed) {
+    if (result.failed) {
+        dropImage();
         fail(QStringLiteral("Error while getting raw buffer"));
         return;
     }
+    if (!direct.empty()) {
+        finishDirectPixels(result.length);
+        return;
+    }
     try {
-        convertPixels(QByteArrayView(output.pixels.constData(), output.length));
+        convertPixels(QByteArrayView(output.data(), result.length));
     } catch (const std::exception&) {
         fail(QStringLiteral("Error while decoding rectangle"));
     }
+}
+
+UltraOutput QRfbUltraRectangle::decompress(const QByteArray& payload, std::span<uchar> output) const {
+    return std::visit(
+        [&](const auto& d) -> UltraOutput {
+            if constexpr (std::is_same_v<std::decay_t<decltype(d)>, std::monostate>) {
+                return {};
+            } else {
+                return d.decompress(payload, output);
+            }
+        },
+        decompressor_);
 }
 
 }  // namespace lumikon

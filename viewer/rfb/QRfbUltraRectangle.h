@@ -1,7 +1,10 @@
 // Encoding 9 ("Ultra"): the raw pixel block compressed with the method the
-// server named in its desktop name (the process-wide compression type).
+// server named in its desktop name (the process-wide compression type). Pixels
+// in the image's own layout are decompressed straight into the image; others
+// into the lent decode buffer and then converted.
 #pragma once
 
+#include <span>
 #include <variant>
 
 #include "viewer/rfb/QRfbEncodedRectangle.h"
@@ -22,6 +25,8 @@ public:
     void decode(QByteArray payload) override;
 
 private:
+    UltraOutput decompress(const QByteArray& payload, std::span<uchar> output) const;
+
     std::variant<std::monostate, UltraLzoDecompressor, UltraLz4Decompressor> decompressor_;
 };
 

@@ -16,9 +16,6 @@ qint64 ultraExpectedBytes(const QRect& rect, int bitsPerPixel) {
     return static_cast<qint64>(rect.width()) * rect.height() * bitsPerPixel / 8;
 }
 
-// The output buffer: the expected size rounded up to whole 32-bit words.
-qint64 ultraOutputCapacity(qint64 expected) { return (expected + 3) / 4 * 4; }
-
 bool ultraFitsInt(qint64 value) { return value >= 0 && value <= INT_MAX; }
 
 bool lzoReady() {
@@ -30,18 +27,21 @@ bool lzoReady() {
 
 }  // namespace
 
+qint64 ultraOutputCapacity(const QRect& rect, int bitsPerPixel) {
+    return (ultraExpectedBytes(rect, bitsPerPixel) + 3) / 4 * 4;
+}
+
 UltraLz4Decompressor::UltraLz4Decompressor(const QRect& rect, int bitsPerPixel)
     : m_calculatedUncompressedBytes(ultraExpectedBytes(rect, bitsPerPixel)) {}
 
-UltraOutput UltraLz4Decompressor::decompress(const QByteArray& payload) const {
+UltraOutput UltraLz4Decompressor::decompress(const QByteArray& payload, std::span<uchar> output) const {
     UltraOutput out;
-    const qint64 capacity = ultraOutputCapacity(m_calculatedUncompressedBytes);
+    const qint64 capacity = static_cast<qint64>(output.size());
     if (!ultraFitsInt(capacity) || !ultraFitsInt(payload.size())) {
         out.failed = true;
         return out;
     }
-    out.pixels = QByteArray(static_cast<qsizetype>(capacity), Qt::Uninitialized);
-    const int produced = LZ4_decompress_safe(payload.constData(), out.pixels.data(),
+    const int produced = LZ4_decompress_safe(payload.constData(), reinterpret_cast<char*>(output.data()),
                                              static_cast<int>(payload.size()), static_cast<int>(capacity));
     // A short or corrupt payload still draws what it produced; the rest is black.
     if (produced != m_calculatedUncompressedBytes) rfbLogError(QStringLiteral("LZ4 decompression failed"));
@@ -52,18 +52,17 @@ UltraOutput UltraLz4Decompressor::decompress(const QByteArray& payload) const {
 UltraLzoDecompressor::UltraLzoDecompressor(const QRect& rect, int bitsPerPixel)
     : m_calculatedUncompressedBytes(ultraExpectedBytes(rect, bitsPerPixel)) {}
 
-UltraOutput UltraLzoDecompressor::decompress(const QByteArray& payload) const {
+UltraOutput UltraLzoDecompressor::decompress(const QByteArray& payload, std::span<uchar> output) const {
     UltraOutput out;
-    const qint64 capacity = ultraOutputCapacity(m_calculatedUncompressedBytes);
+    const qint64 capacity = static_cast<qint64>(output.size());
     if (!ultraFitsInt(capacity) || !lzoReady()) {
         out.failed = true;
         return out;
     }
-    out.pixels = QByteArray(static_cast<qsizetype>(capacity), Qt::Uninitialized);
     lzo_uint produced = static_cast<lzo_uint>(capacity);
     const int result = lzo1x_decompress_safe(reinterpret_cast<const unsigned char*>(payload.constData()),
                                              static_cast<lzo_uint>(payload.size()),
-                                             reinterpret_cast<unsigned char*>(out.pixels.data()),
+                                             output.data(),
                                              &produced, nullptr);
     if (static_cast<qint64>(produced) != m_calculatedUncompressedBytes) {
         rfbLogError(QStringLiteral("Ultra decompressed unexpected amount of data "

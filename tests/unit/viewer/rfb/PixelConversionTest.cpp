@@ -8,20 +8,7 @@
 namespace lumikon {
 namespace {
 
-RfbPixelFormat conversionFormat(int bpp, bool big, int rmax, int gmax, int bmax, int rs, int gs, int bs) {
-    RfbPixelFormat f;
-    f.bitsPerPixel = static_cast<quint8>(bpp);
-    f.depth = static_cast<quint8>(bpp);
-    f.bigEndian = big;
-    f.trueColour = true;
-    f.redMax = rmax;
-    f.greenMax = gmax;
-    f.blueMax = bmax;
-    f.redShift = rs;
-    f.greenShift = gs;
-    f.blueShift = bs;
-    return f;
-}
+using test::conversionFormat;
 
 std::unique_ptr<QRfbEncodedRectangle> decodeRaw(const QRect& rect, const RfbPixelFormat& format,
                                                 const QByteArray& payload, quint16 fbWidth = 64,

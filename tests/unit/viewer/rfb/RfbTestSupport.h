@@ -19,6 +19,22 @@
 
 namespace lumikon::test {
 
+// A true-colour pixel format of `bpp` bits (depth the same), its maxima and shifts.
+inline RfbPixelFormat conversionFormat(int bpp, bool big, int rmax, int gmax, int bmax, int rs, int gs, int bs) {
+    RfbPixelFormat f;
+    f.bitsPerPixel = static_cast<quint8>(bpp);
+    f.depth = static_cast<quint8>(bpp);
+    f.bigEndian = big;
+    f.trueColour = true;
+    f.redMax = rmax;
+    f.greenMax = gmax;
+    f.blueMax = bmax;
+    f.redShift = rs;
+    f.greenShift = gs;
+    f.blueShift = bs;
+    return f;
+}
+
 // One offscreen QGuiApplication for the whole test program.
 inline void ensureRfbTestApplication() {
     if (QCoreApplication::instance() != nullptr) return;
