@@ -21,6 +21,8 @@ namespace {
 
 constexpr int kDiscoveryAttempts = 3;
 constexpr std::chrono::seconds kDiscoveryWakeWait{30};
+// A wait of a range scan ends within this after its 30 s.
+constexpr std::chrono::seconds kDiscoveryWakeTick{1};
 constexpr int kInvalidIPAddress = 8;
 constexpr int kEndBelowStart = 9;
 constexpr int kInvalidPortNumber = 11;
@@ -59,6 +61,26 @@ pelk::IdentifyArgs identifyArgs(const std::string& host, const std::string& sche
     return args;
 }
 
+// One attempt on a host: the presence ping (unless a proxy is set), then the
+// Identify. `retryable` tells whether the host may be asleep: only one that
+// did not take the connection is; one that answered would answer the same
+// again (and a refused login retried can lock the account).
+int identifyOnce(const pelk::IdentifyArgs& args, const DiscoveryProbeSettings& settings, pelk::IdentifyInfo& info,
+                 pelk::CMPIStatus& status, bool& retryable) {
+    // Through the relay's proxy there is no path for a datagram.
+    if (settings.proxy.empty()) {
+        const int logLevel = pelk::wsmanLogLevel();
+        const int ping = platform::net::sendRMCPPresencePing(args.host.c_str(), static_cast<std::uint16_t>(args.port),
+                                                                 settings.timeout, logLevel);
+        if (ping != platform::net::kRmcpDash && logLevel >= 2)
+            std::cout << "No RMCP response, trying wsman identify" << std::endl;
+    }
+    info = pelk::IdentifyInfo{};
+    status = pelk::CMPIStatus{};
+    retryable = false;
+    return pelk::wsmanIdentify(&args, &info, &status, &retryable);
+}
+
 struct PairOutcome {
     bool found = false;
     pelk::CMPIStatus status;
@@ -76,6 +98,23 @@ PairOutcome probePair(const std::string& host, const ProbePair& pair, const Disc
         outcome.found = true;
     }
     return outcome;
+}
+
+// One try of one pair on `host` for the range walk: the pair's checks, then
+// one attempt.
+PairTry tryPairOnce(const std::string& host, const ProbePair& pair, const DiscoveryProbeSettings& settings,
+                    std::vector<pelk::DiscoveredTarget>& found) {
+    checkPortDigits(pair.port);
+    const std::string scheme = discoveryScheme(pair);
+    const auto port = static_cast<std::uint16_t>(parsePortNumber(pair.port.c_str()));
+    pelk::IdentifyInfo info;
+    pelk::CMPIStatus status;
+    bool retryable = false;
+    if (identifyOnce(identifyArgs(host, scheme, port, settings), settings, info, status, retryable) == 0) {
+        found.push_back(makeDiscoveredTarget(host, pair, info));
+        return PairTry::settled;
+    }
+    return retryable ? PairTry::again : PairTry::settled;
 }
 
 // Every pair of the plan on one host, in order; the outcome of the last pair.
@@ -116,20 +155,8 @@ int probeSystem(const std::string& host, const std::string& scheme, std::uint16_
                 const DiscoveryProbeSettings& settings, pelk::IdentifyInfo& info, pelk::CMPIStatus& status) {
     const pelk::IdentifyArgs args = identifyArgs(host, scheme, port, settings);
     for (int attempt = 1; attempt <= kDiscoveryAttempts; ++attempt) {
-        // Through the relay's proxy there is no path for a datagram.
-        if (settings.proxy.empty()) {
-            const int logLevel = pelk::wsmanLogLevel();
-            const int ping = platform::net::sendRMCPPresencePing(host.c_str(), port, settings.timeout, logLevel);
-            if (ping != platform::net::kRmcpDash && logLevel >= 2)
-                std::cout << "No RMCP response, trying wsman identify" << std::endl;
-        }
-        info = pelk::IdentifyInfo{};
-        status = pelk::CMPIStatus{};
         bool retryable = false;
-        if (pelk::wsmanIdentify(&args, &info, &status, &retryable) == 0) return 0;
-        // Only a host that did not take the connection may be asleep; one
-        // that answered would answer the same again (and a refused login
-        // retried can lock the account).
+        if (identifyOnce(args, settings, info, status, retryable) == 0) return 0;
         if (!retryable) break;
         if (attempt < kDiscoveryAttempts) platform::clock().sleepFor(kDiscoveryWakeWait);
     }
@@ -180,19 +207,23 @@ RangeScan discoverRange(const std::string& start, const std::string& end, const 
 
     RangeScan scan;
     const bool progress = !settings.jsonMode;
-    auto probe = [&](std::uint32_t address) {
-        std::vector<pelk::DiscoveredTarget> found;
-        probeAllPairs(dottedIPv4(address), pairs, settings, found);
-        return found;
+    const auto probe = [&](std::uint32_t address, std::size_t pair, std::vector<pelk::DiscoveredTarget>& found) {
+        return tryPairOnce(dottedIPv4(address), pairs[pair], settings, found);
     };
-    auto turn = [&](std::uint32_t address) {
+    const auto turn = [&](std::uint32_t address) {
         scan.addresses.push_back(dottedIPv4(address));
         if (progress) std::cout << "Checking " << scan.addresses.back() << " ..." << std::flush;
     };
-    auto done = [&](std::uint32_t) {
+    const auto done = [&](std::uint32_t) {
         if (progress) std::cout << std::endl;
     };
-    scan.targets = walkAddressesInOrder(first, last, kDiscoveryParallelProbes, probe, turn, done);
+    const AddressWalkShape shape{.pairs = pairs.size(),
+                                 .attempts = kDiscoveryAttempts,
+                                 .wait = kDiscoveryWakeWait,
+                                 .tick = kDiscoveryWakeTick,
+                                 .workers = kDiscoveryParallelProbes,
+                                 .window = kDiscoveryAddressWindow};
+    scan.targets = walkAddressesInOrder(first, last, shape, probe, turn, done);
     return scan;
 }
 

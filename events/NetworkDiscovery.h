@@ -16,9 +16,12 @@
 
 namespace vantrel {
 
-// Addresses of a range probed at once; a range of silent addresses takes
-// about (size / this) times as long as one silent address.
+// Tries of a range scan at once: its worker threads, and so its sockets. An
+// address waiting for its next try holds none.
 inline constexpr std::size_t kDiscoveryParallelProbes = 128;
+// Addresses of a range under way at once, counted from the one reported
+// next: a /16 fits, so its waits overlap; this bounds the scan's memory.
+inline constexpr std::size_t kDiscoveryAddressWindow = 65536;
 
 // ("664", "https") then ("623", "http"), made once for the whole program.
 const ProbePlan& defaultDiscoveryPorts();
@@ -57,9 +60,11 @@ struct RangeScan {
     std::vector<std::string> addresses;
 };
 
-// Every IPv4 address from `start` to `end` (empty: `start` alone), probed
-// kDiscoveryParallelProbes at a time; records and progress ("Checking <address>
-// ...", text mode only) come in address order. Throws pelk::EPELKError 8 for
+// Every IPv4 address from `start` to `end` (empty: `start` alone), each pair
+// tried as probeSystem does, kDiscoveryParallelProbes tries at a time; an
+// address waiting to retry holds no thread, so the waits of all addresses
+// overlap. Records and progress ("Checking <address> ...", text mode only)
+// come in address order. Throws pelk::EPELKError 8 for
 // an address that is not dotted IPv4, 9 when the end lies below the start,
 // and the errors of discoverHost's pairs.
 RangeScan discoverRange(const std::string& start, const std::string& end, const ProbePlan& plan,

@@ -2,8 +2,10 @@
 // waits shortened by the test clock.
 #include "events/NetworkDiscovery.h"
 
+#include "GatedClock.h"
 #include "PeerProcess.h"
 #include "ScriptedServer.h"
+#include "SilentHosts.h"
 #include "SimulatorNetwork.h"
 #include "platform/Clock.h"
 #include "wsman/PelkError.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -139,6 +142,36 @@ TEST_F(NetworkDiscoveryTest, LastPairFailureKeepsEarlierRecords) {
     } catch (const pelk::ECIMError& error) {
         EXPECT_EQ(error.statusCode(), 1);
     }
+}
+
+// A wait for a sleeping host holds no worker: while the clock stands still,
+// every address of a range twice as large as the tries run at once gets its
+// first try; once time moves, each gets exactly three, and none is found.
+TEST(SilentRangeTest, EveryAddressIsTriedBeforeAnyWaitEnds) {
+    const std::uint32_t first = 0x7F000901;  // 127.0.9.1
+    const std::size_t count = 2 * kDiscoveryParallelProbes;
+    test::SilentHosts hosts(first, count);
+    ASSERT_NE(hosts.port(), 0) << "the loopback addresses could not be bound";
+    test::GatedClock clock;
+    test::GatedClockScope installed(clock);
+    DiscoveryProbeSettings settings;
+    settings.timeout = 0;
+    settings.jsonMode = true;
+    const ProbePlan plan = {{std::to_string(hosts.port()), "http"}};
+    const std::string last = "127.0." + std::to_string(9 + count / 256) + "." + std::to_string(count % 256);
+
+    auto scan = std::async(std::launch::async, [&] { return discoverRange("127.0.9.1", last, plan, settings); });
+    const std::size_t firstTries = hosts.waitForPings(count, std::chrono::seconds(30));
+    clock.open();
+    const RangeScan result = scan.get();
+
+    EXPECT_EQ(firstTries, count);
+    EXPECT_TRUE(result.targets.empty());
+    ASSERT_EQ(result.addresses.size(), count);
+    EXPECT_EQ(result.addresses.front(), "127.0.9.1");
+    EXPECT_EQ(result.addresses.back(), last);
+    hosts.waitForPings(3 * count, std::chrono::seconds(30));
+    EXPECT_EQ(hosts.pingsPerHost(), std::vector<std::size_t>(count, 3));
 }
 
 // The wake-up waits are for a host that takes no connection; one that takes
