@@ -23,28 +23,71 @@ CMPIStatus CMPINamedValues::set(const char* name, const CMPIValue* value, CMPITy
         return {CMPI_RC_ERR_INVALID_PARAMETER, std::nullopt};
     }
     try {
-        CMPIStoredValue stored(value, type, state);
-        auto [position, added] = positions_.try_emplace(name, entries_.size());
-        if (!added) {
-            entries_[position->second].second = std::move(stored);
-            return {};
-        }
-        try {
-            entries_.emplace_back(name, std::move(stored));
-        } catch (...) {
-            positions_.erase(position);
-            throw;
-        }
+        return place(name, CMPIStoredValue(value, type, state));
+    } catch (const std::bad_alloc&) {
+        return {CMPI_RC_ERR_FAILED, std::nullopt};
+    }
+}
+
+CMPIStatus CMPINamedValues::place(const char* name, CMPIStoredValue stored)
+{
+    if (name == nullptr) {
+        return {CMPI_RC_ERR_INVALID_PARAMETER, std::nullopt};
+    }
+    const size_t index = indexOf(name);
+    if (index != kNpos) {
+        entries_[index].second = std::move(stored);
+        return {};
+    }
+    try {
+        append(name, std::move(stored));
     } catch (const std::bad_alloc&) {
         return {CMPI_RC_ERR_FAILED, std::nullopt};
     }
     return {};
 }
 
-const CMPIStoredValue* CMPINamedValues::find(const std::string& name) const
+void CMPINamedValues::append(const char* name, CMPIStoredValue stored)
 {
-    auto found = positions_.find(name);
-    return found == positions_.end() ? nullptr : &entries_[found->second].second;
+    entries_.emplace_back(name, std::move(stored));
+    if (entries_.size() < kIndexFrom) {
+        return;
+    }
+    try {
+        if (positions_.empty()) {
+            positions_.reserve(entries_.size() * 2);
+            for (size_t i = 0; i < entries_.size(); ++i) {
+                positions_.emplace(entries_[i].first, i);
+            }
+        } else {
+            positions_.emplace(entries_.back().first, entries_.size() - 1);
+        }
+    } catch (...) {
+        // A table that misses names would hide them: drop both.
+        positions_.clear();
+        entries_.pop_back();
+        throw;
+    }
+}
+
+size_t CMPINamedValues::indexOf(std::string_view name) const
+{
+    if (!positions_.empty()) {
+        auto found = positions_.find(name);
+        return found == positions_.end() ? kNpos : found->second;
+    }
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].first == name) {
+            return i;
+        }
+    }
+    return kNpos;
+}
+
+const CMPIStoredValue* CMPINamedValues::find(std::string_view name) const
+{
+    const size_t index = indexOf(name);
+    return index == kNpos ? nullptr : &entries_[index].second;
 }
 
 CMPIData CMPINamedValues::get(const char* name, CMPIStatus* rc) const
