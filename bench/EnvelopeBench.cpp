@@ -162,29 +162,25 @@ void ReadPullReply(benchmark::State& state)
 {
     const std::string reply = replyFor(state);
     CMPICount values = 0;
+    CMPICount properties = 0;
     for (auto _ : state) {
         xml::DocPtr doc = xml::parseDocument(reply);
         xmlNode* body = xml::findChild(xml::rootElement(doc.get()), wsns::kSoap, "Body");
         CMPIPtr<CMPIArray> array = newResultArray(CMPI_instance);
-        values = 0;
-        for (xmlNode* item = xml::firstElementChild(findItems(body)); item != nullptr;
-             item = xml::nextElementSibling(item)) {
-            CMPIPtr<CMPIInstance> instance = xmlToInstance(nullptr, item, true);
-            if (!instance) {
-                continue;
-            }
-            values += instance->getPropertyCount();
-            CMPIValue value;
-            value.inst = instance.get();
-            appendValue(*array, CMPI_instance, value);
+        CMPIStatus failure;
+        if (!appendItemInstances(body, nullptr, *array, failure)) {
+            state.SkipWithError("reply refused");
+            break;
         }
         if (array->getSize() == 0 || findEndOfSequence(body) == nullptr) {
             state.SkipWithError("reply not read");
             break;
         }
-        state.counters["instances"] = array->getSize();
+        values = array->getSize();
+        properties = array->getElementAt(0).value.inst->getPropertyCount();
     }
-    state.counters["properties"] = values;
+    state.counters["instances"] = values;
+    state.counters["properties"] = properties;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(reply.size()));
 }
 BENCHMARK(ReadPullReply)->Apply(replyArguments);

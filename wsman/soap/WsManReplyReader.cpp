@@ -21,14 +21,14 @@ namespace {
 const char* kBlanks = " \t\r\n";
 
 // Text up to its first blank, ignoring blanks that only lead it.
-std::string firstWord(const std::string& text)
+std::string firstWord(std::string_view text)
 {
     const size_t start = text.find_first_not_of(kBlanks);
-    if (start == std::string::npos) {
+    if (start == std::string_view::npos) {
         return {};
     }
     const size_t end = text.find_first_of(kBlanks, start);
-    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    return std::string(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
 }
 
 std::string eprTextOf(const xmlNode* epr)
@@ -54,22 +54,115 @@ bool holdsEndpointReference(const xmlNode* selector)
     return false;
 }
 
-void addStringKey(CMPIObjectPath& path, const std::string& name, const std::optional<std::string>& text)
+// The parts of the reference parameters at or below a node; every part null
+// when one is missing.
+struct ReferenceParts {
+    const xmlNode* parameters = nullptr;
+    const xmlNode* resource = nullptr;
+    const xmlNode* set = nullptr;
+};
+
+ReferenceParts referenceParts(const xmlNode* node)
 {
-    CMPIPtr<CMPIString> string = CMNewString(text ? text->c_str() : nullptr);
-    if (!string) {
-        return;
+    ReferenceParts parts;
+    parts.parameters = xml::findSelfOrDescendant(node, wsns::kAddressing, "ReferenceParameters");
+    parts.resource = xml::findSelfOrDescendant(parts.parameters, wsns::kWsman, "ResourceURI");
+    parts.set = xml::findSelfOrDescendant(parts.parameters, wsns::kWsman, "SelectorSet");
+    if (parts.resource == nullptr || parts.set == nullptr) {
+        return {};
     }
-    CMPIValue value;
-    value.string = string.get();
-    path.addKey(name.c_str(), &value, CMPI_string);
+    return parts;
 }
 
-// Values read for one property name, in element order.
+// The element whose children make a path's text: the endpoint reference its
+// parameters came in. A bare reference (address and parameters straight in
+// a property) is rebuilt from its keys when sent, unless one of its
+// selectors holds another reference, which keys would flatten to text: then
+// it is its own element. Never a reference nested in a selector, which is
+// another object. Null when the path is rebuilt from its keys.
+const xmlNode* eprTextSource(const xmlNode* node, const xmlNode* parameters)
+{
+    if (parameters == node) {
+        return nullptr;
+    }
+    const xmlNode* holder = parameters->parent;
+    if (xml::isElement(holder, wsns::kAddressing, "EndpointReference")) {
+        return holder;
+    }
+    return xml::findSelfOrDescendant(node, wsns::kAddressing, "EndpointReference") != nullptr ? holder : nullptr;
+}
+
+// Hands each selector of `set` to `add(name, value, type)` as a key: its
+// text, a string without text when it holds none, or its nested endpoint
+// reference as a reference. Texts go as chars, so that the container makes
+// the one string it keeps straight from the tree.
+template <class Add>
+void addSelectorKeys(const xmlNode* set, const Add& add)
+{
+    std::string nameCopy;
+    std::string textCopy;
+    for (xmlNode* selector = xml::firstElementChild(set); selector != nullptr;
+         selector = xml::nextElementSibling(selector)) {
+        const char* named = xml::attributeChars(selector, "Name", nameCopy);
+        const char* name = named != nullptr ? named : "";
+        CMPIValue value;
+        if (holdsEndpointReference(selector)) {
+            if (CMPIPtr<CMPIObjectPath> reference = eprToObjectPath(selector)) {
+                value.ref = reference.get();
+                add(name, value, CMPI_ref);
+            }
+            continue;
+        }
+        if (const char* text = xml::nodeTextChars(selector, textCopy)) {
+            value.chars = text;
+            add(name, value, CMPI_chars);
+            continue;
+        }
+        if (CMPIPtr<CMPIString> none = CMNewString(nullptr)) {
+            value.string = none.get();
+            add(name, value, CMPI_string);
+        }
+    }
+}
+
+// The item's own endpoint reference: the item itself, or one after its
+// instance; never one inside the instance, which is a property's.
+const xmlNode* itemEndpointReference(const xmlNode* item)
+{
+    if (xml::isElement(item, wsns::kAddressing, "EndpointReference")) {
+        return item;
+    }
+    const xmlNode* instance = xml::firstElementChild(item);
+    if (xml::isElement(instance, wsns::kAddressing, "EndpointReference")) {
+        return instance;
+    }
+    for (const xmlNode* child = xml::nextElementSibling(instance); child != nullptr;
+         child = xml::nextElementSibling(child)) {
+        if (const xmlNode* epr = xml::findSelfOrDescendant(child, wsns::kAddressing, "EndpointReference")) {
+            return epr;
+        }
+    }
+    return nullptr;
+}
+
+// The elements that hold the texts of one name, in element order, and its
+// reference; the name and elements are borrowed from the tree.
 struct PropertyValues {
-    std::vector<std::optional<std::string>> texts;
+    const char* name = nullptr;
+    const xmlNode* first = nullptr;
+    std::vector<const xmlNode*> more;
     bool array = false;
     CMPIPtr<CMPIObjectPath> reference;
+
+    bool holdsTexts() const { return first != nullptr; }
+    void addText(const xmlNode* element)
+    {
+        if (first == nullptr) {
+            first = element;
+        } else {
+            more.push_back(element);
+        }
+    }
 };
 
 bool listed(const std::vector<std::string>* propertyList, std::string_view name)
@@ -80,104 +173,122 @@ bool listed(const std::vector<std::string>* propertyList, std::string_view name)
     return std::find(propertyList->begin(), propertyList->end(), name) != propertyList->end();
 }
 
-// How many element children of `element` carry each local name.
-std::unordered_map<std::string_view, size_t> nameCounts(const xmlNode* element)
+// Per local name: how many of its elements are still to come, and its
+// place among the values read (none yet: kNoSlot).
+constexpr size_t kNoSlot = static_cast<size_t>(-1);
+struct NameSeen {
+    size_t later = 0;
+    size_t slot = kNoSlot;
+};
+
+std::unordered_map<std::string_view, NameSeen> nameTable(const xmlNode* element)
 {
-    std::unordered_map<std::string_view, size_t> counts;
+    std::unordered_map<std::string_view, NameSeen> names;
     for (xmlNode* child = xml::firstElementChild(element); child != nullptr; child = xml::nextElementSibling(child)) {
-        ++counts[xml::localName(child)];
+        ++names[xml::localName(child)].later;
     }
-    return counts;
+    return names;
+}
+
+void writePropertyDebugLine(std::string_view name, const xmlNode* element)
+{
+    std::string copy;
+    const char* text = xml::nodeTextChars(element, copy);
+    const std::string shown = isPasswordElementName(name) ? std::string(kPasswordMask) : (text ? text : "");
+    wsmanDebugWrite("[PROP_EXTRACT] name='" + std::string(name) + "', value='" + shown + "'\n");
 }
 
 // Reads the element children of `element` as named values in first-seen
 // order, by the rules shared by instances and method output: a name whose
 // first text has a later sibling of the same name is an array. Names are
-// looked up in tables, so a reply with many distinct names reads in linear
-// time.
-std::vector<std::pair<std::string, PropertyValues>> readValues(const xmlNode* element,
-                                                               const std::vector<std::string>* propertyList,
-                                                               bool debugLines)
+// looked up in one table, so a reply with many distinct names reads in
+// linear time; texts stay in the tree until the values are made.
+std::vector<PropertyValues> readValues(const xmlNode* element, const std::vector<std::string>* propertyList,
+                                       bool debugLines)
 {
-    std::vector<std::pair<std::string, PropertyValues>> values;
-    std::unordered_map<std::string_view, size_t> slots;
-    std::unordered_map<std::string_view, size_t> later = nameCounts(element);
-    auto slot = [&](std::string_view name, bool& added) -> PropertyValues& {
-        auto found = slots.try_emplace(name, values.size());
-        added = found.second;
-        if (added) {
-            values.emplace_back(std::string(name), PropertyValues());
-        }
-        return values[found.first->second].second;
-    };
-    bool added = false;
+    std::unordered_map<std::string_view, NameSeen> names = nameTable(element);
+    std::vector<PropertyValues> values;
+    values.reserve(names.size());
     for (xmlNode* child = xml::firstElementChild(element); child != nullptr; child = xml::nextElementSibling(child)) {
         const std::string_view name = xml::localName(child);
-        const size_t laterSiblings = --later[name];
+        NameSeen& seen = names.find(name)->second;
+        const size_t laterSiblings = --seen.later;
         if (!listed(propertyList, name)) {
             continue;
         }
+        const bool added = seen.slot == kNoSlot;
+        auto slot = [&]() -> PropertyValues& {
+            if (seen.slot == kNoSlot) {
+                seen.slot = values.size();
+                values.emplace_back().name = reinterpret_cast<const char*>(child->name);
+            }
+            return values[seen.slot];
+        };
         if (xml::findSelfOrDescendant(child, wsns::kAddressing, "ReferenceParameters") != nullptr) {
             if (CMPIPtr<CMPIObjectPath> path = eprToObjectPath(child)) {
-                slot(name, added).reference = std::move(path);
+                slot().reference = std::move(path);
                 continue;
             }
         }
         if (isNilElement(child)) {
             continue;
         }
-        std::optional<std::string> text = xml::nodeText(child);
         if (debugLines && wsmanDebugOn()) {
-            const std::string shown =
-                isPasswordElementName(name) ? std::string(kPasswordMask) : text.value_or("");
-            wsmanDebugWrite("[PROP_EXTRACT] name='" + std::string(name) + "', value='" + shown + "'\n");
+            writePropertyDebugLine(name, child);
         }
-        PropertyValues& target = slot(name, added);
+        PropertyValues& target = slot();
         if (added) {
             target.array = laterSiblings > 0;
         }
-        target.texts.push_back(std::move(text));
+        target.addText(child);
     }
     return values;
 }
 
-// The CIM value of one name: a reference, a string array or a string. The
-// native objects stay owned by `holder`; the value borrows them.
+// The CIM value of one name: a reference, a string array or a string, made
+// for the one container it goes to. `owner` holds its native object until
+// the container takes it over.
 struct BuiltValue {
     CMPIValue value;
     CMPIType type = CMPI_null;
-    CMPIPtr<CMPIString> string;
-    CMPIPtr<CMPIArray> array;
+    CMPIPtr<CMPIObject> owner;
 };
 
 bool buildValue(PropertyValues& values, BuiltValue& built)
 {
-    if (values.reference && values.texts.empty()) {
+    if (values.reference && !values.holdsTexts()) {
         built.value.ref = values.reference.get();
         built.type = CMPI_ref;
+        built.owner = std::move(values.reference);
         return true;
     }
-    if (values.texts.empty()) {
+    if (!values.holdsTexts()) {
         return false;
     }
-    if (!values.array && values.texts.size() == 1) {
-        built.string = CMNewString(values.texts.front() ? values.texts.front()->c_str() : nullptr);
-        built.value.string = built.string.get();
+    std::string copy;
+    if (!values.array && values.more.empty()) {
+        CMPIPtr<CMPIString> string = CMNewString(xml::nodeTextChars(values.first, copy));
+        built.value.string = string.get();
         built.type = CMPI_string;
-        return built.string != nullptr;
+        built.owner = std::move(string);
+        return built.owner != nullptr;
     }
-    built.array = CMNewArray(0, CMPI_string);
-    if (!built.array) {
+    CMPIPtr<CMPIArray> array = CMNewArray(0, CMPI_string);
+    if (!array) {
         return false;
     }
-    for (const auto& text : values.texts) {
-        CMPIPtr<CMPIString> element = CMNewString(text ? text->c_str() : nullptr);
+    auto append = [&](const xmlNode* element) {
         CMPIValue value;
-        value.string = element.get();
-        built.array->appendElement(&value, CMPI_string);
+        value.string = CMNewString(xml::nodeTextChars(element, copy)).release();
+        array->adoptElement(value, CMPI_string);
+    };
+    append(values.first);
+    for (const xmlNode* element : values.more) {
+        append(element);
     }
-    built.value.array = built.array.get();
+    built.value.array = array.get();
     built.type = CMPI_string | CMPI_ARRAY;
+    built.owner = std::move(array);
     return true;
 }
 
@@ -213,10 +324,11 @@ CMPIPtr<CMPIInstance> readInstance(const std::vector<std::string>* propertyList,
     if (!instance) {
         return nullptr;
     }
-    for (auto& [name, values] : readValues(element, propertyList, true)) {
+    for (PropertyValues& values : readValues(element, propertyList, true)) {
         BuiltValue built;
         if (buildValue(values, built)) {
-            instance->setProperty(name.c_str(), &built.value, built.type);
+            built.owner.release();
+            instance->adoptProperty(values.name, built.value, built.type);
         }
     }
     return instance;
@@ -226,40 +338,23 @@ CMPIPtr<CMPIInstance> readInstance(const std::vector<std::string>* propertyList,
 
 CMPIPtr<CMPIObjectPath> eprToObjectPath(const xmlNode* node)
 {
-    if (node == nullptr) {
+    const ReferenceParts parts = referenceParts(node);
+    if (parts.parameters == nullptr) {
         return nullptr;
     }
-    std::optional<std::string> eprText;
-    if (const xmlNode* epr = xml::findSelfOrDescendant(node, wsns::kAddressing, "EndpointReference")) {
-        eprText = eprTextOf(epr);
-    }
-    const xmlNode* parameters = xml::findSelfOrDescendant(node, wsns::kAddressing, "ReferenceParameters");
-    const xmlNode* resource = xml::findSelfOrDescendant(node, wsns::kWsman, "ResourceURI");
-    const xmlNode* set = xml::findSelfOrDescendant(node, wsns::kWsman, "SelectorSet");
-    if (parameters == nullptr || resource == nullptr || set == nullptr) {
-        return nullptr;
-    }
-    const std::string className = firstWord(xml::nodeText(resource).value_or(""));
+    std::string copy;
+    const char* uri = xml::nodeTextChars(parts.resource, copy);
+    const std::string className = firstWord(uri != nullptr ? uri : "");
     CMPIPtr<CMPIObjectPath> path = CMNewObjectPath(nullptr, className.c_str());
     if (!path) {
         return nullptr;
     }
-    if (eprText) {
-        path->setEprText(eprText->c_str());
+    if (const xmlNode* source = eprTextSource(node, parts.parameters)) {
+        path->setEprText(eprTextOf(source).c_str());
     }
-    for (xmlNode* selector = xml::firstElementChild(set); selector != nullptr;
-         selector = xml::nextElementSibling(selector)) {
-        const std::string name = xml::attribute(selector, "Name").value_or("");
-        if (!holdsEndpointReference(selector)) {
-            addStringKey(*path, name, xml::nodeText(selector));
-            continue;
-        }
-        if (CMPIPtr<CMPIObjectPath> reference = eprToObjectPath(selector)) {
-            CMPIValue value;
-            value.ref = reference.get();
-            path->addKey(name.c_str(), &value, CMPI_ref);
-        }
-    }
+    addSelectorKeys(parts.set, [&](const char* name, const CMPIValue& value, CMPIType type) {
+        path->addKey(name, &value, type);
+    });
     return path;
 }
 
@@ -287,18 +382,13 @@ CMPIPtr<CMPIInstance> elementToInstance(const std::vector<std::string>* property
 
 void addEprKeysToInstance(const xmlNode* item, CMPIInstance& instance)
 {
-    const xmlNode* epr = xml::findSelfOrDescendant(item, wsns::kAddressing, "EndpointReference");
-    const xmlNode* parameters = xml::findSelfOrDescendant(epr, wsns::kAddressing, "ReferenceParameters");
-    CMPIPtr<CMPIObjectPath> path = eprToObjectPath(parameters);
-    if (!path) {
+    const ReferenceParts parts = referenceParts(itemEndpointReference(item));
+    if (parts.parameters == nullptr) {
         return;
     }
-    const CMPICount count = path->getKeyCount();
-    for (CMPICount i = 0; i < count; ++i) {
-        std::string name;
-        const CMPIData data = path->getKeyAt(i, &name);
-        instance.addKeyProperty(name.c_str(), &data.value, data.type);
-    }
+    addSelectorKeys(parts.set, [&](const char* name, const CMPIValue& value, CMPIType type) {
+        instance.addKeyProperty(name, &value, type);
+    });
 }
 
 int xmlToMethodOutput(CMPIArgs& output, const xmlNode* node)
@@ -307,10 +397,10 @@ int xmlToMethodOutput(CMPIArgs& output, const xmlNode* node)
     if (element == nullptr) {
         return -1;
     }
-    for (auto& [name, values] : readValues(element, nullptr, false)) {
+    for (PropertyValues& values : readValues(element, nullptr, false)) {
         BuiltValue built;
         if (buildValue(values, built)) {
-            output.addArg(name.c_str(), &built.value, built.type);
+            output.addArg(values.name, &built.value, built.type);
         }
     }
     return 0;
@@ -321,8 +411,9 @@ bool isNilElement(const xmlNode* node)
     if (node == nullptr || node->type != XML_ELEMENT_NODE) {
         return false;
     }
-    const std::optional<std::string> nil = xml::attribute(node, "nil", wsns::kXsi);
-    return nil && (*nil == "true" || *nil == "1");
+    std::string copy;
+    const char* nil = xml::attributeChars(node, "nil", copy, wsns::kXsi);
+    return nil != nullptr && (std::strcmp(nil, "true") == 0 || std::strcmp(nil, "1") == 0);
 }
 
 xmlNode* findItems(const xmlNode* node)
