@@ -156,6 +156,20 @@ void ParseAsXmllint(benchmark::State& state)
 }
 BENCHMARK(ParseAsXmllint)->Apply(replyArguments);
 
+// Our safe parse alone, to tell its share of the reading from the reader's.
+void ParseReplySafely(benchmark::State& state)
+{
+    const std::string reply = replyFor(state);
+    for (auto _ : state) {
+        if (!xml::parseDocument(reply)) {
+            state.SkipWithError("reply not parsed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(reply.size()));
+}
+BENCHMARK(ParseReplySafely)->Apply(replyArguments);
+
 // The client's way: the safe parse, every item read into an instance with
 // its endpoint-reference keys and kept in the result array, then all freed.
 void ReadPullReply(benchmark::State& state)

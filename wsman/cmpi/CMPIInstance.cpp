@@ -3,6 +3,8 @@
 
 #include "wsman/cmpi/CMPIObjectPath.h"
 
+#include <new>
+
 namespace pelk {
 
 CMPIInstance::CMPIInstance(const CMPIObjectPath& path)
@@ -66,6 +68,15 @@ CMPIPtr<CMPIObjectPath> CMPIInstance::getObjectPath(CMPIStatus* rc) const
         }
     }
     return path;
+}
+
+void CMPIInstance::reserveProperties(CMPICount count)
+{
+    try {
+        properties_.reserve(count);
+    } catch (const std::bad_alloc&) {
+        // Adding the properties one by one still works, or reports the shortage.
+    }
 }
 
 CMPIPtr<CMPIInstance> CMPIInstance::clone(CMPIStatus* rc) const { return allocateNative<CMPIInstance>(rc, *this); }

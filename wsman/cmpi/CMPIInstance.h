@@ -35,6 +35,11 @@ public:
     CMPIPtr<CMPIObjectPath> getObjectPath(CMPIStatus* rc = nullptr) const;
     CMPIPtr<CMPIInstance> clone(CMPIStatus* rc = nullptr) const;
 
+    // Makes room for `count` properties in all, so that a reader that knows
+    // how many it adds moves nothing while adding them. A hint: when memory
+    // is short it does nothing.
+    void reserveProperties(CMPICount count);
+
 private:
     // A key property stays a key when its value is replaced.
     CMPIValueState stateFor(const char* name) const;

@@ -54,27 +54,30 @@ void CMPINamedValues::append(const char* name, CMPIStoredValue stored)
         return;
     }
     try {
-        if (positions_.empty()) {
-            positions_.reserve(entries_.size() * 2);
-            for (size_t i = 0; i < entries_.size(); ++i) {
-                positions_.emplace(entries_[i].first, i);
-            }
-        } else {
-            positions_.emplace(entries_.back().first, entries_.size() - 1);
+        for (size_t i = index_.empty() ? 0 : entries_.size() - 1; i < entries_.size(); ++i) {
+            index_.insert(static_cast<uint32_t>(i), nameAt());
         }
     } catch (...) {
         // A table that misses names would hide them: drop both.
-        positions_.clear();
+        index_.clear();
         entries_.pop_back();
         throw;
     }
 }
 
+void CMPINamedValues::reserve(size_t count)
+{
+    entries_.reserve(count);
+    if (count >= kIndexFrom) {
+        index_.reserve(count);
+    }
+}
+
 size_t CMPINamedValues::indexOf(std::string_view name) const
 {
-    if (!positions_.empty()) {
-        auto found = positions_.find(name);
-        return found == positions_.end() ? kNpos : found->second;
+    if (!index_.empty()) {
+        const uint32_t found = index_.find(name, nameAt());
+        return found == NameIndex::kNone ? kNpos : found;
     }
     for (size_t i = 0; i < entries_.size(); ++i) {
         if (entries_[i].first == name) {

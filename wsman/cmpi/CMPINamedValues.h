@@ -1,15 +1,15 @@
 // Ordered named values shared by path keys, instance properties and
 // argument lists: insertion order is index order, names match exactly. A
 // small set is searched in place; past a few dozen names a table finds
-// them, so filling an instance with many properties costs linear time.
+// them (NameIndex.h), so filling an instance with many properties costs
+// linear time.
 #pragma once
 
 #include "wsman/cmpi/CMPIStoredValue.h"
+#include "wsman/cmpi/NameIndex.h"
 
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -30,6 +30,9 @@ public:
     // The value at `index` and its name, borrowed; status 12 beyond the end.
     CMPIData at(CMPICount index, std::string* name, CMPIStatus* rc) const;
     CMPICount count() const { return static_cast<CMPICount>(entries_.size()); }
+    // Makes room for `count` values in all, so that adding them moves
+    // nothing. Throws std::bad_alloc when it cannot.
+    void reserve(size_t count);
     const CMPIStoredValue* find(std::string_view name) const;
     const std::vector<Entry>& entries() const { return entries_; }
 
@@ -38,18 +41,18 @@ private:
     // Searching in place beats hashing up to about this many names.
     static constexpr size_t kIndexFrom = 32;
 
-    struct NameHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
-    };
-
     size_t indexOf(std::string_view name) const;
+    // The names of the entries by position, for the index.
+    auto nameAt() const
+    {
+        return [this](uint32_t position) -> std::string_view { return entries_[position].first; };
+    }
     // Appends an entry and keeps the table, when there is one, in step.
     void append(const char* name, CMPIStoredValue stored);
 
     std::vector<Entry> entries_;
     // Empty until the set holds kIndexFrom names.
-    std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> positions_;
+    NameIndex index_;
 };
 
 }  // namespace pelk

@@ -3,6 +3,7 @@
 
 #include "wsman/cmpi/CMPIArray.h"
 #include "wsman/cmpi/CMPIString.h"
+#include "wsman/cmpi/NameIndex.h"
 #include "wsman/soap/WsManDebug.h"
 #include "wsman/soap/WsManNamespaces.h"
 #include "wsman/transport/PasswordElements.h"
@@ -12,7 +13,6 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
-#include <unordered_map>
 
 namespace pelk {
 
@@ -145,24 +145,67 @@ const xmlNode* itemEndpointReference(const xmlNode* item)
     return nullptr;
 }
 
-// The elements that hold the texts of one name, in element order, and its
-// reference; the name and elements are borrowed from the tree.
+// One element child as the single walk over the children saw it, so that
+// the readers need not visit its node again: its local name and, for the
+// usual value element (no content, or one text node), its text. Both are
+// borrowed from the tree.
+struct Child {
+    const xmlNode* node = nullptr;
+    std::string_view name;
+    const char* text = nullptr;  // when plain: the text, null for none
+    bool plain = false;
+    bool holdsElements = false;
+    bool nil = false;
+    uint32_t nameNumber = 0;
+};
+
+Child seeChild(const xmlNode* node)
+{
+    Child child{.node = node, .name = xml::localName(node)};
+    const xmlNode* content = node->children;
+    if (content == nullptr) {
+        child.plain = true;
+    } else if (content->next == nullptr && content->type == XML_TEXT_NODE) {
+        child.plain = true;
+        const char* text = reinterpret_cast<const char*>(content->content);
+        child.text = text != nullptr && text[0] != '\0' ? text : nullptr;
+    } else {
+        child.holdsElements = xml::hasElementChild(node);
+    }
+    child.nil = isNilElement(node);
+    return child;
+}
+
+// The text of a child as nodeText gives it; `copy` keeps gathered content.
+const char* textOf(const Child& child, std::string& copy)
+{
+    return child.plain ? child.text : xml::nodeTextChars(child.node, copy);
+}
+
+// The children that hold the texts of one name, in element order, and its
+// reference.
 struct PropertyValues {
     const char* name = nullptr;
-    const xmlNode* first = nullptr;
-    std::vector<const xmlNode*> more;
+    const Child* first = nullptr;
+    std::vector<const Child*> more;
     bool array = false;
     CMPIPtr<CMPIObjectPath> reference;
 
     bool holdsTexts() const { return first != nullptr; }
-    void addText(const xmlNode* element)
+    void addText(const Child& child)
     {
         if (first == nullptr) {
-            first = element;
+            first = &child;
         } else {
-            more.push_back(element);
+            more.push_back(&child);
         }
     }
+};
+
+// The values of an element's children; they point into `children`.
+struct ElementValues {
+    std::vector<Child> children;
+    std::vector<PropertyValues> values;
 };
 
 bool listed(const std::vector<std::string>* propertyList, std::string_view name)
@@ -177,64 +220,106 @@ bool listed(const std::vector<std::string>* propertyList, std::string_view name)
 // place among the values read (none yet: kNoSlot).
 constexpr size_t kNoSlot = static_cast<size_t>(-1);
 struct NameSeen {
+    std::string_view name;
     size_t later = 0;
     size_t slot = kNoSlot;
 };
 
-std::unordered_map<std::string_view, NameSeen> nameTable(const xmlNode* element)
+// Up to this many children their names are searched in place, beyond it
+// through a table.
+constexpr size_t kNamesSearchedInPlace = 16;
+
+// Numbers the children's names, first seen first, and counts each name.
+std::vector<NameSeen> numberNames(std::vector<Child>& children)
 {
-    std::unordered_map<std::string_view, NameSeen> names;
-    for (xmlNode* child = xml::firstElementChild(element); child != nullptr; child = xml::nextElementSibling(child)) {
-        ++names[xml::localName(child)].later;
+    std::vector<NameSeen> names;
+    names.reserve(children.size());
+    NameIndex index;
+    const bool indexed = children.size() > kNamesSearchedInPlace;
+    auto nameAt = [&](uint32_t position) { return names[position].name; };
+    auto find = [&](std::string_view name) {
+        if (indexed) {
+            return index.find(name, nameAt);
+        }
+        for (uint32_t position = 0; position < names.size(); ++position) {
+            if (names[position].name == name) {
+                return position;
+            }
+        }
+        return NameIndex::kNone;
+    };
+    for (Child& child : children) {
+        uint32_t position = find(child.name);
+        if (position == NameIndex::kNone) {
+            position = static_cast<uint32_t>(names.size());
+            names.push_back({.name = child.name});
+            if (indexed) {
+                index.insert(position, nameAt);
+            }
+        }
+        ++names[position].later;
+        child.nameNumber = position;
     }
     return names;
 }
 
-void writePropertyDebugLine(std::string_view name, const xmlNode* element)
+void writePropertyDebugLine(const Child& child)
 {
     std::string copy;
-    const char* text = xml::nodeTextChars(element, copy);
-    const std::string shown = isPasswordElementName(name) ? std::string(kPasswordMask) : (text ? text : "");
-    wsmanDebugWrite("[PROP_EXTRACT] name='" + std::string(name) + "', value='" + shown + "'\n");
+    const char* text = textOf(child, copy);
+    const std::string shown = isPasswordElementName(child.name) ? std::string(kPasswordMask) : (text ? text : "");
+    wsmanDebugWrite("[PROP_EXTRACT] name='" + std::string(child.name) + "', value='" + shown + "'\n");
+}
+
+// A reference at or below the child's element, read as a path, or null.
+CMPIPtr<CMPIObjectPath> referenceIn(const Child& child)
+{
+    if (!child.holdsElements && !xml::isElement(child.node, wsns::kAddressing, "ReferenceParameters")) {
+        return nullptr;
+    }
+    if (xml::findSelfOrDescendant(child.node, wsns::kAddressing, "ReferenceParameters") == nullptr) {
+        return nullptr;
+    }
+    return eprToObjectPath(child.node);
 }
 
 // Reads the element children of `element` as named values in first-seen
 // order, by the rules shared by instances and method output: a name whose
-// first text has a later sibling of the same name is an array. Names are
-// looked up in one table, so a reply with many distinct names reads in
-// linear time; texts stay in the tree until the values are made.
-std::vector<PropertyValues> readValues(const xmlNode* element, const std::vector<std::string>* propertyList,
-                                       bool debugLines)
+// first text has a later sibling of the same name is an array. The children
+// are walked once; names are numbered through a table, so a reply with many
+// distinct names reads in linear time; texts stay in the tree until the
+// values are made.
+ElementValues readValues(const xmlNode* element, const std::vector<std::string>* propertyList, bool debugLines)
 {
-    std::unordered_map<std::string_view, NameSeen> names = nameTable(element);
-    std::vector<PropertyValues> values;
-    values.reserve(names.size());
-    for (xmlNode* child = xml::firstElementChild(element); child != nullptr; child = xml::nextElementSibling(child)) {
-        const std::string_view name = xml::localName(child);
-        NameSeen& seen = names.find(name)->second;
+    ElementValues read;
+    for (xmlNode* node = xml::firstElementChild(element); node != nullptr; node = xml::nextElementSibling(node)) {
+        read.children.push_back(seeChild(node));
+    }
+    std::vector<NameSeen> names = numberNames(read.children);
+    read.values.reserve(names.size());
+    for (const Child& child : read.children) {
+        NameSeen& seen = names[child.nameNumber];
         const size_t laterSiblings = --seen.later;
-        if (!listed(propertyList, name)) {
+        if (!listed(propertyList, child.name)) {
             continue;
         }
         const bool added = seen.slot == kNoSlot;
         auto slot = [&]() -> PropertyValues& {
             if (seen.slot == kNoSlot) {
-                seen.slot = values.size();
-                values.emplace_back().name = reinterpret_cast<const char*>(child->name);
+                seen.slot = read.values.size();
+                read.values.emplace_back().name = reinterpret_cast<const char*>(child.node->name);
             }
-            return values[seen.slot];
+            return read.values[seen.slot];
         };
-        if (xml::findSelfOrDescendant(child, wsns::kAddressing, "ReferenceParameters") != nullptr) {
-            if (CMPIPtr<CMPIObjectPath> path = eprToObjectPath(child)) {
-                slot().reference = std::move(path);
-                continue;
-            }
+        if (CMPIPtr<CMPIObjectPath> path = referenceIn(child)) {
+            slot().reference = std::move(path);
+            continue;
         }
-        if (isNilElement(child)) {
+        if (child.nil) {
             continue;
         }
         if (debugLines && wsmanDebugOn()) {
-            writePropertyDebugLine(name, child);
+            writePropertyDebugLine(child);
         }
         PropertyValues& target = slot();
         if (added) {
@@ -242,7 +327,7 @@ std::vector<PropertyValues> readValues(const xmlNode* element, const std::vector
         }
         target.addText(child);
     }
-    return values;
+    return read;
 }
 
 // The CIM value of one name: a reference, a string array or a string, made
@@ -267,7 +352,7 @@ bool buildValue(PropertyValues& values, BuiltValue& built)
     }
     std::string copy;
     if (!values.array && values.more.empty()) {
-        CMPIPtr<CMPIString> string = CMNewString(xml::nodeTextChars(values.first, copy));
+        CMPIPtr<CMPIString> string = CMNewString(textOf(*values.first, copy));
         built.value.string = string.get();
         built.type = CMPI_string;
         built.owner = std::move(string);
@@ -277,14 +362,14 @@ bool buildValue(PropertyValues& values, BuiltValue& built)
     if (!array) {
         return false;
     }
-    auto append = [&](const xmlNode* element) {
+    auto append = [&](const Child* child) {
         CMPIValue value;
-        value.string = CMNewString(xml::nodeTextChars(element, copy)).release();
+        value.string = CMNewString(textOf(*child, copy)).release();
         array->adoptElement(value, CMPI_string);
     };
     append(values.first);
-    for (const xmlNode* element : values.more) {
-        append(element);
+    for (const Child* child : values.more) {
+        append(child);
     }
     built.value.array = array.get();
     built.type = CMPI_string | CMPI_ARRAY;
@@ -324,7 +409,9 @@ CMPIPtr<CMPIInstance> readInstance(const std::vector<std::string>* propertyList,
     if (!instance) {
         return nullptr;
     }
-    for (PropertyValues& values : readValues(element, propertyList, true)) {
+    ElementValues read = readValues(element, propertyList, true);
+    instance->reserveProperties(static_cast<CMPICount>(read.values.size()));
+    for (PropertyValues& values : read.values) {
         BuiltValue built;
         if (buildValue(values, built)) {
             built.owner.release();
@@ -397,7 +484,8 @@ int xmlToMethodOutput(CMPIArgs& output, const xmlNode* node)
     if (element == nullptr) {
         return -1;
     }
-    for (PropertyValues& values : readValues(element, nullptr, false)) {
+    ElementValues read = readValues(element, nullptr, false);
+    for (PropertyValues& values : read.values) {
         BuiltValue built;
         if (buildValue(values, built)) {
             output.addArg(values.name, &built.value, built.type);
