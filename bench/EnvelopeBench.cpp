@@ -104,8 +104,9 @@ std::string wideInstanceReply(size_t bytes, int& properties)
     const size_t room = bytes - head.size() - tail.size();
     properties = 0;
     for (;;) {
-        const std::string name = "P" + std::to_string(properties);
-        const std::string element = "<p:" + name + ">value</p:" + name + ">";
+        const std::string name = std::to_string(properties);
+        std::string element = "<p:P";
+        element.append(name).append(">value</p:P").append(name).append(">");
         if (instance.size() + element.size() + 24 > room) {
             break;
         }

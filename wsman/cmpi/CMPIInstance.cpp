@@ -33,7 +33,7 @@ CMPIStatus CMPIInstance::adoptProperty(const char* name, const CMPIValue& value,
     if (type == CMPI_chars) {
         return setProperty(name, &value, type);
     }
-    return properties_.place(name, CMPIStoredValue::adopt(value, type, stateFor(name)));
+    return properties_.place(name, CMPIStoredValue::adopt(value, type, CMPI_goodValue), true);
 }
 
 CMPIData CMPIInstance::getProperty(const char* name, CMPIStatus* rc) const { return properties_.get(name, rc); }

@@ -29,14 +29,18 @@ CMPIStatus CMPINamedValues::set(const char* name, const CMPIValue* value, CMPITy
     }
 }
 
-CMPIStatus CMPINamedValues::place(const char* name, CMPIStoredValue stored)
+CMPIStatus CMPINamedValues::place(const char* name, CMPIStoredValue stored, bool keepKey)
 {
     if (name == nullptr) {
         return {CMPI_RC_ERR_INVALID_PARAMETER, std::nullopt};
     }
     const size_t index = indexOf(name);
     if (index != kNpos) {
-        entries_[index].second = std::move(stored);
+        CMPIStoredValue& old = entries_[index].second;
+        if (keepKey && (old.state() & CMPI_keyValue) != 0) {
+            stored.setState(stored.state() | CMPI_keyValue);
+        }
+        old = std::move(stored);
         return {};
     }
     try {

@@ -23,8 +23,9 @@ public:
     // in its place or appending a new one. A null name gives status 4.
     CMPIStatus set(const char* name, const CMPIValue* value, CMPIType type, CMPIValueState state);
     // As set, with a value already made for this container; on failure the
-    // value is released.
-    CMPIStatus place(const char* name, CMPIStoredValue stored);
+    // value is released. With `keepKey`, a value that replaces one in the
+    // key state takes that state too.
+    CMPIStatus place(const char* name, CMPIStoredValue stored, bool keepKey = false);
     // The value of `name`, borrowed; status 12 when there is none.
     CMPIData get(const char* name, CMPIStatus* rc) const;
     // The value at `index` and its name, borrowed; status 12 beyond the end.

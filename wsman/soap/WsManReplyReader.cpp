@@ -307,7 +307,7 @@ ElementValues readValues(const xmlNode* element, const std::vector<std::string>*
         auto slot = [&]() -> PropertyValues& {
             if (seen.slot == kNoSlot) {
                 seen.slot = read.values.size();
-                read.values.emplace_back().name = reinterpret_cast<const char*>(child.node->name);
+                read.values.emplace_back().name = child.name.data();
             }
             return read.values[seen.slot];
         };
