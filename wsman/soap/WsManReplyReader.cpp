@@ -145,6 +145,8 @@ const xmlNode* itemEndpointReference(const xmlNode* item)
     return nullptr;
 }
 
+constexpr uint32_t kNone = NameIndex::kNone;
+
 // One element child as the single walk over the children saw it, so that
 // the readers need not visit its node again: its local name and, for the
 // usual value element (no content, or one text node), its text. Both are
@@ -153,10 +155,11 @@ struct Child {
     const xmlNode* node = nullptr;
     std::string_view name;
     const char* text = nullptr;  // when plain: the text, null for none
+    uint32_t nameNumber = 0;
+    uint32_t nextText = kNone;  // the next child holding a text of its name
     bool plain = false;
     bool holdsElements = false;
     bool nil = false;
-    uint32_t nameNumber = 0;
 };
 
 Child seeChild(const xmlNode* node)
@@ -182,30 +185,32 @@ const char* textOf(const Child& child, std::string& copy)
     return child.plain ? child.text : xml::nodeTextChars(child.node, copy);
 }
 
-// The children that hold the texts of one name, in element order, and its
-// reference.
+// The children that hold the texts of one name (the first, chained in
+// element order through Child::nextText), and its reference.
 struct PropertyValues {
     const char* name = nullptr;
-    const Child* first = nullptr;
-    std::vector<const Child*> more;
+    uint32_t first = kNone;
+    uint32_t last = kNone;
     bool array = false;
     CMPIPtr<CMPIObjectPath> reference;
 
-    bool holdsTexts() const { return first != nullptr; }
-    void addText(const Child& child)
-    {
-        if (first == nullptr) {
-            first = &child;
-        } else {
-            more.push_back(&child);
-        }
-    }
+    bool holdsTexts() const { return first != kNone; }
 };
 
-// The values of an element's children; they point into `children`.
+// The values of an element's children; their texts are in `children`.
 struct ElementValues {
     std::vector<Child> children;
     std::vector<PropertyValues> values;
+
+    void addText(PropertyValues& target, uint32_t child)
+    {
+        if (target.first == kNone) {
+            target.first = child;
+        } else {
+            children[target.last].nextText = child;
+        }
+        target.last = child;
+    }
 };
 
 bool listed(const std::vector<std::string>* propertyList, std::string_view name)
@@ -216,13 +221,12 @@ bool listed(const std::vector<std::string>* propertyList, std::string_view name)
     return std::find(propertyList->begin(), propertyList->end(), name) != propertyList->end();
 }
 
-// Per local name: how many of its elements are still to come, and its
-// place among the values read (none yet: kNoSlot).
-constexpr size_t kNoSlot = static_cast<size_t>(-1);
+// Per local name: the child that first carries it, how many of its
+// elements are still to come, and its place among the values read.
 struct NameSeen {
-    std::string_view name;
-    size_t later = 0;
-    size_t slot = kNoSlot;
+    uint32_t firstChild = 0;
+    uint32_t later = 0;
+    uint32_t slot = kNone;
 };
 
 // Up to this many children their names are searched in place, beyond it
@@ -236,23 +240,24 @@ std::vector<NameSeen> numberNames(std::vector<Child>& children)
     names.reserve(children.size());
     NameIndex index;
     const bool indexed = children.size() > kNamesSearchedInPlace;
-    auto nameAt = [&](uint32_t position) { return names[position].name; };
+    auto nameAt = [&](uint32_t position) { return children[names[position].firstChild].name; };
     auto find = [&](std::string_view name) {
         if (indexed) {
             return index.find(name, nameAt);
         }
         for (uint32_t position = 0; position < names.size(); ++position) {
-            if (names[position].name == name) {
+            if (nameAt(position) == name) {
                 return position;
             }
         }
-        return NameIndex::kNone;
+        return kNone;
     };
-    for (Child& child : children) {
+    for (uint32_t i = 0; i < children.size(); ++i) {
+        Child& child = children[i];
         uint32_t position = find(child.name);
-        if (position == NameIndex::kNone) {
+        if (position == kNone) {
             position = static_cast<uint32_t>(names.size());
-            names.push_back({.name = child.name});
+            names.push_back({.firstChild = i});
             if (indexed) {
                 index.insert(position, nameAt);
             }
@@ -297,16 +302,17 @@ ElementValues readValues(const xmlNode* element, const std::vector<std::string>*
     }
     std::vector<NameSeen> names = numberNames(read.children);
     read.values.reserve(names.size());
-    for (const Child& child : read.children) {
+    for (uint32_t i = 0; i < read.children.size(); ++i) {
+        const Child& child = read.children[i];
         NameSeen& seen = names[child.nameNumber];
-        const size_t laterSiblings = --seen.later;
+        const uint32_t laterSiblings = --seen.later;
         if (!listed(propertyList, child.name)) {
             continue;
         }
-        const bool added = seen.slot == kNoSlot;
+        const bool added = seen.slot == kNone;
         auto slot = [&]() -> PropertyValues& {
-            if (seen.slot == kNoSlot) {
-                seen.slot = read.values.size();
+            if (seen.slot == kNone) {
+                seen.slot = static_cast<uint32_t>(read.values.size());
                 read.values.emplace_back().name = child.name.data();
             }
             return read.values[seen.slot];
@@ -325,7 +331,7 @@ ElementValues readValues(const xmlNode* element, const std::vector<std::string>*
         if (added) {
             target.array = laterSiblings > 0;
         }
-        target.addText(child);
+        read.addText(target, i);
     }
     return read;
 }
@@ -339,7 +345,7 @@ struct BuiltValue {
     CMPIPtr<CMPIObject> owner;
 };
 
-bool buildValue(PropertyValues& values, BuiltValue& built)
+bool buildValue(PropertyValues& values, const std::vector<Child>& children, BuiltValue& built)
 {
     if (values.reference && !values.holdsTexts()) {
         built.value.ref = values.reference.get();
@@ -351,8 +357,8 @@ bool buildValue(PropertyValues& values, BuiltValue& built)
         return false;
     }
     std::string copy;
-    if (!values.array && values.more.empty()) {
-        CMPIPtr<CMPIString> string = CMNewString(textOf(*values.first, copy));
+    if (!values.array && values.first == values.last) {
+        CMPIPtr<CMPIString> string = CMNewString(textOf(children[values.first], copy));
         built.value.string = string.get();
         built.type = CMPI_string;
         built.owner = std::move(string);
@@ -362,14 +368,10 @@ bool buildValue(PropertyValues& values, BuiltValue& built)
     if (!array) {
         return false;
     }
-    auto append = [&](const Child* child) {
+    for (uint32_t i = values.first; i != kNone; i = children[i].nextText) {
         CMPIValue value;
-        value.string = CMNewString(textOf(*child, copy)).release();
+        value.string = CMNewString(textOf(children[i], copy)).release();
         array->adoptElement(value, CMPI_string);
-    };
-    append(values.first);
-    for (const Child* child : values.more) {
-        append(child);
     }
     built.value.array = array.get();
     built.type = CMPI_string | CMPI_ARRAY;
@@ -413,7 +415,7 @@ CMPIPtr<CMPIInstance> readInstance(const std::vector<std::string>* propertyList,
     instance->reserveProperties(static_cast<CMPICount>(read.values.size()));
     for (PropertyValues& values : read.values) {
         BuiltValue built;
-        if (buildValue(values, built)) {
+        if (buildValue(values, read.children, built)) {
             built.owner.release();
             instance->adoptProperty(values.name, built.value, built.type);
         }
@@ -487,7 +489,7 @@ int xmlToMethodOutput(CMPIArgs& output, const xmlNode* node)
     ElementValues read = readValues(element, nullptr, false);
     for (PropertyValues& values : read.values) {
         BuiltValue built;
-        if (buildValue(values, built)) {
+        if (buildValue(values, read.children, built)) {
             output.addArg(values.name, &built.value, built.type);
         }
     }
