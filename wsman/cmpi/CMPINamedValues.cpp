@@ -34,27 +34,43 @@ CMPIStatus CMPINamedValues::place(const char* name, CMPIStoredValue stored, bool
     if (name == nullptr) {
         return {CMPI_RC_ERR_INVALID_PARAMETER, std::nullopt};
     }
-    const size_t index = indexOf(name);
-    if (index != kNpos) {
+    try {
+        // With a table, one search finds the name or claims the next place.
+        const bool indexed = !index_.empty();
+        const size_t index = indexed ? claimIndex(name) : indexOf(name);
+        if (index == kNpos) {
+            append(name, std::move(stored), indexed);
+            return {};
+        }
         CMPIStoredValue& old = entries_[index].second;
         if (keepKey && (old.state() & CMPI_keyValue) != 0) {
             stored.setState(stored.state() | CMPI_keyValue);
         }
         old = std::move(stored);
-        return {};
-    }
-    try {
-        append(name, std::move(stored));
     } catch (const std::bad_alloc&) {
         return {CMPI_RC_ERR_FAILED, std::nullopt};
     }
     return {};
 }
 
-void CMPINamedValues::append(const char* name, CMPIStoredValue stored)
+size_t CMPINamedValues::claimIndex(std::string_view name)
 {
-    entries_.emplace_back(name, std::move(stored));
-    if (entries_.size() < kIndexFrom) {
+    const uint32_t found = index_.findOrInsert(name, static_cast<uint32_t>(entries_.size()), nameAt());
+    return found == NameIndex::kNone ? kNpos : found;
+}
+
+void CMPINamedValues::append(const char* name, CMPIStoredValue stored, bool claimed)
+{
+    try {
+        entries_.emplace_back(name, std::move(stored));
+    } catch (...) {
+        // The table must not name an entry that is not there.
+        if (claimed) {
+            index_.clear();
+        }
+        throw;
+    }
+    if (claimed || entries_.size() < kIndexFrom) {
         return;
     }
     try {

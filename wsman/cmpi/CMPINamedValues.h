@@ -43,13 +43,17 @@ private:
     static constexpr size_t kIndexFrom = 32;
 
     size_t indexOf(std::string_view name) const;
+    // The index of `name` through the table; when absent, the table takes
+    // the next entry's place for it and kNpos is returned.
+    size_t claimIndex(std::string_view name);
     // The names of the entries by position, for the index.
     auto nameAt() const
     {
         return [this](uint32_t position) -> std::string_view { return entries_[position].first; };
     }
-    // Appends an entry and keeps the table, when there is one, in step.
-    void append(const char* name, CMPIStoredValue stored);
+    // Appends an entry and keeps the table, when there is one, in step
+    // (`claimed`: the table already names it).
+    void append(const char* name, CMPIStoredValue stored, bool claimed);
 
     std::vector<Entry> entries_;
     // Empty until the set holds kIndexFrom names.

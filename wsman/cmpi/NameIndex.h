@@ -32,6 +32,28 @@ public:
         return kNone;
     }
 
+    // The position whose name is `name`; when there is none, records
+    // `position` (the caller's next entry, to be named `name`) and returns
+    // kNone. One search serves both. Throws std::bad_alloc when the table
+    // cannot grow, and then records nothing.
+    template <class NameAt>
+    uint32_t findOrInsert(std::string_view name, uint32_t position, const NameAt& nameAt)
+    {
+        if ((used_ + 1) * 2 > slots_.size()) {
+            grow();
+        }
+        const uint32_t hash = hashOf(name);
+        size_t i = hash & mask();
+        for (; slots_[i].position != kNone; i = (i + 1) & mask()) {
+            if (slots_[i].hash == hash && nameAt(slots_[i].position) == name) {
+                return slots_[i].position;
+            }
+        }
+        slots_[i] = {position, hash};
+        ++used_;
+        return kNone;
+    }
+
     // Records the entry at `position` under its name, which the table does
     // not hold yet. Throws std::bad_alloc when the table cannot grow.
     template <class NameAt>

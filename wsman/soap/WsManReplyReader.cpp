@@ -279,7 +279,8 @@ void writePropertyDebugLine(const Child& child)
 // A reference at or below the child's element, read as a path, or null.
 CMPIPtr<CMPIObjectPath> referenceIn(const Child& child)
 {
-    if (!child.holdsElements && !xml::isElement(child.node, wsns::kAddressing, "ReferenceParameters")) {
+    // Most children are plain values: their record answers without a visit.
+    if (!child.holdsElements && child.name != "ReferenceParameters") {
         return nullptr;
     }
     if (xml::findSelfOrDescendant(child.node, wsns::kAddressing, "ReferenceParameters") == nullptr) {
