@@ -240,6 +240,9 @@ std::vector<NameSeen> numberNames(std::vector<Child>& children)
     names.reserve(children.size());
     NameIndex index;
     const bool indexed = children.size() > kNamesSearchedInPlace;
+    if (indexed) {
+        index.reserve(children.size());
+    }
     auto nameAt = [&](uint32_t position) { return children[names[position].firstChild].name; };
     auto find = [&](std::string_view name) {
         if (indexed) {
