@@ -275,17 +275,16 @@ TEST(ReplyReader, NamesKeepTheirFirstSeenOrderAndRepeatsBecomeArrays)
 // Every value of a read instance, path or argument list as one line of
 // text: name, type and state codes, then the value (strings quoted, "-" for
 // a string without text, arrays in brackets, references with their keys and
-// the text they are sent back with).
-std::string dumpData(const CMPIData& data);
+// the reference their text names, when they have one).
+std::string dumpData(const CMPIData& data, bool withEpr = true);
 
-// The text a path is sent back with is shown as the reference it names.
 std::string dumpPath(const CMPIObjectPath& path, bool withEpr = true)
 {
     std::string out = path.getClassName().value_or("?") + "{";
     for (CMPICount i = 0; i < path.getKeyCount(); ++i) {
         std::string name;
         const CMPIData data = path.getKeyAt(i, &name);
-        out += name + "=" + dumpData(data) + ";";
+        out += name + "=" + dumpData(data, withEpr) + ";";
     }
     out += "}";
     if (!withEpr || !path.getEprText()) {
@@ -296,7 +295,7 @@ std::string dumpPath(const CMPIObjectPath& path, bool withEpr = true)
     return out + " sent as " + (named ? dumpPath(*named, false) : "?");
 }
 
-std::string dumpData(const CMPIData& data)
+std::string dumpData(const CMPIData& data, bool withEpr)
 {
     std::string out = std::to_string(data.type) + "/" + std::to_string(data.state) + ":";
     if (data.type == CMPI_string) {
@@ -304,12 +303,12 @@ std::string dumpData(const CMPIData& data)
         return out + (chars == nullptr ? "-" : "'" + std::string(chars) + "'");
     }
     if (data.type == CMPI_ref && data.value.ref != nullptr) {
-        return out + dumpPath(*data.value.ref);
+        return out + dumpPath(*data.value.ref, withEpr);
     }
     if ((data.type & CMPI_ARRAY) != 0 && data.value.array != nullptr) {
         out += "[";
         for (CMPICount i = 0; i < data.value.array->getSize(); ++i) {
-            out += dumpData(data.value.array->getElementAt(i)) + ",";
+            out += dumpData(data.value.array->getElementAt(i), withEpr) + ",";
         }
         return out + "]";
     }
@@ -386,53 +385,50 @@ TEST(ReplyReader, EveryShapeOfValueReadsAsBefore)
     const std::vector<std::string> some{"List", "Wrapped", "Name", "Missing"};
     auto output = CMNewArgs();
     ASSERT_EQ(xmlToMethodOutput(*output, odd), 0);
+    // The instance's values; method output reads the same element alike.
+    const std::string values =
+        "Name=13824/0:[5632/0:'a & b <c> \xC3\xA9',5632/0:'second',]\n"
+        "Mixed=5632/0:'onetwothree'\n"
+        "Data=5632/0:'<raw>'\n"
+        "Split=5632/0:'xy'\n"
+        "Blank=5632/0:'  '\n"
+        "List=13824/0:[5632/0:'1',5632/0:-,5632/0:'4',]\n"
+        "Fake=5632/0:'kept'\n"
+        "Zero=5632/0:'z'\n"
+        "Ref=4352/0:urn:r1{K1=5632/512:'v1';K&2=5632/512:'v<2';=5632/512:'nameless';Blank=5632/512:-;}\n"
+        "Wrapped=4352/0:urn:w{K=5632/512:'v';Inner=4352/512:urn:inner{Id=5632/512:'7';Other=5632/512:'o';}"
+        " sent as urn:inner{Id=5632/512:'7';Other=5632/512:'o';};}"
+        " sent as urn:w{K=5632/512:'v';Inner=4352/512:urn:inner{Id=5632/512:'7';Other=5632/512:'o';};}\n"
+        "Both=5632/0:'text'\n"
+        "Embedded=5632/0:'12'\n"
+        "Prefixed=5632/0:'p'\n";
+    const std::string keys =
+        "Id=5632/512:'k1';Id2=5632/512:-;Sys=5632/512:'s & t';Nest=4352/512:urn:n{N=5632/512:'1';}";
     struct Row {
         const char* name;
         std::string read;
         std::string expected;
     };
     const Row rows[] = {
-        {.name = "instance", .read = dumpInstance(xmlToInstance(nullptr, odd, false).get()), .expected = "urn:odd/CIM_Odd\n"
-                     "Name=13824/0:[5632/0:'a & b <c> \xC3\xA9""',5632/0:'second',]\n"
-                     "Mixed=5632/0:'onetwothree'\n"
-                     "Data=5632/0:'<raw>'\n"
-                     "Split=5632/0:'xy'\n"
-                     "Blank=5632/0:'  '\n"
-                     "List=13824/0:[5632/0:'1',5632/0:-,5632/0:'4',]\n"
-                     "Fake=5632/0:'kept'\n"
-                     "Zero=5632/0:'z'\n"
-                     "Ref=4352/0:urn:r1{K1=5632/512:'v1';K&2=5632/512:'v<2';=5632/512:'nameless';Blank=5632/512:-;}\n"
-                     "Wrapped=4352/0:urn:w{K=5632/512:'v';Inner=4352/512:urn:inner{Id=5632/512:'7';Other=5632/512:'o';} sent as urn:inner{Id=5632/512:'7';Other=5632/512:'o';};} sent as urn:w{K=5632/512:'v';Inner=4352/512:urn:inner{Id=5632/512:'7';Other=5632/512:'o';} sent as urn:inner{Id=5632/512:'7';Other=5632/512:'o';};}\n"
-                     "Both=5632/0:'text'\n"
-                     "Embedded=5632/0:'12'\n"
-                     "Prefixed=5632/0:'p'\n"},
-        {.name = "listed", .read = dumpInstance(xmlToInstance(&some, odd, false).get()), .expected = "urn:odd/CIM_Odd\n"
-                     "Name=13824/0:[5632/0:'a & b <c> \xC3\xA9""',5632/0:'second',]\n"
-                     "List=13824/0:[5632/0:'1',5632/0:-,5632/0:'4',]\n"
-                     "Wrapped=4352/0:urn:w{K=5632/512:'v';Inner=4352/512:urn:inner{Id=5632/512:'7';Other=5632/512:'o';} sent as urn:inner{Id=5632/512:'7';Other=5632/512:'o';};} sent as urn:w{K=5632/512:'v';Inner=4352/512:urn:inner{Id=5632/512:'7';Other=5632/512:'o';} sent as urn:inner{Id=5632/512:'7';Other=5632/512:'o';};}\n"},
+        {.name = "instance",
+         .read = dumpInstance(xmlToInstance(nullptr, odd, false).get()),
+         .expected = "urn:odd/CIM_Odd\n" + values},
+        {.name = "listed",
+         .read = dumpInstance(xmlToInstance(&some, odd, false).get()),
+         .expected = "urn:odd/CIM_Odd\n"
+                     "Name=13824/0:[5632/0:'a & b <c> \xC3\xA9',5632/0:'second',]\n"
+                     "List=13824/0:[5632/0:'1',5632/0:-,5632/0:'4',]\n" +
+                     values.substr(values.find("Wrapped="), values.find("Both=") - values.find("Wrapped="))},
         {.name = "arguments",
          .read = dumpValues(*output, &CMPIArgs::getArgAt, output->getArgCount()),
-         .expected = "Name=13824/0:[5632/0:'a & b <c> \xC3\xA9""',5632/0:'second',]\n"
-                     "Mixed=5632/0:'onetwothree'\n"
-                     "Data=5632/0:'<raw>'\n"
-                     "Split=5632/0:'xy'\n"
-                     "Blank=5632/0:'  '\n"
-                     "List=13824/0:[5632/0:'1',5632/0:-,5632/0:'4',]\n"
-                     "Fake=5632/0:'kept'\n"
-                     "Zero=5632/0:'z'\n"
-                     "Ref=4352/0:urn:r1{K1=5632/512:'v1';K&2=5632/512:'v<2';=5632/512:'nameless';Blank=5632/512:-;}\n"
-                     "Wrapped=4352/0:urn:w{K=5632/512:'v';Inner=4352/512:urn:inner{Id=5632/512:'7';Other=5632/512:'o';} sent as urn:inner{Id=5632/512:'7';Other=5632/512:'o';};} sent as urn:w{K=5632/512:'v';Inner=4352/512:urn:inner{Id=5632/512:'7';Other=5632/512:'o';} sent as urn:inner{Id=5632/512:'7';Other=5632/512:'o';};}\n"
-                     "Both=5632/0:'text'\n"
-                     "Embedded=5632/0:'12'\n"
-                     "Prefixed=5632/0:'p'\n"},
-        {.name = "item keys", .read = dumpInstance(xmlToInstance(nullptr, keyed, true).get()), .expected = "urn:keyed\n"
-                     "Id=5632/512:'k1'\n"
-                     "Id2=5632/512:-\n"
-                     "Sys=5632/512:'s & t'\n"
+         .expected = values},
+        {.name = "item keys",
+         .read = dumpInstance(xmlToInstance(nullptr, keyed, true).get()),
+         .expected = "urn:keyed\nId=5632/512:'k1'\nId2=5632/512:-\nSys=5632/512:'s & t'\n"
                      "Nest=4352/512:urn:n{N=5632/512:'1';} sent as urn:n{N=5632/512:'1';}\n"},
         {.name = "item path",
          .read = dumpPath(*eprToObjectPath(xml::findChild(keyed, wsns::kAddressing, "EndpointReference"))),
-         .expected = "urn:keyed{Id=5632/512:'k1';Id2=5632/512:-;Sys=5632/512:'s & t';Nest=4352/512:urn:n{N=5632/512:'1';} sent as urn:n{N=5632/512:'1';};} sent as urn:keyed{Id=5632/512:'k1';Id2=5632/512:-;Sys=5632/512:'s & t';Nest=4352/512:urn:n{N=5632/512:'1';} sent as urn:n{N=5632/512:'1';};}"},
+         .expected = "urn:keyed{" + keys + " sent as urn:n{N=5632/512:'1';};} sent as urn:keyed{" + keys + ";}"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -471,8 +467,7 @@ TEST(ReplyReader, NestedReferencesStayWithTheirOwner)
     xml::DocPtr sentDoc = xml::parseDocument(*sent);
     CMPIPtr<CMPIObjectPath> named = eprToObjectPath(xml::rootElement(sentDoc.get()));
     ASSERT_TRUE(named);
-    EXPECT_EQ(dumpPath(*named, false),
-              "urn:bare{Id=5632/512:'2';Part=4352/512:urn:part{P=5632/512:'3';} sent as urn:part{P=5632/512:'3';};}");
+    EXPECT_EQ(dumpPath(*named, false), "urn:bare{Id=5632/512:'2';Part=4352/512:urn:part{P=5632/512:'3';};}");
 }
 
 TEST(ReplyReader, InstancesMatchComparesStringsByIndex)
