@@ -1,14 +1,21 @@
-// Building an optimised Enumerate request, reading a 100-instance Pull
-// reply into instances with their endpoint-reference keys, and reading one
-// instance of as many distinct properties as fit in a reply at the
-// transport's size limit.
+// Building an optimised Enumerate request, and reading Pull replies (many
+// instances, or one instance of as many distinct properties as fit) into
+// instances as the client does, beside libxml2 parsing the same bytes with
+// the options of `xmllint --noout`, in process and as the real program.
+#include "wsman/client/EnumerationPulls.h"
 #include "wsman/soap/RequestBuilder.h"
 #include "wsman/soap/WsManAddressing.h"
 #include "wsman/soap/WsManNamespaces.h"
 #include "wsman/soap/WsManReplyReader.h"
 
 #include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -97,8 +104,9 @@ std::string wideInstanceReply(size_t bytes, int& properties)
     const size_t room = bytes - head.size() - tail.size();
     properties = 0;
     for (;;) {
-        const std::string name = "P" + std::to_string(properties);
-        const std::string element = "<p:" + name + ">value</p:" + name + ">";
+        const std::string name = std::to_string(properties);
+        std::string element = "<p:P";
+        element.append(name).append(">value</p:P").append(name).append(">");
         if (instance.size() + element.size() + 24 > room) {
             break;
         }
@@ -109,37 +117,119 @@ std::string wideInstanceReply(size_t bytes, int& properties)
     return reply + instance + tail;
 }
 
-// The parse alone, to tell libxml2's share from the reader's.
-void ParseWideReply(benchmark::State& state)
+// A Pull reply of as many processor items as fit in `bytes`.
+std::string manyInstancesReply(size_t bytes)
 {
+    const size_t empty = pullReply(0).size();
+    const size_t perItem = pullReply(1).size() - empty;
+    return pullReply(static_cast<int>((bytes - empty) / perItem));
+}
+
+// The reply the arguments name: shape (0 many instances, 1 one wide
+// instance) and size in MiB; 8 is the transport's limit.
+std::string replyFor(const benchmark::State& state)
+{
+    const size_t bytes = static_cast<size_t>(state.range(1)) << 20;
     int properties = 0;
-    const std::string reply = wideInstanceReply(static_cast<size_t>(state.range(0)) << 20, properties);
+    return state.range(0) == 0 ? manyInstancesReply(bytes) : wideInstanceReply(bytes, properties);
+}
+
+void replyArguments(benchmark::internal::Benchmark* bench)
+{
+    bench->ArgNames({"wide", "MiB"})->ArgsProduct({{0, 1}, {1, 8}})->Unit(benchmark::kMillisecond);
+}
+
+// The peer: libxml2 parsing and freeing the reply with the options
+// `xmllint --noout` uses (no safety options of ours).
+void ParseAsXmllint(benchmark::State& state)
+{
+    const std::string reply = replyFor(state);
     for (auto _ : state) {
-        xml::DocPtr doc = xml::parseDocument(reply);
-        if (!doc) {
+        xmlDoc* doc = xmlReadMemory(reply.data(), static_cast<int>(reply.size()), nullptr, nullptr,
+                                    XML_PARSE_COMPACT | XML_PARSE_BIG_LINES);
+        if (doc == nullptr) {
             state.SkipWithError("reply not parsed");
+            break;
+        }
+        xmlFreeDoc(doc);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(reply.size()));
+}
+BENCHMARK(ParseAsXmllint)->Apply(replyArguments);
+
+// Our safe parse alone, to tell its share of the reading from the reader's.
+void ParseReplySafely(benchmark::State& state)
+{
+    const std::string reply = replyFor(state);
+    for (auto _ : state) {
+        if (!xml::parseDocument(reply)) {
+            state.SkipWithError("reply not parsed");
+            break;
         }
     }
-    state.counters["properties"] = properties;
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(reply.size()));
 }
-BENCHMARK(ParseWideReply)->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(ParseReplySafely)->Apply(replyArguments);
 
-// The argument is the reply's size in MiB; 8 is the transport's limit.
-void ReadWideInstance(benchmark::State& state)
+// The client's way: the safe parse, every item read into an instance with
+// its endpoint-reference keys and kept in the result array, then all freed.
+void ReadPullReply(benchmark::State& state)
 {
-    int properties = 0;
-    const std::string reply = wideInstanceReply(static_cast<size_t>(state.range(0)) << 20, properties);
+    const std::string reply = replyFor(state);
+    CMPICount values = 0;
+    CMPICount properties = 0;
     for (auto _ : state) {
         xml::DocPtr doc = xml::parseDocument(reply);
         xmlNode* body = xml::findChild(xml::rootElement(doc.get()), wsns::kSoap, "Body");
-        CMPIPtr<CMPIInstance> instance = xmlToInstance(nullptr, xml::firstElementChild(findItems(body)), true);
-        if (!instance || instance->getPropertyCount() != static_cast<CMPICount>(properties)) {
-            state.SkipWithError("reply not read");
+        CMPIPtr<CMPIArray> array = newResultArray(CMPI_instance);
+        CMPIStatus failure;
+        if (!appendItemInstances(body, nullptr, *array, failure)) {
+            state.SkipWithError("reply refused");
+            break;
         }
+        if (array->getSize() == 0 || findEndOfSequence(body) == nullptr) {
+            state.SkipWithError("reply not read");
+            break;
+        }
+        values = array->getSize();
+        properties = array->getElementAt(0).value.inst->getPropertyCount();
     }
+    state.counters["instances"] = values;
     state.counters["properties"] = properties;
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(reply.size()));
 }
-BENCHMARK(ReadWideInstance)->Arg(1)->Arg(2)->Arg(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(ReadPullReply)->Apply(replyArguments);
+
+// The real `xmllint --noout` on the same bytes in a file, to show that the
+// in-process parse stands for it; the time is the child's CPU time.
+void XmllintNoout(benchmark::State& state)
+{
+    const std::string reply = replyFor(state);
+    char path[] = "/tmp/bench_envelope_XXXXXX";
+    const int fd = mkstemp(path);
+    if (fd < 0 || write(fd, reply.data(), reply.size()) != static_cast<ssize_t>(reply.size())) {
+        state.SkipWithError("no temporary file");
+        return;
+    }
+    close(fd);
+    char program[] = "xmllint";
+    char noout[] = "--noout";
+    char* argv[] = {program, noout, path, nullptr};
+    for (auto _ : state) {
+        pid_t pid = 0;
+        int status = 0;
+        rusage usage{};
+        if (posix_spawnp(&pid, program, nullptr, nullptr, argv, environ) != 0 || wait4(pid, &status, 0, &usage) < 0 ||
+            !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("xmllint failed");
+            break;
+        }
+        const double seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                               static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+        state.SetIterationTime(seconds);
+    }
+    std::remove(path);
+}
+BENCHMARK(XmllintNoout)->Apply(replyArguments)->UseManualTime()->Iterations(3);
 
 }  // namespace

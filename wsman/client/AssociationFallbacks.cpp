@@ -86,11 +86,7 @@ std::string firstWord(const std::string& text) { return text.substr(0, text.find
 
 void appendPath(CMPIArray& result, CMPIPtr<CMPIObjectPath> path)
 {
-    if (path) {
-        CMPIValue value;
-        value.ref = path.get();
-        appendValue(result, CMPI_ref, value);
-    }
+    appendOwned(result, std::move(path));
 }
 
 void appendInstance(CMPIArray& result, const CMPIInstance* instance)

@@ -20,28 +20,6 @@ using Clock = std::chrono::steady_clock;
 // The transport's time-out when the client sets none.
 constexpr int kDefaultRequestSeconds = 30;
 
-// Appends the instances of a reply's items. An EPR-and-object enumeration
-// wraps each instance with its endpoint reference in a wsman:Item; an
-// instance without it carries no keys, so it could be neither told apart
-// nor followed, and the reply is refused rather than read in part.
-bool itemsToInstances(const xmlNode* body, const NativePropertyList* properties, CMPIArray& array,
-                      CMPIStatus& failure)
-{
-    const xmlNode* items = findItems(body);
-    for (xmlNode* item = xml::firstElementChild(items); item != nullptr; item = xml::nextElementSibling(item)) {
-        if (!xml::isElement(item, wsns::kWsman, "Item")) {
-            failure = {CMPI_RC_EXCHANGE_FAILED, std::string(kBareItemText)};
-            return false;
-        }
-        if (CMPIPtr<CMPIInstance> instance = xmlToInstance(properties, item, true)) {
-            CMPIValue value;
-            value.inst = instance.get();
-            appendValue(array, CMPI_instance, value);
-        }
-    }
-    return true;
-}
-
 // The context a reply leaves open at the peer: none after the end of the
 // sequence.
 std::string contextLeftOpen(const xmlNode* body)
@@ -174,13 +152,45 @@ void appendValue(CMPIArray& array, CMPIType type, CMPIValue value)
     array.appendElement(&value, type);
 }
 
+void appendOwned(CMPIArray& array, CMPIPtr<CMPIInstance> instance)
+{
+    if (instance) {
+        CMPIValue value;
+        value.inst = instance.release();
+        array.adoptElement(value, CMPI_instance);
+    }
+}
+
+void appendOwned(CMPIArray& array, CMPIPtr<CMPIObjectPath> path)
+{
+    if (path) {
+        CMPIValue value;
+        value.ref = path.release();
+        array.adoptElement(value, CMPI_ref);
+    }
+}
+
+// An EPR-and-object enumeration wraps each instance with its endpoint
+// reference in a wsman:Item; an instance without it carries no keys, so it
+// could be neither told apart nor followed, and the reply is refused rather
+// than read in part.
+bool appendItemInstances(const xmlNode* body, const NativePropertyList* properties, CMPIArray& array,
+                         CMPIStatus& failure)
+{
+    const xmlNode* items = findItems(body);
+    for (xmlNode* item = xml::firstElementChild(items); item != nullptr; item = xml::nextElementSibling(item)) {
+        if (!xml::isElement(item, wsns::kWsman, "Item")) {
+            failure = {CMPI_RC_EXCHANGE_FAILED, std::string(kBareItemText)};
+            return false;
+        }
+        appendOwned(array, xmlToInstance(properties, item, true));
+    }
+    return true;
+}
+
 void appendFirstPath(const xmlNode* body, CMPIArray& array)
 {
-    if (CMPIPtr<CMPIObjectPath> path = eprToObjectPath(body)) {
-        CMPIValue value;
-        value.ref = path.get();
-        appendValue(array, CMPI_ref, value);
-    }
+    appendOwned(array, eprToObjectPath(body));
 }
 
 CMPIStatus pullObjectPaths(NativeClient& client, const std::string& resourceUri, const RequestOptions& options,
@@ -198,14 +208,14 @@ CMPIStatus pullInstances(NativeClient& client, const std::string& resourceUri, c
     const xmlNode* body = replyBody(enumerateReply);
     std::string context = contextLeftOpen(body);
     CMPIStatus failure;
-    if (!itemsToInstances(body, properties, array, failure)) {
+    if (!appendItemInstances(body, properties, array, failure)) {
         if (!context.empty()) {
             releaseContext(client, resourceUri, options, context);
         }
         return failure;
     }
     return pullEach(client, resourceUri, options, std::move(context), [&](const xmlNode* pulled, CMPIStatus& refused) {
-        return itemsToInstances(pulled, properties, array, refused) && findEndOfSequence(pulled) == nullptr;
+        return appendItemInstances(pulled, properties, array, refused) && findEndOfSequence(pulled) == nullptr;
     });
 }
 

@@ -66,6 +66,17 @@ CMPIStatus pullEach(NativeClient& client, const std::string& resourceUri, Reques
 CMPIPtr<CMPIArray> newResultArray(CMPIType elementType);
 // Appends the value (copied) to the array.
 void appendValue(CMPIArray& array, CMPIType type, CMPIValue value);
+// Appends an instance or path made for the array alone: the array takes it
+// over instead of copying it. A null pointer appends nothing.
+void appendOwned(CMPIArray& array, CMPIPtr<CMPIInstance> instance);
+void appendOwned(CMPIArray& array, CMPIPtr<CMPIObjectPath> path);
+
+// Appends the instances of a reply body's items, each with the keys of its
+// endpoint reference. Every item must be the wsman:Item of an EPR-and-object
+// enumeration: false, with status 300 and kBareItemText in `failure`, at
+// the first that is not (the items before it are appended).
+bool appendItemInstances(const xmlNode* body, const NativePropertyList* properties, CMPIArray& array,
+                         CMPIStatus& failure);
 
 // Appends the first endpoint reference of a reply body as a path.
 void appendFirstPath(const xmlNode* body, CMPIArray& array);

@@ -49,11 +49,7 @@ CMPIPtr<CMPIEnumeration> collectByPulls(NativeClient& client, const std::string&
 
 void readQueryInstance(const xmlNode* body, CMPIArray& result)
 {
-    if (CMPIPtr<CMPIInstance> instance = xmlToInstance(nullptr, findItems(body), false)) {
-        CMPIValue value;
-        value.inst = instance.get();
-        appendValue(result, CMPI_instance, value);
-    }
+    appendOwned(result, xmlToInstance(nullptr, findItems(body), false));
 }
 
 }  // namespace

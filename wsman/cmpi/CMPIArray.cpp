@@ -66,6 +66,23 @@ CMPIStatus CMPIArray::appendElement(const CMPIValue* value, CMPIType type)
     return {};
 }
 
+CMPIStatus CMPIArray::adoptElement(const CMPIValue& value, CMPIType type)
+{
+    if (type == CMPI_chars) {
+        return appendElement(&value, type);
+    }
+    CMPIStoredValue stored = CMPIStoredValue::adopt(value, type, CMPI_goodValue);
+    if (!acceptsType(type)) {
+        return {CMPI_RC_ERR_TYPE_MISMATCH, std::nullopt};
+    }
+    try {
+        elements_.push_back(std::move(stored));
+    } catch (const std::bad_alloc&) {
+        return {CMPI_RC_ERR_FAILED, std::nullopt};
+    }
+    return {};
+}
+
 CMPIPtr<CMPIArray> CMPIArray::clone(CMPIStatus* rc) const { return allocateNative<CMPIArray>(rc, *this); }
 
 CMPIPtr<CMPIArray> CMNewArray(CMPICount size, CMPIType elementType, CMPIStatus* rc)

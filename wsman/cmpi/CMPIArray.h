@@ -24,6 +24,9 @@ public:
     CMPIStatus setElementAt(CMPICount index, const CMPIValue* value, CMPIType type);
     // Grows the array by one element holding a copy of the value.
     CMPIStatus appendElement(const CMPIValue* value, CMPIType type);
+    // As appendElement, taking over the value's native object (made for this
+    // array alone) instead of copying it; on failure it is released.
+    CMPIStatus adoptElement(const CMPIValue& value, CMPIType type);
     CMPIPtr<CMPIArray> clone(CMPIStatus* rc = nullptr) const;
 
 private:

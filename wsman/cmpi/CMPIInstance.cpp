@@ -3,6 +3,8 @@
 
 #include "wsman/cmpi/CMPIObjectPath.h"
 
+#include <new>
+
 namespace pelk {
 
 CMPIInstance::CMPIInstance(const CMPIObjectPath& path)
@@ -15,11 +17,23 @@ CMPIStatus CMPIInstance::addKeyProperty(const char* name, const CMPIValue* value
     return properties_.set(name, value, type, CMPI_keyValue);
 }
 
-CMPIStatus CMPIInstance::setProperty(const char* name, const CMPIValue* value, CMPIType type)
+CMPIValueState CMPIInstance::stateFor(const char* name) const
 {
     const CMPIStoredValue* old = name == nullptr ? nullptr : properties_.find(name);
-    bool key = old != nullptr && (old->state() & CMPI_keyValue) != 0;
-    return properties_.set(name, value, type, key ? CMPI_keyValue : CMPI_goodValue);
+    return old != nullptr && (old->state() & CMPI_keyValue) != 0 ? CMPI_keyValue : CMPI_goodValue;
+}
+
+CMPIStatus CMPIInstance::setProperty(const char* name, const CMPIValue* value, CMPIType type)
+{
+    return properties_.set(name, value, type, stateFor(name));
+}
+
+CMPIStatus CMPIInstance::adoptProperty(const char* name, const CMPIValue& value, CMPIType type)
+{
+    if (type == CMPI_chars) {
+        return setProperty(name, &value, type);
+    }
+    return properties_.place(name, CMPIStoredValue::adopt(value, type, CMPI_goodValue), true);
 }
 
 CMPIData CMPIInstance::getProperty(const char* name, CMPIStatus* rc) const { return properties_.get(name, rc); }
@@ -54,6 +68,15 @@ CMPIPtr<CMPIObjectPath> CMPIInstance::getObjectPath(CMPIStatus* rc) const
         }
     }
     return path;
+}
+
+void CMPIInstance::reserveProperties(CMPICount count)
+{
+    try {
+        properties_.reserve(count);
+    } catch (const std::bad_alloc&) {
+        // Adding the properties one by one still works, or reports the shortage.
+    }
 }
 
 CMPIPtr<CMPIInstance> CMPIInstance::clone(CMPIStatus* rc) const { return allocateNative<CMPIInstance>(rc, *this); }

@@ -22,6 +22,9 @@ public:
     CMPIStatus addKeyProperty(const char* name, const CMPIValue* value, CMPIType type);
     // Adds or replaces a property; a key property stays a key.
     CMPIStatus setProperty(const char* name, const CMPIValue* value, CMPIType type);
+    // As setProperty, taking over the value's native object (made for this
+    // instance alone) instead of copying it; on failure it is released.
+    CMPIStatus adoptProperty(const char* name, const CMPIValue& value, CMPIType type);
     // Values are borrowed from the instance; a missing property is status 12.
     CMPIData getProperty(const char* name, CMPIStatus* rc = nullptr) const;
     CMPIData getPropertyAt(CMPICount index, std::string* name, CMPIStatus* rc = nullptr) const;
@@ -32,7 +35,15 @@ public:
     CMPIPtr<CMPIObjectPath> getObjectPath(CMPIStatus* rc = nullptr) const;
     CMPIPtr<CMPIInstance> clone(CMPIStatus* rc = nullptr) const;
 
+    // Makes room for `count` properties in all, so that a reader that knows
+    // how many it adds moves nothing while adding them. A hint: when memory
+    // is short it does nothing.
+    void reserveProperties(CMPICount count);
+
 private:
+    // A key property stays a key when its value is replaced.
+    CMPIValueState stateFor(const char* name) const;
+
     std::optional<std::string> nameSpace_;
     std::optional<std::string> className_;
     CMPINamedValues properties_;

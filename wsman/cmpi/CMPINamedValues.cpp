@@ -23,28 +23,94 @@ CMPIStatus CMPINamedValues::set(const char* name, const CMPIValue* value, CMPITy
         return {CMPI_RC_ERR_INVALID_PARAMETER, std::nullopt};
     }
     try {
-        CMPIStoredValue stored(value, type, state);
-        auto [position, added] = positions_.try_emplace(name, entries_.size());
-        if (!added) {
-            entries_[position->second].second = std::move(stored);
+        return place(name, CMPIStoredValue(value, type, state));
+    } catch (const std::bad_alloc&) {
+        return {CMPI_RC_ERR_FAILED, std::nullopt};
+    }
+}
+
+CMPIStatus CMPINamedValues::place(const char* name, CMPIStoredValue stored, bool keepKey)
+{
+    if (name == nullptr) {
+        return {CMPI_RC_ERR_INVALID_PARAMETER, std::nullopt};
+    }
+    try {
+        // With a table, one search finds the name or claims the next place.
+        const bool indexed = !index_.empty();
+        const size_t index = indexed ? claimIndex(name) : indexOf(name);
+        if (index == kNpos) {
+            append(name, std::move(stored), indexed);
             return {};
         }
-        try {
-            entries_.emplace_back(name, std::move(stored));
-        } catch (...) {
-            positions_.erase(position);
-            throw;
+        CMPIStoredValue& old = entries_[index].second;
+        if (keepKey && (old.state() & CMPI_keyValue) != 0) {
+            stored.setState(stored.state() | CMPI_keyValue);
         }
+        old = std::move(stored);
     } catch (const std::bad_alloc&) {
         return {CMPI_RC_ERR_FAILED, std::nullopt};
     }
     return {};
 }
 
-const CMPIStoredValue* CMPINamedValues::find(const std::string& name) const
+size_t CMPINamedValues::claimIndex(std::string_view name)
 {
-    auto found = positions_.find(name);
-    return found == positions_.end() ? nullptr : &entries_[found->second].second;
+    const uint32_t found = index_.findOrInsert(name, static_cast<uint32_t>(entries_.size()), nameAt());
+    return found == NameIndex::kNone ? kNpos : found;
+}
+
+void CMPINamedValues::append(const char* name, CMPIStoredValue stored, bool claimed)
+{
+    try {
+        entries_.emplace_back(name, std::move(stored));
+    } catch (...) {
+        // The table must not name an entry that is not there.
+        if (claimed) {
+            index_.clear();
+        }
+        throw;
+    }
+    if (claimed || entries_.size() < kIndexFrom) {
+        return;
+    }
+    try {
+        for (size_t i = index_.empty() ? 0 : entries_.size() - 1; i < entries_.size(); ++i) {
+            index_.insert(static_cast<uint32_t>(i), nameAt());
+        }
+    } catch (...) {
+        // A table that misses names would hide them: drop both.
+        index_.clear();
+        entries_.pop_back();
+        throw;
+    }
+}
+
+void CMPINamedValues::reserve(size_t count)
+{
+    entries_.reserve(count);
+    if (count >= kIndexFrom) {
+        index_.reserve(count);
+    }
+}
+
+size_t CMPINamedValues::indexOf(std::string_view name) const
+{
+    if (!index_.empty()) {
+        const uint32_t found = index_.find(name, nameAt());
+        return found == NameIndex::kNone ? kNpos : found;
+    }
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].first == name) {
+            return i;
+        }
+    }
+    return kNpos;
+}
+
+const CMPIStoredValue* CMPINamedValues::find(std::string_view name) const
+{
+    const size_t index = indexOf(name);
+    return index == kNpos ? nullptr : &entries_[index].second;
 }
 
 CMPIData CMPINamedValues::get(const char* name, CMPIStatus* rc) const

@@ -36,6 +36,15 @@ CMPIStoredValue::CMPIStoredValue(const CMPIValue* value, CMPIType type, CMPIValu
     }
 }
 
+CMPIStoredValue CMPIStoredValue::adopt(const CMPIValue& value, CMPIType type, CMPIValueState state) noexcept
+{
+    CMPIStoredValue stored;
+    stored.type_ = type;
+    stored.state_ = isNullObject(type, value) ? (state | CMPI_nullValue) : state;
+    stored.value_ = value;
+    return stored;
+}
+
 CMPIStoredValue::CMPIStoredValue(const CMPIStoredValue& other) : type_(other.type_), state_(other.state_)
 {
     CMPIStatus rc;

@@ -14,6 +14,10 @@ public:
     // Throws std::bad_alloc when a copy cannot be made.
     CMPIStoredValue(const CMPIValue* value, CMPIType type, CMPIValueState state);
     CMPIStoredValue(const CMPIStoredValue& other);
+    // Takes over the native object of `value` instead of copying it: a reader
+    // that has just made the object hands it over whole. A null object
+    // stores a null of `type`. Not for chars, which are only borrowed.
+    static CMPIStoredValue adopt(const CMPIValue& value, CMPIType type, CMPIValueState state) noexcept;
     CMPIStoredValue(CMPIStoredValue&& other) noexcept;
     CMPIStoredValue& operator=(CMPIStoredValue other) noexcept;
     ~CMPIStoredValue();

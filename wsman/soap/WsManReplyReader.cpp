@@ -3,6 +3,7 @@
 
 #include "wsman/cmpi/CMPIArray.h"
 #include "wsman/cmpi/CMPIString.h"
+#include "wsman/cmpi/NameIndex.h"
 #include "wsman/soap/WsManDebug.h"
 #include "wsman/soap/WsManNamespaces.h"
 #include "wsman/transport/PasswordElements.h"
@@ -10,9 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <string_view>
-#include <unordered_map>
 
 namespace pelk {
 
@@ -21,14 +20,14 @@ namespace {
 const char* kBlanks = " \t\r\n";
 
 // Text up to its first blank, ignoring blanks that only lead it.
-std::string firstWord(const std::string& text)
+std::string firstWord(std::string_view text)
 {
     const size_t start = text.find_first_not_of(kBlanks);
-    if (start == std::string::npos) {
+    if (start == std::string_view::npos) {
         return {};
     }
     const size_t end = text.find_first_of(kBlanks, start);
-    return text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    return std::string(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
 }
 
 std::string eprTextOf(const xmlNode* epr)
@@ -54,22 +53,163 @@ bool holdsEndpointReference(const xmlNode* selector)
     return false;
 }
 
-void addStringKey(CMPIObjectPath& path, const std::string& name, const std::optional<std::string>& text)
+// The parts of the reference parameters at or below a node; every part null
+// when one is missing.
+struct ReferenceParts {
+    const xmlNode* parameters = nullptr;
+    const xmlNode* resource = nullptr;
+    const xmlNode* set = nullptr;
+};
+
+ReferenceParts referenceParts(const xmlNode* node)
 {
-    CMPIPtr<CMPIString> string = CMNewString(text ? text->c_str() : nullptr);
-    if (!string) {
-        return;
+    ReferenceParts parts;
+    parts.parameters = xml::findSelfOrDescendant(node, wsns::kAddressing, "ReferenceParameters");
+    parts.resource = xml::findSelfOrDescendant(parts.parameters, wsns::kWsman, "ResourceURI");
+    parts.set = xml::findSelfOrDescendant(parts.parameters, wsns::kWsman, "SelectorSet");
+    if (parts.resource == nullptr || parts.set == nullptr) {
+        return {};
     }
-    CMPIValue value;
-    value.string = string.get();
-    path.addKey(name.c_str(), &value, CMPI_string);
+    return parts;
 }
 
-// Values read for one property name, in element order.
+// The element whose children make a path's text: the endpoint reference its
+// parameters came in. A bare reference (address and parameters straight in
+// a property) is rebuilt from its keys when sent, unless one of its
+// selectors holds another reference, which keys would flatten to text: then
+// it is its own element. Never a reference nested in a selector, which is
+// another object. Null when the path is rebuilt from its keys.
+const xmlNode* eprTextSource(const xmlNode* node, const xmlNode* parameters)
+{
+    if (parameters == node) {
+        return nullptr;
+    }
+    const xmlNode* holder = parameters->parent;
+    if (xml::isElement(holder, wsns::kAddressing, "EndpointReference")) {
+        return holder;
+    }
+    return xml::findSelfOrDescendant(node, wsns::kAddressing, "EndpointReference") != nullptr ? holder : nullptr;
+}
+
+// Hands each selector of `set` to `add(name, value, type)` as a key: its
+// text, a string without text when it holds none, or its nested endpoint
+// reference as a reference. Texts go as chars, so that the container makes
+// the one string it keeps straight from the tree.
+template <class Add>
+void addSelectorKeys(const xmlNode* set, const Add& add)
+{
+    std::string nameCopy;
+    std::string textCopy;
+    for (xmlNode* selector = xml::firstElementChild(set); selector != nullptr;
+         selector = xml::nextElementSibling(selector)) {
+        const char* named = xml::attributeChars(selector, "Name", nameCopy);
+        const char* name = named != nullptr ? named : "";
+        CMPIValue value;
+        if (holdsEndpointReference(selector)) {
+            if (CMPIPtr<CMPIObjectPath> reference = eprToObjectPath(selector)) {
+                value.ref = reference.get();
+                add(name, value, CMPI_ref);
+            }
+            continue;
+        }
+        if (const char* text = xml::nodeTextChars(selector, textCopy)) {
+            value.chars = text;
+            add(name, value, CMPI_chars);
+            continue;
+        }
+        if (CMPIPtr<CMPIString> none = CMNewString(nullptr)) {
+            value.string = none.get();
+            add(name, value, CMPI_string);
+        }
+    }
+}
+
+// The item's own endpoint reference: the item itself, or one after its
+// instance; never one inside the instance, which is a property's.
+const xmlNode* itemEndpointReference(const xmlNode* item)
+{
+    if (xml::isElement(item, wsns::kAddressing, "EndpointReference")) {
+        return item;
+    }
+    const xmlNode* instance = xml::firstElementChild(item);
+    if (xml::isElement(instance, wsns::kAddressing, "EndpointReference")) {
+        return instance;
+    }
+    for (const xmlNode* child = xml::nextElementSibling(instance); child != nullptr;
+         child = xml::nextElementSibling(child)) {
+        if (const xmlNode* epr = xml::findSelfOrDescendant(child, wsns::kAddressing, "EndpointReference")) {
+            return epr;
+        }
+    }
+    return nullptr;
+}
+
+constexpr uint32_t kNone = NameIndex::kNone;
+
+// One element child as the single walk over the children saw it, so that
+// the readers need not visit its node again: its local name and, for the
+// usual value element (no content, or one text node), its text. Both are
+// borrowed from the tree.
+struct Child {
+    const xmlNode* node = nullptr;
+    std::string_view name;
+    const char* text = nullptr;  // when plain: the text, null for none
+    uint32_t nameNumber = 0;
+    uint32_t nextText = kNone;  // the next child holding a text of its name
+    bool plain = false;
+    bool holdsElements = false;
+    bool nil = false;
+};
+
+Child seeChild(const xmlNode* node)
+{
+    Child child{.node = node, .name = xml::localName(node)};
+    const xmlNode* content = node->children;
+    if (content == nullptr) {
+        child.plain = true;
+    } else if (content->next == nullptr && content->type == XML_TEXT_NODE) {
+        child.plain = true;
+        const char* text = reinterpret_cast<const char*>(content->content);
+        child.text = text != nullptr && text[0] != '\0' ? text : nullptr;
+    } else {
+        child.holdsElements = xml::hasElementChild(node);
+    }
+    child.nil = isNilElement(node);
+    return child;
+}
+
+// The text of a child as nodeText gives it; `copy` keeps gathered content.
+const char* textOf(const Child& child, std::string& copy)
+{
+    return child.plain ? child.text : xml::nodeTextChars(child.node, copy);
+}
+
+// The children that hold the texts of one name (the first, chained in
+// element order through Child::nextText), and its reference.
 struct PropertyValues {
-    std::vector<std::optional<std::string>> texts;
+    const char* name = nullptr;
+    uint32_t first = kNone;
+    uint32_t last = kNone;
     bool array = false;
     CMPIPtr<CMPIObjectPath> reference;
+
+    bool holdsTexts() const { return first != kNone; }
+};
+
+// The values of an element's children; their texts are in `children`.
+struct ElementValues {
+    std::vector<Child> children;
+    std::vector<PropertyValues> values;
+
+    void addText(PropertyValues& target, uint32_t child)
+    {
+        if (target.first == kNone) {
+            target.first = child;
+        } else {
+            children[target.last].nextText = child;
+        }
+        target.last = child;
+    }
 };
 
 bool listed(const std::vector<std::string>* propertyList, std::string_view name)
@@ -80,104 +220,165 @@ bool listed(const std::vector<std::string>* propertyList, std::string_view name)
     return std::find(propertyList->begin(), propertyList->end(), name) != propertyList->end();
 }
 
-// How many element children of `element` carry each local name.
-std::unordered_map<std::string_view, size_t> nameCounts(const xmlNode* element)
+// Per local name: the child that first carries it, how many of its
+// elements are still to come, and its place among the values read.
+struct NameSeen {
+    uint32_t firstChild = 0;
+    uint32_t later = 0;
+    uint32_t slot = kNone;
+};
+
+// Up to this many children their names are searched in place, beyond it
+// through a table.
+constexpr size_t kNamesSearchedInPlace = 16;
+
+// Numbers the children's names, first seen first, and counts each name.
+std::vector<NameSeen> numberNames(std::vector<Child>& children)
 {
-    std::unordered_map<std::string_view, size_t> counts;
-    for (xmlNode* child = xml::firstElementChild(element); child != nullptr; child = xml::nextElementSibling(child)) {
-        ++counts[xml::localName(child)];
+    std::vector<NameSeen> names;
+    names.reserve(children.size());
+    NameIndex index;
+    const bool indexed = children.size() > kNamesSearchedInPlace;
+    if (indexed) {
+        index.reserve(children.size());
     }
-    return counts;
+    auto nameAt = [&](uint32_t position) { return children[names[position].firstChild].name; };
+    auto find = [&](std::string_view name) {
+        if (indexed) {
+            return index.find(name, nameAt);
+        }
+        for (uint32_t position = 0; position < names.size(); ++position) {
+            if (nameAt(position) == name) {
+                return position;
+            }
+        }
+        return kNone;
+    };
+    for (uint32_t i = 0; i < children.size(); ++i) {
+        Child& child = children[i];
+        uint32_t position = find(child.name);
+        if (position == kNone) {
+            position = static_cast<uint32_t>(names.size());
+            names.push_back({.firstChild = i});
+            if (indexed) {
+                index.insert(position, nameAt);
+            }
+        }
+        ++names[position].later;
+        child.nameNumber = position;
+    }
+    return names;
+}
+
+void writePropertyDebugLine(const Child& child)
+{
+    std::string copy;
+    const char* text = textOf(child, copy);
+    const std::string shown = isPasswordElementName(child.name) ? std::string(kPasswordMask) : (text ? text : "");
+    wsmanDebugWrite("[PROP_EXTRACT] name='" + std::string(child.name) + "', value='" + shown + "'\n");
+}
+
+// A reference at or below the child's element, read as a path, or null.
+CMPIPtr<CMPIObjectPath> referenceIn(const Child& child)
+{
+    // Most children are plain values: their record answers without a visit.
+    if (!child.holdsElements && child.name != "ReferenceParameters") {
+        return nullptr;
+    }
+    if (xml::findSelfOrDescendant(child.node, wsns::kAddressing, "ReferenceParameters") == nullptr) {
+        return nullptr;
+    }
+    return eprToObjectPath(child.node);
 }
 
 // Reads the element children of `element` as named values in first-seen
 // order, by the rules shared by instances and method output: a name whose
-// first text has a later sibling of the same name is an array. Names are
-// looked up in tables, so a reply with many distinct names reads in linear
-// time.
-std::vector<std::pair<std::string, PropertyValues>> readValues(const xmlNode* element,
-                                                               const std::vector<std::string>* propertyList,
-                                                               bool debugLines)
+// first text has a later sibling of the same name is an array. The children
+// are walked once; names are numbered through a table, so a reply with many
+// distinct names reads in linear time; texts stay in the tree until the
+// values are made.
+ElementValues readValues(const xmlNode* element, const std::vector<std::string>* propertyList, bool debugLines)
 {
-    std::vector<std::pair<std::string, PropertyValues>> values;
-    std::unordered_map<std::string_view, size_t> slots;
-    std::unordered_map<std::string_view, size_t> later = nameCounts(element);
-    auto slot = [&](std::string_view name, bool& added) -> PropertyValues& {
-        auto found = slots.try_emplace(name, values.size());
-        added = found.second;
-        if (added) {
-            values.emplace_back(std::string(name), PropertyValues());
-        }
-        return values[found.first->second].second;
-    };
-    bool added = false;
-    for (xmlNode* child = xml::firstElementChild(element); child != nullptr; child = xml::nextElementSibling(child)) {
-        const std::string_view name = xml::localName(child);
-        const size_t laterSiblings = --later[name];
-        if (!listed(propertyList, name)) {
+    ElementValues read;
+    for (xmlNode* node = xml::firstElementChild(element); node != nullptr; node = xml::nextElementSibling(node)) {
+        read.children.push_back(seeChild(node));
+    }
+    std::vector<NameSeen> names = numberNames(read.children);
+    read.values.reserve(names.size());
+    for (uint32_t i = 0; i < read.children.size(); ++i) {
+        const Child& child = read.children[i];
+        NameSeen& seen = names[child.nameNumber];
+        const uint32_t laterSiblings = --seen.later;
+        if (!listed(propertyList, child.name)) {
             continue;
         }
-        if (xml::findSelfOrDescendant(child, wsns::kAddressing, "ReferenceParameters") != nullptr) {
-            if (CMPIPtr<CMPIObjectPath> path = eprToObjectPath(child)) {
-                slot(name, added).reference = std::move(path);
-                continue;
+        const bool added = seen.slot == kNone;
+        auto slot = [&]() -> PropertyValues& {
+            if (seen.slot == kNone) {
+                seen.slot = static_cast<uint32_t>(read.values.size());
+                read.values.emplace_back().name = child.name.data();
             }
-        }
-        if (isNilElement(child)) {
+            return read.values[seen.slot];
+        };
+        if (CMPIPtr<CMPIObjectPath> path = referenceIn(child)) {
+            slot().reference = std::move(path);
             continue;
         }
-        std::optional<std::string> text = xml::nodeText(child);
-        if (debugLines && wsmanDebugOn()) {
-            const std::string shown =
-                isPasswordElementName(name) ? std::string(kPasswordMask) : text.value_or("");
-            wsmanDebugWrite("[PROP_EXTRACT] name='" + std::string(name) + "', value='" + shown + "'\n");
+        if (child.nil) {
+            continue;
         }
-        PropertyValues& target = slot(name, added);
+        if (debugLines && wsmanDebugOn()) {
+            writePropertyDebugLine(child);
+        }
+        PropertyValues& target = slot();
         if (added) {
             target.array = laterSiblings > 0;
         }
-        target.texts.push_back(std::move(text));
+        read.addText(target, i);
     }
-    return values;
+    return read;
 }
 
-// The CIM value of one name: a reference, a string array or a string. The
-// native objects stay owned by `holder`; the value borrows them.
+// The CIM value of one name: a reference, a string array or a string, made
+// for the one container it goes to. `owner` holds its native object until
+// the container takes it over.
 struct BuiltValue {
     CMPIValue value;
     CMPIType type = CMPI_null;
-    CMPIPtr<CMPIString> string;
-    CMPIPtr<CMPIArray> array;
+    CMPIPtr<CMPIObject> owner;
 };
 
-bool buildValue(PropertyValues& values, BuiltValue& built)
+bool buildValue(PropertyValues& values, const std::vector<Child>& children, BuiltValue& built)
 {
-    if (values.reference && values.texts.empty()) {
+    if (values.reference && !values.holdsTexts()) {
         built.value.ref = values.reference.get();
         built.type = CMPI_ref;
+        built.owner = std::move(values.reference);
         return true;
     }
-    if (values.texts.empty()) {
+    if (!values.holdsTexts()) {
         return false;
     }
-    if (!values.array && values.texts.size() == 1) {
-        built.string = CMNewString(values.texts.front() ? values.texts.front()->c_str() : nullptr);
-        built.value.string = built.string.get();
+    std::string copy;
+    if (!values.array && values.first == values.last) {
+        CMPIPtr<CMPIString> string = CMNewString(textOf(children[values.first], copy));
+        built.value.string = string.get();
         built.type = CMPI_string;
-        return built.string != nullptr;
+        built.owner = std::move(string);
+        return built.owner != nullptr;
     }
-    built.array = CMNewArray(0, CMPI_string);
-    if (!built.array) {
+    CMPIPtr<CMPIArray> array = CMNewArray(0, CMPI_string);
+    if (!array) {
         return false;
     }
-    for (const auto& text : values.texts) {
-        CMPIPtr<CMPIString> element = CMNewString(text ? text->c_str() : nullptr);
+    for (uint32_t i = values.first; i != kNone; i = children[i].nextText) {
         CMPIValue value;
-        value.string = element.get();
-        built.array->appendElement(&value, CMPI_string);
+        value.string = CMNewString(textOf(children[i], copy)).release();
+        array->adoptElement(value, CMPI_string);
     }
-    built.value.array = built.array.get();
+    built.value.array = array.get();
     built.type = CMPI_string | CMPI_ARRAY;
+    built.owner = std::move(array);
     return true;
 }
 
@@ -213,10 +414,13 @@ CMPIPtr<CMPIInstance> readInstance(const std::vector<std::string>* propertyList,
     if (!instance) {
         return nullptr;
     }
-    for (auto& [name, values] : readValues(element, propertyList, true)) {
+    ElementValues read = readValues(element, propertyList, true);
+    instance->reserveProperties(static_cast<CMPICount>(read.values.size()));
+    for (PropertyValues& values : read.values) {
         BuiltValue built;
-        if (buildValue(values, built)) {
-            instance->setProperty(name.c_str(), &built.value, built.type);
+        if (buildValue(values, read.children, built)) {
+            built.owner.release();
+            instance->adoptProperty(values.name, built.value, built.type);
         }
     }
     return instance;
@@ -226,40 +430,23 @@ CMPIPtr<CMPIInstance> readInstance(const std::vector<std::string>* propertyList,
 
 CMPIPtr<CMPIObjectPath> eprToObjectPath(const xmlNode* node)
 {
-    if (node == nullptr) {
+    const ReferenceParts parts = referenceParts(node);
+    if (parts.parameters == nullptr) {
         return nullptr;
     }
-    std::optional<std::string> eprText;
-    if (const xmlNode* epr = xml::findSelfOrDescendant(node, wsns::kAddressing, "EndpointReference")) {
-        eprText = eprTextOf(epr);
-    }
-    const xmlNode* parameters = xml::findSelfOrDescendant(node, wsns::kAddressing, "ReferenceParameters");
-    const xmlNode* resource = xml::findSelfOrDescendant(node, wsns::kWsman, "ResourceURI");
-    const xmlNode* set = xml::findSelfOrDescendant(node, wsns::kWsman, "SelectorSet");
-    if (parameters == nullptr || resource == nullptr || set == nullptr) {
-        return nullptr;
-    }
-    const std::string className = firstWord(xml::nodeText(resource).value_or(""));
+    std::string copy;
+    const char* uri = xml::nodeTextChars(parts.resource, copy);
+    const std::string className = firstWord(uri != nullptr ? uri : "");
     CMPIPtr<CMPIObjectPath> path = CMNewObjectPath(nullptr, className.c_str());
     if (!path) {
         return nullptr;
     }
-    if (eprText) {
-        path->setEprText(eprText->c_str());
+    if (const xmlNode* source = eprTextSource(node, parts.parameters)) {
+        path->setEprText(eprTextOf(source).c_str());
     }
-    for (xmlNode* selector = xml::firstElementChild(set); selector != nullptr;
-         selector = xml::nextElementSibling(selector)) {
-        const std::string name = xml::attribute(selector, "Name").value_or("");
-        if (!holdsEndpointReference(selector)) {
-            addStringKey(*path, name, xml::nodeText(selector));
-            continue;
-        }
-        if (CMPIPtr<CMPIObjectPath> reference = eprToObjectPath(selector)) {
-            CMPIValue value;
-            value.ref = reference.get();
-            path->addKey(name.c_str(), &value, CMPI_ref);
-        }
-    }
+    addSelectorKeys(parts.set, [&](const char* name, const CMPIValue& value, CMPIType type) {
+        path->addKey(name, &value, type);
+    });
     return path;
 }
 
@@ -287,18 +474,13 @@ CMPIPtr<CMPIInstance> elementToInstance(const std::vector<std::string>* property
 
 void addEprKeysToInstance(const xmlNode* item, CMPIInstance& instance)
 {
-    const xmlNode* epr = xml::findSelfOrDescendant(item, wsns::kAddressing, "EndpointReference");
-    const xmlNode* parameters = xml::findSelfOrDescendant(epr, wsns::kAddressing, "ReferenceParameters");
-    CMPIPtr<CMPIObjectPath> path = eprToObjectPath(parameters);
-    if (!path) {
+    const ReferenceParts parts = referenceParts(itemEndpointReference(item));
+    if (parts.parameters == nullptr) {
         return;
     }
-    const CMPICount count = path->getKeyCount();
-    for (CMPICount i = 0; i < count; ++i) {
-        std::string name;
-        const CMPIData data = path->getKeyAt(i, &name);
-        instance.addKeyProperty(name.c_str(), &data.value, data.type);
-    }
+    addSelectorKeys(parts.set, [&](const char* name, const CMPIValue& value, CMPIType type) {
+        instance.addKeyProperty(name, &value, type);
+    });
 }
 
 int xmlToMethodOutput(CMPIArgs& output, const xmlNode* node)
@@ -307,10 +489,11 @@ int xmlToMethodOutput(CMPIArgs& output, const xmlNode* node)
     if (element == nullptr) {
         return -1;
     }
-    for (auto& [name, values] : readValues(element, nullptr, false)) {
+    ElementValues read = readValues(element, nullptr, false);
+    for (PropertyValues& values : read.values) {
         BuiltValue built;
-        if (buildValue(values, built)) {
-            output.addArg(name.c_str(), &built.value, built.type);
+        if (buildValue(values, read.children, built)) {
+            output.addArg(values.name, &built.value, built.type);
         }
     }
     return 0;
@@ -321,8 +504,9 @@ bool isNilElement(const xmlNode* node)
     if (node == nullptr || node->type != XML_ELEMENT_NODE) {
         return false;
     }
-    const std::optional<std::string> nil = xml::attribute(node, "nil", wsns::kXsi);
-    return nil && (*nil == "true" || *nil == "1");
+    std::string copy;
+    const char* nil = xml::attributeChars(node, "nil", copy, wsns::kXsi);
+    return nil != nullptr && (std::strcmp(nil, "true") == 0 || std::strcmp(nil, "1") == 0);
 }
 
 xmlNode* findItems(const xmlNode* node)

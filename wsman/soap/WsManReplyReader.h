@@ -13,11 +13,13 @@
 
 namespace pelk {
 
-// The first endpoint reference at or below `node` as a new path: the
+// The first reference parameters at or below `node` as a new path: the
 // resource URI up to its first blank as class name, no namespace, one key
-// per selector (a nested endpoint reference as a reference key) and the
-// reference's own text kept for sending it back. Null when the node holds
-// no reference parameters with resource URI and selector set.
+// per selector (a nested endpoint reference as a reference key) and, when
+// they came in an endpoint reference below `node`, its text kept for
+// sending it back (a bare reference keeps its own text only when a selector
+// holds another reference). Null when the node holds no reference
+// parameters with resource URI and selector set.
 CMPIPtr<CMPIObjectPath> eprToObjectPath(const xmlNode* node);
 
 // The first element child of `node` as a new instance of the class named by
@@ -32,7 +34,8 @@ CMPIPtr<CMPIInstance> xmlToInstance(const std::vector<std::string>* propertyList
 // without endpoint-reference keys.
 CMPIPtr<CMPIInstance> elementToInstance(const std::vector<std::string>* propertyList, const xmlNode* element);
 
-// Adds the keys of the endpoint reference at or below `item` to `instance`.
+// Adds the keys of the item's own endpoint reference (the item itself, or
+// one after its instance element) to `instance`.
 void addEprKeysToInstance(const xmlNode* item, CMPIInstance& instance);
 
 // The element children of the first element child of `node` as output

@@ -88,7 +88,10 @@ ParseResult parseDocumentReporting(std::string_view text)
     bool doctype = false;
     context->_private = &doctype;
     context->sax->internalSubset = refuseDoctype;
-    const int options = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA;
+    // Short texts kept inside their nodes save an allocation for most values
+    // of a reply; the tree may still be edited (libxml2 knows such nodes).
+    const int options =
+        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_NOCDATA | XML_PARSE_COMPACT;
     DocPtr doc(xmlCtxtReadMemory(context.get(), text.data(), static_cast<int>(text.size()), nullptr, nullptr,
                                  options));
     if (doctype || (doc && doc->intSubset != nullptr)) {
@@ -217,10 +220,13 @@ std::optional<std::string> nodeText(const xmlNode* node)
     return std::string(C(content.get()));
 }
 
-std::optional<std::string> attribute(const xmlNode* node, const char* name, const char* ns)
+namespace {
+
+// An attribute by local name (any namespace unless given), or null.
+const xmlAttr* findAttribute(const xmlNode* node, const char* name, const char* ns)
 {
     if (node == nullptr) {
-        return std::nullopt;
+        return nullptr;
     }
     for (const xmlAttr* attr = node->properties; attr != nullptr; attr = attr->next) {
         if (std::strcmp(C(attr->name), name) != 0) {
@@ -229,10 +235,71 @@ std::optional<std::string> attribute(const xmlNode* node, const char* name, cons
         if (ns != nullptr && (attr->ns == nullptr || std::strcmp(C(attr->ns->href), ns) != 0)) {
             continue;
         }
-        std::unique_ptr<xmlChar, XmlCharFree> value(xmlNodeListGetString(node->doc, attr->children, 1));
-        return std::string(value ? C(value.get()) : "");
+        return attr;
     }
-    return std::nullopt;
+    return nullptr;
+}
+
+std::string attributeValue(const xmlNode* node, const xmlAttr* attr)
+{
+    std::unique_ptr<xmlChar, XmlCharFree> value(xmlNodeListGetString(node->doc, attr->children, 1));
+    return std::string(value ? C(value.get()) : "");
+}
+
+// The text of a content list that is one text node, or null.
+const char* soleText(const xmlNode* children)
+{
+    if (children == nullptr || children->next != nullptr || children->type != XML_TEXT_NODE ||
+        children->content == nullptr) {
+        return nullptr;
+    }
+    return C(children->content);
+}
+
+const char* kept(std::optional<std::string> text, std::string& scratch)
+{
+    if (!text) {
+        return nullptr;
+    }
+    scratch = std::move(*text);
+    return scratch.c_str();
+}
+
+}  // namespace
+
+std::optional<std::string> attribute(const xmlNode* node, const char* name, const char* ns)
+{
+    const xmlAttr* attr = findAttribute(node, name, ns);
+    if (attr == nullptr) {
+        return std::nullopt;
+    }
+    return attributeValue(node, attr);
+}
+
+const char* nodeTextChars(const xmlNode* node, std::string& scratch)
+{
+    if (node != nullptr && node->type == XML_ELEMENT_NODE) {
+        if (const char* text = soleText(node->children)) {
+            return text[0] == '\0' ? nullptr : text;
+        }
+    }
+    return kept(nodeText(node), scratch);
+}
+
+const char* attributeChars(const xmlNode* node, const char* name, std::string& scratch, const char* ns)
+{
+    const xmlAttr* attr = findAttribute(node, name, ns);
+    if (attr == nullptr) {
+        return nullptr;
+    }
+    if (attr->children == nullptr) {
+        return "";
+    }
+    if (const char* text = soleText(attr->children)) {
+        return text;
+    }
+    scratch = attributeValue(node, attr);
+    return scratch.c_str();
 }
 
 xmlNs* useNamespace(xmlNode* node, const char* uri, const char* prefix)

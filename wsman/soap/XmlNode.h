@@ -65,6 +65,14 @@ std::optional<std::string> nodeText(const xmlNode* node);
 // An attribute's value by local name (any namespace unless given), or none.
 std::optional<std::string> attribute(const xmlNode* node, const char* name, const char* ns = nullptr);
 
+// The same texts without a copy where the tree holds them whole: a node
+// whose content is one text node (a value element, most attributes) gives
+// that node's text, valid while the document lives; any other content is
+// gathered into `scratch`, which the result then points into. Null where
+// nodeText and attribute give none.
+const char* nodeTextChars(const xmlNode* node, std::string& scratch);
+const char* attributeChars(const xmlNode* node, const char* name, std::string& scratch, const char* ns = nullptr);
+
 // Building. The namespace is looked up in scope of `parent` and declared on
 // it with `prefix` when missing.
 xmlNs* useNamespace(xmlNode* node, const char* uri, const char* prefix);

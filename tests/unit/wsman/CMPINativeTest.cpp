@@ -113,4 +113,55 @@ TEST_F(CMPINativeTest, InstanceClonesAreDeep)
     EXPECT_EQ(rc.rc, CMPI_RC_ERR_INVALID_PARAMETER);
 }
 
+// Small sets are searched in place and large ones through a table; either
+// way every name is found, a replaced value keeps its place and a key its
+// state, and a copy finds its names in its own entries. Values handed over
+// are owned once.
+TEST_F(CMPINativeTest, PropertiesAreFoundAtEverySize)
+{
+    for (int count : {3, 31, 32, 33, 200}) {
+        SCOPED_TRACE(count);
+        auto path = CMNewObjectPath(nullptr, "CIM_X");
+        auto instance = CMNewInstance(path.get());
+        CMPIValue key = chars("k");
+        instance->addKeyProperty("P0", &key, CMPI_chars);
+        for (int i = 1; i < count; ++i) {
+            CMPIValue value;
+            value.string = CMNewString(std::to_string(i).c_str()).release();
+            ASSERT_EQ(instance->adoptProperty(("P" + std::to_string(i)).c_str(), value, CMPI_string).rc, 0);
+        }
+        CMPIValue again;
+        again.string = CMNewString("again").release();
+        instance->adoptProperty("P0", again, CMPI_string);
+        CMPIValue last = chars("last");
+        instance->setProperty(("P" + std::to_string(count - 1)).c_str(), &last, CMPI_chars);
+        auto copy = instance->clone();
+        for (const CMPIInstance* read : {instance.get(), copy.get()}) {
+            ASSERT_EQ(read->getPropertyCount(), static_cast<CMPICount>(count));
+            std::string name;
+            const CMPIData first = read->getPropertyAt(0, &name);
+            EXPECT_EQ(name, "P0");
+            EXPECT_STREQ(first.value.string->getCharPtr(), "again");
+            EXPECT_EQ(first.state, CMPI_keyValue);
+            for (int i = 1; i < count - 1; ++i) {
+                EXPECT_STREQ(read->getProperty(("P" + std::to_string(i)).c_str()).value.string->getCharPtr(),
+                             std::to_string(i).c_str());
+            }
+            EXPECT_STREQ(read->getProperty(("P" + std::to_string(count - 1)).c_str()).value.string->getCharPtr(),
+                         "last");
+            CMPIStatus rc;
+            read->getProperty("P", &rc);
+            EXPECT_EQ(rc.rc, CMPI_RC_ERR_NO_SUCH_PROPERTY);
+        }
+    }
+    auto array = CMNewArray(0, CMPI_string);
+    CMPIValue taken;
+    taken.string = CMNewString("taken").release();
+    EXPECT_EQ(array->adoptElement(taken, CMPI_string).rc, 0);
+    CMPIValue wrong;
+    wrong.ref = CMNewObjectPath(nullptr, "CIM_Y").release();
+    EXPECT_EQ(array->adoptElement(wrong, CMPI_ref).rc, CMPI_RC_ERR_TYPE_MISMATCH) << "and released";
+    EXPECT_EQ(array->getSize(), 1u);
+}
+
 }  // namespace

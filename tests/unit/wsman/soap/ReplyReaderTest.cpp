@@ -272,6 +272,204 @@ TEST(ReplyReader, NamesKeepTheirFirstSeenOrderAndRepeatsBecomeArrays)
     EXPECT_STREQ(text(read->getProperty("Late")), "only");
 }
 
+// Every value of a read instance, path or argument list as one line of
+// text: name, type and state codes, then the value (strings quoted, "-" for
+// a string without text, arrays in brackets, references with their keys and
+// the reference their text names, when they have one).
+std::string dumpData(const CMPIData& data, bool withEpr = true);
+
+std::string dumpPath(const CMPIObjectPath& path, bool withEpr = true)
+{
+    std::string out = path.getClassName().value_or("?") + "{";
+    for (CMPICount i = 0; i < path.getKeyCount(); ++i) {
+        std::string name;
+        const CMPIData data = path.getKeyAt(i, &name);
+        out += name + "=" + dumpData(data, withEpr) + ";";
+    }
+    out += "}";
+    if (!withEpr || !path.getEprText()) {
+        return out;
+    }
+    xml::DocPtr epr = xml::parseDocument(*path.getEprText());
+    CMPIPtr<CMPIObjectPath> named = eprToObjectPath(xml::rootElement(epr.get()));
+    return out + " sent as " + (named ? dumpPath(*named, false) : "?");
+}
+
+std::string dumpData(const CMPIData& data, bool withEpr)
+{
+    std::string out = std::to_string(data.type) + "/" + std::to_string(data.state) + ":";
+    if (data.type == CMPI_string) {
+        const char* chars = text(data);
+        return out + (chars == nullptr ? "-" : "'" + std::string(chars) + "'");
+    }
+    if (data.type == CMPI_ref && data.value.ref != nullptr) {
+        return out + dumpPath(*data.value.ref, withEpr);
+    }
+    if ((data.type & CMPI_ARRAY) != 0 && data.value.array != nullptr) {
+        out += "[";
+        for (CMPICount i = 0; i < data.value.array->getSize(); ++i) {
+            out += dumpData(data.value.array->getElementAt(i), withEpr) + ",";
+        }
+        return out + "]";
+    }
+    return out + "?";
+}
+
+template <class Values>
+std::string dumpValues(const Values& values, CMPIData (Values::*at)(CMPICount, std::string*, CMPIStatus*) const,
+                       CMPICount count)
+{
+    std::string out;
+    for (CMPICount i = 0; i < count; ++i) {
+        std::string name;
+        const CMPIData data = (values.*at)(i, &name, nullptr);
+        out += name + "=" + dumpData(data) + "\n";
+    }
+    return out;
+}
+
+std::string dumpInstance(const CMPIInstance* instance)
+{
+    if (instance == nullptr) {
+        return "null";
+    }
+    return instance->getObjectPath()->getClassName().value_or("?") + "\n" +
+           dumpValues(*instance, &CMPIInstance::getPropertyAt, instance->getPropertyCount());
+}
+
+// Texts and references of every shape a peer sends read exactly as they
+// always have: escaped and mixed content, CDATA, comments, nil in arrays,
+// references with several selectors and a nested reference, embedded
+// instances, default and odd namespace prefixes.
+TEST(ReplyReader, EveryShapeOfValueReadsAsBefore)
+{
+    const char* reply = R"(<s:Envelope xmlns:s="http://www.w3.org/2003/05/soap-envelope"
+        xmlns:a="http://schemas.xmlsoap.org/ws/2004/08/addressing"
+        xmlns:w="http://schemas.dmtf.org/wbem/wsman/1/wsman.xsd"
+        xmlns:i="http://www.w3.org/2001/XMLSchema-instance"><s:Body><w:Items>
+      <w:Item><CIM_Odd xmlns="urn:odd/CIM_Odd" xmlns:q="urn:q">
+        <Name>a &amp; b &lt;c&gt; &#233;</Name><Mixed>one<q:b>two</q:b>three</Mixed>
+        <Data><![CDATA[<raw>]]></Data><Split>x<!-- c -->y</Split><Blank>  </Blank>
+        <List>1</List><List i:nil="true"/><List/><List>4</List>
+        <Fake q:nil="true">kept</Fake><One i:nil="1"/><Zero i:nil="false">z</Zero>
+        <Ref><a:Address>x</a:Address><a:ReferenceParameters><w:ResourceURI>urn:r1 tail</w:ResourceURI>
+          <w:SelectorSet><w:Selector Name="K1">v1</w:Selector><w:Selector Name="K&amp;2">v&lt;2</w:Selector>
+          <w:Selector Name="">nameless</w:Selector><w:Selector Name="Blank"/></w:SelectorSet>
+          </a:ReferenceParameters></Ref>
+        <Wrapped><a:EndpointReference><a:Address>x</a:Address><a:ReferenceParameters>
+          <w:ResourceURI>urn:w</w:ResourceURI><w:SelectorSet><w:Selector Name="K">v</w:Selector>
+          <w:Selector Name="Inner"><a:EndpointReference><a:Address>x</a:Address><a:ReferenceParameters>
+            <w:ResourceURI>urn:inner</w:ResourceURI><w:SelectorSet><w:Selector Name="Id">7</w:Selector>
+            <w:Selector Name="Other">o</w:Selector></w:SelectorSet></a:ReferenceParameters></a:EndpointReference>
+          </w:Selector></w:SelectorSet></a:ReferenceParameters></a:EndpointReference></Wrapped>
+        <Both><a:ReferenceParameters><w:ResourceURI>urn:b</w:ResourceURI><w:SelectorSet/></a:ReferenceParameters>
+          </Both><Both>text</Both>
+        <Embedded><q:CIM_Inner><q:X>1</q:X><q:Y>2</q:Y></q:CIM_Inner></Embedded>
+        <i:Prefixed>p</i:Prefixed><q:Name>second</q:Name>
+      </CIM_Odd><a:EndpointReference><a:Address>x</a:Address><a:ReferenceParameters>
+        <w:ResourceURI>urn:item</w:ResourceURI><w:SelectorSet><w:Selector Name="Id">1</w:Selector>
+        </w:SelectorSet></a:ReferenceParameters></a:EndpointReference></w:Item>
+      <w:Item><p:CIM_Keyed xmlns:p="urn:keyed"><p:Id>k</p:Id><p:Id2>j</p:Id2></p:CIM_Keyed>
+        <a:EndpointReference><a:Address>x</a:Address><a:ReferenceParameters>
+        <w:ResourceURI>urn:keyed</w:ResourceURI><w:SelectorSet><w:Selector Name="Id">k1</w:Selector>
+        <w:Selector Name="Id2"></w:Selector><w:Selector Name="Sys">s &amp; t</w:Selector>
+        <w:Selector Name="Nest"><a:EndpointReference><a:Address>x</a:Address><a:ReferenceParameters>
+          <w:ResourceURI>urn:n</w:ResourceURI><w:SelectorSet><w:Selector Name="N">1</w:Selector></w:SelectorSet>
+          </a:ReferenceParameters></a:EndpointReference></w:Selector>
+        </w:SelectorSet></a:ReferenceParameters></a:EndpointReference></w:Item>
+      </w:Items></s:Body></s:Envelope>)";
+    xml::DocPtr doc = xml::parseDocument(reply);
+    ASSERT_TRUE(doc);
+    xmlNode* odd = xml::firstElementChild(findItems(bodyOf(doc.get())));
+    xmlNode* keyed = xml::nextElementSibling(odd);
+    const std::vector<std::string> some{"List", "Wrapped", "Name", "Missing"};
+    auto output = CMNewArgs();
+    ASSERT_EQ(xmlToMethodOutput(*output, odd), 0);
+    // The instance's values; method output reads the same element alike.
+    const std::string values =
+        "Name=13824/0:[5632/0:'a & b <c> \xC3\xA9',5632/0:'second',]\n"
+        "Mixed=5632/0:'onetwothree'\n"
+        "Data=5632/0:'<raw>'\n"
+        "Split=5632/0:'xy'\n"
+        "Blank=5632/0:'  '\n"
+        "List=13824/0:[5632/0:'1',5632/0:-,5632/0:'4',]\n"
+        "Fake=5632/0:'kept'\n"
+        "Zero=5632/0:'z'\n"
+        "Ref=4352/0:urn:r1{K1=5632/512:'v1';K&2=5632/512:'v<2';=5632/512:'nameless';Blank=5632/512:-;}\n"
+        "Wrapped=4352/0:urn:w{K=5632/512:'v';Inner=4352/512:urn:inner{Id=5632/512:'7';Other=5632/512:'o';}"
+        " sent as urn:inner{Id=5632/512:'7';Other=5632/512:'o';};}"
+        " sent as urn:w{K=5632/512:'v';Inner=4352/512:urn:inner{Id=5632/512:'7';Other=5632/512:'o';};}\n"
+        "Both=5632/0:'text'\n"
+        "Embedded=5632/0:'12'\n"
+        "Prefixed=5632/0:'p'\n";
+    const std::string keys =
+        "Id=5632/512:'k1';Id2=5632/512:-;Sys=5632/512:'s & t';Nest=4352/512:urn:n{N=5632/512:'1';}";
+    struct Row {
+        const char* name;
+        std::string read;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {.name = "instance",
+         .read = dumpInstance(xmlToInstance(nullptr, odd, false).get()),
+         .expected = "urn:odd/CIM_Odd\n" + values},
+        {.name = "listed",
+         .read = dumpInstance(xmlToInstance(&some, odd, false).get()),
+         .expected = "urn:odd/CIM_Odd\n"
+                     "Name=13824/0:[5632/0:'a & b <c> \xC3\xA9',5632/0:'second',]\n"
+                     "List=13824/0:[5632/0:'1',5632/0:-,5632/0:'4',]\n" +
+                     values.substr(values.find("Wrapped="), values.find("Both=") - values.find("Wrapped="))},
+        {.name = "arguments",
+         .read = dumpValues(*output, &CMPIArgs::getArgAt, output->getArgCount()),
+         .expected = values},
+        {.name = "item keys",
+         .read = dumpInstance(xmlToInstance(nullptr, keyed, true).get()),
+         .expected = "urn:keyed\nId=5632/512:'k1'\nId2=5632/512:-\nSys=5632/512:'s & t'\n"
+                     "Nest=4352/512:urn:n{N=5632/512:'1';} sent as urn:n{N=5632/512:'1';}\n"},
+        {.name = "item path",
+         .read = dumpPath(*eprToObjectPath(xml::findChild(keyed, wsns::kAddressing, "EndpointReference"))),
+         .expected = "urn:keyed{" + keys + " sent as urn:n{N=5632/512:'1';};} sent as urn:keyed{" + keys + ";}"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.read, row.expected);
+    }
+}
+
+// A reference nested in another (a property's wrapped reference, a
+// selector's reference) belongs to that one: the item's keys come from the
+// item's own endpoint reference, and a reference property is sent back as
+// itself.
+TEST(ReplyReader, NestedReferencesStayWithTheirOwner)
+{
+    const char* reply = R"(<w:Item xmlns:a="http://schemas.xmlsoap.org/ws/2004/08/addressing"
+        xmlns:w="http://schemas.dmtf.org/wbem/wsman/1/wsman.xsd"><p:CIM_Link xmlns:p="urn:link">
+        <p:Wrapped><a:EndpointReference><a:Address>x</a:Address><a:ReferenceParameters>
+          <w:ResourceURI>urn:other</w:ResourceURI><w:SelectorSet><w:Selector Name="Other">9</w:Selector>
+          </w:SelectorSet></a:ReferenceParameters></a:EndpointReference></p:Wrapped>
+        <p:Bare><a:Address>x</a:Address><a:ReferenceParameters><w:ResourceURI>urn:bare</w:ResourceURI>
+          <w:SelectorSet><w:Selector Name="Id">2</w:Selector><w:Selector Name="Part"><a:EndpointReference>
+            <a:Address>x</a:Address><a:ReferenceParameters><w:ResourceURI>urn:part</w:ResourceURI>
+            <w:SelectorSet><w:Selector Name="P">3</w:Selector></w:SelectorSet></a:ReferenceParameters>
+          </a:EndpointReference></w:Selector></w:SelectorSet></a:ReferenceParameters></p:Bare>
+      </p:CIM_Link><a:EndpointReference><a:Address>x</a:Address><a:ReferenceParameters>
+        <w:ResourceURI>urn:link</w:ResourceURI><w:SelectorSet><w:Selector Name="Id">1</w:Selector>
+        </w:SelectorSet></a:ReferenceParameters></a:EndpointReference></w:Item>)";
+    xml::DocPtr doc = xml::parseDocument(reply);
+    ASSERT_TRUE(doc);
+    auto instance = xmlToInstance(nullptr, xml::rootElement(doc.get()), true);
+    ASSERT_TRUE(instance);
+    EXPECT_EQ(dumpPath(*instance->getObjectPath()), "urn:link{Id=5632/512:'1';}");
+    const CMPIData bare = instance->getProperty("Bare");
+    ASSERT_EQ(bare.type, CMPI_ref);
+    const std::optional<std::string> sent = objectPathToEpr(*bare.value.ref);
+    ASSERT_TRUE(sent);
+    xml::DocPtr sentDoc = xml::parseDocument(*sent);
+    CMPIPtr<CMPIObjectPath> named = eprToObjectPath(xml::rootElement(sentDoc.get()));
+    ASSERT_TRUE(named);
+    EXPECT_EQ(dumpPath(*named, false), "urn:bare{Id=5632/512:'2';Part=4352/512:urn:part{P=5632/512:'3';};}");
+}
+
 TEST(ReplyReader, InstancesMatchComparesStringsByIndex)
 {
     auto make = [](std::vector<const char*> values) {
