@@ -1,8 +1,13 @@
 # Compiler warnings and the optional sanitizer build, applied to every target.
 add_compile_options(-Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor)
 
+# The vptr check alone may carry on after a report: it probes memory through a
+# pipe, so a process that has run out of descriptors (the event sink's tests
+# drive it there on purpose) gets a report for every object it has not met
+# yet. UBSAN_OPTIONS=halt_on_error=1 (scripts/test) keeps a report fatal.
 if(SANITIZE)
-  add_compile_options(-fsanitize=${SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_compile_options(-fsanitize=${SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined
+    -fsanitize-recover=vptr)
   add_link_options(-fsanitize=${SANITIZE})
 endif()
 

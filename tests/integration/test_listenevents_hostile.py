@@ -91,6 +91,23 @@ def exchange(port, request, tls=False, half_close=False, timeout=20):
         return reply
 
 
+def sanitizer_reports(errors):
+    """The sanitizer's reports in a listener's standard error, less those its vptr check makes when it cannot
+    read an object because the process has no descriptor left for its probe."""
+    lines = errors.splitlines()
+    reports = []
+    for at, line in enumerate(lines):
+        if "ERROR: AddressSanitizer" in line:
+            reports.append(line)
+        elif "runtime error:" in line:
+            after = lines[at + 1:at + 3]
+            unreadable = (len(after) == 2 and "object has invalid vptr" in after[0]
+                          and after[1] == "<memory cannot be printed>")
+            if not unreadable:
+                reports.append(line)
+    return reports
+
+
 class Listener:
     """vantrel listenevents on its own ports with at most `descriptors` open files; the output goes to files."""
 
@@ -106,10 +123,14 @@ class Listener:
         def limit():
             resource.setrlimit(resource.RLIMIT_NOFILE, (descriptors, descriptors))
 
+        env = dict(os.environ, VANTREL_REGISTRY_FILE=registry)
+        if "UBSAN_OPTIONS" in env:
+            # Out of descriptors, the sanitizer's vptr check cannot open the pipe it probes memory with and
+            # reports sound objects; such reports are told apart in sanitizer_reports.
+            env["UBSAN_OPTIONS"] += ":halt_on_error=0"
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
             self.process = subprocess.Popen([binary, *ports, "listenevents"], stdin=subprocess.PIPE, stdout=out,
-                                            stderr=err, cwd=os.path.dirname(binary), preexec_fn=limit,
-                                            env=dict(os.environ, VANTREL_REGISTRY_FILE=registry))
+                                            stderr=err, cwd=os.path.dirname(binary), preexec_fn=limit, env=env)
         self.process.stdin.write(b"\n")
         self.process.stdin.flush()
         if not wait_for_port(self.http_port) or (install and not wait_for_port(self.https_port)):
@@ -131,7 +152,11 @@ class Listener:
         """Q as the user types it; the exit code."""
         self.process.stdin.write(b"Q\n")
         self.process.stdin.close()
-        return self.process.wait(timeout=30)
+        code = self.process.wait(timeout=30)
+        reports = sanitizer_reports(self.errors())
+        if reports:
+            raise AssertionError("sanitizer reports: %s" % reports[:5])
+        return code
 
     def close(self):
         if self.process.poll() is None:
