@@ -1,0 +1,70 @@
+#include "events/EventSessionLoops.h"
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/strand.hpp>
+
+#include <iostream>
+#include <system_error>
+#include <utility>
+
+namespace vantrel::events {
+
+namespace asio = boost::asio;
+
+void runEventLoop(asio::io_context& io) {
+    for (;;) {
+        try {
+            io.run();
+            return;
+        } catch (const std::exception& failure) {
+            std::cerr << "eventsink: " << failure.what() << "; serving on\n" << std::flush;
+        }
+    }
+}
+
+EventSessionLoops::EventSessionLoops(asio::io_context& shared, unsigned most) : shared_(shared) {
+    // Each loop is run by exactly one thread.
+    for (unsigned n = 0; n < most; ++n) loops_.push_back(std::make_unique<asio::io_context>(1));
+}
+
+asio::any_io_executor EventSessionLoops::nextConnectionExecutor() {
+    const unsigned running = running_.load(std::memory_order_acquire);
+    if (running == 0) return asio::make_strand(shared_);
+    return loops_[turn_.fetch_add(1, std::memory_order_relaxed) % running]->get_executor();
+}
+
+EventSessionLoops::Threads EventSessionLoops::start() {
+    Threads threads;
+    if (started_.exchange(true)) return threads;
+    threads.loops_ = this;
+    for (const auto& loop : loops_) {
+        loop->restart();
+        try {
+            threads.threads_.emplace_back([&io = *loop] {
+                // A loop without a connection yet waits for one.
+                auto work = asio::make_work_guard(io);
+                runEventLoop(io);
+            });
+        } catch (const std::system_error&) {
+            break;  // the loops started so far serve alone
+        }
+        running_.fetch_add(1, std::memory_order_release);
+    }
+    return threads;
+}
+
+void EventSessionLoops::stop() {
+    for (const auto& loop : loops_) loop->stop();
+}
+
+EventSessionLoops::Threads::Threads(Threads&& other) noexcept
+    : loops_(std::exchange(other.loops_, nullptr)), threads_(std::move(other.threads_)) {}
+
+EventSessionLoops::Threads::~Threads() {
+    if (loops_ == nullptr) return;
+    for (std::jthread& thread : threads_) thread.join();
+    loops_->running_ = 0;
+    loops_->started_ = false;
+}
+
+}  // namespace vantrel::events
