@@ -1,5 +1,7 @@
 #include "events/EventSessionLoops.h"
 
+#include "events/AlertOutputBatch.h"
+
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/strand.hpp>
 
@@ -10,6 +12,32 @@
 namespace vantrel::events {
 
 namespace asio = boost::asio;
+
+namespace {
+
+// Ready handlers run between two writes of the held alert blocks at most, so
+// a loop that is never idle still prints.
+constexpr int kHandlersPerBatch = 64;
+
+// A session loop: its alert blocks are held while it has ready work and
+// written before it waits.
+void runBatchedEventLoop(asio::io_context& io) {
+    AlertOutputBatch batch;
+    for (;;) {
+        try {
+            while (io.run_one() != 0) {
+                for (int n = 1; n < kHandlersPerBatch && io.poll_one() != 0; ++n) {
+                }
+                batch.flush();
+            }
+            return;
+        } catch (const std::exception& failure) {
+            std::cerr << "eventsink: " << failure.what() << "; serving on\n" << std::flush;
+        }
+    }
+}
+
+}  // namespace
 
 void runEventLoop(asio::io_context& io) {
     for (;;) {
@@ -43,7 +71,7 @@ EventSessionLoops::Threads EventSessionLoops::start() {
             threads.threads_.emplace_back([&io = *loop] {
                 // A loop without a connection yet waits for one.
                 auto work = asio::make_work_guard(io);
-                runEventLoop(io);
+                runBatchedEventLoop(io);
             });
         } catch (const std::system_error&) {
             break;  // the loops started so far serve alone
