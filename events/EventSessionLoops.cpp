@@ -50,14 +50,14 @@ void runEventLoop(asio::io_context& io) {
     }
 }
 
-EventSessionLoops::EventSessionLoops(asio::io_context& shared, unsigned most) : shared_(shared) {
+EventSessionLoops::EventSessionLoops(unsigned most) {
     // Each loop is run by exactly one thread.
     for (unsigned n = 0; n < most; ++n) loops_.push_back(std::make_unique<asio::io_context>(1));
 }
 
-asio::any_io_executor EventSessionLoops::nextConnectionExecutor() {
+asio::any_io_executor EventSessionLoops::nextConnectionExecutor(asio::io_context& shared) {
     const unsigned running = running_.load(std::memory_order_acquire);
-    if (running == 0) return asio::make_strand(shared_);
+    if (running == 0) return asio::make_strand(shared);
     return loops_[turn_.fetch_add(1, std::memory_order_relaxed) % running]->get_executor();
 }
 

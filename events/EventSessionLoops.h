@@ -16,14 +16,13 @@ namespace vantrel::events {
 
 class EventSessionLoops {
 public:
-    // Up to `most` loops; `shared` serves the connections (each on a strand
-    // of its own) while no loop thread runs.
-    EventSessionLoops(boost::asio::io_context& shared, unsigned most);
+    explicit EventSessionLoops(unsigned most);
     EventSessionLoops(const EventSessionLoops&) = delete;
     EventSessionLoops& operator=(const EventSessionLoops&) = delete;
 
-    // Where the next accepted connection lives.
-    boost::asio::any_io_executor nextConnectionExecutor();
+    // Where the next accepted connection lives: a strand of `shared` while no
+    // loop thread runs.
+    boost::asio::any_io_executor nextConnectionExecutor(boost::asio::io_context& shared);
 
     // The loop threads while their owner keeps them; destroying it waits for
     // the threads, which return once stop() was called.
@@ -48,7 +47,6 @@ public:
     void stop();
 
 private:
-    boost::asio::io_context& shared_;
     std::vector<std::unique_ptr<boost::asio::io_context>> loops_;
     // Loops with a running thread: the first ones, in order.
     std::atomic<unsigned> running_{0};

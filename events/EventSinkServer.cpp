@@ -41,9 +41,10 @@ struct EventListenerContext {
     std::mutex listMutex;
     std::vector<std::shared_ptr<EventListener>> listeners;
     std::shared_ptr<EventSessionTable> sessions;
-    // The acceptors, their back-off and the stop.
+    EventSessionLoops sessionLoops{eventSessionLoopCount()};
+    // The acceptors, their back-off and the stop. Destroyed first: an accept
+    // still queued there holds a socket of a session loop.
     asio::io_context io;
-    EventSessionLoops sessionLoops{io, eventSessionLoopCount()};
     std::atomic<bool> startsAllowed{true};
 };
 

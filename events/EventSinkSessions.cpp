@@ -41,7 +41,7 @@ void logEventSessionTrouble(std::uint32_t peer, std::string_view what) {
 
 EventListener::EventListener(asio::io_context& io, EventSessionLoops& loops,
                              std::shared_ptr<pelk::net::TlsContext> tls, std::shared_ptr<EventSessionTable> sessions)
-    : loops_(loops), tls_(std::move(tls)), sessions_(std::move(sessions)), acceptor_(io), retry_(io) {}
+    : io_(io), loops_(loops), tls_(std::move(tls)), sessions_(std::move(sessions)), acceptor_(io), retry_(io) {}
 
 void EventListener::start(const tcp::endpoint& endpoint) {
     {
@@ -73,7 +73,7 @@ bool EventListener::closedOnPurpose() {
 void EventListener::accept() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (closed_) return;
-    acceptor_.async_accept(loops_.nextConnectionExecutor(),
+    acceptor_.async_accept(loops_.nextConnectionExecutor(io_),
                            beast::bind_front_handler(&EventListener::onAccept, shared_from_this()));
 }
 

@@ -44,6 +44,7 @@ private:
     void backOff(const boost::system::error_code& error);
     bool closedOnPurpose();
 
+    boost::asio::io_context& io_;
     EventSessionLoops& loops_;
     std::shared_ptr<pelk::net::TlsContext> tls_;
     std::shared_ptr<EventSessionTable> sessions_;
