@@ -3,6 +3,7 @@
 #include "events/AlertOutputBatch.h"
 
 #include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/strand.hpp>
 
 #include <iostream>
@@ -51,8 +52,20 @@ void runEventLoop(asio::io_context& io) {
 }
 
 EventSessionLoops::EventSessionLoops(unsigned most) {
-    // Each loop is run by exactly one thread.
-    for (unsigned n = 0; n < most; ++n) loops_.push_back(std::make_unique<asio::io_context>(1));
+    for (unsigned n = 0; n < most; ++n) {
+        // Each loop is run by exactly one thread.
+        auto loop = std::make_unique<asio::io_context>(1);
+        // Its descriptors (epoll, wake-up, timer) are taken now: made at its
+        // first connection, they would fail when the descriptors have run out,
+        // inside the accept that hands the connection over.
+        try {
+            asio::ip::tcp::socket takesTheDescriptors(*loop);
+        } catch (const std::exception& failure) {
+            std::cerr << "eventsink: " << failure.what() << "; serving with " << n << " session loops\n" << std::flush;
+            break;
+        }
+        loops_.push_back(std::move(loop));
+    }
 }
 
 asio::any_io_executor EventSessionLoops::nextConnectionExecutor(asio::io_context& shared) {

@@ -16,6 +16,7 @@ namespace vantrel::events {
 
 class EventSessionLoops {
 public:
+    // Up to `most` loops, fewer when the descriptors of one cannot be had.
     explicit EventSessionLoops(unsigned most);
     EventSessionLoops(const EventSessionLoops&) = delete;
     EventSessionLoops& operator=(const EventSessionLoops&) = delete;
