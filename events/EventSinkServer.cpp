@@ -28,8 +28,8 @@ using tcp = asio::ip::tcp;
 constexpr const char* kEventSinkCiphers = "ECDHE+AESGCM:ECDHE+CHACHA20:DHE+AESGCM:!aNULL:!MD5:!DSS:!RC4:!DES:!3DES";
 constexpr std::chrono::seconds kEventSinkStopWait{5};
 // Loops serving the connections, each on a thread of its own: parsing, the Ack
-// and the alert's properties of many senders go on side by side; more gained
-// nothing on the bench (bench/README.md).
+// and the alert's properties of many senders go on side by side. Four is what
+// the bench measured (bench/README.md); each loop holds three descriptors.
 constexpr unsigned kEventSessionLoopsMax = 4;
 
 unsigned eventSessionLoopCount() {
