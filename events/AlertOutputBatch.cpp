@@ -2,6 +2,8 @@
 
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vantrel::events {
 namespace {
@@ -20,6 +22,7 @@ struct HeldAlerts {
     bool open = false;
     std::ostream* out = nullptr;
     std::string text;
+    std::vector<std::function<void()>> waiting;
 };
 
 HeldAlerts& heldAlerts() {
@@ -48,9 +51,21 @@ void writeAlertBlock(std::ostream& out, std::string_view block) {
 
 void flushHeldAlerts() {
     HeldAlerts& held = heldAlerts();
-    if (held.text.empty()) return;
-    writeNow(*held.out, held.text);
-    held.text.clear();
+    if (!held.text.empty()) {
+        writeNow(*held.out, held.text);
+        held.text.clear();
+    }
+    std::vector<std::function<void()>> waiting = std::exchange(held.waiting, {});
+    for (std::function<void()>& step : waiting) step();
+}
+
+void afterHeldAlerts(std::function<void()> step) {
+    HeldAlerts& held = heldAlerts();
+    if (held.text.empty()) {
+        step();
+        return;
+    }
+    held.waiting.push_back(std::move(step));
 }
 
 AlertOutputBatch::AlertOutputBatch() : outermost_(!heldAlerts().open) { heldAlerts().open = true; }

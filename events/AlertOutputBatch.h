@@ -5,6 +5,7 @@
 // the order they were made.
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string_view>
 
@@ -14,9 +15,16 @@ namespace vantrel::events {
 // thread's batch.
 void writeAlertBlock(std::ostream& out, std::string_view block);
 
-// Writes what the calling thread's batch holds; nothing without one. Called
-// before other output that must not overtake the held blocks.
+// Writes what the calling thread's batch holds, then runs the steps that
+// waited for it; nothing without one. Called before other output that must not
+// overtake the held blocks.
 void flushHeldAlerts();
+
+// Runs `step` once the blocks the calling thread holds are written: at once
+// when it holds none. A sender forgets an event once it is acknowledged, so
+// the acknowledgement waits for the event's block; a listener ended right
+// after it has lost nothing it acknowledged. `step` must not throw.
+void afterHeldAlerts(std::function<void()> step);
 
 // The calling thread's batch while this lives; what it holds is written when
 // flushed, when it grows past a bound, and at the end.

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <sstream>
+#include <vector>
 
 namespace vantrel::events {
 namespace {
@@ -147,6 +148,21 @@ TEST(AlertOutputBatchTest, HeldBlocksComeOutWholeOnceAndInOrder) {
     std::ostringstream unbatched;
     writeAlertBlock(unbatched, first);
     EXPECT_EQ(unbatched.str(), first);
+}
+
+// A step that waits for the held blocks runs once they are written, and at
+// once when nothing is held.
+TEST(AlertOutputBatchTest, AStepWaitsForTheHeldBlocksOnly) {
+    const std::string block = "A - 1\n" + kRule;
+    std::ostringstream out;
+    std::vector<std::string> seen;
+    AlertOutputBatch batch;
+    afterHeldAlerts([&] { seen.push_back("at once: " + out.str()); });
+    writeAlertBlock(out, block);
+    afterHeldAlerts([&] { seen.push_back("after: " + out.str()); });
+    EXPECT_EQ(seen, std::vector<std::string>{"at once: "});
+    batch.flush();
+    EXPECT_EQ(seen, (std::vector<std::string>{"at once: ", "after: " + block}));
 }
 
 }  // namespace

@@ -22,7 +22,9 @@
 #include <set>
 #include <sstream>
 #include <stdexcept>
+#include <streambuf>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -373,6 +375,77 @@ TEST(EventSinkServerTest, PrintedBlocksStayWholeOncePerEventAndInOrder) {
     }
     EXPECT_EQ(start, out.size());
     EXPECT_EQ(blocks, kSenders * kEvents);
+}
+
+// A terminal that takes a while to show what is written to it, and knows
+// which events' blocks it has shown (by their SystemName line).
+class SlowTerminal : public std::streambuf {
+public:
+    bool shows(const std::string& systemName) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return shown_.contains(systemName);
+    }
+
+protected:
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const std::string_view written(text, static_cast<std::size_t>(count));
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (std::size_t at = 0; (at = written.find("SystemName ", at)) != std::string_view::npos;) {
+            const std::size_t value = written.find(" - ", at) + 3;
+            const std::size_t end = written.find('\n', value);
+            shown_.insert(std::string(written.substr(value, end - value)));
+            at = end;
+        }
+        return count;
+    }
+    int overflow(int character) override { return character; }
+
+private:
+    std::mutex mutex_;
+    std::set<std::string> shown_;
+};
+
+int printToTerminal(AlertMap alert, const void* terminal) {
+    writeAlert(std::move(alert), false, *static_cast<std::ostream*>(const_cast<void*>(terminal)));
+    return 0;
+}
+
+// A sender that has its acknowledgement may forget the event: by then its
+// block is on the terminal, so a listener that ends right after loses nothing
+// it acknowledged, also while many kept connections are served side by side.
+TEST(EventSinkServerTest, AnEventIsShownBeforeItIsAcknowledged) {
+    constexpr int kSenders = 8;
+    constexpr int kEvents = 25;
+    SlowTerminal terminal;
+    std::ostream out(&terminal);
+    const std::uint16_t port = freeLoopbackPort();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    auto listener = startIndicationListener(port, "", "/eventsink", printToTerminal, &out, nullptr);
+    ASSERT_NE(listener, nullptr);
+    ::close(connectWhenListening(port));
+    std::vector<int> acknowledgedUnshown(kSenders, 0);
+    std::vector<std::thread> senders;
+    for (int sender = 0; sender < kSenders; ++sender) {
+        senders.emplace_back([&, sender] {
+            const int fd = connectTo(port);
+            for (int number = 0; number < kEvents; ++number) {
+                const std::string request = post(sinkEvent(sender, number));
+                ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+                if (readReply(fd).starts_with("HTTP/1.1 200 OK\r\n") &&
+                    !terminal.shows(std::to_string(sender) + ":" + std::to_string(number))) {
+                    ++acknowledgedUnshown[static_cast<std::size_t>(sender)];
+                }
+            }
+            ::close(fd);
+        });
+    }
+    for (std::thread& sender : senders) sender.join();
+    EXPECT_EQ(stopEventListeners(), 0);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(acknowledgedUnshown, std::vector<int>(kSenders, 0));
 }
 
 int throwOnEveryAlert(AlertMap, const void*) { throw std::runtime_error("no room for the alert"); }
