@@ -1,10 +1,10 @@
 #include "events/AlertPrinter.h"
 
+#include "events/AlertOutputBatch.h"
 #include "events/PlatformMessageRegistry.h"
 #include "events/TerminalText.h"
 
 #include <iostream>
-#include <mutex>
 
 namespace vantrel::events {
 namespace {
@@ -23,12 +23,6 @@ std::string alertLine(const std::string& name, const std::string& value) {
     return line + " - " + escapeControlCharacters(value) + "\n";
 }
 
-// Two listener threads may print at once; one block stays together.
-std::mutex& alertOutputMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
 }  // namespace
 
 void writeAlert(AlertRecord record, bool heartbeatMode, std::ostream& out) {
@@ -45,8 +39,7 @@ void writeAlert(AlertRecord record, bool heartbeatMode, std::ostream& out) {
     }
     if (block.empty()) return;
     block += std::string(kAlertRuleWidth, '-') + "\n";
-    std::lock_guard<std::mutex> lock(alertOutputMutex());
-    out << block << std::flush;
+    writeAlertBlock(out, block);
 }
 
 int printAlert(AlertRecord record, const void* context) {

@@ -1,5 +1,6 @@
 #include "events/EventDump.h"
 
+#include "events/AlertOutputBatch.h"
 #include "events/TerminalText.h"
 #include "wsman/soap/XmlNode.h"
 
@@ -35,6 +36,8 @@ void dumpEvent(std::FILE* file, const std::string& peer, bool https, const xmlDo
     text += "Incoming Event from " + peer + " (" + (https ? "HTTPS" : "HTTP") + "):\n";
     text += pelk::xml::serialize(&event, true) + "\n";
     if (file == stdout || file == stderr) text = terminalDumpText(text);
+    // The alert blocks this thread holds came first.
+    if (file == stdout) flushHeldAlerts();
     std::lock_guard<std::mutex> lock(eventDumpMutex());
     std::fwrite(text.data(), 1, text.size(), file);
     std::fflush(file);

@@ -5,6 +5,7 @@
 // request reaches beyond its own connection. Used by the listeners only.
 #pragma once
 
+#include "events/AlertOutputBatch.h"
 #include "events/EventRequest.h"
 #include "events/EventRequestReader.h"
 #include "events/EventSessionTable.h"
@@ -169,7 +170,10 @@ private:
         record.replyBuffer = buffer.data();
         record.replyCapacity = kEventReplyCapacity;
         const bool keepOpen = reader_.keepAlive();
-        write(framedEventReply(eventReply(record), keepOpen), keepOpen ? After::NextRequest : After::Close);
+        std::string reply = framedEventReply(eventReply(record), keepOpen);
+        afterHeldAlerts([self = this->shared_from_this(), reply = std::move(reply), keepOpen]() mutable {
+            self->guarded([&] { self->write(std::move(reply), keepOpen ? After::NextRequest : After::Close); });
+        });
     }
 
     // The sender keeps the connection: its next request, perhaps already

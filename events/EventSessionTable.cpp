@@ -7,8 +7,9 @@
 namespace vantrel::events {
 namespace {
 
-// Descriptors left to the rest of the program: the listeners, the dump and
-// log files, the standard streams, a relay or simulator the command talks to.
+// Descriptors left to the rest of the program: the listeners, the I/O loops'
+// own (three each), the dump and log files, the standard streams, a relay or
+// simulator the command talks to.
 constexpr std::size_t kReservedDescriptors = 64;
 constexpr std::size_t kSmallestCap = 16;
 // Each idle connection holds its read buffers; beyond this many the memory

@@ -1,5 +1,6 @@
 #include "events/EventSinkServer.h"
 
+#include "events/EventSessionLoops.h"
 #include "events/EventSinkSessions.h"
 #include "events/LocalNetwork.h"
 #include "net/TlsContext.h"
@@ -14,7 +15,7 @@
 #include <iostream>
 #include <memory>
 #include <mutex>
-#include <system_error>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -26,17 +27,23 @@ using tcp = asio::ip::tcp;
 
 constexpr const char* kEventSinkCiphers = "ECDHE+AESGCM:ECDHE+CHACHA20:DHE+AESGCM:!aNULL:!MD5:!DSS:!RC4:!DES:!3DES";
 constexpr std::chrono::seconds kEventSinkStopWait{5};
-// Threads that run the loop beside each listener thread: parsing, the Ack and
-// the alert's properties of many senders go on side by side (each connection
-// keeps to its own strand); more than this gains nothing while the printing
-// is one at a time.
-constexpr unsigned kEventLoopHelpersMax = 3;
+// Loops serving the connections, each on a thread of its own: parsing, the Ack
+// and the alert's properties of many senders go on side by side. Four is what
+// the bench measured (bench/README.md); each loop holds three descriptors.
+constexpr unsigned kEventSessionLoopsMax = 4;
+
+unsigned eventSessionLoopCount() {
+    return std::clamp(std::thread::hardware_concurrency(), 1u, kEventSessionLoopsMax);
+}
 
 struct EventListenerContext {
     std::mutex startMutex;
     std::mutex listMutex;
     std::vector<std::shared_ptr<EventListener>> listeners;
     std::shared_ptr<EventSessionTable> sessions;
+    EventSessionLoops sessionLoops{eventSessionLoopCount()};
+    // The acceptors, their back-off and the stop. Destroyed first: an accept
+    // still queued there holds a socket of a session loop.
     asio::io_context io;
     std::atomic<bool> startsAllowed{true};
 };
@@ -89,7 +96,7 @@ void bindEventListeners(EventListenerContext& context, std::uint16_t port,
             continue;
         }
         std::cout << "eventsink: binding " << scheme << " on " << text << ":" << port << "\n" << std::flush;
-        auto listener = std::make_shared<EventListener>(context.io, tls, context.sessions);
+        auto listener = std::make_shared<EventListener>(context.io, context.sessionLoops, tls, context.sessions);
         listener->start(tcp::endpoint(address, port));
         std::lock_guard<std::mutex> lock(context.listMutex);
         context.listeners.push_back(std::move(listener));
@@ -121,44 +128,21 @@ bool openEventListeners(EventListenerContext& context, std::uint16_t port, const
     return true;
 }
 
-// The sessions catch what their own steps throw; this keeps the loop serving
-// should anything else throw out of a handler.
-void runEventLoop(asio::io_context& io) {
-    for (;;) {
-        try {
-            io.run();
-            return;
-        } catch (const std::exception& failure) {
-            std::cerr << "eventsink: " << failure.what() << "; serving on\n" << std::flush;
-        }
-    }
-}
-
-// The listener thread and its helpers run the loop until it is stopped.
-void runEventLoopThreads(asio::io_context& io) {
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    std::vector<std::jthread> helpers;
-    for (unsigned n = 1; n < std::min(cores, kEventLoopHelpersMax + 1); ++n) {
-        try {
-            helpers.emplace_back([&io] { runEventLoop(io); });
-        } catch (const std::system_error&) {
-            break;  // the listener thread serves alone
-        }
-    }
-    runEventLoop(io);
-}
-
 }  // namespace
 
 int startEventListener(std::uint16_t port, const std::string& certificatePath) {
     EventListenerContext& context = eventListenerContext();
+    std::optional<EventSessionLoops::Threads> loopThreads;
     {
         std::lock_guard<std::mutex> lock(context.startMutex);
         // A stop came first: there is nothing left to run.
         if (!context.startsAllowed) return 0;
         if (!openEventListeners(context, port, certificatePath)) return -1;
+        // With the receivers of both ports, the first start runs the loops.
+        loopThreads.emplace(context.sessionLoops.start());
     }
-    runEventLoopThreads(context.io);
+    // Until the stop; then the loop threads are waited for.
+    runEventLoop(context.io);
     return 0;
 }
 
@@ -180,6 +164,7 @@ void stopEventListener() {
         context.io.poll_one();
     }
     context.io.stop();
+    context.sessionLoops.stop();
 }
 
 void allowEventListenerStarts() { eventListenerContext().startsAllowed = true; }

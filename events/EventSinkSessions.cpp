@@ -2,7 +2,6 @@
 
 #include "events/EventSession.h"
 
-#include <boost/asio/strand.hpp>
 #include <boost/beast/core/bind_handler.hpp>
 
 #include <chrono>
@@ -40,9 +39,9 @@ void logEventSessionTrouble(std::uint32_t peer, std::string_view what) {
     std::cerr << "eventsink: request from " + peerAddressText(peer) + " " + std::string(what) + "\n" << std::flush;
 }
 
-EventListener::EventListener(asio::io_context& io, std::shared_ptr<pelk::net::TlsContext> tls,
-                             std::shared_ptr<EventSessionTable> sessions)
-    : io_(io), tls_(std::move(tls)), sessions_(std::move(sessions)), acceptor_(io), retry_(io) {}
+EventListener::EventListener(asio::io_context& io, EventSessionLoops& loops,
+                             std::shared_ptr<pelk::net::TlsContext> tls, std::shared_ptr<EventSessionTable> sessions)
+    : io_(io), loops_(loops), tls_(std::move(tls)), sessions_(std::move(sessions)), acceptor_(io), retry_(io) {}
 
 void EventListener::start(const tcp::endpoint& endpoint) {
     {
@@ -74,7 +73,7 @@ bool EventListener::closedOnPurpose() {
 void EventListener::accept() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (closed_) return;
-    acceptor_.async_accept(asio::make_strand(io_),
+    acceptor_.async_accept(loops_.nextConnectionExecutor(io_),
                            beast::bind_front_handler(&EventListener::onAccept, shared_from_this()));
 }
 

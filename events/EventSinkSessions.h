@@ -1,10 +1,11 @@
 // The event sink's listeners and sessions: an acceptor per bound address, and
-// per accepted connection one request read under a 30-second expiry, handed
-// to the request handling, answered, and the connection closed. HTTPS
+// per accepted connection, on one of the session loops, its requests read
+// under a 30-second expiry, handed to the request handling and answered. HTTPS
 // sessions run the server side of TLS first. Nothing a peer sends and no
 // shortage of descriptors ends the accepting; only close() does.
 #pragma once
 
+#include "events/EventSessionLoops.h"
 #include "events/EventSessionTable.h"
 #include "net/Streams.h"
 #include "net/TlsContext.h"
@@ -22,9 +23,10 @@ namespace vantrel::events {
 // back-off; close() ends the accepting from any thread.
 class EventListener : public std::enable_shared_from_this<EventListener> {
 public:
-    // `tls` null: plain HTTP. `sessions` is shared by the sink's listeners
-    // and bounds their connections together.
-    EventListener(boost::asio::io_context& io, std::shared_ptr<pelk::net::TlsContext> tls,
+    // `tls` null: plain HTTP. `loops` serve the accepted connections.
+    // `sessions` is shared by the sink's listeners and bounds their
+    // connections together.
+    EventListener(boost::asio::io_context& io, EventSessionLoops& loops, std::shared_ptr<pelk::net::TlsContext> tls,
                   std::shared_ptr<EventSessionTable> sessions);
 
     // Opens, binds and listens; a failure is not reported: the first accept
@@ -43,6 +45,7 @@ private:
     bool closedOnPurpose();
 
     boost::asio::io_context& io_;
+    EventSessionLoops& loops_;
     std::shared_ptr<pelk::net::TlsContext> tls_;
     std::shared_ptr<EventSessionTable> sessions_;
     std::mutex mutex_;

@@ -7,6 +7,7 @@ VANTREL_LISTENER_EVENTS sets how many good events the mixed run sends (default 2
 100000 took about 30 s on a shared eight-core machine)."""
 import os
 import random
+import re
 import resource
 import socket
 import ssl
@@ -91,18 +92,47 @@ def exchange(port, request, tls=False, half_close=False, timeout=20):
         return reply
 
 
-def sanitizer_reports(errors):
+def vtable_ranges(binary):
+    """(start, size) of every vtable the program holds, from its symbols."""
+    listed = subprocess.run(["nm", "-S", "--defined-only", "-C", binary], capture_output=True, text=True).stdout
+    ranges = []
+    for line in listed.splitlines():
+        parts = line.split(None, 3)
+        if len(parts) == 4 and parts[3].startswith("vtable for "):
+            ranges.append((int(parts[0], 16), int(parts[1], 16)))
+    return ranges
+
+
+def vptr_at_caret(memory, caret):
+    """The pointer stored where the caret of a sanitizer's memory dump points, or None."""
+    columns = {match.start(): int(match.group(), 16) for match in re.finditer(r"\b[0-9a-f]{2}\b", memory)}
+    order = sorted(columns)
+    at = caret.find("^")
+    if at not in columns or order.index(at) + 8 > len(order):
+        return None
+    first = order.index(at)
+    return int.from_bytes(bytes(columns[c] for c in order[first:first + 8]), "little")
+
+
+def sanitizer_reports(errors, binary):
     """The sanitizer's reports in a listener's standard error, less those its vptr check makes when it cannot
-    read an object because the process has no descriptor left for its probe."""
+    read an object because the process has no descriptor left for its probe. Its memory is then not printed
+    either, or, when another thread has just closed a descriptor, printed with a pointer into one of the
+    program's own vtables: sound."""
     lines = errors.splitlines()
+    ranges = None
     reports = []
     for at, line in enumerate(lines):
         if "ERROR: AddressSanitizer" in line:
             reports.append(line)
         elif "runtime error:" in line:
-            after = lines[at + 1:at + 3]
-            unreadable = (len(after) == 2 and "object has invalid vptr" in after[0]
-                          and after[1] == "<memory cannot be printed>")
+            after = lines[at + 1:at + 4]
+            invalid = len(after) >= 2 and "object has invalid vptr" in after[0]
+            unreadable = invalid and after[1] == "<memory cannot be printed>"
+            if invalid and not unreadable and len(after) == 3:
+                ranges = vtable_ranges(binary) if ranges is None else ranges
+                vptr = vptr_at_caret(after[1], after[2])
+                unreadable = vptr is not None and any(start <= vptr < start + size for start, size in ranges)
             if not unreadable:
                 reports.append(line)
     return reports
@@ -115,7 +145,7 @@ class Listener:
         self.http_port, self.https_port = free_port(), free_port()
         self.out_path = os.path.join(folder, "out-%d.txt" % self.http_port)
         self.err_path = os.path.join(folder, "err-%d.txt" % self.http_port)
-        binary = install.binary if install else VANTREL
+        binary = self.binary = install.binary if install else VANTREL
         registry = install.registry if install else os.environ.get("VANTREL_REGISTRY_FILE", "")
         ports = ["-l", "http:%d,https:%d" % (self.http_port, self.https_port)] if install else ["-p",
                                                                                                str(self.http_port)]
@@ -153,7 +183,7 @@ class Listener:
         self.process.stdin.write(b"Q\n")
         self.process.stdin.close()
         code = self.process.wait(timeout=30)
-        reports = sanitizer_reports(self.errors())
+        reports = sanitizer_reports(self.errors(), self.binary)
         if reports:
             raise AssertionError("sanitizer reports: %s" % reports[:5])
         return code

@@ -1,5 +1,6 @@
 // The alert printer and the platform message registry behind it: which
 // records are printed, how, and what the registry answers.
+#include "events/AlertOutputBatch.h"
 #include "events/AlertPrinter.h"
 #include "events/PlatformMessageRegistry.h"
 #include "events/TerminalText.h"
@@ -8,6 +9,7 @@
 
 #include <cstdio>
 #include <sstream>
+#include <vector>
 
 namespace vantrel::events {
 namespace {
@@ -105,6 +107,62 @@ TEST(AlertPrinterTest, TheContextIsTheHeartbeatFlag) {
     EXPECT_EQ(printAlert({{"AlertType", "HeartBeat"}, {"SystemName", "h"}}, &on), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "AlertType                 - HeartBeat\nSystemName                - h\n" + kRule);
+}
+
+// Blocks a thread holds come out whole, once, in the order made: at a flush,
+// before a block for another stream, past the bound and when the batch ends.
+TEST(AlertOutputBatchTest, HeldBlocksComeOutWholeOnceAndInOrder) {
+    const std::string first = "A - 1\n" + kRule;
+    const std::string second = "B - 2\n" + kRule;
+    std::ostringstream out;
+    std::ostringstream other;
+    {
+        AlertOutputBatch batch;
+        writeAlertBlock(out, first);
+        writeAlertBlock(out, second);
+        EXPECT_EQ(out.str(), "");
+        batch.flush();
+        EXPECT_EQ(out.str(), first + second);
+        writeAlertBlock(out, first);
+        writeAlertBlock(other, second);
+        EXPECT_EQ(out.str(), first + second + first);
+        EXPECT_EQ(other.str(), "");
+        {
+            AlertOutputBatch inner;
+        }
+        EXPECT_EQ(other.str(), "");
+    }
+    EXPECT_EQ(other.str(), second);
+
+    std::ostringstream large;
+    {
+        AlertOutputBatch batch;
+        std::string expected;
+        while (large.str().empty()) {
+            writeAlertBlock(large, first);
+            expected += first;
+            ASSERT_LT(expected.size(), std::size_t{1} << 20) << "held without bound";
+        }
+        EXPECT_EQ(large.str(), expected);
+    }
+    std::ostringstream unbatched;
+    writeAlertBlock(unbatched, first);
+    EXPECT_EQ(unbatched.str(), first);
+}
+
+// A step that waits for the held blocks runs once they are written, and at
+// once when nothing is held.
+TEST(AlertOutputBatchTest, AStepWaitsForTheHeldBlocksOnly) {
+    const std::string block = "A - 1\n" + kRule;
+    std::ostringstream out;
+    std::vector<std::string> seen;
+    AlertOutputBatch batch;
+    afterHeldAlerts([&] { seen.push_back("at once: " + out.str()); });
+    writeAlertBlock(out, block);
+    afterHeldAlerts([&] { seen.push_back("after: " + out.str()); });
+    EXPECT_EQ(seen, std::vector<std::string>{"at once: "});
+    batch.flush();
+    EXPECT_EQ(seen, (std::vector<std::string>{"at once: ", "after: " + block}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The event sink on loopback: a receiver started as the event viewer starts
 // it answers and delivers, keeps serving past bad and stalled connections,
 // and refuses connections once stopped.
+#include "events/AlertPrinter.h"
 #include "events/EventSinkServer.h"
 #include "events/IndicationListeners.h"
 #include "events/LocalNetwork.h"
@@ -16,10 +17,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <stdexcept>
+#include <streambuf>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -278,6 +283,31 @@ TEST(EventSinkServerTest, KeptConnectionsArePipelinedAndClosedOnRequest) {
     EXPECT_EQ(delivered, (std::vector<std::string>{"0:1", "0:2", "0:3", "0:4", "0:5", "0:6"}));
 }
 
+// `senders` threads each send `events` events (sinkEvent(sender, number)) on
+// one kept connection, odd senders two requests before reading two replies;
+// the 200 replies each sender read.
+std::vector<int> sendOnKeptConnections(std::uint16_t port, int senders, int events) {
+    std::vector<int> answered(static_cast<std::size_t>(senders), 0);
+    std::vector<std::thread> threads;
+    for (int sender = 0; sender < senders; ++sender) {
+        threads.emplace_back([&, sender] {
+            const int fd = connectTo(port);
+            const int batch = sender % 2 + 1;
+            for (int number = 0; number < events; number += batch) {
+                std::string bytes;
+                for (int k = 0; k < batch; ++k) bytes += post(sinkEvent(sender, number + k));
+                ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+                for (int k = 0; k < batch; ++k) {
+                    answered[static_cast<std::size_t>(sender)] += readReply(fd).starts_with("HTTP/1.1 200 OK\r\n");
+                }
+            }
+            ::close(fd);
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    return answered;
+}
+
 // Many senders on kept connections at once, some pipelining: every event is
 // answered and delivered exactly once.
 TEST(EventSinkServerTest, NoEventLostFromManyKeptConnections) {
@@ -288,23 +318,7 @@ TEST(EventSinkServerTest, NoEventLostFromManyKeptConnections) {
     auto listener = startCapturedSink(port, sink);
     ASSERT_NE(listener, nullptr);
     ::close(connectWhenListening(port));
-    std::vector<int> answered(kSenders, 0);
-    std::vector<std::thread> senders;
-    for (int sender = 0; sender < kSenders; ++sender) {
-        senders.emplace_back([&, sender] {
-            const int fd = connectTo(port);
-            // Odd senders send two requests before reading two replies.
-            const int batch = sender % 2 + 1;
-            for (int number = 0; number < kEvents; number += batch) {
-                std::string bytes;
-                for (int k = 0; k < batch; ++k) bytes += post(sinkEvent(sender, number + k));
-                ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-                for (int k = 0; k < batch; ++k) answered[sender] += readReply(fd).starts_with("HTTP/1.1 200 OK\r\n");
-            }
-            ::close(fd);
-        });
-    }
-    for (std::thread& sender : senders) sender.join();
+    const std::vector<int> answered = sendOnKeptConnections(port, kSenders, kEvents);
     EXPECT_EQ(stopEventListeners(), 0);
     testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
@@ -314,6 +328,124 @@ TEST(EventSinkServerTest, NoEventLostFromManyKeptConnections) {
     for (const AlertMap& alert : sink.alerts) delivered.insert(alert.at("SystemName"));
     EXPECT_EQ(sink.alerts.size(), std::size_t{kSenders * kEvents});
     EXPECT_EQ(delivered.size(), std::size_t{kSenders * kEvents});
+}
+
+// The viewer's printer behind many kept connections served side by side:
+// every event's block is on standard output once, whole (no line of another
+// block inside it), and each sender's blocks in the order it sent them, the
+// last ones too once the listener has stopped.
+TEST(EventSinkServerTest, PrintedBlocksStayWholeOncePerEventAndInOrder) {
+    constexpr int kSenders = 16;
+    constexpr int kEvents = 150;
+    const std::uint16_t port = freeLoopbackPort();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    auto listener = startIndicationListener(port, "", "/eventsink", printAlert, nullptr, nullptr);
+    ASSERT_NE(listener, nullptr);
+    ::close(connectWhenListening(port));
+    const std::vector<int> answered = sendOnKeptConnections(port, kSenders, kEvents);
+    EXPECT_EQ(stopEventListeners(), 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(answered, std::vector<int>(kSenders, kEvents));
+
+    std::map<std::string, std::pair<int, int>> expected;  // block -> (sender, number)
+    for (int sender = 0; sender < kSenders; ++sender) {
+        for (int number = 0; number < kEvents; ++number) {
+            std::ostringstream block;
+            writeAlert({{"MessageID", "PLAT0013"}, {"SystemName", std::to_string(sender) + ":" + std::to_string(number)}},
+                       false, block);
+            expected[block.str()] = {sender, number};
+        }
+    }
+    const std::string rule = std::string(80, '-') + "\n";
+    std::vector<int> nextNumber(kSenders, 0);
+    int blocks = 0;
+    // The binding lines come before the first block.
+    std::size_t start = out.find("Message ");
+    ASSERT_NE(start, std::string::npos);
+    for (std::size_t end; (end = out.find(rule, start)) != std::string::npos; start = end + rule.size()) {
+        const std::string block = out.substr(start, end + rule.size() - start);
+        const auto found = expected.find(block);
+        ASSERT_NE(found, expected.end()) << "not one whole block:\n" << block;
+        const auto [sender, number] = found->second;
+        EXPECT_EQ(number, nextNumber[static_cast<std::size_t>(sender)]) << "sender " << sender;
+        nextNumber[static_cast<std::size_t>(sender)] = number + 1;
+        ++blocks;
+    }
+    EXPECT_EQ(start, out.size());
+    EXPECT_EQ(blocks, kSenders * kEvents);
+}
+
+// A terminal that takes a while to show what is written to it, and knows
+// which events' blocks it has shown (by their SystemName line).
+class SlowTerminal : public std::streambuf {
+public:
+    bool shows(const std::string& systemName) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return shown_.contains(systemName);
+    }
+
+protected:
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const std::string_view written(text, static_cast<std::size_t>(count));
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (std::size_t at = 0; (at = written.find("SystemName ", at)) != std::string_view::npos;) {
+            const std::size_t value = written.find(" - ", at) + 3;
+            const std::size_t end = written.find('\n', value);
+            shown_.insert(std::string(written.substr(value, end - value)));
+            at = end;
+        }
+        return count;
+    }
+    int overflow(int character) override { return character; }
+
+private:
+    std::mutex mutex_;
+    std::set<std::string> shown_;
+};
+
+int printToTerminal(AlertMap alert, const void* terminal) {
+    writeAlert(std::move(alert), false, *static_cast<std::ostream*>(const_cast<void*>(terminal)));
+    return 0;
+}
+
+// A sender that has its acknowledgement may forget the event: by then its
+// block is on the terminal, so a listener that ends right after loses nothing
+// it acknowledged, also while many kept connections are served side by side.
+TEST(EventSinkServerTest, AnEventIsShownBeforeItIsAcknowledged) {
+    constexpr int kSenders = 8;
+    constexpr int kEvents = 25;
+    SlowTerminal terminal;
+    std::ostream out(&terminal);
+    const std::uint16_t port = freeLoopbackPort();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    auto listener = startIndicationListener(port, "", "/eventsink", printToTerminal, &out, nullptr);
+    ASSERT_NE(listener, nullptr);
+    ::close(connectWhenListening(port));
+    std::vector<int> acknowledgedUnshown(kSenders, 0);
+    std::vector<std::thread> senders;
+    for (int sender = 0; sender < kSenders; ++sender) {
+        senders.emplace_back([&, sender] {
+            const int fd = connectTo(port);
+            for (int number = 0; number < kEvents; ++number) {
+                const std::string request = post(sinkEvent(sender, number));
+                ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+                if (readReply(fd).starts_with("HTTP/1.1 200 OK\r\n") &&
+                    !terminal.shows(std::to_string(sender) + ":" + std::to_string(number))) {
+                    ++acknowledgedUnshown[static_cast<std::size_t>(sender)];
+                }
+            }
+            ::close(fd);
+        });
+    }
+    for (std::thread& sender : senders) sender.join();
+    EXPECT_EQ(stopEventListeners(), 0);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(acknowledgedUnshown, std::vector<int>(kSenders, 0));
 }
 
 int throwOnEveryAlert(AlertMap, const void*) { throw std::runtime_error("no room for the alert"); }
