@@ -36,6 +36,19 @@ CMPIStatus CMPIInstance::adoptProperty(const char* name, const CMPIValue& value,
     return properties_.place(name, CMPIStoredValue::adopt(value, type, CMPI_goodValue), true);
 }
 
+CMPIStatus CMPIInstance::adoptNewProperty(const char* name, const CMPIValue& value, CMPIType type)
+{
+    if (type != CMPI_chars) {
+        return properties_.placeNew(name, CMPIStoredValue::adopt(value, type, CMPI_goodValue));
+    }
+    // Chars are only borrowed: the instance keeps a copy.
+    try {
+        return properties_.placeNew(name, CMPIStoredValue(&value, type, CMPI_goodValue));
+    } catch (const std::bad_alloc&) {
+        return {CMPI_RC_ERR_FAILED, std::nullopt};
+    }
+}
+
 CMPIData CMPIInstance::getProperty(const char* name, CMPIStatus* rc) const { return properties_.get(name, rc); }
 
 CMPIData CMPIInstance::getPropertyAt(CMPICount index, std::string* name, CMPIStatus* rc) const

@@ -25,6 +25,10 @@ public:
     // As setProperty, taking over the value's native object (made for this
     // instance alone) instead of copying it; on failure it is released.
     CMPIStatus adoptProperty(const char* name, const CMPIValue& value, CMPIType type);
+    // As adoptProperty for a name the instance does not hold yet: when it
+    // holds it, nothing changes, the value is released and the status is 11,
+    // so that a reader learns of a repeated name without a search of its own.
+    CMPIStatus adoptNewProperty(const char* name, const CMPIValue& value, CMPIType type);
     // Values are borrowed from the instance; a missing property is status 12.
     CMPIData getProperty(const char* name, CMPIStatus* rc = nullptr) const;
     CMPIData getPropertyAt(CMPICount index, std::string* name, CMPIStatus* rc = nullptr) const;

@@ -400,29 +400,105 @@ void writeInstanceDebugLines(const CMPIInstance& instance)
     }
 }
 
+// An empty instance of the class the instance element's namespace names.
+CMPIPtr<CMPIInstance> newInstanceFor(const xmlNode* element)
+{
+    // An instance element without namespace is named by its local name.
+    const char* uri = xml::namespaceUri(element);
+    const std::string className = uri != nullptr ? firstWord(uri) : std::string(xml::localName(element));
+    CMPIPtr<CMPIObjectPath> classPath = CMNewObjectPath(nullptr, className.c_str());
+    return classPath ? CMNewInstance(classPath.get()) : nullptr;
+}
+
+bool adoptNew(CMPIInstance& instance, const char* name, CMPIValue value, CMPIType type, CMPIPtr<CMPIObject> owner)
+{
+    if (!owner) {
+        return false;
+    }
+    owner.release();
+    return instance.adoptNewProperty(name, value, type).rc == CMPI_RC_OK;
+}
+
+// Reads the values of an element whose listed names all differ (a wide
+// instance) straight into the empty `instance`: each child is one value, so
+// the instance's own name table is the only one, and no record of the
+// children is kept. Gives up (false) at the first listed name that comes
+// again, even as nil, or value that cannot be made: the general reading
+// then starts over, since a repeated name makes an array of what came
+// before.
+bool readDistinctValues(const xmlNode* element, const std::vector<std::string>* propertyList,
+                        CMPIInstance& instance)
+{
+    std::string copy;
+    for (xmlNode* node = xml::firstElementChild(element); node != nullptr; node = xml::nextElementSibling(node)) {
+        const Child child = seeChild(node);
+        if (!listed(propertyList, child.name)) {
+            continue;
+        }
+        const char* name = child.name.data();
+        CMPIValue value;
+        if (CMPIPtr<CMPIObjectPath> path = referenceIn(child)) {
+            value.ref = path.get();
+            if (!adoptNew(instance, name, value, CMPI_ref, std::move(path))) {
+                return false;
+            }
+            continue;
+        }
+        if (child.nil) {
+            if (instance.getProperty(name).state != CMPI_notFound) {
+                return false;
+            }
+            continue;
+        }
+        CMPIPtr<CMPIString> string = CMNewString(textOf(child, copy));
+        value.string = string.get();
+        if (!adoptNew(instance, name, value, CMPI_string, std::move(string))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Reads the element's values into the empty `instance` by the general
+// rules (readValues).
+void readAnyValues(const xmlNode* element, const std::vector<std::string>* propertyList, CMPIInstance& instance)
+{
+    ElementValues read = readValues(element, propertyList, true);
+    instance.reserveProperties(static_cast<CMPICount>(read.values.size()));
+    for (PropertyValues& values : read.values) {
+        BuiltValue built;
+        if (buildValue(values, read.children, built)) {
+            built.owner.release();
+            instance.adoptProperty(values.name, built.value, built.type);
+        }
+    }
+}
+
 // The instance element as an instance of the class its namespace names.
+// Many children are first read as distinct names, the shape of a wide
+// instance; with the debug lines on, only the general way writes them.
 CMPIPtr<CMPIInstance> readInstance(const std::vector<std::string>* propertyList, const xmlNode* element)
 {
     if (element == nullptr) {
         return nullptr;
     }
-    // An instance element without namespace is named by its local name.
-    const char* uri = xml::namespaceUri(element);
-    const std::string className = uri != nullptr ? firstWord(uri) : std::string(xml::localName(element));
-    CMPIPtr<CMPIObjectPath> classPath = CMNewObjectPath(nullptr, className.c_str());
-    CMPIPtr<CMPIInstance> instance = classPath ? CMNewInstance(classPath.get()) : nullptr;
+    CMPIPtr<CMPIInstance> instance = newInstanceFor(element);
     if (!instance) {
         return nullptr;
     }
-    ElementValues read = readValues(element, propertyList, true);
-    instance->reserveProperties(static_cast<CMPICount>(read.values.size()));
-    for (PropertyValues& values : read.values) {
-        BuiltValue built;
-        if (buildValue(values, read.children, built)) {
-            built.owner.release();
-            instance->adoptProperty(values.name, built.value, built.type);
+    const unsigned long children = xmlChildElementCount(const_cast<xmlNode*>(element));
+    if (children > kNamesSearchedInPlace && !wsmanDebugOn()) {
+        const bool listing = propertyList != nullptr && !propertyList->empty();
+        instance->reserveProperties(static_cast<CMPICount>(listing ? std::min(children, propertyList->size()) : children));
+        if (readDistinctValues(element, propertyList, *instance)) {
+            return instance;
+        }
+        instance = newInstanceFor(element);
+        if (!instance) {
+            return nullptr;
         }
     }
+    readAnyValues(element, propertyList, *instance);
     return instance;
 }
 

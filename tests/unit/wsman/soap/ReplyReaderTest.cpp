@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <sstream>
+
 namespace pelk {
 namespace {
 
@@ -433,6 +436,69 @@ TEST(ReplyReader, EveryShapeOfValueReadsAsBefore)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(row.read, row.expected);
+    }
+}
+
+// Instances of many children are read as distinct names first and, at a
+// repeated name, again the general way (the way method output is read): both
+// ways give the same values wherever the repeat is, a nil one included.
+TEST(ReplyReader, WideInstancesReadAsTheGeneralWay)
+{
+    std::string filler;
+    for (int i = 0; i < 20; ++i) {
+        filler += "<p:F" + std::to_string(i) + ">" + std::to_string(i) + "</p:F" + std::to_string(i) + ">";
+    }
+    const std::string ref = "<a:Address>x</a:Address><a:ReferenceParameters><w:ResourceURI>urn:r</w:ResourceURI>"
+                            "<w:SelectorSet><w:Selector Name='K'>v</w:Selector></w:SelectorSet>"
+                            "</a:ReferenceParameters>";
+    const std::string shapes = "<p:Empty/><p:Nil i:nil='true'/><p:Ref>" + ref +
+                               "</p:Ref><p:Mixed>a<p:b>b</p:b>c</p:Mixed><p:Wrapped><a:EndpointReference>" + ref +
+                               "</a:EndpointReference></p:Wrapped><p:Esc>&lt;&amp;</p:Esc>";
+    struct Row {
+        const char* name;
+        std::string children;
+        std::vector<std::string> listed;
+    };
+    const Row rows[] = {
+        {.name = "all distinct", .children = filler + shapes, .listed = {}},
+        {.name = "a text, later a nil of its name", .children = "<p:T>x</p:T>" + filler + "<p:T i:nil='1'/>"},
+        {.name = "a nil, later a text of its name", .children = "<p:T i:nil='1'/>" + filler + "<p:T>x</p:T>"},
+        {.name = "a reference, later a text of its name",
+         .children = shapes + filler + "<p:Ref>text</p:Ref>",
+         .listed = {}},
+        {.name = "a repeat at the start", .children = "<p:F0>a</p:F0>" + filler + shapes, .listed = {}},
+        {.name = "a repeat at the end", .children = filler + shapes + "<p:F19>b</p:F19>", .listed = {}},
+        {.name = "listed names, an unlisted one repeated",
+         .children = filler + shapes + "<p:F3>b</p:F3>",
+         .listed = {"F2", "Nil", "Ref", "Mixed", "F17"}},
+        {.name = "listed names, a listed one repeated",
+         .children = filler + shapes + "<p:F17>b</p:F17>",
+         .listed = {"F2", "Nil", "Ref", "Mixed", "F17"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string reply =
+            "<w:Item xmlns:a='http://schemas.xmlsoap.org/ws/2004/08/addressing' "
+            "xmlns:w='http://schemas.dmtf.org/wbem/wsman/1/wsman.xsd' "
+            "xmlns:i='http://www.w3.org/2001/XMLSchema-instance'><p:CIM_Wide xmlns:p='urn:wide'>" +
+            row.children + "</p:CIM_Wide></w:Item>";
+        xml::DocPtr doc = xml::parseDocument(reply);
+        ASSERT_TRUE(doc);
+        const xmlNode* item = xml::rootElement(doc.get());
+        auto output = CMNewArgs();
+        ASSERT_EQ(xmlToMethodOutput(*output, item), 0);
+        // The general way's values, those of listed names alone when listed.
+        std::string expected;
+        std::istringstream lines(dumpValues(*output, &CMPIArgs::getArgAt, output->getArgCount()));
+        for (std::string line; std::getline(lines, line);) {
+            const std::string name = line.substr(0, line.find('='));
+            if (row.listed.empty() || std::find(row.listed.begin(), row.listed.end(), name) != row.listed.end()) {
+                expected += line + "\n";
+            }
+        }
+        auto instance = xmlToInstance(&row.listed, item, false);
+        ASSERT_TRUE(instance);
+        EXPECT_EQ(dumpValues(*instance, &CMPIInstance::getPropertyAt, instance->getPropertyCount()), expected);
     }
 }
 
