@@ -2,6 +2,7 @@
 #include "wsman/cmpi/CMPIInstance.h"
 
 #include "wsman/cmpi/CMPIObjectPath.h"
+#include "wsman/cmpi/CMPIString.h"
 
 #include <new>
 
@@ -47,6 +48,17 @@ CMPIStatus CMPIInstance::adoptNewProperty(const char* name, const CMPIValue& val
     } catch (const std::bad_alloc&) {
         return {CMPI_RC_ERR_FAILED, std::nullopt};
     }
+}
+
+CMPIStatus CMPIInstance::addNewStringProperty(const char* name, const char* text)
+{
+    CMPIPtr<CMPIString> string = strings_.make(text);
+    if (!string) {
+        return {CMPI_RC_ERR_FAILED, std::nullopt};
+    }
+    CMPIValue value;
+    value.string = string.release();
+    return adoptNewProperty(name, value, CMPI_string);
 }
 
 CMPIData CMPIInstance::getProperty(const char* name, CMPIStatus* rc) const { return properties_.get(name, rc); }

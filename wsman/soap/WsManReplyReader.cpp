@@ -410,15 +410,6 @@ CMPIPtr<CMPIInstance> newInstanceFor(const xmlNode* element)
     return classPath ? CMNewInstance(classPath.get()) : nullptr;
 }
 
-bool adoptNew(CMPIInstance& instance, const char* name, CMPIValue value, CMPIType type, CMPIPtr<CMPIObject> owner)
-{
-    if (!owner) {
-        return false;
-    }
-    owner.release();
-    return instance.adoptNewProperty(name, value, type).rc == CMPI_RC_OK;
-}
-
 // Reads the values of an element whose listed names all differ (a wide
 // instance) straight into the empty `instance`: each child is one value, so
 // the instance's own name table is the only one, and no record of the
@@ -436,10 +427,10 @@ bool readDistinctValues(const xmlNode* element, const std::vector<std::string>* 
             continue;
         }
         const char* name = child.name.data();
-        CMPIValue value;
         if (CMPIPtr<CMPIObjectPath> path = referenceIn(child)) {
-            value.ref = path.get();
-            if (!adoptNew(instance, name, value, CMPI_ref, std::move(path))) {
+            CMPIValue value;
+            value.ref = path.release();
+            if (instance.adoptNewProperty(name, value, CMPI_ref).rc != CMPI_RC_OK) {
                 return false;
             }
             continue;
@@ -450,9 +441,7 @@ bool readDistinctValues(const xmlNode* element, const std::vector<std::string>* 
             }
             continue;
         }
-        CMPIPtr<CMPIString> string = CMNewString(textOf(child, copy));
-        value.string = string.get();
-        if (!adoptNew(instance, name, value, CMPI_string, std::move(string))) {
+        if (instance.addNewStringProperty(name, textOf(child, copy)).rc != CMPI_RC_OK) {
             return false;
         }
     }

@@ -1,6 +1,8 @@
 // Canned replies read into instances, paths and output arguments.
 #include "XmlTestSupport.h"
 
+#include "../LiveObjectsTest.h"
+
 #include "wsman/cmpi/CMPIArray.h"
 #include "wsman/cmpi/CMPIString.h"
 #include "wsman/soap/WsManAddressing.h"
@@ -500,6 +502,34 @@ TEST(ReplyReader, WideInstancesReadAsTheGeneralWay)
         ASSERT_TRUE(instance);
         EXPECT_EQ(dumpValues(*instance, &CMPIInstance::getPropertyAt, instance->getPropertyCount()), expected);
     }
+}
+
+class WideInstanceLifetime : public LiveObjectsTest {};
+
+// The strings of a wide instance live in the instance's own room: replacing
+// one, copying the instance and releasing it before its copy end every
+// string exactly once (the fixture counts them) and leave the copy readable.
+TEST_F(WideInstanceLifetime, StringsEndWithTheirInstance)
+{
+    std::string instance = "<p:CIM_Wide xmlns:p='urn:wide'>";
+    for (int i = 0; i < 200; ++i) {
+        instance += "<p:N" + std::to_string(i) + ">value " + std::to_string(i) + "</p:N" + std::to_string(i) + ">";
+    }
+    xml::DocPtr doc = xml::parseDocument("<w>" + instance + "</p:CIM_Wide></w>");
+    ASSERT_TRUE(doc);
+    auto read = xmlToInstance(nullptr, xml::rootElement(doc.get()), false);
+    ASSERT_TRUE(read);
+    CMPIValue replaced;
+    replaced.chars = "replaced";
+    ASSERT_EQ(read->setProperty("N3", &replaced, CMPI_chars).rc, CMPI_RC_OK);
+    auto copy = read->clone();
+    ASSERT_TRUE(copy);
+    read.reset();
+    EXPECT_STREQ(text(copy->getProperty("N3")), "replaced");
+    EXPECT_STREQ(text(copy->getProperty("N199")), "value 199");
+    EXPECT_EQ(copy->getPropertyCount(), 200u);
+    copy.reset();
+    EXPECT_EQ(live(), 0);
 }
 
 // A reference nested in another (a property's wrapped reference, a
