@@ -463,31 +463,37 @@ void readAnyValues(const xmlNode* element, const std::vector<std::string>* prope
     }
 }
 
+// The element of many children read as distinct names, the shape of a wide
+// instance; null when it is not one (or memory runs out).
+CMPIPtr<CMPIInstance> readWideInstance(const std::vector<std::string>* propertyList, const xmlNode* element,
+                                       size_t children)
+{
+    CMPIPtr<CMPIInstance> instance = newInstanceFor(element);
+    if (!instance) {
+        return nullptr;
+    }
+    const bool listing = propertyList != nullptr && !propertyList->empty();
+    instance->reserveProperties(static_cast<CMPICount>(listing ? std::min(children, propertyList->size()) : children));
+    return readDistinctValues(element, propertyList, *instance) ? std::move(instance) : nullptr;
+}
+
 // The instance element as an instance of the class its namespace names.
-// Many children are first read as distinct names, the shape of a wide
-// instance; with the debug lines on, only the general way writes them.
+// With the debug lines on, only the general way writes them.
 CMPIPtr<CMPIInstance> readInstance(const std::vector<std::string>* propertyList, const xmlNode* element)
 {
     if (element == nullptr) {
         return nullptr;
     }
-    CMPIPtr<CMPIInstance> instance = newInstanceFor(element);
-    if (!instance) {
-        return nullptr;
-    }
-    const unsigned long children = xmlChildElementCount(const_cast<xmlNode*>(element));
+    const size_t children = xmlChildElementCount(const_cast<xmlNode*>(element));
     if (children > kNamesSearchedInPlace && !wsmanDebugOn()) {
-        const bool listing = propertyList != nullptr && !propertyList->empty();
-        instance->reserveProperties(static_cast<CMPICount>(listing ? std::min(children, propertyList->size()) : children));
-        if (readDistinctValues(element, propertyList, *instance)) {
-            return instance;
-        }
-        instance = newInstanceFor(element);
-        if (!instance) {
-            return nullptr;
+        if (CMPIPtr<CMPIInstance> wide = readWideInstance(propertyList, element, children)) {
+            return wide;
         }
     }
-    readAnyValues(element, propertyList, *instance);
+    CMPIPtr<CMPIInstance> instance = newInstanceFor(element);
+    if (instance) {
+        readAnyValues(element, propertyList, *instance);
+    }
     return instance;
 }
 
