@@ -459,17 +459,15 @@ TEST(ReplyReader, WideInstancesReadAsTheGeneralWay)
     struct Row {
         const char* name;
         std::string children;
-        std::vector<std::string> listed;
+        std::vector<std::string> listed{};
     };
     const Row rows[] = {
-        {.name = "all distinct", .children = filler + shapes, .listed = {}},
+        {.name = "all distinct", .children = filler + shapes},
         {.name = "a text, later a nil of its name", .children = "<p:T>x</p:T>" + filler + "<p:T i:nil='1'/>"},
         {.name = "a nil, later a text of its name", .children = "<p:T i:nil='1'/>" + filler + "<p:T>x</p:T>"},
-        {.name = "a reference, later a text of its name",
-         .children = shapes + filler + "<p:Ref>text</p:Ref>",
-         .listed = {}},
-        {.name = "a repeat at the start", .children = "<p:F0>a</p:F0>" + filler + shapes, .listed = {}},
-        {.name = "a repeat at the end", .children = filler + shapes + "<p:F19>b</p:F19>", .listed = {}},
+        {.name = "a reference, later a text of its name", .children = shapes + filler + "<p:Ref>text</p:Ref>"},
+        {.name = "a repeat at the start", .children = "<p:F0>a</p:F0>" + filler + shapes},
+        {.name = "a repeat at the end", .children = filler + shapes + "<p:F19>b</p:F19>"},
         {.name = "listed names, an unlisted one repeated",
          .children = filler + shapes + "<p:F3>b</p:F3>",
          .listed = {"F2", "Nil", "Ref", "Mixed", "F17"}},
