@@ -2,6 +2,7 @@
 #include "wsman/cmpi/CMPIInstance.h"
 
 #include "wsman/cmpi/CMPIObjectPath.h"
+#include "wsman/cmpi/CMPIString.h"
 
 #include <new>
 
@@ -34,6 +35,30 @@ CMPIStatus CMPIInstance::adoptProperty(const char* name, const CMPIValue& value,
         return setProperty(name, &value, type);
     }
     return properties_.place(name, CMPIStoredValue::adopt(value, type, CMPI_goodValue), true);
+}
+
+CMPIStatus CMPIInstance::adoptNewProperty(const char* name, const CMPIValue& value, CMPIType type)
+{
+    if (type != CMPI_chars) {
+        return properties_.placeNew(name, CMPIStoredValue::adopt(value, type, CMPI_goodValue));
+    }
+    // Chars are only borrowed: the instance keeps a copy.
+    try {
+        return properties_.placeNew(name, CMPIStoredValue(&value, type, CMPI_goodValue));
+    } catch (const std::bad_alloc&) {
+        return {CMPI_RC_ERR_FAILED, std::nullopt};
+    }
+}
+
+CMPIStatus CMPIInstance::addNewStringProperty(const char* name, const char* text)
+{
+    CMPIPtr<CMPIString> string = strings_.make(text);
+    if (!string) {
+        return {CMPI_RC_ERR_FAILED, std::nullopt};
+    }
+    CMPIValue value;
+    value.string = string.release();
+    return adoptNewProperty(name, value, CMPI_string);
 }
 
 CMPIData CMPIInstance::getProperty(const char* name, CMPIStatus* rc) const { return properties_.get(name, rc); }

@@ -4,6 +4,7 @@
 
 #include "wsman/cmpi/CMPINamedValues.h"
 #include "wsman/cmpi/CMPIObject.h"
+#include "wsman/cmpi/CMPIStringPool.h"
 
 #include <optional>
 #include <string>
@@ -25,6 +26,14 @@ public:
     // As setProperty, taking over the value's native object (made for this
     // instance alone) instead of copying it; on failure it is released.
     CMPIStatus adoptProperty(const char* name, const CMPIValue& value, CMPIType type);
+    // As adoptProperty for a name the instance does not hold yet: when it
+    // holds it, nothing changes, the value is released and the status is 11,
+    // so that a reader learns of a repeated name without a search of its own.
+    CMPIStatus adoptNewProperty(const char* name, const CMPIValue& value, CMPIType type);
+    // As adoptNewProperty with a string holding a copy of `text` (none when
+    // null), made in the instance's own pool: a reader of thousands of
+    // properties makes them without an allocation each.
+    CMPIStatus addNewStringProperty(const char* name, const char* text);
     // Values are borrowed from the instance; a missing property is status 12.
     CMPIData getProperty(const char* name, CMPIStatus* rc = nullptr) const;
     CMPIData getPropertyAt(CMPICount index, std::string* name, CMPIStatus* rc = nullptr) const;
@@ -46,6 +55,8 @@ private:
 
     std::optional<std::string> nameSpace_;
     std::optional<std::string> className_;
+    // Before the properties, so that it outlives the strings they release.
+    CMPIStringPool strings_;
     CMPINamedValues properties_;
 };
 

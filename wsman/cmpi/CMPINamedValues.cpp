@@ -53,6 +53,23 @@ CMPIStatus CMPINamedValues::place(const char* name, CMPIStoredValue stored, bool
     return {};
 }
 
+CMPIStatus CMPINamedValues::placeNew(const char* name, CMPIStoredValue stored)
+{
+    if (name == nullptr) {
+        return {CMPI_RC_ERR_INVALID_PARAMETER, std::nullopt};
+    }
+    try {
+        const bool indexed = !index_.empty();
+        if ((indexed ? claimIndex(name) : indexOf(name)) != kNpos) {
+            return {CMPI_RC_ERR_ALREADY_EXISTS, std::nullopt};
+        }
+        append(name, std::move(stored), indexed);
+    } catch (const std::bad_alloc&) {
+        return {CMPI_RC_ERR_FAILED, std::nullopt};
+    }
+    return {};
+}
+
 size_t CMPINamedValues::claimIndex(std::string_view name)
 {
     const uint32_t found = index_.findOrInsert(name, static_cast<uint32_t>(entries_.size()), nameAt());

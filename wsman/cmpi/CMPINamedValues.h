@@ -26,6 +26,9 @@ public:
     // value is released. With `keepKey`, a value that replaces one in the
     // key state takes that state too.
     CMPIStatus place(const char* name, CMPIStoredValue stored, bool keepKey = false);
+    // As place for a name the set does not hold yet; when it holds it,
+    // nothing changes, the value is released and the status is 11.
+    CMPIStatus placeNew(const char* name, CMPIStoredValue stored);
     // The value of `name`, borrowed; status 12 when there is none.
     CMPIData get(const char* name, CMPIStatus* rc) const;
     // The value at `index` and its name, borrowed; status 12 beyond the end.

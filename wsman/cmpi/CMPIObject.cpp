@@ -18,7 +18,11 @@ CMPIObject::~CMPIObject() { --liveObjects; }
 
 CMPIStatus CMPIObject::release()
 {
-    delete this;
+    if (inPool_) {
+        this->~CMPIObject();
+    } else {
+        delete this;
+    }
     return {};
 }
 

@@ -14,8 +14,9 @@ class CMPIObject {
 public:
     virtual ~CMPIObject();
 
-    // Destroys the object. Whoever owns it calls this exactly once; the
-    // pointer is dangling afterwards.
+    // Destroys the object (and frees it, unless a pool holds its room).
+    // Whoever owns it calls this exactly once; the pointer is dangling
+    // afterwards.
     CMPIStatus release();
 
     // Number of native objects alive in the process; tests use it to show
@@ -30,6 +31,13 @@ protected:
     CMPIObject();
     CMPIObject(const CMPIObject&);
     CMPIObject& operator=(const CMPIObject&) = delete;
+
+private:
+    friend class CMPIStringPool;
+
+    // Made in a pool that frees its room: release only ends the object. A
+    // copy is never in a pool.
+    bool inPool_ = false;
 };
 
 // Deleter that releases a native object and ignores the status, as every

@@ -400,28 +400,99 @@ void writeInstanceDebugLines(const CMPIInstance& instance)
     }
 }
 
+// An empty instance of the class the instance element's namespace names.
+CMPIPtr<CMPIInstance> newInstanceFor(const xmlNode* element)
+{
+    // An instance element without namespace is named by its local name.
+    const char* uri = xml::namespaceUri(element);
+    const std::string className = uri != nullptr ? firstWord(uri) : std::string(xml::localName(element));
+    CMPIPtr<CMPIObjectPath> classPath = CMNewObjectPath(nullptr, className.c_str());
+    return classPath ? CMNewInstance(classPath.get()) : nullptr;
+}
+
+// Reads the values of an element whose listed names all differ (a wide
+// instance) straight into the empty `instance`: each child is one value, so
+// the instance's own name table is the only one, and no record of the
+// children is kept. Gives up (false) at the first listed name that comes
+// again, even as nil, or value that cannot be made: the general reading
+// then starts over, since a repeated name makes an array of what came
+// before.
+bool readDistinctValues(const xmlNode* element, const std::vector<std::string>* propertyList,
+                        CMPIInstance& instance)
+{
+    std::string copy;
+    for (xmlNode* node = xml::firstElementChild(element); node != nullptr; node = xml::nextElementSibling(node)) {
+        const Child child = seeChild(node);
+        if (!listed(propertyList, child.name)) {
+            continue;
+        }
+        const char* name = child.name.data();
+        if (CMPIPtr<CMPIObjectPath> path = referenceIn(child)) {
+            CMPIValue value;
+            value.ref = path.release();
+            if (instance.adoptNewProperty(name, value, CMPI_ref).rc != CMPI_RC_OK) {
+                return false;
+            }
+            continue;
+        }
+        if (child.nil) {
+            if (instance.getProperty(name).state != CMPI_notFound) {
+                return false;
+            }
+            continue;
+        }
+        if (instance.addNewStringProperty(name, textOf(child, copy)).rc != CMPI_RC_OK) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Reads the element's values into the empty `instance` by the general
+// rules (readValues).
+void readAnyValues(const xmlNode* element, const std::vector<std::string>* propertyList, CMPIInstance& instance)
+{
+    ElementValues read = readValues(element, propertyList, true);
+    instance.reserveProperties(static_cast<CMPICount>(read.values.size()));
+    for (PropertyValues& values : read.values) {
+        BuiltValue built;
+        if (buildValue(values, read.children, built)) {
+            built.owner.release();
+            instance.adoptProperty(values.name, built.value, built.type);
+        }
+    }
+}
+
+// The element of many children read as distinct names, the shape of a wide
+// instance; null when it is not one (or memory runs out).
+CMPIPtr<CMPIInstance> readWideInstance(const std::vector<std::string>* propertyList, const xmlNode* element,
+                                       size_t children)
+{
+    CMPIPtr<CMPIInstance> instance = newInstanceFor(element);
+    if (!instance) {
+        return nullptr;
+    }
+    const bool listing = propertyList != nullptr && !propertyList->empty();
+    instance->reserveProperties(static_cast<CMPICount>(listing ? std::min(children, propertyList->size()) : children));
+    return readDistinctValues(element, propertyList, *instance) ? std::move(instance) : nullptr;
+}
+
 // The instance element as an instance of the class its namespace names.
+// With the debug lines on, only the general way writes them.
 CMPIPtr<CMPIInstance> readInstance(const std::vector<std::string>* propertyList, const xmlNode* element)
 {
     if (element == nullptr) {
         return nullptr;
     }
-    // An instance element without namespace is named by its local name.
-    const char* uri = xml::namespaceUri(element);
-    const std::string className = uri != nullptr ? firstWord(uri) : std::string(xml::localName(element));
-    CMPIPtr<CMPIObjectPath> classPath = CMNewObjectPath(nullptr, className.c_str());
-    CMPIPtr<CMPIInstance> instance = classPath ? CMNewInstance(classPath.get()) : nullptr;
-    if (!instance) {
-        return nullptr;
-    }
-    ElementValues read = readValues(element, propertyList, true);
-    instance->reserveProperties(static_cast<CMPICount>(read.values.size()));
-    for (PropertyValues& values : read.values) {
-        BuiltValue built;
-        if (buildValue(values, read.children, built)) {
-            built.owner.release();
-            instance->adoptProperty(values.name, built.value, built.type);
+    const size_t children = xmlChildElementCount(const_cast<xmlNode*>(element));
+    if (children > kNamesSearchedInPlace && !wsmanDebugOn()) {
+        if (CMPIPtr<CMPIInstance> wide = readWideInstance(propertyList, element, children)) {
+            return wide;
         }
+    }
+    CMPIPtr<CMPIInstance> instance = newInstanceFor(element);
+    if (instance) {
+        readAnyValues(element, propertyList, *instance);
     }
     return instance;
 }

@@ -1,6 +1,8 @@
 // Canned replies read into instances, paths and output arguments.
 #include "XmlTestSupport.h"
 
+#include "../LiveObjectsTest.h"
+
 #include "wsman/cmpi/CMPIArray.h"
 #include "wsman/cmpi/CMPIString.h"
 #include "wsman/soap/WsManAddressing.h"
@@ -8,6 +10,9 @@
 #include "wsman/soap/WsManReplyReader.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
 
 namespace pelk {
 namespace {
@@ -434,6 +439,95 @@ TEST(ReplyReader, EveryShapeOfValueReadsAsBefore)
         SCOPED_TRACE(row.name);
         EXPECT_EQ(row.read, row.expected);
     }
+}
+
+// Instances of many children are read as distinct names first and, at a
+// repeated name, again the general way (the way method output is read): both
+// ways give the same values wherever the repeat is, a nil one included.
+TEST(ReplyReader, WideInstancesReadAsTheGeneralWay)
+{
+    std::string filler;
+    for (int i = 0; i < 20; ++i) {
+        filler += "<p:F" + std::to_string(i) + ">" + std::to_string(i) + "</p:F" + std::to_string(i) + ">";
+    }
+    const std::string ref = "<a:Address>x</a:Address><a:ReferenceParameters><w:ResourceURI>urn:r</w:ResourceURI>"
+                            "<w:SelectorSet><w:Selector Name='K'>v</w:Selector></w:SelectorSet>"
+                            "</a:ReferenceParameters>";
+    const std::string shapes = "<p:Empty/><p:Nil i:nil='true'/><p:Ref>" + ref +
+                               "</p:Ref><p:Mixed>a<p:b>b</p:b>c</p:Mixed><p:Wrapped><a:EndpointReference>" + ref +
+                               "</a:EndpointReference></p:Wrapped><p:Esc>&lt;&amp;</p:Esc>";
+    struct Row {
+        const char* name;
+        std::string children;
+        std::vector<std::string> listed{};
+    };
+    const Row rows[] = {
+        {.name = "all distinct", .children = filler + shapes},
+        {.name = "a text, later a nil of its name", .children = "<p:T>x</p:T>" + filler + "<p:T i:nil='1'/>"},
+        {.name = "a nil, later a text of its name", .children = "<p:T i:nil='1'/>" + filler + "<p:T>x</p:T>"},
+        {.name = "a reference, later a text of its name", .children = shapes + filler + "<p:Ref>text</p:Ref>"},
+        {.name = "a repeat at the start", .children = "<p:F0>a</p:F0>" + filler + shapes},
+        {.name = "a repeat at the end", .children = filler + shapes + "<p:F19>b</p:F19>"},
+        {.name = "listed names, an unlisted one repeated",
+         .children = filler + shapes + "<p:F3>b</p:F3>",
+         .listed = {"F2", "Nil", "Ref", "Mixed", "F17"}},
+        {.name = "listed names, a listed one repeated",
+         .children = filler + shapes + "<p:F17>b</p:F17>",
+         .listed = {"F2", "Nil", "Ref", "Mixed", "F17"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string reply =
+            "<w:Item xmlns:a='http://schemas.xmlsoap.org/ws/2004/08/addressing' "
+            "xmlns:w='http://schemas.dmtf.org/wbem/wsman/1/wsman.xsd' "
+            "xmlns:i='http://www.w3.org/2001/XMLSchema-instance'><p:CIM_Wide xmlns:p='urn:wide'>" +
+            row.children + "</p:CIM_Wide></w:Item>";
+        xml::DocPtr doc = xml::parseDocument(reply);
+        ASSERT_TRUE(doc);
+        const xmlNode* item = xml::rootElement(doc.get());
+        auto output = CMNewArgs();
+        ASSERT_EQ(xmlToMethodOutput(*output, item), 0);
+        // The general way's values, those of listed names alone when listed.
+        std::string expected;
+        std::istringstream lines(dumpValues(*output, &CMPIArgs::getArgAt, output->getArgCount()));
+        for (std::string line; std::getline(lines, line);) {
+            const std::string name = line.substr(0, line.find('='));
+            if (row.listed.empty() || std::find(row.listed.begin(), row.listed.end(), name) != row.listed.end()) {
+                expected += line + "\n";
+            }
+        }
+        auto instance = xmlToInstance(&row.listed, item, false);
+        ASSERT_TRUE(instance);
+        EXPECT_EQ(dumpValues(*instance, &CMPIInstance::getPropertyAt, instance->getPropertyCount()), expected);
+    }
+}
+
+class WideInstanceLifetime : public LiveObjectsTest {};
+
+// The strings of a wide instance live in the instance's own room: replacing
+// one, copying the instance and releasing it before its copy end every
+// string exactly once (the fixture counts them) and leave the copy readable.
+TEST_F(WideInstanceLifetime, StringsEndWithTheirInstance)
+{
+    std::string instance = "<p:CIM_Wide xmlns:p='urn:wide'>";
+    for (int i = 0; i < 200; ++i) {
+        instance += "<p:N" + std::to_string(i) + ">value " + std::to_string(i) + "</p:N" + std::to_string(i) + ">";
+    }
+    xml::DocPtr doc = xml::parseDocument("<w>" + instance + "</p:CIM_Wide></w>");
+    ASSERT_TRUE(doc);
+    auto read = xmlToInstance(nullptr, xml::rootElement(doc.get()), false);
+    ASSERT_TRUE(read);
+    CMPIValue replaced;
+    replaced.chars = "replaced";
+    ASSERT_EQ(read->setProperty("N3", &replaced, CMPI_chars).rc, CMPI_RC_OK);
+    auto copy = read->clone();
+    ASSERT_TRUE(copy);
+    read.reset();
+    EXPECT_STREQ(text(copy->getProperty("N3")), "replaced");
+    EXPECT_STREQ(text(copy->getProperty("N199")), "value 199");
+    EXPECT_EQ(copy->getPropertyCount(), 200u);
+    copy.reset();
+    EXPECT_EQ(live(), 0);
 }
 
 // A reference nested in another (a property's wrapped reference, a
