@@ -51,6 +51,13 @@ def wsman_replies():
         % epr("CIM_ComputerSystem", [("Name", "Host")]).replace("wsa:EndpointReference", "wsa:X", 1)
         .replace("</wsa:EndpointReference>", "</wsa:X>"))
     item = "<wsman:Item>%s%s</wsman:Item>" % (proc, epr("CIM_Processor", [("DeviceID", "CPU 0")]))
+    # More than 16 children: read as distinct names first, and again the
+    # general way once a name repeats.
+    wide_props = [("P%d" % i, str(i)) for i in range(24)]
+    wide = instance("CIM_Wide", wide_props + [("Nil", "")]).replace("<p:Nil></p:Nil>", "<p:Nil xsi:nil='true'/>")
+    wide_repeat = instance("CIM_Wide", wide_props + [("P3", "again")])
+    wide_items = "".join("<wsman:Item>%s%s</wsman:Item>" % (body, epr("CIM_Wide", [("Id", "1")]))
+                         for body in (wide, wide_repeat))
     nested = epr("CIM_SystemDevice", [("GroupComponent", epr("CIM_ComputerSystem", [("Name", "Host")])),
                                       ("PartComponent", epr("CIM_Processor", [("DeviceID", "CPU 0")]))])
     replies = {
@@ -65,6 +72,8 @@ def wsman_replies():
                       "<wsen:Items>%s</wsen:Items></wsen:PullResponse>" % item,
         "pull-end": "<wsen:PullResponse><wsen:Items>%s</wsen:Items><wsen:EndOfSequence/></wsen:PullResponse>"
                     % item,
+        "pull-wide": "<wsen:PullResponse><wsen:Items>%s</wsen:Items><wsen:EndOfSequence/></wsen:PullResponse>"
+                     % wide_items,
         "pull-epr": "<wsen:PullResponse><wsen:Items>%s</wsen:Items><wsen:EndOfSequence/></wsen:PullResponse>"
                     % nested,
         "get": proc,
@@ -96,7 +105,8 @@ def wsman_replies():
     # One seed per operation for the richest forms; one for the rest.
     out = {}
     for name, text in seeds.items():
-        ops = range(7) if name in ("enumerate-then-pull", "enumerate-items", "method-output", "get") else [0]
+        ops = range(7) if name in ("enumerate-then-pull", "enumerate-items", "method-output", "get",
+                                  "pull-wide") else [0]
         for op in ops:
             out["%s-op%d" % (name, op)] = bytes([op]) + text.encode()
     return out
