@@ -3,6 +3,7 @@
 // record (text output).
 #pragma once
 
+#include "commands/FailedReadReport.h"
 #include "core/TargetVocabulary.h"
 #include "wsman/IClient.h"
 
@@ -27,7 +28,9 @@ void writeCollection(TargetType type, Json::Value members);
 
 // `collect(connection)` gives an optional vector of records (no value: the
 // collection failed); `make(record, i)` gives the record's output record, an
-// IJsonSerializable, with instance number i (its position in the list).
+// IJsonSerializable, with instance number i (its position in the list). A
+// failed read of the records (cim/core/SecondaryRead.h) is reported after
+// them, and in JSON output instead of them; the handler then gives -1.
 template <class Collect, class Make>
 int enumerateRecords(TargetType type, Collect collect, Make make)
 {
@@ -48,10 +51,15 @@ int enumerateRecords(TargetType type, Collect collect, Make make)
             output.print(enumerateVerbose());
         }
     }
+    // A listing with rows that could not be read is no whole listing: text
+    // output says what failed below the records, JSON output says it instead.
+    if (json && failedReadsNoted()) {
+        return reportFailedReads();
+    }
     if (json) {
         writeCollection(type, std::move(members));
     }
-    return 0;
+    return reportFailedReads();
 }
 
 }  // namespace vantrel

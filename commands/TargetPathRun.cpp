@@ -6,7 +6,9 @@
 #include "commands/TargetPathRun.h"
 
 #include "cim/profiles/RegisteredProfiles.h"
+#include "cim/core/SecondaryRead.h"
 #include "commands/EnumerateAll.h"
+#include "commands/FailedReadReport.h"
 #include "commands/RootJsonIo.h"
 #include "commands/TargetTable.h"
 #include "commands/profiles/RegisteredProfileTarget.h"
@@ -113,7 +115,9 @@ int doEnumerate(const std::vector<std::string>& words)
 
 }  // namespace
 
-int executeTargetPath()
+namespace {
+
+int walkTargetPath()
 {
     CommandContext& context = CommandContext::instance();
     const CCmdOption& options = context.getOptions();
@@ -132,6 +136,19 @@ int executeTargetPath()
         return refusePathWords(path.first(1)) ? -1 : runRoot();
     }
     return refusePathWords(path) ? -1 : answerMissingCommandWord(path.back());
+}
+
+}  // namespace
+
+// The reads a command's records make beyond their own instances are noted
+// when they fail, so a record prints what was read; whatever failed and was
+// not reported where the record was printed is reported here: a command
+// whose reads failed never ends in success.
+int executeTargetPath()
+{
+    pelk::FailedReadLog failedReads;
+    const int result = walkTargetPath();
+    return reportFailedReads() != 0 ? -1 : result;
 }
 
 }  // namespace vantrel

@@ -1,5 +1,6 @@
 #include "commands/TargetRecord.h"
 
+#include "commands/FailedReadReport.h"
 #include "core/CommandContext.h"
 #include "core/OutputResult.h"
 #include "core/TargetVocabulary.h"
@@ -51,15 +52,7 @@ std::int32_t openedInstanceNumber()
     return context.targetIndex > 0 ? parseInstanceIndex(options.targets[context.targetIndex - 1]) : 0;
 }
 
-int showRecord(const IJsonSerializable& record, bool jsonOutput)
-{
-    if (jsonOutput) {
-        writeJson(&record);
-    } else {
-        record.print(CommandContext::instance().getOptions().verbose);
-    }
-    return 0;
-}
+int showRecord(const IJsonSerializable& record, bool jsonOutput) { return showReadRecord(record, jsonOutput); }
 
 int reportMissingCommandWord(bool jsonOutput, const std::string& jsonMessage,
                              void (*help)(const HelpWords& words, std::size_t index))

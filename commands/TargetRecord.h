@@ -51,7 +51,9 @@ void writeOptionalCount(Json::Value& out, const char* key, const std::optional<s
 std::int32_t openedInstanceNumber();
 
 // "show": the record as a JSON document, or its text block (verbose as the
-// thread's command asks); 0.
+// thread's command asks); 0. When a read of the record failed, the failure
+// is reported (in JSON output instead of the record) and -1 is returned
+// (showReadRecord, FailedReadReport.h).
 int showRecord(const IJsonSerializable& record, bool jsonOutput);
 
 // A target reached without a command word: `jsonMessage` as the JSON answer,

@@ -4,6 +4,7 @@
 #include "cim/core/AssociationTables.h"
 #include "cim/core/Associations.h"
 #include "cim/core/CIMClassPattern.h"
+#include "cim/core/SecondaryRead.h"
 #include "cim/core/ValueMaps.h"
 #include "cim/core/classes/CIM_Identity.h"
 #include "wsman/PelkError.h"
@@ -44,6 +45,14 @@ std::optional<AccountRoleTables> readAccountRoleTables(IClient* client)
     return AccountRoleTables{std::move(*identities), std::move(*memberships), std::move(*roles)};
 }
 
+// A role read that failed is a failed read of the roles; call in a catch block.
+void noteUnlessAbsent(const std::exception& error)
+{
+    if (readOutcome(error) == ReadOutcome::failed) {
+        failedRead("CIM_Role", error);
+    }
+}
+
 int changeState(const CIMHandle<CIM_Account>& account, std::uint16_t state)
 {
     if (!account->hasRequestedStatesSupported()) {
@@ -58,8 +67,8 @@ int changeState(const CIMHandle<CIM_Account>& account, std::uint16_t state)
 }
 
 // The ElementName of every role of every identity of `account`; nothing when
-// a step fails, but a walk that could not be read at all (EConnectionFailed,
-// Associations.h) reaches the caller. `properties` narrows the role reads.
+// there is none or a step failed (a failed read, SecondaryRead.h).
+// `properties` narrows the role reads.
 std::optional<std::vector<std::string>> roleNames(const COALObject& account,
                                                   const std::vector<std::string>& properties)
 {
@@ -78,10 +87,9 @@ std::optional<std::vector<std::string>> roleNames(const COALObject& account,
             return std::nullopt;
         }
         return names;
-    } catch (const EConnectionFailed&) {
+    } catch (const std::exception& error) {
         // Roles that could not be read are not roles the account lacks.
-        throw;
-    } catch (const std::exception&) {
+        noteUnlessAbsent(error);
         return std::nullopt;
     }
 }
@@ -108,7 +116,8 @@ std::optional<std::vector<std::string>> joinedRoleNames(const AccountRoleTables&
             return std::nullopt;
         }
         return names;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        noteUnlessAbsent(error);
         return std::nullopt;
     }
 }

@@ -20,7 +20,8 @@ struct AccountInfo : CIM_AccountSnapshot {
 };
 
 // The record of a snapshot; with a handle, also the names of the account's
-// roles (a failing role walk leaves Roles absent, without a message).
+// roles (absent when it has none, or when their read failed: a failed read,
+// SecondaryRead.h).
 AccountInfo makeAccountInfo(const CIM_AccountSnapshot& snapshot, const CIMHandle<CIM_Account>* account);
 
 // One record per account in enumeration order, each with its roles; no value

@@ -3,6 +3,7 @@
 
 #include "cim/core/CIMEnumerationCursor.h"
 #include "cim/core/SameInstance.h"
+#include "cim/core/SecondaryRead.h"
 
 #include <exception>
 
@@ -10,13 +11,22 @@ namespace pelk {
 
 namespace {
 
-// The enumeration of a class with a property list; none when it failed.
+// The enumeration of a class with a property list; none when the system
+// does not list the class (the caller walks instead) or the enumeration
+// failed (a failed read, SecondaryRead.h).
 std::optional<CIMEnumerationCursor> enumerateClass(IClient* client, const std::string& className,
                                                    const std::vector<std::string>& properties)
 {
+    if (readsCutShort()) {
+        return std::nullopt;
+    }
     CCIMObjectPath path(client->getNamespace(), className);
     auto result = client->tryEnumerateInstances(path, 0, properties);
     if (!result) {
+        const EnumerationFailure failure = client->lastEnumerationFailure();
+        if (readOutcome(failure.status) == ReadOutcome::failed) {
+            failedRead(className, failure);
+        }
         return std::nullopt;
     }
     return CIMEnumerationCursor(std::move(*result), client, properties);

@@ -20,9 +20,10 @@ namespace pelk {
 class AssociationTable {
 public:
     // Every instance of the association's class in the client's namespace,
-    // one enumeration. None when the system refuses the enumeration or an
-    // instance lacks one of the two references (or the keys of its role end
-    // cannot be read): the caller then walks.
+    // one enumeration. None when the system does not list the class, when the
+    // enumeration failed (a failed read, SecondaryRead.h) or an instance lacks
+    // one of the two references (or the keys of its role end cannot be read):
+    // the caller then walks.
     static std::optional<AssociationTable> read(IClient* client, const Association& association);
 
     // The result-role ends of the instances whose role end names `source`,
@@ -39,7 +40,8 @@ private:
 // property list and found by the references that name them.
 class InstanceTable {
 public:
-    // One enumeration in the client's namespace; none when it is refused.
+    // One enumeration in the client's namespace; none when it is refused or
+    // failed (a failed read, SecondaryRead.h).
     static std::optional<InstanceTable> read(IClient* client, const std::string& className,
                                              const std::vector<std::string>& properties);
 

@@ -1,6 +1,7 @@
 // The association walk and its rows.
 #include "cim/core/Associations.h"
 
+#include "cim/core/SecondaryRead.h"
 #include "wsman/PelkError.h"
 
 namespace pelk {
@@ -28,7 +29,9 @@ const Association kSystemBootSettings{"CIM_ElementSettingData", "CIM_BootConfigS
                                       "SettingData"};
 const Association kSystemPackages{"CIM_ComputerSystemPackage", "CIM_PhysicalElement", "Dependent", "Antecedent"};
 
-// The path request of a walk whose instance request failed.
+// The path request of a walk whose instance request was refused: some
+// systems answer only the path form. Its absent outcome is the end cursor,
+// its failure a failed read of the result class.
 CIMEnumerationCursor namesFallback(IClient* client, const COALObject& source, const Association& association,
                                    const std::vector<std::string>& properties)
 {
@@ -41,12 +44,10 @@ CIMEnumerationCursor namesFallback(IClient* client, const COALObject& source, co
             return CIMEnumerationCursor::end();
         }
         return CIMEnumerationCursor(names.share(), client, properties);
-    } catch (const EConnectionFailed&) {
-        // The peer answered neither request in a form that could be read
-        // (lost, unreadable, an enumeration stopped): an empty walk would
-        // pass for the truth.
-        throw;
-    } catch (...) {
+    } catch (const std::exception& error) {
+        if (readOutcome(error) == ReadOutcome::failed) {
+            failedRead(association.resultClass, error);
+        }
         return CIMEnumerationCursor::end();
     }
 }
@@ -65,11 +66,23 @@ CIMEnumerationCursor walkFrom(IClient* client, const CIMHandle<T, Members>& hand
 CIMEnumerationCursor traverseAssociation(IClient* client, const COALObject& source, const Association& association,
                                          const std::vector<std::string>& properties)
 {
+    if (readsCutShort()) {
+        return CIMEnumerationCursor::end();
+    }
     auto instances = client->tryAssociators(source.getObjectPath(), association.associationClass,
                                             association.resultClass, association.role, association.resultRole,
                                             kIncludeFlags, properties);
     if (instances) {
         return CIMEnumerationCursor(*instances, client, properties);
+    }
+    const EnumerationFailure failure = client->lastEnumerationFailure();
+    if (readOutcome(failure.status) == ReadOutcome::absent) {
+        return CIMEnumerationCursor::end();
+    }
+    if (failure.status.rc == CMPI_RC_EXCHANGE_FAILED) {
+        // Lost, unreadable or stalled: the path request would fare no better.
+        failedRead(association.resultClass, failure);
+        return CIMEnumerationCursor::end();
     }
     return namesFallback(client, source, association, properties);
 }

@@ -1,6 +1,6 @@
 // Association walks from one object to its associated objects: the instance
-// request first, the path request as a fallback, never an exception for a
-// failed request (an empty walk is the end cursor).
+// request first, the path request as a fallback; an absent walk is the end
+// cursor, a failed one a failed read (SecondaryRead.h).
 #pragma once
 
 #include "cim/core/CIMEnumerationCursor.h"
@@ -25,10 +25,11 @@ inline constexpr Association kAssignedIdentity{"CIM_AssignedIdentity", "CIM_Iden
 inline constexpr Association kIdentityRoles{"CIM_MemberOfCollection", "CIM_Role", "Member", "Collection"};
 inline constexpr Association kRolePrivileges{"CIM_MemberOfCollection", "CIM_Privilege", "Collection", "Member"};
 
-// Walks `association` from `source`. An exception taking the source's path
-// reaches the caller, and so does the path request's EConnectionFailed (the
-// exchange failed below SOAP: no request of the walk could be read); every
-// other failure of the requests gives the end cursor.
+// Walks `association` from `source`: the instance request, then the path
+// request when the first was refused with a fault. A walk the system does not
+// have (SecondaryRead.h: absent) is the end cursor; a failed one is a failed
+// read of the result class (failedRead: noted in the open log, giving the end
+// cursor, or raised). An exception taking the source's path reaches the caller.
 CIMEnumerationCursor traverseAssociation(IClient* client, const COALObject& source, const Association& association,
                                          const std::vector<std::string>& properties);
 

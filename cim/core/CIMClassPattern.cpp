@@ -1,6 +1,7 @@
 // Class paths and class enumerations shared by every generated class.
 #include "cim/core/CIMClassPattern.h"
 
+#include "cim/core/SecondaryRead.h"
 #include "wsman/PelkError.h"
 
 namespace pelk {
@@ -33,13 +34,19 @@ CIMEnumerationCursor enumerateClassInstances(IClient* client, const std::vector<
 CIMEnumerationCursor enumerateReadableClassInstances(IClient* client, const std::vector<std::string>& properties,
                                                      CCIMObjectPath path, const std::string& className)
 {
-    makeClassObjectPath(client, path, className);
-    try {
-        return CIMEnumerationCursor(client->enumerateInstances(path, kEnumerateFlags, properties), client,
-                                    properties);
-    } catch (const ECIMError&) {
+    if (readsCutShort()) {
         return CIMEnumerationCursor::end();
     }
+    makeClassObjectPath(client, path, className);
+    auto result = client->tryEnumerateInstances(path, kEnumerateFlags, properties);
+    if (result) {
+        return CIMEnumerationCursor(*result, client, properties);
+    }
+    const EnumerationFailure failure = client->lastEnumerationFailure();
+    if (readOutcome(failure.status) != ReadOutcome::absent) {
+        failedRead(className, failure);
+    }
+    return CIMEnumerationCursor::end();
 }
 
 }  // namespace pelk

@@ -26,10 +26,9 @@ void makeClassObjectPath(IClient* client, CCIMObjectPath& path, const std::strin
 CIMEnumerationCursor enumerateClassInstances(IClient* client, const std::vector<std::string>& properties,
                                              CCIMObjectPath path, const std::string& className);
 
-// As enumerateClassInstances, but an enumeration that failed below SOAP (the
-// connection lost, a reply that could not be read, an enumeration stopped)
-// raises its EConnectionFailed: for a read whose empty result would pass for
-// "there is none". A refused one (a fault) still gives the end cursor.
+// As enumerateClassInstances, for a read whose empty result would pass for
+// "there is none": a class the system does not have gives the end cursor, a
+// failed enumeration is a failed read of the class (SecondaryRead.h).
 CIMEnumerationCursor enumerateReadableClassInstances(IClient* client, const std::vector<std::string>& properties,
                                                      CCIMObjectPath path, const std::string& className);
 

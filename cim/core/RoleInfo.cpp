@@ -3,6 +3,7 @@
 
 #include "cim/core/AssociationTables.h"
 #include "cim/core/Associations.h"
+#include "cim/core/SecondaryRead.h"
 #include "cim/core/classes/CIM_Privilege.h"
 
 #include <exception>
@@ -12,6 +13,16 @@ namespace pelk {
 namespace {
 
 constexpr std::uint16_t kStatic = 2;
+const char* const kPrivilegeClass = "CIM_Privilege";
+
+// A privilege read that failed is a failed read of the privileges; call in a
+// catch block.
+void noteUnlessAbsent(const std::exception& error)
+{
+    if (readOutcome(error) == ReadOutcome::failed) {
+        failedRead(kPrivilegeClass, error);
+    }
+}
 
 
 // What a listing of roles joins instead of walking from every role.
@@ -49,7 +60,8 @@ RoleInfo joinedRoleInfo(const PrivilegeTables& tables, const CIMHandle<CIM_Role>
         if (!ids.empty()) {
             info.Privileges = std::move(ids);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        noteUnlessAbsent(error);
         info.Privileges.reset();
     }
     return info;
@@ -68,11 +80,7 @@ std::vector<CIM_Privilege> rolePrivileges(const CIMHandle<CIM_Role>& role, const
 template <class Read>
 auto guardedRead(Read read) -> decltype(read())
 {
-    try {
-        return read();
-    } catch (const std::exception&) {
-        return {};
-    }
+    return readOrNothing(kPrivilegeClass, read);
 }
 
 }  // namespace
@@ -143,7 +151,8 @@ RoleInfo makeRoleInfo(const CIM_RoleSnapshot& snapshot, const CIMHandle<CIM_Role
         if (!ids.empty()) {
             info.Privileges = std::move(ids);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        noteUnlessAbsent(error);
         info.Privileges.reset();
     }
     return info;

@@ -17,8 +17,8 @@ struct RoleInfo : CIM_RoleSnapshot {
     std::optional<std::vector<std::string>> Privileges;
 };
 
-// The snapshot's fields; with a role handle also its privileges (a failing
-// read leaves Privileges absent).
+// The snapshot's fields; with a role handle also its privileges (absent when
+// it has none, or when their read failed: a failed read, SecondaryRead.h).
 RoleInfo makeRoleInfo(const CIM_RoleSnapshot& snapshot, const CIMHandle<CIM_Role>* role);
 RoleInfo getRoleInfo(const CIMHandle<CIM_Role>& role);
 // One record per role in enumeration order; no value when the enumeration failed.

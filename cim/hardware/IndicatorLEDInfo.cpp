@@ -1,6 +1,7 @@
 // Indicator LED records.
 #include "cim/hardware/IndicatorLEDInfo.h"
 
+#include "cim/core/SecondaryRead.h"
 #include "cim/hardware/IndicatorLEDValueMaps.h"
 
 #include <exception>
@@ -9,19 +10,17 @@ namespace pelk {
 
 namespace {
 
-// The capability lists of the handle's LED; none when the LED has no
-// capabilities or they cannot be looked up.
+// The capability lists of the handle's LED; none when the LED has none, and
+// a failed read (SecondaryRead.h) when they could not be looked up.
 std::optional<CIM_IndicatorLEDCapabilitiesSnapshot> capabilitiesOf(IndicatorLEDHandle& handle)
 {
-    try {
+    return readOrNothing("CIM_IndicatorLEDCapabilities", [&]() -> std::optional<CIM_IndicatorLEDCapabilitiesSnapshot> {
         const CIM_IndicatorLEDCapabilities* capabilities = handle.getCapabilities();
         if (capabilities == nullptr) {
             return std::nullopt;
         }
         return capabilities->snapshot();
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    });
 }
 
 }  // namespace

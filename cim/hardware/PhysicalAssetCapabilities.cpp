@@ -2,7 +2,7 @@
 #include "cim/hardware/PhysicalAssetCapabilities.h"
 
 #include "cim/core/Associations.h"
-#include "wsman/PelkError.h"
+#include "cim/core/SecondaryRead.h"
 
 namespace pelk {
 
@@ -17,15 +17,15 @@ std::optional<CIM_PhysicalAssetCapabilitiesSnapshot> getPhysicalAssetCapabilitie
     const CIM_PhysicalElement& element, const std::vector<std::string>& properties)
 {
     IClient* client = element.getClient();
-    try {
-        CIMEnumerationCursor cursor = traverseAssociation(client, element, kAssetCapabilities, properties);
-        if (cursor.isEnd()) {
-            return std::nullopt;
-        }
-        return getPhysicalAssetCapabilities(cursor).snapshot();
-    } catch (const ECIMError&) {
-        return std::nullopt;
-    }
+    return readOrNothing(kAssetCapabilities.resultClass,
+                         [&]() -> std::optional<CIM_PhysicalAssetCapabilitiesSnapshot> {
+                             CIMEnumerationCursor cursor =
+                                 traverseAssociation(client, element, kAssetCapabilities, properties);
+                             if (cursor.isEnd()) {
+                                 return std::nullopt;
+                             }
+                             return getPhysicalAssetCapabilities(cursor).snapshot();
+                         });
 }
 
 }  // namespace pelk

@@ -12,10 +12,10 @@
 namespace pelk {
 
 // The snapshot of the first capabilities instance associated with the
-// element; none when there is none. A CIM error of the lookup (a refused
-// association or fetch) also gives none, so that one element the system
-// cannot answer for costs only its own FRU fields, not a whole listing; a
-// lost connection passes. std::logic_error when the element has no client.
+// element; none when there is none or the system lacks the association. A
+// failed lookup is a failed read (SecondaryRead.h): with a log open it costs
+// the element only its own FRU fields, and the command fails after the
+// listing. std::logic_error when the element has no client.
 std::optional<CIM_PhysicalAssetCapabilitiesSnapshot> getPhysicalAssetCapabilities(
     const CIM_PhysicalElement& element, const std::vector<std::string>& properties);
 

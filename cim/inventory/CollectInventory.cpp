@@ -1,6 +1,7 @@
 // The order in which the collectors run, and what a failing one leaves.
 #include "cim/inventory/CollectInventory.h"
 
+#include "cim/core/SecondaryRead.h"
 #include "cim/inventory/InventoryProfiles.h"
 #include "cim/inventory/RequestMemoClient.h"
 #include "wsman/PelkError.h"
@@ -105,6 +106,8 @@ SystemInventory collectInventoryWith(IClient& client, std::span<const InventoryC
     if (collectors.size() != kInventoryCollectorCount) {
         throw std::invalid_argument("an inventory collector table has one entry per collector");
     }
+    // Each section stands or falls whole: a failed read fails its section.
+    RaisingReads raising;
     return InventoryRun(client, collectors).collect();
 }
 

@@ -191,6 +191,23 @@ std::optional<CIMKeyIterator<CCIMInstance>> RequestMemoClient::tryInstances(cons
     return replay(std::move(items));
 }
 
+// The caller tells an absent answer from a failed one by the failure, so a
+// remembered failure is told again with its answer.
+template <class Ask>
+std::optional<CIMKeyIterator<CCIMInstance>> RequestMemoClient::tryNoting(const std::string& key, Ask ask)
+{
+    auto result = tryInstances(key, [&] {
+        auto answer = ask();
+        if (!answer) {
+            enumerationFailures_.insert_or_assign(key, client_.lastEnumerationFailure());
+        }
+        return answer;
+    });
+    const auto failed = enumerationFailures_.find(key);
+    lastEnumerationFailure_ = result || failed == enumerationFailures_.end() ? EnumerationFailure{} : failed->second;
+    return result;
+}
+
 template <class Result, class Ask>
 Result RequestMemoClient::rememberingFault(const std::string& key, Ask ask)
 {
@@ -325,12 +342,11 @@ std::optional<CIMKeyIterator<CCIMInstance>> RequestMemoClient::tryAssociators(
     const CCIMObjectPath& path, const std::string& assocClass, const std::string& resultClass,
     const std::string& role, const std::string& resultRole, std::uint32_t flags, const PropertyList& properties)
 {
-    return tryInstances(requestKey({"Associators", path.toString(), assocClass, resultClass, role, resultRole,
-                                    std::to_string(flags)}),
-                        [&] {
-                            return client_.tryAssociators(path, assocClass, resultClass, role, resultRole, flags,
-                                                          everyProperty(properties));
-                        });
+    const std::string key =
+        requestKey({"Associators", path.toString(), assocClass, resultClass, role, resultRole, std::to_string(flags)});
+    return tryNoting(key, [&] {
+        return client_.tryAssociators(path, assocClass, resultClass, role, resultRole, flags, everyProperty(properties));
+    });
 }
 
 CIMKeyIterator<CCIMObjectPath> RequestMemoClient::associatorNames(const CCIMObjectPath& path,
@@ -357,10 +373,8 @@ std::optional<CIMKeyIterator<CCIMInstance>> RequestMemoClient::tryReferences(con
                                                                              std::uint32_t flags,
                                                                              const PropertyList& properties)
 {
-    return tryInstances(requestKey({"References", path.toString(), resultClass, role, std::to_string(flags)}),
-                        [&] {
-                            return client_.tryReferences(path, resultClass, role, flags, everyProperty(properties));
-                        });
+    return tryNoting(requestKey({"References", path.toString(), resultClass, role, std::to_string(flags)}),
+                     [&] { return client_.tryReferences(path, resultClass, role, flags, everyProperty(properties)); });
 }
 
 CIMKeyIterator<CCIMObjectPath> RequestMemoClient::referenceNames(const CCIMObjectPath& path,

@@ -95,6 +95,9 @@ private:
     Instances tryList(const std::string& key, Ask ask);
     template <class Ask>
     std::optional<CIMKeyIterator<CCIMInstance>> tryInstances(const std::string& key, Ask ask);
+    // tryInstances that keeps why the answer is missing for lastEnumerationFailure.
+    template <class Ask>
+    std::optional<CIMKeyIterator<CCIMInstance>> tryNoting(const std::string& key, Ask ask);
     template <class Ask>
     CIMKeyIterator<CCIMInstance> instances(const std::string& key, Ask ask);
     template <class Ask>

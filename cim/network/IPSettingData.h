@@ -18,8 +18,8 @@
 namespace pelk {
 
 // The setting data of class T associated with `element`, read with
-// `properties`. A refused associators request leads to the names request,
-// whose ECIMError or EConnectionFailed reaches the caller.
+// `properties`; none when the system lacks the association, a failed read
+// (SecondaryRead.h) when it could not be read.
 template <class T>
 CIMEnumerationCursor associatedSettingData(IClient* client, const COALObject& element,
                                            const std::vector<std::string>& properties)

@@ -1,6 +1,7 @@
 // BIOS element and attribute records.
 #include "cim/profiles/BIOSAttributes.h"
 
+#include "cim/core/SecondaryRead.h"
 #include "cim/profiles/BIOSValueMaps.h"
 
 #include <exception>
@@ -75,8 +76,12 @@ BIOSElementInfo collectBIOSAttributes(const CIM_BIOSElementSnapshot& snapshot,
         if (!attributes.empty()) {
             info.attributes = std::move(attributes);
         }
-    } catch (const std::exception&) {
-        // The element is still worth showing without its attributes.
+    } catch (const std::exception& error) {
+        // The element is still worth showing without its attributes, but
+        // attributes that could not be read are not attributes it lacks.
+        if (readOutcome(error) == ReadOutcome::failed) {
+            failedRead("CIM_BIOSAttribute", error);
+        }
     }
     return info;
 }

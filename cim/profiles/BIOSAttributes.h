@@ -44,7 +44,7 @@ struct BIOSElementInfo : CIM_BIOSElementSnapshot {
     std::optional<std::string> LoadedStartingAddressText;
     std::optional<std::string> LoadedEndingAddressText;
     // Every attribute of the connection; absent when there is none or the
-    // listing failed.
+    // listing failed (a failed read, SecondaryRead.h).
     std::optional<std::vector<BIOSAttributeInfo>> attributes;
 };
 

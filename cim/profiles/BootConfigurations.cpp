@@ -2,6 +2,7 @@
 #include "cim/profiles/BootConfigurations.h"
 
 #include "cim/core/CIMKeyHolder.h"
+#include "cim/core/SecondaryRead.h"
 #include "cim/profiles/classes/CIM_OrderedComponent.h"
 
 #include <algorithm>
@@ -66,8 +67,10 @@ std::vector<OrderedBootSource> changeBootOrderFromList(const CIMHandle<CIM_BootC
 
 std::vector<CIM_ElementSettingData> getElementSettingData(IClient* client, const COALObject& configuration)
 {
-    return referencing<CIM_ElementSettingData>(client, configuration, "CIM_ElementSettingData", "SettingData",
-                                               kRoleProperties);
+    return readOrNothing("CIM_ElementSettingData", [&] {
+        return referencing<CIM_ElementSettingData>(client, configuration, "CIM_ElementSettingData", "SettingData",
+                                                   kRoleProperties);
+    });
 }
 
 BootSourceInfo makeBootSourceInfo(const OrderedBootSource& entry)
@@ -106,8 +109,12 @@ BootConfigInfo makeBootConfigInfo(const CIM_BootConfigSettingSnapshot& snapshot,
         if (!sources.empty()) {
             info.bootSources = std::move(sources);
         }
-    } catch (const std::exception&) {
-        // The roles and names are shown without the sources.
+    } catch (const std::exception& error) {
+        // The roles and names are shown without the sources; sources that
+        // could not be read are not sources the configuration lacks.
+        if (readOutcome(error) == ReadOutcome::failed) {
+            failedRead("CIM_BootSourceSetting", error);
+        }
     }
     return info;
 }

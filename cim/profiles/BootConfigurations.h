@@ -50,12 +50,14 @@ const std::vector<std::string>& bootSourcePropertyList();
 // 0). One references call and one getInstance per source; client errors pass.
 std::vector<OrderedBootSource> changeBootOrderFromList(const CIMHandle<CIM_BootConfigSetting>& configuration);
 
-// The role associations of a configuration (IsDefault, IsCurrent, IsNext).
+// The role associations of a configuration (IsDefault, IsCurrent, IsNext);
+// none when the system lacks them, and a failed read (SecondaryRead.h) when
+// they could not be read.
 std::vector<CIM_ElementSettingData> getElementSettingData(IClient* client, const COALObject& configuration);
 
 BootSourceInfo makeBootSourceInfo(const OrderedBootSource& entry);
 // With a configuration, its boot order too (a failure to read it leaves the
-// sources out).
+// sources out and is a failed read, SecondaryRead.h).
 BootConfigInfo makeBootConfigInfo(const CIM_BootConfigSettingSnapshot& snapshot,
                                   const CIM_ElementSettingDataSnapshot* roles,
                                   const CIMHandle<CIM_BootConfigSetting>* configuration);

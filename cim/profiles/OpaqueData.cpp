@@ -2,6 +2,7 @@
 #include "cim/profiles/OpaqueData.h"
 
 #include "cim/core/Associations.h"
+#include "cim/core/SecondaryRead.h"
 #include "cim/core/SnapshotTexts.h"
 #include "cim/core/classes/CIM_Account.h"
 #include "platform/sspi/NegotiateToken.h"
@@ -104,8 +105,12 @@ OpaqueDataInfo makeOpaqueDataInfo(const CIM_OpaqueManagementDataSnapshot& snapsh
     if (element != nullptr) {
         try {
             info.OwnerUserID = findAccountByUserID(*element);
-        } catch (const std::exception&) {
-            // A missing owner is shown as such, never as a failure.
+        } catch (const std::exception& error) {
+            // A missing owner is shown as such; an owner that could not be
+            // read is not a missing one.
+            if (readOutcome(error) == ReadOutcome::failed) {
+                failedRead("CIM_Account", error);
+            }
         }
     }
     return info;
@@ -113,14 +118,10 @@ OpaqueDataInfo makeOpaqueDataInfo(const CIM_OpaqueManagementDataSnapshot& snapsh
 
 std::optional<std::vector<OpaqueDataInfo>> collectOpaqueDataInfo(IClient* client)
 {
-    try {
-        return collectClassRecords<CIM_OpaqueManagementData>(client, [](const CIMEnumerationCursor& cursor) {
-            const auto element = CIM_OpaqueManagementData::fromObject(getOpaqueManagementData(cursor));
-            return makeOpaqueDataInfo(element->snapshot(), &element);
-        });
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return collectClassRecords<CIM_OpaqueManagementData>(client, [](const CIMEnumerationCursor& cursor) {
+        const auto element = CIM_OpaqueManagementData::fromObject(getOpaqueManagementData(cursor));
+        return makeOpaqueDataInfo(element->snapshot(), &element);
+    });
 }
 
 }  // namespace pelk

@@ -53,13 +53,15 @@ struct OpaqueDataInfo : CIM_OpaqueManagementDataSnapshot {
     std::optional<std::string> OwnerUserID;
 };
 
-// The record of a snapshot; with an element, its owner too (any failure of
-// that lookup leaves OwnerUserID absent). Never raises for the owner.
+// The record of a snapshot; with an element, its owner too (absent when the
+// element has none; an owner that could not be read is a failed read,
+// SecondaryRead.h).
 OpaqueDataInfo makeOpaqueDataInfo(const CIM_OpaqueManagementDataSnapshot& snapshot,
                                   const CIMHandle<CIM_OpaqueManagementData>* element);
 
 // One record per element in enumeration order, each with its owner; none
-// after any failure (no shortened list).
+// when the enumeration gives no result. What fails after it raises (no
+// shortened list).
 std::optional<std::vector<OpaqueDataInfo>> collectOpaqueDataInfo(IClient* client);
 
 }  // namespace pelk

@@ -2,6 +2,7 @@
 #include "cim/services/PowerManagementService.h"
 
 #include "cim/core/Associations.h"
+#include "cim/core/SecondaryRead.h"
 #include "cim/core/ValueMaps.h"
 #include "cim/core/classes/CIM_ConcreteJob.h"
 #include "cim/services/PowerValueMaps.h"
@@ -76,17 +77,40 @@ CIMEnumerationCursor powerManagementCapabilitiesOf(IClient* client, const COALOb
     return traverseAssociation(client, service, kPowerCapabilities, properties);
 }
 
+bool findCapabilitiesOf(IClient* client, const COALObject& service, CIM_PowerManagementCapabilities& capabilities)
+{
+    const auto& properties = powerManagementPropertyList();
+    CIMEnumerationCursor found = powerManagementCapabilitiesOf(client, service, properties);
+    if (!found.isEnd()) {
+        capabilities = found.get<CIM_PowerManagementCapabilities>();
+        return true;
+    }
+    if (readsCutShort()) {
+        return false;
+    }
+    // A controller that refuses the association filter, and cannot list the
+    // association class either, still lists its capabilities: the only
+    // instance there is belongs to its one power-management service. Several
+    // cannot be told apart without the association, so none is taken.
+    CIMEnumerationCursor listed = enumerateReadableClassInstances(client, properties, emptyObjectPath(),
+                                                                  CIM_PowerManagementCapabilities::cimClassName);
+    if (listed.isEnd()) {
+        return false;
+    }
+    CIM_PowerManagementCapabilities only = listed.get<CIM_PowerManagementCapabilities>();
+    if (!listed.next().isEnd()) {
+        return false;
+    }
+    capabilities = only;
+    return true;
+}
+
 bool findServiceCapabilities(IClient* client, const CCIMObjectPath& servicePath,
                              CIM_PowerManagementCapabilities& capabilities)
 {
     CIM_PowerManagementService service{CCIMInstance(servicePath)};
     service.initialize(client);
-    CIMEnumerationCursor found = powerManagementCapabilitiesOf(client, service, powerManagementPropertyList());
-    if (found.isEnd()) {
-        return false;
-    }
-    capabilities = found.get<CIM_PowerManagementCapabilities>();
-    return true;
+    return findCapabilitiesOf(client, service, capabilities);
 }
 
 bool findPowerManagementService(const CIMHandle<CIM_ComputerSystem>& system, CIM_PowerManagementService& service,
@@ -102,12 +126,7 @@ bool findPowerManagementService(const CIMHandle<CIM_ComputerSystem>& system, CIM
         return false;
     }
     service = services.get<CIM_PowerManagementService>();
-    CIMEnumerationCursor found = powerManagementCapabilitiesOf(client, service, properties);
-    if (found.isEnd()) {
-        return false;
-    }
-    capabilities = found.get<CIM_PowerManagementCapabilities>();
-    return true;
+    return findCapabilitiesOf(client, service, capabilities);
 }
 
 bool isPowerStateSettable(const CIMHandle<CIM_ComputerSystem>& system)

@@ -24,8 +24,13 @@ CIMEnumerationCursor powerManagementServicesOf(IClient* client, const COALObject
 CIMEnumerationCursor powerManagementCapabilitiesOf(IClient* client, const COALObject& service,
                                                    const std::vector<std::string>& properties);
 
-// Assigns the first capabilities of the service at `servicePath` (one
-// request, with powerManagementPropertyList); false when it has none.
+// Assigns the first capabilities of `service` (one request, with
+// powerManagementPropertyList); false when it has none. When the walk finds
+// none (a controller that refuses the association filter), the capabilities
+// are listed directly and the only instance listed is taken. A failed read
+// is a failed read (SecondaryRead.h).
+bool findCapabilitiesOf(IClient* client, const COALObject& service, CIM_PowerManagementCapabilities& capabilities);
+// The same for the service at `servicePath`.
 bool findServiceCapabilities(IClient* client, const CCIMObjectPath& servicePath,
                              CIM_PowerManagementCapabilities& capabilities);
 

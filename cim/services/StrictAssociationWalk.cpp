@@ -1,7 +1,5 @@
-// The association walk whose path request may fail aloud.
+// The association walk whose failure is never an empty walk.
 #include "cim/services/StrictAssociationWalk.h"
-
-#include "cim/core/CIMKeyHolder.h"
 
 namespace pelk {
 
@@ -9,19 +7,7 @@ CIMEnumerationCursor traverseAssociationStrict(IClient* client, const COALObject
                                                const Association& association,
                                                const std::vector<std::string>& properties)
 {
-    const CCIMObjectPath path = source.getObjectPath();
-    auto instances = client->tryAssociators(path, association.associationClass, association.resultClass,
-                                            association.role, association.resultRole, 0, properties);
-    if (instances) {
-        return CIMEnumerationCursor(*instances, client, properties);
-    }
-    CIMKeyHolder<CCIMObjectPath> names(client->associatorNames(path, association.associationClass,
-                                                               association.resultClass, association.role,
-                                                               association.resultRole));
-    if (names.atEnd() || names.key() == nullptr) {
-        return CIMEnumerationCursor::end();
-    }
-    return CIMEnumerationCursor(names.share(), client, properties);
+    return traverseAssociation(client, source, association, properties);
 }
 
 }  // namespace pelk

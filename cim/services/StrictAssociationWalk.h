@@ -1,7 +1,6 @@
 // The association walk of callers that must tell "nothing associated" from
-// "the managed system did not answer": the instance request first (its
-// failure raises nothing), then the path request, whose failure reaches the
-// caller.
+// "the managed system did not answer": now the rule of every walk
+// (traverseAssociation, SecondaryRead.h), kept under this name for them.
 #pragma once
 
 #include "cim/core/Associations.h"
@@ -11,10 +10,9 @@
 
 namespace pelk {
 
-// An instance cursor over the associators answer, even an empty one; without
-// one, a path cursor over the associator names (each element fetched with
-// `properties` when read), or the end cursor when the names answer is empty.
-// The path request's ECIMError or EConnectionFailed passes.
+// traverseAssociation: the end cursor for an association the system does
+// not have, a failed read (noted in the open log, or raised) for one that
+// could not be read.
 CIMEnumerationCursor traverseAssociationStrict(IClient* client, const COALObject& source,
                                                const Association& association,
                                                const std::vector<std::string>& properties);

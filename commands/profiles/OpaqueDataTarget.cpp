@@ -144,12 +144,11 @@ int COpaqueManagementDataJsonIo::writeReadResult(const std::string& data)
         record.elementName = info.ElementName.value_or("N/A");
         record.ownerName = info.OwnerUserID.value_or("N/A");
         const OpaqueManagementDataCollection collection(record);
-        writeJson(&collection);
+        return showReadRecord(collection, true);
     } catch (const std::exception& error) {
         reportError(-1, error.what());
         return -1;
     }
-    return 0;
 }
 
 int COpaqueManagementDataJsonIo::writeData(const OpaqueWords& words)

@@ -3,7 +3,9 @@
 
 #include "cim/services/ComputerSystemInfo.h"
 #include "cim/services/PowerManagementService.h"
+#include "cim/core/SecondaryRead.h"
 #include "cim/core/ValueMaps.h"
+#include "commands/FailedReadReport.h"
 #include "commands/system/PowerWords.h"
 #include "commands/system/SystemChanges.h"
 #include "commands/TextOutput.h"
@@ -86,6 +88,10 @@ int CComputerSystemExec::doPower(const std::vector<std::string>& words)
         const std::string word = toLowerCopy(words[1]);
         if (word == "status") {
             const auto info = pelk::readComputerSystemPowerState(system_);
+            // A power state that could not be read is not "N/A".
+            if (failedReadsNoted()) {
+                return reportFailedReads();
+            }
             std::cout << padRight("Power state", 14) << ": " << valueOrNA(info.power.PowerStateText) << std::flush;
             return 0;
         }
@@ -118,6 +124,9 @@ int CComputerSystemExec::printAvailableStates(bool supported)
     const char* none = supported ? "Supported Power States              : N/A" : "Available Power States              : N/A";
     try {
         const auto info = pelk::readComputerSystemInfo(system_);
+        if (failedReadsNoted()) {
+            return reportFailedReads();
+        }
         // Without a capabilities instance there is no list, and printing
         // nothing would read as success.
         if (supported && valueOr(info.capabilities.PowerStatesSupported).empty()) {
@@ -129,7 +138,13 @@ int CComputerSystemExec::printAvailableStates(bool supported)
                                        : codeNameTexts(valueOr(info.power.AvailableRequestedPowerStates),
                                                        valueOr(info.power.AvailableRequestedPowerStatesTexts));
         printFieldList(label, 37, entries);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        // Only a system without the power data has no list.
+        if (pelk::readOutcome(error) == pelk::ReadOutcome::failed) {
+            pelk::failedRead(supported ? "CIM_PowerManagementCapabilities" : "CIM_AssociatedPowerManagementService",
+                             error);
+            return reportFailedReads();
+        }
         std::cout << none << std::flush;
     }
     return 0;

@@ -2,6 +2,7 @@
 #include "commands/system/ComputerSystemJsonIo.h"
 
 #include "cim/services/ComputerSystemInfo.h"
+#include "commands/FailedReadReport.h"
 #include "commands/system/ComputerSystemExec.h"
 #include "commands/system/ComputerSystemRecords.h"
 #include "commands/system/SubTargets.h"
@@ -98,11 +99,10 @@ int CComputerSystemJsonIo::show()
     ComputerSystem_Dispatcher record;
     buildComputerSystemCollection(record, pelk::readComputerSystemInfo(system_), instance);
     if (jsonOutput_) {
-        writeJson(&record);
-    } else {
-        record.print(context.getOptions().verbose, "Computer System");
+        return showReadRecord(record, true);
     }
-    return 0;
+    record.print(context.getOptions().verbose, "Computer System");
+    return reportFailedReads();
 }
 
 int CComputerSystemJsonIo::doUser(const std::vector<std::string>& words)

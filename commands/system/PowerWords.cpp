@@ -1,9 +1,11 @@
 // JSON power words of the computersystem target.
 #include "commands/system/PowerWords.h"
 
+#include "cim/core/SecondaryRead.h"
 #include "cim/services/ComputerSystemInfo.h"
 #include "cim/services/PowerManagementService.h"
 #include "cim/services/PowerStateNames.h"
+#include "commands/FailedReadReport.h"
 #include "commands/system/ComputerSystemJsonIo.h"
 #include "commands/system/ComputerSystemRecords.h"
 #include "commands/TextOutput.h"
@@ -11,6 +13,7 @@
 #include "core/ValueVocabularies.h"
 
 #include <exception>
+#include <optional>
 
 namespace vantrel {
 
@@ -125,19 +128,44 @@ int writePowerStatus(const SystemHandle& system)
 {
     ComputerSystem_Dispatcher record;
     buildPowerStatusRecord(record, pelk::readComputerSystemPowerState(system));
-    writeJson(&record);
-    return 0;
+    return showReadRecord(record, true);
+}
+
+// The information a power list is written from; none when a read of it
+// failed (reported, the command fails).
+std::optional<pelk::ComputerSystemInfo> readPowerLists(const SystemHandle& system)
+{
+    auto info = pelk::readComputerSystemInfo(system);
+    if (failedReadsNoted()) {
+        reportFailedReads();
+        return std::nullopt;
+    }
+    return info;
+}
+
+// A list that could not be read is reported as such; one the system lacks
+// answers `none`.
+int reportListFailure(const std::exception& error, const char* what, const char* none)
+{
+    if (pelk::readOutcome(error) == pelk::ReadOutcome::failed) {
+        pelk::failedRead(what, error);
+        return reportFailedReads();
+    }
+    reportError(-1, none);
+    return -1;
 }
 
 int writeAvailablePowerStates(const SystemHandle& system)
 {
     try {
-        const auto info = pelk::readComputerSystemInfo(system);
-        return writeTexts("Available Power States (Code - Name)", orDefault(info.power.AvailableRequestedPowerStates),
-                          orDefault(info.power.AvailableRequestedPowerStatesTexts));
-    } catch (const std::exception&) {
-        reportError(-1, "Available Power States - N/A");
-        return -1;
+        const auto info = readPowerLists(system);
+        if (!info) {
+            return -1;
+        }
+        return writeTexts("Available Power States (Code - Name)", orDefault(info->power.AvailableRequestedPowerStates),
+                          orDefault(info->power.AvailableRequestedPowerStatesTexts));
+    } catch (const std::exception& error) {
+        return reportListFailure(error, "CIM_AssociatedPowerManagementService", "Available Power States - N/A");
     }
 }
 
@@ -145,30 +173,32 @@ int writeSupportedPowerStates(const SystemHandle& system)
 {
     const char* none = "Supported Power States - N/A";
     try {
-        const auto info = pelk::readComputerSystemInfo(system);
+        const auto info = readPowerLists(system);
+        if (!info) {
+            return -1;
+        }
         // Without a capabilities instance the record would be a bare null.
-        if (orDefault(info.capabilities.PowerStatesSupported).empty()) {
+        if (orDefault(info->capabilities.PowerStatesSupported).empty()) {
             reportError(-1, none);
             return -1;
         }
-        return writeTexts("Supported Power States (Code - Name)", orDefault(info.capabilities.PowerStatesSupported),
-                          orDefault(info.capabilities.PowerStatesSupportedTexts));
-    } catch (const std::exception&) {
-        reportError(-1, none);
-        return -1;
+        return writeTexts("Supported Power States (Code - Name)", orDefault(info->capabilities.PowerStatesSupported),
+                          orDefault(info->capabilities.PowerStatesSupportedTexts));
+    } catch (const std::exception& error) {
+        return reportListFailure(error, "CIM_PowerManagementCapabilities", none);
     }
 }
 
 int writeAvailablePowerStates2(const SystemHandle& system)
 {
-    return writeObjects("Available Power States",
-                        orDefault(pelk::readComputerSystemInfo(system).power.AvailableRequestedPowerStates));
+    const auto info = readPowerLists(system);
+    return info ? writeObjects("Available Power States", orDefault(info->power.AvailableRequestedPowerStates)) : -1;
 }
 
 int writeSupportedPowerStates2(const SystemHandle& system)
 {
-    return writeObjects("Supported Power States",
-                        orDefault(pelk::readComputerSystemInfo(system).capabilities.PowerStatesSupported));
+    const auto info = readPowerLists(system);
+    return info ? writeObjects("Supported Power States", orDefault(info->capabilities.PowerStatesSupported)) : -1;
 }
 
 int writePowerStateNames() { return writeTable("Power States", pelk::powerStateName); }

@@ -17,7 +17,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import auth  # noqa: E402
 import generated  # noqa: E402
 import httpd  # noqa: E402
-from misreply import KINDS as MISREPLY_KINDS  # noqa: E402
+from misreply import KINDS as MISREPLY_KINDS, fault_switch, misreply_switch  # noqa: E402
 import rmcp  # noqa: E402
 from repository import Repository  # noqa: E402
 from service import System  # noqa: E402
@@ -88,17 +88,17 @@ def parse_args(argv):
 
 
 def _fault_switch(parser, text):
-    target, _, subcode = text.partition("=")
-    if "/" not in target:
-        parser.error("--fault-on takes CLASS/ACTION, for example CIM_Processor/Get")
-    return target, subcode or "wsman:InternalError"
+    try:
+        return fault_switch(text)
+    except ValueError as exc:
+        parser.error(str(exc))
 
 
 def _misreply_switch(parser, text):
-    target, _, kind = text.partition("=")
-    if "/" not in target or kind not in MISREPLY_KINDS:
-        parser.error("--misreply takes CLASS/ACTION=KIND, KIND one of " + ", ".join(MISREPLY_KINDS))
-    return target, kind
+    try:
+        return misreply_switch(text)
+    except ValueError as exc:
+        parser.error(str(exc))
 
 
 def _searched_base(count, bound, attribute=None):

@@ -8,6 +8,8 @@ import ssl
 import threading
 import time
 
+from misreply import fault_switch, misreply_switch
+
 MAX_HEADER = 65536
 MAX_BODY = 8 * 1024 * 1024
 REASONS = {200: "OK", 400: "Bad Request", 401: "Unauthorized", 404: "Not Found", 405: "Method Not Allowed",
@@ -207,6 +209,8 @@ class Handler(socketserver.StreamRequestHandler):
             return self.subscriptions(method)
         if path == "/dashsim/maker-requests":
             return self.maker_requests(method)
+        if path == "/dashsim/faults":
+            return self.switch_faults(method, body)
         if path not in ("/wsman", "/wsman-anon/identify"):
             return 404, {}, b""
         if method != "POST":
@@ -247,6 +251,22 @@ class Handler(socketserver.StreamRequestHandler):
         with self.server.system.repo.lock:
             done = list(self.server.system.maker_requests)
         return 200, {"Content-Type": "application/json"}, json.dumps(done).encode()
+
+    def switch_faults(self, method, body):
+        """Test hook: POST {"fault-on": [...], "misreply": [...]} in the command-line forms to replace both lists
+        (a list left out is emptied), so one simulator serves a table of fault cases."""
+        if method != "POST":
+            return 405, {"Allow": "POST"}, b""
+        try:
+            spec = json.loads(body or b"{}")
+            faults = [fault_switch(text) for text in spec.get("fault-on", [])]
+            misreplies = [misreply_switch(text) for text in spec.get("misreply", [])]
+        except (ValueError, AttributeError, TypeError) as exc:
+            return 400, {"Content-Type": "text/plain"}, str(exc).encode()
+        config = self.server.system.config
+        config.fault_on = faults
+        config.misreply = misreplies
+        return 200, {"Content-Type": "application/json"}, json.dumps(spec).encode()
 
     def subscriptions(self, method):
         """Test hook: GET the active subscriptions as JSON (identifier, notifyTo, expiresIn seconds)."""

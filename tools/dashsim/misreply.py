@@ -29,6 +29,22 @@ KINDS = {
 }
 
 
+def fault_switch(text):
+    """A --fault-on CLASS/ACTION[=SUBCODE] switch as (target, subcode); ValueError for another form."""
+    target, _, subcode = text.partition("=")
+    if "/" not in target:
+        raise ValueError("--fault-on takes CLASS/ACTION, for example CIM_Processor/Get")
+    return target, subcode or "wsman:InternalError"
+
+
+def misreply_switch(text):
+    """A --misreply CLASS/ACTION=KIND switch as (target, kind); ValueError for another form."""
+    target, _, kind = text.partition("=")
+    if "/" not in target or kind not in KINDS:
+        raise ValueError("--misreply takes CLASS/ACTION=KIND, KIND one of " + ", ".join(KINDS))
+    return target, kind
+
+
 def kind_for(switches, class_names, action):
     """The kind the first matching CLASS/ACTION switch asks for, or None; `class_names` (lower case) are the
     classes the request names."""

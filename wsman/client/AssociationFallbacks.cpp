@@ -15,8 +15,9 @@ namespace {
 
 using Instances = std::vector<CMPIPtr<CMPIInstance>>;
 
-// Every instance of the class through the client's own enumeration entry.
-Instances instancesOf(NativeClient& client, const char* className)
+// Every instance of the class through the client's own enumeration entry;
+// `failure` (when given) receives the status of an enumeration that failed.
+Instances instancesOf(NativeClient& client, const char* className, CMPIStatus* failure = nullptr)
 {
     Instances instances;
     CMPIPtr<CMPIObjectPath> classPath = CMNewObjectPath(nullptr, className);
@@ -26,6 +27,9 @@ Instances instancesOf(NativeClient& client, const char* className)
     auto enumerateEntry = client.ft && client.ft->enumInstances ? client.ft->enumInstances : wsmanEnumInstances;
     CMPIStatus status;
     CMPIPtr<CMPIEnumeration> enumeration = enumerateEntry(&client, classPath.get(), 0, nullptr, &status);
+    if (failure != nullptr && status.rc != CMPI_RC_OK) {
+        *failure = status;
+    }
     const CMPIArray* items = enumeration ? enumeration->toArray() : nullptr;
     const CMPICount count = items != nullptr ? items->getSize() : 0;
     for (CMPICount i = 0; i < count; ++i) {
@@ -133,7 +137,15 @@ CMPIPtr<CMPIEnumeration> associatorsByEnumeration(NativeClient& client, const CM
         if (!result) {
             return failed(rc);
         }
-        for (const CMPIPtr<CMPIInstance>& association : instancesOf(client, assocClass)) {
+        // An association class that could not be listed is no association
+        // without instances: its status is the answer.
+        CMPIStatus listed;
+        const Instances associations = instancesOf(client, assocClass, &listed);
+        if (listed.rc != CMPI_RC_OK) {
+            setStatus(rc, listed);
+            return nullptr;
+        }
+        for (const CMPIPtr<CMPIInstance>& association : associations) {
             const CMPIObjectPath* roleRef = referenceProperty(*association, role);
             const CMPIObjectPath* resultRef = referenceProperty(*association, resultRole);
             if (roleRef == nullptr || resultRef == nullptr ||
@@ -170,7 +182,13 @@ CMPIPtr<CMPIEnumeration> referencesByEnumeration(NativeClient& client, const CMP
         if (!result) {
             return failed(rc);
         }
-        for (const CMPIPtr<CMPIInstance>& association : instancesOf(client, assocClass)) {
+        CMPIStatus listed;
+        const Instances associations = instancesOf(client, assocClass, &listed);
+        if (listed.rc != CMPI_RC_OK) {
+            setStatus(rc, listed);
+            return nullptr;
+        }
+        for (const CMPIPtr<CMPIInstance>& association : associations) {
             const CMPIObjectPath* roleRef = referenceProperty(*association, role);
             if (roleRef == nullptr || classNameOf(*roleRef) != classNameOf(source) ||
                 !endIsSource(client, *roleRef, source)) {

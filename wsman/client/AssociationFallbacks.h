@@ -8,7 +8,9 @@
 namespace pelk {
 
 // Associated instances (or, with `names`, their paths) of `source`. Every
-// text must be given. Status 0, or 1 when the result cannot be made.
+// text must be given. Status 0, 1 when the result cannot be made, or the
+// status of the association class's enumeration when that failed (so a
+// failed listing never reads as an association without instances).
 CMPIPtr<CMPIEnumeration> associatorsByEnumeration(NativeClient& client, const CMPIObjectPath& source,
                                                   const char* assocClass, const char* resultClass, const char* role,
                                                   const char* resultRole, bool names, CMPIStatus* rc);

@@ -92,8 +92,17 @@ void InMemoryClient::receive(const std::string& operation, const std::vector<std
         if (!classMatches || (fault.operation != "*" && fault.operation != operation)) {
             continue;
         }
-        if (fault.kind == FaultKind::connectionLost) {
+        switch (fault.kind) {
+        case FaultKind::connectionLost:
             throw EConnectionFailed(CMPIStatus{CMPI_RC_EXCHANGE_FAILED, std::string("Connection reset")});
+        case FaultKind::unreadableReply:
+            throw EConnectionFailed(CMPIStatus{CMPI_RC_EXCHANGE_FAILED, std::string("Reply is not well-formed XML")});
+        case FaultKind::destinationUnreachable:
+            fail(CMPI_RC_ERR_NOT_FOUND, "wsa:DestinationUnreachable");
+        case FaultKind::filterRefused:
+            fail(CMPI_RC_ERR_FAILED, "wsen:FilterDialectRequestedUnavailable");
+        case FaultKind::cimFault:
+            break;
         }
         fail(CMPI_RC_ERR_FAILED, "wsman:InternalError");
     }
@@ -260,11 +269,18 @@ std::optional<CIMKeyIterator<CCIMInstance>> InMemoryClient::tryAssociators(
     const CCIMObjectPath& path, const std::string& assocClass, const std::string& resultClass,
     const std::string& role, const std::string& resultRole, std::uint32_t flags, const PropertyList& properties)
 {
+    lastEnumerationFailure_ = {};
     try {
         return associators(path, assocClass, resultClass, role, resultRole, flags, properties);
+    } catch (const EConnectionFailed& failure) {
+        const CMPIStatus status{CMPI_RC_EXCHANGE_FAILED, failure.statusMessage()};
+        lastEnumerationFailure_ = {failure.what(), failure.reason(), status};
+    } catch (const ECIMError& error) {
+        const CMPIStatus status{static_cast<CMPIrc>(error.statusCode()), error.statusMessage()};
+        lastEnumerationFailure_ = {error.what(), error.reason(), status};
     } catch (const EPELKError&) {
-        return std::nullopt;
     }
+    return std::nullopt;
 }
 
 CIMKeyIterator<CCIMObjectPath> InMemoryClient::associatorNames(const CCIMObjectPath& path,

@@ -21,7 +21,11 @@ struct RecordedRequest {
     std::vector<std::string> properties;
 };
 
-enum class FaultKind { cimFault, connectionLost };
+// A fault of the system (wsman:InternalError), a lost connection, a reply
+// that cannot be read, and the two faults by which a system says it lacks a
+// class or association (wsa:DestinationUnreachable) or refuses the
+// association filter (wsen:FilterDialectRequestedUnavailable).
+enum class FaultKind { cimFault, connectionLost, unreadableReply, destinationUnreachable, filterRefused };
 
 class InMemoryClient : public IClient {
 public:
@@ -31,8 +35,8 @@ public:
     explicit InMemoryClient(FixtureRepository repository, std::string nameSpace = "root/cimv2",
                             std::string interopNamespace = "root/interop");
 
-    // Fails `operation` (or "*") on `className` (or "*"): a SOAP fault
-    // (ECIMError, or no result for the try operations), or a lost connection.
+    // Fails `operation` (or "*") on `className` (or "*") as `kind` says
+    // (ECIMError or EConnectionFailed, or no result for the try operations).
     // Association requests match the association class or the result class.
     void addFault(const std::string& className, const std::string& operation, FaultKind kind = FaultKind::cimFault);
     // Answers a method of a class (and its subclasses) with `handler`.

@@ -1,0 +1,113 @@
+// The one rule for the reads a record makes beyond its own instance (an
+// association, capabilities, roles, privileges, power data, an owner): each
+// ends read, absent or failed, and a record builder must be able to tell the
+// last two apart. Absent: the system does not have the class or association,
+// so the record's "N/A" is the truth. Failed: anything else went wrong, and
+// an empty result would pass for "there is none".
+#pragma once
+
+#include "wsman/IClient.h"
+
+#include <exception>
+#include <string>
+#include <vector>
+
+namespace pelk {
+
+enum class ReadOutcome { read, absent, failed };
+
+// Absent for a status that says the system lacks what was asked for
+// (wsa:DestinationUnreachable, an invalid class, an association or
+// enumeration refused by the filter dialect or as unsupported), read for
+// status 0, failed for every other status, a failed exchange (status 300:
+// lost, unreadable, stalled, timed out) included.
+ReadOutcome readOutcome(const CMPIStatus& status);
+// The same for what a read raised: ECIMError by its status, EConnectionFailed
+// and anything else failed.
+ReadOutcome readOutcome(const std::exception& error);
+
+// A read that failed, as the user is told of it.
+struct FailedRead {
+    // What could not be read (a CIM class name).
+    std::string what;
+    // The error's text, and why it failed in the words after "Reason: ".
+    std::string text;
+    std::string reason;
+    // The exchange failed below SOAP: later requests would fare no better.
+    bool exchangeFailed = false;
+};
+
+// The failed reads of one command on this thread, kept so that the command
+// can print what it did read and then say what it could not. While one is
+// open, failedRead() notes a failure here and the builder goes on with the
+// read's empty result; without one (or under a RaisingReads) the failure is
+// raised. Opening one hides the one before until it closes. Not copyable;
+// lives on the stack of the thread it was opened on.
+class FailedReadLog {
+public:
+    FailedReadLog();
+    ~FailedReadLog();
+    FailedReadLog(const FailedReadLog&) = delete;
+    FailedReadLog& operator=(const FailedReadLog&) = delete;
+
+    // The log open on this thread; nullptr when none is (or reads raise).
+    static FailedReadLog* current();
+
+    void note(FailedRead failure);
+    bool empty() const { return failures_.empty(); }
+    // Every failure noted since the last take, one per `what`, in order.
+    std::vector<FailedRead> take();
+    // An exchange failed: a new read would only wait for its own failure.
+    bool exchangeFailed() const { return exchangeFailed_; }
+
+private:
+    FailedReadLog* previous_;
+    std::vector<FailedRead> failures_;
+    bool exchangeFailed_ = false;
+};
+
+// Makes failed reads raise on this thread while it lives (for a listing whose
+// sections each stand or fall whole), whatever log is open.
+class RaisingReads {
+public:
+    RaisingReads();
+    ~RaisingReads();
+    RaisingReads(const RaisingReads&) = delete;
+    RaisingReads& operator=(const RaisingReads&) = delete;
+
+private:
+    FailedReadLog* hidden_;
+};
+
+// Notes that reading `what` failed with `failure` in the open log, or raises
+// the error the failed enumeration stands for (throwEnumerationFailure)
+// when none is open.
+void failedRead(const std::string& what, const EnumerationFailure& failure);
+// The same for a raised error: call inside its catch block, since without a
+// log it is raised again as it was.
+void failedRead(const std::string& what, const std::exception& error);
+
+// True when a read should not be sent: an exchange of this command already
+// failed and the open log has it.
+bool readsCutShort();
+
+// Runs `read`, which gives a container or an optional; its absent outcome
+// gives the empty value, its failed one goes through failedRead (and then
+// gives the empty value, unless raised).
+template <class Read>
+auto readOrNothing(const std::string& what, Read read) -> decltype(read())
+{
+    if (readsCutShort()) {
+        return {};
+    }
+    try {
+        return read();
+    } catch (const std::exception& error) {
+        if (readOutcome(error) != ReadOutcome::absent) {
+            failedRead(what, error);
+        }
+        return {};
+    }
+}
+
+}  // namespace pelk

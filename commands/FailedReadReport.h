@@ -1,0 +1,26 @@
+// How a command says that some of what it shows could not be read: the
+// failed reads the object layer noted (cim/core/SecondaryRead.h) become
+// "Error: could not read <what>" with its "Reason: ..." line, and the
+// command fails.
+#pragma once
+
+#include "core/JsonSerializable.h"
+
+namespace vantrel {
+
+// True when a read of the thread's command failed and is not reported yet.
+bool failedReadsNoted();
+
+// Reports the failed reads noted in the thread's open log and clears them:
+// in text output each as "Error: could not read <what>" and "Reason: <why>"
+// on standard error, in JSON output the first as an OutputResult with -1 and
+// the failure in VerboseMessage. -1 when it reported any, else 0.
+int reportFailedReads();
+
+// "show" of a record whose reads may have failed: text output prints the
+// record, then reports the failed reads; JSON output writes the record only
+// when nothing failed (a document without its failed rows would pass for
+// the whole record), else the failure. 0, or -1 after a failed read.
+int showReadRecord(const IJsonSerializable& record, bool jsonOutput);
+
+}  // namespace vantrel

@@ -1,0 +1,135 @@
+"""The reads a record makes beyond its own instance (power data, capabilities, roles, privileges, owners, Wi-Fi
+data, boot roles), against one simulator whose faults are switched per case: a read that failed (a fault, a
+truncated reply, a stalled enumeration) fails the command with its reason in text and JSON; a class or
+association the system lacks leaves the record's "N/A" and exit 0."""
+import json
+import os
+import tempfile
+import unittest
+import urllib.request
+
+from dashsim_run import login_json, login_options, simulator
+from vantrel_run import run
+
+# The association classes a stalled reply hits: each target's secondary reads, none of their own instances.
+STALLED = ["CIM_AssociatedPowerManagementService", "CIM_ElementCapabilities", "CIM_MemberOfCollection",
+           "CIM_PortImplementsEndpoint", "CIM_ConcreteComponent", "CIM_OpaqueManagementDataOwner"]
+
+# name, switches, why (a text of the reason, or a tuple of texts one of which it holds), commands as
+# (target, words).
+FAILED = [
+    ("power association faulted", {"fault-on": ["CIM_AssociatedPowerManagementService/Enumerate"]},
+     "wsman:InternalError",
+     [("computersystem[0]", ["show"]), ("computersystem[0]", ["power", "status"]),
+      ("computersystem[0]", ["power", "supportedstates"])]),
+    ("power association truncated", {"misreply": ["CIM_AssociatedPowerManagementService/*=truncated"]},
+     "not well-formed",
+     [("computersystem[0]", ["power", "supportedstates"]), ("computersystem[0]", ["power", "status"]),
+      ("computersystem[0]", ["show"])]),
+    ("memberships truncated", {"misreply": ["CIM_MemberOfCollection/*=truncated"]}, "not well-formed",
+     [(None, ["enumerate", "role"]), ("role[0]", ["show"]), (None, ["enumerate", "user"]),
+      ("user[0]", ["show"])]),
+    ("memberships faulted", {"fault-on": ["CIM_MemberOfCollection/Enumerate"]}, "wsman:InternalError",
+     [(None, ["enumerate", "user"]), ("user[0]", ["show"])]),
+    ("privileges faulted", {"fault-on": ["CIM_Privilege/Enumerate"]}, "wsman:InternalError",
+     [("role[0]", ["show"]), (None, ["enumerate", "role"])]),
+    # A stalled enumeration is stopped, or refused when its context is pulled again.
+    ("associations stalled", {"misreply": [name + "/*=stall" for name in STALLED]},
+     ("Enumeration stopped", "wsen:InvalidEnumerationContext"),
+     [("computersystem[0]", ["show"]), ("user[0]", ["show"]), (None, ["enumerate", "asset"]),
+      (None, ["enumerate", "networkport"]), (None, ["enumerate", "wifiport"])]),
+    ("owners truncated", {"misreply": ["CIM_OpaqueManagementDataOwner/*=truncated"]}, "not well-formed",
+     [(None, ["enumerate", "opaquemanagementdata"])]),
+]
+
+# name, switches, commands as (target, words, text the standard output holds).
+ABSENT = [
+    ("no power association", {"fault-on": ["CIM_AssociatedPowerManagementService/Enumerate=wsa:DestinationUnreachable"]},
+     [("computersystem[0]", ["power", "status"], "Power state   : N/A"), ("computersystem[0]", ["show"], "")]),
+    ("no memberships", {"fault-on": ["CIM_MemberOfCollection/Enumerate=wsa:DestinationUnreachable"]},
+     [(None, ["enumerate", "user"], ""), ("role[0]", ["show"], "")]),
+    ("no owners", {"fault-on": ["CIM_OpaqueManagementDataOwner/Enumerate=wsa:DestinationUnreachable"]},
+     [(None, ["enumerate", "opaquemanagementdata"], "")]),
+    ("no boot roles", {"fault-on": ["CIM_ElementSettingData/Enumerate=wsa:DestinationUnreachable"]},
+     [(None, ["enumerate", "bootconfig"], "Boot"), (None, ["enumerate", "all"], "Boot Config (")]),
+    # A controller that refuses the association filter, and the capabilities association outside it too:
+    # the capabilities it lists are still shown.
+    ("capabilities association refused",
+     {"fault-on": ["CIM_ElementCapabilities/Enumerate=wsen:FilterDialectRequestedUnavailable"]},
+     [("computersystem[0]", ["show"], "Supported Power States              : On,")]),
+]
+
+
+class SecondaryReadsTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.context = simulator()
+        cls.port = cls.context.__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.context.__exit__(None, None, None)
+        cls.tmp.cleanup()
+
+    def switch(self, switches):
+        request = urllib.request.Request("http://127.0.0.1:%d/dashsim/faults" % self.port,
+                                         data=json.dumps(switches).encode(), method="POST")
+        with urllib.request.urlopen(request, timeout=10) as answer:
+            self.assertEqual(answer.status, 200)
+        self.addCleanup(self.switch_back)
+
+    def switch_back(self):
+        request = urllib.request.Request("http://127.0.0.1:%d/dashsim/faults" % self.port, data=b"{}",
+                                         method="POST")
+        urllib.request.urlopen(request, timeout=10).close()
+
+    def text(self, target, words):
+        return run(*login_options(self.port), *(["-t", target] if target else []), *words)
+
+    def json(self, target, words):
+        request = {**login_json(self.port), "Commands": list(words)}
+        if target:
+            request["t"] = target
+        path = os.path.join(self.tmp.name, "in.json")
+        with open(path, "w") as f:
+            json.dump(request, f)
+        result = run("-ji", path)
+        return result, json.loads(result.stdout)
+
+    def test_a_failed_read_fails_the_command_with_its_reason(self):
+        for name, switches, why, commands in FAILED:
+            whys = why if isinstance(why, tuple) else (why,)
+            self.switch(switches)
+            for target, words in commands:
+                with self.subTest(case=name, target=target, words=words):
+                    result = self.text(target, words)
+                    self.assertEqual(result.returncode, 255, result.stdout)
+                    self.assertIn("Reason: ", result.stderr)
+                    self.assertTrue(any(text in result.stderr for text in whys), result.stderr)
+                    result, answer = self.json(target, words)
+                    self.assertEqual(result.returncode, 255, result.stdout)
+                    self.assertEqual(answer.get("ErrorCode"), -1, answer)
+                    self.assertTrue(any(text in answer.get("VerboseMessage", "") for text in whys), answer)
+            self.doCleanups()
+
+    def test_an_absent_class_or_association_is_not_a_failure(self):
+        for name, switches, commands in ABSENT:
+            self.switch(switches)
+            for target, words, shown in commands:
+                with self.subTest(case=name, target=target, words=words):
+                    result = self.text(target, words)
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    self.assertIn(shown, result.stdout)
+                    self.assertNotIn("could not read", result.stderr)
+            self.doCleanups()
+
+    def test_json_says_na_for_roles_the_system_lacks(self):
+        self.switch({"fault-on": ["CIM_MemberOfCollection/Enumerate=wsa:DestinationUnreachable"]})
+        result, answer = self.json(None, ["enumerate", "user"])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual({member["AssociatedRoles"] for member in answer["Members"]}, {"N/A"})
+
+
+if __name__ == "__main__":
+    unittest.main()
