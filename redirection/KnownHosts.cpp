@@ -135,14 +135,45 @@ std::string fileList(const std::vector<std::filesystem::path>& files)
 
 }  // namespace
 
-std::vector<std::filesystem::path> knownHostsFiles()
+std::vector<std::filesystem::path> knownHostsFiles() { return knownHostsFilesOf(getExecutableFolder()); }
+
+std::vector<std::filesystem::path> knownHostsFilesOf(const std::filesystem::path& programFolder)
 {
     std::vector<std::filesystem::path> files;
     if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
         files.push_back(std::filesystem::path(home) / ".ssh" / "known_hosts");
     }
-    files.push_back(getExecutableFolder().parent_path() / "config" / "known_hosts");
+    files.push_back(programFolder.parent_path() / "config" / "known_hosts");
     return files;
+}
+
+std::string knownHostsFilesRefusal(const std::string& host, std::uint16_t port,
+                                   const std::vector<std::filesystem::path>& files)
+{
+    bool anyFile = false;
+    for (const auto& file : files) {
+        // Opened as the session reads it, so that both judge the same file.
+        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat info {};
+        const bool examined = ::fstat(fd, &info) == 0;
+        ::close(fd);
+        if (!examined) {
+            return "known-hosts file " + file.string() + " cannot be checked";
+        }
+        if (std::string reason = unsafeFileReason(file, info); !reason.empty()) {
+            return reason;
+        }
+        anyFile = true;
+    }
+    if (anyFile) {
+        return {};
+    }
+    return "host key of " + shownHostName(host, port) + " cannot be verified: no known-hosts file exists; after " +
+           "checking the server's fingerprint, add its key for " + knownHostName(host, port) + " to " +
+           fileList(files);
 }
 
 std::string knownHostName(const std::string& host, std::uint16_t port)

@@ -26,6 +26,9 @@ struct HostKeyCheck {
 
 // The files searched, in this order; missing files are skipped.
 std::vector<std::filesystem::path> knownHostsFiles();
+// The same files for a program installed in `programFolder` (its "bin"):
+// what another program of the installation, the viewer, reads.
+std::vector<std::filesystem::path> knownHostsFilesOf(const std::filesystem::path& programFolder);
 
 // The name a known-hosts line gives the server: "host", or "[host]:port" for
 // a port other than 22.
@@ -33,6 +36,13 @@ std::string knownHostName(const std::string& host, std::uint16_t port);
 
 // "host:port" as the user reads it ("[address]:port" for IPv6).
 std::string shownHostName(const std::string& host, std::uint16_t port);
+
+// What can be known of `files` before any server is asked: empty when a
+// session may try; otherwise why checkHostKey would refuse every key of
+// HOST:PORT (no file exists, or one of them may not be trusted). A start
+// that would change the managed system asks this first.
+std::string knownHostsFilesRefusal(const std::string& host, std::uint16_t port,
+                                   const std::vector<std::filesystem::path>& files);
 
 // Checks the key that `session` received in its handshake against `files`
 // (a missing file lists nothing).

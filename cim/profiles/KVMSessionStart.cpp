@@ -37,6 +37,9 @@ constexpr auto kKVMConsentLimit = seconds(300);
 constexpr int kKVMBootTimeout = 30;
 
 void kvmProgress(const std::string& text) { kvmProgressStream() << text << std::flush; }
+// The progress line ends on its own stream: a line end written elsewhere
+// would leave the next step's text run on after this one.
+void kvmProgressLineEnd() { kvmProgress("\n"); }
 void kvmStep(int step, int steps, const char* text)
 {
     kvmProgress("[" + std::to_string(step) + "/" + std::to_string(steps) + text);
@@ -114,7 +117,7 @@ bool enableKVMStep(const KVMStart& start, bool winRE)
             if (enabled) {
                 kvmProgress(".");
                 kvmProgress(" done");
-                kvmInfo("");
+                kvmProgressLineEnd();
                 return true;
             }
         }
@@ -222,9 +225,10 @@ bool waitForKVMEnabled(const KVMStart& start, int step)
             kvmProgress(".");
             if (state == kKVMStateEnabled) {
                 kvmProgress("done");
-                kvmInfo("");
-                kvmInfo("[" + std::to_string(step) + "/" + std::to_string(start.steps) +
-                        "] Ready to launch KVM Viewer ...");
+                kvmProgressLineEnd();
+                kvmProgress("[" + std::to_string(step) + "/" + std::to_string(start.steps) +
+                            "] Ready to launch KVM Viewer ...");
+                kvmProgressLineEnd();
                 return true;
             }
             if (state == kKVMStateDisabled) {
@@ -317,7 +321,7 @@ int tryKVMPowerAction(IClient* client, bool verbose, std::uint16_t state, const 
     try {
         if (requestPowerStateChange(firstKVMSystem(client), state, name) != 0) return 0;
         kvmProgress("done");
-        kvmInfo("");
+        kvmProgressLineEnd();
         return 1;
     } catch (const std::exception& error) {
         if (verbose) kvmError(std::string(name) + ", error: " + error.what());
@@ -345,7 +349,7 @@ int rebootForKVM(IClient* client, bool verbose)
         try {
             if (powerCycle(firstKVMSystem(client)) == 0) {
                 kvmProgress("done");
-                kvmInfo("");
+                kvmProgressLineEnd();
                 return 0;
             }
         } catch (const std::exception& error) {

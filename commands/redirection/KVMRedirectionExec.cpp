@@ -128,6 +128,11 @@ int CKVMRedirectionExec::startSession(std::int32_t instance, bool connectOnly, b
             std::cerr << "KVM Redirection is not supported for this configuration" << std::endl;
             return -1;
         }
+        // The viewer and what it needs here are checked before the access
+        // point is enabled: a start that cannot open a session changes nothing.
+        const pelk::KVMViewerTarget viewer = pelk::selectKVMViewer(&connection, instance, verbose());
+        KVMLaunchPlan plan;
+        if (prepareViewerForKvmKind({viewer.HostName, viewer.Port, viewer.ExecutableName}, plan) != 0) return -1;
         if (!connectOnly) {
             std::uint32_t consent = 0xFFFFFFFFU;
             if (!pelk::startKVMRedirection(&connection, instance, boot, verbose(), consent, winRE)) {
@@ -136,8 +141,7 @@ int CKVMRedirectionExec::startSession(std::int32_t instance, bool connectOnly, b
             }
         }
         platform::UndoGuard started(kvmStartUndo(connection, instance, connectOnly, verbose()));
-        const pelk::KVMViewerTarget viewer = pelk::selectKVMViewer(&connection, instance, verbose());
-        const int result = launchViewerForKvmKind({viewer.HostName, viewer.Port, viewer.ExecutableName});
+        const int result = runKvmLaunchPlan(plan, textKvmLaunchOutput(verbose()));
         if (result == 0) started.dismiss();
         return result;
     } catch (const std::exception& error) {
@@ -147,14 +151,17 @@ int CKVMRedirectionExec::startSession(std::int32_t instance, bool connectOnly, b
     }
 }
 
-int CKVMRedirectionExec::launchViewerForKvmKind(const KVMLaunchTarget& target)
+int CKVMRedirectionExec::prepareViewerForKvmKind(const KVMLaunchTarget& target, KVMLaunchPlan& plan)
 {
     if (kvmKind_ == 2 || kvmKind_ == 3 || kvmKind_ == 6) {
-        if (kvmExecContext().getOptions().certStoreAuth) return launchViewer("", target);
+        if (kvmExecContext().getOptions().certStoreAuth) {
+            std::cerr << kKvmCertificateAuthUnavailable << std::endl;
+            return -1;
+        }
         const std::string key = findKvmSshKeyFile();
-        return key.empty() ? -1 : launchViewer(key, target);
+        return key.empty() ? -1 : prepareViewer(key, target, plan);
     }
-    if (kvmKind_ == 1) return launchConnect(target);
+    if (kvmKind_ == 1) return prepareConnect(target, plan);
     std::cerr << "KVM Redirection failed. Unsupported KVM type" << std::endl;
     return -1;
 }
@@ -170,7 +177,8 @@ std::string CKVMRedirectionExec::findKvmSshKeyFile()
     return path;
 }
 
-int CKVMRedirectionExec::launchViewer(const std::string& keyFile, const KVMLaunchTarget& target)
+int CKVMRedirectionExec::prepareViewer(const std::string& keyFile, const KVMLaunchTarget& target,
+                                       KVMLaunchPlan& plan)
 {
     const std::string program = kvmViewerPathFromRegistry();
     if (program.empty()) {
@@ -181,18 +189,20 @@ int CKVMRedirectionExec::launchViewer(const std::string& keyFile, const KVMLaunc
         std::cerr << std::endl << "Error: KVM Viewer binary not found at path: " << program << std::endl;
         return -1;
     }
-    return runLumikon(program, lumikonArguments(keyFile, target.hostName, relay_, false),
-                      textKvmLaunchOutput(verbose()));
+    if (!checkLumikonPrerequisites(program, keyFile, target.hostName, textKvmLaunchOutput(verbose()))) return -1;
+    plan = {false, program, lumikonArguments(keyFile, target.hostName, relay_, false), target.hostName};
+    return 0;
 }
 
-int CKVMRedirectionExec::launchConnect(const KVMLaunchTarget& target)
+int CKVMRedirectionExec::prepareConnect(const KVMLaunchTarget& target, KVMLaunchPlan& plan)
 {
     const std::string program = kvmConnectPath();
     if (!kvmPathExists(program)) {
         std::cerr << std::endl << "Error: Norvex KVM Connect binary not found at path: " << program << std::endl;
         return -1;
     }
-    return runKvmConnect(program, kvmConnectArguments(target.hostName, false), textKvmLaunchOutput(verbose()));
+    plan = {true, program, kvmConnectArguments(target.hostName, false), target.hostName};
+    return 0;
 }
 
 void CKVMRedirectionExec::printProtocol()

@@ -1,5 +1,6 @@
-// The text-mode KVM commands: the start words (enable the access point, wait
-// for consent and the system, then run the viewer until the user closes it)
+// The text-mode KVM commands: the start words (check the viewer and what it
+// needs here, enable the access point, wait for consent and the system, then
+// run the viewer until the user closes it)
 // and the four state changes, each printing its own progress and errors.
 #pragma once
 
@@ -20,10 +21,13 @@ public:
     int run();
     int startKvm(const std::string& word);
     int startSession(std::int32_t instance, bool connectOnly, bool boot, bool winRE, const std::string& word);
-    int launchViewerForKvmKind(const KVMLaunchTarget& target);
+    // The viewer of the kind and what it needs on this machine, checked
+    // before the start changes anything; 0 with `plan` filled, else -1 after
+    // saying why.
+    int prepareViewerForKvmKind(const KVMLaunchTarget& target, KVMLaunchPlan& plan);
     std::string findKvmSshKeyFile();
-    int launchViewer(const std::string& keyFile, const KVMLaunchTarget& target);
-    int launchConnect(const KVMLaunchTarget& target);
+    int prepareViewer(const std::string& keyFile, const KVMLaunchTarget& target, KVMLaunchPlan& plan);
+    int prepareConnect(const KVMLaunchTarget& target, KVMLaunchPlan& plan);
     int enable();
     int disable();
     int enableWinRE();

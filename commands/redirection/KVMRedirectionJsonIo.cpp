@@ -80,6 +80,25 @@ bool kvmFileExists(const std::string& path)
     return std::filesystem::exists(path, error) && !error;
 }
 
+// The log output of a start that also keeps its last error, which the JSON
+// answer of a failed start carries.
+class RememberedKvmOutput : public KVMLaunchOutput {
+public:
+    explicit RememberedKvmOutput(KVMLaunchOutput& log) : log_(log) {}
+    void info(const std::string& text) override { log_.info(text); }
+    void error(const std::string& text) override
+    {
+        log_.error(text);
+        failure_ = text;
+    }
+    void detail(const std::string& text) override { log_.detail(text); }
+    const std::string& failure() const { return failure_; }
+
+private:
+    KVMLaunchOutput& log_;
+    std::string failure_;
+};
+
 KVMRedirection_Dispatcher kvmDispatcherWithModes(const pelk::KVMRedirectionInfo& info, std::int32_t instance)
 {
     return makeKVMRedirectionDispatcher(info, instance,
@@ -220,6 +239,16 @@ int CKVMRedirectionJsonIo::startSession(pelk::IClient& connection, std::int32_t 
         CLogger::instance().error("KVM Redirection is not supported for this configuration");
         return -1;
     }
+    const pelk::KVMViewerTarget viewer = pelk::selectKVMViewer(&connection, instance, verbose);
+    const KVMLaunchTarget target{viewer.HostName, viewer.Port, viewer.ExecutableName};
+    // The agent starts its own viewer: nothing of it is needed here. Else the
+    // viewer and what it needs here are checked before anything is enabled.
+    RememberedKvmOutput output(jsonKvmLaunchOutput(verbose));
+    KVMLaunchPlan plan;
+    if (!agent && prepareViewerForKvmKind(target, plan, output) != 0) {
+        detail = output.failure();
+        return -1;
+    }
     if (!connectOnly) {
         std::uint32_t consent = 0xFFFFFFFFU;
         if (!pelk::startKVMRedirection(&connection, instance, boot, verbose, consent, winRE)) {
@@ -228,24 +257,30 @@ int CKVMRedirectionJsonIo::startSession(pelk::IClient& connection, std::int32_t 
         }
     }
     platform::UndoGuard started(kvmStartUndo(connection, instance, connectOnly, verbose));
-    const pelk::KVMViewerTarget viewer = pelk::selectKVMViewer(&connection, instance, verbose);
-    const KVMLaunchTarget target{viewer.HostName, viewer.Port, viewer.ExecutableName};
     printKVMStartDetails(target);
     // The agent starts its own viewer: the access point is left for it.
-    const int result = agent ? 0 : launchViewerForKvmKind(target);
-    if (result == 0) started.dismiss();
+    const int result = agent ? 0 : runKvmLaunchPlan(plan, output);
+    if (result == 0) {
+        started.dismiss();
+    } else {
+        detail = output.failure();
+    }
     return result;
 }
 
-int CKVMRedirectionJsonIo::launchViewerForKvmKind(const KVMLaunchTarget& target)
+int CKVMRedirectionJsonIo::prepareViewerForKvmKind(const KVMLaunchTarget& target, KVMLaunchPlan& plan,
+                                                   KVMLaunchOutput& output)
 {
     CLogger::instance().info("Launching KVM Viewer");
     if (kvmKind_ == 2 || kvmKind_ == 3 || kvmKind_ == 6) {
-        if (kvmTargetContext().getOptions().certStoreAuth) return launchKvmViewer("", target);
+        if (kvmTargetContext().getOptions().certStoreAuth) {
+            output.error(kKvmCertificateAuthUnavailable);
+            return -1;
+        }
         const std::string key = findKvmSshKeyFile();
-        return key.empty() ? -1 : launchKvmViewer(key, target);
+        return key.empty() ? -1 : prepareKvmViewer(key, target, plan, output);
     }
-    if (kvmKind_ == 1) return launchKvmConnect(target);
+    if (kvmKind_ == 1) return prepareKvmConnect(target, plan);
     CLogger::instance().error("KVM Redirection failed. Unsupported KVM type.");
     return -1;
 }
@@ -261,7 +296,8 @@ std::string CKVMRedirectionJsonIo::findKvmSshKeyFile()
     return path;
 }
 
-int CKVMRedirectionJsonIo::launchKvmViewer(const std::string& keyFile, const KVMLaunchTarget& target)
+int CKVMRedirectionJsonIo::prepareKvmViewer(const std::string& keyFile, const KVMLaunchTarget& target,
+                                            KVMLaunchPlan& plan, KVMLaunchOutput& output)
 {
     const std::string program = getViewerFilePath("Lumikon");
     if (program.empty()) {
@@ -272,18 +308,20 @@ int CKVMRedirectionJsonIo::launchKvmViewer(const std::string& keyFile, const KVM
         CLogger::instance().error("KVM Viewer binary not found at path: " + program);
         return -1;
     }
-    return runLumikon(program, lumikonArguments(keyFile, target.hostName, relay_, true),
-                      jsonKvmLaunchOutput(contextVerbose()));
+    if (!checkLumikonPrerequisites(program, keyFile, target.hostName, output)) return -1;
+    plan = {false, program, lumikonArguments(keyFile, target.hostName, relay_, true), target.hostName};
+    return 0;
 }
 
-int CKVMRedirectionJsonIo::launchKvmConnect(const KVMLaunchTarget& target)
+int CKVMRedirectionJsonIo::prepareKvmConnect(const KVMLaunchTarget& target, KVMLaunchPlan& plan)
 {
     const std::string program = kvmConnectPath();
     if (!kvmFileExists(program)) {
         CLogger::instance().error("Norvex KVM Connect binary not found at path: " + program);
         return -1;
     }
-    return runKvmConnect(program, kvmConnectArguments(target.hostName, true), jsonKvmLaunchOutput(contextVerbose()));
+    plan = {true, program, kvmConnectArguments(target.hostName, true), target.hostName};
+    return 0;
 }
 
 namespace {

@@ -28,10 +28,13 @@ public:
     int startKvm(pelk::IClient& connection, const CCmdOption& options, const std::string& word);
     int startSession(pelk::IClient& connection, std::int32_t instance, bool connectOnly, bool boot, bool winRE,
                      bool agent, std::string& detail);
-    int launchViewerForKvmKind(const KVMLaunchTarget& target);
+    // As the text mode's: the viewer and what it needs here, checked before
+    // the start changes anything; messages to the log and `output`.
+    int prepareViewerForKvmKind(const KVMLaunchTarget& target, KVMLaunchPlan& plan, KVMLaunchOutput& output);
     std::string findKvmSshKeyFile();
-    int launchKvmViewer(const std::string& keyFile, const KVMLaunchTarget& target);
-    int launchKvmConnect(const KVMLaunchTarget& target);
+    int prepareKvmViewer(const std::string& keyFile, const KVMLaunchTarget& target, KVMLaunchPlan& plan,
+                         KVMLaunchOutput& output);
+    int prepareKvmConnect(const KVMLaunchTarget& target, KVMLaunchPlan& plan);
 
 private:
     int show();

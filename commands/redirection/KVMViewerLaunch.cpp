@@ -2,12 +2,16 @@
 #include "commands/redirection/KVMViewerLaunch.h"
 
 #include "cim/profiles/KVMSessionStart.h"
+#include "commands/redirection/ViewerDisplay.h"
 #include "core/InstallationPaths.h"
 #include "core/Logger.h"
 #include "platform/Registry.h"
+#include "platform/SecretFileTrust.h"
 #include "redirection/ChildProcess.h"
 #include "redirection/CommandLine.h"
+#include "redirection/KnownHosts.h"
 
+#include <atomic>
 #include <filesystem>
 #include <iostream>
 
@@ -17,9 +21,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kLumikonKeyMissing = 2;
-constexpr int kLumikonKeyRefused = 1;
+// The viewer's exit codes (viewer/README.md).
+constexpr std::uint32_t kLumikonNoDisplay = 1;
+constexpr std::uint32_t kLumikonKeyMissing = 2;
+constexpr std::uint32_t kLumikonBadArguments = 3;
+constexpr std::uint32_t kLumikonConnectionFailed = 4;
+constexpr std::uint32_t kLumikonNoCertificateAuth = 5;
+// The viewer's tunnel goes to SSH's own port of the managed system (no port
+// word is passed), also through the relay, which reaches that port.
+constexpr std::uint16_t kLumikonSshPort = 22;
 constexpr std::size_t kKvmLogTextLimit = 1023;
+
+// Whether standard error holds a progress line that no line end has closed yet.
+std::atomic<bool> kvmProgressLineOpen{false};
+
+void closeKvmProgressLine()
+{
+    if (kvmProgressLineOpen.exchange(false)) std::cerr << std::endl;
+}
 
 std::string kvmSinkText(const char* text)
 {
@@ -112,11 +131,19 @@ KVMLaunchOutput& jsonKvmLaunchOutput(bool verbose)
 
 void textKvmLogSink(unsigned char level, const char* text)
 {
+    if (level == 3) {
+        // Progress keeps its own line ends: a step's line is ended on the
+        // stream that carries the step.
+        const std::string piece = text != nullptr ? text : "";
+        std::cerr << piece << std::flush;
+        if (!piece.empty()) kvmProgressLineOpen = piece.back() != '\n';
+        return;
+    }
+    // A line of its own, not the end of an open step's line.
+    closeKvmProgressLine();
     const std::string line = kvmSinkText(text);
     if (level == 2) {
         std::cout << line << "\n";
-    } else if (level == 3) {
-        std::cerr << line << std::flush;
     } else {
         std::cerr << "Error: " << line << "\n";
     }
@@ -169,28 +196,44 @@ std::vector<std::string> kvmConnectArguments(const std::string& host, bool jsonF
     return {"-h", host};
 }
 
-int runLumikon(const std::string& program, std::vector<std::string> words, KVMLaunchOutput& output)
+namespace {
+
+// What the start says when the viewer ended with `code` (not 0 or 2).
+std::string lumikonExitText(std::uint32_t code, const std::string& host)
+{
+    switch (code) {
+    case kLumikonNoDisplay:
+        return "Error: The KVM viewer found no display to show its window on (set DISPLAY or WAYLAND_DISPLAY)";
+    case kLumikonBadArguments:
+        return "Error: The KVM viewer refused its command line (missing or invalid arguments)";
+    case kLumikonConnectionFailed:
+        return "Error: The KVM viewer could not connect to " + host +
+               " (the SSH tunnel or the KVM server failed; the viewer's log says why)";
+    case kLumikonNoCertificateAuth:
+        return "Error: Certificate authentication of the KVM viewer is not available in this build";
+    default:
+        return "Error: The KVM viewer ended with exit code " + std::to_string(code) +
+               "; the KVM session failed";
+    }
+}
+
+}  // namespace
+
+int runLumikon(const std::string& program, std::vector<std::string> words, const std::string& host,
+               KVMLaunchOutput& output)
 {
     ChildProcess child{kvmCommandLine(program, std::move(words))};
     const std::int32_t pid = startKvmProgram(child, output);
     if (pid == -1) return -1;
     const std::uint32_t code = waitProcess(child);
+    if (code == 0) return 0;
+    output.detail("process " + std::to_string(pid) + " exited with code " + std::to_string(code));
     if (code == kLumikonKeyMissing) {
         output.info("KVM SSHkey not found in the path provided");
-        return -1;
+    } else {
+        output.error(lumikonExitText(code, host));
     }
-    if (code == kLumikonKeyRefused) {
-        output.info("KVM SSHkey Authentification failed. Please check SSHkey");
-        return -1;
-    }
-    // The viewer ends with 0 after a session and with 4 when its first
-    // connection failed (the key file was there); any other code, a crash's
-    // included, is a failed session too. The caller reports a failed start.
-    if (code != 0) {
-        output.detail("process " + std::to_string(pid) + " exited with code " + std::to_string(code));
-        return -1;
-    }
-    return 0;
+    return -1;
 }
 
 int runKvmConnect(const std::string& program, std::vector<std::string> words, KVMLaunchOutput& output)
@@ -201,6 +244,41 @@ int runKvmConnect(const std::string& program, std::vector<std::string> words, KV
     const std::uint32_t code = waitProcess(child);
     output.detail("process " + std::to_string(pid) + " exited with code " + std::to_string(code));
     return 0;
+}
+
+bool checkLumikonPrerequisites(const std::string& program, const std::string& keyFile, const std::string& host,
+                               KVMLaunchOutput& output)
+{
+    if (!keyFile.empty()) {
+        const platform::SecretFileTrust trust = platform::judgeSecretFile(keyFile);
+        if (trust.verdict == platform::SecretFileTrust::Verdict::Refused) {
+            output.error("Error: " + trust.reason);
+            return false;
+        }
+        if (trust.verdict == platform::SecretFileTrust::Verdict::ReadableByOthers) {
+            output.error("Warning: " + trust.reason);
+        }
+    }
+    if (const std::string refusal = viewerDisplayRefusal(); !refusal.empty()) {
+        output.error("Error: " + refusal);
+        return false;
+    }
+    // The viewer reads the files of its own installation.
+    std::error_code error;
+    const fs::path folder = fs::weakly_canonical(program, error).parent_path();
+    const std::string refusal =
+        knownHostsFilesRefusal(host, kLumikonSshPort, knownHostsFilesOf(error ? fs::path(program).parent_path() : folder));
+    if (!refusal.empty()) {
+        output.error("Error: " + refusal);
+        return false;
+    }
+    return true;
+}
+
+int runKvmLaunchPlan(const KVMLaunchPlan& plan, KVMLaunchOutput& output)
+{
+    if (plan.legacy) return runKvmConnect(plan.program, plan.words, output);
+    return runLumikon(plan.program, plan.words, plan.host, output);
 }
 
 }  // namespace vantrel

@@ -1,8 +1,10 @@
-// What the text-mode and JSON-mode KVM starts share once the managed system
-// is ready: where the viewer programs are, their exact command lines (the
-// viewer application reads them), starting one and reading its exit code,
-// and the log sinks through which the start sequence reports. The two modes
-// differ only in where their messages go, so the launch takes an output.
+// What the text-mode and JSON-mode KVM starts share: where the viewer
+// programs are, their exact command lines (the viewer application reads
+// them), the checks of what the viewer needs on this machine, made before
+// the managed system is touched, starting one once the system is ready and
+// reading its exit code, and the log sinks through which the start sequence
+// reports. The two modes differ only in where their messages go, so the
+// launch takes an output.
 #pragma once
 
 #include "commands/redirection/KVMRedirectionRecord.h"
@@ -45,8 +47,9 @@ std::function<void()> kvmStartUndo(pelk::IClient& connection, std::int32_t insta
 KVMLaunchOutput& textKvmLaunchOutput(bool verbose);
 KVMLaunchOutput& jsonKvmLaunchOutput(bool verbose);
 
-// The sinks of the KVM log streams: text mode prints (progress pieces without
-// a line end), JSON mode writes the process log.
+// The sinks of the KVM log streams: text mode prints (progress pieces on
+// standard error, each step's line ended there; an information or error line
+// first ends a step's line still open), JSON mode writes the process log.
 void textKvmLogSink(unsigned char level, const char* text);
 void jsonKvmLogSink(unsigned char level, const char* text);
 
@@ -61,10 +64,41 @@ std::vector<std::string> lumikonArguments(const std::string& keyFile, const std:
                                           const KVMRelaySettings& relay, bool jsonOrder);
 std::vector<std::string> kvmConnectArguments(const std::string& host, bool jsonForm);
 
-// Starts the viewer and waits for it. 0 only for exit code 0; 2 and 1 name
-// the key problem; a program that cannot be started gives -1 at once.
-int runLumikon(const std::string& program, std::vector<std::string> words, KVMLaunchOutput& output);
+// The viewer in certificate mode (-a cert): it has no SSH backend that
+// authenticates with a certificate, so no session can follow.
+inline constexpr const char* kKvmCertificateAuthUnavailable =
+    "Error: KVM redirection cannot authenticate with a certificate: certificate authentication of the viewer is "
+    "not available in this build";
+
+// A viewer start whose local prerequisites were found in place: run once the
+// managed system is ready.
+struct KVMLaunchPlan {
+    // NorvexKVMConnect, whose exit code is only reported.
+    bool legacy = false;
+    std::string program;
+    std::vector<std::string> words;
+    // Where the viewer connects, for its failure messages.
+    std::string host;
+};
+
+// What the viewer `program` needs here to connect to `host`, checked before
+// the managed system is touched: the key file (key mode, `keyFile` not
+// empty) that no other user may change (a warning when others may read it),
+// a display as the viewer looks for one, and a known-hosts file of the
+// viewer's (in HOME or its installation) that may be trusted. False after
+// saying why through `output`.
+bool checkLumikonPrerequisites(const std::string& program, const std::string& keyFile, const std::string& host,
+                               KVMLaunchOutput& output);
+
+// Starts the viewer and waits for it. 0 only for exit code 0; every other
+// code says its own reason (viewer/README.md lists them: 1 no display, 2 the
+// key file missing, 3 its arguments, 4 the connection, 5 no certificate
+// authentication; any other code is named); a program that cannot be
+// started gives -1 at once.
+int runLumikon(const std::string& program, std::vector<std::string> words, const std::string& host,
+               KVMLaunchOutput& output);
 // The legacy viewer's exit code is reported, never judged.
 int runKvmConnect(const std::string& program, std::vector<std::string> words, KVMLaunchOutput& output);
+int runKvmLaunchPlan(const KVMLaunchPlan& plan, KVMLaunchOutput& output);
 
 }  // namespace vantrel

@@ -108,7 +108,8 @@ int connectTextRedirection()
         return -1;
     }
     CTextRedirectionExec exec(pelk::getTextRedirectionObjects(listed[static_cast<std::size_t>(choice)].context));
-    if (exec.activate() == -1) {
+    // Checked before the activation, which nothing would follow.
+    if (exec.checkTerminalProgram(false) == -1 || exec.activate() == -1) {
         return -1;
     }
     std::cout << "\nConnecting... " << std::flush;

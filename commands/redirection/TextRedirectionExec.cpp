@@ -174,6 +174,31 @@ void CTextRedirectionExec::disableUnlessDisabled()
     }
 }
 
+int CTextRedirectionExec::checkTerminalProgram(bool afterReboot)
+{
+    const TextProtocolNames names = readTextProtocolNames(*context_);
+    const TextProtocolKind kind = classifyTextProtocol(names);
+    if (kind == TextProtocolKind::other) {
+        if (!findInPath("ssl_client")) {
+            std::cerr << "Error: 'ssl_client' not found in PATH; required for TelnetS redirection." << std::endl;
+            return -1;
+        }
+        if (!afterReboot) {
+            return 0;
+        }
+    }
+    if (kind == TextProtocolKind::unknown && !afterReboot) {
+        std::cerr << "Error: Unknown Protocol\n";
+        return -1;
+    }
+    const std::string terminal = getPuttyPath();
+    if (!fileExists(terminal)) {
+        std::cerr << "Error: PuTTY binary not found at path: " << terminal << std::endl;
+        return -1;
+    }
+    return 0;
+}
+
 int CTextRedirectionExec::startTcr(std::int32_t instance)
 {
     const platform::InterruptScope interruptible;
@@ -183,6 +208,11 @@ int CTextRedirectionExec::startTcr(std::int32_t instance)
             std::cerr << "Text Redirection state should be in disabled state to proceed with connect, disable Text "
                          "redirection state and retry."
                       << "\n";
+            return -1;
+        }
+        // Before the enable and the reboot, which a missing program would
+        // have made in vain (a reboot cannot be undone).
+        if (checkTerminalProgram(true) != 0) {
             return -1;
         }
         if (activate() != 0) {
@@ -262,7 +292,8 @@ int CTextRedirectionExec::start()
                 return -1;
             }
         }
-        if (connectTextConsole() == -1) {
+        // The program first: the session disables the access point when it ends.
+        if (checkTerminalProgram(false) != 0 || connectTextConsole() == -1) {
             std::cerr << "Error: Starting redirection session\n";
             return -1;
         }

@@ -1,7 +1,7 @@
 // The text-mode flows of text console redirection: activate, disable, start
-// (connect to an access point that is already waiting) and starttcr (enable,
-// reboot, wait for the boot, then open the terminal with the system's
-// one-time password). They print their own progress and errors and block
+// (connect to an access point that is already waiting) and starttcr (check
+// the terminal program, enable, reboot, wait for the boot, then open the
+// terminal with the system's one-time password). They print their own progress and errors and block
 // while the terminal program runs.
 #pragma once
 
@@ -26,6 +26,12 @@ public:
     int startTcr(std::int32_t instance);
     int start();
     int connectTextConsole();
+    // The terminal program that the access point's protocol needs (PuTTY, or
+    // ssl_client on the PATH for TelnetS), checked before anything on the
+    // managed system is changed; -1 after saying what is missing.
+    // `afterReboot`: starttcr, whose one-time login after the boot goes
+    // through PuTTY whatever the protocol.
+    int checkTerminalProgram(bool afterReboot);
     int launchPuttySsh(const std::string& host, const std::string& port);
     int launchPuttyTelnet(const std::string& host, const std::string& port);
 

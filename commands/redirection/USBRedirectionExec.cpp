@@ -12,7 +12,9 @@
 #include "core/OutputResult.h"
 #include "platform/Clock.h"
 #include "platform/Interruption.h"
+#include "platform/SecretFileTrust.h"
 #include "platform/UndoGuard.h"
+#include "redirection/KnownHosts.h"
 #include "redirection/USBRedirectionRegistry.h"
 #include "redirection/UsbServingTexts.h"
 #include "wsman/ClientLogStreams.h"
@@ -171,12 +173,31 @@ int CUSBRedirectionExec::openRedirectedDevice(const std::string& devicePath)
     return 0;
 }
 
+int CUSBRedirectionExec::checkLocalPrerequisites(const std::string& keyPath, const std::string& devicePath)
+{
+    const platform::SecretFileTrust trust = platform::judgeSecretFile(keyPath);
+    if (trust.verdict == platform::SecretFileTrust::Verdict::Refused) {
+        std::cerr << "Error: " << trust.reason << "\n";
+        return -1;
+    }
+    if (trust.verdict == platform::SecretFileTrust::Verdict::ReadableByOthers) {
+        std::cerr << "Warning: " << trust.reason << "\n";
+    }
+    const std::string refusal =
+        knownHostsFilesRefusal(CommandContext::current().getOptions().host, kUsbRedirectionPort, knownHostsFiles());
+    if (!refusal.empty()) {
+        std::cerr << "Error: " << refusal << "\n";
+        return -1;
+    }
+    return openRedirectedDevice(devicePath);
+}
+
 int CUSBRedirectionExec::startUSBR(const std::string& devicePath)
 {
     CommandContext& context = CommandContext::current();
     client_ = &context.getConnection();
     std::string keyPath;
-    if (chooseCredentials(keyPath) != 0) {
+    if (chooseCredentials(keyPath) != 0 || checkLocalPrerequisites(keyPath, devicePath) != 0) {
         return -1;
     }
     biosMode_ = false;
@@ -198,7 +219,7 @@ int CUSBRedirectionExec::startUSBR(const std::string& devicePath)
     std::cout << "USB Redirection enabled successfully" << std::endl;
     std::cout << "[2/2] Running client application" << std::endl;
     context.notifyProgress("client-app", "[2/2] Running client application", 2, 2);
-    if (setupSSHConfiguration(keyPath) != 0 || openRedirectedDevice(devicePath) != 0) {
+    if (setupSSHConfiguration(keyPath) != 0) {
         return -1;
     }
     if (!pelk::waitForSAPState(client_, instance_, verbose_)) {
@@ -238,7 +259,8 @@ int CUSBRedirectionExec::startBiosUSBR(const std::string& devicePath)
     CommandContext& context = CommandContext::current();
     client_ = &context.getConnection();
     std::string keyPath;
-    if (chooseCredentials(keyPath) != 0) {
+    // All before the reboot, which cannot be undone.
+    if (chooseCredentials(keyPath) != 0 || checkLocalPrerequisites(keyPath, devicePath) != 0) {
         return -1;
     }
     std::cout << "\n=== BIOS USB Redirection Setup ===\n"
@@ -307,7 +329,7 @@ int CUSBRedirectionExec::startBiosUSBR(const std::string& devicePath)
     }
     std::cout << "[5/5] Establishing SSH session for SCSI pass-through...\n" << std::flush;
     context.notifyProgress("ssh-passthrough", "[5/5] Establishing SSH session for SCSI pass-through", 5, 5);
-    if (setupSSHConfiguration(keyPath) != 0 || openRedirectedDevice(devicePath) != 0) {
+    if (setupSSHConfiguration(keyPath) != 0) {
         return -1;
     }
     const int result = runSession(true);

@@ -1,9 +1,9 @@
-// One USB redirection session as the usbredirection target runs it: switches
-// the access point on, configures the tunnel to the managed system's
-// redirection port (directly, or through a cloud relay client of the
-// session's own), opens the local device read-only, waits for the access
-// point to accept a connection and serves until the session ends, then
-// switches it off again. BIOS mode first reboots the managed system and
+// One USB redirection session as the usbredirection target runs it: checks
+// the key file and the known-hosts files and opens the local device
+// read-only, switches the access point on, configures the tunnel to the
+// managed system's redirection port (directly, or through a cloud relay
+// client of the session's own), waits for the access point to accept a
+// connection and serves until the session ends, then switches it off again. BIOS mode first reboots the managed system and
 // watches near the end of the installation for the installed system to
 // become manageable. Also the virtual-media actions on one access point.
 #pragma once
@@ -41,6 +41,11 @@ private:
     // The key file, or with -a cert the store's certificate (which ends the start).
     int chooseCredentials(std::string& keyPath);
     int findKvmSshKey(std::string& keyPath);
+    // What the session needs on this machine, checked before the access point
+    // is switched on (or the system rebooted): the key file that no other
+    // user may change, a known-hosts file that may be trusted, and the device
+    // or image, which is opened here. -1 after saying what is wrong.
+    int checkLocalPrerequisites(const std::string& keyPath, const std::string& devicePath);
     int setupSSHConfiguration(const std::string& keyPath);
     int routeThroughRelay(const CCmdOption& options);
     void dropRelay();

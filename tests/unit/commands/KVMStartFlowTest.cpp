@@ -1,10 +1,12 @@
 // The text-mode KVM start on the in-memory desktop with the test clock: the
-// start sequence with its consent wait, the viewer found through the registry
-// file (a recording stand-in) and its exit code.
+// checks of what the viewer needs here, the start sequence with its consent
+// wait, the viewer found through the registry file (a recording stand-in)
+// and its exit code.
 #include "commands/redirection/KVMRedirectionExec.h"
 
 #include "cim/core/testing/InMemoryClient.h"
 #include "core/CommandContext.h"
+#include "core/InstallationPaths.h"
 #include "platform/Clock.h"
 #include "platform/Interruption.h"
 
@@ -15,6 +17,10 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
 
 namespace vantrel {
 namespace {
@@ -67,10 +73,42 @@ pelk::CCIMPropertyValue kvmFlowAnswer(std::uint32_t value)
     return pelk::CCIMPropertyValue(data, false);
 }
 
+// The key file where an installation keeps it, beside the test program's
+// folder. Other tests of that folder use it too: it is made when missing
+// (whole, by a rename) and left in place.
+std::string kvmFlowKey()
+{
+    const fs::path key = getExecutableFolder().parent_path() / "certs" / "KVMSSHKey";
+    if (!fs::exists(key)) {
+        fs::create_directories(key.parent_path());
+        const fs::path draft = key.string() + "." + std::to_string(::getpid());
+        std::ofstream(draft) << "not a key: the stand-in viewer reads nothing\n";
+        fs::permissions(draft, fs::perms::owner_read | fs::perms::owner_write);
+        fs::rename(draft, key);
+    }
+    fs::permissions(key, fs::perms::owner_read | fs::perms::owner_write);
+    return key.string();
+}
+
+void kvmFlowSetEnv(const char* name, const char* value)
+{
+    if (value != nullptr) {
+        ::setenv(name, value, 1);
+    } else {
+        ::unsetenv(name);
+    }
+}
+
 class KVMStartFlowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "HOME"}) {
+            const char* value = std::getenv(name);
+            if (savedEnv_.size() < 4) {
+                savedEnv_.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+            }
+        }
         folder_ = fs::path(::testing::TempDir()) / ("kvmflow-" + std::to_string(::getpid()));
         fs::remove_all(folder_);
         fs::create_directories(folder_ / "viewer" / "bin");
@@ -83,10 +121,20 @@ protected:
                                                 << "\"InstallationPath\"=\"" << (folder_ / "viewer").string()
                                                 << "\"\n";
         ::setenv("VANTREL_REGISTRY_FILE", (folder_ / "registry.reg").c_str(), 1);
+        // What the viewer needs here: a display, and a known-hosts file of
+        // its installation (the user's own is not looked at).
+        ::setenv("DISPLAY", ":0", 1);
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::unsetenv("QT_QPA_PLATFORM");
+        ::setenv("HOME", folder_.c_str(), 1);
+        fs::create_directories(folder_ / "viewer" / "config");
+        std::ofstream(folder_ / "viewer" / "config" / "known_hosts") << "127.0.0.1 ssh-ed25519 AAAA\n";
+        key_ = kvmFlowKey();
         platform::setClockForTesting(&clock_);
     }
     void TearDown() override
     {
+        for (const auto& [name, value] : savedEnv_) kvmFlowSetEnv(name, value ? value->c_str() : nullptr);
         platform::setClockForTesting(nullptr);
         ::unsetenv("VANTREL_REGISTRY_FILE");
         ::unsetenv("KVM_FLOW_EXIT");
@@ -99,7 +147,7 @@ protected:
     int start(const std::string& word, int instance = 0)
     {
         CCmdOption options;
-        options.certStoreAuth = true;
+        options.certStoreAuth = certStoreAuth_;
         options.targets = {targetWord_.empty() ? "kvmredirection[" + std::to_string(instance) + "]" : targetWord_};
         CommandContext& context = CommandContext::instance();
         context.initialize(options, {word});
@@ -146,6 +194,9 @@ protected:
     std::int64_t enabledState() const { return sap_ != nullptr ? sap_->row["EnabledState"].asInt64() : -1; }
 
     fs::path folder_;
+    std::string key_;
+    bool certStoreAuth_ = false;
+    std::vector<std::pair<const char*, std::optional<std::string>>> savedEnv_;
     KVMFlowClock clock_;
     InMemoryClient* client_ = nullptr;
     FixtureInstance* sap_ = nullptr;
@@ -159,34 +210,87 @@ TEST_F(KVMStartFlowTest, StartOsKvmEnablesWaitsAndRunsTheViewerFoundThroughTheRe
 {
     ASSERT_EQ(start("startoskvm"), 0) << out_ << err_;
     SCOPED_TRACE(out_ + err_);
-    EXPECT_NE(err_.find("[1/3] Enabling KVM SAP .... done"), std::string::npos);
-    EXPECT_NE(err_.find("[2/3] Initializing OS KVM .done"), std::string::npos);
-    EXPECT_NE(out_.find("[3/3] Ready to launch KVM Viewer ...\n"), std::string::npos);
+    // The steps on one stream, each line whole.
+    EXPECT_NE(err_.find("[1/3] Enabling KVM SAP .... done\n[2/3] Initializing OS KVM .done\n"
+                        "[3/3] Ready to launch KVM Viewer ...\n"),
+              std::string::npos);
+    EXPECT_EQ(out_.find("/3]"), std::string::npos);
     EXPECT_EQ(out_.substr(out_.size() - 33), "KVM startoskvm command successful");
     EXPECT_EQ(clock_.slept(), platform::Clock::Duration::zero()) << "enabled at the first poll";
-    const std::string args = kvmFlowRead(folder_ / "args");
-    EXPECT_EQ(args.substr(0, args.find("-certauthconfig")), "-u\nkvm\n-h\n127.0.0.1\n-kcert\n");
-    EXPECT_NE(args.find("config/CertAuthConfig.json\n"), std::string::npos) << args;
+    EXPECT_EQ(kvmFlowRead(folder_ / "args"), "-i\n" + key_ + "\n-u\nkvm\n-h\n127.0.0.1\n");
 }
 
-TEST_F(KVMStartFlowTest, OnlyExitCodeZeroOfTheViewerIsSuccess)
+TEST_F(KVMStartFlowTest, OnlyExitCodeZeroOfTheViewerIsSuccessAndEachCodeSaysWhy)
 {
     struct KVMExitCase {
         const char* code;
         int result;
-        const char* line;
+        const char* out;
+        const char* err;
     };
-    for (const KVMExitCase& row : {KVMExitCase{"0", 0, ""},
-                                   KVMExitCase{"2", -1, "KVM SSHkey not found in the path provided\n"},
-                                   KVMExitCase{"1", -1, "KVM SSHkey Authentification failed. Please check SSHkey\n"},
-                                   KVMExitCase{"3", -1, ""}, KVMExitCase{"139", -1, ""}}) {
+    for (const KVMExitCase& row :
+         {KVMExitCase{"0", 0, "", ""}, KVMExitCase{"2", -1, "KVM SSHkey not found in the path provided\n", ""},
+          KVMExitCase{"1", -1, "", "Error: The KVM viewer found no display to show its window on"},
+          KVMExitCase{"3", -1, "", "Error: The KVM viewer refused its command line"},
+          KVMExitCase{"4", -1, "", "Error: The KVM viewer could not connect to 127.0.0.1"},
+          KVMExitCase{"5", -1, "", "Error: Certificate authentication of the KVM viewer is not available in this build"},
+          KVMExitCase{"139", -1, "", "Error: The KVM viewer ended with exit code 139; the KVM session failed\n"}}) {
         SCOPED_TRACE(row.code);
         ::setenv("KVM_FLOW_EXIT", row.code, 1);
         EXPECT_EQ(start("startoskvm"), row.result) << err_;
-        EXPECT_NE(out_.find(row.line), std::string::npos) << out_;
+        EXPECT_NE(out_.find(row.out), std::string::npos) << out_;
+        EXPECT_NE(err_.find(row.err), std::string::npos) << err_;
+        EXPECT_EQ(out_.find("Authentification"), std::string::npos) << "no code blames the key's authentication";
         EXPECT_NE(out_.find(row.result == 0 ? "command successful" : "command failed"), std::string::npos);
         // A session that did not run leaves no access point enabled behind it.
         EXPECT_EQ(enabledState(), row.result == 0 ? 2 : 3);
+    }
+}
+
+TEST_F(KVMStartFlowTest, WhatTheViewerNeedsHereIsCheckedBeforeTheAccessPointIsEnabled)
+{
+    struct KVMLocalCase {
+        const char* name;
+        std::function<void()> arrange;
+        std::string message;
+    };
+    const fs::path knownHosts = folder_ / "viewer" / "config" / "known_hosts";
+    const KVMLocalCase cases[] = {
+        {"no viewer installed", [this] { std::ofstream(folder_ / "registry.reg", std::ios::trunc) << "\n"; },
+         "Viewer not found!\n"},
+        {"viewer program missing", [this] { fs::remove(folder_ / "viewer" / "bin" / "Lumikon"); },
+         "Error: KVM Viewer binary not found at path: " + (folder_ / "viewer" / "bin" / "Lumikon").string()},
+        {"key file writable by others", [this] { fs::permissions(key_, fs::perms::others_write, fs::perm_options::add); },
+         key_ + " holds a private key and may be written by group or others"},
+        {"no display", [] { ::unsetenv("DISPLAY"); },
+         "Error: no display to show the KVM viewer on: set DISPLAY or WAYLAND_DISPLAY"},
+        {"platform without its display", [] { ::setenv("QT_QPA_PLATFORM", "wayland", 1); },
+         "Error: no display to show the KVM viewer on: QT_QPA_PLATFORM"},
+        {"no known-hosts file", [&knownHosts] { fs::remove(knownHosts); },
+         "Error: host key of 127.0.0.1:22 cannot be verified: no known-hosts file exists"},
+        {"known-hosts file writable by others",
+         [&knownHosts] { fs::permissions(knownHosts, fs::perms::others_write, fs::perm_options::add); },
+         "Error: known-hosts file " + knownHosts.string() + " is writable by group or others"},
+        {"certificate mode", [this] { certStoreAuth_ = true; },
+         "Error: KVM redirection cannot authenticate with a certificate: certificate authentication of the viewer "
+         "is not available in this build\n"},
+    };
+    for (const KVMLocalCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        certStoreAuth_ = false;
+        row.arrange();
+        for (const char* word : {"startoskvm", "startkvm"}) {
+            sap_ = nullptr;
+            CommandContext::instance().connection = makeDesktop();
+            EXPECT_EQ(start(word), -1) << out_ << err_;
+            EXPECT_NE(err_.find(row.message), std::string::npos) << err_;
+            EXPECT_NE(out_.find("command failed"), std::string::npos) << out_;
+            EXPECT_EQ(client_->countOf("RequestStateChange"), 0U) << "nothing enabled";
+            EXPECT_EQ(client_->countOf("RequestPowerStateChange"), 0U) << "nothing rebooted";
+            EXPECT_FALSE(fs::exists(folder_ / "args")) << "no viewer ran";
+        }
     }
 }
 
@@ -194,7 +298,6 @@ TEST_F(KVMStartFlowTest, AStartThatEndsWithoutASessionDisablesWhatItEnabled)
 {
     struct KVMUndoCase {
         const char* name;
-        bool viewerInstalled;
         // The wait (counted from 1) at which the command is interrupted; 0 never.
         int interruptAt;
         std::deque<std::uint16_t> consent;
@@ -202,16 +305,13 @@ TEST_F(KVMStartFlowTest, AStartThatEndsWithoutASessionDisablesWhatItEnabled)
         const char* message;
     };
     const KVMUndoCase cases[] = {
-        {.name = "no viewer installed", .viewerInstalled = false, .interruptAt = 0, .consent = {32773}, .result = -1,
-         .message = "Viewer not found!\n"},
-        {.name = "interrupted in the consent wait", .viewerInstalled = true, .interruptAt = 1,
+        {.name = "interrupted in the consent wait", .interruptAt = 1,
          .consent = {32769, 32769, 32772}, .result = -100 - SIGINT, .message = ""},
-        {.name = "interrupted in the wait for Enabled", .viewerInstalled = true, .interruptAt = 1,
+        {.name = "interrupted in the wait for Enabled", .interruptAt = 1,
          .consent = {32773}, .result = -100 - SIGINT, .message = ""},
     };
     for (const KVMUndoCase& row : cases) {
         SCOPED_TRACE(row.name);
-        if (!row.viewerInstalled) std::ofstream(folder_ / "registry.reg", std::ios::trunc) << "\n";
         consent_ = row.consent;
         int waits = 0;
         sap_ = nullptr;

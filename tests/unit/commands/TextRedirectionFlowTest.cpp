@@ -201,24 +201,28 @@ public:
     void sleepFor(Duration) override { throw platform::EInterrupted{SIGTERM}; }
 };
 
-TEST_F(TextRedirectionFlowTest, AStartThatEndsWithoutASessionDisablesWhatItEnabled)
+TEST_F(TextRedirectionFlowTest, AStartThatEndsWithoutASessionLeavesTheSystemAsItWas)
 {
     struct TcrUndoCase {
         const char* name;
-        const char* terminal;
+        const char* terminal;  // nullptr: the stand-in
         bool interrupted;
         int result;
         const char* message;
+        // Whether the access point was enabled (and the system rebooted) before the end.
+        bool changed;
     };
     const TcrUndoCase cases[] = {
         {.name = "terminal program missing", .terminal = "/nonexistent/putty", .interrupted = false, .result = -1,
-         .message = "Error: PuTTY binary not found at path: /nonexistent/putty"},
+         .message = "Error: PuTTY binary not found at path: /nonexistent/putty", .changed = false},
         {.name = "interrupted in the boot wait", .terminal = nullptr, .interrupted = true, .result = -100 - SIGTERM,
-         .message = ""},
+         .message = "", .changed = true},
     };
+    const std::string standIn = (folder_ / "terminal").string();
     for (const TcrUndoCase& row : cases) {
         SCOPED_TRACE(row.name);
-        if (row.terminal != nullptr) ::setenv("VANTREL_TERMINAL_PROGRAM", row.terminal, 1);
+        ::setenv("VANTREL_TERMINAL_PROGRAM", row.terminal != nullptr ? row.terminal : standIn.c_str(), 1);
+        powerStates_.clear();
         InterruptingClock interrupting;
         if (row.interrupted) platform::setClockForTesting(&interrupting);
         EXPECT_EQ(startTcr(tcrFlowDesktop()), row.result) << out_ << err_;
@@ -226,6 +230,9 @@ TEST_F(TextRedirectionFlowTest, AStartThatEndsWithoutASessionDisablesWhatItEnabl
         EXPECT_NE(err_.find(row.message), std::string::npos) << err_;
         EXPECT_EQ(enabledState(), 3) << "as it was before the start";
         EXPECT_FALSE(fs::exists(folder_ / "args")) << "no terminal program ran";
+        // A reboot cannot be undone: a missing program is found before it.
+        EXPECT_EQ(!stateRequests().empty(), row.changed) << out_;
+        EXPECT_EQ(!powerStates_.empty(), row.changed) << out_;
     }
 }
 

@@ -1,6 +1,8 @@
 // The USB redirection starts on the in-memory desktop: the certificate
-// search of -a cert (which needs no key file and switches nothing on), and a
-// cloud relay that gives no local port (the access point is switched off again).
+// search of -a cert (which needs no key file and switches nothing on), what
+// the session needs on this machine (checked before anything is switched on),
+// and a cloud relay that gives no local port (the access point is switched
+// off again).
 #include "commands/redirection/USBRedirectionExec.h"
 #include "commands/redirection/USBRedirectionJsonIo.h"
 
@@ -15,8 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 
 namespace vantrel {
@@ -45,17 +50,18 @@ struct StartOutcome {
     std::string out;
     std::string err;
     std::size_t stateChanges;
+    std::size_t powerChanges;
     std::uint16_t finalState;  // the access point's EnabledState afterwards
 };
 
-// Runs startusbr (or startbiosusbr) of /dev/null with `options` on a fresh desktop.
-StartOutcome startOnDesktop(CCmdOption options, bool bios)
+// Runs startusbr (or startbiosusbr) of `device` with `options` on a fresh desktop.
+StartOutcome startOnDesktop(CCmdOption options, bool bios, const std::string& device = "/dev/null")
 {
     auto client = usbStartDesktop();
     InMemoryClient* desktop = client.get();
     options.host = "127.0.0.1";
     CommandContext& context = CommandContext::instance();
-    context.initialize(options, {bios ? "startbiosusbr" : "startusbr", "/dev/null"});
+    context.initialize(options, {bios ? "startbiosusbr" : "startusbr", device});
     context.connection = std::move(client);
     StartOutcome outcome{};
     {
@@ -63,11 +69,12 @@ StartOutcome startOnDesktop(CCmdOption options, bool bios)
         CUSBRedirectionExec exec(*pelk::makeUSBRedirectionSAPHolder(pelk::getUSBRedirectionSAP(cursor)), 0);
         ::testing::internal::CaptureStdout();
         ::testing::internal::CaptureStderr();
-        outcome.result = bios ? exec.startBiosUSBR("/dev/null") : exec.startUSBR("/dev/null");
+        outcome.result = bios ? exec.startBiosUSBR(device) : exec.startUSBR(device);
         outcome.out = ::testing::internal::GetCapturedStdout();
         outcome.err = ::testing::internal::GetCapturedStderr();
     }
     outcome.stateChanges = desktop->countOf("RequestStateChange");
+    outcome.powerChanges = desktop->countOf("RequestPowerStateChange");
     auto after = pelk::CIM_USBRedirectionSAP::enumerate(desktop);
     const auto holder = pelk::makeUSBRedirectionSAPHolder(pelk::getUSBRedirectionSAP(after));
     outcome.finalState = static_cast<std::uint16_t>(pelk::snapshotUSBRedirectionSAP(*holder).EnabledState.value_or(0));
@@ -130,22 +137,64 @@ TEST(USBRedirectionStartTest, CertificateIsSearchedWithoutAKeyFileAndEndsWithThe
     platform::certstore::setInstallationRootForTesting({});
 }
 
+// Sets an environment variable for a scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name)
+    {
+        if (const char* old = std::getenv(name)) saved_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (saved_) {
+            ::setenv(name_, saved_->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> saved_;
+};
+
+// The key file beside the test program's folder, where an installation keeps
+// it. Other tests of that folder use it too: made (whole) when missing, left
+// in place, owner-only.
+fs::path usbStartKey()
+{
+    const fs::path key = getExecutableFolder().parent_path() / "certs" / "KVMSSHKey";
+    if (!fs::exists(key)) {
+        fs::create_directories(key.parent_path());
+        const fs::path draft = key.string() + "." + std::to_string(::getpid());
+        platformtest::writeText(draft, "not a key: the start ends before any tunnel\n");
+        fs::rename(draft, key);
+    }
+    fs::permissions(key, fs::perms::owner_read | fs::perms::owner_write);
+    return key;
+}
+
+// A HOME whose known-hosts file lists the desktop's key (the tunnel is never
+// reached, so any key will do).
+fs::path usbStartHome()
+{
+    const fs::path home = platformtest::makeTempFolder("usbr-home");
+    fs::create_directories(home / ".ssh");
+    platformtest::writeText(home / ".ssh" / "known_hosts", "[127.0.0.1]:2022 ssh-ed25519 AAAA\n");
+    return home;
+}
+
 TEST(USBRedirectionStartTest, RelayWithoutALocalPortEndsTheStartAndSwitchesTheAccessPointOffAgain)
 {
-    // The key file beside the test program's folder, where an installation keeps it.
-    const fs::path key = getExecutableFolder().parent_path() / "certs" / "KVMSSHKey";
-    fs::create_directories(key.parent_path());
-    const bool keyWasThere = fs::exists(key);
-    if (!keyWasThere) {
-        platformtest::writeText(key, "not a key: the start ends before any tunnel\n");
-    }
+    usbStartKey();
+    const ScopedEnv home("HOME", usbStartHome().string());
     CCmdOption options;
     options.relayHost = "127.0.0.1";
     options.relayPort = std::to_string(platformtest::freeLoopbackPort());  // nothing listens there
     const StartOutcome outcome = startOnDesktop(options, false);
-    if (!keyWasThere) {
-        fs::remove(key);
-    }
     EXPECT_EQ(outcome.result, -1);
     EXPECT_NE(outcome.err.find("Error: Failed to initialize Vesk cloud routing for USB redirection: no local SOCKS5 "
                                "proxy port assigned within timeout.\n"),
@@ -154,6 +203,49 @@ TEST(USBRedirectionStartTest, RelayWithoutALocalPortEndsTheStartAndSwitchesTheAc
     EXPECT_NE(outcome.out.find("USB Redirection enabled successfully"), std::string::npos) << outcome.out;
     EXPECT_GT(outcome.stateChanges, 0U);
     EXPECT_EQ(outcome.finalState, 3) << "switched on, then off again";
+}
+
+TEST(USBRedirectionStartTest, WhatTheSessionNeedsHereIsCheckedBeforeAnythingIsSwitchedOnOrRebooted)
+{
+    const fs::path key = usbStartKey();
+    const fs::path home = usbStartHome();
+    const ScopedEnv homeVariable("HOME", home.string());
+    const fs::path knownHosts = home / ".ssh" / "known_hosts";
+    const fs::path missing = home / "no such disk.iso";
+    struct Row {
+        const char* name;
+        std::function<void()> arrange;
+        std::string message;
+        std::string device = "/dev/null";
+    };
+    const Row rows[] = {
+        {.name = "key file writable by others",
+         .arrange = [&key] { fs::permissions(key, fs::perms::others_write, fs::perm_options::add); },
+         .message = "Error: " + key.string() + " holds a private key and may be written by group or others"},
+        {.name = "no known-hosts file", .arrange = [&knownHosts] { fs::remove(knownHosts); },
+         .message = "Error: host key of 127.0.0.1:2022 cannot be verified: no known-hosts file exists"},
+        {.name = "known-hosts file writable by others",
+         .arrange = [&knownHosts] { fs::permissions(knownHosts, fs::perms::others_write, fs::perm_options::add); },
+         .message = "Error: known-hosts file " + knownHosts.string() + " is writable by group or others"},
+        {.name = "device missing", .arrange = [] {}, .message = "Error: Could not open device: " + missing.string(),
+         .device = missing.string()},
+    };
+    for (const Row& row : rows) {
+        usbStartKey();
+        platformtest::writeText(knownHosts, "[127.0.0.1]:2022 ssh-ed25519 AAAA\n");
+        fs::permissions(knownHosts, fs::perms::owner_read | fs::perms::owner_write);
+        row.arrange();
+        for (const bool bios : {false, true}) {
+            SCOPED_TRACE(std::string(row.name) + (bios ? ", startbiosusbr" : ", startusbr"));
+            const StartOutcome outcome = startOnDesktop(CCmdOption{}, bios, row.device);
+            EXPECT_EQ(outcome.result, -1);
+            EXPECT_NE(outcome.err.find(row.message), std::string::npos) << outcome.err;
+            EXPECT_EQ(outcome.stateChanges, 0U) << "nothing switched on";
+            EXPECT_EQ(outcome.powerChanges, 0U) << "nothing rebooted";
+            EXPECT_EQ(outcome.finalState, 3);
+        }
+    }
+    usbStartKey();
 }
 
 // The help of the one word, as the help command prints it.

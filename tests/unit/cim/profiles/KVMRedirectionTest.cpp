@@ -192,9 +192,10 @@ TEST_F(KVMRedirectionTest, LegacyKindRestartsTheSystemAndWaitsForTheBoot)
     takeRequestedKVMStates(*client);
     std::uint32_t consent = 0xFFFFFFFFU;
     ASSERT_TRUE(startKVMRedirection(client.get(), 3, false, false, consent, false)) << kvmTestLog;
-    for (const char* piece : {"<3>[1/4] Enabling KVM SAP ...<3>.<3> done<2>\n", "<3>[2/4] Rebooting the system ...",
-                              "<3>done<2>\n<3>[3/4] Waiting for the system to boot <3>.",
-                              "<2>[4/4] Ready to launch KVM Viewer ...\n"}) {
+    // Every step's line, its end included, on the progress stream.
+    for (const char* piece : {"<3>[1/4] Enabling KVM SAP ...<3>.<3> done<3>\n", "<3>[2/4] Rebooting the system ...",
+                              "<3>done<3>\n<3>[3/4] Waiting for the system to boot <3>.",
+                              "<3>done<3>\n<3>[4/4] Ready to launch KVM Viewer ...<3>\n"}) {
         EXPECT_NE(kvmTestLog.find(piece), std::string::npos) << piece << "\n" << kvmTestLog;
     }
     EXPECT_EQ(consent, 32773U);
