@@ -23,6 +23,13 @@ std::string couldNotRead(const pelk::FailedRead& failure)
 
 }  // namespace
 
+CommandReadLog::CommandReadLog()
+{
+    if (pelk::FailedReadLog::current() == nullptr) {
+        own_.emplace();
+    }
+}
+
 bool failedReadsNoted()
 {
     const pelk::FailedReadLog* log = pelk::FailedReadLog::current();
@@ -45,6 +52,13 @@ int reportFailedReads()
         reportReadFailure(couldNotRead(failure), failure.text, failure.reason);
     }
     return -1;
+}
+
+int reportFailedRead(const std::string& what, const std::exception& error)
+{
+    const CommandReadLog log;
+    pelk::failedRead(what, error);
+    return reportFailedReads();
 }
 
 int showReadRecord(const IJsonSerializable& record, bool jsonOutput)

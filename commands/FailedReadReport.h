@@ -4,9 +4,25 @@
 // command fails.
 #pragma once
 
+#include "cim/core/SecondaryRead.h"
 #include "core/JsonSerializable.h"
 
+#include <exception>
+#include <optional>
+#include <string>
+
 namespace vantrel {
+
+// Keeps the failed reads of a command that may run outside the target walk
+// (which opens a log for the whole command): while it lives a log is open, so
+// the reads note their failures for reportFailedReads instead of raising them.
+class CommandReadLog {
+public:
+    CommandReadLog();
+
+private:
+    std::optional<pelk::FailedReadLog> own_;
+};
 
 // True when a read of the thread's command failed and is not reported yet.
 bool failedReadsNoted();
@@ -16,6 +32,12 @@ bool failedReadsNoted();
 // on standard error, in JSON output the first as an OutputResult with -1 and
 // the failure in VerboseMessage. -1 when it reported any, else 0.
 int reportFailedReads();
+
+// Reports that reading `what` failed with `error` (a failed outcome, caught
+// by the caller) together with what the open log holds, as reportFailedReads
+// does; without an open log the failure is still reported, never raised.
+// Gives -1.
+int reportFailedRead(const std::string& what, const std::exception& error);
 
 // "show" of a record whose reads may have failed: text output prints the
 // record, then reports the failed reads; JSON output writes the record only

@@ -5,6 +5,7 @@
 #include "cim/hardware/IndicatorLEDValueMaps.h"
 
 #include <exception>
+#include <stdexcept>
 
 namespace pelk {
 
@@ -15,7 +16,13 @@ namespace {
 std::optional<CIM_IndicatorLEDCapabilitiesSnapshot> capabilitiesOf(IndicatorLEDHandle& handle)
 {
     return readOrNothing("CIM_IndicatorLEDCapabilities", [&]() -> std::optional<CIM_IndicatorLEDCapabilitiesSnapshot> {
-        const CIM_IndicatorLEDCapabilities* capabilities = handle.getCapabilities();
+        const CIM_IndicatorLEDCapabilities* capabilities = nullptr;
+        try {
+            capabilities = handle.getCapabilities();
+        } catch (const std::logic_error&) {
+            // A handle without an LED or a client has nothing to read.
+            return std::nullopt;
+        }
         if (capabilities == nullptr) {
             return std::nullopt;
         }

@@ -126,6 +126,7 @@ Json::Value codeNameTable(const PowerStateText& text)
 
 int writePowerStatus(const SystemHandle& system)
 {
+    const CommandReadLog log;
     ComputerSystem_Dispatcher record;
     buildPowerStatusRecord(record, pelk::readComputerSystemPowerState(system));
     return showReadRecord(record, true);
@@ -135,6 +136,7 @@ int writePowerStatus(const SystemHandle& system)
 // failed (reported, the command fails).
 std::optional<pelk::ComputerSystemInfo> readPowerLists(const SystemHandle& system)
 {
+    const CommandReadLog log;
     auto info = pelk::readComputerSystemInfo(system);
     if (failedReadsNoted()) {
         reportFailedReads();
@@ -148,8 +150,7 @@ std::optional<pelk::ComputerSystemInfo> readPowerLists(const SystemHandle& syste
 int reportListFailure(const std::exception& error, const char* what, const char* none)
 {
     if (pelk::readOutcome(error) == pelk::ReadOutcome::failed) {
-        pelk::failedRead(what, error);
-        return reportFailedReads();
+        return reportFailedRead(what, error);
     }
     reportError(-1, none);
     return -1;

@@ -181,7 +181,7 @@ TEST(AccountRoleListingsTest, RefusedTablesFallBackToTheWalks)
     for (const Row& row : cases) {
         SCOPED_TRACE(std::string(row.refused) + (row.accounts ? " for accounts" : " for roles"));
         auto client = clientOf(root);
-        client->addFault(row.refused, "Enumerate");
+        client->addFault(row.refused, "Enumerate", testing::FaultKind::destinationUnreachable);
         EXPECT_EQ(row.accounts ? accountRoles(*client) : rolePrivileges(*client), row.accounts ? accounts : roles);
         EXPECT_EQ(client->countOf("Associators"), row.walks);
     }

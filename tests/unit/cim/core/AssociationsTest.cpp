@@ -64,8 +64,8 @@ TEST_F(AssociationsTest, WalksThatFailOrFindNothingAreTheEndCursor)
     {
         auto local = testing::desktopClient();
         auto source = getAccount(CIM_Account::enumerate(local.get()));
-        local->addFault("CIM_Identity", "Associators");
-        local->addFault("CIM_Identity", "AssociatorNames");
+        local->addFault("CIM_Identity", "Associators", FaultKind::destinationUnreachable);
+        local->addFault("CIM_Identity", "AssociatorNames", FaultKind::destinationUnreachable);
         EXPECT_TRUE(getAssignedIdentities(local.get(), source, {}).isEnd());
     }
 

@@ -2,6 +2,7 @@
 // value maps, the capability lists a handle adds, that a handle looks its
 // capabilities up once, and that a refused or failed lookup costs only the
 // capability lists.
+#include "cim/core/SecondaryRead.h"
 #include "cim/hardware/IndicatorLEDHandle.h"
 #include "cim/hardware/IndicatorLEDInfo.h"
 #include "cim/hardware/IndicatorLEDValueMaps.h"
@@ -137,6 +138,8 @@ TEST(IndicatorLEDTest, CapabilitiesFoundThroughTheNamesWhenTheInstancesAreRefuse
 
 TEST(IndicatorLEDTest, AFailedLookupCostsOnlyTheCapabilityLists)
 {
+    // The command's log keeps the failed lookups, so the record still comes.
+    FailedReadLog failedReads;
     // The instance walk is refused in every row; what follows it differs.
     struct Row {
         const char* name;

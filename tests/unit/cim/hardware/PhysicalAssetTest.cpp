@@ -295,7 +295,7 @@ TEST(PhysicalAssetTest, ARefusedCapabilityLookupCostsOnlyTheFruFields)
     for (const auto& refused : refusals) {
         auto client = clientOf(desktopRoot());
         for (const char* operation : refused) {
-            client->addFault("CIM_PhysicalAssetCapabilities", operation);
+            client->addFault("CIM_PhysicalAssetCapabilities", operation, testing::FaultKind::destinationUnreachable);
         }
         auto records = CPhysicalAsset::enumerateSnapshots(client.get());
         ASSERT_TRUE(records.has_value()) << refused[1];

@@ -184,7 +184,7 @@ TEST(BIOSServiceTest, WalksFallBackToPathsAndFailQuietly)
     EXPECT_TRUE(findBIOSServiceForAttribute(attributeNamed(client.get(), "BootMode"), found));
     EXPECT_EQ(client->countOf("AssociatorNames"), 2U);
 
-    client->addFault("CIM_ServiceAffectsElement", "AssociatorNames");
+    client->addFault("CIM_ServiceAffectsElement", "AssociatorNames", testing::FaultKind::destinationUnreachable);
     BIOSServiceLookup none;
     EXPECT_FALSE(findBIOSServiceForAttribute(attributeNamed(client.get(), "BootMode"), none));
     EXPECT_FALSE(none.service.has_value());

@@ -170,22 +170,24 @@ TEST(ComputerSystemInfoTest, WithoutAssociationsThereIsNoPowerData)
 
 TEST(ComputerSystemInfoTest, PowerDataThatCouldNotBeReadFailsTheRecord)
 {
-    // A refused enumeration leaves the power rows out; one that failed below
-    // SOAP (lost, unreadable, stopped) would pass for a system without them.
+    // A system without the association leaves the power rows out; one whose
+    // listing failed (a fault, or lost, unreadable, stopped) would pass for a
+    // system without them.
     struct Row {
         const char* name;
         testing::FaultKind kind;
         bool fails;
     };
-    for (const Row& row : {Row{"refused", testing::FaultKind::cimFault, false},
+    for (const Row& row : {Row{"absent", testing::FaultKind::destinationUnreachable, false},
+                           Row{"fault", testing::FaultKind::cimFault, true},
                            Row{"lost", testing::FaultKind::connectionLost, true}}) {
         SCOPED_TRACE(row.name);
         auto client = testing::clientOf(testing::desktopRoot());
         auto system = testing::systemNamed(*client, "DASH-DESKTOP-01");
         client->addFault("CIM_AssociatedPowerManagementService", "Enumerate", row.kind);
         if (row.fails) {
-            EXPECT_THROW(readComputerSystemInfo(system), EConnectionFailed);
-            EXPECT_THROW(listComputerSystemInfo(client.get()), EConnectionFailed);
+            EXPECT_THROW(readComputerSystemInfo(system), EPELKError);
+            EXPECT_THROW(listComputerSystemInfo(client.get()), EPELKError);
             continue;
         }
         // The capabilities do not hang on that listing: the walk from the
