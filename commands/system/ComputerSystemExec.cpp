@@ -4,6 +4,7 @@
 #include "cim/services/ComputerSystemInfo.h"
 #include "cim/services/PowerManagementService.h"
 #include "cim/core/ValueMaps.h"
+#include "commands/FailureReport.h"
 #include "commands/system/PowerWords.h"
 #include "commands/system/SystemChanges.h"
 #include "commands/TextOutput.h"
@@ -107,6 +108,7 @@ int CComputerSystemExec::doPower(const std::vector<std::string>& words)
         return -1;
     } catch (const std::exception& error) {
         std::cerr << "Error: Power Operation failed\n";
+        printReasonLine(std::cerr, error);
         printDetail(error.what());
         return -1;
     }
@@ -153,9 +155,11 @@ int CComputerSystemExec::addUser(const std::string& userId, const platform::Secr
         return 0;
     } catch (const pelk::EFunctionNotSupported& error) {
         std::cerr << "Adding User function not supported\n";
+        printReasonLine(std::cerr, error);
         printDetail(error.what());
     } catch (const std::exception& error) {
         std::cerr << "Error: Adding user failed\n";
+        printReasonLine(std::cerr, error);
         printDetail(error.what());
     }
     return -1;
@@ -186,6 +190,7 @@ int CComputerSystemExec::addBootConfig(const std::vector<std::string>& words)
         }
     } catch (const std::exception& error) {
         std::cerr << "Error: Adding boot config failed\n";
+        printReasonLine(std::cerr, error);
         printDetail(error.what());
     }
     return -1;
@@ -207,6 +212,7 @@ int CComputerSystemExec::createOpaqueData(const std::vector<std::string>& words)
         return 0;
     } catch (const std::exception& error) {
         std::cerr << "Error: OpaquemanagementData Creation failed\n";
+        printReasonLine(std::cerr, error);
         printDetail(error.what());
         return -1;
     }

@@ -4,6 +4,7 @@
 #include "cim/services/ComputerSystemInfo.h"
 #include "cim/services/PowerManagementService.h"
 #include "cim/services/PowerStateNames.h"
+#include "commands/FailureReport.h"
 #include "commands/system/ComputerSystemJsonIo.h"
 #include "commands/system/ComputerSystemRecords.h"
 #include "commands/TextOutput.h"
@@ -197,9 +198,8 @@ int CComputerSystemJsonIo::doPower(const std::vector<std::string>& words)
         }
         reportResult(-1, formatInvalidPowerCommand(words[1]), "");
         return -1;
-    } catch (const std::exception&) {
-        reportError(-1, "Power Operation Failed");
-        return -1;
+    } catch (const std::exception& error) {
+        return reportCaughtFailure("Power Operation Failed", error);
     }
 }
 
