@@ -183,7 +183,8 @@ void ReadPullReply(benchmark::State& state)
         xmlNode* body = xml::findChild(xml::rootElement(doc.get()), wsns::kSoap, "Body");
         CMPIPtr<CMPIArray> array = newResultArray(CMPI_instance);
         CMPIStatus failure;
-        if (!appendItemInstances(body, nullptr, *array, failure)) {
+        SeenItems seen;
+        if (!appendItemInstances(body, nullptr, *array, failure, seen)) {
             state.SkipWithError("reply refused");
             break;
         }

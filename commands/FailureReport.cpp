@@ -5,6 +5,7 @@
 #include "core/OutputResult.h"
 
 #include <exception>
+#include <ostream>
 
 namespace vantrel {
 
@@ -36,7 +37,7 @@ int runTextCommand(const std::function<int()>& run)
                              lostConnectionText(failure, "Connection failed (DASH System may not have responded)"),
                              failure.what());
     } catch (const std::exception& error) {
-        return reportFailure(numberOf(CatalogCode::OperationFailed), "Error: Operation failed", error.what());
+        return reportCaughtFailure("Error: Operation failed", error, numberOf(CatalogCode::OperationFailed));
     }
 }
 
@@ -45,8 +46,14 @@ int runJsonCommand(const std::function<int()>& run)
     try {
         return run();
     } catch (const std::exception& error) {
-        return reportFailure(-1, error.what(), "");
+        return reportFailure(-1, error.what(), error.what());
     }
+}
+
+bool textOutput()
+{
+    const CCmdOption& options = CommandContext::instance().optionsForReporting();
+    return !(options.jsonMode || options.agentMode);
 }
 
 }  // namespace
@@ -58,10 +65,29 @@ std::string withReasonLine(const std::string& message, const std::string& reason
 
 int reportReadFailure(const std::string& message, const std::string& verbose, const std::string& reason)
 {
-    const CCmdOption& options = CommandContext::instance().optionsForReporting();
-    const bool textOutput = !(options.jsonMode || options.agentMode);
     // One message, so the log keeps the reason with it.
-    return reportFailure(-1, textOutput ? withReasonLine(message, reason) : message, verbose);
+    return reportFailure(-1, textOutput() ? withReasonLine(message, reason) : message, verbose);
+}
+
+std::string reasonOf(const std::exception& error)
+{
+    if (const auto* clientError = dynamic_cast<const pelk::EPELKError*>(&error)) {
+        return clientError->reason();
+    }
+    return error.what();
+}
+
+int reportCaughtFailure(const std::string& message, const std::exception& error, std::int32_t code)
+{
+    return reportFailure(code, textOutput() ? withReasonLine(message, reasonOf(error)) : message, error.what());
+}
+
+void printReasonLine(std::ostream& out, const std::exception& error)
+{
+    const std::string reason = reasonOf(error);
+    if (!reason.empty()) {
+        out << "Reason: " << reason << "\n";
+    }
 }
 
 std::string lostConnectionText(const pelk::EConnectionFailed& failure, std::string_view fallback)

@@ -5,7 +5,10 @@
 
 #include "wsman/PelkError.h"
 
+#include <cstdint>
+#include <exception>
 #include <functional>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
@@ -20,9 +23,11 @@ enum class FailureScope {
     targetStep,
     // A text-mode command: a lost connection as 5002 "Error: <status>"
     // ("... DASH System may not have responded" without one), any other
-    // standard exception as 4114 "Error: Operation failed"; -1.
+    // standard exception as 4114 "Error: Operation failed" with its reason
+    // line; -1.
     textCommand,
-    // A JSON-mode command: any standard exception as -1 with its own text.
+    // A JSON-mode command: any standard exception as -1 with its own text,
+    // in ErrorMessage and in VerboseMessage.
     jsonCommand,
 };
 
@@ -36,6 +41,20 @@ std::string withReasonLine(const std::string& message, const std::string& reason
 // verbosity when `reason` is not empty (empty: nothing failed, the data are
 // just not there); JSON output carries the failure in VerboseMessage. Gives -1.
 int reportReadFailure(const std::string& message, const std::string& verbose, const std::string& reason);
+
+// The words a user reads after "Reason: " for a caught error: a client
+// error's reason(), any other exception's own text.
+std::string reasonOf(const std::exception& error);
+
+// Reports a failed step of a command, with code -1 unless given: text output
+// prints `message` and the line "Reason: <reason>" below it at every
+// verbosity (-v adds the error's text as before); JSON output carries the
+// error's text in VerboseMessage. Gives -1.
+int reportCaughtFailure(const std::string& message, const std::exception& error, std::int32_t code = -1);
+
+// Prints "Reason: <reason>" on `out` for text output that words its own
+// failure heading; nothing for an empty reason.
+void printReasonLine(std::ostream& out, const std::exception& error);
 
 // Runs `run` inside `scope`; `notFound` is the target step's not-found message.
 int runReportingFailures(FailureScope scope, const std::function<int()>& run, const std::string& notFound = "");

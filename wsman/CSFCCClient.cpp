@@ -12,11 +12,12 @@ namespace {
 
 constexpr const char* kUnsupportedFeature = "wsman:UnsupportedFeature";
 
-// 300 is a lost connection; any other failure a CIM error.
+// 300 is a failed exchange (no answer, or one that cannot be used); any
+// other failure a CIM error.
 void throwOnStatus(const CMPIStatus& status)
 {
     if (status.rc == CMPI_RC_EXCHANGE_FAILED) {
-        throw EConnectionFailed(status);
+        throwExchangeFailure(status);
     }
     if (status.rc != CMPI_RC_OK) {
         throw ECIMError(status);
@@ -36,6 +37,10 @@ T requireResult(T result, const CMPIStatus& status)
 // The error the throwing form raises for the status, described.
 EnumerationFailure describeFailure(const CMPIStatus& status)
 {
+    if (status.rc == CMPI_RC_EXCHANGE_FAILED && status.answered) {
+        const EUnusableReply failure(status);
+        return {failure.what(), failure.reason(), status};
+    }
     if (status.rc == CMPI_RC_EXCHANGE_FAILED) {
         const EConnectionFailed failure(status);
         return {failure.what(), failure.reason(), status};

@@ -38,7 +38,7 @@ void connectLine(const std::string& text) {
 
 // Wraps a connected C client; a failed connect becomes its exception.
 std::unique_ptr<IClient> createSFCCClient(NativeClientPtr client, const CMPIStatus& status) {
-    if (status.rc == CMPI_RC_EXCHANGE_FAILED) throw EConnectionFailed(status);
+    if (status.rc == CMPI_RC_EXCHANGE_FAILED) throwExchangeFailure(status);
     if (status.rc != CMPI_RC_OK || !client) throw ECIMError(status);
     return std::make_unique<CSFCCClient>(std::move(client));
 }

@@ -104,6 +104,8 @@ const std::string& EPELKError::reason() const { return reason_; }
 
 void EPELKError::setReason(std::string reason) { reason_ = std::move(reason); }
 
+void EPELKError::setMessage(std::string message) { message_ = std::move(message); }
+
 // A message that is present but empty still adds the separator; only an
 // absent one leaves the bare text.
 EConnectionFailed::EConnectionFailed(const CMPIStatus& status)
@@ -116,6 +118,16 @@ EConnectionFailed::EConnectionFailed(const CMPIStatus& status)
 }
 
 std::string EConnectionFailed::statusMessage() const { return statusMessage_; }
+
+EUnusableReply::EUnusableReply(const CMPIStatus& status) : EConnectionFailed(status) { setMessage(reason()); }
+
+void throwExchangeFailure(const CMPIStatus& status)
+{
+    if (status.answered) {
+        throw EUnusableReply(status);
+    }
+    throw EConnectionFailed(status);
+}
 
 ECIMError::ECIMError(const CMPIStatus& status)
     : EPELKError(kCIMError, withDetail(statusText(status), status)),

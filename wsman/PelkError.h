@@ -29,6 +29,7 @@ public:
 
 protected:
     void setReason(std::string reason);
+    void setMessage(std::string message);
 
 private:
     int code_;
@@ -47,6 +48,21 @@ public:
 private:
     std::string statusMessage_;
 };
+
+// The system answered, but what it sent could not be used: a reply that
+// cannot be read (truncated, not XML, refused, too large), an HTTP error
+// without a fault, or an enumeration stopped for making no progress. The
+// connection itself still works, so a caller may go on with other requests;
+// every catcher of a lost connection still catches it. Its message is the
+// reason alone: nothing was wrong with the connection.
+class EUnusableReply : public EConnectionFailed {
+public:
+    explicit EUnusableReply(const CMPIStatus& status);
+};
+
+// Throws what a status 300 means: EUnusableReply when the system answered
+// (CMPIStatus::answered), EConnectionFailed when it did not.
+[[noreturn]] void throwExchangeFailure(const CMPIStatus& status);
 
 // A CIM operation returned a failed status.
 class ECIMError : public EPELKError {

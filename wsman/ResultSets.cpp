@@ -112,7 +112,7 @@ void CKeyClass<CCIMInstance>::next() {
 }
 
 void throwIfConnectionFailed(const CMPIStatus& status) {
-    if (status.rc == CMPI_RC_EXCHANGE_FAILED) throw EConnectionFailed(status);
+    if (status.rc == CMPI_RC_EXCHANGE_FAILED) throwExchangeFailure(status);
 }
 
 void throwEnumerationFailure(const EnumerationFailure& failure) {

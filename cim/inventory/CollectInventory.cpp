@@ -45,13 +45,21 @@ private:
         const InventoryCollector& collector = collectors_[index];
         try {
             collector.collect(client_, inventory_);
+        } catch (const EUnusableReply& error) {
+            // The system answered: the other sections may well be read.
+            fail(collector, error);
         } catch (const EConnectionFailed&) {
             // Every later request would wait for its own timeout.
             throw;
         } catch (const std::exception& error) {
-            for (std::size_t i = 0; i < collector.sectionCount; ++i) {
-                inventory_.failures.push_back(SectionFailure{collector.sections[i], error.what()});
-            }
+            fail(collector, error);
+        }
+    }
+
+    void fail(const InventoryCollector& collector, const std::exception& error)
+    {
+        for (std::size_t i = 0; i < collector.sectionCount; ++i) {
+            inventory_.failures.push_back(SectionFailure{collector.sections[i], error.what()});
         }
     }
 

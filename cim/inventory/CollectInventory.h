@@ -16,8 +16,9 @@ namespace pelk {
 // The inventory of the system behind `client`, asked through a memo of this
 // call's requests so that no instance or association is fetched twice.
 // A collector that raises leaves its sections marked failed with the error's
-// text and the collection goes on; a lost connection (EConnectionFailed) ends
-// it and reaches the caller.
+// text and the collection goes on, also when the system's answer could not
+// be used (EUnusableReply); only a lost connection (any other
+// EConnectionFailed) ends it and reaches the caller.
 SystemInventory collectInventory(IClient& client);
 
 // The same order over a collector table of the caller's, on `client` as given.

@@ -3,6 +3,7 @@
 
 #include "cim/core/ValueMaps.h"
 #include "cim/hardware/BatteryInfo.h"
+#include "commands/FailureReport.h"
 #include "commands/InstanceCollectors.h"
 #include "commands/hardware/BatteryRecord.h"
 #include "commands/TextOutput.h"
@@ -51,7 +52,7 @@ void requestState(pelk::CIM_Battery& battery, const StateCommand& command)
 int runStateCommand(pelk::CIM_Battery& battery, const StateCommand& command)
 {
     const auto failed = [&command](const std::exception& error) {
-        reportResult(-1, command.failure, error.what());
+        reportCaughtFailure(command.failure, error);
         return -1;
     };
     try {

@@ -4,6 +4,7 @@
 #include "cim/core/Associations.h"
 #include "cim/hardware/SensorCollection.h"
 #include "cim/profiles/FilterQuerySubscription.h"
+#include "commands/FailureReport.h"
 #include "commands/InstanceCollectors.h"
 #include "commands/InstanceTarget.h"
 #include "commands/hardware/SensorRecord.h"
@@ -131,9 +132,9 @@ int CSensorJsonIo::setThreshold(const std::vector<std::string>& words)
         }
         numeric.numeric().setThreshold(*property, *value);
     } catch (const pelk::ECIMError& error) {
-        return reportFailure("RestoreDefaultThresholds Method not supported", error.what());
+        return reportCaughtFailure("RestoreDefaultThresholds Method not supported", error);
     } catch (const std::exception& error) {
-        return reportFailure("Setting Threshold failed", error.what());
+        return reportCaughtFailure("Setting Threshold failed", error);
     }
     reportResult(0, "Threshold Set Successfully", "");
     return 0;
@@ -181,7 +182,7 @@ int CSensorJsonIo::eventSubscribe(const std::vector<std::string>& words)
             return events::runEventViewer(viewerOptions);
         }
     } catch (const std::exception& error) {
-        return reportFailure("Subscription failed", error.what());
+        return reportCaughtFailure("Subscription failed", error);
     }
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "cim/services/InteropClasses.h"
 #include "cim/services/IndicationSubscriptions.h"
 #include "cim/services/classes/CIM_AbstractIndicationSubscription.h"
+#include "commands/FailureReport.h"
 #include "commands/indications/IndicationDialogue.h"
 #include "commands/indications/IndicationListings.h"
 #include "commands/hardware/SensorWords.h"
@@ -36,10 +37,11 @@ pelk::IClient* indicationClient()
     return &CommandContext::instance().getConnection();
 }
 
-// The failure line, then the exception's text when verbose.
+// The failure line and its reason, then the exception's text when verbose.
 int indicationFailure(const char* message, const std::exception& error, bool detailLineEnd)
 {
     std::cerr << message;
+    printReasonLine(std::cerr, error);
     if (gIndicationVerbose) {
         std::cerr << "Error: " << error.what() << (detailLineEnd ? "\n" : "");
     }

@@ -4,6 +4,7 @@
 #include "commands/indications/IndicationDialogue.h"
 
 #include "cim/services/InteropClasses.h"
+#include "commands/FailureReport.h"
 #include "commands/indications/IndicationCommand.h"
 #include "commands/indications/IndicationListings.h"
 #include "commands/MenuInput.h"
@@ -125,6 +126,8 @@ int promptDynamicSubscription(IndicationWords& words)
 void reportListingFailure(const char* message, const std::exception& error)
 {
     say(message);
+    say("\n");
+    printReasonLine(std::cout, error);
     if (indicationVerbose()) {
         std::cerr << "Error: " << error.what();
     }

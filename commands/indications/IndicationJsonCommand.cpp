@@ -3,6 +3,7 @@
 
 #include "cim/services/InteropClasses.h"
 #include "cim/services/SubscriptionRequest.h"
+#include "commands/FailureReport.h"
 #include "core/CommandContext.h"
 #include "core/MessageCatalog.h"
 #include "core/OutputResult.h"
@@ -81,7 +82,7 @@ int jsonIndicationCommand()
         pelk::SubscriptionRequest request(words[3], 0);
         pelk::subscribeToFilter(client, *collection, request);
     } catch (const std::exception& error) {
-        reportResult(-1, "Subscribe Events Failed", error.what());
+        reportCaughtFailure("Subscribe Events Failed", error);
         return -1;
     }
     reportError(0, "Indication Filter Created Successfully");

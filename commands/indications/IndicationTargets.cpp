@@ -29,7 +29,7 @@ int reportIndicationChange(const std::function<void()>& change, const char* succ
     } catch (const pelk::EPELKError& error) {
         return reportReadFailure(failure, error.what(), error.reason());
     } catch (const std::exception& error) {
-        return reportFailure(failure, error.what());
+        return reportCaughtFailure(failure, error);
     }
     reportResult(0, success, "");
     return 0;

@@ -2,6 +2,7 @@
 #include "commands/profiles/BIOSTarget.h"
 
 #include "cim/profiles/BIOSService.h"
+#include "commands/FailureReport.h"
 #include "commands/InstanceCollectors.h"
 #include "commands/TextOutput.h"
 #include "core/CommandContext.h"
@@ -95,7 +96,7 @@ int CBIOSJsonIo::setAttribute(const std::vector<std::string>& words)
     try {
         pelk::setBIOSAttribute(attribute, values);
     } catch (const std::exception& error) {
-        reportResult(-1, "SetAttribute failed", error.what());
+        reportCaughtFailure("SetAttribute failed", error);
         return -1;
     }
     reportError(0, "SetAttributes Successful");

@@ -2,6 +2,7 @@
 #include "commands/profiles/BootConfigTarget.h"
 
 #include "cim/profiles/BootControl.h"
+#include "commands/FailureReport.h"
 #include "commands/InstanceCollectors.h"
 #include "commands/profiles/BootConfigRecord.h"
 #include "commands/TextOutput.h"
@@ -58,7 +59,7 @@ int reportChange(const std::function<void()>& change, const char* success, const
     try {
         change();
     } catch (const std::exception& error) {
-        return reportFailure(failure, error.what());
+        return reportCaughtFailure(failure, error);
     }
     reportResult(0, success, "");
     return 0;

@@ -1,6 +1,7 @@
 // Text-mode read and lock of an opaque data element.
 #include "commands/profiles/OpaqueDataExec.h"
 
+#include "commands/FailureReport.h"
 #include "commands/profiles/OpaqueDataRequest.h"
 #include "commands/profiles/OpaqueDataWords.h"
 #include "core/CommandContext.h"
@@ -55,7 +56,7 @@ int COpaqueManagementDataExec::readData(const std::vector<std::string>& words)
         pelk::CIM_OpaqueManagementData::readData(instance_, read.request->offset, length, data,
                                                  read.request->lockToken);
     } catch (const std::exception& error) {
-        printFailure("Error: Reading data\n", error.what());
+        printFailure("Error: Reading data\n", error);
         std::cerr << "\nMake sure data is available for reading at this offset" << std::flush;
         return -1;
     }
@@ -78,7 +79,7 @@ int COpaqueManagementDataExec::lock(const std::vector<std::string>& words)
     try {
         pelk::CIM_OpaqueManagementData::Lock(instance_, read.request->lock, token);
     } catch (const std::exception& error) {
-        printFailure("Error: Locking data\n", error.what());
+        printFailure("Error: Locking data\n", error);
         return -1;
     }
     std::cout << "Lock was Successful, " << "Lock Token:";
@@ -89,11 +90,12 @@ int COpaqueManagementDataExec::lock(const std::vector<std::string>& words)
     return 0;
 }
 
-void COpaqueManagementDataExec::printFailure(const char* message, const std::string& detail) const
+void COpaqueManagementDataExec::printFailure(const char* message, const std::exception& error) const
 {
     std::cerr << message;
+    printReasonLine(std::cerr, error);
     if (verboseLevel_ > 0) {
-        std::cerr << "Error: " << detail << "\n";
+        std::cerr << "Error: " << error.what() << "\n";
     }
 }
 

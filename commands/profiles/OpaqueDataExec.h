@@ -7,6 +7,7 @@
 #include "cim/profiles/classes/CIM_OpaqueManagementData.h"
 #include "commands/InstanceTarget.h"
 
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@ public:
     int lock(const std::vector<std::string>& words);
 
 private:
-    void printFailure(const char* message, const std::string& detail) const;
+    void printFailure(const char* message, const std::exception& error) const;
 };
 
 }  // namespace vantrel

@@ -2,6 +2,7 @@
 #include "commands/profiles/OpaqueDataTarget.h"
 
 #include "cim/profiles/OpaqueData.h"
+#include "commands/FailureReport.h"
 #include "commands/InstanceCollectors.h"
 #include "commands/profiles/OpaqueDataExec.h"
 #include "commands/profiles/OpaqueDataRecord.h"
@@ -219,7 +220,7 @@ int COpaqueManagementDataJsonIo::lock(const OpaqueWords& words)
     try {
         pelk::CIM_OpaqueManagementData::Lock(instance_, read.request->lock, record.lockToken);
     } catch (const std::exception& error) {
-        reportResult(-1, "Error: Locking data", error.what());
+        reportCaughtFailure("Error: Locking data", error);
         return -1;
     }
     if (!read.request->lock) {

@@ -5,6 +5,7 @@
 #include "cim/services/InstallFromURI.h"
 #include "cim/services/SoftwareInventory.h"
 #include "commands/EnumerateRecords.h"
+#include "commands/FailureReport.h"
 #include "commands/InstanceCollectors.h"
 #include "commands/profiles/SoftwareRecord.h"
 #include "commands/TextOutput.h"
@@ -61,7 +62,7 @@ int enumerateUpgradableSoftware(TargetType type)
     try {
         return enumerateRecords(type, updatableSoftwareRecords, makeSoftwareDispatcher);
     } catch (const std::exception& error) {
-        reportResult(-1, CMessageCatalog::format(CatalogCode::NotFound, std::string(resourceTypeName(type))), error.what());
+        reportCaughtFailure(CMessageCatalog::format(CatalogCode::NotFound, std::string(resourceTypeName(type))), error);
         return -1;
     }
 }
@@ -97,7 +98,7 @@ int CSoftwareJsonIo::install(const std::vector<std::string>& words)
         }
         reportResult(-1, CMessageCatalog::format(CatalogCode::SoftwareInstallation, message), "");
     } catch (const std::exception& error) {
-        reportResult(-1, "Exception: Software installation", error.what());
+        reportCaughtFailure("Exception: Software installation", error);
     }
     return -1;
 }

@@ -4,6 +4,7 @@
 #include "cim/services/InstallFromURI.h"
 #include "cim/services/SoftwareInstallation.h"
 #include "cim/services/SoftwareInventory.h"
+#include "commands/FailureReport.h"
 #include "commands/profiles/SoftwareRecord.h"
 #include "commands/MenuInput.h"
 #include "core/CommandContext.h"
@@ -117,6 +118,7 @@ int CSoftwareExec::install(const std::vector<std::string>& words)
         std::cout << "\nError: Software installation - " << message << " \n" << std::flush;
     } catch (const std::exception& error) {
         std::cerr << "\nException: Software installation\n";
+        printReasonLine(std::cerr, error);
         if (verboseLevel_ != 0) {
             std::cerr << " " << error.what() << "\n";
         }

@@ -4,6 +4,7 @@
 #include "cim/profiles/KVMModes.h"
 #include "cim/profiles/KVMSessionStart.h"
 #include "cim/profiles/KVMViewerChoice.h"
+#include "commands/FailureReport.h"
 #include "core/CommandContext.h"
 #include "core/InstallationPaths.h"
 #include "core/TargetVocabulary.h"
@@ -146,6 +147,7 @@ int CKVMRedirectionExec::startSession(std::int32_t instance, bool connectOnly, b
         return result;
     } catch (const std::exception& error) {
         std::cerr << (word == "connect" ? "KVM Redirection connect failed" : "KVM Redirection failed") << std::endl;
+        printReasonLine(std::cerr, error);
         if (verbose()) std::cerr << "Error: " << error.what() << std::endl;
         return -1;
     }
@@ -219,6 +221,7 @@ int CKVMRedirectionExec::enable()
         return 0;
     } catch (const std::exception& error) {
         std::cout << "Error: Enabling KVM SAP\n";
+        printReasonLine(std::cout, error);
         if (verbose()) std::cerr << error.what() << std::flush;
         return -1;
     }
@@ -233,6 +236,7 @@ int CKVMRedirectionExec::disable()
         return 0;
     } catch (const std::exception& error) {
         std::cout << "Error: Disabling KVM SAP\n";
+        printReasonLine(std::cout, error);
         if (verbose()) std::cerr << "Error: " << error.what() << "\n";
         return -1;
     }
@@ -247,6 +251,7 @@ int CKVMRedirectionExec::enableWinRE()
         return 0;
     } catch (const std::exception& error) {
         std::cerr << "Error: Enabling KVM SAP for WinRE\n";
+        printReasonLine(std::cerr, error);
         if (verbose()) std::cerr << "Error: " << error.what() << "\n";
         return -1;
     }
@@ -261,6 +266,7 @@ int CKVMRedirectionExec::stopWinRE()
         return 0;
     } catch (const std::exception& error) {
         std::cout << "Error: Disabling KVM SAP failed for WinRE\n";
+        printReasonLine(std::cout, error);
         if (verbose()) std::cerr << "Error: " << error.what() << "\n";
         return -1;
     }

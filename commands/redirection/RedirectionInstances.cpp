@@ -65,10 +65,10 @@ int disableEnabledInstance(const CCmdOption& options, const std::string& targetW
             }
         }
     } catch (const pelk::ECIMError& error) {
-        reportResult(-1, kind + " Redirection(s) not found", error.what());
+        reportCaughtFailure(kind + " Redirection(s) not found", error);
         return -1;
     } catch (const std::exception& error) {
-        reportResult(-1, kind + " Redirection Failed...", error.what());
+        reportCaughtFailure(kind + " Redirection Failed...", error);
         return -1;
     }
     if (!checkEnabledInstance(enabled, instance, kind)) {

@@ -1,6 +1,7 @@
 // The text-mode text redirection flows.
 #include "commands/redirection/TextRedirectionExec.h"
 
+#include "commands/FailureReport.h"
 #include "commands/redirection/TerminalLaunch.h"
 #include "commands/redirection/TextRedirectionSteps.h"
 #include "core/CommandContext.h"
@@ -39,6 +40,7 @@ CTextRedirectionExec::CTextRedirectionExec(pelk::TextRedirectionHolder context) 
 void CTextRedirectionExec::reportFailure(const char* message, const std::exception& error) const
 {
     std::cerr << message;
+    printReasonLine(std::cerr, error);
     if (verbose()) {
         std::cerr << "Error: " << error.what() << "\n";
     }
@@ -122,6 +124,7 @@ int CTextRedirectionExec::rebootTarget()
         return result;
     } catch (const std::exception& error) {
         std::cout << "Error: Rebooting the system\n";
+        printReasonLine(std::cout, error);
         if (verbose()) {
             std::cerr << "Error: " << error.what() << "\n";
         }

@@ -1,6 +1,7 @@
 // The textredirection target.
 #include "commands/redirection/TextRedirectionJsonIo.h"
 
+#include "commands/FailureReport.h"
 #include "commands/InstanceCollectors.h"
 #include "commands/InstanceTarget.h"
 #include "commands/redirection/TextRedirectionExec.h"
@@ -125,7 +126,7 @@ int CTextRedirectionJsonIo::activate()
         }
         return 0;
     } catch (const std::exception& error) {
-        reportResult(-1, "Activating Session", error.what());
+        reportCaughtFailure("Activating Session", error);
         return -1;
     }
 }
@@ -137,7 +138,7 @@ int CTextRedirectionJsonIo::disable()
         reportResult(0, "Session disabled successfully", "");
         return 0;
     } catch (const std::exception& error) {
-        reportResult(-1, "Disabling Session", error.what());
+        reportCaughtFailure("Disabling Session", error);
         return -1;
     }
 }
@@ -166,7 +167,7 @@ int CTextRedirectionJsonIo::start()
         }
         return startTcr() == 0 ? 0 : -1;
     } catch (const std::exception& error) {
-        reportResult(-1, "Starting redirection session", error.what());
+        reportCaughtFailure("Starting redirection session", error);
         return -1;
     }
 }
@@ -203,7 +204,7 @@ int CTextRedirectionJsonIo::rebootSilently()
     try {
         return rebootManagedSystem(jsonConnection(), hooks) == 0 ? 0 : -1;
     } catch (const std::exception& error) {
-        reportResult(-1, "Error Rebooting the system", error.what());
+        reportCaughtFailure("Error Rebooting the system", error);
         return -1;
     }
 }
@@ -221,7 +222,7 @@ int CTextRedirectionJsonIo::connect(std::int32_t instance)
         try {
             pelk::activateTextRedirection(*context_);
         } catch (const std::exception& error) {
-            reportResult(-1, "Error: Activating Session", error.what());
+            reportCaughtFailure("Error: Activating Session", error);
             return -1;
         }
         if (rebootSilently() != 0) {
@@ -235,7 +236,7 @@ int CTextRedirectionJsonIo::connect(std::int32_t instance)
         fillCredential(details, kJsonNotAvailable);
         return answerDetails(details);
     } catch (const std::exception& error) {
-        reportResult(-1, "Error : Starting redirection session in connect command.", error.what());
+        reportCaughtFailure("Error : Starting redirection session in connect command.", error);
         return -1;
     }
 }

@@ -3,6 +3,7 @@
 
 #include "cim/services/FolderRedirection.h"
 #include "cim/services/USBRedirectionWaits.h"
+#include "commands/FailureReport.h"
 #include "commands/redirection/FolderImageServing.h"
 #include "commands/redirection/TextRedirectionSteps.h"
 #include "commands/redirection/UsbrCertificate.h"
@@ -273,6 +274,7 @@ int CUSBRedirectionExec::startBiosUSBR(const std::string& devicePath)
         snapshot = pelk::snapshotUSBRedirectionSAP(*sapHolder_);
     } catch (const std::exception& error) {
         std::cerr << "\nError: Could not check SAP state\n";
+        printReasonLine(std::cerr, error);
         if (verbose_) {
             std::cerr << "Details: " << error.what() << "\n";
         }
@@ -294,6 +296,7 @@ int CUSBRedirectionExec::startBiosUSBR(const std::string& devicePath)
         }
     } catch (const std::exception& error) {
         std::cerr << "\nError: Failed to enable USBR SAP\n";
+        printReasonLine(std::cerr, error);
         if (verbose_) {
             std::cerr << "Details: " << error.what() << "\n";
         }
@@ -479,12 +482,14 @@ int CUSBRedirectionExec::configureVmr(const std::string& imagePath, const std::s
         }
     } catch (const pelk::EFunctionNotSupported& error) {
         std::cerr << "Error: USB Redirection not Supported\n";
+        printReasonLine(std::cerr, error);
         if (verbose_) {
             std::cerr << "Error: " << error.what() << "\n";
         }
         return -1;
     } catch (const pelk::EFunctionReturnedWithFailure& error) {
         std::cerr << "Error: Failure returned for USB Redirection\n";
+        printReasonLine(std::cerr, error);
         if (verbose_) {
             std::cerr << "Error: " << error.what() << "\n";
         }
@@ -506,6 +511,7 @@ int CUSBRedirectionExec::reportDisabled()
         return 0;
     } catch (const std::exception& error) {
         std::cerr << "Error: Disabling session\n";
+        printReasonLine(std::cerr, error);
         if (verbose_) {
             std::cerr << "Error: " << error.what() << "\n";
         }

@@ -3,6 +3,7 @@
 
 #include "cim/services/FolderRedirection.h"
 #include "commands/EnumerateRecords.h"
+#include "commands/FailureReport.h"
 #include "commands/InstanceCollectors.h"
 #include "commands/redirection/FolderImageServing.h"
 #include "commands/redirection/USBRedirectionExec.h"
@@ -79,7 +80,7 @@ int CUSBRedirectionJsonIo::activate()
         }
         return 0;
     } catch (const std::exception& error) {
-        reportResult(-1, "Activating Session", error.what());
+        reportCaughtFailure("Activating Session", error);
         return -1;
     }
 }
@@ -94,7 +95,7 @@ int CUSBRedirectionJsonIo::disable()
         reportResult(0, "USB Redirection Service is Disabled Successfully", "");
         return 0;
     } catch (const std::exception& error) {
-        reportResult(-1, "Disabling session", error.what());
+        reportCaughtFailure("Disabling session", error);
         return -1;
     }
 }
@@ -123,13 +124,13 @@ int CUSBRedirectionJsonIo::startVmr(const std::vector<std::string>& words)
             return -1;
         }
     } catch (const pelk::EFunctionNotSupported& error) {
-        reportResult(-1, "Error: USB Redirection not Supported", error.what());
+        reportCaughtFailure("Error: USB Redirection not Supported", error);
         return -1;
     } catch (const pelk::EFunctionReturnedWithFailure& error) {
-        reportResult(-1, "Error: Failure returned for USB Redirection", error.what());
+        reportCaughtFailure("Error: Failure returned for USB Redirection", error);
         return -1;
     } catch (const std::exception& error) {
-        reportResult(-1, "starting USB redirection", error.what());
+        reportCaughtFailure("starting USB redirection", error);
         return -1;
     }
     reportError(0, "USB Redirection Configuration has been successfully completed");

@@ -6,6 +6,7 @@
 #include "cim/core/SecondaryRead.h"
 #include "cim/core/ValueMaps.h"
 #include "commands/FailedReadReport.h"
+#include "commands/FailureReport.h"
 #include "commands/system/PowerWords.h"
 #include "commands/system/SystemChanges.h"
 #include "commands/TextOutput.h"
@@ -113,6 +114,7 @@ int CComputerSystemExec::doPower(const std::vector<std::string>& words)
         return -1;
     } catch (const std::exception& error) {
         std::cerr << "Error: Power Operation failed\n";
+        printReasonLine(std::cerr, error);
         printDetail(error.what());
         return -1;
     }
@@ -168,9 +170,11 @@ int CComputerSystemExec::addUser(const std::string& userId, const platform::Secr
         return 0;
     } catch (const pelk::EFunctionNotSupported& error) {
         std::cerr << "Adding User function not supported\n";
+        printReasonLine(std::cerr, error);
         printDetail(error.what());
     } catch (const std::exception& error) {
         std::cerr << "Error: Adding user failed\n";
+        printReasonLine(std::cerr, error);
         printDetail(error.what());
     }
     return -1;
@@ -201,6 +205,7 @@ int CComputerSystemExec::addBootConfig(const std::vector<std::string>& words)
         }
     } catch (const std::exception& error) {
         std::cerr << "Error: Adding boot config failed\n";
+        printReasonLine(std::cerr, error);
         printDetail(error.what());
     }
     return -1;
@@ -222,6 +227,7 @@ int CComputerSystemExec::createOpaqueData(const std::vector<std::string>& words)
         return 0;
     } catch (const std::exception& error) {
         std::cerr << "Error: OpaquemanagementData Creation failed\n";
+        printReasonLine(std::cerr, error);
         printDetail(error.what());
         return -1;
     }

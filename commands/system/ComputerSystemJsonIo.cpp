@@ -3,6 +3,7 @@
 
 #include "cim/services/ComputerSystemInfo.h"
 #include "commands/FailedReadReport.h"
+#include "commands/FailureReport.h"
 #include "commands/system/ComputerSystemExec.h"
 #include "commands/system/ComputerSystemRecords.h"
 #include "commands/system/SubTargets.h"
@@ -119,13 +120,13 @@ int CComputerSystemJsonIo::addUser(const std::vector<std::string>& words)
     try {
         createSystemAccount(system_, words[2], platform::Secret(words[3]), organization);
     } catch (const pelk::ECIMError& error) {
-        reportResult(-1, "Error: Adding User Failed", error.what());
+        reportCaughtFailure("Error: Adding User Failed", error);
         return -1;
     } catch (const pelk::EFunctionNotSupported& error) {
-        reportResult(-1, "Error: Adding User function not supported", error.what());
+        reportCaughtFailure("Error: Adding User function not supported", error);
         return -1;
     } catch (const std::exception& error) {
-        reportResult(-1, "Error: Adding User Failed", error.what());
+        reportCaughtFailure("Error: Adding User Failed", error);
         return -1;
     }
     reportResult(0, "User Added Successfully", "");
@@ -147,7 +148,7 @@ int CComputerSystemJsonIo::doBootConfig(const std::vector<std::string>& words)
                     added = addSystemBootConfig(system_, *request);
                 }
             } catch (const std::exception& error) {
-                reportResult(-1, "Adding boot config failed", error.what());
+                reportCaughtFailure("Adding boot config failed", error);
                 return -1;
             }
             if (added != BootConfigAdded::added) {
@@ -177,7 +178,7 @@ int CComputerSystemJsonIo::doOpaqueData(const std::vector<std::string>& words)
             try {
                 createSystemOpaqueData(system_, words[2], size, words.size() == 5 ? words[4] : std::string());
             } catch (const std::exception& error) {
-                reportResult(-1, "OpaquemanagementData Creation failed", error.what());
+                reportCaughtFailure("OpaquemanagementData Creation failed", error);
                 return -1;
             }
             reportError(0, "OpaquemanagementData Created Successfully");

@@ -2,6 +2,7 @@
 #include "commands/system/PowerSchedulerCommand.h"
 
 #include "cim/profiles/PowerSchedulerMethods.h"
+#include "commands/FailureReport.h"
 #include "commands/system/PowerOperationWords.h"
 #include "commands/TextOutput.h"
 #include "core/CommandContext.h"
@@ -134,7 +135,7 @@ int runGuarded(const std::function<int()>& operation)
         }
         return operation();
     } catch (const std::exception& error) {
-        reportResult(-1, "Error: Operation failed", error.what());
+        reportCaughtFailure("Error: Operation failed", error);
         return -1;
     }
 }
@@ -203,7 +204,7 @@ int deletePowerSchedule()
         }
         return reportFailure("Error: Failed to delete powerscheduler, status: " + std::to_string(reply.returnValue));
     } catch (const std::exception& error) {
-        reportResult(-1, "Error: Failed to delete powerscheduler '" + name + "'", error.what());
+        reportCaughtFailure("Error: Failed to delete powerscheduler '" + name + "'", error);
         return -1;
     }
 }
@@ -264,7 +265,7 @@ int clearPowerSchedules()
                 failed = true;
             }
         } catch (const std::exception& error) {
-            reportResult(-1, "Failed to clear timers for instance " + std::to_string(i), error.what());
+            reportCaughtFailure("Failed to clear timers for instance " + std::to_string(i), error);
             failed = true;
         }
     }

@@ -6,6 +6,7 @@
 #include "cim/services/PowerManagementService.h"
 #include "cim/services/PowerStateNames.h"
 #include "commands/FailedReadReport.h"
+#include "commands/FailureReport.h"
 #include "commands/system/ComputerSystemJsonIo.h"
 #include "commands/system/ComputerSystemRecords.h"
 #include "commands/TextOutput.h"
@@ -228,9 +229,8 @@ int CComputerSystemJsonIo::doPower(const std::vector<std::string>& words)
         }
         reportResult(-1, formatInvalidPowerCommand(words[1]), "");
         return -1;
-    } catch (const std::exception&) {
-        reportError(-1, "Power Operation Failed");
-        return -1;
+    } catch (const std::exception& error) {
+        return reportCaughtFailure("Power Operation Failed", error);
     }
 }
 

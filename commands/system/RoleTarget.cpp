@@ -2,6 +2,7 @@
 #include "commands/system/RoleTarget.h"
 
 #include "cim/core/RoleMethods.h"
+#include "commands/FailureReport.h"
 #include "commands/TextOutput.h"
 #include "core/CommandContext.h"
 #include "core/MessageCatalog.h"
@@ -160,7 +161,7 @@ int CRoleJsonIo::changePermissions(const std::vector<std::string>& words)
         reportResult(0, "Assigned permission Successfully", "");
         return 0;
     } catch (const std::exception& error) {
-        reportResult(-1, "Error: Modifying role permissions", error.what());
+        reportCaughtFailure("Error: Modifying role permissions", error);
         return -1;
     }
 }

@@ -2,6 +2,7 @@
 #include "commands/system/UnownCommand.h"
 
 #include "cim/profiles/ProvisioningService.h"
+#include "commands/FailureReport.h"
 #include "commands/TextOutput.h"
 #include "core/CommandContext.h"
 #include "core/Logger.h"
@@ -38,9 +39,10 @@ void printUnownField(const std::string& name, const std::string& value)
     std::cout << "\t" << padRight(name, kUnownFieldWidth) << " = " << value << "\n";
 }
 
-int unownFailed(const std::string& details, bool verbose)
+// The failure, why at every verbosity, and the details with -v as before.
+int unownFailed(const std::string& reason, const std::string& details, bool verbose)
 {
-    std::cerr << "Error: Operation failed\n";
+    std::cerr << "Error: Operation failed\n" << "Reason: " << reason << "\n";
     if (verbose) {
         std::cerr << "Details: " << details << "\n";
     }
@@ -76,12 +78,12 @@ int doUnown()
             }
         }
         if (!unownAccepted(reply.returnValue)) {
-            return unownFailed(refusedText(reply.returnValue), verbose);
+            return unownFailed(refusedText(reply.returnValue), refusedText(reply.returnValue), verbose);
         }
         std::cout << "Un own attempted\n";
         return 0;
     } catch (const std::exception& error) {
-        return unownFailed(error.what(), verbose);
+        return unownFailed(reasonOf(error), error.what(), verbose);
     }
 }
 
@@ -104,7 +106,7 @@ int unownRequest()
         reportResult(0, "Un own attempted!", "");
         return 0;
     } catch (const std::exception& error) {
-        reportResult(-1, "Error: Unown unsuccessful.", error.what());
+        reportCaughtFailure("Error: Unown unsuccessful.", error);
         return -1;
     }
 }

@@ -2,6 +2,7 @@
 #include "commands/system/UserTarget.h"
 
 #include "cim/core/AccountChanges.h"
+#include "commands/FailureReport.h"
 #include "commands/TextOutput.h"
 #include "core/CommandContext.h"
 #include "core/MessageCatalog.h"
@@ -86,7 +87,7 @@ int CUserJsonIo::change(const std::vector<std::string>& words)
             reportResult(0, entry.success, "");
             return 0;
         } catch (const std::exception& error) {
-            reportResult(-1, entry.failure, error.what());
+            reportCaughtFailure(entry.failure, error);
             return -1;
         }
     }
@@ -97,6 +98,7 @@ int CUserJsonIo::change(const std::vector<std::string>& words)
 int CUserExec::fail(const char* message, const std::exception& error) const
 {
     std::cerr << message;
+    printReasonLine(std::cerr, error);
     if (verboseLevel_ != 0) {
         std::cerr << "Error: " << error.what() << "\n";
     }

@@ -212,5 +212,100 @@ class RepliesTest(unittest.TestCase):
                                   "VerboseMessage": ""})
 
 
+class ManyFaultsOneSystemTest(unittest.TestCase):
+    """One simulator that misbehaves on several classes at once, each read by other commands: every failure says
+    why at the default verbosity, `enumerate all` keeps every section it can read, and an item sent twice is
+    listed once."""
+    STOPPED = "Enumeration stopped: no progress, two Pulls in a row brought no new item"
+    SWITCHES = [
+        "--fault-on", "CIM_ElementSettingData/Enumerate",
+        # The Enumerate answered without items and a context the Pull then finds invalid.
+        "--misreply", "CIM_BindsTo/*=stall",
+        "--misreply", "CIM_AssociatedPowerManagementService/*=repeat",
+        # Every item but the last again at the head of the next Pull.
+        "--misreply", "CIM_Sensor/*=resend",
+        "--misreply", "CIM_Account/*=resend",
+    ]
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.context = simulator(*cls.SWITCHES)
+        cls.port = cls.context.__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.context.__exit__(None, None, None)
+        cls.tmp.cleanup()
+
+    def text(self, *words):
+        return run(*login_options(self.port), *words, timeout=120)
+
+    def json(self, words, target=None):
+        request = {**login_json(self.port), "Commands": list(words)}
+        if target:
+            request["t"] = target
+        path = os.path.join(self.tmp.name, "in.json")
+        with open(path, "w") as f:
+            json.dump(request, f)
+        result = run("-ji", path, timeout=120)
+        return result, json.loads(result.stdout)
+
+    def test_every_failure_says_why_at_the_default_verbosity(self):
+        fault = "wsman:InternalError (Fault injected for CIM_ElementSettingData/Enumerate.)"
+        invalid = "wsen:InvalidEnumerationContext (The enumeration context is not valid.)"
+        rows = [
+            {"words": ["enumerate", "bootconfig"], "reason": fault},
+            {"words": ["enumerate", "textredirection"], "reason": invalid},
+            {"words": ["enumerate", "ipconfiguration"], "reason": fault},
+            {"words": ["-t", "computersystem[0]", "power", "status"], "reason": self.STOPPED},
+            {"words": ["raw", "gi", "CIM_ComputerSystem?CreationClassName=CIM_ComputerSystem,Name=nohost"],
+             "reason": "wsa:DestinationUnreachable (", "json": False},
+        ]
+        for row in rows:
+            with self.subTest(words=row["words"]):
+                result = self.text(*row["words"])
+                self.assertEqual(result.returncode, 255, result.stdout)
+                reasons = [line for line in (result.stdout + result.stderr).splitlines()
+                           if line.startswith("Reason: ")]
+                self.assertTrue(reasons and reasons[0].startswith("Reason: " + row["reason"]),
+                                result.stdout + result.stderr)
+                if not row.get("json", True):
+                    continue
+                target = row["words"][1] if row["words"][0] == "-t" else None
+                words = row["words"][2:] if target else row["words"]
+                answer, record = self.json(words, target)
+                self.assertEqual(answer.returncode, 255, answer.stdout)
+                self.assertEqual(record["ErrorCode"], -1)
+                self.assertIn(row["reason"], record["VerboseMessage"])
+
+    def test_enumerate_all_keeps_every_section_that_could_be_read(self):
+        listing = self.text("enumerate", "all")
+        self.assertEqual(listing.returncode, 255, listing.stderr)
+        frame = "=" * 80
+        self.assertIn("%s\nComputer System\n%s\n\nError: %s\n" % (frame, frame, self.STOPPED), listing.stdout)
+        for title in ("Processor (2 instances)", "Sensor (4 instances)", "User (2 instances)"):
+            self.assertIn("\n%s\n" % title, listing.stdout)
+        self.assertNotIn("Connection Failed", listing.stdout + listing.stderr)
+        answer, document = self.json(["enumerate", "all"])
+        self.assertEqual(answer.returncode, 255, answer.stderr)
+        self.assertEqual(document["computersystem"], {"ErrorCode": -1, "ErrorMessage": self.STOPPED,
+                                                      "VerboseMessage": ""})
+        self.assertEqual(len(document["processor"]["Members"]), 2)
+        self.assertNotIn("Connection Failed", answer.stdout)
+
+    def test_an_item_sent_again_is_listed_once(self):
+        answer, users = self.json(["enumerate", "user"])
+        self.assertEqual(answer.returncode, 0, answer.stdout)
+        self.assertEqual([m["UserId"] for m in users["Members"]], ["admin", "operator"])
+        _answer, document = self.json(["enumerate", "all"])
+        self.assertEqual([m["DeviceID"] for m in document["sensor"]["Members"]],
+                         ["TempSensor0", "VoltSensor0", "FanSensor0", "FanSensor1"])
+        self.assertEqual([m["UserId"] for m in document["user"]["Members"]], ["admin", "operator"])
+        listing = self.text("enumerate", "sensor")
+        self.assertEqual(listing.returncode, 0, listing.stderr)
+        self.assertEqual(listing.stdout.count("FanSensor1"), 1, listing.stdout)
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -8,7 +8,7 @@ import tempfile
 import unittest
 
 import test_menus
-from dashsim_run import login_json, login_options, simulator
+from dashsim_run import SOURCE, login_json, login_options, simulator
 from vantrel_run import run
 
 FAILED = 255
@@ -68,9 +68,14 @@ class SoftwareTest(unittest.TestCase):
                          ["System BIOS", "Management controller firmware", "Network controller firmware",
                           "Management agent"])
         self.assertEqual(self.json_request(["show"], "upgradablesoftware[3]")["ElementName"], "Management agent")
-        refused = self.text("-t", "upgradablesoftware[4]", "show")
-        self.assertEqual(refused.returncode, FAILED)
-        self.assertIn("upgradablesoftware[4]", refused.stderr)
+        # A number past the last updatable identity is not found, never taken for the first one; README says so.
+        for number in (4, 7):
+            refused = self.text("-t", "upgradablesoftware[%d]" % number, "show")
+            self.assertEqual(refused.returncode, FAILED)
+            self.assertIn("No matching instance found in 'upgradablesoftware[%d]'" % number, refused.stderr)
+            self.assertNotIn("Element Name", refused.stdout)
+        with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as f:
+            self.assertIn("upgradablesoftware[N] past the last updatable one: not found", f.read())
 
         caps = self.text("-t", "softwareinstallationservicecapabilities[0]", "show")
         self.assertEqual(caps.returncode, 0, caps.stderr)

@@ -159,10 +159,15 @@ def _requested_items(req, text):
 
 
 def fill(system, enum, items, max_elements):
-    repo = system.repo
     end = len(enum.instances) if max_elements is None else enum.position + max_elements
     chunk = enum.instances[enum.position:end]
     enum.position += len(chunk)
+    append_items(system, enum, items, chunk)
+
+
+def append_items(system, enum, items, chunk):
+    """Appends the instances to the items element in the enumeration's mode."""
+    repo = system.repo
     for inst in chunk:
         if enum.mode == "epr":
             items.append(cimxml.path_epr(repo, inst.path()))

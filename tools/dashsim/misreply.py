@@ -26,6 +26,8 @@ KINDS = {
     "late": "the reply after %d seconds, as a controller does that answers past the client's time-out"
             % LATE_SECONDS,
     "all-items": "(Enumerate, Pull) every item left in one reply, whatever MaxElements and MaxEnvelopeSize ask",
+    "resend": "(Enumerate, Pull) one new item a reply, each Pull's reply starting with the item of the reply "
+              "before it",
 }
 
 
@@ -101,6 +103,45 @@ def repeated(system, req, action, new_context):
     items = ET.SubElement(resp, q(WSEN, "Items") if action == "Pull" else q(WSMAN, "Items"))
     enum.position = 0
     enumeration.fill(system, enum, items, 1)
+    return env
+
+
+def resent(system, req, action):
+    """An enumeration that ends, but sends each item twice: one new item a reply (in the EnumerateResponse only
+    when it is optimized), and every PullResponse first repeats the item the reply before it brought."""
+    body = req.body_element()
+    optimized = action == "Pull" or body.find(q(WSMAN, "OptimizeEnumeration")) is not None
+    if action == "Enumerate":
+        instances, properties = enumeration.select(system, req, body)
+        mode = enumeration.MODES.get(cimxml.wsman_text(body, "EnumerationMode"), "both")
+        enum = enumeration.Enumeration(instances, mode, properties)
+        enum.misreply = "resend"
+        chunk = []
+    else:
+        key = (body.findtext(q(WSEN, "EnumerationContext")) or "").strip()
+        enum = system.enumerations.take(key)
+        chunk = enum.instances[enum.position - 1:enum.position] if enum.position else []
+    env, _h, out = system.reply(req, WSEN + "/" + action + "Response")
+    resp = ET.SubElement(out, q(WSEN, action + "Response"))
+    context = ET.SubElement(resp, q(WSEN, "EnumerationContext"))
+    if optimized:
+        new = enum.instances[enum.position:enum.position + 1]
+        enum.position += len(new)
+        chunk += new
+        items = ET.SubElement(resp, q(WSEN, "Items") if action == "Pull" else q(WSMAN, "Items"))
+        enumeration.append_items(system, enum, items, chunk)
+    ended = optimized and enum.position >= len(enum.instances)
+    if action == "Enumerate":
+        if ended:
+            ET.SubElement(resp, q(WSMAN, "EndOfSequence"))
+        else:
+            context.text = system.enumerations.add(enum)
+    elif ended:
+        resp.remove(context)
+        ET.SubElement(resp, q(WSEN, "EndOfSequence"))
+        system.enumerations.drop(key)
+    else:
+        context.text = key
     return env
 
 

@@ -92,6 +92,8 @@ class System:
                 return misreply.stalled(self, req, short)
             if req.misreply in ("repeat", "repeat-new-context") and short in ("Enumerate", "Pull"):
                 return misreply.repeated(self, req, short, req.misreply == "repeat-new-context")
+            if req.misreply == "resend" and short in ("Enumerate", "Pull"):
+                return misreply.resent(self, req, short)
             return handler(req)
 
     def check_headers(self, req):

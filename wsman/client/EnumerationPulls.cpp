@@ -37,9 +37,10 @@ void releaseContext(NativeClient& client, const std::string& resourceUri, const 
     clientExchange(client, request.get(), &ignored);
 }
 
+// The peer answered every Pull; it is the enumeration that cannot go on.
 CMPIStatus stopped(const std::string& text)
 {
-    return {CMPI_RC_EXCHANGE_FAILED, text};
+    return {.rc = CMPI_RC_EXCHANGE_FAILED, .msg = text, .answered = true};
 }
 
 // What one answered Pull tells the loop: true to pull on; false to stop,
@@ -175,29 +176,35 @@ void appendOwned(CMPIArray& array, CMPIPtr<CMPIObjectPath> path)
 // could be neither told apart nor followed, and the reply is refused rather
 // than read in part.
 bool appendItemInstances(const xmlNode* body, const NativePropertyList* properties, CMPIArray& array,
-                         CMPIStatus& failure)
+                         CMPIStatus& failure, SeenItems& seen)
 {
     const xmlNode* items = findItems(body);
     for (xmlNode* item = xml::firstElementChild(items); item != nullptr; item = xml::nextElementSibling(item)) {
         if (!xml::isElement(item, wsns::kWsman, "Item")) {
-            failure = {CMPI_RC_EXCHANGE_FAILED, std::string(kBareItemText)};
+            failure = {.rc = CMPI_RC_EXCHANGE_FAILED, .msg = std::string(kBareItemText), .answered = true};
             return false;
         }
-        appendOwned(array, xmlToInstance(properties, item, true));
+        // Known by its keys before its instance is read: a copy costs no more.
+        if (seen.firstOf(itemIdentity(item))) {
+            appendOwned(array, xmlToInstance(properties, item, true));
+        }
     }
     return true;
 }
 
-void appendFirstPath(const xmlNode* body, CMPIArray& array)
+void appendFirstPath(const xmlNode* body, CMPIArray& array, SeenItems& seen)
 {
-    appendOwned(array, eprToObjectPath(body));
+    if (seen.firstOf(referenceIdentity(body))) {
+        appendOwned(array, eprToObjectPath(body));
+    }
 }
 
 CMPIStatus pullObjectPaths(NativeClient& client, const std::string& resourceUri, const RequestOptions& options,
                            std::string context, CMPIArray& array)
 {
+    SeenItems seen;
     return pullEach(client, resourceUri, options, std::move(context), [&](const xmlNode* body, CMPIStatus&) {
-        appendFirstPath(body, array);
+        appendFirstPath(body, array, seen);
         return findEndOfSequence(body) == nullptr;
     });
 }
@@ -208,14 +215,15 @@ CMPIStatus pullInstances(NativeClient& client, const std::string& resourceUri, c
     const xmlNode* body = replyBody(enumerateReply);
     std::string context = contextLeftOpen(body);
     CMPIStatus failure;
-    if (!appendItemInstances(body, properties, array, failure)) {
+    SeenItems seen;
+    if (!appendItemInstances(body, properties, array, failure, seen)) {
         if (!context.empty()) {
             releaseContext(client, resourceUri, options, context);
         }
         return failure;
     }
     return pullEach(client, resourceUri, options, std::move(context), [&](const xmlNode* pulled, CMPIStatus& refused) {
-        return appendItemInstances(pulled, properties, array, refused) && findEndOfSequence(pulled) == nullptr;
+        return appendItemInstances(pulled, properties, array, refused, seen) && findEndOfSequence(pulled) == nullptr;
     });
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "wsman/client/ClientOperations.h"
+#include "wsman/client/SeenItems.h"
 #include "wsman/soap/RequestOptions.h"
 #include "wsman/soap/XmlNode.h"
 
@@ -72,19 +73,23 @@ void appendOwned(CMPIArray& array, CMPIPtr<CMPIInstance> instance);
 void appendOwned(CMPIArray& array, CMPIPtr<CMPIObjectPath> path);
 
 // Appends the instances of a reply body's items, each with the keys of its
-// endpoint reference. Every item must be the wsman:Item of an EPR-and-object
-// enumeration: false, with status 300 and kBareItemText in `failure`, at
-// the first that is not (the items before it are appended).
+// endpoint reference, but for an item whose keys `seen` has met before in
+// this enumeration (dropped: the first is kept). Every item must be the
+// wsman:Item of an EPR-and-object enumeration: false, with status 300 and
+// kBareItemText in `failure`, at the first that is not (the items before it
+// are appended).
 bool appendItemInstances(const xmlNode* body, const NativePropertyList* properties, CMPIArray& array,
-                         CMPIStatus& failure);
+                         CMPIStatus& failure, SeenItems& seen);
 
-// Appends the first endpoint reference of a reply body as a path.
-void appendFirstPath(const xmlNode* body, CMPIArray& array);
-// One path per Pull reply, up to the end of the sequence.
+// Appends the first endpoint reference of a reply body as a path, unless
+// `seen` has met its keys before in this enumeration.
+void appendFirstPath(const xmlNode* body, CMPIArray& array, SeenItems& seen);
+// One path per Pull reply, up to the end of the sequence, each instance once.
 CMPIStatus pullObjectPaths(NativeClient& client, const std::string& resourceUri, const RequestOptions& options,
                            std::string context, CMPIArray& array);
 
-// The items of an Enumerate reply, then Pulls until the end of the sequence.
+// The items of an Enumerate reply, then Pulls until the end of the sequence;
+// each instance once, the first of its copies.
 // Every item must be the wsman:Item of an EPR-and-object enumeration: an
 // instance element without it (from a service that ignores the mode) fails
 // the enumeration with 300 and kBareItemText, its context released.

@@ -67,7 +67,10 @@ CMPIPtr<CMPIEnumeration> wsmanEnumInstanceNames(NativeClient* client, const CMPI
         RequestOptions options;
         setNamespaceOption(*path, options);
         options.flags = kFlagEnumerateEpr;
-        return collectByPulls(*client, uri, options, CMPI_ref, appendFirstPath, rc);
+        SeenItems seen;
+        return collectByPulls(
+            *client, uri, options, CMPI_ref,
+            [&seen](const xmlNode* body, CMPIArray& result) { appendFirstPath(body, result, seen); }, rc);
     } catch (const std::bad_alloc&) {
         setStatus(rc, CMPI_RC_ERR_FAILED, kAllocationFailedText);
         return nullptr;

@@ -125,6 +125,11 @@ struct CMPIStatus {
     // its reply could not be read: for the verbose report only, since
     // callers match on the message.
     std::optional<std::string> detail{};
+    // For status 300: the system answered, but what it sent could not be
+    // used (a reply that cannot be read, an enumeration stopped for making
+    // no progress), so the connection itself still works. False when no
+    // answer came at all.
+    bool answered = false;
 };
 
 // Encapsulated codes have the 0x1000 bit; arrays are tested first.
@@ -140,6 +145,14 @@ inline void setStatus(CMPIStatus* rc, CMPIrc code, std::optional<std::string> ms
     if (rc != nullptr) {
         rc->rc = code;
         rc->msg = std::move(msg);
+    }
+}
+
+// Records whether the system answered the exchange a status 300 reports.
+inline void markAnswered(CMPIStatus* rc, bool answered)
+{
+    if (rc != nullptr) {
+        rc->answered = answered;
     }
 }
 

@@ -196,17 +196,22 @@ void httpStatusText(const WsManClient& client, CMPIStatus* rc, StatusTextForm fo
 {
     if (client.responseStatus != 0) {
         setStatus(rc, CMPI_RC_EXCHANGE_FAILED, httpText(client.responseStatus));
+        markAnswered(rc, true);
         return;
     }
     if (client.lastError != 0) {
         if (form == StatusTextForm::Operations && !client.errorText.empty()) {
             setStatus(rc, CMPI_RC_EXCHANGE_FAILED, client.errorText);
-            return;
+        } else {
+            setStatus(rc, CMPI_RC_EXCHANGE_FAILED, lastErrorText(client.lastError));
         }
-        setStatus(rc, CMPI_RC_EXCHANGE_FAILED, lastErrorText(client.lastError));
+        // The transport's one read error is a reply over its limit: the
+        // system did answer.
+        markAnswered(rc, client.lastError == kErrorRead);
         return;
     }
     setStatus(rc, CMPI_RC_EXCHANGE_FAILED, "Unknown Error");
+    markAnswered(rc, false);
 }
 
 void unreadableReplyStatus(const WsManClient& client, const xml::ParseResult& parsed, CMPIStatus* rc)
@@ -222,6 +227,7 @@ void unreadableReplyStatus(const WsManClient& client, const xml::ParseResult& pa
         text = "Reply refused: it carries a DOCTYPE";
     }
     setStatus(rc, CMPI_RC_EXCHANGE_FAILED, text);
+    markAnswered(rc, true);
     if (rc != nullptr && !parsed.detail.empty()) {
         rc->detail = parsed.detail;
     }

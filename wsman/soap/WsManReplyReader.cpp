@@ -144,6 +144,68 @@ const xmlNode* itemEndpointReference(const xmlNode* item)
     return nullptr;
 }
 
+// Marks in an identity text: XML 1.0 text cannot hold these characters, so
+// no name or value can be taken for them.
+constexpr char kEnd = '\0';
+constexpr char kNestedStart = '\1';
+constexpr char kNestedEnd = '\2';
+constexpr char kNoText = '\3';
+
+void appendIdentity(const ReferenceParts& parts, std::string& out);
+
+// One selector's value in an identity: its text, or its nested reference's
+// identity between marks.
+std::string selectorIdentity(const xmlNode* selector)
+{
+    std::string value;
+    if (holdsEndpointReference(selector)) {
+        const ReferenceParts nested = referenceParts(selector);
+        if (nested.parameters != nullptr) {
+            value += kNestedStart;
+            appendIdentity(nested, value);
+            value += kNestedEnd;
+        }
+        return value;
+    }
+    std::string copy;
+    const char* text = xml::nodeTextChars(selector, copy);
+    return text != nullptr ? std::string(text) : std::string(1, kNoText);
+}
+
+// The class (as eprToObjectPath names it) and every selector in name order,
+// so that two replies of one instance agree whatever order their selectors
+// come in.
+void appendIdentity(const ReferenceParts& parts, std::string& out)
+{
+    std::string copy;
+    const char* uri = xml::nodeTextChars(parts.resource, copy);
+    out += firstWord(uri != nullptr ? uri : "");
+    out += kEnd;
+    std::vector<std::pair<std::string, std::string>> selectors;
+    for (xmlNode* selector = xml::firstElementChild(parts.set); selector != nullptr;
+         selector = xml::nextElementSibling(selector)) {
+        const char* name = xml::attributeChars(selector, "Name", copy);
+        selectors.emplace_back(name != nullptr ? name : "", selectorIdentity(selector));
+    }
+    std::sort(selectors.begin(), selectors.end());
+    for (const auto& [name, value] : selectors) {
+        out += name;
+        out += kEnd;
+        out += value;
+        out += kEnd;
+    }
+}
+
+std::optional<std::string> identityOf(const ReferenceParts& parts)
+{
+    if (parts.parameters == nullptr) {
+        return std::nullopt;
+    }
+    std::string identity;
+    appendIdentity(parts, identity);
+    return identity;
+}
+
 constexpr uint32_t kNone = NameIndex::kNone;
 
 // One element child as the single walk over the children saw it, so that
@@ -552,6 +614,16 @@ void addEprKeysToInstance(const xmlNode* item, CMPIInstance& instance)
     addSelectorKeys(parts.set, [&](const char* name, const CMPIValue& value, CMPIType type) {
         instance.addKeyProperty(name, &value, type);
     });
+}
+
+std::optional<std::string> itemIdentity(const xmlNode* item)
+{
+    return identityOf(referenceParts(itemEndpointReference(item)));
+}
+
+std::optional<std::string> referenceIdentity(const xmlNode* node)
+{
+    return identityOf(referenceParts(node));
 }
 
 int xmlToMethodOutput(CMPIArgs& output, const xmlNode* node)

@@ -8,6 +8,7 @@
 #include "wsman/cmpi/CMPIObjectPath.h"
 #include "wsman/soap/XmlNode.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,17 @@ CMPIPtr<CMPIInstance> elementToInstance(const std::vector<std::string>* property
 // Adds the keys of the item's own endpoint reference (the item itself, or
 // one after its instance element) to `instance`.
 void addEprKeysToInstance(const xmlNode* item, CMPIInstance& instance);
+
+// What tells an item apart from the other items of its enumeration: the
+// class and the selectors of the item's own endpoint reference (as
+// addEprKeysToInstance reads it), in name order, a nested reference by its
+// own identity, as one text. Two items of one instance give the same text
+// whatever the order of their selectors. Nothing when the item carries no
+// reference parameters with resource URI and selector set.
+std::optional<std::string> itemIdentity(const xmlNode* item);
+// The same for the first reference parameters at or below `node`, the ones
+// eprToObjectPath reads.
+std::optional<std::string> referenceIdentity(const xmlNode* node);
 
 // The element children of the first element child of `node` as output
 // arguments. -1 when `node` has no element child.

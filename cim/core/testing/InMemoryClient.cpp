@@ -162,7 +162,8 @@ std::optional<CIMKeyIterator<CCIMInstance>> InMemoryClient::tryEnumerateInstance
     try {
         return enumerateInstances(classPath, flags, properties);
     } catch (const EConnectionFailed& failure) {
-        const CMPIStatus status{CMPI_RC_EXCHANGE_FAILED, failure.statusMessage()};
+        const CMPIStatus status{.rc = CMPI_RC_EXCHANGE_FAILED, .msg = failure.statusMessage(),
+                                .answered = dynamic_cast<const EUnusableReply*>(&failure) != nullptr};
         lastEnumerationFailure_ = {failure.what(), failure.reason(), status};
     } catch (const ECIMError& error) {
         const CMPIStatus status{static_cast<CMPIrc>(error.statusCode()), error.statusMessage()};

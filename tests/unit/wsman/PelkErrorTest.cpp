@@ -47,6 +47,11 @@ TEST(PelkErrorTest, CodeAndMessageOfEveryKind)
          [] { return EConnectionFailed(CMPIStatus{300, "Reply is not well-formed XML", "line 1: bad"}); }, 2,
          "Connection Failed : Reply is not well-formed XML (line 1: bad)",
          "Reply is not well-formed XML (line 1: bad)"},
+        // The system answered: nothing was wrong with the connection, so the
+        // message is the reason alone.
+        {"unusable reply",
+         [] { return EUnusableReply(CMPIStatus{300, "Reply is not well-formed XML", "line 1: bad"}); }, 2,
+         "Reply is not well-formed XML (line 1: bad)", "Reply is not well-formed XML (line 1: bad)"},
         {"not supported", [] { return EFunctionNotSupported("createUser"); }, 5,
          "Function not supported : createUser", "Function not supported : createUser"},
         {"returned failure",
@@ -129,6 +134,23 @@ TEST(PelkErrorTest, ValueErrorsStandOutsideTheFamily)
     EXPECT_EQ(dataCopy.state(), 0x100);
     EXPECT_EQ(dynamic_cast<const EPELKError*>(static_cast<const std::exception*>(&type)), nullptr);
     EXPECT_EQ(dynamic_cast<const EPELKError*>(static_cast<const std::exception*>(&data)), nullptr);
+}
+
+TEST(PelkErrorTest, AFailedExchangeIsAnUnusableReplyOnlyWhenTheSystemAnswered)
+{
+    CMPIStatus lost{300, "Read failed (timeout or connection lost)"};
+    try {
+        throwExchangeFailure(lost);
+    } catch (const EUnusableReply&) {
+        ADD_FAILURE() << "no answer came";
+    } catch (const EConnectionFailed& failure) {
+        EXPECT_STREQ(failure.what(), "Connection Failed : Read failed (timeout or connection lost)");
+    }
+    CMPIStatus answered{300, "Enumeration stopped: no progress"};
+    answered.answered = true;
+    // Every catcher of a lost connection still catches it.
+    EXPECT_THROW(throwExchangeFailure(answered), EConnectionFailed);
+    EXPECT_THROW(throwExchangeFailure(answered), EUnusableReply);
 }
 
 TEST(PelkErrorTest, CheckStatusThrowsOnlyOnFailure)

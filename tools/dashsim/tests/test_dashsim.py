@@ -833,6 +833,32 @@ class ManyAccountsTests(unittest.TestCase):
             client.close()
 
 
+class ResendTests(unittest.TestCase):
+    def test_each_pull_repeats_the_item_the_reply_before_it_brought(self):
+        with simulator("--misreply", "CIM_Processor/*=resend", auth=("--auth", "none")) as sim:
+            client = Client(sim.port)
+            uri = BASE + "CIM_Processor"
+            status, root = client.call(envelope(ENUM + "Enumerate", uri, enumerate_body(
+                "EnumerateObjectAndEPR", optimize=True, max_elements=250)))
+            self.assertEqual(status, 200)
+            first = [prop(list(i)[0], "DeviceID") for i in root.findall(".//wsman:Items/wsman:Item", NS)]
+            context = root.find(".//wsen:EnumerationContext", NS).text
+            pulled = []
+            while context:
+                status, root = client.call(envelope(ENUM + "Pull", uri, "<wsen:Pull><wsen:EnumerationContext>%s"
+                                                    "</wsen:EnumerationContext><wsen:MaxElements>250"
+                                                    "</wsen:MaxElements></wsen:Pull>" % context))
+                self.assertEqual(status, 200)
+                pulled.append([prop(list(i)[0], "DeviceID") for i in root.findall(".//wsen:Items/wsman:Item", NS)])
+                node = root.find(".//wsen:PullResponse/wsen:EnumerationContext", NS)
+                context = node.text if node is not None else None
+            self.assertEqual((first, pulled), (["CPU0"], [["CPU0", "CPU1"]]))
+            self.assertIsNotNone(root.find(".//wsen:EndOfSequence", NS))
+            items, _ = enumerate_all(client, uri, "EnumerateObjectAndEPR", max_elements=250)
+            self.assertEqual([prop(list(i)[0], "DeviceID") for i in items], ["CPU0", "CPU0", "CPU1"])
+            client.close()
+
+
 @unittest.skipUnless(shutil.which("openssl"), "needs the openssl command")
 class TlsTests(unittest.TestCase):
     def make_cert(self, tmp, name, ca=None):

@@ -24,6 +24,7 @@ struct OrderScene {
     std::vector<std::string> advertised;
     std::size_t failing = kInventoryCollectorCount;
     bool connectionLost = false;
+    bool unusableReply = false;
 };
 
 OrderScene& scene()
@@ -39,6 +40,9 @@ void noteRun(IClient&, SystemInventory& inventory)
     if (Index == scene().failing) {
         if (scene().connectionLost) {
             throw EConnectionFailed(CMPIStatus{CMPI_RC_ERR_FAILED, "lost"});
+        }
+        if (scene().unusableReply) {
+            throw EUnusableReply(CMPIStatus{CMPI_RC_EXCHANGE_FAILED, "Enumeration stopped: no progress"});
         }
         throw std::runtime_error("collector failed");
     }
@@ -151,6 +155,20 @@ TEST_F(CollectionOrderTest, AFailingCollectorMarksItsSectionsAndTheOthersStillRu
     EXPECT_EQ(inventory.failures[1].section, kWiFiPortSection);
     EXPECT_EQ(inventory.failures[0].message, "collector failed");
     EXPECT_EQ(inventory.failureOf(kEthernetPortSection), nullptr);
+    EXPECT_EQ(inventory.serviceProcessors.size(), 1U);
+}
+
+// The system answered, but not in a form that could be used: that section
+// fails, the others are still read.
+TEST_F(CollectionOrderTest, AnUnusableAnswerFailsOnlyItsSections)
+{
+    scene().failing = 8;
+    scene().unusableReply = true;
+    const SystemInventory inventory = collect();
+    EXPECT_EQ(scene().runs, expectedOrder({}));
+    ASSERT_EQ(inventory.failures.size(), 2U);
+    EXPECT_EQ(inventory.failures[0].section, kNetworkPortSection);
+    EXPECT_EQ(inventory.failures[0].message, "Enumeration stopped: no progress");
     EXPECT_EQ(inventory.serviceProcessors.size(), 1U);
 }
 

@@ -112,6 +112,8 @@ TEST_F(Enumerations, AFailedPullFailsTheEnumerationAndReleasesAContextThePeerSti
         std::string message;
         std::string detail;
         std::vector<std::string> actions;
+        // The system answered, so the connection itself still works.
+        bool answered = true;
     };
     const Row rows[] = {
         {.name = "fault", .pull = faultReply("wsman:InternalError", 500), .rc = 1, .message = "wsman:InternalError",
@@ -129,7 +131,8 @@ TEST_F(Enumerations, AFailedPullFailsTheEnumerationAndReleasesAContextThePeerSti
          .detail = "line 1: Namespace prefix s on Body is not defined",
          .actions = {"Enumerate", "Pull", "Release"}},
         {.name = "no reply", .pull = ScriptedReply{.status = 0, .body = "", .lastError = 7, .errorText = "gone"},
-         .rc = CMPI_RC_EXCHANGE_FAILED, .message = "gone", .detail = "", .actions = {"Enumerate", "Pull"}},
+         .rc = CMPI_RC_EXCHANGE_FAILED, .message = "gone", .detail = "", .actions = {"Enumerate", "Pull"},
+         .answered = false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -139,6 +142,9 @@ TEST_F(Enumerations, AFailedPullFailsTheEnumerationAndReleasesAContextThePeerSti
         EXPECT_EQ(status.rc, row.rc);
         EXPECT_EQ(status.msg.value_or(""), row.message);
         EXPECT_EQ(status.detail.value_or(""), row.detail);
+        if (status.rc == CMPI_RC_EXCHANGE_FAILED) {
+            EXPECT_EQ(status.answered, row.answered);
+        }
         EXPECT_EQ(actionsSent(*transport_), row.actions);
         if (row.actions.size() == 3) {
             EXPECT_EQ(elementText(request(*transport_, 2).get(), wsns::kEnumeration, "EnumerationContext"), "c1");
@@ -331,6 +337,7 @@ TEST_F(Enumerations, UnreadableRepliesSayWhatWasWrong)
         EXPECT_EQ(status.msg.value_or(""), row.message);
         EXPECT_EQ(status.detail.value_or("").substr(0, row.detail.size()), row.detail);
         EXPECT_EQ(status.detail.has_value(), !row.detail.empty());
+        EXPECT_TRUE(status.answered);
     }
 }
 
@@ -483,6 +490,50 @@ TEST_F(Enumerations, AnItemThatNeverFitsFailsWithTheFaultAfterOneItemWasAskedFor
     EXPECT_EQ(status.msg.value_or(""), "wsman:EncodingLimit");
     EXPECT_EQ(maxElementsSent(*transport_),
               (std::vector<std::string>{"250", "125", "62", "31", "15", "7", "3", "1"}));
+}
+
+// A peer that sends an instance again, in one reply or in a later one, with
+// its selectors in another order, and even with other property values: one
+// instance, the first copy. Another instance that shares a key value is
+// still another instance.
+TEST_F(Enumerations, AnItemWhoseKeysWereSeenIsDroppedAndTheFirstKept)
+{
+    const auto fan = [](const std::string& id, const std::string& name, bool reordered) {
+        const std::vector<std::pair<std::string, std::string>> keys =
+            reordered ? std::vector<std::pair<std::string, std::string>>{{"__cimnamespace", "root/cimv2"},
+                                                                         {"DeviceID", id}}
+                      : std::vector<std::pair<std::string, std::string>>{{"DeviceID", id},
+                                                                         {"__cimnamespace", "root/cimv2"}};
+        return itemXml("CIM_Fan", {{"DeviceID", id}, {"ElementName", name}}, keys);
+    };
+    const std::string twin = itemXml("CIM_Fan", {{"DeviceID", "A"}, {"ElementName", "other namespace"}},
+                                     {{"DeviceID", "A"}, {"__cimnamespace", "root/interop"}});
+    connect({okReply(enumerateResponse(fan("A", "first", false) + fan("A", "copy", false) + fan("B", "first", false),
+                                       "c1", false)),
+             okReply(pullResponse(fan("A", "copy", true) + fan("C", "first", false), "c2", false)),
+             okReply(pullResponse(fan("B", "copy", true) + twin + fan("C", "copy", false), "", true))});
+    auto enumeration = enumerateFans("root/cimv2");
+    ASSERT_TRUE(enumeration);
+    EXPECT_EQ(propertyTexts(*enumeration, "DeviceID"), (std::vector<std::string>{"A", "B", "C", "A"}));
+    EXPECT_EQ(propertyTexts(*enumeration, "ElementName"),
+              (std::vector<std::string>{"first", "first", "first", "other namespace"}));
+}
+
+TEST_F(Enumerations, ANameWhoseKeysWereSeenIsDropped)
+{
+    const auto name = [](const char* id) {
+        return "<wsman:Item>" + eprXml("CIM_Fan", {{"DeviceID", id}}) + "</wsman:Item>";
+    };
+    connect({okReply(enumerateResponse("", "c1", false)), okReply(pullResponse(name("A"), "c2", false)),
+             okReply(pullResponse(name("A"), "c3", false)), okReply(pullResponse(name("B"), "", true))});
+    auto path = makePath("root/cimv2", "CIM_Fan");
+    CMPIStatus status;
+    auto names = client_->ft->enumInstanceNames(client_.get(), path.get(), &status);
+    ASSERT_TRUE(names);
+    const CMPIArray* items = names->toArray();
+    ASSERT_EQ(items->getSize(), 2u);
+    EXPECT_STREQ(items->getElementAt(0).value.ref->getKey("DeviceID").value.string->getCharPtr(), "A");
+    EXPECT_STREQ(items->getElementAt(1).value.ref->getKey("DeviceID").value.string->getCharPtr(), "B");
 }
 
 }  // namespace

@@ -111,16 +111,21 @@ TEST(FaultStatus, ExchangesThatFailedBelowSoap)
         const char* errorText;
         StatusTextForm form;
         const char* message;
+        // An HTTP status or a reply over the limit came from the system; a
+        // connection or read that failed brought nothing.
+        bool answered;
     };
     const Row rows[] = {
-        {"401", 401, 0, "", StatusTextForm::Operations, "HTTP/HTTPS Error - Unauthorized"},
-        {"403", 403, 0, "", StatusTextForm::Operations, "Unknown HTTP/HTTPS Error"},
-        {"500", 500, 0, "", StatusTextForm::Operations, "HTTP/HTTPS Error - Internal Server Error"},
-        {"transport text", 0, 7, "connect: refused", StatusTextForm::Operations, "connect: refused"},
-        {"identify takes the table", 0, 7, "connect: refused", StatusTextForm::Identify, "Could not connect"},
-        {"code without text", 0, 12, "", StatusTextForm::Operations, "Operation timeout reached"},
-        {"unknown code", 0, 40, "", StatusTextForm::Operations, "Unrecognized error"},
-        {"nothing known", 0, 0, "", StatusTextForm::Operations, "Unknown Error"},
+        {"401", 401, 0, "", StatusTextForm::Operations, "HTTP/HTTPS Error - Unauthorized", true},
+        {"403", 403, 0, "", StatusTextForm::Operations, "Unknown HTTP/HTTPS Error", true},
+        {"500", 500, 0, "", StatusTextForm::Operations, "HTTP/HTTPS Error - Internal Server Error", true},
+        {"transport text", 0, 7, "connect: refused", StatusTextForm::Operations, "connect: refused", false},
+        {"identify takes the table", 0, 7, "connect: refused", StatusTextForm::Identify, "Could not connect", false},
+        {"code without text", 0, 12, "", StatusTextForm::Operations, "Operation timeout reached", false},
+        {"reply over the limit", 0, kErrorRead, "Reply too large (over 8 MiB)", StatusTextForm::Operations,
+         "Reply too large (over 8 MiB)", true},
+        {"unknown code", 0, 40, "", StatusTextForm::Operations, "Unrecognized error", false},
+        {"nothing known", 0, 0, "", StatusTextForm::Operations, "Unknown Error", false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -132,6 +137,7 @@ TEST(FaultStatus, ExchangesThatFailedBelowSoap)
         httpStatusText(client, &rc, row.form);
         EXPECT_EQ(rc.rc, CMPI_RC_EXCHANGE_FAILED);
         EXPECT_EQ(rc.msg, row.message);
+        EXPECT_EQ(rc.answered, row.answered);
     }
 }
 

@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <sstream>
+#include <string>
 
 namespace pelk {
 namespace {
@@ -140,6 +142,76 @@ TEST(ReplyReader, NestedEndpointReferenceSelectorBecomesAReferenceKey)
     EXPECT_STREQ(text(antecedent.value.ref->getKey("Id")), "7");
     EXPECT_EQ(path->getKey("Plain").type, CMPI_string);
     EXPECT_EQ(text(path->getKey("Plain")), nullptr);
+}
+
+// The endpoint reference of an item of class `uri` with the selectors' XML.
+std::string identityItem(const std::string& uri, const std::string& selectors)
+{
+    return R"(<w:Item xmlns:a="http://schemas.xmlsoap.org/ws/2004/08/addressing"
+        xmlns:w="http://schemas.dmtf.org/wbem/wsman/1/wsman.xsd"><p:X xmlns:p="urn:x"><p:Id>1</p:Id></p:X>
+      <a:EndpointReference><a:Address>x</a:Address><a:ReferenceParameters><w:ResourceURI>)" +
+           uri + "</w:ResourceURI><w:SelectorSet>" + selectors +
+           "</w:SelectorSet></a:ReferenceParameters></a:EndpointReference></w:Item>";
+}
+
+std::optional<std::string> identityOfItem(const std::string& item)
+{
+    xml::DocPtr doc = xml::parseDocument(item);
+    return itemIdentity(xml::rootElement(doc.get()));
+}
+
+std::string nested(const char* id)
+{
+    return std::string("<a:EndpointReference><a:Address>x</a:Address><a:ReferenceParameters>"
+                       "<w:ResourceURI>urn:inner</w:ResourceURI><w:SelectorSet><w:Selector Name=\"Id\">") +
+           id + "</w:Selector><w:Selector Name=\"Ns\">root</w:Selector></w:SelectorSet>"
+                "</a:ReferenceParameters></a:EndpointReference>";
+}
+
+TEST(ReplyReader, AnItemsIdentityIsItsClassAndItsSelectorsInAnyOrder)
+{
+    struct Row {
+        const char* name;
+        std::string first;
+        std::string second;
+        bool same;
+    };
+    const std::string a1 = "<w:Selector Name=\"A\">1</w:Selector>";
+    const std::string b2 = "<w:Selector Name=\"B\">2</w:Selector>";
+    const Row rows[] = {
+        {.name = "selectors reordered", .first = identityItem("urn:c", a1 + b2),
+         .second = identityItem("urn:c", b2 + a1), .same = true},
+        {.name = "another value", .first = identityItem("urn:c", a1 + b2),
+         .second = identityItem("urn:c", a1 + "<w:Selector Name=\"B\">3</w:Selector>"), .same = false},
+        {.name = "another class", .first = identityItem("urn:c", a1), .second = identityItem("urn:d", a1),
+         .same = false},
+        {.name = "the class is the URI's first word", .first = identityItem("urn:c", a1),
+         .second = identityItem("urn:c extra", a1), .same = true},
+        {.name = "a name and a value do not run together",
+         .first = identityItem("urn:c", "<w:Selector Name=\"A\">bc</w:Selector>"),
+         .second = identityItem("urn:c", "<w:Selector Name=\"Ab\">c</w:Selector>"), .same = false},
+        {.name = "a selector without text is not one with text",
+         .first = identityItem("urn:c", "<w:Selector Name=\"A\"/>"),
+         .second = identityItem("urn:c", "<w:Selector Name=\"A\">x</w:Selector>"), .same = false},
+        {.name = "nested references by their own keys",
+         .first = identityItem("urn:c", "<w:Selector Name=\"Ref\">" + nested("7") + "</w:Selector>"),
+         .second = identityItem("urn:c", "<w:Selector Name=\"Ref\">" + nested("8") + "</w:Selector>"),
+         .same = false},
+        {.name = "the same nested reference",
+         .first = identityItem("urn:c", "<w:Selector Name=\"Ref\">" + nested("7") + "</w:Selector>" + a1),
+         .second = identityItem("urn:c", a1 + "<w:Selector Name=\"Ref\">" + nested("7") + "</w:Selector>"),
+         .same = true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::optional<std::string> first = identityOfItem(row.first);
+        const std::optional<std::string> second = identityOfItem(row.second);
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(*first == *second, row.same);
+    }
+    // Without an endpoint reference nothing tells the item apart.
+    EXPECT_FALSE(identityOfItem(R"(<w:Item xmlns:w="http://schemas.dmtf.org/wbem/wsman/1/wsman.xsd">
+        <p:X xmlns:p="urn:x"><p:Id>1</p:Id></p:X></w:Item>)"));
 }
 
 TEST(ReplyReader, GetReplyWithAPropertyList)
