@@ -2,6 +2,7 @@
 
 #include "app/BatchRun.h"
 #include "app/CommandRun.h"
+#include "app/LaunchFolderAdvice.h"
 #include "core/ArgumentParser.h"
 #include "core/CommandContext.h"
 #include "core/InstallationPaths.h"
@@ -123,7 +124,8 @@ int vantrelMain(int argc, char** argv, const CommandRegistry& registry) {
     OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr);
     pelk::registerStoreCertificateExporter();
     if (!checkLaunchFolder(kInstallationSubKey)) {
-        std::cout << "Please launch the application from the installation folder.\n";
+        std::cout << "Please launch the application from the installation folder.\n" << std::flush;
+        std::cerr << launchFolderAdvice(kInstallationSubKey) << "\n";
         return -1;
     }
     // A relay left running (JSON mode, the shell, a failed command) ends before

@@ -104,9 +104,9 @@ int dispatchTextCommand(const CommandRegistry& registry) {
             result = dispatchOtherCommand(registry, "");
         }
     } else if (words.back() == "help") {
-        registry.help(0);
+        result = registry.help(0);
     } else if (words.front() == "help") {
-        registry.help(1);
+        result = registry.help(1);
     } else {
         result = dispatchCommand(registry, words.front());
     }

@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <span>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,7 @@
 #include <iostream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -233,6 +236,17 @@ Handler checkedOption(std::string valueName, std::function<int(CCmdOption&, cons
     };
 }
 
+// Why the -ji file gives no text to read; nothing when it can be read. An
+// empty answer would otherwise read as "Invalid JSON input" and send the user
+// looking for a fault in a file that is not there.
+std::optional<std::string> unreadableInputFile(const std::string& path, std::ifstream& file, int openError) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) return "Input file cannot be read: " + path + " (it is a folder)";
+    if (file) return std::nullopt;
+    if (openError == ENOENT) return "Input file not found: " + path;
+    return "Input file cannot be read: " + path + " (" + std::strerror(openError) + ")";
+}
+
 int jsonInputFile(const Args& args, std::size_t& i, CCmdOption& record, Args& words) {
     record.jsonMode = true;
     auto value = getOptionValue(args, i, "Input file", 1);
@@ -244,10 +258,15 @@ int jsonInputFile(const Args& args, std::size_t& i, CCmdOption& record, Args& wo
         }
         record.resultFile = args[i + 3];
     }
+    errno = 0;
     std::ifstream file(*value, std::ios::binary);
-    std::string content;
-    if (file) content.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    const int openError = errno;
     record.agentMode = false;
+    if (const auto unreadable = unreadableInputFile(*value, file, openError)) {
+        reportResult(-1, "Error: Invalid JSON input", *unreadable);
+        return -1;
+    }
+    std::string content(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>{});
     return readJsonInput(content, record, words) == -1 ? -1 : 1;
 }
 

@@ -21,13 +21,12 @@ int CommandRegistry::run(std::string_view word, CommandMode mode) const
     return handler != nullptr ? handler() : reportNotSupported();
 }
 
-void CommandRegistry::help(std::size_t position) const
+int CommandRegistry::help(std::size_t position) const
 {
     if (help_ == nullptr) {
-        reportNotSupported();
-        return;
+        return reportNotSupported();
     }
-    help_(position);
+    return help_(position);
 }
 
 }  // namespace vantrel

@@ -18,8 +18,9 @@ enum class CommandMode { text, json };
 // failure's result after the handler reported it.
 using CommandHandler = int (*)();
 
-// The help of the context's command words from `position` on.
-using HelpHandler = void (*)(std::size_t position);
+// The help of the context's command words from `position` on; 0, or -1 when
+// the word there is not one help knows.
+using HelpHandler = int (*)(std::size_t position);
 
 struct CommandRow {
     // One word, or a word and its sub-word ("textredirection connect").
@@ -45,8 +46,9 @@ public:
     // "Function not supported." (4112) and gives -1.
     int run(std::string_view word, CommandMode mode) const;
 
-    // Runs the registered help; without one, reports as for a word without a row.
-    void help(std::size_t position) const;
+    // Runs the registered help and gives its result; without one, reports as
+    // for a word without a row.
+    int help(std::size_t position) const;
 
 private:
     std::map<std::pair<std::string, CommandMode>, CommandHandler> rows_;

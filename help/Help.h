@@ -17,8 +17,9 @@ void printUsage();
 
 // Help of the command words of the thread's CommandContext from `position`:
 // the usage text for a single word, else the help of the command or target
-// word there. Throws std::runtime_error when the context is not initialised.
-void doHelp(std::size_t position);
+// word there. -1 when that word is neither (an error line, then the usage
+// text), else 0. Throws std::runtime_error when the context is not initialised.
+int doHelp(std::size_t position);
 
 // Id of a top-level command word (0..17), 18 for any other word.
 int lookupCommandWord(std::string_view word);

@@ -7,6 +7,7 @@
 #include "core/TargetVocabulary.h"
 
 #include <array>
+#include <iostream>
 #include <string>
 #include <unordered_map>
 
@@ -100,7 +101,7 @@ bool printTargetHelp(const std::string& word, std::size_t index) {
     return false;
 }
 
-void doHelp(std::size_t position) {
+int doHelp(std::size_t position) {
     auto& context = CommandContext::current();
     const CCmdOption& options = context.getOptions();
     const HelpWords words = context.words;
@@ -108,7 +109,7 @@ void doHelp(std::size_t position) {
     // explain) gets the usage text too rather than reading past the list.
     if (words.size() == 1 || position >= words.size()) {
         printUsage();
-        return;
+        return 0;
     }
     // "help <word> ... help" asks about <word>: without this step the last
     // "help" routes here at position 0 and the leading "help" would answer
@@ -120,24 +121,27 @@ void doHelp(std::size_t position) {
     const int id = lookupCommandWord(word);
     if (isCommandAndTargetWord(id) && position + 1 < words.size()) {
         printTargetHelp(word, position + 1);
-        return;
+        return 0;
     }
     if (id < kUnknownCommand) {
         commandHelpTopics()[static_cast<std::size_t>(id)].commandPrinter();
-        return;
+        return 0;
     }
     if (printTargetHelp(word, position + 1)) {
-        return;
+        return 0;
     }
     if (!options.targetGiven || options.targets.empty()) {
+        // The usage text lists the words help knows; the line says this one is not among them.
+        std::cerr << "Error: No help for '" << word << "': it is neither a command nor a target word\n" << std::flush;
         printUsage();
-        return;
+        return -1;
     }
     if (printTargetHelp(targetBaseName(options.targets.back()), position)) {
-        return;
+        return 0;
     }
     printSections(makeSections({{"Error", {"Invalid target type"}}}));
     printUsage();
+    return -1;
 }
 
 }  // namespace vantrel

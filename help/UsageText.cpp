@@ -35,11 +35,11 @@ void printBanner() {
 void printOptions() {
     printSection("Options allowed", {
         "-h <host>               Host Name",
-        "-p <port(s)>            Server Port(s)(For discovery more than one ports can be specified seperated by commas)",
+        "-p <port(s)>            Server Port(s)(For discovery more than one ports can be specified seperated by commas) [default=664]",
         "-u <username>           User Name",
         "-P <password>           Password",
         "-a <digest|basic|gss|cert>   Authentication Type [default=digest]",
-        "-S <http|https>         HTTP Scheme [default=http]",
+        "-S <http|https>         HTTP Scheme [default=https]",
         "-C                      Ignore certificate/do not verify certificate (To verify, certificate should be stored in certificate store)",
         "-t <targetpath>         Target Path",
         "-s <startip>            Start IP address for discovery (only for discovery)",

@@ -50,6 +50,15 @@ boost::asio::awaitable<boost::system::error_code> handshakeTls(TlsStream& stream
     co_return ec;
 }
 
+PeerCertificateRefusal peerCertificateRefusal(TlsStream& stream)
+{
+    const long verify = SSL_get_verify_result(stream.native_handle());
+    if (verify == X509_V_OK)
+        return {};
+    const bool wrongName = verify == X509_V_ERR_HOSTNAME_MISMATCH || verify == X509_V_ERR_IP_ADDRESS_MISMATCH;
+    return {wrongName ? PeerRefusal::wrongName : PeerRefusal::untrusted, X509_verify_cert_error_string(verify)};
+}
+
 std::string tlsFailureReason(TlsStream& stream, const boost::system::error_code& error)
 {
     std::string reason = error.message();

@@ -28,6 +28,14 @@ void sendServerName(TlsStream& stream, const std::string& host);
 boost::asio::awaitable<boost::system::error_code> handshakeTls(TlsStream& stream,
                                                               std::optional<std::chrono::seconds> limit);
 
+// Why our side refused the server's certificate in the handshake just ended.
+enum class PeerRefusal { none, untrusted, wrongName };
+struct PeerCertificateRefusal {
+    PeerRefusal kind = PeerRefusal::none;
+    std::string reason;  // OpenSSL's words for it, "self-signed certificate" say
+};
+PeerCertificateRefusal peerCertificateRefusal(TlsStream& stream);
+
 // For a log: the error and, when the server certificate was refused, why.
 std::string tlsFailureReason(TlsStream& stream, const boost::system::error_code& error);
 // "SSL connection error: <reason>" when TLS itself reported the failure (an alert

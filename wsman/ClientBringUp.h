@@ -11,9 +11,12 @@
 namespace pelk {
 
 // Connects to the target: up to three attempts 30 seconds apart while no
-// connection can be made, so that a sleeping system can wake; once the system
-// has accepted a connection, any failure (a refused login or certificate, a
-// time-out, an unreadable reply) is reported at once. Throws EConnectionFailed (no answer) or ECIMError (any other failure).
+// connection can be made, so that a sleeping system can wake, saying so once on
+// standard error before the first wait; once the system has accepted a
+// connection, any failure (a refused login or certificate, a time-out, an
+// unreadable reply) is reported at once, and so is a host name that does not
+// resolve. -T bounds each attempt's exchanges, not the waits between them.
+// Throws EConnectionFailed (no answer) or ECIMError (any other failure).
 std::unique_ptr<IClient> connectWithWakeRetries(const DiscoveredTarget& target, const ConnectionSettings& settings);
 
 // Copies the program's verbose level and debug file into the client libraries.

@@ -73,6 +73,14 @@ bool systemIsAwake(const WsManClient& client) {
            client.lastError == kErrorClientCertificate;
 }
 
+// A name that does not resolve, or a proxy setting that cannot be used, stays
+// so however long the system sleeps: waiting for it to wake only delays the
+// error.
+bool wakingCannotHelp(const WsManClient& client) {
+    return systemIsAwake(client) || client.lastError == kErrorResolveHost || client.lastError == kErrorResolveProxy ||
+           client.lastError == kErrorUnsupportedProtocol;
+}
+
 xml::DocPtr sendAndRead(WsManClient& client, const xml::DocPtr& request) {
     if (!request || wsman_send_request(client, request.get()) != 0) return nullptr;
     return readReplyDocument(client);
@@ -227,7 +235,7 @@ NativeClientPtr wsmanClientConnect(const ConnectionArgs* args, CMPIStatus* statu
 
     setConnectStatus(status, CMPI_RC_OK);
     if (discoverInteropNamespace(*client, status) == -1) {
-        if (retryable != nullptr) *retryable = !systemIsAwake(wsman);
+        if (retryable != nullptr) *retryable = !wakingCannotHelp(wsman);
         client.reset();
         flushAndForgetWsManDebugFile();
         return nullptr;
@@ -266,7 +274,7 @@ int wsmanIdentify(const IdentifyArgs* args, IdentifyInfo* info, CMPIStatus* stat
     xml::DocPtr reply = sendAndRead(*client, buildIdentifyRequest());
     if (!reply) {
         httpStatusText(*client, status, StatusTextForm::Identify);
-        if (retryable != nullptr) *retryable = !systemIsAwake(*client);
+        if (retryable != nullptr) *retryable = !wakingCannotHelp(*client);
         wsman_client_release(std::move(client));
         return -1;
     }

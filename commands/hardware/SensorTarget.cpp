@@ -173,6 +173,9 @@ int CSensorJsonIo::eventSubscribe(const std::vector<std::string>& words)
             alertIndicationQuery(info.SystemCreationClassName.value_or(""), info.SystemName.value_or(""));
         pelk::subscribeWithFilterQuery(&context.getConnection(), notifyTo, *mode, static_cast<float>(*heartbeat),
                                        static_cast<float>(*expiration), kWqlDialect, query, kAllClassesResourceUri);
+        // Without a word here the user cannot tell a subscription from a
+        // command that did nothing, nor where the alerts will arrive.
+        reportResult(0, "Subscribed to the system's alert indications; they are sent to " + notifyTo, "");
         if (words.size() > 4 && words[4] == "listenevent") {
             // The viewer listens where the subscription points (8080 or the
             // -l ports): -p and -S name the managed system's port and scheme.

@@ -29,9 +29,46 @@ constexpr const char* kInsufficientArguments = "Invalid : Insufficient arguments
 constexpr std::uint16_t kReadActivity = 5;
 constexpr std::uint16_t kWriteActivity = 6;
 
-int reportInsufficientArguments()
+// A command's words after the command word, as its help writes them.
+struct WordForm {
+    std::vector<std::string_view> required;
+    std::string_view usage;
+};
+
+const WordForm kReadForm{{"<offsettoread>", "<bytestoread>"}, "read <offsettoread> <bytestoread> [<locktoken>]"};
+const WordForm kWriteForm{{"<offsettowrite>", "<datatowrite>"},
+                          "write <offsettowrite> <datatowrite> [<locktoken>] [truncate]"};
+const WordForm kImportForm{{"<offsettowrite>", "<bytestowrite>", "<URI>"},
+                           "importfromuri <offsettowrite> <bytestowrite> <URI> [truncate]"};
+const WordForm kExportForm{{"<offsettowrite>", "<bytestowrite>", "<URI>"},
+                           "exportfromuri <offsettowrite> <bytestowrite> <URI>"};
+const WordForm kLockForm{{"<true/false>"}, "lock <true/false> [<locktoken>]"};
+const WordForm kReassignForm{{"<username>"}, "reassignowner <username>"};
+const WordForm kAssignForm{{"<username>", "<activities>"}, "assignaccess <username> read|write [read|write]"};
+
+// The refusal as it has always read, then a line naming the words that are
+// missing (or that there are too many) and the command's form.
+std::string insufficientArgumentsText(std::string_view refusal, const OpaqueWords& words, const WordForm& form)
 {
-    reportResult(-1, kInsufficientArguments, "");
+    const std::size_t given = words.empty() ? 0 : words.size() - 1;
+    std::string line;
+    if (given >= form.required.size()) {
+        line = "Too many words";
+    } else {
+        line = "Missing:";
+        for (std::size_t i = given; i < form.required.size(); ++i) {
+            line += " " + std::string(form.required[i]);
+        }
+    }
+    line += " (" + std::string(form.usage) + ")";
+    const bool endsLine = !refusal.empty() && refusal.back() == '\n';
+    return std::string(refusal.substr(0, refusal.size() - (endsLine ? 1 : 0))) + "\n" + line + (endsLine ? "\n" : "");
+}
+
+int reportInsufficientArguments(const OpaqueWords& words, const WordForm& form,
+                                std::string_view refusal = kInsufficientArguments)
+{
+    reportResult(-1, insufficientArgumentsText(refusal, words, form), "");
     return -1;
 }
 
@@ -115,7 +152,7 @@ int COpaqueManagementDataJsonIo::show()
 int COpaqueManagementDataJsonIo::readData(const OpaqueWords& words)
 {
     if (!readWordCountFits(words.size())) {
-        reportError(-1, kInsufficientArguments);
+        reportError(-1, insufficientArgumentsText(kInsufficientArguments, words, kReadForm));
         return -1;
     }
     const OpaqueDataWordsRead read = readReadWords(words);
@@ -155,7 +192,7 @@ int COpaqueManagementDataJsonIo::writeReadResult(const std::string& data)
 int COpaqueManagementDataJsonIo::writeData(const OpaqueWords& words)
 {
     if (!writeWordCountFits(words.size())) {
-        return reportInsufficientArguments();
+        return reportInsufficientArguments(words, kWriteForm);
     }
     const OpaqueDataWordsRead read = readWriteWords(words);
     if (!read.request) {
@@ -174,7 +211,7 @@ int COpaqueManagementDataJsonIo::writeData(const OpaqueWords& words)
 int COpaqueManagementDataJsonIo::importFromURI(const OpaqueWords& words)
 {
     if (!transferWordCountFits(words.size(), true)) {
-        return reportInsufficientArguments();
+        return reportInsufficientArguments(words, kImportForm);
     }
     const OpaqueDataWordsRead read = readTransferWords(words, true);
     if (!read.request) {
@@ -192,7 +229,7 @@ int COpaqueManagementDataJsonIo::importFromURI(const OpaqueWords& words)
 int COpaqueManagementDataJsonIo::exportToURI(const OpaqueWords& words)
 {
     if (!transferWordCountFits(words.size(), false)) {
-        return reportInsufficientArguments();
+        return reportInsufficientArguments(words, kExportForm);
     }
     const OpaqueDataWordsRead read = readTransferWords(words, false);
     if (!read.request) {
@@ -209,7 +246,7 @@ int COpaqueManagementDataJsonIo::exportToURI(const OpaqueWords& words)
 int COpaqueManagementDataJsonIo::lock(const OpaqueWords& words)
 {
     if (!lockWordCountFits(words.size())) {
-        return reportInsufficientArguments();
+        return reportInsufficientArguments(words, kLockForm);
     }
     const OpaqueDataWordsRead read = readLockWords(words);
     if (!read.request) {
@@ -246,8 +283,7 @@ int COpaqueManagementDataJsonIo::deleteData()
 int COpaqueManagementDataJsonIo::reassignOwner(const OpaqueWords& words)
 {
     if (words.size() < 2) {
-        reportResult(-1, "Invalid : Insufficient arguments", "");
-        return -1;
+        return reportInsufficientArguments(words, kReassignForm, "Invalid : Insufficient arguments");
     }
     return reportOpaqueChange([&] { pelk::CIM_OpaqueManagementData::ReassignOwnership(instance_, words[1]); },
                               "Reassigning Ownership Successful", "Error: Re-assigning  Owner");
@@ -256,8 +292,7 @@ int COpaqueManagementDataJsonIo::reassignOwner(const OpaqueWords& words)
 int COpaqueManagementDataJsonIo::assignAccess(const OpaqueWords& words)
 {
     if (words.size() < 3) {
-        reportResult(-1, "Invalid : Insufficient arguments", "");
-        return -1;
+        return reportInsufficientArguments(words, kAssignForm, "Invalid : Insufficient arguments");
     }
     std::vector<std::uint16_t> activities;
     for (std::size_t i = 2; i < words.size(); ++i) {

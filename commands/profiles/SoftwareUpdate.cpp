@@ -77,23 +77,23 @@ int runUpdate()
     pelk::IClient& connection = CommandContext::instance().getConnection();
     if (pelk::CIM_SoftwareInstallationServiceCapabilities::enumerate(&connection).isEnd()) {
         say(kServicesNotFound);
-        return 0;
+        return -1;
     }
     const bool verbose = CommandContext::instance().getOptions().verbose;
     const std::vector<SoftwareHandle> updatable = listUpdatable(connection, verbose);
     if (updatable.empty()) {
         say("No Software instances support installation service.\n");
-        return 0;
+        return -1;
     }
     const std::optional<std::size_t> chosen = chooseListed(updatable.size());
     if (!chosen) {
-        return 0;
+        return -1;
     }
     say("\nProvide the File Path [http://{ip-address}[:{port}]/{path-to-firmware}/{firmware}] : ");
     std::string uri;
     if (!std::getline(std::cin, uri)) {
         std::cerr << "\nError: Invalid file path.\n" << std::flush;
-        return 0;
+        return -1;
     }
     say("\nApplying update .... ");
     return CSoftwareExec(updatable[*chosen]).install({"install", uri});
@@ -133,7 +133,7 @@ int updateSoftware()
         return runUpdate();
     } catch (const std::exception&) {
         say(kServicesNotFound);
-        return 0;
+        return -1;
     }
 }
 

@@ -22,8 +22,9 @@ public:
     int install(const std::vector<std::string>& words);
 };
 
-// The command. 0 when the dialogue ends (also after a refused answer), -1
-// when the chosen installation failed.
+// The command. 0 when the chosen installation completed; -1 when nothing was
+// installed: no installation service or updatable identity, a refused answer,
+// no file path, or the installation failed.
 int updateSoftware();
 
 }  // namespace vantrel

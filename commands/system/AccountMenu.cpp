@@ -157,8 +157,9 @@ int accountMenu()
             }
         }
         if (step == nullptr) {
+            // Nothing was done: a script that typed a wrong option must not read success.
             say("\nError: Invalid option.");
-            return 0;
+            return -1;
         }
         if (!step->run()) {
             return -1;
@@ -280,8 +281,9 @@ bool modifyAccountMenu()
     if (option == "3") {
         return removeAccountRoles();
     }
+    // As for the main menu: a wrong option ends the menu as a failure.
     say("\nError: Please select option 1, 2, or 3.\n");
-    return true;
+    return false;
 }
 
 bool selectAccount()

@@ -7,13 +7,14 @@
 
 namespace vantrel {
 
-// The command ("account" in text mode). 0 when the menu ends,
-// -1 when a failing account operation ended it; CIM and connection errors
-// pass to the caller.
+// The command ("account" in text mode). 0 when the menu ends, -1 when a
+// failing account operation or an option not on the menu ended it; CIM and
+// connection errors pass to the caller.
 int accountMenu();
 
-// Each step returns false only when an account operation failed, which ends
-// the whole menu; input errors are reported and give true.
+// Each step returns false when an account operation failed or the modify
+// menu's option was not one of its own, which ends the whole menu; other
+// input errors are reported and give true.
 bool enumerateUsers();
 bool createAccountInteractive();
 bool deleteAccount();

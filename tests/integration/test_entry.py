@@ -1,5 +1,6 @@
 """The program entry: launch-folder check, usage, version, option errors, shell."""
 import os
+import re
 import shutil
 import tempfile
 import unittest
@@ -21,15 +22,28 @@ class LaunchFolder(unittest.TestCase):
                 result = run(*args, binary=copy)
                 self.assertEqual(result.stdout, "Please launch the application from the installation folder.\n")
                 self.assertEqual(result.returncode, 255)
+                # What to do: which registry file sent it elsewhere, and where.
+                self.assertRegex(result.stderr, r"^Registry file \S+ \(VANTREL_REGISTRY_FILE[^)]*\) records the "
+                                 r"installation \S+, whose program is in \S+bin, not in " + re.escape(
+                                     os.path.join(root, "bin")) + r"; run that program, or set "
+                                 r"VANTREL_REGISTRY_FILE to the registry file of this installation\.\n$")
 
     def test_no_registry_value_refuses_to_run(self):
         with tempfile.NamedTemporaryFile("w", suffix=".reg") as registry:
             registry.write("[HKEY_LOCAL_MACHINE\\SOFTWARE\\Other]\n")
             registry.flush()
+            advice = {
+                registry.name: "Registry file %s (VANTREL_REGISTRY_FILE) records no InstallationPath under "
+                               "HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvex\\Vantrel 9.0; " % registry.name,
+                "/no/such/registry.reg": "Registry file not found: /no/such/registry.reg (VANTREL_REGISTRY_FILE); ",
+            }
             for reg in (registry.name, "/no/such/registry.reg"):
-                result = run("version", env={"VANTREL_REGISTRY_FILE": reg})
-                self.assertEqual(result.stdout, "Please launch the application from the installation folder.\n")
-                self.assertEqual(result.returncode, 255)
+                for args in (["version"], ["help"]):
+                    result = run(*args, env={"VANTREL_REGISTRY_FILE": reg})
+                    self.assertEqual(result.stdout, "Please launch the application from the installation folder.\n")
+                    self.assertEqual(result.returncode, 255)
+                    self.assertEqual(result.stderr, advice[reg] + "set VANTREL_REGISTRY_FILE to the registry file "
+                                                                  "of this installation.\n")
 
     def test_the_check_is_logged(self):
         with tempfile.TemporaryDirectory() as tmp:

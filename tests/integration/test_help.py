@@ -52,6 +52,8 @@ class HelpTexts(unittest.TestCase):
         for number, out_file, err_file, argv in read_cases():
             if "@call" in argv or "@shell" in argv:
                 continue
+            fails = "@fails" in argv
+            argv = [word for word in argv if word != "@fails"]
             with self.subTest(line=number, argv=" ".join(argv)):
                 if " ".join(argv) in REFUSED_BY_PARSER:
                     self.skipTest(REFUSED_BY_PARSER[" ".join(argv)])
@@ -61,13 +63,13 @@ class HelpTexts(unittest.TestCase):
                 expected = golden(out_file) if not argv else b"\n" + golden(out_file) + b"\n"
                 self.assertEqual(result.stdout, expected)
                 self.assertEqual(result.stderr, golden(err_file))
-                self.assertEqual(result.returncode, 0)
+                self.assertEqual(result.returncode, 255 if fails else 0)
 
     def test_shell_help_prints_the_shell_usage_text(self):
         for number, out_file, _, argv in read_cases():
             if "@shell" not in argv:
                 continue
-            words = [word for word in argv if word != "@shell"]
+            words = [word for word in argv if word not in ("@shell", "@fails")]
             with self.subTest(line=number, argv=" ".join(words)):
                 result = run(["shell"], stdin=(" ".join(words) + "\n").encode())
                 self.assertIn(b"vantrel>" + golden(out_file) + b"\n", result.stdout)

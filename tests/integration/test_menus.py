@@ -257,7 +257,9 @@ class AccountMenuOutcome(unittest.TestCase):
             {"name": "number out of range", "fault": [], "typed": "3\n7\nn\n",
              "shows": "Invalid User instance number selected by user", "continues": True, "code": 0},
             {"name": "unknown option", "fault": [], "typed": "9\n", "shows": "Error: Invalid option.",
-             "continues": False, "code": 0},
+             "continues": False, "code": 255},
+            {"name": "unknown option of the modify menu", "fault": [], "typed": "4\n7\ny\n",
+             "shows": "Error: Please select option 1, 2, or 3.", "continues": False, "code": 255},
         ]
         for case in cases:
             with self.subTest(case["name"]):

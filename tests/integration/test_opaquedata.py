@@ -189,7 +189,31 @@ class OpaqueDataTest(unittest.TestCase):
         self.assertEqual(transfers[1]["Data"], [0, ord("c"), ord("d")])
         self.assertEqual(self.json_words("show")[1]["NumberOfBlocks"], 1, "the import truncated")
         short = self.text("-t", TARGET, "importfromuri", "0", "100")
-        self.assertEqual((short.returncode, short.stderr), (255, "Invalid : Insufficient arguments\n\n"))
+        self.assertEqual((short.returncode, short.stderr),
+                         (255, "Invalid : Insufficient arguments\n"
+                               "Missing: <URI> (importfromuri <offsettowrite> <bytestowrite> <URI> [truncate])\n\n"))
+
+    def test_a_short_command_names_the_words_it_misses(self):
+        # (words, the line after "Invalid : Insufficient arguments")
+        cases = [
+            (["reassignowner"], "Missing: <username> (reassignowner <username>)"),
+            (["assignaccess"], "Missing: <username> <activities> (assignaccess <username> read|write [read|write])"),
+            (["assignaccess", "operator"], "Missing: <activities> (assignaccess <username> read|write [read|write])"),
+            (["write", "0"], "Missing: <datatowrite> (write <offsettowrite> <datatowrite> [<locktoken>] [truncate])"),
+            (["exportfromuri", "0", "1", "http://127.0.0.1/x", "more"],
+             "Too many words (exportfromuri <offsettowrite> <bytestowrite> <URI>)"),
+        ]
+        for words, line in cases:
+            with self.subTest(words=words):
+                shown = self.text("-t", TARGET, *words)
+                self.assertEqual(shown.returncode, 255)
+                self.assertEqual(shown.stderr.split("\n")[:2], ["Invalid : Insufficient arguments", line])
+                result, answer = self.json_words(*words)
+                self.assertEqual(answer["ErrorMessage"].split("\n")[:2], ["Invalid : Insufficient arguments", line])
+        result, answer = self.json_words("read", "0")
+        self.assertEqual(answer["ErrorMessage"],
+                         "Invalid : Insufficient arguments\n"
+                         "Missing: <bytestoread> (read <offsettoread> <bytestoread> [<locktoken>])\n")
 
 
 if __name__ == "__main__":

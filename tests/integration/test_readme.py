@@ -2,6 +2,7 @@
 accepts but whose help does not list them: for each, the help still leaves
 the word out, the program shows that it knows the word, and the README
 holds the word's form."""
+import json
 import os
 import re
 import unittest
@@ -55,6 +56,18 @@ class ReadmeNamesWhatTheHelpLeavesOut(unittest.TestCase):
                     shown = run(*LOGIN, *row["known"])
                     self.assertTrue(listed(shown.stdout + shown.stderr, row["word"]), shown.stdout + shown.stderr)
                 self.assertTrue(row["readme"] in readme, "README lacks: " + row["readme"])
+
+
+class ReadmeJsonExampleNamesWhereItGoes(unittest.TestCase):
+    def test_the_jdo_example_names_its_port_and_scheme(self):
+        # Without them the request goes to https on port 664: a reader who
+        # fills in only the host of a system on another port or scheme waits
+        # out the wake-up retries for nothing.
+        with open(os.path.join(SOURCE, "README.md")) as f:
+            line = next(l for l in f if "| vantrel -jdo" in l)
+        request = json.loads(line.split("'")[1])
+        self.assertIn("p", request)
+        self.assertIn("S", request)
 
 
 if __name__ == "__main__":

@@ -187,14 +187,20 @@ class SensorChangeTest(unittest.TestCase):
         return found
 
     def test_eventsubscribe_creates_the_subscription(self):
+        host = socket.gethostname()
+        said = "Subscribed to the system's alert indications; they are sent to http://%s:%d/eventsink"
         result = self.text("-t", "sensor[0]", "eventsubscribe", "push", "3600", "60")
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(result.stdout.strip("\n"), "")
+        self.assertEqual(result.stdout.strip("\n"), said % (host, 8080))
         result = self.text("-l", "http:9090,https:9443", "-t", "sensor[1]", "eventsubscribe", "pushack", "600", "30")
         self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.stdout.strip("\n"), said % (host, 9090))
+        request = {**login_json(self.port), "t": "sensor[1]", "Commands": ["eventsubscribe", "push", "600", "30"]}
+        answer = run("-jdo", stdin=json.dumps(request) + "\n")
+        self.assertEqual(answer.returncode, 0, answer.stderr)
+        self.assertEqual(json.loads(answer.stdout)["ErrorMessage"], said % (host, 8080))
         made = self.subscriptions()
-        self.assertEqual([accepted for _request, accepted in made], [True, True])
-        host = socket.gethostname()
+        self.assertEqual([accepted for _request, accepted in made], [True, True, True])
         self.assertIn("http://%s:8080/eventsink" % host, made[0][0])
         self.assertIn("select * from CIM_AlertIndication where SystemCreationClassName=&quot;CIM_ComputerSystem"
                       "&quot;, SystemName=&quot;DASH-DESKTOP-01&quot;", made[0][0].replace('"', "&quot;"))

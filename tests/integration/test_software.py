@@ -121,6 +121,21 @@ class SoftwareTest(unittest.TestCase):
                 self.assertEqual((answer["ErrorCode"], answer["ErrorMessage"]), (-1, message))
         self.assertEqual(len(self.install_requests()), 1)
 
+    def test_softwareupdate_that_installs_nothing_fails(self):
+        # (answers typed, what the dialogue says): a script that types a wrong
+        # answer must not read success.
+        cases = [("", "Invalid software instance\n"),
+                 ("1a\n", "Invalid software instance [1a]\n"),
+                 ("\n", "Error: Invalid instance number\n"),
+                 ("4\n", "Invalid software instance number selected by user\n"),
+                 ("0\n", "Error: Invalid file path.\n")]
+        for typed, said in cases:
+            with self.subTest(typed=typed):
+                result = run(*login_options(self.port), "softwareupdate", "start", stdin=typed)
+                self.assertEqual(result.returncode, FAILED)
+                self.assertIn(said, result.stdout + result.stderr)
+        self.assertEqual(self.install_requests(), [])
+
     @unittest.skipUnless(shutil.which("tmux"), "tmux is not installed (scripts/install-deps installs it)")
     def test_interactive_softwareupdate(self):
         t = test_menus.Terminal(*login_options(self.port), "softwareupdate", "start")
@@ -143,7 +158,7 @@ class SoftwareTest(unittest.TestCase):
                 self.addCleanup(t.close)
                 t.answer(CHOOSE, answer)
                 t.wait_for(message)
-                self.assertEqual(t.exit_code(), 0)
+                self.assertEqual(t.exit_code(), FAILED)
         self.assertEqual(len(self.install_requests()), 1)
 
         # A failed installation is the command's failure, not only a line on the screen.

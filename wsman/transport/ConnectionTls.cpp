@@ -94,6 +94,27 @@ void checkPeerName(const WsManClient& client, TlsStream& stream)
     net::checkPeerName(stream, client.hostName);
 }
 
+constexpr const char* kTlsFailed = "TLS connection failed. Verify TLS version compatibility and certificate validity.";
+
+// The failure's text, and when it was our check of the system's certificate
+// that ended the handshake, a line saying what the user can do about it.
+std::string tlsFailureText(const WsManClient& client, TlsStream& stream)
+{
+    const net::PeerCertificateRefusal refusal = net::peerCertificateRefusal(stream);
+    switch (refusal.kind) {
+    case net::PeerRefusal::untrusted:
+        return std::string(kTlsFailed) + "\nThe system's certificate is not trusted (" + refusal.reason +
+               "): name the certificate of the CA that issued it (for a self-signed certificate, the certificate "
+               "itself) with -cacert FILE (\"cacert\" in JSON input).";
+    case net::PeerRefusal::wrongName:
+        return std::string(kTlsFailed) + "\nThe system's certificate does not name " + client.hostName + " (" +
+               refusal.reason + "): connect with the name or address it was issued for.";
+    case net::PeerRefusal::none:
+        break;
+    }
+    return kTlsFailed;
+}
+
 }  // namespace
 
 bool Connection::setupTls(WsManClient& client, TcpStream&& tcp, std::chrono::seconds limit)
@@ -109,7 +130,7 @@ bool Connection::setupTls(WsManClient& client, TcpStream&& tcp, std::chrono::sec
     if (!handshakeWithTimeout(*stream, limit, ec))
         return failTransport(client, kErrorTimeout, "TLS handshake timeout");
     if (ec)
-        return failTransport(client, kErrorSsl, "TLS connection failed. Verify TLS version compatibility and certificate validity.");
+        return failTransport(client, kErrorSsl, tlsFailureText(client, *stream).c_str());
     tls_ = std::move(context);
     slot_ = std::move(stream);
     return true;

@@ -20,6 +20,7 @@ namespace {
 struct Recorder {
     std::vector<std::string> calls;
     int result = 0;
+    int helpResult = 0;
     bool throws = false;
     std::uint64_t targetIndexSeen = 99;
 };
@@ -63,7 +64,10 @@ const CommandRegistry& recordingRegistry() {
         rows.add({"usbredirection connect", text, [] { return record("connectUSBRedirection"); }});
         rows.add({"usbredirection disconnect", text, [] { return record("disableUSBRedirectionInteractive"); }});
         rows.add({"listenevents", text, [] { return record("doListenEvents"); }});
-        rows.setHelp([](std::size_t position) { recorder().calls.push_back("doHelp " + std::to_string(position)); });
+        rows.setHelp([](std::size_t position) {
+            recorder().calls.push_back("doHelp " + std::to_string(position));
+            return recorder().helpResult;
+        });
         return rows;
     }();
     return registry;
@@ -175,6 +179,18 @@ TEST_F(RoutingFixture, SelfReportingFailuresKeepTheirResultInTextOutput) {
     }
 }
 
+// Help for a word it does not know is a failed command, in the shell and in a script.
+TEST_F(RoutingFixture, HelpForAnUnknownWordEndsWithTheHelpsResult) {
+    for (const Words& words : {Words{"help", "bogus"}, Words{"bogus", "help"}}) {
+        SCOPED_TRACE(words.front());
+        recorder() = Recorder();
+        recorder().helpResult = -1;
+        start(words);
+        EXPECT_EQ(dispatchTextCommand(), -1);
+        EXPECT_EQ(recorder().calls.size(), 1u);
+    }
+}
+
 TEST_F(RoutingFixture, TargetPathStartsAtItsFirstWord) {
     start({"show"}, {"fan[0]"});
     dispatchTextCommand();
@@ -227,7 +243,7 @@ TEST_F(RoutingFixture, WordsWithoutARowAreNotSupported) {
         {{"textredirection", "connect"}, {}, false, false, -1, "", text},
         {{"POWERScheduler"}, {}, false, false, -1, "", text},
         {{"show"}, {"fan[0]"}, false, false, -1, "", text},
-        {{"help"}, {}, false, false, 0, "", text},
+        {{"help"}, {}, false, false, -1, "", text},
         {{"discover"}, {}, false, true, -1, json, ""},
         {{"parsealert", "<alert/>"}, {}, false, true, -1, json, ""},
         {{"indication"}, {}, false, true, -1, json, ""},

@@ -125,16 +125,17 @@ TEST_F(MenuTest, AccountMenuAnswersInputErrorsAndEndsAtEndOfInput)
         std::string input;
         std::string expected;  // in the output
         bool asksToContinue;
+        int result = 0;  // an option that is not on a menu ends it as a failure
     };
     const std::vector<Row> rows = {
-        {"option 5", "5\n", "\nError: Invalid option.", false},
-        {"a letter", "x\n", "\nError: Invalid option.", false},
+        {"option 5", "5\n", "\nError: Invalid option.", false, -1},
+        {"a letter", "x\n", "\nError: Invalid option.", false, -1},
         {"end of input at the option", "", "\nError: Invalid input.\n", false},
         {"number one past the two accounts", "3\n2\nn\n", "\nInvalid User instance number selected by user\n", true},
         {"number with a letter", "3\n1a\nn\n", "\nInvalid User instance number selected by user\n", true},
         {"number beyond int", "3\n99999999999\nn\n", "\nInvalid instance number\n", true},
         {"end of input at the number", "3\n", "\nInvalid User instance number selected by user\n", true},
-        {"modify answer 12", "4\n12\nn\n", "\nError: Please select option 1, 2, or 3.\n", true},
+        {"modify answer 12", "4\n12\nn\n", "\nError: Please select option 1, 2, or 3.\n", false, -1},
         {"assign roles to a non-number", "4\n2\nx\nn\n", "\nError: Please enter a numeric value.\n", true},
         {"empty new password", "4\n1\n1\n\nn\n", "\nError: Invalid input.\n", true},
         {"new password cut by end of input", "4\n1\n1\nabc", "\nError: Invalid input.\n", true},
@@ -144,7 +145,7 @@ TEST_F(MenuTest, AccountMenuAnswersInputErrorsAndEndsAtEndOfInput)
         SCOPED_TRACE(row.name);
         SetUp();
         const MenuRun outcome = account(row.input);
-        EXPECT_EQ(outcome.result, 0);
+        EXPECT_EQ(outcome.result, row.result);
         EXPECT_NE(outcome.out.find(row.expected), std::string::npos) << outcome.out;
         EXPECT_EQ(outcome.out.find(kContinue) != std::string::npos, row.asksToContinue);
         EXPECT_EQ(client->countOf("Put") + client->countOf("Delete") + createCalls, 0U);

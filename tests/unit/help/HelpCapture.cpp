@@ -53,14 +53,18 @@ void resetContext() {
     context.shellMode = false;
 }
 
-void routeHelp(const std::vector<std::string>& words) {
+int routeHelp(const std::vector<std::string>& words) {
     if (words.empty()) {
         printUsage();
-    } else if (words.back() == "help") {
-        doHelp(0);
-    } else if (words.front() == "help") {
-        doHelp(1);
+        return 0;
     }
+    if (words.back() == "help") {
+        return doHelp(0);
+    }
+    if (words.front() == "help") {
+        return doHelp(1);
+    }
+    return 0;
 }
 
 }  // namespace vantrel::testing

@@ -27,7 +27,7 @@ void resetContext();
 
 // Routes the words of the thread's context to help as the command line does:
 // no words print the usage text, a last "help" asks from position 0, a first
-// "help" from position 1.
-void routeHelp(const std::vector<std::string>& words);
+// "help" from position 1. Gives the help's result.
+int routeHelp(const std::vector<std::string>& words);
 
 }  // namespace vantrel::testing

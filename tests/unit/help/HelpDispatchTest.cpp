@@ -72,6 +72,25 @@ TEST_F(HelpDispatch, UsageTextNeedsNoInitialisedContext) {
     EXPECT_EQ(text, golden("usage.txt"));
 }
 
+// The defaults the usage text names are the ones a command line without the
+// option gets: a user who trusts the text must reach the system.
+TEST_F(HelpDispatch, UsageTextNamesTheDefaultsOfTheOptionRecord) {
+    const std::string text = captureHelp(printUsage).out;
+    const CCmdOption defaults;
+    struct Row {
+        const char* option;
+        std::string value;
+    };
+    const Row rows[] = {{"-S <", defaults.scheme}, {"-p <", defaults.port}, {"-a <", defaults.authType}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.option);
+        const std::size_t line = text.find(row.option);
+        ASSERT_NE(line, std::string::npos);
+        const std::string rest = text.substr(line, text.find('\n', line) - line);
+        EXPECT_NE(rest.find("[default=" + row.value + "]"), std::string::npos) << rest;
+    }
+}
+
 TEST_F(HelpDispatch, TopicTablesCoverEveryWordWithItsId) {
     const auto commands = commandHelpTopics();
     ASSERT_EQ(commands.size(), 18u);

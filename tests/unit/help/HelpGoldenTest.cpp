@@ -29,6 +29,7 @@ struct GoldenCase {
     std::string targetPath;
     bool shell = false;
     std::string call;  // a printer without arguments, called directly
+    bool fails = false;  // the help's result is -1
 };
 
 std::string trim(const std::string& text) {
@@ -49,6 +50,8 @@ void readArguments(const std::string& commandLine, GoldenCase& golden) {
             golden.shell = true;
         } else if (token == "@call") {
             tokens >> golden.call;
+        } else if (token == "@fails") {
+            golden.fails = true;
         } else {
             golden.words.push_back(token);
         }
@@ -99,12 +102,13 @@ const std::map<std::string, void (*)()>& directPrinters() {
     return printers;
 }
 
-HelpOutput runCase(const GoldenCase& golden) {
+HelpOutput runCase(const GoldenCase& golden, int& result) {
+    result = 0;
     if (!golden.call.empty()) {
         return captureHelp(directPrinters().at(golden.call));
     }
     setContext(golden.words, golden.targetPath, golden.shell);
-    HelpOutput output = captureHelp([&] { routeHelp(golden.words); });
+    HelpOutput output = captureHelp([&] { result = routeHelp(golden.words); });
     resetContext();
     return output;
 }
@@ -114,7 +118,9 @@ TEST(HelpGolden, EveryCasePrintsItsGoldenText) {
     ASSERT_FALSE(cases.empty());
     for (const auto& golden : cases) {
         SCOPED_TRACE("cases.txt line " + std::to_string(golden.line) + ": " + golden.commandLine);
-        const HelpOutput output = runCase(golden);
+        int result = 0;
+        const HelpOutput output = runCase(golden, result);
+        EXPECT_EQ(result, golden.fails ? -1 : 0);
         EXPECT_EQ(output.out, readGolden(golden.outFile));
         EXPECT_EQ(output.err, golden.errFile.empty() ? std::string() : readGolden(golden.errFile));
     }

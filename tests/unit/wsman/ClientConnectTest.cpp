@@ -193,6 +193,53 @@ TEST(ClientConnect, AnUnreachableSystemGetsThreeAttemptsThirtySecondsApart) {
     EXPECT_EQ(fake.clock.totalSlept(), std::chrono::seconds(60));
 }
 
+// The wake-up waits are said once on standard error, at the default verbosity;
+// what waking cannot cure (a name without an address, an unusable proxy
+// setting) fails at once, with nothing announced.
+TEST(ClientConnect, WakeUpWaitsAreAnnouncedOnceAndOnlyWhereWakingCanHelp) {
+    const std::string closed = std::to_string(closedPort());
+    struct Row {
+        const char* name;
+        std::string host;
+        std::string port;
+        std::string proxy;
+        std::chrono::seconds slept;
+        std::string notice;
+        std::string status;
+    };
+    const Row rows[] = {
+        {"closed port", "127.0.0.1", closed, "", std::chrono::seconds(60),
+         "No answer from 127.0.0.1:" + closed + "; retrying for up to 60 s in case the system is asleep\n",
+         "Cannot connect to the remote system. The port may be closed or the system is unreachable."},
+        {"IPv6 address", "::1", closed, "", std::chrono::seconds(60),
+         "No answer from [::1]:" + closed + "; retrying for up to 60 s in case the system is asleep\n", ""},
+        {"name that does not resolve", "no-such-host.invalid", "664", "", std::chrono::seconds(0), "",
+         "Cannot resolve hostname. Verify the hostname or IP address is correct."},
+        {"proxy URL without a port", "127.0.0.1", closed, "socks5h", std::chrono::seconds(0), "",
+         "Invalid proxy URL format. Expected format: socks5://host:port"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FakeClockScope fake;
+        ConnectionSettings p = loginFor("secret");
+        p.proxy = row.proxy;
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        try {
+            connectWithWakeRetries(DiscoveredTarget(row.host, row.port), p);
+            ADD_FAILURE() << "no exception";
+        } catch (const EConnectionFailed& e) {
+            if (!row.status.empty()) {
+                EXPECT_EQ(e.statusMessage(), row.status);
+            }
+        }
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), row.notice);
+        EXPECT_EQ(out, "") << "standard output may carry a JSON answer";
+        EXPECT_EQ(fake.clock.totalSlept(), row.slept);
+    }
+}
+
 TEST(ClientConnect, BadPortTextAndMissingArguments) {
     ConnectionArgs args;
     args.host = "127.0.0.1";

@@ -94,11 +94,22 @@ TEST_F(TlsPeer, VerifiedServerOverTls12AndTls13)
 
 TEST_F(TlsPeer, RefusedServerCertificatesUnlessVerificationIsOff)
 {
-    struct Row { const char* name; const char* cert; std::string caFile; int code; };
+    // A refused certificate keeps the failure's own text and adds what to do.
+    const std::string failed = "TLS connection failed. Verify TLS version compatibility and certificate validity.\n";
+    struct Row { const char* name; const char* cert; std::string caFile; int code; std::string text; };
     const Row rows[] = {
-        {"certificate for another host name", "other", dir_.file("ca.pem"), kErrorSsl},
-        {"untrusted self-signed certificate", "self", "", kErrorSsl},
-        {"unreadable -cacert file", "server", dir_.file("missing.pem"), kErrorClientCertificate},
+        {"certificate for another host name", "other", dir_.file("ca.pem"), kErrorSsl,
+         failed + "The system's certificate does not name 127.0.0.1 (IP address mismatch): connect with the name "
+                  "or address it was issued for."},
+        {"untrusted self-signed certificate", "self", "", kErrorSsl,
+         failed + "The system's certificate is not trusted (self-signed certificate): name the certificate of the "
+                  "CA that issued it (for a self-signed certificate, the certificate itself) with -cacert FILE "
+                  "(\"cacert\" in JSON input)."},
+        {"certificate from a CA not trusted", "server", "", kErrorSsl,
+         failed + "The system's certificate is not trusted (unable to get local issuer certificate): name the "
+                  "certificate of the CA that issued it (for a self-signed certificate, the certificate itself) "
+                  "with -cacert FILE (\"cacert\" in JSON input)."},
+        {"unreadable -cacert file", "server", dir_.file("missing.pem"), kErrorClientCertificate, ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -112,7 +123,7 @@ TEST_F(TlsPeer, RefusedServerCertificatesUnlessVerificationIsOff)
             c.transport->sendRequest(c, "<a/>");
             EXPECT_EQ(c.lastError, verify ? row.code : kErrorNone) << c.errorText;
             if (verify && row.code == kErrorSsl) {
-                EXPECT_EQ(c.errorText, "TLS connection failed. Verify TLS version compatibility and certificate validity.");
+                EXPECT_EQ(c.errorText, row.text);
             }
         }
     }

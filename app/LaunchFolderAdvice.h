@@ -1,0 +1,14 @@
+// What a user refused at start-up ("Please launch the application from the
+// installation folder.") can do about it: which registry file was read and
+// what it lacked.
+#pragma once
+
+#include <string>
+
+namespace vantrel {
+
+// One line naming VANTREL_REGISTRY_FILE, the file it led to and what that file
+// lacks for the installation recorded under `subKey`.
+std::string launchFolderAdvice(const std::string& subKey);
+
+}  // namespace vantrel
