@@ -163,23 +163,25 @@ int CUSBRedirectionExec::routeThroughRelay(const CCmdOption& options)
     return 0;
 }
 
-int CUSBRedirectionExec::openRedirectedDevice(const std::string& devicePath)
+int CUSBRedirectionExec::refuseStart(const std::string& text)
 {
-    int errorCode = 0;
-    device_ = platform::scsi::openScsiDevice(devicePath, errorCode);
-    if (!device_) {
-        std::cerr << deviceOpenFailureText(devicePath, errorCode);
-        return -1;
+    std::cerr << text;
+    // The agent reads why from the result, as for a refused host key.
+    if (jsonModeOf(CommandContext::current().getOptions())) {
+        std::string message = text;
+        while (!message.empty() && message.back() == '\n') {
+            message.pop_back();
+        }
+        reportResult(-1, message, "");
     }
-    return 0;
+    return -1;
 }
 
 int CUSBRedirectionExec::checkLocalPrerequisites(const std::string& keyPath, const std::string& devicePath)
 {
     const platform::SecretFileTrust trust = platform::judgeSecretFile(keyPath);
     if (trust.verdict == platform::SecretFileTrust::Verdict::Refused) {
-        std::cerr << "Error: " << trust.reason << "\n";
-        return -1;
+        return refuseStart("Error: " + trust.reason + "\n");
     }
     if (trust.verdict == platform::SecretFileTrust::Verdict::ReadableByOthers) {
         std::cerr << "Warning: " << trust.reason << "\n";
@@ -187,10 +189,14 @@ int CUSBRedirectionExec::checkLocalPrerequisites(const std::string& keyPath, con
     const std::string refusal =
         knownHostsFilesRefusal(CommandContext::current().getOptions().host, kUsbRedirectionPort, knownHostsFiles());
     if (!refusal.empty()) {
-        std::cerr << "Error: " << refusal << "\n";
-        return -1;
+        return refuseStart("Error: " + refusal + "\n");
     }
-    return openRedirectedDevice(devicePath);
+    int errorCode = 0;
+    device_ = platform::scsi::openScsiDevice(devicePath, errorCode);
+    if (!device_) {
+        return refuseStart(deviceOpenFailureText(devicePath, errorCode));
+    }
+    return 0;
 }
 
 int CUSBRedirectionExec::startUSBR(const std::string& devicePath)

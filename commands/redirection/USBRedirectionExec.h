@@ -46,10 +46,11 @@ private:
     // user may change, a known-hosts file that may be trusted, and the device
     // or image, which is opened here. -1 after saying what is wrong.
     int checkLocalPrerequisites(const std::string& keyPath, const std::string& devicePath);
+    // Says `text` on standard error (and in the agent's result); -1.
+    int refuseStart(const std::string& text);
     int setupSSHConfiguration(const std::string& keyPath);
     int routeThroughRelay(const CCmdOption& options);
     void dropRelay();
-    int openRedirectedDevice(const std::string& devicePath);
     int runSession(bool biosMode);
     void finishSession();
     void launchEnumerateThreadIfPending();

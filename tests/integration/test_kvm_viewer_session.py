@@ -81,7 +81,7 @@ class KVMViewerSessionTest(unittest.TestCase):
                 break
         out, err = session.communicate(timeout=30)
         self.assertEqual(session.returncode, 0, out + err + self.viewer_log())
-        self.assertIn("[3/3] Ready to launch KVM Viewer ...", out)
+        self.assertIn("[3/3] Ready to launch KVM Viewer ...\n", err)
         self.assertIn("KVM startoskvm command successful", out)
         self.assertEqual([m["flag"] for m in self.seen("UserTermination")], [1])
 

@@ -44,9 +44,16 @@ class KVMRedirectionTest(unittest.TestCase):
         with open(cls.install.registry, "a") as f:
             f.write("\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvex\\KVM Viewer]\n\"InstallationPath\"=\"%s\"\n" % cls.viewer)
         cls.key = write(os.path.join(cls.install.root, "certs", "KVMSSHKey"), "stand-in key\n")
+        os.chmod(cls.key, 0o600)
         cls.record = os.path.join(cls.tmp.name, "args")
+        # What the viewer needs here, checked before the start: a display
+        # (the stand-in draws nothing) and a known-hosts file of its user's.
+        home = os.path.join(cls.tmp.name, "home")
+        os.makedirs(os.path.join(home, ".ssh"))
+        write(os.path.join(home, ".ssh", "known_hosts"), "127.0.0.1 ssh-ed25519 AAAAC3NzaC1lZDI1NTE5\n")
         # The installation's run passes the test's environment on to vantrel and the viewer.
-        os.environ.update(KVM_VIEWER_RECORD=cls.record, KVM_VIEWER_EXIT="0", Lumikon_64=cls.viewer)
+        os.environ.update(KVM_VIEWER_RECORD=cls.record, KVM_VIEWER_EXIT="0", Lumikon_64=cls.viewer, HOME=home,
+                          DISPLAY=":0")
         # The AMF access point asks its user, who refuses.
         cls.context = simulator("--job-polls", "1", "--kvm-consent", "KVMRedirection2=rejected")
         cls.port = cls.context.__enter__()
@@ -131,8 +138,10 @@ class KVMRedirectionTest(unittest.TestCase):
     def test_startoskvm_starts_the_viewer_with_the_key_and_the_host(self):
         result = self.vantrel("-t", "kvmredirection[0]", "startoskvm")
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        self.assertIn("[1/3] Enabling KVM SAP .... done", result.stderr)
-        self.assertIn("[3/3] Ready to launch KVM Viewer ...", result.stdout)
+        # The steps on one stream, a line each.
+        self.assertIn("[1/3] Enabling KVM SAP .... done\n[2/3] Initializing OS KVM .done\n"
+                      "[3/3] Ready to launch KVM Viewer ...\n", result.stderr)
+        self.assertNotIn("/3]", result.stdout)
         self.assertIn("KVM startoskvm command successful", result.stdout)
         self.assertEqual(self.viewer_arguments(), ["-i", self.key, "-u", "kvm", "-h", "127.0.0.1"])
 
@@ -148,7 +157,9 @@ class KVMRedirectionTest(unittest.TestCase):
         rows = [
             dict(name="no viewer installed", registry=self.viewerless_registry, code=0, message="Viewer not found!"),
             dict(name="viewer finds no key", code=2, message="KVM SSHkey not found in the path provided"),
-            dict(name="viewer's key refused", code=1, message="KVM SSHkey Authentification failed"),
+            dict(name="viewer finds no display", code=1,
+                 message="Error: The KVM viewer found no display to show its window on"),
+            dict(name="viewer cannot connect", code=4, message="Error: The KVM viewer could not connect to 127.0.0.1"),
         ]
         for row in rows:
             with self.subTest(row["name"]):

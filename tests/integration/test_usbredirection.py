@@ -125,13 +125,14 @@ class USBRedirectionTest(unittest.TestCase):
         with open(stranger + ".pub") as f:
             changed = "[%s]:2022 %s\n" % (usbr_peers.HOST, " ".join(f.read().split()[:2]))
         # Each row: what the user's and the installation's known-hosts files
-        # hold (None: no file), and how the one that matters is kept.
+        # hold (None: no file), and how the one that matters is kept. (No
+        # file at all is found before the start: see the start failure table.)
         rows = [
-            dict(name="unknown", home=None, config=None, verbose=False,
+            dict(name="unknown", home="", config=None, verbose=False,
                  message="host key of 127.0.0.2:2022 is not known"),
-            dict(name="unknown, verbose", home=None, config=None, verbose=True,
+            dict(name="unknown, verbose", home=None, config="", verbose=True,
                  message="host key of 127.0.0.2:2022 is not known"),
-            dict(name="unknown, agent request", home=None, config=None, verbose=False, agent=True,
+            dict(name="unknown, agent request", home="", config=None, verbose=False, agent=True,
                  message="host key of 127.0.0.2:2022 is not known"),
             dict(name="changed", home=changed, config=None, verbose=False,
                  message="host key of 127.0.0.2:2022 has changed"),

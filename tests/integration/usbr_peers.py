@@ -134,9 +134,9 @@ class UsbrPeers:
         self.processes.append(process)
         return process
 
-    def start_simulator(self, fixture=DESKTOP):
+    def start_simulator(self, fixture=DESKTOP, extra=()):
         process = self.spawn(["python3", DASHSIM, "--fixture", fixture, "--host", HOST, "--port", "0", "--user", USER,
-                              "--password", PASSWORD], stdout=subprocess.PIPE, text=True)
+                              "--password", PASSWORD, *extra], stdout=subprocess.PIPE, text=True)
         line = read_line_with(process.stdout, "listening on ", 30)
         if line is None:
             raise RuntimeError("the simulator did not start")

@@ -1,0 +1,343 @@
+"""Redirection starts that cannot open a session, end to end, as one table
+against one simulator: KVM (a recording stand-in viewer, and the real
+Lumikon on a virtual display for the host key), text console (a missing
+terminal program, Debian's plink in batch mode, a lasting stand-in) and USB
+(the tunnel to Debian's sshd). Each row ends with exit 255 (or the signal
+that ended it) and its reason, and the access point is read back after it:
+Disabled, as it was. A row that fails on something of this machine (the
+viewer, the key file and its mode, the display, the terminal program, the
+device, the known-hosts files, -a cert) must fail before the managed system
+is touched: the simulator's log shows no state change and no power change
+for it. The others (host key refused by the server's side, signals) enabled
+the access point and disabled it again. The peers live in a namespace of
+their own (usbr_peers): the managed system 127.0.0.2 with sshd on its ports
+22 (KVM, text console) and 2022 (USB)."""
+import glob
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import time
+import unittest
+
+import usbr_peers
+import xdisplay
+from dashsim_run import DESKTOP
+from lumikon_run import LUMIKON
+from usbr_peers import HOST, login_json, login_options
+from vantrel_run import default_signals
+
+# Writes its arguments, one a line, and exits with KVM_VIEWER_EXIT; with
+# KVM_VIEWER_SLEEP it writes its pid and stays that long instead.
+VIEWER_STAND_IN = """#!/bin/sh
+printf '%s\\n' "$@" > "$KVM_VIEWER_RECORD"
+if [ -n "$KVM_VIEWER_SLEEP" ]; then
+  echo $$ > "$KVM_VIEWER_RECORD.pid"
+  exec sleep "$KVM_VIEWER_SLEEP"
+fi
+exit ${KVM_VIEWER_EXIT:-0}
+"""
+# Terminal programs: one that lasts until it is ended (it leaves its pid), and
+# Debian's plink in batch mode, which abandons a server whose host key it
+# cannot confirm.
+LASTING_TERMINAL = """#!/bin/sh
+echo $$ > "$TCR_RECORD.pid"
+exec sleep 120
+"""
+PLINK_UNPINNED = """#!/bin/sh
+exec plink -batch "$@" true
+"""
+# What changes the managed system.
+CHANGES = re.compile(r"<wsa:Action[^>]*>[^<]*/(RequestStateChange|RequestPowerStateChange|Put)</wsa:Action>")
+
+
+def write(path, text, mode=0o644):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write(text)
+    os.chmod(path, mode)
+    return path
+
+
+def wait_for(condition, seconds):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        if condition():
+            return True
+        time.sleep(0.1)
+    return condition()
+
+
+def read(path):
+    try:
+        with open(path, errors="replace") as f:
+            return f.read()
+    except FileNotFoundError:
+        return ""
+
+
+@unittest.skipUnless(usbr_peers.available(), "needs root, OpenSSH, unshare and nsenter")
+class RedirectionStartFailures(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.peers = usbr_peers.UsbrPeers(ssh_addresses=((HOST, 2022), (HOST, 22)))
+        try:
+            cls._arrange()
+        except Exception:
+            cls.peers.close()
+            raise
+
+    @classmethod
+    def _arrange(cls):
+        d = cls.tmp = cls.peers.tmp
+        install = os.path.join(d, "install")
+        cls.key = os.path.join(install, "certs", "KVMSSHKey")
+        # The text console's SSH endpoint is sshd's port 22.
+        with open(DESKTOP) as f:
+            fixture = json.load(f)
+        for row in fixture["namespaces"]["root/cimv2"]["CIM_TCPProtocolEndpoint"]:
+            if row["Name"] == "TCP-SSH0":
+                row["PortNumber"] = 22
+        fixture_path = write(os.path.join(d, "fixture.json"), json.dumps(fixture))
+        cls.log = os.path.join(d, "simulator.log")
+        cls.port = cls.peers.start_simulator(fixture_path, extra=("--log", cls.log, "--job-polls", "1"))
+
+        # The stand-in viewer of the installation, and the real one in an
+        # installation of its own; each a registry file.
+        write(os.path.join(install, "bin", "Lumikon"), VIEWER_STAND_IN, 0o755)
+        with open(cls.peers.registry) as f:
+            base = f.read()
+        viewer_key = "\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvex\\KVM Viewer]\n\"InstallationPath\"=\"%s\"\n"
+        cls.viewerless_registry = write(os.path.join(d, "viewerless.reg"), base)
+        with open(cls.peers.registry, "a") as f:
+            f.write(viewer_key % install)
+        real = os.path.join(d, "real-viewer")
+        os.makedirs(os.path.join(real, "bin"))
+        os.symlink(os.path.abspath(LUMIKON), os.path.join(real, "bin", "Lumikon"))
+        cls.real_viewer_registry = write(os.path.join(d, "real-viewer.reg"), base + viewer_key % real)
+        cls.viewer_logs = os.path.join(d, "viewer-logs")
+        os.makedirs(cls.viewer_logs)
+
+        for name, text in (("lasting", LASTING_TERMINAL), ("plink-unpinned", PLINK_UNPINNED)):
+            write(os.path.join(d, name), text, 0o755)
+        cls.record = os.path.join(d, "record")
+        cls.image = write(os.path.join(d, "disk.iso"), "\0" * 4096)
+
+        # HOME folders whose known-hosts files hold: nothing at all, no key of
+        # the managed system, another key for it.
+        stranger = os.path.join(d, "stranger")
+        subprocess.run(["ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", stranger], check=True)
+        with open(stranger + ".pub") as f:
+            other_key = " ".join(f.read().split()[:2])
+        cls.homes = {"none": os.path.join(d, "home-none")}
+        os.makedirs(cls.homes["none"])
+        for name, text in (("unknown", "192.0.2.1 %s\n" % other_key),
+                           ("changed", "%s %s\n[%s]:2022 %s\n" % (HOST, other_key, HOST, other_key))):
+            cls.homes[name] = os.path.join(d, "home-" + name)
+            write(os.path.join(cls.homes[name], ".ssh", "known_hosts"), text)
+
+        cls.display = xdisplay.XvfbDisplay() if xdisplay.AVAILABLE and os.path.exists(LUMIKON) else None
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.display is not None:
+            cls.display.close()
+        cls.peers.close()
+
+    # -- running a row -------------------------------------------------------
+
+    def environment(self, changes):
+        env = self.peers.environment()
+        env.update({"DISPLAY": ":0", "KVM_VIEWER_RECORD": self.record, "TCR_RECORD": self.record,
+                    "VANTREL_TERMINAL_PROGRAM": os.path.join(self.tmp, "lasting"),
+                    "TMPDIR": self.viewer_logs})
+        for name, value in changes.items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
+        return env
+
+    def run_row(self, row):
+        """Runs the row's command in the namespace; (exit code, output, error output)."""
+        for path in glob.glob(self.record + "*"):
+            os.remove(path)
+        out_path, err_path = (os.path.join(self.tmp, "row." + name) for name in ("out", "err"))
+        with open(out_path, "w") as out, open(err_path, "w") as err:
+            process = self.peers.spawn(["bash", "-c", 'cd "$(dirname "$0")" && exec "$0" "$@"', self.peers.vantrel,
+                                        *row["words"]],
+                                       stdin=subprocess.PIPE, stdout=out, stderr=err,
+                                       env=self.environment(row.get("env", {})), preexec_fn=default_signals)
+            try:
+                # The input stays open: its end would end a USB session by itself.
+                process.stdin.write(row.get("stdin", "").encode())
+                process.stdin.flush()
+                if "during" in row:
+                    row["during"](process, out_path, err_path)
+                process.wait(timeout=120)
+            finally:
+                if process.poll() is None:
+                    process.kill()
+                    process.wait()
+                process.stdin.close()
+        return process.returncode, read(out_path), read(err_path)
+
+    def interrupt(self, sig, text, pid_file=None):
+        """A `during` step: `sig` once `text` is shown (and `pid_file` is there)."""
+        def act(process, out_path, err_path):
+            self.assertTrue(wait_for(lambda: text in read(out_path) + read(err_path), 90),
+                            read(out_path) + read(err_path))
+            if pid_file:
+                self.assertTrue(wait_for(lambda: os.path.exists(pid_file), 30), "the program did not start")
+            process.send_signal(sig)
+        return act
+
+    def end_viewer_after(self, text):
+        """A `during` step for the real viewer: once its log says `text`, the
+        viewer is ended (its box would wait for a click)."""
+        def act(process, out_path, err_path):
+            def logged():
+                return any(text in read(path) for path in glob.glob(os.path.join(self.viewer_logs, "Lumikon_*.log")))
+            self.assertTrue(wait_for(logged, 60), read(out_path) + read(err_path))
+            children = read("/proc/%d/task/%d/children" % (process.pid, process.pid)).split()
+            self.assertTrue(children, "the viewer runs under vantrel")
+            for child in children:
+                os.kill(int(child), signal.SIGTERM)
+        return act
+
+    def access_point_state(self, kind):
+        target = {"kvm": "kvmredirection[0]", "text": "textredirection[0]", "usb": "usbredirection[0]"}[kind]
+        shown = self.peers.run_vantrel([*login_options(self.port), "-t", target, "show"])
+        states = [line.split(": ", 1)[1] for line in shown.stdout.splitlines() if line.startswith("Enabled State")]
+        self.assertTrue(states, shown.stdout + shown.stderr)
+        return states[0]
+
+    def json_words(self, request):
+        path = write(os.path.join(self.tmp, "request.json"), json.dumps({**login_json(self.port), **request}))
+        return ["-ji", path]
+
+    # -- the table -----------------------------------------------------------
+
+    def rows(self):
+        login = login_options(self.port)
+        kvm = [*login, "-t", "kvmredirection[0]"]
+        text = [*login, "-t", "textredirection[0]"]
+        usb = [*login, "-t", "usbredirection[0]"]
+        missing_image = os.path.join(self.tmp, "no such disk.iso")
+        key_mode = dict(arrange=lambda: os.chmod(self.key, 0o666), undo=lambda: os.chmod(self.key, 0o600))
+        key_gone = dict(arrange=lambda: os.rename(self.key, self.key + ".away"),
+                        undo=lambda: os.rename(self.key + ".away", self.key))
+        writable = self.key + " holds a private key and may be written by group or others (mode 0666)"
+        no_display = {"DISPLAY": None, "WAYLAND_DISPLAY": None, "QT_QPA_PLATFORM": None}
+        viewer_host_key = "host key of %s:22" % HOST
+        return [
+            # KVM: startkvm would reboot the system, startoskvm only enables.
+            dict(name="kvm, viewer not installed", kind="kvm", local=True, words=[*kvm, "startkvm"],
+                 env={"VANTREL_REGISTRY_FILE": self.viewerless_registry}, message="Viewer not found!"),
+            dict(name="kvm, key file missing", kind="kvm", local=True, words=[*kvm, "startkvm"], **key_gone,
+                 message="Unable to open KVM SSH Private Key"),
+            dict(name="kvm, key file writable by others", kind="kvm", local=True, words=[*kvm, "startkvm"],
+                 **key_mode, message=writable),
+            dict(name="kvm, no display", kind="kvm", local=True, words=[*kvm, "startoskvm"], env=no_display,
+                 message="Error: no display to show the KVM viewer on"),
+            dict(name="kvm, no display, JSON request", kind="kvm", local=True,
+                 env={**no_display, "Lumikon_64": os.path.join(self.tmp, "install", "bin")},
+                 words=self.json_words({"t": "kvmredirection[0]", "Commands": ["startkvm"]}),
+                 message='"ErrorMessage" : "Error: no display to show the KVM viewer on'),
+            dict(name="kvm, no known-hosts file", kind="kvm", local=True, words=[*kvm, "startoskvm"],
+                 env={"HOME": self.homes["none"]},
+                 message="Error: %s cannot be verified: no known-hosts file exists" % viewer_host_key),
+            dict(name="kvm, -a cert", kind="kvm", local=True,
+                 words=[*login, "-a", "cert", "-serial", "7A11CE05", "-t", "kvmredirection[0]", "startoskvm"],
+                 message="certificate authentication of the viewer is not available in this build"),
+            dict(name="kvm, host key unknown to the real viewer", kind="kvm", local=False, needs="display",
+                 words=[*kvm, "startoskvm"],
+                 env={"HOME": self.homes["unknown"], "VANTREL_REGISTRY_FILE": self.real_viewer_registry},
+                 during=self.end_viewer_after(viewer_host_key + " is not known"), message="Error: The KVM viewer"),
+            dict(name="kvm, host key changed for the real viewer", kind="kvm", local=False, needs="display",
+                 words=[*kvm, "startoskvm"],
+                 env={"HOME": self.homes["changed"], "VANTREL_REGISTRY_FILE": self.real_viewer_registry},
+                 during=self.end_viewer_after(viewer_host_key + " has changed"), message="Error: The KVM viewer"),
+            dict(name="kvm, SIGTERM while the viewer runs", kind="kvm", local=False, words=[*kvm, "startoskvm"],
+                 env={"KVM_VIEWER_SLEEP": "120"}, code=-signal.SIGTERM,
+                 during=self.interrupt(signal.SIGTERM, "[3/3] Ready", self.record + ".pid")),
+            # Text console.
+            dict(name="text, starttcr, terminal program missing", kind="text", local=True,
+                 words=[*text, "starttcr"], env={"VANTREL_TERMINAL_PROGRAM": "/nonexistent/putty"},
+                 message="Error: PuTTY binary not found at path: /nonexistent/putty"),
+            dict(name="text, interactive connect, terminal program missing", kind="text", local=True,
+                 words=[*login, "textredirection", "connect"], stdin="0\n",
+                 env={"VANTREL_TERMINAL_PROGRAM": "/nonexistent/putty"},
+                 message="Error: PuTTY binary not found at path: /nonexistent/putty"),
+            dict(name="text, host key unknown to plink", kind="text", local=False, needs="plink",
+                 words=[*login, "textredirection", "connect"], stdin="0\n",
+                 env={"VANTREL_TERMINAL_PROGRAM": os.path.join(self.tmp, "plink-unpinned"),
+                      "HOME": self.homes["none"]},
+                 message="Error: The terminal program ended with exit code "),
+            dict(name="text, SIGTERM while the terminal program runs", kind="text", local=False,
+                 words=[*login, "textredirection", "connect"], stdin="0\n", code=-signal.SIGTERM,
+                 during=self.interrupt(signal.SIGTERM, "Connecting... ", self.record + ".pid")),
+            # USB.
+            dict(name="usb, key file missing", kind="usb", local=True, words=[*usb, "startusbr", self.image],
+                 **key_gone, message="Error: SSH Key file not found. Please ensure 'KVMSSHKey' exists."),
+            dict(name="usb, key file writable by others", kind="usb", local=True,
+                 words=[*usb, "startbiosusbr", self.image], **key_mode, message=writable),
+            dict(name="usb, device missing", kind="usb", local=True, words=[*usb, "startusbr", missing_image],
+                 message="Error: Could not open device: " + missing_image),
+            dict(name="usb, BIOS mode, device missing", kind="usb", local=True,
+                 words=[*usb, "startbiosusbr", missing_image], message="Error: Could not open device: " + missing_image),
+            dict(name="usb, virtual media, image missing", kind="usb", local=True,
+                 words=[*usb, "startvmr", missing_image, "true"], message="Failed to launch tessily install service"),
+            dict(name="usb, no known-hosts file", kind="usb", local=True, words=[*usb, "startbiosusbr", self.image],
+                 env={"HOME": self.homes["none"]},
+                 message="Error: host key of %s:2022 cannot be verified: no known-hosts file exists" % HOST),
+            dict(name="usb, -a cert", kind="usb", local=True,
+                 words=[*login, "-a", "cert", "-serial", "7A11CE05", "-t", "usbredirection[0]", "startusbr",
+                        self.image],
+                 message="for USB redirection"),
+            dict(name="usb, host key unknown", kind="usb", local=False, words=[*usb, "startusbr", self.image],
+                 env={"HOME": self.homes["unknown"]}, message="host key of %s:2022 is not known" % HOST),
+            dict(name="usb, host key changed", kind="usb", local=False, words=[*usb, "startusbr", self.image],
+                 env={"HOME": self.homes["changed"]}, message="host key of %s:2022 has changed" % HOST),
+            dict(name="usb, SIGTERM while the session waits", kind="usb", local=False,
+                 words=[*usb, "startusbr", self.image], code=-signal.SIGTERM,
+                 during=self.interrupt(signal.SIGTERM, "Do you want to terminate[Y/N]:")),
+        ]
+
+    def test_a_start_without_a_session_leaves_the_access_point_disabled(self):
+        for kind in ("kvm", "text", "usb"):
+            self.assertEqual(self.access_point_state(kind), "Disabled", "the table starts from disabled access points")
+        for row in self.rows():
+            with self.subTest(row["name"]):
+                if row.get("needs") == "display" and self.display is None:
+                    self.skipTest("Xvfb, the X libraries or the staged Lumikon are missing")
+                if row.get("needs") == "plink" and shutil.which("plink") is None:
+                    self.skipTest("plink is not installed")
+                if row.get("needs") == "display":
+                    row["env"]["DISPLAY"] = self.display.name
+                logged = os.path.getsize(self.log)
+                row.get("arrange", lambda: None)()
+                try:
+                    code, out, err = self.run_row(row)
+                finally:
+                    row.get("undo", lambda: None)()
+                with open(self.log, errors="replace") as f:
+                    f.seek(logged)
+                    requests = f.read()
+                self.assertEqual(code, row.get("code", 255), out + err)
+                self.assertIn(row.get("message", ""), out + err)
+                for success in ("command successful", "Text Redirection Successful", "USB Redirection session ended"):
+                    self.assertNotIn(success, out)
+                changes = [m.group(1) for m in CHANGES.finditer(requests)]
+                if row["local"]:
+                    self.assertEqual(changes, [], "found before the managed system was touched")
+                else:
+                    self.assertIn("RequestStateChange", changes, "enabled, then disabled again")
+                # As it was before the row, so the next row starts from Disabled too.
+                self.assertEqual(self.access_point_state(row["kind"]), "Disabled", out + err)
+
+
+if __name__ == "__main__":
+    unittest.main()
