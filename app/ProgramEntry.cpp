@@ -9,6 +9,7 @@
 #include "core/Logger.h"
 #include "core/relay/VeskRelay.h"
 #include "help/Help.h"
+#include "platform/ArgumentHiding.h"
 #include "platform/Interruption.h"
 #include "platform/Registry.h"
 #include "wsman/ClientBringUp.h"
@@ -38,14 +39,9 @@ std::string logText(const char* pattern, Args... args) {
     return buffer;
 }
 
-// Overwrites the characters of the given words in place. The argument vector
-// is what /proc/PID/cmdline shows every local user for the whole run, so a
-// password given with -P must not stay there once it has been read (the
-// length stays visible, as with database clients that do the same).
+// A password given with -P must not stay in /proc/PID/cmdline once read.
 void hideArguments(char** words, const std::vector<std::size_t>& positions) {
-    for (std::size_t position : positions) {
-        for (char* c = words[position]; *c != '\0'; ++c) *c = 'x';
-    }
+    for (std::size_t position : positions) platform::hideArgumentText(words[position]);
 }
 
 }  // namespace

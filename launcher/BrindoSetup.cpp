@@ -9,12 +9,12 @@ int runBrindoSetup(const std::vector<std::string>& arguments, HandoverLog& log, 
                    const std::string& pipePath, std::chrono::milliseconds readWait)
 {
     if (arguments.size() == 2) {
-        launchBrindo(arguments[1], log, paths);
-        return 0;
+        return launchBrindo(arguments[1], log, paths) == 0 ? 0 : kViewerNotStartedExit;
     }
     if (arguments.size() != 3) {
-        log.error("Invalid argument count: " + std::to_string(arguments.size()));
-        return 0;
+        log.error("Invalid argument count: " + std::to_string(arguments.size()) + "\n");
+        log.error(kBrindoSetupUsage);
+        return kArgumentCountExit;
     }
     log.info("Application executable: " + arguments[0]);
     TvnSession session{arguments[1], arguments[2], platform::Secret()};
@@ -31,8 +31,7 @@ int runBrindoSetup(const std::vector<std::string>& arguments, HandoverLog& log, 
         return kNoPasswordExit;
     }
     log.info("\r\n\r\nPassword Retrieved!!\n");
-    launchTvnViewer(session, log, paths);
-    return 0;
+    return launchTvnViewer(session, log, paths) == 0 ? 0 : kViewerNotStartedExit;
 }
 
 }  // namespace lumikon

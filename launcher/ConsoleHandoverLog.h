@@ -1,5 +1,7 @@
-// BrindoSetup's reports: every text to standard output as it is, line ends
-// only where the text has them, flushed before a viewer can print its own.
+// BrindoSetup's reports: every text to standard output, flushed before a
+// viewer can print its own, one message a line. A text keeps its own line
+// ends; one that would go on where the last left off without one starts a
+// line of its own, and the last line is ended when the log goes.
 #pragma once
 
 #include "viewer/handover/HandoverLog.h"
@@ -11,6 +13,10 @@ namespace lumikon {
 class ConsoleHandoverLog : public HandoverLog {
 public:
     explicit ConsoleHandoverLog(std::FILE* out = stdout) : out_(out) {}
+    ~ConsoleHandoverLog() override;
+    ConsoleHandoverLog(const ConsoleHandoverLog&) = delete;
+    ConsoleHandoverLog& operator=(const ConsoleHandoverLog&) = delete;
+
     void info(std::string_view text) override { print(text); }
     void error(std::string_view text) override { print(text); }
 
@@ -18,6 +24,8 @@ private:
     void print(std::string_view text);
 
     std::FILE* out_;
+    // The last text printed did not end its line.
+    bool lineOpen_ = false;
 };
 
 }  // namespace lumikon

@@ -3,11 +3,17 @@
 #include "launcher/BrindoSetup.h"
 #include "launcher/ConsoleHandoverLog.h"
 #include "launcher/PasswordPipe.h"
+#include "platform/ArgumentHiding.h"
 #include "platform/ProcessInfo.h"
 
 int main(int argc, char** argv)
 {
     const std::vector<std::string> arguments(argv, argv + argc);
+    // The connection text may hold a password: from here on /proc/PID/cmdline
+    // shows only its length.
+    if (argc == 2) {
+        platform::hideArgumentText(argv[1]);
+    }
     lumikon::ConsoleHandoverLog log;
     const lumikon::OutsideViewerPaths paths =
         lumikon::loadOutsideViewerPaths(platform::executablePath().parent_path().string());

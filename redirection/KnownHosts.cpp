@@ -206,22 +206,36 @@ HostKeyCheck checkHostKey(LIBSSH2_SESSION* session, const std::string& host, std
             return {false, refused};
         }
     }
-    const int typeMask = LIBSSH2_KNOWNHOST_TYPE_PLAIN | LIBSSH2_KNOWNHOST_KEYENC_RAW | knownHostKeyType(keyType);
-    libssh2_knownhost* entry = nullptr;
-    const int found = libssh2_knownhost_checkp(hosts.get(), host.c_str(), port, key, keyLength, typeMask, &entry);
     const std::string shown = std::string(hostKeyTypeName(keyType)) + " " + fingerprint(session);
-    switch (found) {
-    case LIBSSH2_KNOWNHOST_CHECK_MATCH:
+    switch (matchKnownHost(hosts.get(), host, port, key, keyLength, keyType)) {
+    case KnownHostMatch::listed:
         return {true, {}};
-    case LIBSSH2_KNOWNHOST_CHECK_MISMATCH:
+    case KnownHostMatch::changed:
         return {false, name + " has changed: the server offered " + shown + ", not the key listed for " +
                            knownHostName(host, port) + " in " + fileList(files) +
                            "; the server may be an impostor, or its key was changed"};
-    case LIBSSH2_KNOWNHOST_CHECK_NOTFOUND:
+    case KnownHostMatch::notListed:
         return {false, name + " is not known: the server offered " + shown + "; after checking this fingerprint, add " +
                            "the key for " + knownHostName(host, port) + " to " + fileList(files)};
-    default:
-        return {false, name + " cannot be checked against the known hosts"};
+    case KnownHostMatch::unreadable:
+        break;
+    }
+    return {false, name + " cannot be checked against the known hosts"};
+}
+
+KnownHostMatch matchKnownHost(LIBSSH2_KNOWNHOSTS* hosts, const std::string& host, std::uint16_t port,
+                              const char* key, std::size_t keyLength, int keyType)
+{
+    const int typeMask = LIBSSH2_KNOWNHOST_TYPE_PLAIN | LIBSSH2_KNOWNHOST_KEYENC_RAW | knownHostKeyType(keyType);
+    // No port for libssh2: given one, it tries "[host]:port" and then falls
+    // back to the bare name, which lists the server on port 22.
+    const std::string name = knownHostName(host, port);
+    libssh2_knownhost* entry = nullptr;
+    switch (libssh2_knownhost_checkp(hosts, name.c_str(), -1, key, keyLength, typeMask, &entry)) {
+    case LIBSSH2_KNOWNHOST_CHECK_MATCH: return KnownHostMatch::listed;
+    case LIBSSH2_KNOWNHOST_CHECK_MISMATCH: return KnownHostMatch::changed;
+    case LIBSSH2_KNOWNHOST_CHECK_NOTFOUND: return KnownHostMatch::notListed;
+    default: return KnownHostMatch::unreadable;
     }
 }
 

@@ -34,6 +34,17 @@ std::vector<std::filesystem::path> knownHostsFilesOf(const std::filesystem::path
 // a port other than 22.
 std::string knownHostName(const std::string& host, std::uint16_t port);
 
+enum class KnownHostMatch { listed, changed, notListed, unreadable };
+
+// Looks the key up under the one name OpenSSH looks it up by
+// (knownHostName): a port other than 22 matches "[host]:port" lines only,
+// port 22 bare "host" lines only, so a key listed for one SSH server on a
+// host never vouches for another port of that host. `keyType` is libssh2's
+// LIBSSH2_HOSTKEY_TYPE_*; a line listing another type of key is not
+// counted. `hosts` holds the lines read so far.
+KnownHostMatch matchKnownHost(LIBSSH2_KNOWNHOSTS* hosts, const std::string& host, std::uint16_t port,
+                              const char* key, std::size_t keyLength, int keyType);
+
 // "host:port" as the user reads it ("[address]:port" for IPv6).
 std::string shownHostName(const std::string& host, std::uint16_t port);
 

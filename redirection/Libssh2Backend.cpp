@@ -65,6 +65,11 @@ Libssh2Backend::~Libssh2Backend()
 int Libssh2Backend::fail(const std::string& consoleMessage, const std::string& viewerMessage, int result)
 {
     options_->error() << (viewer() ? viewerMessage : consoleMessage) << std::endl;
+    char* message = nullptr;
+    if (session_ && session_->session != nullptr &&
+        libssh2_session_last_error(session_->session, &message, nullptr, 0) != 0 && message != nullptr) {
+        failureDetail_ = message;
+    }
     return result;
 }
 

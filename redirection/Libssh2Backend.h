@@ -47,6 +47,7 @@ public:
     bool isConnected() override { return forward_ != nullptr; }
     bool usesCertificateAuth() override { return false; }
     std::string refusal() const override { return refusal_; }
+    std::string failureDetail() const override { return failureDetail_; }
 
 private:
     void startTracing(const SSHConf& conf);
@@ -61,6 +62,7 @@ private:
     Libssh2Channel shell_;
     const SSHTunnelOptions* options_ = &consoleTunnelOptions();
     std::string refusal_;
+    std::string failureDetail_;
 };
 
 }  // namespace vantrel

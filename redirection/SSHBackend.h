@@ -50,6 +50,9 @@ public:
     // file is unsafe). Trying again cannot help. Empty otherwise, and for a
     // backend that checks no host keys.
     virtual std::string refusal() const { return {}; }
+    // After a handshake that failed: what the SSH library reported about the
+    // failing step, for the user's report. Empty when it said nothing.
+    virtual std::string failureDetail() const { return {}; }
 };
 
 }  // namespace vantrel

@@ -24,6 +24,23 @@ std::string codeText(const boost::system::error_code& error)
     return std::string(error.category().name()) + ":" + std::to_string(error.value());
 }
 
+// The step of the SSH conversation that a handshake result says failed.
+TunnelStage handshakeStage(int result)
+{
+    switch (result) {
+    case kSSHConnected: return TunnelStage::opened;
+    case kSSHSessionInitFailed:
+    case kSSHHandshakeFailed: return TunnelStage::sshHandshake;
+    case kSSHHostKeyRefused: return TunnelStage::hostKey;
+    case kSSHAuthFailed: return TunnelStage::authentication;
+    case kSSHForwardFailed:
+    case kSSHShellChannelFailed:
+    case kSSHPtyFailed:
+    case kSSHShellFailed: return TunnelStage::channel;
+    }
+    return TunnelStage::sshHandshake;
+}
+
 }  // namespace
 
 std::unique_ptr<ISSHBackend> makeSSHBackend(const SSHConf& conf)
@@ -66,6 +83,7 @@ void CSSHConnection::async_resolve(INetEventSink* sink)
             pelk::net::resolveHostByDns(resolveIo, conf_->host, std::to_string(conf_->port));
         if (endpoints.empty()) {
             errorLog() << "resolve failed: " << conf_->host << std::endl;
+            noteOutcome(TunnelStage::unresolved, conf_->host);
             return;
         }
         viewerRun(std::move(endpoints));
@@ -92,6 +110,7 @@ void CSSHConnection::async_resolve(INetEventSink* sink)
     pelk::net::Endpoints endpoints = pelk::net::resolveHostByDns(resolveIo, host, port);
     if (endpoints.empty()) {
         errorLog() << "async_resolve: can't resolve " << host << std::endl;
+        noteOutcome(TunnelStage::unresolved, host);
         return;
     }
     startConnect(std::move(endpoints));
@@ -106,6 +125,7 @@ void CSSHConnection::startConnect(pelk::net::Endpoints endpoints)
             const auto error = co_await pelk::net::connectTcp(self->socket_, endpoints, std::nullopt);
             if (error) {
                 self->errorLog() << "async_connect: " << codeText(error) << std::endl;
+                self->noteOutcome(TunnelStage::unreachable, error.message());
                 co_return;
             }
             // A request-and-answer channel (USB redirection, RFB): the tail of
@@ -117,6 +137,7 @@ void CSSHConnection::startConnect(pelk::net::Endpoints endpoints)
                     co_await pelk::net::socks5Connect(self->socket_, self->conf_->host, self->conf_->port, std::nullopt);
                 if (result.outcome != pelk::net::Socks5Outcome::Connected) {
                     self->errorLog() << socks5FailureText(result, self->conf_->host) << std::endl;
+                    self->noteOutcome(TunnelStage::unreachable, socks5FailureText(result, self->conf_->host));
                     self->closeNow();
                     co_return;
                 }
@@ -142,9 +163,11 @@ int CSSHConnection::startSSH()
     backendCreated_.store(backend_ != nullptr, std::memory_order_release);
     if (!backend_) {
         errorLog() << "certificate authentication is not available in this build" << std::endl;
+        noteOutcome(TunnelStage::noBackend);
         return kSSHSessionInitFailed;
     }
     const int result = backend_->handshake(socket_.socket(), *conf_);
+    noteOutcome(handshakeStage(result), result == kSSHConnected ? std::string() : backend_->failureDetail());
     if (result == kSSHHostKeyRefused) {
         {
             std::lock_guard<std::mutex> guard(refusalMutex_);
@@ -289,6 +312,18 @@ std::string CSSHConnection::refusal() const
 {
     std::lock_guard<std::mutex> guard(refusalMutex_);
     return refusal_;
+}
+
+TunnelOutcome CSSHConnection::outcome() const
+{
+    std::lock_guard<std::mutex> guard(refusalMutex_);
+    return outcome_;
+}
+
+void CSSHConnection::noteOutcome(TunnelStage stage, std::string detail)
+{
+    std::lock_guard<std::mutex> guard(refusalMutex_);
+    outcome_ = {stage, std::move(detail)};
 }
 
 void CSSHConnection::close()

@@ -24,6 +24,36 @@
 
 namespace vantrel {
 
+// How far a tunnel attempt got before it ended, so that its owner can say
+// what failed and what to check (the viewer's first-connection report).
+enum class TunnelStage {
+    // Still running, or closed by its owner.
+    running,
+    // The server's name gave no address.
+    unresolved,
+    // No TCP connection to the server (or through the SOCKS5 proxy).
+    unreachable,
+    // Certificate authentication: this build has no backend for it.
+    noBackend,
+    // The SSH protocol's start failed.
+    sshHandshake,
+    // The server's host key was refused (refusal() says why).
+    hostKey,
+    // The server refused our key.
+    authentication,
+    // The server opened no shell or no forward channel.
+    channel,
+    // The forward channel was open; what ended it lies behind the tunnel.
+    opened,
+};
+
+struct TunnelOutcome {
+    TunnelStage stage = TunnelStage::running;
+    // What the failing step reported (a system error text, the SSH library's
+    // last error); may be empty.
+    std::string detail;
+};
+
 // Makes the backend for a configuration; tests and later backends plug in here.
 using SSHBackendFactory = std::unique_ptr<ISSHBackend> (*)(const SSHConf& conf);
 
@@ -59,6 +89,8 @@ public:
     // verified, and another attempt would meet the same key. Empty while
     // nothing says so. Meant for the owner once its run has returned.
     std::string refusal() const;
+    // How far this attempt got. Meant for the owner once its run has returned.
+    TunnelOutcome outcome() const;
 
 private:
     CSSHConnection(boost::asio::io_context& io, const SSHConf* conf, SSHBackendFactory factory,
@@ -87,6 +119,7 @@ private:
     void resumeWriteJobWhen(const std::shared_ptr<WriteJob>& job, boost::asio::socket_base::wait_type wait,
                             const char* failure);
     const char* backendName() const;
+    void noteOutcome(TunnelStage stage, std::string detail = {});
 
     INetEventSink* sink_ = nullptr;
     const SSHConf* conf_;
@@ -103,6 +136,7 @@ private:
     std::int32_t generation_ = 0;
     mutable std::mutex refusalMutex_;
     std::string refusal_;
+    TunnelOutcome outcome_;
 };
 
 }  // namespace vantrel

@@ -120,14 +120,21 @@ class ViewerTestCase(unittest.TestCase):
         """"user" is let in, "stranger" is not."""
         return os.path.join(self.tmp.name, name)
 
+    def public_key(self, name):
+        """"host", "user" or "stranger" as a known-hosts line lists it: type and key."""
+        with open(os.path.join(self.tmp.name, name + ".pub")) as f:
+            return " ".join(f.read().split()[:2])
+
     def start_viewer(self, *args, platform=None, host_key_known=True):
+        """`host_key_known`: True lists sshd's key for its port, False lists
+        nothing, a text is the user's known-hosts file as it is."""
         # The tunnel checks the server's host key against the user's known hosts.
         os.makedirs(os.path.join(self.work, ".ssh"), exist_ok=True)
-        with open(os.path.join(self.tmp.name, "host.pub")) as f:
-            host_key = " ".join(f.read().split()[:2])
         with open(os.path.join(self.work, ".ssh", "known_hosts"), "w") as f:
-            if host_key_known:
-                f.write("[127.0.0.1]:%d %s\n" % (self.ssh_port, host_key))
+            if isinstance(host_key_known, str):
+                f.write(host_key_known)
+            elif host_key_known:
+                f.write("[127.0.0.1]:%d %s\n" % (self.ssh_port, self.public_key("host")))
         env = dict(os.environ, DISPLAY=self.x.name, TMPDIR=self.work, HOME=self.work,
                    XDG_CONFIG_HOME=os.path.join(self.work, "config"))
         env.pop("QT_QPA_PLATFORM", None)

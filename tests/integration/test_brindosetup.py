@@ -130,7 +130,7 @@ class BrindoSetupTest(unittest.TestCase):
         done = install.run("127.0.0.1", "5900")
         self.assertEqual(done.returncode, 0)
         self.assertEqual(done.stdout,
-                         "Application executable: %sIPAddress: 127.0.0.1, AvailablePort: 5900" % program
+                         "Application executable: %s\nIPAddress: 127.0.0.1, AvailablePort: 5900" % program
                          + CHECKING + "\r\n\r\nPassword Retrieved!!\n"
                          "Create message server successful.\n"
                          "Launching application: %s\n"
@@ -141,28 +141,61 @@ class BrindoSetupTest(unittest.TestCase):
         self.assertEqual(text, "p" * 63)
         self.assertFalse(os.path.exists("/dev/shm" + block))
 
-    def test_wrong_counts_and_a_missing_viewer_end_with_zero_and_start_nothing(self):
+    def test_wrong_counts_and_a_missing_viewer_fail_and_start_nothing(self):
         install = Installation(self)
         brindo = install.recorder("Brindo")
-        for args, expected in (((), "Invalid argument count: 1"), (("a", "b", "c"), "Invalid argument count: 4")):
+        for args, count in (((), 1), (("a", "b", "c"), 4)):
             done = install.run(*args)
-            self.assertEqual((done.returncode, done.stdout), (0, expected))
+            self.assertEqual(done.returncode, 3)
+            self.assertEqual(done.stdout.splitlines()[:3],
+                             ["Invalid argument count: %d" % count,
+                              "Usage: BrindoSetup CONNECTION_TEXT   starts Brindo with the connection text",
+                              "       BrindoSetup HOST PORT         starts the TVN viewer on HOST and PORT with the "
+                              "password from the FIFO"])
         self.assertIsNone(install.record(brindo))
 
+        # The viewer that could not be started is named, with the system's reason.
+        os.remove(brindo)
+        done = install.run("host=10.1.2.3")
+        self.assertEqual(done.returncode, 4)
+        self.assertEqual(done.stdout, "ShellExecuteEx Failed! (2): %s could not be started: No such file or "
+                                      "directory\n" % brindo)
         peer = PasswordPeer(install.fifo, b"secret")
         self.addCleanup(peer.close)
         done = install.run("127.0.0.1", "5900")
-        self.assertEqual(done.returncode, 0)
+        self.assertEqual(done.returncode, 4)
         self.assertTrue(done.stdout.endswith("\r\n\r\nPassword Retrieved!!\nCreate message server successful.\n"
-                                             "TVN Viewer launch failed!!! with error 2"), done.stdout)
+                                             "TVN Viewer launch failed!!! with error 2: %s could not be started: "
+                                             "No such file or directory\n" % os.path.join(install.bin, "tvnviewer")),
+                        done.stdout)
         self.assertNotIn("secret", done.stdout + done.stderr)
+
+    def test_the_connection_text_leaves_the_command_line_while_brindo_runs(self):
+        install = Installation(self)
+        brindo = install.recorder("Brindo")
+        # Brindo that stays until the test has looked: BrindoSetup waits for it.
+        with open(brindo, "w") as f:
+            f.write('#!/bin/sh\ntouch "$0.started"\nwhile [ ! -e "$0.release" ]; do sleep 0.05; done\n')
+        text = "host=127.0.0.1;password=Tv+Pw/Pipe%5z"
+        setup = subprocess.Popen([os.path.join(install.bin, "BrindoSetup"), text], stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, env=install.environment())
+        self.addCleanup(lambda: setup.poll() is None and setup.kill())
+        self.assertTrue(wait_until(lambda: os.path.exists(brindo + ".started"), 20), "Brindo did not start")
+        with open("/proc/%d/cmdline" % setup.pid, "rb") as f:
+            shown = f.read()
+        open(brindo + ".release", "w").close()
+        setup.communicate(timeout=20)
+        self.assertEqual(setup.returncode, 0)
+        self.assertNotIn(b"Pipe", shown)
+        self.assertEqual(shown, os.path.join(install.bin, "BrindoSetup").encode() + b"\0" + b"x" * len(text) + b"\0")
 
     # TigerVNC's viewer takes "-name" and "name=value" words as its settings
     # ("via" runs a gateway command), and neither it nor the TVN viewer knows "--".
     HOSTILE = (("-via", "5900", "Rejected host: not a host name or address\n"),
                ("via=evil", "5900", "Rejected host: not a host name or address\n"),
                ("127.0.0.1", "5900 -x", "Rejected port: not a number from 1 to 65535\n"),
-               ("127.0.0.1", "1;id", "Rejected port: not a number from 1 to 65535\n"))
+               ("127.0.0.1", "1;id", "Rejected port: not a number from 1 to 65535\n"),
+               ("127.0.0.1", "70000", "Rejected port: not a number from 1 to 65535\n"))
 
     def test_a_host_or_port_that_is_not_one_is_refused_before_the_password_and_nothing_starts(self):
         install = Installation(self)
@@ -172,7 +205,8 @@ class BrindoSetupTest(unittest.TestCase):
             with self.subTest(host=host, port=port):
                 done = install.run(host, port)
                 self.assertEqual(done.returncode, 2)
-                self.assertEqual(done.stdout, "Application executable: %sIPAddress: %s, AvailablePort: %s%s"
+                # One message a line.
+                self.assertEqual(done.stdout, "Application executable: %s\nIPAddress: %s, AvailablePort: %s\n%s"
                                  % (program, host, port, line))
         self.assertIsNone(install.record(viewer))
 

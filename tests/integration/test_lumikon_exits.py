@@ -1,24 +1,41 @@
-"""Lumikon's exit codes as the console that starts it reads them: a first
-connection that fails is shown and ends with 4, a missing key file ends with
-2 at once, a refused command line ends with 0 and says why in the viewer's
-log (the other command-line checks are unit tests of the start-up)."""
+"""Lumikon's exit codes as the console that starts it reads them, each with
+its reason on standard error: a first connection that fails is shown and
+ends with 4, a missing key file ends with 2 at once, a refused command line
+ends with 3 (the other command-line checks are unit tests of the start-up).
+A log file name that is taken turns logging off, which standard error says
+once."""
 import glob
 import os
+import re
+import subprocess
 import tempfile
+import time
 import unittest
 
-from lumikon_run import USER, ViewerTestCase, port_in_use
+from lumikon_run import LUMIKON, USER, ViewerTestCase, port_in_use
 from sshd_peer import free_port
 
 
 class LumikonExitTest(ViewerTestCase):
+    def stderr(self):
+        with open(os.path.join(self.work, "viewer.err")) as f:
+            return f.read()
+
     def test_a_failed_first_connection_is_reported_and_ends_with_code_4(self):
         closed = free_port()
+        # sshd's key listed for the address's port 22, another key for sshd's own port.
+        by_port = "127.0.0.1 %s\n[127.0.0.1]:%d %s\n" % (self.public_key("host"), self.ssh_port,
+                                                         self.public_key("stranger"))
         cases = [
-            ("refused key", self.ssh_port, "stranger", True, "Closing Viewer."),
+            ("refused key", self.ssh_port, "stranger", True,
+             "Lumikon: The SSH server at 127.0.0.1:%d refused the key of user %s" % (self.ssh_port, USER)),
             ("unknown host key", self.ssh_port, "user", False,
              "host key of 127.0.0.1:%d is not known" % self.ssh_port),
-            ("nothing listens", closed, "user", True, "Closing Viewer."),
+            ("a port-22 line never vouches for another port", self.ssh_port, "user", by_port,
+             "host key of 127.0.0.1:%d has changed" % self.ssh_port),
+            ("nothing listens", closed, "user", True,
+             "Lumikon: The SSH connection to 127.0.0.1:%d failed: Connection refused. Check the address and port"
+             % closed),
         ]
         for name, port, key, known, line in cases:
             with self.subTest(name):
@@ -32,27 +49,63 @@ class LumikonExitTest(ViewerTestCase):
                 self.x.request_close(box)
                 self.assertEqual(self.viewer.wait(timeout=20), 4, self.log())
                 self.assertIn(line, self.log())
-                if not known:
+                self.assertEqual(self.stderr().count("Lumikon: "), 1, self.stderr())
+                self.assertNotIn("KVM server at", self.stderr())
+                # No style sheet is shipped, and its absence is no error.
+                self.assertNotIn("Unable to load", self.log())
+                if known is not True:
                     # Refused once, refused for good: no second tunnel.
                     self.assertNotIn("SSH connection retry attempt", self.log())
 
-    def test_bad_command_lines_end_with_their_codes_and_log_lines(self):
+    def test_bad_command_lines_end_with_their_codes_and_reasons(self):
         key = self.key_file("user")
         missing = self.key_file("missing")
         cases = [
-            (["-h", "127.0.0.1", "-p", "70000", "-u", "kvm", "-i", key], 0, "ERROR: Invalid port 70000."),
+            ([], 3, "ERROR: Hostname is missing.", "Lumikon: no host given (-h HOST)\nUsage: Lumikon -h HOST "),
+            (["-h", "127.0.0.1", "-p", "70000", "-u", "kvm", "-i", key], 3, "ERROR: Invalid port 70000.",
+             "Lumikon: invalid port 70000 (-p takes a number up to 65535)\n"),
             (["-h", "127.0.0.1", "-u", "kvm", "-i", missing], 2,
-             "ERROR: KVMSSHKey does not exist in the path provided. Error code: 2"),
-            (["-JSON", "https://portal/launch?base64JSON=e30="], 0, "JSON input provided Launching viewer for Vokt"),
+             "ERROR: KVMSSHKey does not exist in the path provided. Error code: 2",
+             "Lumikon: the key file %s (-i) does not exist\n" % missing),
+            (["-JSON", "https://portal/launch?base64JSON=e30="], 3, "JSON input provided Launching viewer for Vokt",
+             "Lumikon: the launch argument (-JSON) names no host\n"),
+            (["-h", "127.0.0.1", "-kcert"], 5, "Auth mode: Certificate",
+             "Lumikon: certificate authentication of the viewer (-kcert, -kcert_template) is not available in this "
+             "build"),
         ]
-        for args, code, line in cases:
+        for args, code, line, said in cases:
             with self.subTest(args=args):
-                for old in glob.glob(os.path.join(self.work, "Lumikon_*.log")):
+                for old in glob.glob(os.path.join(self.work, "Lumikon_*.log")) + glob.glob(
+                        os.path.join(self.work, "viewer.err")):
                     os.remove(old)
                 viewer = self.start_viewer(*args, platform="offscreen")
                 self.assertEqual(viewer.wait(timeout=20), code)
                 self.assertIn(line, self.log())
                 self.assertIn("INFO:  Norvex KVM Viewer logging started. $$<Lumikon><", self.log())
+                # Qt may put a line of its own first.
+                self.assertIn(said, self.stderr())
+                self.assertEqual(self.stderr().count("Lumikon: "), 1, self.stderr())
+
+    def test_a_taken_log_name_turns_logging_off_and_says_so_once(self):
+        # The log's name holds the start's second: links under every name the
+        # next seconds can give, all to a file that must stay as it is.
+        target = os.path.join(self.work, "victim")
+        with open(target, "w") as f:
+            f.write("unchanged\n")
+        now = time.time()
+        for second in range(-1, 30):
+            name = time.strftime("Lumikon_%Y-%m-%d_%H-%M-%S.log", time.localtime(now + second))
+            os.symlink(target, os.path.join(self.work, name))
+        env = dict(os.environ, TMPDIR=self.work, HOME=self.work, QT_QPA_PLATFORM="offscreen")
+        env.pop("VANTREL_DEBUG_OUTPUT", None)
+        done = subprocess.run([LUMIKON, "-h", "127.0.0.1", "-p", "abc"], env=env, capture_output=True, text=True,
+                              timeout=20)
+        self.assertEqual(done.returncode, 3, done.stderr)
+        self.assertEqual(done.stderr.count("logging is off"), 1, done.stderr)
+        self.assertRegex(done.stderr, r"Lumikon: logging is off: the log file %s/Lumikon_[-_0-9]+\.log is not "
+                                      r"written to: it is a symbolic link" % re.escape(self.work))
+        with open(target) as f:
+            self.assertEqual(f.read(), "unchanged\n")
 
 
 if __name__ == "__main__":

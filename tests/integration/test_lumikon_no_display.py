@@ -47,7 +47,8 @@ class LumikonWithoutDisplayTest(unittest.TestCase):
         for case in cases:
             with self.subTest(case["name"]):
                 result = run_viewer(SESSION, **case["display"])
-                self.assertGreater(result.returncode, 0, result.stderr)
+                # 1, the code vantrel and the viewer's README give "no display".
+                self.assertEqual(result.returncode, 1, result.stderr)
                 self.assertNotEqual(result.returncode, 128 + signal.SIGABRT, result.stderr)
                 self.assertIn("no display", result.stderr.lower())
 

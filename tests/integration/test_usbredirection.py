@@ -124,6 +124,9 @@ class USBRedirectionTest(unittest.TestCase):
             subprocess.run(["ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", stranger], check=True)
         with open(stranger + ".pub") as f:
             changed = "[%s]:2022 %s\n" % (usbr_peers.HOST, " ".join(f.read().split()[:2]))
+        with open(os.path.join(d, "host.pub")) as f:
+            # The server's own key, listed for the host's port 22: it says nothing of port 2022.
+            port_22 = "%s %s\n" % (usbr_peers.HOST, " ".join(f.read().split()[:2]))
         # Each row: what the user's and the installation's known-hosts files
         # hold (None: no file), and how the one that matters is kept. (No
         # file at all is found before the start: see the start failure table.)
@@ -136,6 +139,10 @@ class USBRedirectionTest(unittest.TestCase):
                  message="host key of 127.0.0.2:2022 is not known"),
             dict(name="changed", home=changed, config=None, verbose=False,
                  message="host key of 127.0.0.2:2022 has changed"),
+            dict(name="right for port 22, changed for port 2022", home=port_22 + changed, config=None,
+                 verbose=False, message="host key of 127.0.0.2:2022 has changed"),
+            dict(name="listed for port 22 only", home=port_22, config=None, verbose=False,
+                 message="host key of 127.0.0.2:2022 is not known"),
             dict(name="installation's file writable by all", home=None, config=trusted, mode=0o666, verbose=False,
                  message="known-hosts file %s is writable by group or others" % config_file),
             dict(name="user's file owned by another user", home=trusted, config=None, owner=65534, verbose=False,

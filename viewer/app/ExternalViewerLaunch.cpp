@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QString>
+#include <cstdio>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -115,6 +116,8 @@ void WebRequest::onViewerExited(const QString& url, const QString& launchText, b
     if (!started) {
         // The portal is told a session ended only when one began.
         rfbLogError(QStringLiteral("The outside viewer did not start; no exit request is sent"));
+        std::fprintf(stderr, "Lumikon: the outside viewer of the launch did not start (the viewer's log says why)\n");
+        std::fflush(stderr);
     } else if (!url.isEmpty() && !launchText.isEmpty()) {
         rfbLogInfo(QStringLiteral("Viewer exited, sending POST request to web.url"));
         (void)SendPostRequestToUrl(launchText);

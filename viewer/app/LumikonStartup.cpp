@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <QApplication>
-#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <cstdio>
@@ -14,6 +13,8 @@
 #include "viewer/app/LumikonWindow.h"
 #include "viewer/app/PortalLaunch.h"
 #include "viewer/app/StartupOptions.h"
+#include "viewer/app/StyleSheet.h"
+#include "viewer/app/ViewerExitCodes.h"
 #include "viewer/app/ViewerVersion.h"
 #include "viewer/app/WebRequest.h"
 #include "viewer/log/Logger.h"
@@ -25,16 +26,6 @@ static void initLumikonResources() { Q_INIT_RESOURCE(lumikon); }
 namespace lumikon {
 
 namespace {
-
-void applyStyleSheet(QApplication& app, const QString& programFolder) {
-    const QString path = programFolder + QStringLiteral("/Style.qss");
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        rfbLogError(QStringLiteral("Unable to load %1").arg(path));
-        return;
-    }
-    app.setStyleSheet(QString::fromLatin1(file.readAll()));
-}
 
 QString versionText() {
     return QStringLiteral("%1.%2").arg(QLatin1String(kViewerVersion), QLatin1String(kViewerBuild));
@@ -60,7 +51,7 @@ bool versionNeedsBox() { return !isatty(STDOUT_FILENO) && !isatty(STDERR_FILENO)
 std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv, bool version, const QString& versionLine) {
     const bool needsWindow = !version || versionNeedsBox();
     if (!needsWindow || !displayLooksUsable()) return std::make_unique<QCoreApplication>(argc, argv);
-    const GuiStartGuard guard(version ? 0 : 1, version ? versionLine : QString());
+    const GuiStartGuard guard(version ? 0 : kNoDisplayExitCode, version ? versionLine : QString());
     return std::make_unique<QApplication>(argc, argv);
 }
 
@@ -81,7 +72,7 @@ int refuseWithoutDisplay() {
     std::fprintf(stderr, "%s\n", noDisplayMessage().toLocal8Bit().constData());
     rfbLogError(noDisplayMessage());
     closeLog();
-    return 1;
+    return kNoDisplayExitCode;
 }
 
 int runWindow(const SessionValues& session) {
@@ -133,7 +124,8 @@ int runLumikon(int argc, char** argv) {
         gathered = gatherCommandLineSession(parser, std::move(session));
     }
     if (const int* exitCode = std::get_if<int>(&gathered)) return *exitCode;
-    applyStyleSheet(*guiApp, programFolder);
+    if (const QString styleSheet = loadStyleSheet(programFolder); !styleSheet.isEmpty())
+        guiApp->setStyleSheet(styleSheet);
     return runWindow(std::get<SessionValues>(gathered));
 }
 

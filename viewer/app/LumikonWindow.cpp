@@ -13,6 +13,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QStandardPaths>
+#include <cstdio>
 
 #include "viewer/app/ConnectionInfo.h"
 #include "viewer/app/EncodingNames.h"
@@ -224,14 +225,20 @@ void Lumikon::ondisconnectedFromServer() {
         box->setParent(this, Qt::Dialog);
         box->setAttribute(Qt::WA_DeleteOnClose);
         box->setWindowTitle(QStringLiteral("Unable to connect to VNC host %1:%2.").arg(failureHost_).arg(failurePort_));
-        const QString error = desktop_ != nullptr ? desktop_->connectionErrorText() : QString();
-        if (error.isEmpty()) {
+        const ConnectionFailureText failure =
+            desktop_ != nullptr ? desktop_->connectionFailure() : ConnectionFailureText{};
+        if (failure.reason.isEmpty()) {
             box->setText(QStringLiteral("Unable to connect to VNC host."));
             box->setInformativeText(QStringLiteral("Check that a VNC host is running there."));
         } else {
             box->setText(QStringLiteral("Unable to connect to host"));
-            box->setInformativeText(QStringLiteral("%1.\nCheck that a VNC host is running there.").arg(error));
+            box->setInformativeText(failure.advice.isEmpty() ? failure.reason + QLatin1Char('.')
+                                                             : failure.reason + QStringLiteral(".\n") + failure.advice);
         }
+        // The console that started the viewer reads why, not only the code.
+        std::fprintf(stderr, "Lumikon: %s\n", box->informativeText().replace(QLatin1Char('\n'), QLatin1Char(' '))
+                                                   .toLocal8Bit().constData());
+        std::fflush(stderr);
         box->setIcon(QMessageBox::Warning);
         box->setStandardButtons(QMessageBox::Ok);
         box->setWindowFlags(box->windowFlags() | Qt::Dialog | Qt::WindowTitleHint);

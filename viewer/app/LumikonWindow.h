@@ -11,6 +11,7 @@
 
 #include "redirection/SSHConf.h"
 #include "viewer/app/SessionValues.h"
+#include "viewer/app/ViewerExitCodes.h"
 
 namespace lumikon {
 
@@ -18,12 +19,6 @@ class ConnectionInfo;
 class RemoteToolBar;
 class RfbServerDesktop;
 class TextBoxInput;
-
-// The exit code of a session whose first connection failed (refused, its
-// host key not verified, its authentication refused), so a console that
-// started the viewer can report a failed start. Not 2: that code says the key
-// file does not exist.
-inline constexpr int kConnectionFailedExitCode = 4;
 
 // The window height for a framebuffer of `framebufferHeight` on a screen of
 // `screenHeight`: the framebuffer's when it fits, else room for a task bar

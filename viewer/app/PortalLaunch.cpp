@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include "viewer/app/StartRefusal.h"
 #include "viewer/app/StartupOptions.h"
 #include "viewer/log/Logger.h"
 #include "viewer/rfb/RfbLog.h"
@@ -30,8 +31,12 @@ bool resolvePortalKey(const WebRequest& request, const QString& programFolder, S
     }
     session.keyPath = WebRequest::certFilePath(programFolder, request.sshKeyFileName);
     if (session.keyPath.isEmpty() || !QFileInfo::exists(session.keyPath)) {
-        rfbLogError(QStringLiteral("KVMSSHKey does not exist in the path provided. Error code: %1")
-                        .arg(kKeyFileMissingExitCode));
+        refuseStart(kKeyFileMissingExitCode,
+                    QStringLiteral("KVMSSHKey does not exist in the path provided. Error code: %1")
+                        .arg(kKeyFileMissingExitCode),
+                    QStringLiteral("the key file \"%1\" named by the launch argument does not exist in the certs "
+                                   "folder")
+                        .arg(request.sshKeyFileName));
         return false;
     }
     rfbLogInfo(QStringLiteral("KVM SSH Key path: %1").arg(session.keyPath));
@@ -61,8 +66,8 @@ std::variant<SessionValues, int> startPortalLaunch(WebRequest& request, const QS
     const qint32 type = request.parseJsonArguments(launchArgument);
     if (type != BuiltIn && type != Unknown) return runOutsideViewer(request);
     if (request.remoteHost.isEmpty()) {
-        rfbLogError(QStringLiteral("Hostname is missing in JSON argument list"));
-        return 0;
+        return refuseStart(kBadArgumentsExitCode, QStringLiteral("Hostname is missing in JSON argument list"),
+                           QStringLiteral("the launch argument (-JSON) names no host"));
     }
     session.host = request.remoteHost;
     session.encoding = portalEncoding(request.encoding);

@@ -39,6 +39,7 @@ RfbServerDesktop::~RfbServerDesktop() {
 
 void RfbServerDesktop::startClient(const vantrel::SSHConf& conf, const VeskRelaySettings& relay) {
     target_ = QStringLiteral("%1:%2").arg(QString::fromStdString(conf.host)).arg(conf.port);
+    user_ = QString::fromStdString(conf.user);
     attachClient(std::make_unique<QRfbClient>());
     client_->configure(conf, relay);
 }
@@ -82,21 +83,21 @@ void RfbServerDesktop::onInitialization(qint32 framebufferwidth, qint32 framebuf
 }
 
 // Only a connection that never reached a session is reported; a later loss
-// is left to the client's reconnects and its show-or-hide status. A server
-// whose stream the client refused is reported with the client's reason.
+// is left to the client's reconnects and its show-or-hide status. The report
+// says which server failed (the SSH server or the KVM server behind it), why,
+// and what to check.
 void RfbServerDesktop::onTunnelEnded() {
-    if (initialised_ || !connectionError_.isEmpty()) return;
-    // The client's own refusal of the server's stream, else the tunnel's
-    // refusal of the host key, else a connection that simply failed.
-    const QString streamRefusal = client_ ? client_->refusalText() : QString();
-    const QString tunnelRefusal = client_ ? client_->hostKeyRefusal() : QString();
-    if (!streamRefusal.isEmpty()) {
-        connectionError_ = QStringLiteral("The KVM server at %1 was refused: %2").arg(target_, streamRefusal);
-    } else if (!tunnelRefusal.isEmpty()) {
-        connectionError_ = tunnelRefusal;
-    } else {
-        connectionError_ = QStringLiteral("The SSH connection to %1 failed").arg(target_);
+    if (initialised_ || !connectionFailure_.reason.isEmpty()) return;
+    ConnectionFailureFacts facts;
+    facts.sshAddress = target_;
+    facts.user = user_;
+    if (client_) {
+        facts.streamRefusal = client_->refusalText();
+        facts.handshakeFailure = client_->handshakeFailureText();
+        facts.hostKeyRefusal = client_->hostKeyRefusal();
+        facts.tunnel = client_->tunnelOutcome();
     }
+    connectionFailure_ = describeConnectionFailure(facts);
     // The report ends the program: no further tunnel while its box is up.
     if (client_) client_->stopSSHThread();
     emit disconnectedFromServer();

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "redirection/SSHConf.h"
+#include "viewer/app/ConnectionFailureText.h"
 #include "viewer/app/PointerScheduler.h"
 #include "viewer/app/SpecialKeys.h"
 #include "viewer/rfb/VeskRelaySettings.h"
@@ -43,7 +44,9 @@ public:
     // in order of first arrival.
     const QList<qint32>& receivedEncodings() const { return receivedEncodings_; }
     // Why the first connection failed; empty while nothing failed.
-    const QString& connectionErrorText() const { return connectionError_; }
+    const QString& connectionErrorText() const { return connectionFailure_.reason; }
+    // The same with what to check for that kind of failure.
+    const ConnectionFailureText& connectionFailure() const { return connectionFailure_; }
     const QImage& framebuffer() const { return framebuffer_; }
     // The user ends the session: the client sends client message 18 with
     // this flag in place of its next update request.
@@ -90,9 +93,10 @@ private:
 
     bool initialised_ = false;
     std::unique_ptr<QRfbClient> client_;
-    QString connectionError_;
+    ConnectionFailureText connectionFailure_;
     QList<qint32> receivedEncodings_;
     QString target_;
+    QString user_;
     QGridLayout* gridLayout_ = nullptr;
     qint32 framebufferWidth_ = 0;
     qint32 framebufferHeight_ = 0;

@@ -3,7 +3,9 @@
 #include <QFileInfo>
 #include <cstring>
 
+#include "platform/ArgumentHiding.h"
 #include "viewer/app/CertAuthConfig.h"
+#include "viewer/app/StartRefusal.h"
 #include "viewer/rfb/RfbLog.h"
 
 namespace lumikon {
@@ -41,10 +43,6 @@ bool startupOptionGiven(const QCommandLineParser& parser, const char* name) {
     return parser.isSet(QString::fromLatin1(name));
 }
 
-void overwriteText(char* text) {
-    for (; *text != '\0'; ++text) *text = 'x';
-}
-
 // The value part of a -JSON word that carries one ("-JSON=..."), else null.
 char* attachedLaunchValue(char* word) {
     for (const char* name : {"-JSON=", "--JSON="}) {
@@ -59,10 +57,10 @@ char* attachedLaunchValue(char* word) {
 void hideLaunchArgument(int argc, char** argv) {
     for (int index = 1; index < argc; ++index) {
         if (char* value = attachedLaunchValue(argv[index])) {
-            overwriteText(value);
+            platform::hideArgumentText(value);
         } else if ((std::strcmp(argv[index], "-JSON") == 0 || std::strcmp(argv[index], "--JSON") == 0) &&
                    index + 1 < argc) {
-            overwriteText(argv[++index]);
+            platform::hideArgumentText(argv[++index]);
         }
     }
 }
@@ -94,18 +92,18 @@ std::variant<SessionValues, int> chooseAuthMode(const QCommandLineParser& parser
     }
     rfbLogInfo(QStringLiteral("Auth mode: Certificate"));
     session.authMode = 1;
-    CertStoreMatch match = loadCertAuthConfig(templateName, configPath);
-    if (!match.found) return 0;
-    session.certificate = std::move(match.certificate);
-    session.signerKey = match.signerKey;
-    // The key stays in the store, but no SSH backend of this build can sign
-    // with it: the tunnel will end the attempt, and the log must not promise
-    // otherwise.
-    rfbLogInfo(QStringLiteral("Certificate with template \"%1\" found in the MY store; certificate authentication "
-                              "is not available in this build")
-                   .arg(match.templateName));
-    session.keyFromStore = true;
-    return session;
+    // The search still runs: its lines tell an administrator whether the
+    // store and the templates are right for a build that can use them.
+    const CertStoreMatch match = loadCertAuthConfig(templateName, configPath);
+    if (match.found) {
+        rfbLogInfo(QStringLiteral("Certificate with template \"%1\" found in the MY store; certificate "
+                                  "authentication is not available in this build")
+                       .arg(match.templateName));
+    }
+    return refuseStart(kCertificateAuthUnavailableExitCode,
+                       QStringLiteral("Certificate authentication is not available in this build."),
+                       QStringLiteral("certificate authentication of the viewer (-kcert, -kcert_template) is not "
+                                      "available in this build; start it with a key file (-i KEY_FILE)"));
 }
 
 std::variant<SessionValues, int> gatherCommandLineSession(const QCommandLineParser& parser,
@@ -116,8 +114,8 @@ std::variant<SessionValues, int> gatherCommandLineSession(const QCommandLinePars
         session.encoding = encodingForName(name);
     }
     if (!startupOptionGiven(parser, "h")) {
-        rfbLogError(QStringLiteral("Hostname is missing."));
-        return 0;
+        return refuseStart(kBadArgumentsExitCode, QStringLiteral("Hostname is missing."),
+                           QStringLiteral("no host given (-h HOST)\n") + viewerUsageText());
     }
     session.host = startupOptionValue(parser, "h");
     rfbLogInfo(QStringLiteral("Hostname is %1.").arg(session.host));
@@ -126,8 +124,8 @@ std::variant<SessionValues, int> gatherCommandLineSession(const QCommandLinePars
         bool number = false;
         const uint port = text.toUInt(&number, 10);
         if (!number || port > 65535) {
-            rfbLogError(QStringLiteral("Invalid port %1.").arg(text));
-            return 0;
+            return refuseStart(kBadArgumentsExitCode, QStringLiteral("Invalid port %1.").arg(text),
+                               QStringLiteral("invalid port %1 (-p takes a number up to 65535)").arg(text));
         }
         session.port = static_cast<quint16>(port);
     }
@@ -136,9 +134,10 @@ std::variant<SessionValues, int> gatherCommandLineSession(const QCommandLinePars
         session.keyPath = startupOptionValue(parser, "i");
         rfbLogInfo(QStringLiteral("KVMSSHKey is %1").arg(session.keyPath));
         if (!QFileInfo::exists(session.keyPath)) {
-            rfbLogError(QStringLiteral("KVMSSHKey does not exist in the path provided. Error code: %1")
-                            .arg(kKeyFileMissingExitCode));
-            return kKeyFileMissingExitCode;
+            return refuseStart(kKeyFileMissingExitCode,
+                               QStringLiteral("KVMSSHKey does not exist in the path provided. Error code: %1")
+                                   .arg(kKeyFileMissingExitCode),
+                               QStringLiteral("the key file %1 (-i) does not exist").arg(session.keyPath));
         }
     } else if (session.keyFromStore) {
         rfbLogInfo(QStringLiteral("Key provided via certificate store; -i not required."));
@@ -156,8 +155,8 @@ std::variant<SessionValues, int> gatherCommandLineSession(const QCommandLinePars
     }
     if (!session.noSsh) {
         if (!startupOptionGiven(parser, "u")) {
-            rfbLogError(QStringLiteral("KVM user is missing."));
-            return 0;
+            return refuseStart(kBadArgumentsExitCode, QStringLiteral("KVM user is missing."),
+                               QStringLiteral("no user given: -u USER goes with -i KEY_FILE\n") + viewerUsageText());
         }
         session.user = startupOptionValue(parser, "u");
         rfbLogInfo(QStringLiteral("KVM user %1").arg(session.user));

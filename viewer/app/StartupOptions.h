@@ -7,11 +7,9 @@
 #include <variant>
 
 #include "viewer/app/SessionValues.h"
+#include "viewer/app/ViewerExitCodes.h"
 
 namespace lumikon {
-
-// The exit code when the key file does not exist.
-inline constexpr int kKeyFileMissingExitCode = 2;
 
 void registerViewerOptions(QCommandLineParser& parser);
 
@@ -25,12 +23,16 @@ void hideLaunchArgument(int argc, char** argv);
 // The encoding that an -encodings value asks for (unknown values give 9).
 qint32 encodingForName(const QString& name);
 
-// Certificate mode when -kcert or -kcert_template is given: fills the
-// certificate values, or gives exit code 0 when no certificate was found.
+// Public-key mode unless -kcert or -kcert_template is given. Certificate
+// mode searches the store (its finding goes to the log) and then ends the
+// start with kCertificateAuthUnavailableExitCode: no SSH backend of this
+// build signs with the store's key, and a session that cannot authenticate
+// must not look like one that ran.
 std::variant<SessionValues, int> chooseAuthMode(const QCommandLineParser& parser, SessionValues session);
 
 // The command-line road: host, port, key, relay and user, checked in that
-// order; an exit code (0, or 2 for a missing key file) when the start ends.
+// order; an exit code when the start ends (kBadArgumentsExitCode, or
+// kKeyFileMissingExitCode), with its reason on standard error.
 std::variant<SessionValues, int> gatherCommandLineSession(const QCommandLineParser& parser,
                                                           SessionValues session);
 

@@ -5,6 +5,7 @@
 #include "redirection/ChildProcess.h"
 
 #include <memory>
+#include <system_error>
 
 namespace lumikon {
 
@@ -33,6 +34,12 @@ std::unique_ptr<SharedTextBlock> createMessageServer(std::string_view text, Hand
 std::string blockVariable(const SharedTextBlock& block)
 {
     return std::string(kHandoverBlockVariable) + "=" + block.name();
+}
+
+// What the user can act on behind a failed start's error number.
+std::string startFailure(const std::string& program, int error)
+{
+    return ": " + program + " could not be started: " + std::generic_category().message(error);
 }
 
 }  // namespace
@@ -64,7 +71,8 @@ int launchTvnViewer(const TvnSession& session, HandoverLog& log, const OutsideVi
     }
     // A viewer that never started is reported as such; the block goes with it.
     if (vantrel::launchProcess(child) == -1) {
-        log.error("TVN Viewer launch failed!!! with error " + std::to_string(child.launchError));
+        log.error("TVN Viewer launch failed!!! with error " + std::to_string(child.launchError) +
+                  startFailure(paths.tvnViewer, child.launchError));
         return -1;
     }
     log.info("Launching application: " + paths.tvnViewer + "\n");
@@ -81,14 +89,16 @@ int launchBrindo(const std::string& connectionText, HandoverLog& log, const Outs
 {
     SharedTextBlock block;
     if (!block.isOpen()) {
-        log.error("ShellExecuteEx Failed! (" + std::to_string(block.errorCode()) + ")");
+        log.error("ShellExecuteEx Failed! (" + std::to_string(block.errorCode()) + "): the hand-over block for " +
+                  paths.brindo + " could not be made: " + std::generic_category().message(block.errorCode()));
         return -1;
     }
     block.write(connectionText);
     vantrel::ChildProcess child{{paths.brindo}};
     child.environmentAdditions.push_back(blockVariable(block));
     if (vantrel::launchProcess(child) == -1) {
-        log.error("ShellExecuteEx Failed! (" + std::to_string(child.launchError) + ")");
+        log.error("ShellExecuteEx Failed! (" + std::to_string(child.launchError) + ")" +
+                  startFailure(paths.brindo, child.launchError));
         return -1;
     }
     vantrel::waitProcess(child);

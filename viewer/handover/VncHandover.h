@@ -33,12 +33,14 @@ bool acceptTvnTarget(const std::string& ip, const std::string& port, HandoverLog
 
 // Starts the TVN viewer (paths.tvnViewer) with "-host=IP" and "-port=PORT" and
 // the password in the block, and waits until it has ended. 0 then; -1 when it
-// could not be started or its host or port was refused (acceptTvnTarget). A
-// block that cannot be made is reported and the viewer started all the same.
+// could not be started (reported with the program and the system's reason)
+// or its host or port was refused (acceptTvnTarget). A block that cannot be
+// made is reported and the viewer started all the same.
 int launchTvnViewer(const TvnSession& session, HandoverLog& log, const OutsideViewerPaths& paths);
 
 // Starts Brindo (paths.brindo) with the connection text in the block and waits
-// until it has ended. 0 then; -1 when the block or the start failed.
+// until it has ended. 0 then; -1 when the block or the start failed, reported
+// with the program and the system's reason.
 int launchBrindo(const std::string& connectionText, HandoverLog& log, const OutsideViewerPaths& paths);
 
 // One text: Brindo with it as the connection text; three: host, port and

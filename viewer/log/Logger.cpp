@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QString>
+#include <cerrno>
+#include <cstdio>
 #include <system_error>
 
 #include "platform/DebugOutput.h"
@@ -22,19 +24,58 @@ std::string& storedLogPath() {
     return path;
 }
 
+struct OpenedLog {
+    std::FILE* file = nullptr;
+    // Why there is no file, as the user reads it.
+    std::string failure;
+};
+
+std::string systemText(int error) { return std::generic_category().message(error); }
+
+// Why the file behind `fd` (the log's name) is not ours to write; empty when it is.
+std::string takenNameReason(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return "it cannot be checked: " + systemText(errno);
+    if (S_ISFIFO(info.st_mode)) return "it is a FIFO";
+    if (!S_ISREG(info.st_mode)) return "it is not a regular file";
+    if (info.st_uid != ::geteuid()) return "it belongs to another user (uid " + std::to_string(info.st_uid) + ")";
+    if ((info.st_mode & 077) != 0 && ::fchmod(fd, 0600) != 0) {
+        return "it cannot be made private: " + systemText(errno);
+    }
+    return {};
+}
+
 // The log's name in the shared temporary folder can be foreseen: a link put
 // there, or a file that another user made, is not written to. A file made
 // here, or one of the user's own that others could read, is readable by its
-// owner only.
-std::FILE* openPrivateLog(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return nullptr;
-    struct stat info {};
-    const bool own_file = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-                          ((info.st_mode & 077) == 0 || ::fchmod(fd, 0600) == 0);
-    std::FILE* file = own_file ? ::fdopen(fd, "a+") : nullptr;
-    if (file == nullptr) ::close(fd);
-    return file;
+// owner only. Non-blocking: a FIFO planted under the name must not stall the
+// open.
+OpenedLog openPrivateLog(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0) {
+        const int error = errno;
+        return {nullptr, error == ELOOP ? "it is a symbolic link" : "it cannot be opened: " + systemText(error)};
+    }
+    if (std::string reason = takenNameReason(fd); !reason.empty()) {
+        ::close(fd);
+        return {nullptr, std::move(reason)};
+    }
+    std::FILE* file = ::fdopen(fd, "a+");
+    if (file == nullptr) {
+        const int error = errno;
+        ::close(fd);
+        return {nullptr, "it cannot be opened: " + systemText(error)};
+    }
+    return {file, {}};
+}
+
+// The user learns once that the log is off, and why: nothing else would show it.
+void reportLogOff(const std::filesystem::path& path, const std::string& reason) {
+    std::fprintf(stderr,
+                 "Lumikon: logging is off: the log file %s is not written to: %s (set TMPDIR to a folder of "
+                 "your own)\n",
+                 path.c_str(), reason.c_str());
+    std::fflush(stderr);
 }
 
 std::string withPrefix(std::string_view prefix, std::string_view message) {
@@ -103,7 +144,15 @@ void CLogger::rotateLocked() {
             writeDebug("ERROR: rename " + path_.string() + " " + backup + ": " + failure.message());
         }
     }
-    file_.reset(openPrivateLog(path_));
+    OpenedLog reopened = openPrivateLog(path_);
+    file_.reset(reopened.file);
+    if (!file_) reportLogOffOnceLocked(reopened.failure);
+}
+
+void CLogger::reportLogOffOnceLocked(const std::string& reason) {
+    if (reportedPath_ == path_) return;
+    reportedPath_ = path_;
+    reportLogOff(path_, reason);
 }
 
 int CLogger::open(const std::filesystem::path& path, long sizeLimit) {
@@ -116,9 +165,11 @@ int CLogger::open(const std::filesystem::path& path, long sizeLimit) {
 int CLogger::openLogFile(const std::filesystem::path& path) {
     std::lock_guard guard(lock_);
     path_ = path;
-    file_.reset(openPrivateLog(path));
+    OpenedLog opened = openPrivateLog(path);
+    file_.reset(opened.file);
     if (!file_) {
-        writeDebug("ERROR: Unable to open log file: " + path.string());
+        writeDebug("ERROR: Unable to open log file: " + path.string() + ": " + opened.failure);
+        reportLogOffOnceLocked(opened.failure);
         return -1;
     }
     writeDebug("Log file is: " + path.string());

@@ -1,8 +1,9 @@
 // The viewer's one log: every part of Lumikon writes its events here, one
 // record a line, into a time-stamped file in the temporary folder (readable by
 // its owner only: it names hosts, users and the portal), or to the debug
-// output while no file is open, also when the file's name is taken by a link
-// or by another user's file.
+// output while no file is open, also when the file's name is taken by a link,
+// a FIFO or another user's file; standard error then says once that logging
+// is off and why.
 #pragma once
 
 #include <cstdio>
@@ -32,7 +33,8 @@ public:
     void write(std::string_view tag, std::string_view text);
 
     // Opens the file and sets the rotation threshold whatever the outcome:
-    // 0 when the file is open, -1 when records keep going to the debug output.
+    // 0 when the file is open, -1 when records keep going to the debug output
+    // (said on standard error the first time for that path).
     int open(const std::filesystem::path& path, long sizeLimit);
     int openLogFile(const std::filesystem::path& path);
     void close();
@@ -53,9 +55,12 @@ private:
 
     void writeLocked(const std::string& record);
     void rotateLocked();
+    // Says on standard error that no log file is written and why, once per path.
+    void reportLogOffOnceLocked(const std::string& reason);
 
     mutable std::mutex lock_;
     std::filesystem::path path_;
+    std::filesystem::path reportedPath_;
     File file_;
     long sizeLimit_ = 2'097'152;
 };

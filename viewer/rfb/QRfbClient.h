@@ -89,6 +89,12 @@ public:
     int reconnectAttemptCount() const { return reconnectAttempts; }
     // Why the tunnel refused the server's host key; empty while it has not.
     const QString& hostKeyRefusal() const { return hostKeyRefusal_; }
+    // How far the last tunnel that ended got (running before any ended).
+    const vantrel::TunnelOutcome& tunnelOutcome() const { return tunnelOutcome_; }
+    // Why the KVM server's RFB handshake failed (its reason, or what it
+    // offered that the viewer does not take); empty while none did. Kept
+    // across reconnects for the window's report.
+    const QString& handshakeFailureText() const { return handshakeFailure_; }
 
     // The transport the protocol writes to (shared with its owner).
     void setConnection(std::shared_ptr<RfbTransport> connection) { connection_ = std::move(connection); }
@@ -149,7 +155,7 @@ private:
     static void relayClientThread(VESK::Client& client, const std::string& localPort);
     void startSSHThread();
     void sshThreadMain(std::stop_token stop, std::shared_ptr<vantrel::CSSHConnection> tunnel);
-    void onConnectionEvent();
+    void onConnectionEvent(const vantrel::TunnelOutcome& outcome);
 
     bool runState();
     bool readProtocolVersion();
@@ -178,8 +184,9 @@ private:
     // True, with the stream refused, when the handshake reason whose u32
     // length is at `offset` is longer than the viewer reads.
     bool handshakeReasonTooLong(qsizetype offset);
-    // Drops what is buffered after a refused handshake step; false.
-    bool dropAfterFailedHandshake();
+    // Logs `reason` as an error, keeps it for handshakeFailureText and drops
+    // what is buffered after the refused handshake step; false.
+    bool dropAfterFailedHandshake(const QString& reason);
 
     void parsePixelFormat(QByteArrayView bytes);
     void parseServerName();
@@ -204,6 +211,8 @@ private:
     int reconnectAttempts = 0;
     bool stopped = false;
     QString hostKeyRefusal_;
+    vantrel::TunnelOutcome tunnelOutcome_;
+    QString handshakeFailure_;
 
     std::shared_ptr<RfbTransport> connection_;
 

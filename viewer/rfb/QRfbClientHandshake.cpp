@@ -63,10 +63,8 @@ bool QRfbClient::performSecurityHandshake() {
     if (receiveBuffer.size() < 4) return false;
     const quint32 type = rfbU32(receiveBuffer, 0);
     receiveBuffer.remove(0, 4);
-    if (type != 1) {
-        rfbLogError(QString::asprintf("Unsupported security type from server: %u", type));
-        return dropAfterFailedHandshake();
-    }
+    if (type != 1)
+        return dropAfterFailedHandshake(QString::asprintf("Unsupported security type from server: %u", type));
     rfbLogInfo(QStringLiteral("Security Handshake completed (None)."));
     state = RfbState::ServerInit;
     writeClientInit();
@@ -78,19 +76,15 @@ bool QRfbClient::performSecurityList() {
     const int count = static_cast<quint8>(receiveBuffer[0]);
     if (count == 0) {
         if (handshakeReasonTooLong(1)) return false;
-        if (std::optional<QString> reason = takeHandshakeReason(receiveBuffer, 1)) {
-            rfbLogError(QStringLiteral("Security Handshake failed: %1").arg(*reason));
-            return dropAfterFailedHandshake();
-        }
+        if (std::optional<QString> reason = takeHandshakeReason(receiveBuffer, 1))
+            return dropAfterFailedHandshake(QStringLiteral("Security Handshake failed: %1").arg(*reason));
         return false;
     }
     if (receiveBuffer.size() < count + 1) return false;
     const QByteArray offered = receiveBuffer.mid(1, count);
     receiveBuffer.remove(0, count + 1);
-    if (!offered.contains('\x01')) {
-        rfbLogError(QStringLiteral("Server does not offer the 'None' security type."));
-        return dropAfterFailedHandshake();
-    }
+    if (!offered.contains('\x01'))
+        return dropAfterFailedHandshake(QStringLiteral("Server does not offer the 'None' security type."));
     writeProtocol(securityTypeNoneChoice());
     rfbLogInfo(QStringLiteral("Security Handshake: selected 'None' security type."));
     if (minorVersion == 8) {
@@ -114,16 +108,16 @@ bool QRfbClient::readSecurityResult() {
         return true;
     }
     if (handshakeReasonTooLong(0)) return false;
-    if (std::optional<QString> reason = takeHandshakeReason(receiveBuffer, 0)) {
-        rfbLogError(QStringLiteral("SecurityResult failed: %1").arg(*reason));
-        return dropAfterFailedHandshake();
-    }
+    if (std::optional<QString> reason = takeHandshakeReason(receiveBuffer, 0))
+        return dropAfterFailedHandshake(QStringLiteral("SecurityResult failed: %1").arg(*reason));
     return false;
 }
 
 // The machine waits in its state for the tunnel to end, reading one unit a
 // delivery; what else a refusing server sends is dropped, so it cannot pile up.
-bool QRfbClient::dropAfterFailedHandshake() {
+bool QRfbClient::dropAfterFailedHandshake(const QString& reason) {
+    rfbLogError(reason);
+    handshakeFailure_ = reason;
     receiveBuffer.clear();
     return false;
 }

@@ -91,12 +91,14 @@ void QRfbClient::sshThreadMain(std::stop_token stop, std::shared_ptr<vantrel::CS
     } catch (const std::exception& error) {
         sshErrorStream() << "ssh thread: " << error.what() << std::endl;
     }
-    QMetaObject::invokeMethod(this, [this] { onConnectionEvent(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, outcome = tunnel->outcome()] { onConnectionEvent(outcome); }, Qt::QueuedConnection);
 }
 
-void QRfbClient::onConnectionEvent() {
+void QRfbClient::onConnectionEvent(const vantrel::TunnelOutcome& outcome) {
     // The end of the tunnel that stopSSHThread closed: nothing follows it.
     if (stopped) return;
+    tunnelOutcome_ = outcome;
     emit tunnelEnded();
     // The next tunnel would meet the same host key and be refused again.
     if (!hostKeyRefusal_.isEmpty()) {

@@ -1,6 +1,7 @@
 // BrindoSetup's rule on a clock the test drives: the password's tries, what
 // is printed on each path, and which viewer starts with what.
 #include "launcher/BrindoSetup.h"
+#include "launcher/ConsoleHandoverLog.h"
 #include "launcher/PasswordPipe.h"
 
 #include "platform/Clock.h"
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -155,17 +157,76 @@ TEST_F(BrindoSetupTest, NoPasswordInTwentyTriesSaysWhyStartsNothingAndFails) {
     EXPECT_FALSE(readViewerRecord(folder.path / "tvn.record").ran);
 }
 
-TEST_F(BrindoSetupTest, OneArgumentStartsBrindoOtherCountsAreReported) {
+// A wrong count is a failed start: the caller gets the usage and a code of
+// its own, not the 0 of a viewer that ran.
+TEST_F(BrindoSetupTest, OneArgumentStartsBrindoOtherCountsFailWithTheUsage) {
     EXPECT_EQ(run({"BrindoSetup", "connection text"}), 0);
     EXPECT_EQ(blockText(readViewerRecord(folder.path / "brindo.record")), "connection text");
     EXPECT_TRUE(log.lines.empty());
 
     for (const std::size_t count : {1u, 4u, 5u}) {
         log.lines.clear();
-        EXPECT_EQ(run(std::vector<std::string>(count, "x")), 0);
-        EXPECT_EQ(log.all(), "Invalid argument count: " + std::to_string(count));
+        EXPECT_EQ(run(std::vector<std::string>(count, "x")), kArgumentCountExit);
+        EXPECT_EQ(log.all(), "Invalid argument count: " + std::to_string(count) + "\n" + kBrindoSetupUsage);
     }
     EXPECT_FALSE(readViewerRecord(folder.path / "tvn.record").ran);
+}
+
+// A viewer that could not be started fails the run, on both paths.
+TEST_F(BrindoSetupTest, AViewerThatCannotStartFailsTheRun) {
+    paths.brindo = (folder.path / "missing" / "Brindo").string();
+    paths.tvnViewer = (folder.path / "missing" / "tvnviewer").string();
+    EXPECT_EQ(run({"BrindoSetup", "connection text"}), kViewerNotStartedExit);
+    EXPECT_EQ(log.all(), "ShellExecuteEx Failed! (2): " + paths.brindo +
+                             " could not be started: No such file or directory");
+    log.lines.clear();
+    servePassword("pw");
+    EXPECT_EQ(run({"BrindoSetup", "127.0.0.1", "5900"}), kViewerNotStartedExit);
+    EXPECT_NE(log.all().find("TVN Viewer launch failed!!! with error 2: " + paths.tvnViewer +
+                             " could not be started: No such file or directory"),
+              std::string::npos)
+        << log.all();
+}
+
+// The console shows one message a line: texts without a line end of their
+// own no longer run together, and those with one print as they are.
+TEST(ConsoleHandoverLogTest, EachMessageStartsALineAndTheLastOneIsEnded) {
+    struct ConsoleCase {
+        const char* name;
+        std::vector<std::string> texts;
+        std::string shown;
+    };
+    const ConsoleCase rows[] = {
+        {.name = "a refused port",
+         .texts = {"Application executable: BrindoSetup", "IPAddress: 127.0.0.1, AvailablePort: 70000",
+                   "Rejected port: not a number from 1 to 65535\n"},
+         .shown = "Application executable: BrindoSetup\nIPAddress: 127.0.0.1, AvailablePort: 70000\n"
+                  "Rejected port: not a number from 1 to 65535\n"},
+        {.name = "texts that begin with their line end",
+         .texts = {"IPAddress: h, AvailablePort: 1", "\r\nchecking for password...", "\r\nchecking for password...",
+                   "\r\n\r\nPassword Retrieved!!\n", "Create message server successful.\n",
+                   "TVN Viewer launch failed!!! with error 2"},
+         .shown = "IPAddress: h, AvailablePort: 1\r\nchecking for password...\r\nchecking for password..."
+                  "\r\n\r\nPassword Retrieved!!\nCreate message server successful.\n"
+                  "TVN Viewer launch failed!!! with error 2\n"},
+        {.name = "nothing printed", .texts = {}, .shown = ""},
+    };
+    for (const ConsoleCase& row : rows) {
+        SCOPED_TRACE(row.name);
+        char* buffer = nullptr;
+        std::size_t size = 0;
+        std::FILE* out = ::open_memstream(&buffer, &size);
+        ASSERT_NE(out, nullptr);
+        {
+            ConsoleHandoverLog console(out);
+            for (std::size_t n = 0; n < row.texts.size(); ++n) {
+                n % 2 == 0 ? console.info(row.texts[n]) : console.error(row.texts[n]);
+            }
+        }
+        std::fclose(out);
+        EXPECT_EQ(std::string(buffer, size), row.shown);
+        std::free(buffer);
+    }
 }
 
 // Host and port go on the TVN viewer's command line: one that is not what

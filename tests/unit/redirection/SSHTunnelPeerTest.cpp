@@ -325,6 +325,36 @@ TEST_F(SSHTunnelPeerTest, RefusalsEndTheAttemptWithTheirMessage)
     }
 }
 
+// sshd listens on a port other than 22: a line for the bare address lists
+// the host's port-22 server, never this one.
+TEST_F(SSHTunnelPeerTest, AKeyListedForPort22NeverVouchesForAnotherPort)
+{
+    const std::string hostKey = platformtest::readText(dir_ / "host.pub");
+    const std::string strangerKey = platformtest::readText(dir_ / "stranger.pub");
+    const std::string shownName = "host key of 127.0.0.1:" + std::to_string(sshdPort_);
+    struct PortLineCase {
+        const char* name;
+        std::string knownHosts;
+        std::string refusal;
+    };
+    const PortLineCase cases[] = {
+        {.name = "the right key for port 22, another for the server's port",
+         .knownHosts = "127.0.0.1 " + hostKey + knownHostName("127.0.0.1", sshdPort_) + " " + strangerKey,
+         .refusal = shownName + " has changed: the server offered ssh-ed25519 SHA256:"},
+        {.name = "the right key for port 22 only",
+         .knownHosts = "127.0.0.1 " + hostKey,
+         .refusal = shownName + " is not known: the server offered ssh-ed25519 SHA256:"},
+    };
+    for (const PortLineCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        fs::remove(dir_ / "log.txt");
+        platformtest::writeText(dir_ / ".ssh" / "known_hosts", row.knownHosts);
+        EXPECT_EQ(runTunnel("never echoed"), "");
+        EXPECT_EQ(refusal_.rfind(row.refusal, 0), 0U) << refusal_;
+        EXPECT_EQ(log().find("authentication (public key)"), std::string::npos) << log();
+    }
+}
+
 TEST(SSHTunnelTest, AnUnresolvableHostLeavesNothingPending)
 {
     const auto dir = platformtest::makeTempFolder("sshresolve");

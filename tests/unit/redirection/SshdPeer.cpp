@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 bool SshdPeer::available() { return haveProgram("ssh-keygen") && fs::exists("/usr/sbin/sshd"); }
 
-SshdPeer::SshdPeer(const fs::path& dir) : dir_(dir)
+SshdPeer::SshdPeer(const fs::path& dir, const std::string& extraConfig) : dir_(dir)
 {
     ::setenv("HOME", dir_.c_str(), 1);
     fs::create_directories(dir_ / ".ssh");
@@ -36,7 +36,7 @@ SshdPeer::SshdPeer(const fs::path& dir) : dir_(dir)
                                         (dir_ / "host").string() + "\nPidFile " + (dir_ / "sshd.pid").string() +
                                         "\nAuthorizedKeysFile " + (dir_ / "authorized_keys").string() +
                                         "\nStrictModes no\nUsePAM no\nPermitRootLogin prohibit-password\n"
-                                        "AllowTcpForwarding yes\nPasswordAuthentication no\n");
+                                        "AllowTcpForwarding yes\nPasswordAuthentication no\n" + extraConfig);
     sshd_ = std::make_unique<PeerProcess>(
         std::vector<std::string>{"/usr/sbin/sshd", "-D", "-e", "-f", (dir_ / "sshd_config").string()},
         dir_ / "sshd.log");

@@ -14,8 +14,9 @@ namespace platformtest {
 
 class SshdPeer {
 public:
-    // Everything goes in `dir`, which also becomes HOME. Check ready().
-    explicit SshdPeer(const std::filesystem::path& dir);
+    // Everything goes in `dir`, which also becomes HOME. `extraConfig` is
+    // appended to sshd's configuration. Check ready().
+    explicit SshdPeer(const std::filesystem::path& dir, const std::string& extraConfig = {});
 
     static bool available();
     bool ready() const { return ready_; }

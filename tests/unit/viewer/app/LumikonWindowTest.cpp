@@ -139,35 +139,57 @@ TEST_F(LumikonWindowTest, SecondCloseWhileEndingClosesWithoutQuestion) {
     EXPECT_FALSE(window->isVisible());
 }
 
-// The box says why the first connection failed, and the viewer ends with a
-// code of its own: the console that started it reads 2 as a missing key file.
-// A refused host key ends the attempts at once, with the tunnel's reason.
+// The box says which server failed and why, with advice for that kind of
+// failure, and the viewer ends with a code of its own: the console that
+// started it reads 2 as a missing key file. A refused host key ends the
+// attempts at once, with the tunnel's reason. The SSH server's address is
+// named as the SSH server's, never as the KVM server's.
 TEST_F(LumikonWindowTest, FirstConnectionFailureIsReportedAndEndsWithTheFailedConnectionCode) {
     if (!platformtest::SshdPeer::available()) GTEST_SKIP() << "OpenSSH is not installed";
     const std::filesystem::path dir = platformtest::makeTempFolder("firstconnection");
-    platformtest::SshdPeer sshd(dir);
+    // No tunnel to the KVM server's port: the channel is refused.
+    platformtest::SshdPeer sshd(dir, "PermitOpen 127.0.0.1:1\n");
     ASSERT_TRUE(sshd.ready()) << sshd.log();
-    platformtest::writeText(dir / ".ssh" / "known_hosts", "");
+    const std::string knownHosts = platformtest::readText(dir / ".ssh" / "known_hosts");
+    ASSERT_EQ(platformtest::runShell("ssh-keygen -q -t ed25519 -N '' -f " + (dir / "stranger").string() +
+                                     " >/dev/null 2>&1"),
+              0);
     struct FailureCase {
         const char* name;
         quint16 port;
+        bool hostKnown;
+        std::string key;
         QString informative;
+        QString advice;
         int reconnects;
     };
+    const QString at = QStringLiteral("127.0.0.1:%1").arg(sshd.port());
+    const QString user = QString::fromStdString(sshd.userName());
     const FailureCase rows[] = {
-        {.name = "nothing listens", .port = 1,
-         .informative = QStringLiteral("The SSH connection to 127.0.0.1:1 failed.\n"), .reconnects = 1},
-        {.name = "unknown host key", .port = sshd.port(),
-         .informative = QStringLiteral("host key of 127.0.0.1:%1 is not known").arg(sshd.port()), .reconnects = 0},
+        {.name = "nothing listens", .port = 1, .hostKnown = true, .key = "user",
+         .informative = QStringLiteral("The SSH connection to 127.0.0.1:1 failed: Connection refused.\n"),
+         .advice = QStringLiteral("Check the address and port, and that the managed system's SSH server is running."),
+         .reconnects = 1},
+        {.name = "unknown host key", .port = sshd.port(), .hostKnown = false, .key = "user",
+         .informative = QStringLiteral("host key of %1 is not known").arg(at), .advice = {}, .reconnects = 0},
+        {.name = "key refused", .port = sshd.port(), .hostKnown = true, .key = "stranger",
+         .informative = QStringLiteral("The SSH server at %1 refused the key of user %2").arg(at, user),
+         .advice = QStringLiteral("Check the key file and the user name, and that the managed system accepts this "
+                                  "key."),
+         .reconnects = 1},
+        {.name = "no tunnel to the KVM server", .port = sshd.port(), .hostKnown = true, .key = "user",
+         .informative = QStringLiteral("The SSH server at %1 opened no tunnel to the KVM server").arg(at),
+         .advice = QStringLiteral("Check that a VNC host is running there."), .reconnects = 1},
     };
     for (const FailureCase& row : rows) {
         SCOPED_TRACE(row.name);
+        platformtest::writeText(dir / ".ssh" / "known_hosts", row.hostKnown ? knownHosts : "");
         Lumikon window(9);
         SessionValues session;
         session.host = QStringLiteral("127.0.0.1");
         session.port = row.port;
-        session.user = QString::fromStdString(sshd.userName());
-        session.keyPath = QString::fromStdString(sshd.userKey().string());
+        session.user = user;
+        session.keyPath = QString::fromStdString((dir / row.key).string());
         window.startSession(session);
         window.show();
         // The desktop is gone once the loop has ended: count while the box is decided.
@@ -183,6 +205,8 @@ TEST_F(LumikonWindowTest, FirstConnectionFailureIsReportedAndEndsWithTheFailedCo
         EXPECT_EQ(seen->title, QStringLiteral("Unable to connect to VNC host 127.0.0.1:%1.").arg(row.port));
         EXPECT_EQ(seen->text, QStringLiteral("Unable to connect to host"));
         EXPECT_TRUE(seen->informative.startsWith(row.informative)) << seen->informative.toStdString();
+        EXPECT_TRUE(seen->informative.endsWith(row.advice)) << seen->informative.toStdString();
+        EXPECT_FALSE(seen->informative.contains(QStringLiteral("KVM server at"))) << seen->informative.toStdString();
         EXPECT_EQ(reconnects, row.reconnects);
     }
 }

@@ -9,6 +9,7 @@
 #include "platform/certstore/CertificateStore.h"
 #include "tests/unit/platform/LoopbackPeers.h"
 #include "tests/unit/viewer/app/AppTestSupport.h"
+#include "viewer/app/StartRefusal.h"
 #include "viewer/log/Logger.h"
 
 namespace lumikon {
@@ -81,26 +82,46 @@ TEST_F(StartupOptionsTest, WithoutKeyTheWindowOpensInNoSshModeWithoutUser) {
     EXPECT_EQ(values.user, QStringLiteral("kvm"));
 }
 
-TEST_F(StartupOptionsTest, BadArgumentsEndTheStartWithTheirCodes) {
+// Each refused start ends with its own code and says why on standard error
+// (the log alone is not where a console or a user looks).
+TEST_F(StartupOptionsTest, BadArgumentsEndTheStartWithTheirCodesAndReasons) {
     struct ExitCase {
         QStringList arguments;
         int code;
+        std::string said;
     };
     const QString missing = dir.filePath(QStringLiteral("missing"));
+    const std::string certificate = "Lumikon: certificate authentication of the viewer (-kcert, -kcert_template) is "
+                                    "not available in this build; start it with a key file (-i KEY_FILE)\n";
+    const std::string usage = viewerUsageText().toStdString() + "\n";
     const ExitCase cases[] = {
-        {{"-u", "u", "-i", keyPath}, 0},                           // no host
-        {{"-h", "h", "-p", "70000", "-u", "u", "-i", keyPath}, 0},  // port too large
-        {{"-h", "h", "-p", "abc", "-u", "u", "-i", keyPath}, 0},
-        {{"-h", "h", "-i", keyPath}, 0},                            // no user with a key
-        {{"-h", "h", "-i", missing}, kKeyFileMissingExitCode},      // key checked before the user
-        {{"-h", "h", "-p", "abc", "-i", missing}, 0},               // the port is checked first
-        {{"-h", "h", "-kcert"}, 0},                                 // certificate mode finds nothing
-        {{"-h", "h", "-kcert_template", "DASH", "-certauthconfig", missing}, 0},
+        {{}, kBadArgumentsExitCode, "Lumikon: no host given (-h HOST)\n" + usage},
+        {{"-u", "u", "-i", keyPath}, kBadArgumentsExitCode, "Lumikon: no host given (-h HOST)\n" + usage},
+        {{"-h", "h", "-p", "70000", "-u", "u", "-i", keyPath}, kBadArgumentsExitCode,
+         "Lumikon: invalid port 70000 (-p takes a number up to 65535)\n"},
+        {{"-h", "h", "-p", "abc", "-u", "u", "-i", keyPath}, kBadArgumentsExitCode,
+         "Lumikon: invalid port abc (-p takes a number up to 65535)\n"},
+        {{"-h", "h", "-i", keyPath}, kBadArgumentsExitCode,
+         "Lumikon: no user given: -u USER goes with -i KEY_FILE\n" + usage},
+        // The key is checked before the user.
+        {{"-h", "h", "-i", missing}, kKeyFileMissingExitCode,
+         "Lumikon: the key file " + missing.toStdString() + " (-i) does not exist\n"},
+        // The port is checked first.
+        {{"-h", "h", "-p", "abc", "-i", missing}, kBadArgumentsExitCode,
+         "Lumikon: invalid port abc (-p takes a number up to 65535)\n"},
+        // Certificate mode, with or without a certificate in the store: no backend signs with it.
+        {{"-h", "h", "-kcert"}, kCertificateAuthUnavailableExitCode, certificate},
+        {{"-h", "h", "-kcert_template", "DASH", "-certauthconfig", missing}, kCertificateAuthUnavailableExitCode,
+         certificate},
     };
     for (const ExitCase& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        ::testing::internal::CaptureStderr();
         const auto result = gather(c.arguments);
-        ASSERT_TRUE(std::holds_alternative<int>(result)) << c.arguments.join(' ').toStdString();
-        EXPECT_EQ(std::get<int>(result), c.code) << c.arguments.join(' ').toStdString();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(std::holds_alternative<int>(result));
+        EXPECT_EQ(std::get<int>(result), c.code);
+        EXPECT_EQ(said, c.said);
     }
     EXPECT_EQ(session({"-h", "h", "-p", "0", "-u", "u", "-i", keyPath}).port, 0);
     // A configuration path without -kcert leaves public-key mode.
@@ -108,8 +129,10 @@ TEST_F(StartupOptionsTest, BadArgumentsEndTheStartWithTheirCodes) {
 }
 
 // Certificate mode finds the store's certificate, but nothing in this build
-// signs with its key: the log must say so, not name a signing path.
-TEST_F(StartupOptionsTest, CertificateModeLogsNoSigningPathItLacks) {
+// signs with its key: the log must say so, not name a signing path, and the
+// start ends with the code that says so instead of a window that cannot
+// authenticate.
+TEST_F(StartupOptionsTest, CertificateModeLogsNoSigningPathItLacksAndEnds) {
     if (!platformtest::haveProgram("openssl")) GTEST_SKIP() << "openssl is not installed";
     namespace fs = std::filesystem;
     const fs::path root = dir.filePath(QStringLiteral("install")).toStdString();
@@ -122,12 +145,12 @@ TEST_F(StartupOptionsTest, CertificateModeLogsNoSigningPathItLacks) {
     const fs::path log = root / "viewer.log";
     ASSERT_EQ(CLogger::instance().open(log, 10 << 20), 0);
 
-    const SessionValues values = session({"-h", "h", "-kcert_template", "KVM Admin", "-u", "kvm"});
+    const auto result = gather({"-h", "h", "-kcert_template", "KVM Admin", "-u", "kvm"});
 
     CLogger::instance().close();
     platform::certstore::setInstallationRootForTesting({});
-    EXPECT_EQ(values.authMode, 1);
-    EXPECT_TRUE(values.keyFromStore);
+    ASSERT_TRUE(std::holds_alternative<int>(result));
+    EXPECT_EQ(std::get<int>(result), kCertificateAuthUnavailableExitCode);
     const std::string text = platformtest::readText(log);
     EXPECT_NE(text.find("INFO:  Certificate with template \"KVM Admin\" found in the MY store; certificate "
                         "authentication is not available in this build"),

@@ -82,8 +82,9 @@ TEST_F(VncHandoverTest, EachHandOverHasABlockOfItsOwn) {
     EXPECT_EQ(first.rfind("/vantrel-handover-", 0), 0u);
 }
 
-// A viewer that could not be started is reported, not taken for one that ran
-// and ended; the block it was to read is removed all the same.
+// A viewer that could not be started is reported, with the program and the
+// system's reason, not taken for one that ran and ended; the block it was to
+// read is removed all the same.
 TEST_F(VncHandoverTest, AViewerThatCannotStartIsReportedWithTheSystemCode) {
     paths.tvnViewer = (folder.path / "missing" / "tvnviewer").string();
     paths.brindo = (folder.path / "missing" / "Brindo").string();
@@ -93,9 +94,11 @@ TEST_F(VncHandoverTest, AViewerThatCannotStartIsReportedWithTheSystemCode) {
     ASSERT_EQ(log.lines.size(), 3u);
     EXPECT_EQ(log.lines[0].text, "Create message server successful.\n");
     EXPECT_TRUE(log.lines[1].isError);
-    EXPECT_EQ(log.lines[1].text, "TVN Viewer launch failed!!! with error 2");
+    EXPECT_EQ(log.lines[1].text, "TVN Viewer launch failed!!! with error 2: " + paths.tvnViewer +
+                                     " could not be started: No such file or directory");
     EXPECT_TRUE(log.lines[2].isError);
-    EXPECT_EQ(log.lines[2].text, "ShellExecuteEx Failed! (2)");
+    EXPECT_EQ(log.lines[2].text,
+              "ShellExecuteEx Failed! (2): " + paths.brindo + " could not be started: No such file or directory");
     const std::string ours = "vantrel-handover-" + std::to_string(::getpid()) + "-";
     for (const fs::directory_entry& entry : fs::directory_iterator("/dev/shm")) {
         EXPECT_NE(entry.path().filename().string().rfind(ours, 0), 0u) << entry.path();

@@ -178,14 +178,17 @@ TEST_F(ViewerLogTest, FilesTheLogMakesAreReadableByTheirOwnerOnly) {
 }
 
 // The file's name in the shared temporary folder can be foreseen: another
-// user's file put there first, or a link to another file, is not written to
-// (the records go to the debug output); a file of the user's own that others
+// user's file put there first, a link to another file or a FIFO is not
+// written to (the records go to the debug output, and standard error says
+// once that logging is off and why); a file of the user's own that others
 // could read is closed to them before the first record.
 TEST_F(ViewerLogTest, APlacedFileOrALinkIsNotWrittenToAnOwnFileIsClosedToOthers) {
     struct PlacedCase {
         const char* name;
         std::function<void(const fs::path&)> place;
         int opened;
+        // Why standard error says the log is off; empty: it says nothing.
+        std::string said;
         bool needsRoot = false;  // to give a file to another user
     };
     const fs::path target = folder_ / "target";
@@ -202,6 +205,7 @@ TEST_F(ViewerLogTest, APlacedFileOrALinkIsNotWrittenToAnOwnFileIsClosedToOthers)
                  ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
              },
          .opened = -1,
+         .said = "it belongs to another user (uid 65534)",
          .needsRoot = true},
         {.name = "link to an owner-only file",
          .place =
@@ -210,7 +214,11 @@ TEST_F(ViewerLogTest, APlacedFileOrALinkIsNotWrittenToAnOwnFileIsClosedToOthers)
                  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
                  fs::create_symlink(target, file);
              },
-         .opened = -1},
+         .opened = -1,
+         .said = "it is a symbolic link"},
+        {.name = "FIFO", .place = [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+         .opened = -1,
+         .said = "it is a FIFO"},
         {.name = "own file open to others", .place = openToOthers, .opened = 0},
     };
     for (const PlacedCase& row : rows) {
@@ -218,10 +226,21 @@ TEST_F(ViewerLogTest, APlacedFileOrALinkIsNotWrittenToAnOwnFileIsClosedToOthers)
         if (row.needsRoot && ::geteuid() != 0) continue;
         const fs::path file = folder_ / (std::string("placed-") + row.name);
         row.place(file);
+        ::testing::internal::CaptureStderr();
         EXPECT_EQ(CLogger::instance().open(file, 1000), row.opened);
+        // A second try at the same name says nothing more.
+        EXPECT_EQ(CLogger::instance().open(file, 1000), row.opened);
+        const std::string stderrText = ::testing::internal::GetCapturedStderr();
+        if (row.said.empty()) {
+            EXPECT_EQ(stderrText, "");
+        } else {
+            EXPECT_EQ(stderrText, "Lumikon: logging is off: the log file " + file.string() + " is not written to: " +
+                                      row.said + " (set TMPDIR to a folder of your own)\n");
+        }
         CLogger::instance().info("Lumikon", "placed file record");
         CLogger::instance().close();
-        const bool written = readAll(file).find("placed file record") != std::string::npos;
+        const bool written = fs::is_regular_file(fs::symlink_status(file)) &&
+                             readAll(file).find("placed file record") != std::string::npos;
         EXPECT_EQ(written, row.opened == 0);
         EXPECT_EQ(readAll(debugFile_).find("placed file record") != std::string::npos, row.opened == -1);
         if (written) EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);

@@ -6,6 +6,7 @@
 
 #include "tests/unit/viewer/portal/PortalTestSupport.h"
 #include "viewer/app/PortalLaunch.h"
+#include "viewer/app/ViewerExitCodes.h"
 
 namespace lumikon {
 namespace {
@@ -52,28 +53,39 @@ TEST_F(PortalStartupTest, BuiltInViewerTakesHostKeyAndRelayFromTheLaunch) {
     EXPECT_TRUE(log.text().contains(QStringLiteral("VESK server details are present. Connecting through cloud")));
 }
 
+// A launch that cannot start is a failed start: its own code, and its reason
+// on standard error as well as in the log.
 TEST_F(PortalStartupTest, LaunchesThatCannotStartEndWithTheirCodes) {
     struct StartCase {
         const char* json;
         int code;
         const char* line;
+        const char* said;
     };
+    const char* const noHost = "Lumikon: the launch argument (-JSON) names no host\n";
     const StartCase cases[] = {
-        {R"({"viewerName":"Lumikon","sshKeyFileName":"KVMSSHKey"})", 0,
-         "ERROR: Hostname is missing in JSON argument list"},
-        {R"({"viewerName":"Unknown","remoteHost":"h","sshKeyFileName":"missing"})", 2,
-         "ERROR: KVMSSHKey does not exist in the path provided. Error code: 2"},
-        {R"({"remoteHost":"h","sshKeyFileName":"../outside-key"})", 2,
-         "ERROR: Rejected file name from the launch argument: ../outside-key"},
-        {R"({"remoteHost":"h","sshKeyFileName":"/etc/hostname"})", 2,
-         "ERROR: KVMSSHKey does not exist in the path provided. Error code: 2"},
-        {"not json", 0, "ERROR: JSON document is not an object"},
+        {R"({"viewerName":"Lumikon","sshKeyFileName":"KVMSSHKey"})", kBadArgumentsExitCode,
+         "ERROR: Hostname is missing in JSON argument list", noHost},
+        {R"({"viewerName":"Unknown","remoteHost":"h","sshKeyFileName":"missing"})", kKeyFileMissingExitCode,
+         "ERROR: KVMSSHKey does not exist in the path provided. Error code: 2",
+         "Lumikon: the key file \"missing\" named by the launch argument does not exist in the certs folder\n"},
+        {R"({"remoteHost":"h","sshKeyFileName":"../outside-key"})", kKeyFileMissingExitCode,
+         "ERROR: Rejected file name from the launch argument: ../outside-key",
+         "Lumikon: the key file \"../outside-key\" named by the launch argument does not exist in the certs "
+         "folder\n"},
+        {R"({"remoteHost":"h","sshKeyFileName":"/etc/hostname"})", kKeyFileMissingExitCode,
+         "ERROR: KVMSSHKey does not exist in the path provided. Error code: 2",
+         "Lumikon: the key file \"/etc/hostname\" named by the launch argument does not exist in the certs "
+         "folder\n"},
+        {"not json", kBadArgumentsExitCode, "ERROR: JSON document is not an object", noHost},
     };
     for (const StartCase& c : cases) {
         SCOPED_TRACE(c.json);
         WebRequest fresh;
+        ::testing::internal::CaptureStderr();
         const auto result = startPortalLaunch(fresh, test::launchArgument(c.json), SessionValues{},
                                               dir.filePath(QStringLiteral("bin")));
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.said);
         ASSERT_TRUE(std::holds_alternative<int>(result));
         EXPECT_EQ(std::get<int>(result), c.code);
         EXPECT_TRUE(log.text().contains(QLatin1String(c.line))) << log.text().toStdString();
