@@ -109,7 +109,8 @@ void EPELKError::setReason(std::string reason) { reason_ = std::move(reason); }
 EConnectionFailed::EConnectionFailed(const CMPIStatus& status)
     : EPELKError(status.msg ? EPELKError(kConnectionFailed, withDetail(*status.msg, status))
                             : EPELKError(kConnectionFailed)),
-      statusMessage_(status.msg.value_or(""))
+      statusMessage_(status.msg.value_or("")),
+      statusDetail_(status.detail.value_or(""))
 {
     setReason(statusMessage_.empty() ? std::string(pelkErrorText(kConnectionFailed))
                                      : withDetail(statusMessage_, status));

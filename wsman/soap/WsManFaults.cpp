@@ -209,6 +209,11 @@ void httpStatusText(const WsManClient& client, CMPIStatus* rc, StatusTextForm fo
     setStatus(rc, CMPI_RC_EXCHANGE_FAILED, "Unknown Error");
 }
 
+bool httpStatusHasText(long status)
+{
+    return std::strcmp(httpText(status), httpText(0)) != 0;
+}
+
 void unreadableReplyStatus(const WsManClient& client, const xml::ParseResult& parsed, CMPIStatus* rc)
 {
     if (client.responseStatus != 200 || parsed.failure == xml::ParseFailure::none) {
