@@ -3,6 +3,7 @@
 #include "app/CommandRun.h"
 #include "core/CommandContext.h"
 #include "core/JsonInput.h"
+#include "core/MessageCatalog.h"
 #include "platform/OwnerOnlyFile.h"
 #include "wsman/ClientBringUp.h"
 
@@ -122,8 +123,14 @@ int runBatch(const CommandRegistry& registry, CCmdOption& record) {
     std::string text = Json::writeString(writer, buildReport(record, results, total));
     if (!record.resultFile.empty()) {
         // The report carries every entry's answer.
-        const platform::OwnedFile file = platform::openOwnerOnlyForWrite(record.resultFile.c_str());
-        if (file) std::fwrite(text.data(), 1, text.size(), file.get());
+        const int error = platform::writeOwnerOnlyFile(record.resultFile.c_str(), text);
+        if (error != 0) {
+            std::cerr << CMessageCatalog::format(CatalogCode::UnableToOpenOutputFile, record.resultFile,
+                                                 std::int32_t{error})
+                      << "\n";
+            std::cout << text << "\n" << std::flush;
+            return -1;
+        }
     }
     std::cout << text << "\n" << std::flush;
     return 0;

@@ -10,7 +10,8 @@
 
 namespace vantrel {
 
-// Runs every batch entry of `record` and prints the report; always 0.
+// Runs every batch entry of `record` and prints the report; 0, whatever the
+// entries' outcome, or -1 when the report could not be written to its file.
 int runBatch(const CommandRegistry& registry, CCmdOption& record);
 
 struct BatchResults {

@@ -47,7 +47,9 @@ int runCommand(const CommandRegistry& registry, const CCmdOption& options, const
         // What the command enabled is undone; the program ends by the signal.
         result = -1;
     } catch (const pelk::EConnectionFailed& e) {
-        std::cerr << lostConnectionText(e, "No response from remote system within timeout") << "\n";
+        std::cerr << withReasonLine(lostConnectionText(e, "No response from remote system within timeout"),
+                                    e.statusDetail())
+                  << "\n";
         logFailure("EConnectionFailed: %s", e.what());
         result = -1;
     } catch (const std::exception& e) {

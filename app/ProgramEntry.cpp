@@ -154,9 +154,9 @@ int vantrelMain(int argc, char** argv, const CommandRegistry& registry) {
     }
     if (pending == 1) return 0;
     if (record.batchMode) {
-        runBatch(registry, record);
+        const int result = runBatch(registry, record);
         platform::endIfInterrupted();
-        return 0;
+        return result;
     }
     std::cout << "\n" << std::flush;
     int result = runCommand(registry, record, commandWords);

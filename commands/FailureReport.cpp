@@ -17,12 +17,27 @@ int reportFailure(std::int32_t code, const std::string& message, const std::stri
     return -1;
 }
 
+bool textOutput()
+{
+    const CCmdOption& options = CommandContext::instance().optionsForReporting();
+    return !(options.jsonMode || options.agentMode);
+}
+
+// Text output says why below the status, as for data that could not be
+// read; JSON output has it in the error's text, the verbose detail.
+int reportLostConnection(std::int32_t code, const pelk::EConnectionFailed& failure, std::string_view fallback)
+{
+    const std::string message = lostConnectionText(failure, fallback);
+    return reportFailure(code, textOutput() ? withReasonLine(message, failure.statusDetail()) : message,
+                         failure.what());
+}
+
 int runTargetStep(const std::function<int()>& run, const std::string& notFound)
 {
     try {
         return run();
     } catch (const pelk::EConnectionFailed& failure) {
-        return reportFailure(-1, lostConnectionText(failure, "Connection failed"), failure.what());
+        return reportLostConnection(-1, failure, "Connection failed");
     } catch (const pelk::ECIMError& error) {
         return reportReadFailure(notFound, error.what(), error.reason());
     }
@@ -33,9 +48,8 @@ int runTextCommand(const std::function<int()>& run)
     try {
         return run();
     } catch (const pelk::EConnectionFailed& failure) {
-        return reportFailure(numberOf(CatalogCode::CouldNotEstablishConnection),
-                             lostConnectionText(failure, "Connection failed (DASH System may not have responded)"),
-                             failure.what());
+        return reportLostConnection(numberOf(CatalogCode::CouldNotEstablishConnection), failure,
+                                    "Connection failed (DASH System may not have responded)");
     } catch (const std::exception& error) {
         return reportCaughtFailure("Error: Operation failed", error, numberOf(CatalogCode::OperationFailed));
     }
@@ -45,6 +59,9 @@ int runJsonCommand(const std::function<int()>& run)
 {
     try {
         return run();
+    } catch (const pelk::EConnectionFailed& failure) {
+        // Why, when the status's text does not say it, as a read failure's reason is given.
+        return reportFailure(-1, failure.what(), failure.statusDetail());
     } catch (const std::exception& error) {
         return reportFailure(-1, error.what(), error.what());
     }

@@ -16,18 +16,20 @@ namespace vantrel {
 
 enum class FailureScope {
     // A target being opened and walked: a lost connection as "Error: <status>"
-    // ("Error: Connection failed" without one), a CIM error as the step's
+    // ("Error: Connection failed" without one) and, in text output, the line
+    // "Reason: <detail>" when its status has one, a CIM error as the step's
     // not-found message with its reason (reportReadFailure), both with the
     // error's text as the verbose detail and -1. Anything else passes on to
     // the enclosing scope.
     targetStep,
     // A text-mode command: a lost connection as 5002 "Error: <status>"
-    // ("... DASH System may not have responded" without one), any other
-    // standard exception as 4114 "Error: Operation failed" with its reason
-    // line; -1.
+    // ("... DASH System may not have responded" without one) with the same
+    // "Reason:" line, any other standard exception as 4114 "Error: Operation
+    // failed" with its reason line; -1.
     textCommand,
-    // A JSON-mode command: any standard exception as -1 with its own text,
-    // in ErrorMessage and in VerboseMessage.
+    // A JSON-mode command: any standard exception as -1 with its own text, in
+    // ErrorMessage and in VerboseMessage; a lost connection's status detail
+    // (why, when its status does not say) as the verbose detail.
     jsonCommand,
 };
 

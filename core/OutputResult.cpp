@@ -118,14 +118,9 @@ void writeOutput(const std::string& text, std::string resultFile) {
         std::cout << text;
         return;
     }
-    errno = 0;
     // The answer may hold a secret (a console's one-time password, say).
-    const platform::OwnedFile file = platform::openOwnerOnlyForWrite(resultFile.c_str());
-    if (!file) {
-        reportUnwritableResultFile(resultFile, errno);
-        return;
-    }
-    std::fwrite(text.data(), 1, text.size(), file.get());
+    const int error = platform::writeOwnerOnlyFile(resultFile.c_str(), text);
+    if (error != 0) reportUnwritableResultFile(resultFile, error);
 }
 
 void reportResult(std::int32_t code, const std::string& message, const std::string& verbose) {

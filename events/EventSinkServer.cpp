@@ -2,10 +2,12 @@
 
 #include "events/EventSessionLoops.h"
 #include "events/EventSinkSessions.h"
+#include "events/EventTroubleLog.h"
 #include "events/LocalNetwork.h"
 #include "net/TlsContext.h"
 
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 
 #include <algorithm>
 #include <atomic>
@@ -27,6 +29,7 @@ using tcp = asio::ip::tcp;
 
 constexpr const char* kEventSinkCiphers = "ECDHE+AESGCM:ECDHE+CHACHA20:DHE+AESGCM:!aNULL:!MD5:!DSS:!RC4:!DES:!3DES";
 constexpr std::chrono::seconds kEventSinkStopWait{5};
+constexpr std::chrono::seconds kTroubleCountsCheck{10};
 // Loops serving the connections, each on a thread of its own: parsing, the Ack
 // and the alert's properties of many senders go on side by side. Four is what
 // the bench measured (bench/README.md); each loop holds three descriptors.
@@ -45,6 +48,9 @@ struct EventListenerContext {
     // The acceptors, their back-off and the stop. Destroyed first: an accept
     // still queued there holds a socket of a session loop.
     asio::io_context io;
+    // When the counts of refused requests are written; armed while listening.
+    asio::steady_timer troubleCounts{io};
+    bool troubleCountsArmed = false;
     std::atomic<bool> startsAllowed{true};
 };
 
@@ -103,10 +109,24 @@ void bindEventListeners(EventListenerContext& context, std::uint16_t port,
     }
 }
 
+// The counts of refused requests come once a minute for each sender; looked
+// for more often, so a count is at most this late.
+void writeTroubleCountsInTurn(EventListenerContext& context) {
+    context.troubleCounts.expires_after(kTroubleCountsCheck);
+    context.troubleCounts.async_wait([&context](const boost::system::error_code& error) {
+        if (error) return;  // cancelled at the close
+        writeDueEventTroubles(false);
+        writeTroubleCountsInTurn(context);
+    });
+}
+
 void closeEventListeners(EventListenerContext& context) {
     std::lock_guard<std::mutex> lock(context.listMutex);
     for (const auto& listener : context.listeners) listener->close();
     context.listeners.clear();
+    context.troubleCounts.cancel();
+    context.troubleCountsArmed = false;
+    writeDueEventTroubles(true);
     // The next start begins with a bound and notices of its own.
     context.sessions.reset();
 }
@@ -125,6 +145,10 @@ bool openEventListeners(EventListenerContext& context, std::uint16_t port, const
         if (!tls) return false;
     }
     bindEventListeners(context, port, tls);
+    if (!context.troubleCountsArmed) {
+        context.troubleCountsArmed = true;
+        writeTroubleCountsInTurn(context);
+    }
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "events/EventSinkSessions.h"
 
 #include "events/EventSession.h"
+#include "events/EventTroubleLog.h"
 
 #include <boost/beast/core/bind_handler.hpp>
 
@@ -35,9 +36,7 @@ std::uint32_t eventPeerIPv4(const tcp::socket& socket) {
     return peer.address().to_v4().to_uint();
 }
 
-void logEventSessionTrouble(std::uint32_t peer, std::string_view what) {
-    std::cerr << "eventsink: request from " + peerAddressText(peer) + " " + std::string(what) + "\n" << std::flush;
-}
+void logEventSessionTrouble(std::uint32_t peer, std::string_view what) { logEventTrouble(peer, what); }
 
 EventListener::EventListener(asio::io_context& io, EventSessionLoops& loops,
                              std::shared_ptr<pelk::net::TlsContext> tls, std::shared_ptr<EventSessionTable> sessions)

@@ -8,6 +8,7 @@
 #include "events/LocalNetwork.h"
 #include "events/RelayAlertReceiver.h"
 #include "help/Help.h"
+#include "platform/OwnerOnlyFile.h"
 #include "platform/SecretFileTrust.h"
 
 #include <chrono>
@@ -102,7 +103,8 @@ bool waitForStart(bool heartbeatMode) {
 std::FILE* openDumpFile() {
     const std::string path = getLogFilePath();
     if (verboseLevel.load() < 2 || path.empty()) return nullptr;
-    std::FILE* file = std::fopen(path.c_str(), "a+");
+    // It holds whole requests and replies: no one else's to read or to redirect.
+    std::FILE* file = platform::openOwnerOnlyForAppend(path.c_str(), true);
     if (file != nullptr) return file;
     std::cerr << "Warning: Failed to open verbose file '" << path << "', falling back to stdout\n";
     return stdout;

@@ -50,27 +50,77 @@ bool readyBefore(int fd, short events, SteadyClock::time_point deadline)
     }
 }
 
-// Sends everything unless the client takes nothing for `stallLimit`.
-bool sendAll(int fd, const char* data, std::size_t size, std::chrono::milliseconds stallLimit)
+// How fast the client takes a reply, window by window.
+class ReplyPace {
+public:
+    explicit ReplyPace(const ImageServerLimits& limits)
+        : window_(limits.rateWindow),
+          minimum_(limits.minimumRate * static_cast<std::uint64_t>(limits.rateWindow.count()) / 1000),
+          windowEnd_(SteadyClock::now() + window_)
+    {
+    }
+
+    SteadyClock::time_point windowEnd() const { return windowEnd_; }
+    void taken(std::size_t bytes) { takenInWindow_ += bytes; }
+
+    // False once a window ended in which the client took less than the
+    // minimum; a window that ended otherwise gives way to the next one.
+    bool keepingUp()
+    {
+        const auto now = SteadyClock::now();
+        if (now < windowEnd_) {
+            return true;
+        }
+        const bool kept = takenInWindow_ >= minimum_;
+        takenInWindow_ = 0;
+        windowEnd_ = now + window_;
+        return kept;
+    }
+
+private:
+    std::chrono::milliseconds window_;
+    std::uint64_t minimum_;
+    std::uint64_t takenInWindow_ = 0;
+    SteadyClock::time_point windowEnd_;
+};
+
+// Sends everything unless the client falls below the pace's minimum.
+bool sendAll(int fd, const char* data, std::size_t size, ReplyPace& pace)
 {
     while (size > 0) {
+        if (!pace.keepingUp()) {
+            return false;
+        }
         const ssize_t sent = ::send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (sent < 0 && errno == EINTR) {
             continue;
         }
         if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (!readyBefore(fd, POLLOUT, SteadyClock::now() + stallLimit)) {
-                return false;
-            }
+            (void)readyBefore(fd, POLLOUT, pace.windowEnd());
             continue;
         }
         if (sent <= 0) {
             return false;
         }
+        pace.taken(static_cast<std::size_t>(sent));
         data += sent;
         size -= static_cast<std::size_t>(sent);
     }
     return true;
+}
+
+// The client's address as bytes: the connections of one address share its quota.
+std::string peerKey(const sockaddr_storage& peer)
+{
+    if (peer.ss_family == AF_INET) {
+        const auto& v4 = reinterpret_cast<const sockaddr_in&>(peer);
+        return std::string(reinterpret_cast<const char*>(&v4.sin_addr), sizeof v4.sin_addr);
+    }
+    if (peer.ss_family == AF_INET6) {
+        const auto& v6 = reinterpret_cast<const sockaddr_in6&>(peer);
+        return std::string(reinterpret_cast<const char*>(&v6.sin6_addr), sizeof v6.sin6_addr);
+    }
+    return {};
 }
 
 // The request head up to its blank line, read by `deadline` however the
@@ -187,6 +237,10 @@ ImageFileServer::~ImageFileServer()
 {
     stopping_ = true;
     ::shutdown(listener_, SHUT_RDWR);
+    {
+        // An acceptor about to wait for room sees stopping_ or gets the notice.
+        std::lock_guard<std::mutex> guard(mutex_);
+    }
     changed_.notify_all();
     acceptor_.join();
     {
@@ -205,9 +259,12 @@ void ImageFileServer::acceptLoop()
 {
     while (!stopping_) {
         joinFinished();
-        const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+        waitForRoom();
+        sockaddr_storage peer{};
+        socklen_t length = sizeof peer;
+        const int fd = ::accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
         if (fd >= 0) {
-            admit(fd);
+            admit(fd, peerKey(peer));
             continue;
         }
         const int error = errno;
@@ -226,20 +283,53 @@ void ImageFileServer::pauseAccepting()
     changed_.wait_for(lock, kAcceptPause);
 }
 
-void ImageFileServer::admit(int fd)
+// While every connection is answering, a newcomer waits in the listener's
+// backlog rather than being turned away: the replies that keep up end soon,
+// those that do not are dropped at the end of a rate window.
+void ImageFileServer::waitForRoom()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] {
+        const auto open = std::count_if(connections_.begin(), connections_.end(),
+                                        [](const Connection& c) { return !c.closing; });
+        const bool waiting = std::any_of(connections_.begin(), connections_.end(),
+                                         [](const Connection& c) { return !c.closing && !c.answering; });
+        return stopping_ || static_cast<std::size_t>(open) < limits_.maxConnections || waiting;
+    });
+}
+
+void ImageFileServer::admit(int fd, std::string peer)
 {
     std::lock_guard<std::mutex> guard(mutex_);
-    if (!makeRoom()) {
+    if (!makeRoomFor(peer) || !makeRoom()) {
         ::close(fd);
         return;
     }
-    const auto connection = connections_.insert(connections_.end(), Connection{.fd = fd});
+    const auto connection = connections_.insert(connections_.end(), Connection{.fd = fd, .peer = std::move(peer)});
     try {
         connection->worker = std::thread([this, connection] { serveConnection(connection); });
     } catch (const std::system_error&) {
         connections_.erase(connection);
         ::close(fd);
     }
+}
+
+bool ImageFileServer::makeRoomFor(const std::string& peer)
+{
+    const auto held = std::count_if(connections_.begin(), connections_.end(),
+                                    [&](const Connection& c) { return !c.closing && c.peer == peer; });
+    if (static_cast<std::size_t>(held) < limits_.maxPerAddress) {
+        return true;
+    }
+    const auto waiting = std::find_if(connections_.begin(), connections_.end(), [&](const Connection& c) {
+        return !c.closing && !c.answering && c.peer == peer;
+    });
+    if (waiting == connections_.end()) {
+        return false;
+    }
+    waiting->closing = true;
+    ::shutdown(waiting->fd, SHUT_RDWR);
+    return true;
 }
 
 bool ImageFileServer::makeRoom()
@@ -283,12 +373,13 @@ bool ImageFileServer::startAnswer(Connections::iterator connection)
 
 void ImageFileServer::sendReply(int fd, const ImageReply& reply) const
 {
-    bool ok = sendAll(fd, reply.head.data(), reply.head.size(), limits_.stallLimit);
+    ReplyPace pace(limits_);
+    bool ok = sendAll(fd, reply.head.data(), reply.head.size(), pace);
     std::vector<char> chunk(ok && reply.body ? kImageChunk : 0);
     for (std::uint64_t done = 0; ok && reply.body && done < reply.count;) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(kImageChunk, reply.count - done));
         const ssize_t got = ::pread(file_, chunk.data(), want, static_cast<off_t>(reply.first + done));
-        ok = got > 0 && sendAll(fd, chunk.data(), static_cast<std::size_t>(got), limits_.stallLimit);
+        ok = got > 0 && sendAll(fd, chunk.data(), static_cast<std::size_t>(got), pace);
         done += got > 0 ? static_cast<std::uint64_t>(got) : 0;
     }
 }

@@ -4,8 +4,10 @@
 // method is refused. Each connection is closed after its answer.
 //
 // It listens on an address the network reaches, so it bounds what a client
-// can hold: a request head must arrive within a deadline, a reply that makes
-// no progress is dropped, and only so many connections are served at once.
+// can hold: a request head must arrive within a deadline, a reply the client
+// takes more slowly than a minimum rate is dropped (as web servers do), one
+// client address holds only a few of the connections served at once, and
+// only so many are served at once in all.
 #pragma once
 
 #include <atomic>
@@ -26,12 +28,19 @@ struct ImageReply;
 struct ImageServerLimits {
     // How long a client has from connecting to the end of its request head.
     std::chrono::milliseconds headDeadline{std::chrono::seconds(20)};
-    // How long a reply may wait for the client to take more bytes.
-    std::chrono::milliseconds stallLimit{std::chrono::seconds(60)};
+    // A reply is dropped when, over one of these windows, the client took
+    // fewer than `minimumRate` bytes a second of it (nothing at all, or a
+    // trickle that would hold the connection for ever).
+    std::chrono::milliseconds rateWindow{std::chrono::seconds(5)};
+    std::uint64_t minimumRate = 4096;
     // Connections served at once. A new one past it takes the place of the
     // oldest connection still waiting for its head; when every connection is
-    // already answering, the new one is closed unanswered.
+    // already answering, new ones wait to be accepted until one ends.
     std::size_t maxConnections = 16;
+    // Connections of one client address served at once. A new one past it
+    // takes the place of that address's oldest connection still waiting for
+    // its head, or is closed unanswered when all of them are answering.
+    std::size_t maxPerAddress = 4;
 };
 
 class ImageFileServer {
@@ -53,6 +62,8 @@ public:
 private:
     struct Connection {
         int fd;
+        // The client's address, as bytes.
+        std::string peer;
         std::thread worker{};
         // Its head came and its reply is being sent: no longer given up for a newcomer.
         bool answering = false;
@@ -64,7 +75,9 @@ private:
     ImageFileServer(int listener, int file, std::uint64_t size, std::string urlPath, std::uint16_t port,
                     const ImageServerLimits& limits);
     void acceptLoop();
-    void admit(int fd);
+    void waitForRoom();
+    void admit(int fd, std::string peer);
+    bool makeRoomFor(const std::string& peer);
     bool makeRoom();
     void pauseAccepting();
     void serveConnection(Connections::iterator connection);

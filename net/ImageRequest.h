@@ -22,8 +22,10 @@ struct ImageReply {
 // The answer to `requestHead` (the bytes read up to and including the blank
 // line, and whatever came behind it) for an image of `imageSize` bytes served
 // under `urlPath`: 405 for a method other than GET and HEAD, 404 for another
-// path, 416 for a Range header that is not one satisfiable "bytes=" range,
-// else 200 or 206 with the image (GET) or without it (HEAD).
+// path, 416 for a Range header that RFC 9110's grammar does not allow, that
+// asks for several ranges or for none the image holds, else 200 (no Range
+// header, or one of a unit other than bytes) or 206 with the image (GET) or
+// without it (HEAD).
 ImageReply answerImageRequest(const std::string& requestHead, const std::string& urlPath, std::uint64_t imageSize);
 
 }  // namespace pelk::net

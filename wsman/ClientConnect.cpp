@@ -86,6 +86,31 @@ xml::DocPtr sendAndRead(WsManClient& client, const xml::DocPtr& request) {
     return readReplyDocument(client);
 }
 
+// The reply, or the parser's word on why there is none.
+xml::ParseResult sendAndParse(WsManClient& client, const xml::DocPtr& request) {
+    if (!request || wsman_send_request(client, request.get()) != 0) return {};
+    return readReply(client);
+}
+
+// The status of a connect-time exchange that brought no readable reply: the
+// HTTP or transport text connecting has always given, and as its detail why,
+// in the words of the data phase, when that text does not say it (an empty
+// reply, a DOCTYPE, XML that is not well-formed, an HTTP status such as a
+// redirect's that has no text of its own).
+void noReplyStatus(const WsManClient& wsman, const xml::ParseResult& parsed, CMPIStatus* status,
+                   StatusTextForm form = StatusTextForm::Operations) {
+    httpStatusText(wsman, status, form);
+    // Nothing came back: the transport's text says why.
+    if (status == nullptr || wsman.responseStatus == 0) return;
+    CMPIStatus why;
+    unreadableReplyStatus(wsman, parsed, &why);
+    if (why.msg && why.msg != status->msg) {
+        status->detail = why.detail ? *why.msg + " (" + *why.detail + ")" : *why.msg;
+    } else if (wsman.responseStatus != 0 && !httpStatusHasText(wsman.responseStatus)) {
+        status->detail = "HTTP status " + std::to_string(wsman.responseStatus);
+    }
+}
+
 void debugDump(const char* label, const xml::DocPtr& reply) {
     if (!wsmanDebugOn()) return;
     wsmanDebugWrite(std::string(label) + (reply ? xml::serialize(reply.get(), true) : std::string("(no reply)")) + "\n");
@@ -148,13 +173,14 @@ void readNamespaces(NativeClient& client, const RequestOptions& options, const x
         return;
     }
     const std::string context = enumerationContext(enumerated);
-    xml::DocPtr reply = sendAndRead(wsman, buildPullRequest(wsman, kConformsToProfile, options, context));
+    xml::ParseResult pulled = sendAndParse(wsman, buildPullRequest(wsman, kConformsToProfile, options, context));
+    const xml::DocPtr reply = std::move(pulled.doc);
     debugDump("Pull reply:\n", reply);
     if (!reply || !replySucceeded(wsman, reply.get())) {
         if (reply) {
             faultToStatus(reply.get(), status);
         } else {
-            httpStatusText(wsman, status);
+            noReplyStatus(wsman, pulled, status);
         }
         return;
     }
@@ -190,13 +216,14 @@ int discoverInteropNamespace(NativeClient& client, CMPIStatus* status) {
         options.cimNamespace = candidate;
         options.flags = kFlagOptimizeEnumeration;
         options.maxElements = kConformanceBatch;
-        xml::DocPtr reply = sendAndRead(wsman, buildEnumerateRequest(wsman, kConformsToProfile, options));
+        xml::ParseResult enumerated = sendAndParse(wsman, buildEnumerateRequest(wsman, kConformsToProfile, options));
+        const xml::DocPtr reply = std::move(enumerated.doc);
         debugDump("Enumerate reply:\n", reply);
         if (reply && replySucceeded(wsman, reply.get())) {
             readNamespaces(client, options, reply.get(), status);
             return 0;
         }
-        if (!reply) httpStatusText(wsman, status);
+        if (!reply) noReplyStatus(wsman, enumerated, status);
         // A refused login fails every candidate the same way: stop at once.
         if (wsman.responseStatus == 401) {
             setConnectStatus(status, CMPI_RC_EXCHANGE_FAILED, "HTTP/HTTPS Error - Unauthorized");
@@ -271,9 +298,10 @@ int wsmanIdentify(const IdentifyArgs* args, IdentifyInfo* info, CMPIStatus* stat
     client->timeout = settings.timeout;
     client->proxy = settings.proxy;
 
-    xml::DocPtr reply = sendAndRead(*client, buildIdentifyRequest());
+    xml::ParseResult identified = sendAndParse(*client, buildIdentifyRequest());
+    const xml::DocPtr reply = std::move(identified.doc);
     if (!reply) {
-        httpStatusText(*client, status, StatusTextForm::Identify);
+        noReplyStatus(*client, identified, status, StatusTextForm::Identify);
         if (retryable != nullptr) *retryable = !wakingCannotHelp(*client);
         wsman_client_release(std::move(client));
         return -1;

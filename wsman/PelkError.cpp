@@ -111,7 +111,8 @@ void EPELKError::setMessage(std::string message) { message_ = std::move(message)
 EConnectionFailed::EConnectionFailed(const CMPIStatus& status)
     : EPELKError(status.msg ? EPELKError(kConnectionFailed, withDetail(*status.msg, status))
                             : EPELKError(kConnectionFailed)),
-      statusMessage_(status.msg.value_or(""))
+      statusMessage_(status.msg.value_or("")),
+      statusDetail_(status.detail.value_or(""))
 {
     setReason(statusMessage_.empty() ? std::string(pelkErrorText(kConnectionFailed))
                                      : withDetail(statusMessage_, status));

@@ -44,9 +44,13 @@ class EConnectionFailed : public EPELKError {
 public:
     explicit EConnectionFailed(const CMPIStatus& status);
     virtual std::string statusMessage() const;
+    // The status's detail (why the exchange failed, when its message does
+    // not say), or empty.
+    const std::string& statusDetail() const { return statusDetail_; }
 
 private:
     std::string statusMessage_;
+    std::string statusDetail_;
 };
 
 // The system answered, but what it sent could not be used: a reply that

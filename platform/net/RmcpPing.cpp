@@ -145,6 +145,8 @@ int sendRMCPPresencePing(const char* host, std::uint16_t port, std::chrono::mill
     // One byte more than a pong, so that a longer reply is told from a pong.
     std::uint8_t reply[kPresencePongSize + 1] = {};
     const ssize_t received = ::recv(socket.fd(), reply, sizeof reply, 0);
+    // A readable socket may hold an error instead (the port unreachable).
+    if (received < 0) return kRmcpNoResponse;
     if (trace) std::cout << "Received RMCP Response\n";
     const int result = checkPresencePong(reply, received);
     if (result == kRmcpDash && trace) std::cout << "DASH bit set in RMCP\n";

@@ -382,12 +382,25 @@ class HostileSendersTest(unittest.TestCase):
         self.assertEqual(hostile.unexpected[:5], [])
         self.assertGreater(hostile.sent, 0)
         self.assertEqual(listener.quit(), 0)
-        delivered = set()
+        delivered = []
         for line in listener.output().splitlines():
             if line.startswith("SystemName                - good-"):
-                delivered.add(int(line.rsplit("-", 1)[1]))
-        self.assertEqual(len(delivered), GOOD_EVENTS)
-        self.assertEqual(delivered, set(range(GOOD_EVENTS)))
+                delivered.append(int(line.rsplit("-", 1)[1]))
+        # Each once, and each sender's events in the order it sent them.
+        self.assertEqual(sorted(delivered), list(range(GOOD_EVENTS)))
+        for first in range(senders):
+            own = [number for number in delivered if number % senders == first]
+            self.assertEqual(own, sorted(own))
+        # The refusals do not drown the terminal: a few in full a minute, then counts that miss none.
+        errors = listener.errors().splitlines()
+        whole = [line for line in errors if line.startswith("eventsink: request from 127.0.0.1 ")]
+        counts = [int(line.split()[1]) for line in errors
+                  if re.match(r"eventsink: \d+ more requests? from 127\.0\.0\.1 refused or failed in the last minute$",
+                              line)]
+        self.assertLessEqual(len(whole), 5 * (1 + len(counts)), errors[:20])
+        self.assertGreater(sum(counts), 0, errors[:20])
+        # Every refusal a hostile sender read is logged or counted (slowloris senders that give up add some).
+        self.assertGreaterEqual(len(whole) + sum(counts), hostile.sent, errors[:20])
 
 
 if __name__ == "__main__":

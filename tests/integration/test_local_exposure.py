@@ -14,6 +14,9 @@ from dashsim_run import login_options, simulator
 from vantrel_run import VANTREL
 
 PASSWORD = "Pw-in-argv-42"
+VERSION = {"Members": [{"Version": "9.0.0.724"}]}
+SINGLE = {"Commands": ["version"]}
+BATCH = {"Commands": ["version"], "batch": [{"h": "a"}]}
 
 
 def program_env(extra=None):
@@ -110,31 +113,99 @@ class ResultFiles(unittest.TestCase):
                               umask=0o022, cwd=os.path.dirname(VANTREL), env=program_env())
 
     def test_are_readable_by_their_owner_only(self):
-        single = {"Commands": ["version"]}
-        batch = {"Commands": ["version"], "batch": [{"h": "a"}]}
-        # The batch removes an entry's file once read: a link in its place
-        # leaves the file that was written for the test to see.
-        cases = [
-            dict(name="-jo result", request=single, written="out.json", link=None),
-            dict(name="batch report", request=batch, written="out.json", link=None),
-            dict(name="batch entry", request=batch, written="entry.json", link="out.json.0"),
-        ]
-        for case in cases:
+        # A batch entry's file is removed once read; it is written as these
+        # are (the unit tests of the one writer show its mode).
+        cases = [("-jo result", SINGLE), ("batch report", BATCH)]
+        for name, request in cases:
             for existing in (False, True):
-                with self.subTest(case["name"], existing=existing), tempfile.TemporaryDirectory() as tmp:
-                    written = os.path.join(tmp, case["written"])
+                with self.subTest(name, existing=existing), tempfile.TemporaryDirectory() as tmp:
+                    written = os.path.join(tmp, "out.json")
                     if existing:
                         with open(written, "w") as f:
                             f.write("an older and much longer text than any answer of version\n" * 50)
                         os.chmod(written, 0o644)
-                    if case["link"]:
-                        os.symlink(written, os.path.join(tmp, case["link"]))
-                    result = self.run_json(tmp, case["request"], os.path.join(tmp, "out.json"))
+                    result = self.run_json(tmp, request, written)
                     self.assertEqual(result.returncode, 0, result.stderr)
                     self.assertEqual(oct(os.stat(written).st_mode & 0o777), oct(0o600))
                     with open(written) as f:
                         # One document: an existing file is still replaced, not added to.
                         self.assertIn("9.0.0.724", json.dumps(json.load(f)))
+
+    def test_a_pipe_or_a_terminal_named_as_the_file_keeps_working(self):
+        result = self.run_json(self.tmp(), SINGLE, "/dev/stdout")
+        self.assertEqual((result.returncode, json.loads(result.stdout)), (0, VERSION), result.stderr)
+        tmp = self.tmp()
+        fifo = os.path.join(tmp, "fifo")
+        os.mkfifo(fifo, 0o644)
+        received = []
+
+        def read_fifo():
+            with open(fifo) as f:
+                received.append(f.read())
+
+        reader = threading.Thread(target=read_fifo)
+        reader.start()
+        result = self.run_json(tmp, SINGLE, fifo)
+        reader.join(timeout=60)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(json.loads(received[0]), VERSION)
+        self.assertEqual(oct(os.stat(fifo).st_mode & 0o777), oct(0o644), "a pipe keeps its mode")
+
+    def tmp(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        return folder.name
+
+
+class PlantedLinks(unittest.TestCase):
+    """A symbolic link planted where a run writes (by anyone who may write to
+    the folder) never leads the run into the file it names: a whole result
+    replaces the link, a dump or log to be added to refuses it."""
+
+    def test_no_written_file_follows_a_link_to_another_file(self):
+        with simulator() as port:
+            rows = [
+                dict(name="-jo result", link="out.json", args=["-ji", "in.json", "-jo", "out.json"],
+                     request=SINGLE, replaced=True),
+                dict(name="batch report", link="out.json", args=["-ji", "in.json", "-jo", "out.json"],
+                     request=BATCH, replaced=True),
+                dict(name="batch entry", link="out.json.0", args=["-ji", "in.json", "-jo", "out.json"],
+                     request=BATCH, replaced=False),
+                # A run starts by removing an old dump: a link that leads nowhere stays.
+                dict(name="-o dump", link="dump.txt", dangling=True,
+                     args=["-v", "2", "-o", "dump.txt", *login_options(port), "enumerate", "computersystem"]),
+                dict(name="debug log", link="log.txt", args=["version"], env={"VANTREL_DEBUG_OUTPUT": "log.txt"}),
+            ]
+            for row in rows:
+                with self.subTest(row["name"]), tempfile.TemporaryDirectory() as tmp:
+                    victim = os.path.join(tmp, "victim.txt")
+                    if not row.get("dangling"):
+                        with open(victim, "w") as f:
+                            f.write("the user's own file\n")
+                        os.chmod(victim, 0o644)
+                    link = os.path.join(tmp, row["link"])
+                    os.symlink("victim.txt", link)
+                    if "request" in row:
+                        with open(os.path.join(tmp, "in.json"), "w") as f:
+                            json.dump(row["request"], f)
+                    env = program_env({k: os.path.join(tmp, v) for k, v in row.get("env", {}).items()})
+                    result = subprocess.run([VANTREL, *row["args"]], capture_output=True, text=True, umask=0o022,
+                                            cwd=tmp, env=env)
+                    self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                    if row.get("dangling"):
+                        self.assertFalse(os.path.exists(victim), "nothing made where the link leads")
+                        continue
+                    with open(victim) as f:
+                        self.assertEqual(f.read(), "the user's own file\n")
+                    self.assertEqual(oct(os.stat(victim).st_mode & 0o777), oct(0o644))
+                    if row.get("replaced"):
+                        self.assertFalse(os.path.islink(link))
+                        self.assertEqual(oct(os.stat(link).st_mode & 0o777), oct(0o600))
+                        with open(link) as f:
+                            self.assertIn("9.0.0.724", f.read())
+                    if row.get("request") is BATCH:
+                        report = json.loads(result.stdout)
+                        self.assertEqual(report["batch_results"][0]["data"], VERSION)
 
 
 class LogRecords(unittest.TestCase):

@@ -74,6 +74,26 @@ class RepliesTest(unittest.TestCase):
                 self.assertIn(reason, record["VerboseMessage"])
                 self.assertIn(detail, record["VerboseMessage"])
 
+    def test_a_reply_that_cannot_be_read_while_connecting_says_why(self):
+        rows = [
+            ("empty", "Empty reply"),
+            ("doctype", "Reply refused: it carries a DOCTYPE"),
+            ("truncated", "Reply is not well-formed XML (line "),
+            ("undeclared-prefix", "Reply is not well-formed XML (line "),
+        ]
+        for kind, reason in rows:
+            with self.subTest(kind=kind):
+                port, _ = self.serve("--misreply", "CIM_ElementConformsToProfile/Enumerate=" + kind)
+                for words in (["enumerate", "computersystem"], ["-t", "computersystem[0]", "show"]):
+                    result = run(*login_options(port), *words)
+                    self.assertEqual(result.returncode, 255, result.stdout)
+                    shown = [line for line in result.stderr.splitlines() if line]
+                    self.assertEqual(shown[0], "Error: Unknown HTTP/HTTPS Error", shown)
+                    self.assertTrue(shown[1].startswith("Reason: " + reason), shown)
+                answer, record = self.json(port, "show", target="computersystem[0]", verbose=False)
+                self.assertEqual(answer.returncode, 255)
+                self.assertTrue(record["VerboseMessage"].startswith(reason), record)
+
     def test_a_fault_on_a_targets_enumeration_keeps_the_not_found_text_and_shows_the_reason(self):
         port, _ = self.serve("--fault-on", "CIM_ComputerSystem/Enumerate=wsa:DestinationUnreachable")
         text = run(*login_options(port), "-v", "1", "-t", "computersystem[0]", "show")

@@ -21,6 +21,85 @@ from test_relay_certs import Certificates
 from usbr_peers import login_json, login_options
 
 
+# Run inside the namespace against the image server's URL (argv[1]): each row
+# of the hostile table, then one line of JSON with what each row saw.
+HOSTILE_IMAGE_CLIENTS = r"""
+import json, socket, sys, threading, time, urllib.parse
+
+url = urllib.parse.urlsplit(sys.argv[1])
+server = (url.hostname, url.port)
+
+
+def connect(source, receive_buffer=0):
+    sock = socket.socket()
+    if receive_buffer:
+        sock.setsockopt(socket.SOL_SOCKET, socket.SO_RCVBUF, receive_buffer)
+    sock.bind((source, 0))
+    sock.settimeout(5)
+    sock.connect(server)
+    return sock
+
+
+def exchange(head, source="127.0.0.3"):
+    with connect(source) as sock:
+        sock.sendall(b"GET " + url.path.encode() + b" HTTP/1.1\r\n" + head + b"\r\n")
+        answer = b""
+        while True:
+            part = sock.recv(65536)
+            if not part:
+                return answer
+            answer += part
+
+
+def served_within(seconds):
+    # The good GET, from an address of its own, tried again while turned away.
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        try:
+            if exchange(b"Range: bytes=0-99\r\n").startswith(b"HTTP/1.1 206"):
+                return True
+        except OSError:
+            pass
+        time.sleep(0.05)
+    return False
+
+
+def hogs(count, read_every):
+    # Clients of one address that GET the whole image and read it too slowly, or not at all.
+    held = [connect("127.0.0.1", 2048) for _ in range(count)]
+    for sock in held:
+        sock.sendall(b"GET " + url.path.encode() + b" HTTP/1.1\r\n\r\n")
+    stop = threading.Event()
+    def trickle():
+        while read_every and not stop.wait(read_every):
+            for sock in held:
+                try:
+                    sock.recv(2048)
+                except OSError:
+                    pass
+    reader = threading.Thread(target=trickle)
+    reader.start()
+    time.sleep(0.5)
+    try:
+        return served_within(5)
+    finally:
+        stop.set()
+        reader.join()
+        for sock in held:
+            sock.close()
+
+
+seen = {}
+for name, head in (("0x10-0x20", b"Range: bytes=0x10-0x20\r\n"), ("+1-2", b"Range: bytes=+1-2\r\n"),
+                   ("1-2 NUL", b"Range: bytes=1-2\0\r\n"), ("10-19", b"Range: bytes=10-19\r\n")):
+    answer = exchange(head)
+    seen[name] = [answer[9:12].decode(), answer.partition(b"\r\n\r\n")[2].hex()]
+seen["20 never reading"] = hogs(20, 0)
+seen["16 reading 2 KiB now and then"] = hogs(16, 1.0)
+print(json.dumps(seen))
+"""
+
+
 def usb_show(peers, port, *extra):
     result = peers.run_vantrel([*login_options(port), *extra, "-t", "usbredirection[0]", "show"])
     return {k.strip(): v for k, v in (line.split(": ", 1) for line in result.stdout.splitlines() if ": " in line)}
@@ -240,6 +319,26 @@ class USBRedirectionTest(unittest.TestCase):
         self.assertNotEqual(self.peers.run(["curl", "-sf", url]).returncode, 0, "served only while the command runs")
         disabled = self.peers.run_vantrel([*self.options(), "-t", "usbredirection[0]", "disable"])
         self.assertIn("USB Redirection Service is Disabled Successfully", disabled.stdout)
+
+    def test_startvmr_image_server_refuses_malformed_ranges_and_is_not_held_by_slow_readers(self):
+        session = self.peers.vantrel_process([*self.options(), "-t", "usbredirection[0]", "startvmr", self.image,
+                                              "TRUE"])
+        line = usbr_peers.read_line_with(session.stdout, "Serving ", 30)
+        self.assertIsNotNone(line, session.stderr.read() if session.poll() is not None else "no serving line")
+        url = usb_show(self.peers, self.port)["Access URI"]
+        clients = self.peers.run(["python3", "-c", HOSTILE_IMAGE_CLIENTS, url], timeout=120)
+        self.assertEqual(clients.returncode, 0, clients.stderr)
+        seen = json.loads(clients.stdout)
+        # Refused as RFC 9110's Range grammar does not allow them; no byte of the image follows.
+        for malformed in ("0x10-0x20", "+1-2", "1-2 NUL"):
+            self.assertEqual(seen[malformed], ["416", ""], malformed)
+        self.assertEqual(seen["10-19"], ["206", self.data[10:20].hex()])
+        # A good GET from another address is served while one address holds what it can.
+        self.assertTrue(seen["20 never reading"])
+        self.assertTrue(seen["16 reading 2 KiB now and then"])
+        out, err = session.communicate("\n", timeout=30)
+        self.assertEqual(session.returncode, 0, out + err)
+        self.peers.run_vantrel([*self.options(), "-t", "usbredirection[0]", "disable"])
 
     def test_startvmr_that_cannot_serve_its_image_says_so_on_the_console(self):
         # No session has put its sink in place yet: the service's line comes

@@ -214,6 +214,11 @@ void httpStatusText(const WsManClient& client, CMPIStatus* rc, StatusTextForm fo
     markAnswered(rc, false);
 }
 
+bool httpStatusHasText(long status)
+{
+    return std::strcmp(httpText(status), httpText(0)) != 0;
+}
+
 void unreadableReplyStatus(const WsManClient& client, const xml::ParseResult& parsed, CMPIStatus* rc)
 {
     if (client.responseStatus != 200 || parsed.failure == xml::ParseFailure::none) {

@@ -34,6 +34,10 @@ void faultToStatus(const xmlDoc* reply, CMPIStatus* rc);
 enum class StatusTextForm { Operations, Identify };
 void httpStatusText(const WsManClient& client, CMPIStatus* rc, StatusTextForm form = StatusTextForm::Operations);
 
+// Whether the HTTP status has a text of its own ("HTTP/HTTPS Error - ...");
+// any other is "Unknown HTTP/HTTPS Error".
+bool httpStatusHasText(long status);
+
 // The status of an exchange that brought no readable reply: for an HTTP 200
 // whose body could not be read, 300 with what was wrong ("Empty reply",
 // "Reply is not well-formed XML", "Reply refused: it carries a DOCTYPE")

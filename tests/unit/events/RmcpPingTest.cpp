@@ -169,8 +169,11 @@ TEST(RmcpPingTest, PingsOverIPv6) {
 TEST(RmcpPingTest, HostAndPortFailures) {
     EXPECT_EQ(sendRMCPPresencePing("", 623, 0ms, 0), -2);
     EXPECT_EQ(sendRMCPPresencePing(nullptr, 623, 0ms, 0), -2);
-    // Nothing bound there: the port-unreachable answer ends the wait.
-    EXPECT_EQ(sendRMCPPresencePing("127.0.0.1", unusedUdpPort(), 5000ms, 0), -1);
+    // Nothing bound there: the port-unreachable answer ends the wait, and
+    // no response is said to have come.
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(sendRMCPPresencePing("127.0.0.1", unusedUdpPort(), 5000ms, 2), -1);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
 }
 
 // freeipmi's rmcpping, as a reference sender, puts the same bytes on the wire.

@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -31,11 +32,23 @@ namespace {
 // hanging. Generous, as it only matters when something is broken.
 constexpr int kGuardMilliseconds = 10000;
 
-// A client socket connected to the server on loopback; -1 when that failed.
-int connectToServer(std::uint16_t port)
+// A client socket connected to the server on loopback, from the loopback
+// address `source` and with a receive buffer of `receiveBuffer` bytes when
+// given; -1 when that failed.
+int connectToServer(std::uint16_t port, const char* source = nullptr, int receiveBuffer = 0)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0) {
+        return -1;
+    }
+    if (receiveBuffer > 0) {
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    }
+    sockaddr_in from{};
+    from.sin_family = AF_INET;
+    if (source != nullptr && (::inet_pton(AF_INET, source, &from.sin_addr) != 1 ||
+                              ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0)) {
+        ::close(fd);
         return -1;
     }
     sockaddr_in address{};
@@ -62,9 +75,9 @@ struct ClientSockets {
 };
 
 // One request on a fresh connection; the whole answer (the server closes).
-std::string imageServerExchange(std::uint16_t port, const std::string& request)
+std::string imageServerExchange(std::uint16_t port, const std::string& request, const char* source = nullptr)
 {
-    const int fd = connectToServer(port);
+    const int fd = connectToServer(port, source);
     if (fd < 0) {
         return {};
     }
@@ -134,8 +147,12 @@ struct ServedImage {
     std::string urlPath = percentEncodePath(path.string());
     std::unique_ptr<ImageFileServer> server;
 
-    explicit ServedImage(const ImageServerLimits& limits) {
+    // An image of `sparseSize` zero bytes instead of the small one, when given.
+    explicit ServedImage(const ImageServerLimits& limits, std::uintmax_t sparseSize = 0) {
         std::ofstream(path, std::ios::binary) << image;
+        if (sparseSize > 0) {
+            std::filesystem::resize_file(path, sparseSize);
+        }
         std::string error;
         server = ImageFileServer::start("127.0.0.1", 0, path.string(), urlPath, error, limits);
     }
@@ -234,6 +251,82 @@ TEST(ImageFileServerTest, ClosesIdleAndSlowClientsAtTheHeadDeadline)
     EXPECT_TRUE(closedByServer(slow, [slow] { ::send(slow, "G", 1, MSG_NOSIGNAL); }))
         << "a client that sends its head a byte at a time and never ends it";
     EXPECT_EQ(bodyOf(served.get()), served.image);
+}
+
+// Whether the good GET (the first bytes of the image, from the loopback
+// address `source`) is answered before `deadline`, tried again while the
+// server turns it away.
+bool servedBefore(const ServedImage& served, const char* source, std::chrono::steady_clock::time_point deadline)
+{
+    const std::string request = "GET " + served.urlPath + " HTTP/1.1\r\nRange: bytes=0-999\r\n\r\n";
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string answer = imageServerExchange(served.server->port(), request, source);
+        if (answer.rfind("HTTP/1.1 206", 0) == 0 && bodyOf(answer) == std::string(1000, 'x')) {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// Clients that send a GET of the whole image and then read it too slowly, or
+// not at all, from one address or from many: a newcomer from another address
+// is served within seconds, and so is one from a hog's own address once the
+// hogs' replies were dropped. Short limits stand in for the real ones.
+TEST(ImageFileServerTest, SlowReadersDoNotHoldTheServer)
+{
+    using namespace std::chrono_literals;
+    struct Row {
+        const char* name;
+        int hogs;
+        bool oneAddress;
+        // How often each hog reads 2 KiB; never when zero.
+        std::chrono::milliseconds readEvery;
+    };
+    const Row rows[] = {
+        {.name = "20 from one address never read", .hogs = 20, .oneAddress = true, .readEvery = 0ms},
+        {.name = "16 from one address read a little now and then", .hogs = 16, .oneAddress = true, .readEvery = 100ms},
+        {.name = "20 from as many addresses never read", .hogs = 20, .oneAddress = false, .readEvery = 0ms},
+        {.name = "16 from as many addresses read a little now and then", .hogs = 16, .oneAddress = false,
+         .readEvery = 100ms},
+    };
+    const ImageServerLimits limits{.headDeadline = 10min, .rateWindow = 200ms, .minimumRate = 256 * 1024};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Far more than the kernels of both ends hold for a client that does not read.
+        ServedImage served(limits, 64u << 20);
+        ASSERT_TRUE(served.server);
+        std::vector<std::string> sources;
+        ClientSockets hogs;
+        for (int n = 0; n < row.hogs; ++n) {
+            sources.push_back(row.oneAddress ? "127.0.0.1" : "127.0.0." + std::to_string(10 + n));
+            const int fd = connectToServer(served.server->port(), sources.back().c_str(), 2048);
+            ASSERT_GE(fd, 0);
+            hogs.fds.push_back(fd);
+            const std::string get = "GET " + served.urlPath + " HTTP/1.1\r\n\r\n";
+            ::send(fd, get.data(), get.size(), MSG_NOSIGNAL);
+        }
+        std::atomic<bool> done{false};
+        std::thread reader([&] {
+            while (row.readEvery.count() > 0 && !done) {
+                char buffer[2048];
+                for (int fd : hogs.fds) {
+                    (void)::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+                }
+                std::this_thread::sleep_for(row.readEvery);
+            }
+        });
+        // Every hog answered or turned away, when the server gets to it.
+        for (int fd : hogs.fds) {
+            pollfd entry{fd, POLLIN, 0};
+            ::poll(&entry, 1, 2000);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        EXPECT_TRUE(servedBefore(served, "127.0.0.2", deadline)) << "a newcomer from another address";
+        EXPECT_TRUE(servedBefore(served, sources.front().c_str(), deadline)) << "a newcomer from a hog's address";
+        done = true;
+        reader.join();
+    }
 }
 
 TEST(ImageFileServerTest, KeepsAcceptingAfterDescriptorsRunOut)

@@ -1,5 +1,6 @@
-// Result files opened for writing: created and narrowed to their owner, but
-// never a shared file such as a pipe.
+// Result, dump and log files: created and narrowed to their owner, never a
+// shared file such as a pipe, and never reached through a link someone
+// planted in their place.
 #include "platform/OwnerOnlyFile.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -15,7 +19,14 @@
 namespace platform {
 namespace {
 
-enum class Kind { none, file, pipe };
+enum class Kind { none, file, pipe, linkToFile, linkToNothing, linkToPipe };
+
+constexpr const char* kVictimText = "a file of the user's that nobody asked us to touch";
+
+std::string contentOf(const std::string& path) {
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
 
 class OwnerOnlyFileTest : public ::testing::Test {
 protected:
@@ -24,71 +35,177 @@ protected:
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         folder = pattern;
         path = folder + "/out.json";
+        victim = folder + "/victim.txt";
+        fifo = folder + "/fifo";
         oldMask = ::umask(022);
     }
     void TearDown() override {
         ::umask(oldMask);
-        if (reader >= 0) ::close(reader);
-        std::remove(path.c_str());
-        ::rmdir(folder.c_str());
+        closeReader();
+        std::filesystem::remove_all(folder);
     }
 
+    // Makes `path` what `kind` says; a pipe (or a link's pipe) gets a reader
+    // so that opening it to write does not wait.
     void make(Kind kind, mode_t mode) {
-        if (kind == Kind::file) {
+        switch (kind) {
+        case Kind::none: return;
+        case Kind::file:
             std::ofstream(path) << "an older and longer text";
-        }
-        if (kind == Kind::pipe) {
-            ASSERT_EQ(::mkfifo(path.c_str(), mode), 0);
-            reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);  // so that opening to write does not wait
-        }
-        if (kind != Kind::none) {
             ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+            return;
+        case Kind::pipe: makePipe(path, mode); return;
+        case Kind::linkToFile:
+            std::ofstream(victim) << kVictimText;
+            ASSERT_EQ(::chmod(victim.c_str(), mode), 0);
+            ASSERT_EQ(::symlink(victim.c_str(), path.c_str()), 0);
+            return;
+        case Kind::linkToNothing: ASSERT_EQ(::symlink(victim.c_str(), path.c_str()), 0); return;
+        case Kind::linkToPipe:
+            makePipe(fifo, mode);
+            ASSERT_EQ(::symlink(fifo.c_str(), path.c_str()), 0);
+            return;
         }
     }
+    void makePipe(const std::string& name, mode_t mode) {
+        ASSERT_EQ(::mkfifo(name.c_str(), mode), 0);
+        ASSERT_EQ(::chmod(name.c_str(), mode), 0);
+        reader = ::open(name.c_str(), O_RDONLY | O_NONBLOCK);
+    }
+    std::string fromPipe() {
+        char buffer[256];
+        const ssize_t got = ::read(reader, buffer, sizeof buffer);
+        return got > 0 ? std::string(buffer, static_cast<std::size_t>(got)) : std::string();
+    }
+    void closeReader() {
+        if (reader >= 0) ::close(reader);
+        reader = -1;
+    }
+    void clear() {
+        closeReader();
+        for (const std::string& name : {path, victim, fifo}) std::remove(name.c_str());
+    }
 
-    mode_t mode() const {
+    static mode_t modeOf(const std::string& name) {
         struct stat status {};
-        EXPECT_EQ(::stat(path.c_str(), &status), 0);
+        EXPECT_EQ(::stat(name.c_str(), &status), 0) << name;
         return status.st_mode & 07777;
     }
 
     std::string folder;
     std::string path;
+    std::string victim;
+    std::string fifo;
     mode_t oldMask = 0;
     int reader = -1;
 };
 
-TEST_F(OwnerOnlyFileTest, WritingLeavesTheFileToItsOwner) {
-    struct Row {
-        const char* name;
-        Kind kind;
-        mode_t before;
-        mode_t after;
-    };
-    const Row rows[] = {
-        {.name = "created", .kind = Kind::none, .before = 0, .after = 0600},
-        {.name = "readable by all", .kind = Kind::file, .before = 0644, .after = 0600},
-        {.name = "owner bits stay", .kind = Kind::file, .before = 0750, .after = 0700},
-        {.name = "already owner-only", .kind = Kind::file, .before = 0600, .after = 0600},
-        {.name = "a pipe is shared on purpose", .kind = Kind::pipe, .before = 0644, .after = 0644},
-    };
-    for (const Row& row : rows) {
+struct Row {
+    const char* name;
+    Kind kind;
+    mode_t before;
+    // The mode of what the name leads to afterwards; for appending, 0 when
+    // the name was refused.
+    mode_t after;
+};
+
+bool piped(Kind kind) { return kind == Kind::pipe || kind == Kind::linkToPipe; }
+bool planted(Kind kind) { return kind == Kind::linkToFile || kind == Kind::linkToNothing; }
+
+// What both writers do with each kind of name.
+const Row kRows[] = {
+    {.name = "created", .kind = Kind::none, .before = 0, .after = 0600},
+    {.name = "readable by all", .kind = Kind::file, .before = 0644, .after = 0600},
+    {.name = "owner bits stay", .kind = Kind::file, .before = 0750, .after = 0700},
+    {.name = "already owner-only", .kind = Kind::file, .before = 0600, .after = 0600},
+    {.name = "a pipe is shared on purpose", .kind = Kind::pipe, .before = 0644, .after = 0644},
+    {.name = "a link to a pipe leads to it", .kind = Kind::linkToPipe, .before = 0644, .after = 0644},
+    {.name = "a link to a file", .kind = Kind::linkToFile, .before = 0644, .after = 0},
+    {.name = "a link to nothing", .kind = Kind::linkToNothing, .before = 0, .after = 0},
+};
+
+// The file a planted link led to (or the lack of one) is as it was.
+void expectVictimUntouched(const Row& row, const std::string& victim) {
+    if (row.kind == Kind::linkToFile) {
+        EXPECT_EQ(contentOf(victim), kVictimText);
+        struct stat status {};
+        EXPECT_EQ(::stat(victim.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, row.before);
+    }
+    struct stat status {};
+    EXPECT_FALSE(row.kind == Kind::linkToNothing && ::lstat(victim.c_str(), &status) == 0)
+        << "nothing made where the link points";
+}
+
+TEST_F(OwnerOnlyFileTest, WritingReplacesTheFileOrALinkToOneAndFeedsAPipe) {
+    for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
         make(row.kind, row.before);
-        {
-            const OwnedFile file = openOwnerOnlyForWrite(path.c_str());
-            ASSERT_TRUE(file);
-            std::fputs("{}", file.get());
+        EXPECT_EQ(writeOwnerOnlyFile(path.c_str(), "{}"), 0);
+        EXPECT_EQ(piped(row.kind) ? fromPipe() : contentOf(path), "{}");
+        if (planted(row.kind)) {
+            struct stat status {};
+            ASSERT_EQ(::lstat(path.c_str(), &status), 0);
+            EXPECT_TRUE(S_ISREG(status.st_mode)) << "the link itself was replaced";
+            EXPECT_EQ(status.st_mode & 07777, 0600u);
+            expectVictimUntouched(row, victim);
+        } else {
+            EXPECT_EQ(modeOf(path), row.after);
         }
-        EXPECT_EQ(mode(), row.after);
-        if (row.kind != Kind::pipe) {
-            std::ifstream in(path);
-            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "{}");
-        }
-        if (reader >= 0) ::close(reader);
-        reader = -1;
-        std::remove(path.c_str());
+        clear();
     }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 0) << "no temporary file left";
+}
+
+TEST_F(OwnerOnlyFileTest, AppendingExtendsTheFileOrFeedsAPipeAndRefusesALinkToAFile) {
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        make(row.kind, row.before);
+        const std::string before = row.kind == Kind::file ? contentOf(path) : "";
+        errno = 0;
+        {
+            const OwnedFile file(openOwnerOnlyForAppend(path.c_str()));
+            EXPECT_EQ(static_cast<bool>(file), row.after != 0);
+            if (file) {
+                std::fputs("{}", file.get());
+            } else {
+                EXPECT_NE(errno, 0) << "a refusal says why";
+            }
+        }
+        if (row.after == 0) {
+            expectVictimUntouched(row, victim);
+        } else {
+            EXPECT_EQ(modeOf(path), row.after);
+            EXPECT_EQ(piped(row.kind) ? fromPipe() : contentOf(path), before + "{}");
+        }
+        clear();
+    }
+}
+
+// /dev/stdout, /dev/fd/N and /proc/self/fd/N are links too, to what the
+// caller's shell opened: a pipe, a terminal, or a file the shell made.
+TEST_F(OwnerOnlyFileTest, NamesOfOurOwnDescriptorsLeadToTheirFile) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    reader = ends[0];
+    const int redirected = ::open(victim.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(redirected, 0);
+    for (const std::string& name : {"/dev/fd/" + std::to_string(ends[1]), "/proc/self/fd/" + std::to_string(ends[1])}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(writeOwnerOnlyFile(name.c_str(), "{}"), 0);
+        EXPECT_EQ(fromPipe(), "{}");
+    }
+    const std::string file = "/proc/self/fd/" + std::to_string(redirected);
+    EXPECT_EQ(writeOwnerOnlyFile(file.c_str(), "{\"a\":1}"), 0);
+    EXPECT_EQ(contentOf(victim), "{\"a\":1}");
+    EXPECT_EQ(modeOf(victim), 0600);
+    ASSERT_EQ(::symlink(file.c_str(), path.c_str()), 0);
+    EXPECT_EQ(openOwnerOnlyForAppend(path.c_str()), nullptr) << "a link planted to our descriptor is no name of it";
+    EXPECT_EQ(writeOwnerOnlyFile(path.c_str(), "{}"), 0);
+    EXPECT_EQ(contentOf(victim), "{\"a\":1}");
+    EXPECT_EQ(contentOf(path), "{}");
+    ::close(redirected);
+    ::close(ends[1]);
 }
 
 }  // namespace

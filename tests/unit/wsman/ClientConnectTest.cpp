@@ -173,6 +173,48 @@ TEST(ClientConnect, AFailureAfterTheConnectionWasAcceptedIsNotRetried) {
     }
 }
 
+// A reply to the first Enumerate that cannot be read keeps the text connecting
+// has always given and says why as the status's detail, in the words the
+// data phase uses for the same reply.
+TEST(ClientConnect, AnUnreadableReplySaysWhy) {
+    using testing::ScriptedPeer;
+    const std::string envelope = "<s:Envelope xmlns:s='http://www.w3.org/2003/05/soap-envelope'><s:Body/></s:Envelope>";
+    struct Row {
+        const char* name;
+        std::string reply;
+        const char* message;
+        const char* detail;
+    };
+    const Row rows[] = {
+        {"empty", testing::httpReply(200, ""), "Unknown HTTP/HTTPS Error", "Empty reply"},
+        {"DOCTYPE", testing::httpReply(200, "<!DOCTYPE s:Envelope []>" + envelope), "Unknown HTTP/HTTPS Error",
+         "Reply refused: it carries a DOCTYPE"},
+        {"external entity",
+         testing::httpReply(200, "<!DOCTYPE x [<!ENTITY e SYSTEM 'file:///etc/passwd'>]><x>&e;</x>"),
+         "Unknown HTTP/HTTPS Error", "Reply refused: it carries a DOCTYPE"},
+        {"cut short", testing::httpReply(200, envelope.substr(0, 40)), "Unknown HTTP/HTTPS Error",
+         "Reply is not well-formed XML"},
+        {"redirect", testing::httpReply(302, "", "Location: http://192.0.2.1/wsman\r\n"), "Unknown HTTP/HTTPS Error",
+         "HTTP status 302"},
+        {"a status with its own text", testing::httpReply(500, ""), "HTTP/HTTPS Error - Internal Server Error", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        testing::ScriptedServer server([&](ScriptedPeer& peer, int) {
+            while (!peer.readHttpRequest().empty()) peer.write(row.reply);
+        });
+        FakeClockScope fake;
+        try {
+            connectWithWakeRetries(DiscoveredTarget("127.0.0.1", std::to_string(server.port())), loginFor("secret"));
+            FAIL() << "no exception";
+        } catch (const EConnectionFailed& e) {
+            EXPECT_EQ(e.statusMessage(), row.message);
+            EXPECT_EQ(e.statusDetail().substr(0, std::string(row.detail).size()), row.detail);
+            EXPECT_EQ(e.statusDetail().empty(), std::string(row.detail).empty()) << e.statusDetail();
+        }
+    }
+}
+
 TEST(ClientConnect, PlainHttpToATlsPortIsNotRetried) {
     if (testing::findProgram("openssl").empty()) GTEST_SKIP() << "openssl is not installed";
     CertificateFolder certs;
