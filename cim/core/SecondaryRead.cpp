@@ -37,6 +37,9 @@ ReadOutcome readOutcome(const CMPIStatus& status)
         return ReadOutcome::read;
     case CMPI_RC_ERR_NOT_FOUND:
     case CMPI_RC_ERR_INVALID_CLASS:
+    // Said only of an instance that was read whole but has no value for the
+    // property (the reply left it out or sent it nil): no fault maps to it.
+    case CMPI_RC_ERR_NO_SUCH_PROPERTY:
         return ReadOutcome::absent;
     default:
         return isRefusal(status.msg) ? ReadOutcome::absent : ReadOutcome::failed;

@@ -18,7 +18,8 @@ enum class ReadOutcome { read, absent, failed };
 
 // Absent for a status that says the system lacks what was asked for
 // (wsa:DestinationUnreachable, an invalid class, an association or
-// enumeration refused by the filter dialect or as unsupported), read for
+// enumeration refused by the filter dialect or as unsupported, a property
+// the instance read has no value for), read for
 // status 0, failed for every other status, a failed exchange (status 300:
 // lost, unreadable, stalled, timed out) included.
 ReadOutcome readOutcome(const CMPIStatus& status);

@@ -185,6 +185,7 @@ TEST(SecondaryReadsTest, StatusOutcomes)
         {"filter not processed", {CMPI_RC_ERR_FAILED, "wsen:CannotProcessFilter"}, ReadOutcome::absent},
         {"association class outside a filter", {static_cast<CMPIrc>(18), "wsman:UnsupportedFeature"},
          ReadOutcome::absent},
+        {"property without a value", {CMPI_RC_ERR_NO_SUCH_PROPERTY, std::nullopt}, ReadOutcome::absent},
         {"internal error", {CMPI_RC_ERR_FAILED, "wsman:InternalError"}, ReadOutcome::failed},
         {"access denied", {CMPI_RC_ERR_ACCESS_DENIED, "wsman:AccessDenied"}, ReadOutcome::failed},
         {"stalled pull", {CMPI_RC_EXCHANGE_FAILED, "Enumeration stopped: no progress"}, ReadOutcome::failed},
