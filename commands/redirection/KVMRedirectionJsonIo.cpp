@@ -91,6 +91,7 @@ public:
         log_.error(text);
         failure_ = text;
     }
+    void warning(const std::string& text) override { log_.warning(text); }
     void detail(const std::string& text) override { log_.detail(text); }
     const std::string& failure() const { return failure_; }
 

@@ -52,6 +52,7 @@ public:
     explicit TextKvmLaunchOutput(bool verbose) : verbose_(verbose) {}
     void info(const std::string& text) override { std::cout << text << std::endl; }
     void error(const std::string& text) override { std::cerr << std::endl << text << std::endl; }
+    void warning(const std::string& text) override { std::cerr << std::endl << text << std::endl; }
     void detail(const std::string& text) override
     {
         if (verbose_) std::cout << text << std::endl;
@@ -66,6 +67,7 @@ public:
     explicit JsonKvmLaunchOutput(bool verbose) : verbose_(verbose) {}
     void info(const std::string& text) override { CLogger::instance().info(text); }
     void error(const std::string& text) override { CLogger::instance().error(text); }
+    void warning(const std::string& text) override { CLogger::instance().error(text); }
     void detail(const std::string& text) override
     {
         if (verbose_) CLogger::instance().info(text);
@@ -246,31 +248,44 @@ int runKvmConnect(const std::string& program, std::vector<std::string> words, KV
     return 0;
 }
 
+namespace {
+
+// False, said, when another user may change the key file (or owns it).
+bool keyFileUsable(const std::string& keyFile, KVMLaunchOutput& output)
+{
+    const platform::SecretFileTrust trust = platform::judgeSecretFile(keyFile);
+    if (trust.verdict == platform::SecretFileTrust::Verdict::Refused) {
+        output.error("Error: " + trust.reason);
+        return false;
+    }
+    if (trust.verdict == platform::SecretFileTrust::Verdict::ReadableByOthers) {
+        output.warning("Warning: " + trust.reason);
+    }
+    return true;
+}
+
+// The known-hosts files as the viewer reads them: its user's and those of
+// its own installation (the program's link resolved, as the viewer finds its
+// folder).
+std::string viewerKnownHostsRefusal(const std::string& program, const std::string& host)
+{
+    std::error_code error;
+    const fs::path resolved = fs::weakly_canonical(program, error);
+    const fs::path folder = (error ? fs::path(program) : resolved).parent_path();
+    return knownHostsFilesRefusal(host, kLumikonSshPort, knownHostsFilesOf(folder));
+}
+
+}  // namespace
+
 bool checkLumikonPrerequisites(const std::string& program, const std::string& keyFile, const std::string& host,
                                KVMLaunchOutput& output)
 {
-    if (!keyFile.empty()) {
-        const platform::SecretFileTrust trust = platform::judgeSecretFile(keyFile);
-        if (trust.verdict == platform::SecretFileTrust::Verdict::Refused) {
-            output.error("Error: " + trust.reason);
+    if (!keyFile.empty() && !keyFileUsable(keyFile, output)) return false;
+    for (const std::string& refusal : {viewerDisplayRefusal(), viewerKnownHostsRefusal(program, host)}) {
+        if (!refusal.empty()) {
+            output.error("Error: " + refusal);
             return false;
         }
-        if (trust.verdict == platform::SecretFileTrust::Verdict::ReadableByOthers) {
-            output.error("Warning: " + trust.reason);
-        }
-    }
-    if (const std::string refusal = viewerDisplayRefusal(); !refusal.empty()) {
-        output.error("Error: " + refusal);
-        return false;
-    }
-    // The viewer reads the files of its own installation.
-    std::error_code error;
-    const fs::path folder = fs::weakly_canonical(program, error).parent_path();
-    const std::string refusal =
-        knownHostsFilesRefusal(host, kLumikonSshPort, knownHostsFilesOf(error ? fs::path(program).parent_path() : folder));
-    if (!refusal.empty()) {
-        output.error("Error: " + refusal);
-        return false;
     }
     return true;
 }

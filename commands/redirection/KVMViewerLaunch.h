@@ -33,6 +33,8 @@ public:
     virtual ~KVMLaunchOutput() = default;
     virtual void info(const std::string& text) = 0;
     virtual void error(const std::string& text) = 0;
+    // Said, and the launch goes on.
+    virtual void warning(const std::string& text) = 0;
     // "Command: ", "waiting for pid " and exit lines, shown only when verbose.
     virtual void detail(const std::string& text) = 0;
 };

@@ -3,9 +3,9 @@
 // read-only, switches the access point on, configures the tunnel to the
 // managed system's redirection port (directly, or through a cloud relay
 // client of the session's own), waits for the access point to accept a
-// connection and serves until the session ends, then switches it off again. BIOS mode first reboots the managed system and
-// watches near the end of the installation for the installed system to
-// become manageable. Also the virtual-media actions on one access point.
+// connection and serves until the session ends, then switches it off again.
+// BIOS mode first reboots the managed system and watches near the end of the
+// installation for the installed system to become manageable. Also the virtual-media actions on one access point.
 #pragma once
 
 #include "cim/services/USBRedirection.h"

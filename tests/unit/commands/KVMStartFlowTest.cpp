@@ -233,7 +233,8 @@ TEST_F(KVMStartFlowTest, OnlyExitCodeZeroOfTheViewerIsSuccessAndEachCodeSaysWhy)
           KVMExitCase{"1", -1, "", "Error: The KVM viewer found no display to show its window on"},
           KVMExitCase{"3", -1, "", "Error: The KVM viewer refused its command line"},
           KVMExitCase{"4", -1, "", "Error: The KVM viewer could not connect to 127.0.0.1"},
-          KVMExitCase{"5", -1, "", "Error: Certificate authentication of the KVM viewer is not available in this build"},
+          KVMExitCase{"5", -1, "",
+                      "Error: Certificate authentication of the KVM viewer is not available in this build"},
           KVMExitCase{"139", -1, "", "Error: The KVM viewer ended with exit code 139; the KVM session failed\n"}}) {
         SCOPED_TRACE(row.code);
         ::setenv("KVM_FLOW_EXIT", row.code, 1);
@@ -260,7 +261,8 @@ TEST_F(KVMStartFlowTest, WhatTheViewerNeedsHereIsCheckedBeforeTheAccessPointIsEn
          "Viewer not found!\n"},
         {"viewer program missing", [this] { fs::remove(folder_ / "viewer" / "bin" / "Lumikon"); },
          "Error: KVM Viewer binary not found at path: " + (folder_ / "viewer" / "bin" / "Lumikon").string()},
-        {"key file writable by others", [this] { fs::permissions(key_, fs::perms::others_write, fs::perm_options::add); },
+        {"key file writable by others",
+         [this] { fs::permissions(key_, fs::perms::others_write, fs::perm_options::add); },
          key_ + " holds a private key and may be written by group or others"},
         {"no display", [] { ::unsetenv("DISPLAY"); },
          "Error: no display to show the KVM viewer on: set DISPLAY or WAYLAND_DISPLAY"},
