@@ -119,6 +119,20 @@ class USBRedirectionTest(unittest.TestCase):
                 self.assertEqual(usb_show(self.peers, self.port)["Enabled State"], "Disabled")
                 emulator.wait(timeout=10)
 
+    @unittest.skipIf(any(shutil.which(p) is None for p in ("stunnel4", "tinyproxy", "openssl")),
+                     "the relay peers need stunnel4, tinyproxy and openssl")
+    def test_startusbr_through_a_relay_that_refuses_the_device_fails_at_once_with_the_reason(self):
+        # The relay takes our certificate but tunnels to port 443 only.
+        relay, proxy_log = self.relay_words("refusing-relay", 8444, 8889, "ConnectPort 443\n")
+        result = self.peers.run_vantrel_holding_input([*self.options(), *relay, "-t", "usbredirection[0]",
+                                                       "startusbr", self.image], timeout=30)
+        self.assertEqual(result.returncode, 255, result.stdout + result.stderr)
+        self.assertIn("Error: the cloud relay refused the connection to 127.0.0.2:2022\n", result.stderr)
+        self.assertNotIn("Attempt count", result.stdout, "a refusal is not retried")
+        with open(proxy_log) as f:
+            self.assertIn("CONNECT 127.0.0.2:2022 ", f.read(), "the relay was asked")
+        self.assertEqual(usb_show(self.peers, self.port)["Enabled State"], "Disabled")
+
     def test_startusbr_refuses_a_missing_device_and_leaves_the_access_point_disabled(self):
         missing = os.path.join(self.peers.tmp, "missing.iso")
         result = self.peers.run_vantrel([*self.options(), "-t", "usbredirection[0]", "startusbr", missing])
