@@ -4,6 +4,7 @@
 #include "net/ProxyUrl.h"
 #include "net/Resolve.h"
 #include "net/Socks5Client.h"
+#include "net/Socks5Wire.h"
 #include "net/TcpConnect.h"
 #include "redirection/Libssh2Backend.h"
 #include "redirection/Socks5FailureText.h"
@@ -135,6 +136,7 @@ void CSSHConnection::startConnect(pelk::net::Endpoints endpoints)
             if (!self->conf_->proxyUrl.empty() && !self->options_->viewer) {
                 const auto result =
                     co_await pelk::net::socks5Connect(self->socket_, self->conf_->host, self->conf_->port, std::nullopt);
+                self->takeProxyRefusal(result);
                 if (result.outcome != pelk::net::Socks5Outcome::Connected) {
                     self->errorLog() << socks5FailureText(result, self->conf_->host) << std::endl;
                     self->noteOutcome(TunnelStage::unreachable, socks5FailureText(result, self->conf_->host));
@@ -149,6 +151,26 @@ void CSSHConnection::startConnect(pelk::net::Endpoints endpoints)
             self->startSSH();
         },
         boost::asio::detached);
+}
+
+// The proxy (the cloud relay client) refuses a target by its rules: the
+// relay server or the route's filter will refuse every later attempt alike,
+// so the attempt ends for good instead of being retried until the owner
+// gives up.
+void CSSHConnection::takeProxyRefusal(const pelk::net::Socks5Result& result)
+{
+    if (result.outcome != pelk::net::Socks5Outcome::Refused || result.code != pelk::net::kSocksNotAllowed) {
+        return;
+    }
+    const std::string reason =
+        "the cloud relay refused the connection to " + conf_->host + ":" + std::to_string(conf_->port);
+    {
+        std::lock_guard<std::mutex> guard(refusalMutex_);
+        refusal_ = reason;
+    }
+    if (sink_ != nullptr) {
+        sink_->OnRefusal(reason);
+    }
 }
 
 int CSSHConnection::startSSH()

@@ -9,6 +9,7 @@
 #include "redirection/SSHConf.h"
 #include "redirection/SSHTunnelOptions.h"
 
+#include "net/Socks5Client.h"
 #include "net/Streams.h"
 
 #include <array>
@@ -86,8 +87,9 @@ public:
     // Whether the forward channel is open (from any thread).
     bool isConnected() const { return connected_.load(std::memory_order_acquire); }
     // Why this attempt ended for good: the server's host key could not be
-    // verified, and another attempt would meet the same key. Empty while
-    // nothing says so. Meant for the owner once its run has returned.
+    // verified, or the cloud relay refused the target; another attempt would
+    // meet the same answer. Empty while nothing says so. Meant for the owner
+    // once its run has returned.
     std::string refusal() const;
     // How far this attempt got. Meant for the owner once its run has returned.
     TunnelOutcome outcome() const;
@@ -101,6 +103,7 @@ private:
     std::ostream& errorLog() const { return options_->error(); }
 
     void startConnect(pelk::net::Endpoints endpoints);
+    void takeProxyRefusal(const pelk::net::Socks5Result& result);
     int startSSH();
     void waitRead();
     void readThenWait();

@@ -151,35 +151,66 @@ class USBRedirectionTest(unittest.TestCase):
         self.assertEqual(usb_show(self.peers, self.port)["Enabled State"], "Disabled")
         emulator.wait(timeout=10)
 
-    @unittest.skipIf(any(shutil.which(p) is None for p in ("stunnel4", "tinyproxy", "openssl")),
-                     "the relay peers need stunnel4, tinyproxy and openssl")
-    def test_startusbr_through_the_cloud_relay_serves_the_whole_image(self):
-        folder = os.path.join(self.peers.tmp, "relay-certs")
+    def relay_words(self, name, port, proxy_port, proxy_rules=""):
+        """A relay server of its own in the namespace (stunnel and tinyproxy on
+        `port` and `proxy_port`), the options that route through it and the
+        path of tinyproxy's log."""
+        folder = os.path.join(self.peers.tmp, name + "-certs")
         os.makedirs(folder, exist_ok=True)
         certs = Certificates(folder)
         ca = certs.ca("relay-ca")
         client = certs.client("console", ca)
-        relay_port, proxy_log = self.peers.start_relay(certs.server("relay-server", ca), ca[0])
-        relay = ["-r", "127.0.0.1", "-rp", str(relay_port), "-rc", client[0], "-rk", client[1], "-rca", ca[0]]
+        relay_port, proxy_log = self.peers.start_relay(certs.server("relay-server", ca), ca[0], port, proxy_port,
+                                                       name, proxy_rules)
+        return ["-r", "127.0.0.1", "-rp", str(relay_port), "-rc", client[0], "-rk", client[1], "-rca", ca[0]], proxy_log
 
-        emulator = self.peers.start_emulator(len(self.data))
-        session = self.peers.vantrel_process([*self.options(), *relay, "-t", "usbredirection[0]", "startusbr",
-                                              self.image])
-        report_line = usbr_peers.read_line_with(emulator.stdout, "{", 60)
-        if report_line is None:
-            session.kill()
-            self.fail("the emulator got no session: " + session.communicate()[1])
-        report = json.loads(report_line)
-        self.assertTrue(report["ok"], report)
-        self.assertEqual(report["sha256"], self.padded_sha)
-        out, err = session.communicate("y\n", timeout=30)
-        self.assertEqual(session.returncode, 0, out + err)
-        self.assertIn("Exiting USB from user choice.", out)
+    @unittest.skipIf(any(shutil.which(p) is None for p in ("stunnel4", "tinyproxy", "openssl")),
+                     "the relay peers need stunnel4, tinyproxy and openssl")
+    def test_startusbr_through_the_cloud_relay_serves_the_whole_image(self):
+        relay, proxy_log = self.relay_words("relay", 8443, 8888)
+        # With -v 3 the console writes every request and answer before the
+        # session routes through the relay, far more than a pipe holds, and
+        # then every SCSI command with its data: a small image keeps it short.
+        small = os.path.join(self.peers.tmp, "small disk.iso")
+        with open(small, "wb") as f:
+            f.write(self.data[:64 * 1024])
+        small_sha = hashlib.sha256(self.data[:64 * 1024]).hexdigest()
+        for name, verbose, image, size, sha in (("quiet", [], self.image, len(self.data), self.padded_sha),
+                                                ("-v 3", ["-v", "3"], small, 64 * 1024, small_sha)):
+            with self.subTest(name):
+                emulator = self.peers.start_emulator(size)
+                session = self.peers.vantrel_process([*self.options(), *relay, *verbose, "-t", "usbredirection[0]",
+                                                      "startusbr", image])
+                report_line = usbr_peers.read_line_with(emulator.stdout, "{", 60)
+                if report_line is None:
+                    session.kill()
+                    self.fail("the emulator got no session: " + session.communicate()[1][-3000:])
+                report = json.loads(report_line)
+                self.assertTrue(report["ok"], report)
+                self.assertEqual(report["sha256"], sha)
+                out, err = session.communicate("y\n", timeout=30)
+                self.assertEqual(session.returncode, 0, out[-3000:] + err[-3000:])
+                self.assertIn("Exiting USB from user choice.", out)
+                if verbose:
+                    self.assertIn("Vesk cloud routing configured: socks5h://127.0.0.1:", out)
+                with open(proxy_log) as f:
+                    self.assertIn("CONNECT 127.0.0.2:2022 ", f.read(), "the tunnel went through the relay")
+                self.assertEqual(usb_show(self.peers, self.port)["Enabled State"], "Disabled")
+                emulator.wait(timeout=10)
+
+    @unittest.skipIf(any(shutil.which(p) is None for p in ("stunnel4", "tinyproxy", "openssl")),
+                     "the relay peers need stunnel4, tinyproxy and openssl")
+    def test_startusbr_through_a_relay_that_refuses_the_device_fails_at_once_with_the_reason(self):
+        # The relay takes our certificate but tunnels to port 443 only.
+        relay, proxy_log = self.relay_words("refusing-relay", 8444, 8889, "ConnectPort 443\n")
+        result = self.peers.run_vantrel_holding_input([*self.options(), *relay, "-t", "usbredirection[0]",
+                                                       "startusbr", self.image], timeout=30)
+        self.assertEqual(result.returncode, 255, result.stdout + result.stderr)
+        self.assertIn("Error: the cloud relay refused the connection to 127.0.0.2:2022\n", result.stderr)
+        self.assertNotIn("Attempt count", result.stdout, "a refusal is not retried")
         with open(proxy_log) as f:
-            self.assertIn("CONNECT 127.0.0.2:2022 ", f.read(), "the tunnel went through the relay")
+            self.assertIn("CONNECT 127.0.0.2:2022 ", f.read(), "the relay was asked")
         self.assertEqual(usb_show(self.peers, self.port)["Enabled State"], "Disabled")
-        emulator.wait(timeout=10)
-
 
     def test_startusbr_refuses_a_missing_device_and_leaves_the_access_point_disabled(self):
         missing = os.path.join(self.peers.tmp, "missing.iso")
@@ -303,8 +334,8 @@ class USBRedirectionTest(unittest.TestCase):
     def test_startvmr_serves_the_image_at_the_url_written_into_access_info(self):
         session = self.peers.vantrel_process([*self.options(), "-t", "usbredirection[0]", "startvmr", self.image,
                                               "TRUE"])
-        line = usbr_peers.read_line_with(session.stdout, "Serving ", 30)
-        self.assertIsNotNone(line, session.stderr.read() if session.poll() is not None else "no serving line")
+        line = session.line_with("Serving ", 30)
+        self.assertIsNotNone(line, session.communicate()[1] if session.poll() is not None else "no serving line")
         shown = usb_show(self.peers, self.port)
         url = shown["Access URI"]
         # Our address towards the system, the bound port, the path with its blank encoded.

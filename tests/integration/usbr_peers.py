@@ -12,9 +12,11 @@ session's viewer takes SSH's own port 22 of the managed system
 (`ssh_addresses`), which only the namespace makes ours."""
 import json
 import os
+import queue
 import shutil
 import subprocess
 import tempfile
+import threading
 import time
 
 from dashsim_run import DASHSIM, DESKTOP, PASSWORD, USER
@@ -40,15 +42,105 @@ def available():
 
 
 def read_line_with(stream, prefix, seconds):
-    """The first line of `stream` that starts with `prefix`, or None at its end."""
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        line = stream.readline()
-        if not line:
-            return None
-        if line.startswith(prefix):
-            return line
-    return None
+    """The first line of `stream` that starts with `prefix`; None at its end or
+    when `seconds` pass first (a peer that stays silent must fail the test, not
+    stall it). The lines before it are consumed."""
+    found = queue.Queue()
+
+    def scan():
+        try:
+            for line in stream:
+                if line.startswith(prefix):
+                    found.put(line)
+                    return
+        except (OSError, ValueError):
+            pass  # closed by the test's clean-up
+        found.put(None)
+
+    threading.Thread(target=scan, daemon=True).start()
+    try:
+        return found.get(timeout=seconds)
+    except queue.Empty:
+        return None
+
+
+class DrainedProcess:
+    """A process whose standard output and error are read as they come, so that
+    a chatty run never stalls on a full pipe while the test waits for something
+    else (with -v 3 vantrel writes every request and answer, far more than a
+    pipe holds, before its USB session even routes through the relay). Offers
+    what the tests use of subprocess.Popen, with text output."""
+
+    def __init__(self, process):
+        self.process = process
+        self.stdin = process.stdin
+        self._changed = threading.Condition()
+        self._lines = {"out": [], "err": []}
+        self._ended = set()
+        # The readers own the streams (the clean-up must not close one under
+        # a reader); each closes its own at the end.
+        streams = ((process.stdout, "out"), (process.stderr, "err"))
+        process.stdout = process.stderr = None
+        self._readers = [threading.Thread(target=self._read, args=(stream, name), daemon=True)
+                         for stream, name in streams]
+        for reader in self._readers:
+            reader.start()
+
+    def _read(self, stream, name):
+        with stream:
+            for line in stream:
+                with self._changed:
+                    self._lines[name].append(line)
+                    self._changed.notify_all()
+        with self._changed:
+            self._ended.add(name)
+            self._changed.notify_all()
+
+    @property
+    def pid(self):
+        return self.process.pid
+
+    @property
+    def returncode(self):
+        return self.process.returncode
+
+    def poll(self):
+        return self.process.poll()
+
+    def wait(self, timeout=None):
+        return self.process.wait(timeout=timeout)
+
+    def kill(self):
+        self.process.kill()
+
+    def send_signal(self, sig):
+        self.process.send_signal(sig)
+
+    def line_with(self, prefix, seconds):
+        """The first line of standard output that starts with `prefix`, or None
+        when the output ends or `seconds` pass first."""
+        def first():
+            return next((line for line in self._lines["out"] if line.startswith(prefix)), None)
+        with self._changed:
+            self._changed.wait_for(lambda: first() is not None or "out" in self._ended, seconds)
+            return first()
+
+    def communicate(self, input=None, timeout=None):
+        """Writes `input` and ends standard input, waits for the process (raising
+        subprocess.TimeoutExpired as Popen does) and returns its output and error
+        text. A child that keeps the pipes open after the process has ended
+        (the viewer) does not hold this up for long."""
+        try:
+            if input:
+                self.stdin.write(input)
+            self.stdin.close()
+        except (BrokenPipeError, ValueError):
+            pass
+        self.process.wait(timeout=timeout)
+        for reader in self._readers:
+            reader.join(timeout=5)
+        with self._changed:
+            return "".join(self._lines["out"]), "".join(self._lines["err"])
 
 
 class UsbrPeers:
@@ -149,22 +241,24 @@ class UsbrPeers:
             raise RuntimeError("the emulator did not start")
         return process
 
-    def start_relay(self, server, client_ca, port=8443, proxy_port=8888):
+    def start_relay(self, server, client_ca, port=8443, proxy_port=8888, name="relay", proxy_rules=""):
         """The cloud relay server in the namespace: stunnel showing `server`
         (certificate, key) and requiring a client certificate from `client_ca`,
-        in front of tinyproxy. Its port and the path of tinyproxy's log."""
+        in front of tinyproxy (with `proxy_rules`, lines of its configuration;
+        its files are named after `name`). Its port and the path of tinyproxy's log."""
         d = self.tmp
-        proxy_log = os.path.join(d, "relay-tinyproxy.log")
-        with open(os.path.join(d, "relay-tinyproxy.conf"), "w") as f:
-            f.write("Port %d\nListen 127.0.0.1\nAllow 127.0.0.1\nTimeout 30\nLogLevel Info\nLogFile \"%s\"\n"
-                    % (proxy_port, proxy_log))
-        with open(os.path.join(d, "relay-stunnel.conf"), "w") as f:
-            f.write("foreground = yes\npid =\ndebug = info\noutput = %s/relay-stunnel.log\n[relay]\n"
+        proxy_log = os.path.join(d, name + "-tinyproxy.log")
+        with open(os.path.join(d, name + "-tinyproxy.conf"), "w") as f:
+            f.write("Port %d\nListen 127.0.0.1\nAllow 127.0.0.1\nTimeout 30\nLogLevel Info\nLogFile \"%s\"\n%s"
+                    % (proxy_port, proxy_log, proxy_rules))
+        with open(os.path.join(d, name + "-stunnel.conf"), "w") as f:
+            f.write("foreground = yes\npid =\ndebug = info\noutput = %s/%s-stunnel.log\n[relay]\n"
                     "accept = 127.0.0.1:%d\nconnect = 127.0.0.1:%d\ncert = %s\nkey = %s\nCAfile = %s\n"
-                    "verifyChain = yes\nrequireCert = yes\n" % (d, port, proxy_port, server[0], server[1], client_ca))
-        self.spawn(["tinyproxy", "-d", "-c", os.path.join(d, "relay-tinyproxy.conf")], stdout=subprocess.DEVNULL,
+                    "verifyChain = yes\nrequireCert = yes\n"
+                    % (d, name, port, proxy_port, server[0], server[1], client_ca))
+        self.spawn(["tinyproxy", "-d", "-c", os.path.join(d, name + "-tinyproxy.conf")], stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL)
-        self.spawn(["stunnel4", os.path.join(d, "relay-stunnel.conf")], stdout=subprocess.DEVNULL,
+        self.spawn(["stunnel4", os.path.join(d, name + "-stunnel.conf")], stdout=subprocess.DEVNULL,
                    stderr=subprocess.DEVNULL)
         if not (self.wait_for_port("127.0.0.1", proxy_port, 10) and self.wait_for_port("127.0.0.1", port, 10)):
             raise RuntimeError("the relay did not start")
@@ -178,9 +272,10 @@ class UsbrPeers:
         return env
 
     def vantrel_process(self, args, extra_environment=None):
-        return self.spawn(["bash", "-c", 'cd "$(dirname "$0")" && exec "$0" "$@"', self.vantrel, *args],
-                          stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
-                          env=self.environment(extra_environment))
+        """vantrel started with its standard input open, as a DrainedProcess."""
+        return DrainedProcess(self.spawn(["bash", "-c", 'cd "$(dirname "$0")" && exec "$0" "$@"', self.vantrel, *args],
+                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                         text=True, env=self.environment(extra_environment)))
 
     def run_vantrel(self, args, stdin="", timeout=60):
         return subprocess.run(self.command(["bash", "-c", 'cd "$(dirname "$0")" && exec "$0" "$@"', self.vantrel,

@@ -1,6 +1,7 @@
 // How a USB redirection session ends when its tunnels fail: a server whose
-// host key is refused is not tried again (the reason goes to standard error
-// at once, in either mode), while other failures are retried up to the limit.
+// host key is refused, or a target the cloud relay refuses, is not tried again
+// (the reason goes to standard error at once, in either mode), while other
+// failures are retried up to the limit.
 #include "redirection/USBRedirectionSession.h"
 
 #include "platform/Interruption.h"
@@ -8,14 +9,20 @@
 #include <gtest/gtest.h>
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
+#include <cstdint>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace vantrel {
 namespace {
@@ -170,6 +177,121 @@ TEST(USBRedirectionSession, TheEndOfTheInputOrAnInterruptionEndsTheSessionWithou
         const bool exhausted = console.out().find("Maximum connection attempts reached.") != std::string::npos;
         EXPECT_EQ(exhausted, row.result != 0) << console.out();
         EXPECT_NE(console.out().find("\nExiting session."), std::string::npos) << console.out();
+    }
+}
+
+// A SOCKS5 proxy standing in for the relay route's local port: it answers
+// every CONNECT with `code` and closes, and counts the requests.
+class AnsweringProxy {
+public:
+    explicit AnsweringProxy(std::uint8_t code) : code_(code)
+    {
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~AnsweringProxy()
+    {
+        stopped_ = true;
+        thread_.join();
+    }
+    AnsweringProxy(const AnsweringProxy&) = delete;
+    AnsweringProxy& operator=(const AnsweringProxy&) = delete;
+
+    std::string url() const { return "socks5h://127.0.0.1:" + std::to_string(port_); }
+    int requests() const { return requests_.load(); }
+
+private:
+    void serve()
+    {
+        while (!stopped_) {
+            pollfd ready{listener_.native_handle(), POLLIN, 0};
+            if (::poll(&ready, 1, 50) <= 0) {
+                continue;
+            }
+            boost::asio::ip::tcp::socket client(io_);
+            boost::system::error_code error;
+            listener_.accept(client, error);
+            std::uint8_t head[4] = {};
+            std::uint8_t greeting[3] = {};
+            if (error || !readAll(client, greeting, 3) || !writeAll(client, kNoAuthentication, 2) ||
+                !readAll(client, head, 4)) {
+                continue;
+            }
+            std::uint8_t rest[256 + 2] = {};
+            std::size_t size = head[3] == 1 ? 4 : head[3] == 4 ? 16 : 0;
+            if (head[3] == 3 && readAll(client, rest, 1)) {
+                size = rest[0];
+            }
+            if (!readAll(client, rest, size + 2)) {
+                continue;
+            }
+            ++requests_;
+            const std::uint8_t reply[10] = {5, code_, 0, 1, 0, 0, 0, 0, 0, 0};
+            writeAll(client, reply, sizeof reply);
+        }
+    }
+    static bool readAll(boost::asio::ip::tcp::socket& socket, std::uint8_t* data, std::size_t size)
+    {
+        boost::system::error_code error;
+        boost::asio::read(socket, boost::asio::buffer(data, size), error);
+        return !error;
+    }
+    static bool writeAll(boost::asio::ip::tcp::socket& socket, const std::uint8_t* data, std::size_t size)
+    {
+        boost::system::error_code error;
+        boost::asio::write(socket, boost::asio::buffer(data, size), error);
+        return !error;
+    }
+
+    static constexpr std::uint8_t kNoAuthentication[2] = {5, 0};
+    std::uint8_t code_;
+    boost::asio::io_context io_;
+    boost::asio::ip::tcp::acceptor listener_{io_, {boost::asio::ip::make_address("127.0.0.1"), 0}};
+    std::uint16_t port_ = listener_.local_endpoint().port();
+    std::atomic<bool> stopped_{false};
+    std::atomic<int> requests_{0};
+    std::thread thread_;
+};
+
+TEST(USBRedirectionSession, ARelayThatRefusesTheTargetEndsTheSessionAtOnceOneThatCannotReachItIsRetried)
+{
+    const SessionPeer peer;
+    ASSERT_GE(peer.noInput, 0);
+    struct Row {
+        const char* name;
+        std::uint8_t code;
+        bool refused;
+    };
+    const Row rows[] = {
+        {"not allowed (the relay answered 403, or the route's filter)", 2, true},
+        {"host unreachable through the relay", 4, false},
+        {"general failure", 1, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        AnsweringProxy proxy(row.code);
+        SSHConf conf;
+        conf.host = "127.0.0.2";
+        conf.port = 2022;
+        conf.proxyUrl = proxy.url();
+        USBRedirectionSessionOptions options;
+        options.maxAttempts = 2;
+        options.retryPause = std::chrono::milliseconds(1);
+        options.inputFd = peer.noInput;
+        USBRedirectionSession session(conf, nullptr, options, makeFailingBackend<kSSHAuthFailed>);
+        CapturedConsole console;
+        EXPECT_EQ(session.run(), -1);
+        if (row.refused) {
+            const std::string refusal = "the cloud relay refused the connection to 127.0.0.2:2022";
+            EXPECT_EQ(session.refusal(), refusal);
+            EXPECT_NE(console.err().find("Error: " + refusal + "\n"), std::string::npos) << console.err();
+            EXPECT_EQ(console.out().find("Attempt count"), std::string::npos) << console.out();
+            EXPECT_EQ(proxy.requests(), 1);
+        } else {
+            EXPECT_EQ(session.refusal(), "");
+            EXPECT_NE(console.out().find("Attempt count: 2\nMaximum connection attempts reached."), std::string::npos)
+                << console.out();
+            EXPECT_EQ(proxy.requests(), 2);
+        }
     }
 }
 
