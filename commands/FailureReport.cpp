@@ -67,12 +67,6 @@ int runJsonCommand(const std::function<int()>& run)
     }
 }
 
-bool textOutput()
-{
-    const CCmdOption& options = CommandContext::instance().optionsForReporting();
-    return !(options.jsonMode || options.agentMode);
-}
-
 }  // namespace
 
 std::string withReasonLine(const std::string& message, const std::string& reason)

@@ -112,6 +112,7 @@ private:
 // has come back.
 class RecordingSink : public INetEventSink {
 public:
+    virtual ~RecordingSink() = default;
     void OnRead(const std::uint8_t* data, std::size_t size) override
     {
         received.append(reinterpret_cast<const char*>(data), size);
