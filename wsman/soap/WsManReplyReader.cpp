@@ -155,21 +155,75 @@ void appendIdentity(const ReferenceParts& parts, std::string& out);
 
 // One selector's value in an identity: its text, or its nested reference's
 // identity between marks.
-std::string selectorIdentity(const xmlNode* selector)
+void appendSelectorValue(const xmlNode* selector, std::string& out)
 {
-    std::string value;
     if (holdsEndpointReference(selector)) {
         const ReferenceParts nested = referenceParts(selector);
         if (nested.parameters != nullptr) {
-            value += kNestedStart;
-            appendIdentity(nested, value);
-            value += kNestedEnd;
+            out += kNestedStart;
+            appendIdentity(nested, out);
+            out += kNestedEnd;
         }
-        return value;
+        return;
     }
     std::string copy;
     const char* text = xml::nodeTextChars(selector, copy);
-    return text != nullptr ? std::string(text) : std::string(1, kNoText);
+    if (text != nullptr) {
+        out += text;
+    } else {
+        out += kNoText;
+    }
+}
+
+const char* selectorName(const xmlNode* selector, std::string& scratch)
+{
+    const char* name = xml::attributeChars(selector, "Name", scratch);
+    return name != nullptr ? name : "";
+}
+
+// Every selector as name and value, in document order. Systems send them in
+// name order as a rule, so that is the cheap way; false, with `out` as it
+// was, when the names do not ascend.
+bool appendSelectorsAsSent(const xmlNode* set, std::string& out)
+{
+    const std::size_t start = out.size();
+    std::string previous;
+    std::string copy;
+    bool first = true;
+    for (xmlNode* selector = xml::firstElementChild(set); selector != nullptr;
+         selector = xml::nextElementSibling(selector)) {
+        const std::string_view name = selectorName(selector, copy);
+        if (!first && name <= previous) {
+            out.resize(start);
+            return false;
+        }
+        first = false;
+        previous.assign(name);
+        out += name;
+        out += kEnd;
+        appendSelectorValue(selector, out);
+        out += kEnd;
+    }
+    return true;
+}
+
+void appendSelectorsSorted(const xmlNode* set, std::string& out)
+{
+    std::vector<std::pair<std::string, std::string>> selectors;
+    std::string copy;
+    for (xmlNode* selector = xml::firstElementChild(set); selector != nullptr;
+         selector = xml::nextElementSibling(selector)) {
+        std::string value;
+        appendSelectorValue(selector, value);
+        selectors.emplace_back(selectorName(selector, copy), std::move(value));
+    }
+    std::sort(selectors.begin(), selectors.end());
+    for (const auto& [name, value] : selectors) {
+        out += name;
+        out += kEnd;
+        out += value;
+        out += kEnd;
+    }
 }
 
 // The class (as eprToObjectPath names it) and every selector in name order,
@@ -181,18 +235,8 @@ void appendIdentity(const ReferenceParts& parts, std::string& out)
     const char* uri = xml::nodeTextChars(parts.resource, copy);
     out += firstWord(uri != nullptr ? uri : "");
     out += kEnd;
-    std::vector<std::pair<std::string, std::string>> selectors;
-    for (xmlNode* selector = xml::firstElementChild(parts.set); selector != nullptr;
-         selector = xml::nextElementSibling(selector)) {
-        const char* name = xml::attributeChars(selector, "Name", copy);
-        selectors.emplace_back(name != nullptr ? name : "", selectorIdentity(selector));
-    }
-    std::sort(selectors.begin(), selectors.end());
-    for (const auto& [name, value] : selectors) {
-        out += name;
-        out += kEnd;
-        out += value;
-        out += kEnd;
+    if (!appendSelectorsAsSent(parts.set, out)) {
+        appendSelectorsSorted(parts.set, out);
     }
 }
 
@@ -202,6 +246,7 @@ std::optional<std::string> identityOf(const ReferenceParts& parts)
         return std::nullopt;
     }
     std::string identity;
+    identity.reserve(128);
     appendIdentity(parts, identity);
     return identity;
 }
