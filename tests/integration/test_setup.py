@@ -128,7 +128,12 @@ class InstalledKvmViewer(unittest.TestCase):
             f.write(RECORDING_VIEWER)
         os.chmod(viewer, 0o755)
         vantrel = os.path.join(self.root, "bin", "vantrel")
-        env = {"VANTREL_REGISTRY_FILE": self.registry}
+        # What the viewer needs here, checked before the start: a display (the
+        # recording viewer draws nothing) and a known-hosts file of the installation's.
+        os.makedirs(os.path.join(self.root, "config"), exist_ok=True)
+        with open(os.path.join(self.root, "config", "known_hosts"), "w") as f:
+            f.write("127.0.0.1 ssh-ed25519 AAAAC3NzaC1lZDI1NTE5\n")
+        env = {"VANTREL_REGISTRY_FILE": self.registry, "DISPLAY": ":0"}
         with simulator("--job-polls", "1") as port:
             result = run(*login_options(port), "-t", "kvmredirection[0]", "startoskvm", binary=vantrel, env=env)
             run(*login_options(port), "-t", "kvmredirection[0]", "disable", binary=vantrel, env=env)

@@ -74,8 +74,9 @@ pelk::CCIMPropertyValue kvmFlowAnswer(std::uint32_t value)
 }
 
 // The key file where an installation keeps it, beside the test program's
-// folder. Other tests of that folder use it too: it is made when missing
-// (whole, by a rename) and left in place.
+// folder. Other tests of that folder use it too, at the same time: it is made
+// when missing (whole, by a rename), owner-only, and left as it is (its mode
+// is the start failure table's: tests/integration).
 std::string kvmFlowKey()
 {
     const fs::path key = getExecutableFolder().parent_path() / "certs" / "KVMSSHKey";
@@ -261,9 +262,6 @@ TEST_F(KVMStartFlowTest, WhatTheViewerNeedsHereIsCheckedBeforeTheAccessPointIsEn
          "Viewer not found!\n"},
         {"viewer program missing", [this] { fs::remove(folder_ / "viewer" / "bin" / "Lumikon"); },
          "Error: KVM Viewer binary not found at path: " + (folder_ / "viewer" / "bin" / "Lumikon").string()},
-        {"key file writable by others",
-         [this] { fs::permissions(key_, fs::perms::others_write, fs::perm_options::add); },
-         key_ + " holds a private key and may be written by group or others"},
         {"no display", [] { ::unsetenv("DISPLAY"); },
          "Error: no display to show the KVM viewer on: set DISPLAY or WAYLAND_DISPLAY"},
         {"platform without its display", [] { ::setenv("QT_QPA_PLATFORM", "wayland", 1); },

@@ -162,8 +162,9 @@ private:
 };
 
 // The key file beside the test program's folder, where an installation keeps
-// it. Other tests of that folder use it too: made (whole) when missing, left
-// in place, owner-only.
+// it. Other tests of that folder use it too, at the same time: made (whole)
+// when missing, owner-only, and left as it is (its mode is the start failure
+// table's: tests/integration).
 fs::path usbStartKey()
 {
     const fs::path key = getExecutableFolder().parent_path() / "certs" / "KVMSSHKey";
@@ -207,7 +208,7 @@ TEST(USBRedirectionStartTest, RelayWithoutALocalPortEndsTheStartAndSwitchesTheAc
 
 TEST(USBRedirectionStartTest, WhatTheSessionNeedsHereIsCheckedBeforeAnythingIsSwitchedOnOrRebooted)
 {
-    const fs::path key = usbStartKey();
+    usbStartKey();
     const fs::path home = usbStartHome();
     const ScopedEnv homeVariable("HOME", home.string());
     const fs::path knownHosts = home / ".ssh" / "known_hosts";
@@ -219,9 +220,6 @@ TEST(USBRedirectionStartTest, WhatTheSessionNeedsHereIsCheckedBeforeAnythingIsSw
         std::string device = "/dev/null";
     };
     const Row rows[] = {
-        {.name = "key file writable by others",
-         .arrange = [&key] { fs::permissions(key, fs::perms::others_write, fs::perm_options::add); },
-         .message = "Error: " + key.string() + " holds a private key and may be written by group or others"},
         {.name = "no known-hosts file", .arrange = [&knownHosts] { fs::remove(knownHosts); },
          .message = "Error: host key of 127.0.0.1:2022 cannot be verified: no known-hosts file exists"},
         {.name = "known-hosts file writable by others",
@@ -231,7 +229,6 @@ TEST(USBRedirectionStartTest, WhatTheSessionNeedsHereIsCheckedBeforeAnythingIsSw
          .device = missing.string()},
     };
     for (const Row& row : rows) {
-        usbStartKey();
         platformtest::writeText(knownHosts, "[127.0.0.1]:2022 ssh-ed25519 AAAA\n");
         fs::permissions(knownHosts, fs::perms::owner_read | fs::perms::owner_write);
         row.arrange();
@@ -245,7 +242,6 @@ TEST(USBRedirectionStartTest, WhatTheSessionNeedsHereIsCheckedBeforeAnythingIsSw
             EXPECT_EQ(outcome.finalState, 3);
         }
     }
-    usbStartKey();
 }
 
 // The help of the one word, as the help command prints it.
