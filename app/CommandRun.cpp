@@ -4,6 +4,7 @@
 #include "app/Shell.h"
 #include "app/TextCommandRouting.h"
 #include "commands/FailureReport.h"
+#include "core/CommandContext.h"
 #include "core/Logger.h"
 #include "core/relay/VeskRelay.h"
 #include "platform/Interruption.h"
@@ -62,7 +63,7 @@ int runCommand(const CommandRegistry& registry, const CCmdOption& options, const
         result = -1;
     }
     if (releaseSharedState) pelk::releaseClientLogSettings();
-    return result;
+    return CommandContext::instance().resultFileUnwritten ? -1 : result;
 }
 
 }  // namespace vantrel

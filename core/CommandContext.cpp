@@ -36,6 +36,7 @@ void CommandContext::initialize(const CCmdOption& newOptions, const std::vector<
     initialized = true;
     resultDocuments.clear();
     resultDocumentsFile.clear();
+    resultFileUnwritten = false;
 }
 
 void CommandContext::reset() {

@@ -65,6 +65,10 @@ public:
     // The documents this command has written to its result file, and that file.
     std::vector<Json::Value> resultDocuments;
     std::string resultDocumentsFile;
+    // A document could not be written to the result file: the run failed,
+    // whatever the command itself gave. Kept past reset(), for the caller
+    // that ran the command; the next initialize() clears it.
+    bool resultFileUnwritten = false;
     // Set by the parser (ParsingOptionsScope) for the record it is filling.
     const CCmdOption* parsingOptions = nullptr;
 

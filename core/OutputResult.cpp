@@ -120,7 +120,10 @@ void writeOutput(const std::string& text, std::string resultFile) {
     }
     // The answer may hold a secret (a console's one-time password, say).
     const int error = platform::writeOwnerOnlyFile(resultFile.c_str(), text);
-    if (error != 0) reportUnwritableResultFile(resultFile, error);
+    if (error != 0) {
+        CommandContext::instance().resultFileUnwritten = true;
+        reportUnwritableResultFile(resultFile, error);
+    }
 }
 
 void reportResult(std::int32_t code, const std::string& message, const std::string& verbose) {

@@ -57,6 +57,17 @@ class JsonInput(unittest.TestCase):
         with open(out) as f:
             self.assertEqual(json.load(f), {"Members": [{"Version": "9.0.0.724"}]})
 
+    def test_a_result_file_that_cannot_be_written_fails_the_run(self):
+        missing = os.path.join(self.tmp.name, "no such folder", "out.json")
+        result = run("-ji", write(self.tmp.name, "in.json", {"Commands": ["version"]}), "-jo", missing)
+        self.assertEqual(json.loads(result.stdout)["ErrorMessage"],
+                         "Unable to open output file %s, GetLastError=2" % missing)
+        self.assertEqual(result.returncode, 255)
+        batch = {"Commands": ["version"], "batch": [{"h": "a"}]}
+        result = run("-ji", write(self.tmp.name, "in.json", batch), "-jo", missing)
+        self.assertIn("Unable to open output file %s, GetLastError=2" % missing, result.stderr)
+        self.assertEqual(result.returncode, 255)
+
     def test_refused_input_is_a_json_error(self):
         cases = [
             ("{broken", "Error: Invalid JSON input"),
