@@ -87,6 +87,11 @@ std::vector<FailedRead> FailedReadLog::take()
     return taken;
 }
 
+void FailedReadLog::forget(const std::string& reason)
+{
+    std::erase_if(failures_, [&](const FailedRead& noted) { return noted.reason == reason; });
+}
+
 RaisingReads::RaisingReads() : hidden_(openLog) { openLog = nullptr; }
 
 RaisingReads::~RaisingReads() { openLog = hidden_; }

@@ -58,6 +58,8 @@ public:
     bool empty() const { return failures_.empty(); }
     // Every failure noted since the last take, one per `what`, in order.
     std::vector<FailedRead> take();
+    // Forgets the failures given as `reason`: their read is reported elsewhere.
+    void forget(const std::string& reason);
     // An exchange failed: a new read would only wait for its own failure.
     bool exchangeFailed() const { return exchangeFailed_; }
 

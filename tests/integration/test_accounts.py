@@ -99,10 +99,10 @@ class AccountsTest(unittest.TestCase):
             before = self.privileges_of(port, "role[1]")
             refused = self.vantrel(port, "-t", "role[1]", "addpermission", "read,CIM_NoSuchClass")
             self.assertEqual((refused.returncode, refused.stderr),
-                             (255, NOT_OFFERED + "Error: Modifying role permissions\n"))
+                             (255, NOT_OFFERED + "Error: Modifying role permissions\nReason: Modify Role failed\n"))
             verbose = self.vantrel(port, "-v", "1", "-t", "role[1]", "addpermission", "read,CIM_NoSuchClass")
             self.assertEqual(verbose.returncode, 255)
-            self.assertIn(NOT_OFFERED + "Error: Modifying role permissions\nError: Modify Role failed\n", verbose.stderr)
+            self.assertIn(NOT_OFFERED + "Error: Modifying role permissions\nReason: Modify Role failed\nError: Modify Role failed\n", verbose.stderr)
             document = run("-jdo", stdin=json.dumps(dict(login_json(port), t="role[1]",
                                                          Commands=["addpermission", "read,CIM_NoSuchClass"])) + "\n")
             self.assertEqual(document.stderr, NOT_OFFERED)

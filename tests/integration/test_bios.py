@@ -143,7 +143,8 @@ class BIOSSetAttributeTest(unittest.TestCase):
         for words in refused:
             with self.subTest(words=words):
                 result = self.text("-t", "bios[0]", "setattribute", *words)
-                self.assertEqual(result.stderr, "SetAttribute failed\n")
+                self.assertEqual(result.stderr, "SetAttribute failed\n"
+                                 "Reason: Function returned with failure : CIM_BIOSService::SetBIOSAttribute : Error\n")
                 self.assertEqual(result.returncode, 255)
         detail = self.text("-v", "1", "-t", "bios[0]", "setattribute", "BootDelay", "11")
         self.assertIn("SetAttribute failed\n", detail.stderr)

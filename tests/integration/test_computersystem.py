@@ -108,7 +108,8 @@ class ComputerSystemTest(unittest.TestCase):
         before = requests_of(self.log, "RequestPowerStateChange")
         text = self.text("power", "sleeplight")
         self.assertEqual(text.returncode, 255)
-        self.assertEqual(text.stderr, "Error: Power Operation failed\n")
+        self.assertEqual(text.stderr, "Error: Power Operation failed\nReason: Function returned with failure : "
+                         "CIM_PowerManagementCapabilities::getPowerStatesSupported : Not Supported\n")
         verbose = self.text("-v", "1", "power", "offhard")
         self.assertIn("Error: Function returned with failure : "
                       "CIM_PowerManagementCapabilities::getPowerStatesSupported : Not Supported", verbose.stderr)

@@ -215,7 +215,8 @@ class IndicationsTest(unittest.TestCase):
         for words, message in ((["staticsubscribe", url, "push", "NULL", "01x"], "Error : Invalid Filter instance\n"),
                                (["staticsubscribe", url, "push", "NULL", "3"], "Error : Filter instance 3 not found\n"),
                                (["staticsubscribe", "http://192.0.2.1/sink", "push", "NULL", "0"],
-                                "Error: Subscribe Events Failed\n")):
+                                "Error: Subscribe Events Failed\nReason: wse:EventSourceUnableToProcess (NotifyTo must be an http "
+                                "or https address on the loopback interface.)\n")):
             with self.subTest(words=words):
                 refused = self.text("indication", *words)
                 self.assertEqual((refused.returncode != 0, refused.stderr), (True, message))

@@ -167,7 +167,7 @@ class MakerTest(unittest.TestCase):
                                                   "RequestedState": 32771, "Name": "Norvex Provisioning"}])
         # The data is gone: the service refuses a second change.
         second = self.text("unown")
-        self.assertEqual((second.returncode, second.stdout.strip(), second.stderr), (255, "", "Error: Operation failed\n"))
+        self.assertEqual((second.returncode, second.stdout.strip(), second.stderr), (255, "", "Error: Operation failed\nReason: RequestStateChange returned 4097\n"))
         result, answer = self.json_request(["unown"])
         self.assertEqual((answer["ErrorCode"], answer["ErrorMessage"]), (-1, "Error: Unown unsuccessful."))
         self.assertEqual(answer["VerboseMessage"], "RequestStateChange returned 4097")

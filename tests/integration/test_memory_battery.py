@@ -198,9 +198,13 @@ class BatteryStateTest(unittest.TestCase):
         self.assertIn("Error: Function returned with failure : CIM_Battery::test : Invalid State Transition",
                       tested.stderr)
         recharged = self.text("-t", "battery[1]", "recharge")
-        self.assertEqual((recharged.returncode, recharged.stderr), (255, "Recharge Battery\n"))
+        self.assertEqual((recharged.returncode, recharged.stderr),
+                         (255, "Recharge Battery\nReason: Function returned with failure : "
+                               "CIM_Battery::reset : Invalid State Transition\n"))
         enabled = self.text("-t", "battery[1]", "enable")
-        self.assertEqual((enabled.returncode, enabled.stderr), (255, "Error: Operation failed\n"))
+        self.assertEqual((enabled.returncode, enabled.stderr),
+                         (255, "Error: Operation failed\nReason: Function returned with failure : "
+                               "CIM_Battery::Enable : Invalid State Transition\n"))
         self.assertEqual(self.state_of(1), ("Enabled", "N/A"))
 
     def test_json_answers(self):

@@ -117,12 +117,15 @@ class RepliesTest(unittest.TestCase):
                 self.assertNotIn("Instance 0", result.stdout)
                 self.assertIn("Reason: Reply holds an instance without its wsman:Item wrapper",
                               result.stderr.splitlines())
-        # Only the power association comes without the wrapper: the system is read, its power rows cannot be.
+        # Only the power association comes without the wrapper: the system is read and shown, its power
+        # rows cannot be, and the command says so.
         port, _ = self.serve("--misreply", "CIM_AssociatedPowerManagementService/Enumerate=bare-items")
         result = run(*login_options(port), "-t", "computersystem[0]", "show")
         self.assertEqual(result.returncode, 255, result.stdout)
-        self.assertNotIn("Instance 0", result.stdout)
-        self.assertEqual(result.stderr.strip(), "Error: Reply holds an instance without its wsman:Item wrapper")
+        self.assertIn("Instance 0", result.stdout)
+        self.assertEqual(result.stderr.splitlines(),
+                         ["Error: could not read CIM_AssociatedPowerManagementService",
+                          "Reason: Reply holds an instance without its wsman:Item wrapper"])
 
     def test_endless_enumerations_end_at_once_with_the_reason(self):
         stopped = "Enumeration stopped: no progress, two Pulls in a row brought no new item"
@@ -134,18 +137,19 @@ class RepliesTest(unittest.TestCase):
              "lines": ["No matching instance found in 'user[0]'", "Reason: " + stopped]},
             {"switch": "CIM_Account/*=repeat-new-context", "words": ["enumerate", "user"],
              "lines": ["User(s) not found", "Reason: " + stopped]},
-            # The fan is read, then its sensors' association runs into the endless peer.
-            {"switch": "CIM_Sensor/*=repeat", "words": ["-t", "fan[0]", "show"], "lines": ["Error: " + stopped]},
-            # The accounts are read, then their roles' association and walks run into it.
-            {"switch": "CIM_MemberOfCollection/*=repeat", "words": ["enumerate", "user"],
-             "lines": ["Error: " + stopped]},
+            # The fan is read and shown, then its sensors' association runs into the endless peer.
+            {"switch": "CIM_Sensor/*=repeat", "words": ["-t", "fan[0]", "show"], "shown": True,
+             "lines": ["Error: could not read CIM_Sensor", "Reason: " + stopped]},
+            # The accounts are read and shown, then their roles' association runs into it.
+            {"switch": "CIM_MemberOfCollection/*=repeat", "words": ["enumerate", "user"], "shown": True,
+             "lines": ["Error: could not read CIM_MemberOfCollection", "Reason: " + stopped]},
         ]
         for row in rows:
             with self.subTest(switch=row["switch"], words=row["words"]):
                 port, log = self.serve("--misreply", row["switch"])
                 result = run(*login_options(port), *row["words"], timeout=30)
                 self.assertEqual(result.returncode, 255, result.stdout)
-                self.assertNotIn("Instance 0", result.stdout)
+                self.assertEqual("Instance 0" in result.stdout, row.get("shown", False))
                 shown = [line for line in result.stderr.splitlines() if line]
                 self.assertEqual(shown[:len(row["lines"])], row["lines"])
                 actions = actions_logged(log)

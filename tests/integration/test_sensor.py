@@ -120,7 +120,8 @@ class SensorReadTest(SharedSimulatorCase, unittest.TestCase):
             (["-t", "sensor[0]", "setthreshold", "uc", ""], "Invalid arguments\n"),
             (["-t", "sensor[0]", "setthreshold", "uc", "2147483648"], "Invalid arguments\n"),
             (["-t", "sensor[0]", "setthreshold", "uc", "85", "1"], "Invalid arguments\n"),
-            (["-t", "sensor[2]", "setthreshold", "lnc", "300"], "Setting Threshold failed\n"),
+            (["-t", "sensor[2]", "setthreshold", "lnc", "300"],
+             "Setting Threshold failed\nReason: Function not supported : RestoreDefaultThresholds Method not Supported\n"),
             (["-t", "sensor[0]", "eventsubscribe", "push", "3600"], "Invalid arguments\n"),
             (["-t", "sensor[0]", "eventsubscribe", "Push", "3600", "60"], "Invalid event mode\n"),
             (["-t", "sensor[0]", "eventsubscribe", "push", "1h", "60"], "Invalid expiration timeout number\n"),
@@ -133,7 +134,7 @@ class SensorReadTest(SharedSimulatorCase, unittest.TestCase):
                 self.assertEqual(result.returncode, 255)
         verbose = self.text("-v", "1", "-t", "sensor[2]", "setthreshold", "lnc", "300")
         self.assertEqual(verbose.returncode, 255)
-        self.assertIn("Setting Threshold failed\nError: ", verbose.stderr)
+        self.assertIn("Setting Threshold failed\nReason: ", verbose.stderr)
         self.assertIn("RestoreDefaultThresholds Method not Supported", verbose.stderr)
         result, answer = self.json(["setthreshold", "uc"], target="sensor[0]")
         self.assertEqual(result.returncode, 255)
@@ -207,7 +208,8 @@ class SensorChangeTest(unittest.TestCase):
         self.assertIn("http://%s:9090/eventsink" % host, made[1][0])
         refused = self.text("-t", "sensor[0]", "eventsubscribe", "pull", "3600", "60")
         self.assertEqual(refused.returncode, 255)
-        self.assertEqual(refused.stderr, "Subscription failed\n")
+        self.assertEqual(refused.stderr, "Subscription failed\nReason: wse:DeliveryModeRequestedUnavailable (Delivery "
+                         "mode http://schemas.dmtf.org/wbem/wsman/1/wsman/Pull is not supported.)\n")
 
     def test_eventsubscribe_then_runs_the_event_viewer_where_it_subscribed(self):
         # -p is the simulator's port: the viewer listens on the subscription's

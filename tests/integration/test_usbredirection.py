@@ -354,8 +354,8 @@ class USBRedirectionTest(unittest.TestCase):
     def test_startvmr_image_server_refuses_malformed_ranges_and_is_not_held_by_slow_readers(self):
         session = self.peers.vantrel_process([*self.options(), "-t", "usbredirection[0]", "startvmr", self.image,
                                               "TRUE"])
-        line = usbr_peers.read_line_with(session.stdout, "Serving ", 30)
-        self.assertIsNotNone(line, session.stderr.read() if session.poll() is not None else "no serving line")
+        line = session.line_with("Serving ", 30)
+        self.assertIsNotNone(line, "no serving line")
         url = usb_show(self.peers, self.port)["Access URI"]
         clients = self.peers.run(["python3", "-c", HOSTILE_IMAGE_CLIENTS, url], timeout=120)
         self.assertEqual(clients.returncode, 0, clients.stderr)

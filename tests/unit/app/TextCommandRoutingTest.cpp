@@ -201,7 +201,7 @@ TEST_F(RoutingFixture, FailureOnTheTargetPathIsReportedAsOperationFailed) {
     recorder().throws = true;
     start({"show"}, {"fan[0]"});
     EXPECT_EQ(dispatchTextCommand(), -1);
-    EXPECT_EQ(err_.str(), "Error: Operation failed\n");
+    EXPECT_EQ(err_.str(), "Error: Operation failed\nReason: boom\n");
     EXPECT_FALSE(CommandContext::instance().initialized);
 
     err_.str("");

@@ -38,13 +38,14 @@ TEST(SensorThresholdTest, WritesOnlyWhatPassesEveryCheck)
     const std::vector<Row> rows = {
         {"settable uc", 0, {"setthreshold", "uc", "85"}, false, 0, "Threshold Set Successfully\n", "", 1},
         {"negative lnc", 0, {"setthreshold", "lnc", "-5"}, false, 0, "Threshold Set Successfully\n", "", 1},
-        {"nothing settable", 2, {"setthreshold", "lnc", "300"}, false, -1, "", "Setting Threshold failed\n", 0},
+        {"nothing settable", 2, {"setthreshold", "lnc", "300"}, false, -1, "",
+         "Setting Threshold failed\nReason: Function not supported : RestoreDefaultThresholds Method not Supported\n", 0},
         {"word in capitals", 0, {"setthreshold", "UC", "85"}, false, -1, "", "Invalid arguments\n", 0},
         {"not a number", 0, {"setthreshold", "uc", "5x"}, false, -1, "", "Invalid arguments\n", 0},
         {"beyond 32 bits", 0, {"setthreshold", "uc", "4294967296"}, false, -1, "", "Invalid arguments\n", 0},
         {"too few words", 0, {"setthreshold", "uc"}, false, -1, "", "Invalid arguments\n", 0},
         {"CIM error on the write", 0, {"setthreshold", "uc", "85"}, true, -1, "",
-         "RestoreDefaultThresholds Method not supported\n", 1},
+         "RestoreDefaultThresholds Method not supported\nReason: wsman:InternalError\n", 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
