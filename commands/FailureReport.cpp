@@ -1,5 +1,6 @@
 #include "commands/FailureReport.h"
 
+#include "cim/core/SecondaryRead.h"
 #include "core/CatalogCode.h"
 #include "core/CommandContext.h"
 #include "core/OutputResult.h"
@@ -76,6 +77,12 @@ std::string withReasonLine(const std::string& message, const std::string& reason
 
 int reportReadFailure(const std::string& message, const std::string& verbose, const std::string& reason)
 {
+    // The instances asked for could not be read: this not-found says so
+    // with the reason, so the same failure is not said again as a failed read.
+    pelk::FailedReadLog* log = pelk::FailedReadLog::current();
+    if (log != nullptr && !reason.empty()) {
+        log->forget(reason);
+    }
     // One message, so the log keeps the reason with it.
     return reportFailure(-1, textOutput() ? withReasonLine(message, reason) : message, verbose);
 }

@@ -41,7 +41,8 @@ std::string withReasonLine(const std::string& message, const std::string& reason
 // place has always said (a not-found text), `verbose` the failure's text as
 // verbose detail. Text output adds the line "Reason: <reason>" at every
 // verbosity when `reason` is not empty (empty: nothing failed, the data are
-// just not there); JSON output carries the failure in VerboseMessage. Gives -1.
+// just not there); JSON output carries the failure in VerboseMessage. A failed
+// read of the open log with the same reason is taken as said. Gives -1.
 int reportReadFailure(const std::string& message, const std::string& verbose, const std::string& reason);
 
 // The words a user reads after "Reason: " for a caught error: a client

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "cim/core/CIMEnumerationCursor.h"
+#include "cim/core/SecondaryRead.h"
 #include "wsman/IClient.h"
 
 #include <exception>
@@ -108,12 +109,20 @@ auto collectClassRecords(IClient* client, Make make)
 }
 
 // The first instance of class T in the client's namespace; none when the
-// enumeration fails or finds nothing.
+// system has none, and an enumeration that failed is noted (or raised) as a
+// failed read, so that it never passes for a class without instances.
 template <class T>
 std::optional<CCIMInstance> firstInstanceOf(IClient* client)
 {
     auto cursor = tryEnumerateClass<T>(client);
-    if (!cursor || cursor->isEnd()) {
+    if (!cursor) {
+        const EnumerationFailure failure = client->lastEnumerationFailure();
+        if (readOutcome(failure.status) != ReadOutcome::absent) {
+            failedRead(T::cimClassName, failure);
+        }
+        return std::nullopt;
+    }
+    if (cursor->isEnd()) {
         return std::nullopt;
     }
     return cursor->template get<T>().instance();

@@ -2,6 +2,7 @@
 #include "cim/hardware/FanSpeedReading.h"
 
 #include "cim/core/Associations.h"
+#include "cim/core/SecondaryRead.h"
 #include "wsman/PelkError.h"
 
 #include <cmath>
@@ -35,7 +36,10 @@ COALObject numericReadOf(const COALObject& tachometer)
     COALObject numeric(tachometer);
     try {
         numeric.refresh();
-    } catch (const ECIMError&) {
+    } catch (const std::exception& error) {
+        if (readOutcome(error) != ReadOutcome::absent) {
+            failedRead("CIM_NumericSensor", error);
+        }
         return tachometer;
     }
     return numeric;
@@ -88,7 +92,12 @@ std::optional<std::string> readFanSpeedReading(const CIMHandle<CIM_Fan>& fan)
             return std::nullopt;
         }
         return speedOf(*tachometer);
-    } catch (const ECIMError&) {
+    } catch (const std::exception& error) {
+        // No speed when the system has no tachometer to read; a walk that
+        // failed is said, not shown as "N/A" alone.
+        if (readOutcome(error) != ReadOutcome::absent) {
+            failedRead("CIM_Sensor", error);
+        }
         return std::nullopt;
     }
 }

@@ -1,6 +1,7 @@
 // Processor records: the join of snapshot and capabilities.
 #include "cim/hardware/ProcessorInfo.h"
 
+#include "cim/core/SecondaryRead.h"
 #include "cim/core/SnapshotTexts.h"
 #include "cim/hardware/ProcessorValueMaps.h"
 
@@ -11,18 +12,18 @@ namespace pelk {
 
 namespace {
 
-// The first capabilities record; none when there is none or it cannot be read.
+// The first capabilities record; none when the system has none, and a read
+// that failed is noted (or raised) as every secondary read is.
 std::optional<CIM_ProcessorCapabilitiesSnapshot> firstCapabilities(IClient* client)
 {
-    try {
-        auto instance = firstInstanceOf<CIM_ProcessorCapabilities>(client);
-        if (!instance) {
-            return std::nullopt;
-        }
-        return CIM_ProcessorCapabilities(*instance).snapshot();
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return readOrNothing(CIM_ProcessorCapabilities::cimClassName,
+                         [client]() -> std::optional<CIM_ProcessorCapabilitiesSnapshot> {
+                             auto instance = firstInstanceOf<CIM_ProcessorCapabilities>(client);
+                             if (!instance) {
+                                 return std::nullopt;
+                             }
+                             return CIM_ProcessorCapabilities(*instance).snapshot();
+                         });
 }
 
 }  // namespace

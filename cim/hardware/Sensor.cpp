@@ -1,6 +1,7 @@
 // Sensor wrappers and the threshold write.
 #include "cim/hardware/Sensor.h"
 
+#include "cim/core/SecondaryRead.h"
 #include "wsman/CIMData.h"
 
 #include <cmath>
@@ -31,22 +32,17 @@ CNumericSensor CNumericSensor::create(const CSensor& sensor)
     numeric.initialize(client);
     try {
         numeric.refresh();
-    } catch (const std::exception&) {
-        // The enumerated instance is still a usable record of the sensor.
+    } catch (const std::exception& error) {
+        // A sensor the system will not fetch whole is shown as enumerated;
+        // a fetch that failed would leave rows out unsaid.
+        if (readOutcome(error) != ReadOutcome::absent) {
+            failedRead(CIM_NumericSensor::cimClassName, error);
+        }
     }
     CNumericSensor result;
     result.sensor_ = CIMHandle<CIM_Sensor>(std::make_unique<CIM_Sensor>(numeric));
     result.numeric_ = CIMHandle<CIM_NumericSensor>(std::make_unique<CIM_NumericSensor>(numeric));
     return result;
-}
-
-std::optional<CNumericSensor> CNumericSensor::tryCreate(const CSensor& sensor)
-{
-    try {
-        return create(sensor);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
 }
 
 NumericSensorInfo CNumericSensor::getNumericSensorInfo() const { return makeNumericSensorInfo(numeric_->snapshot()); }

@@ -40,8 +40,6 @@ public:
     // GetInstance); a failed read is ignored and the enumerated data stay.
     // std::logic_error when the sensor has no client (or no object).
     static CNumericSensor create(const CSensor& sensor);
-    // create, or nothing when it throws.
-    static std::optional<CNumericSensor> tryCreate(const CSensor& sensor);
 
     CNumericSensor(const CNumericSensor&) = delete;
     CNumericSensor& operator=(const CNumericSensor&) = delete;

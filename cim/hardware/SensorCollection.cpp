@@ -1,6 +1,7 @@
 // The two sensor passes.
 #include "cim/hardware/SensorCollection.h"
 
+#include "cim/core/SecondaryRead.h"
 #include "cim/hardware/Sensor.h"
 #include "cim/hardware/classes/CIM_Sensor.h"
 
@@ -16,7 +17,12 @@ bool runPass(Walk walk)
     try {
         walk();
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        // Only a namespace without the class sends the walk on to the next
+        // one; a walk that failed is not an empty list.
+        if (readOutcome(error) != ReadOutcome::absent) {
+            throw;
+        }
         return false;
     }
 }
@@ -27,11 +33,7 @@ void appendNumericSensorInfos(std::vector<NumericSensorInfo>& list, CIMEnumerati
 {
     for (; !cursor.isEnd(); cursor.next()) {
         const CSensor sensor(getSensor(cursor));
-        auto numeric = CNumericSensor::tryCreate(sensor);
-        if (!numeric) {
-            continue;
-        }
-        list.push_back(numeric->getNumericSensorInfo());
+        list.push_back(CNumericSensor::create(sensor).getNumericSensorInfo());
     }
 }
 

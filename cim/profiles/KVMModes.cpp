@@ -2,6 +2,7 @@
 #include "cim/profiles/KVMModes.h"
 
 #include "cim/core/CIMKeyHolder.h"
+#include "cim/core/SecondaryRead.h"
 #include "wsman/CIMString.h"
 
 #include <array>
@@ -58,7 +59,12 @@ std::vector<std::string> getSupportedKVMModes(IClient* client)
             }
             modes = std::move(texts);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        // No modes when the system has no capabilities record; a read that
+        // failed must not pass for a system without them.
+        if (readOutcome(error) != ReadOutcome::absent) {
+            failedRead(kKVMCapabilitiesClass, error);
+        }
         return {};
     }
     return modes;

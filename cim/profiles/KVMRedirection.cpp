@@ -2,6 +2,7 @@
 #include "cim/profiles/KVMRedirection.h"
 
 #include "cim/core/KVMValueMaps.h"
+#include "cim/core/SecondaryRead.h"
 #include "wsman/ClientLogStreams.h"
 
 namespace pelk {
@@ -105,7 +106,12 @@ KVMRedirectionHandle selectKVMRedirectionSAP(IClient* client, std::int32_t insta
             return {};
         }
         return takeKVMRedirectionSAP(cursor);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        // A walk that failed is no missing access point: it ends the step
+        // with its reason.
+        if (readOutcome(error) != ReadOutcome::absent) {
+            throw;
+        }
         return {};
     }
 }

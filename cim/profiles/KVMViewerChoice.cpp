@@ -1,6 +1,7 @@
 // KVM kind, viewer choice and the host address of the legacy viewer.
 #include "cim/profiles/KVMViewerChoice.h"
 
+#include "cim/core/SecondaryRead.h"
 #include "cim/network/ProtocolEndpointInfo.h"
 #include "cim/profiles/KVMRedirection.h"
 #include "wsman/ClientLogStreams.h"
@@ -46,8 +47,11 @@ std::int32_t classifyKVMAccessPoint(IClient* client, bool verbose, std::int32_t 
         const std::string elementName = getKVMRedirectionInfo(handle).ElementName.value_or("");
         const std::string protocol = handle->getKVMProtocol();
         return kvmKindOfProtocol(protocol, elementName);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         kvmErrorStream() << "Failed fetching Protocol / Element Name" << std::endl;
+        if (readOutcome(error) != ReadOutcome::absent) {
+            throw;
+        }
         return 0;
     }
 }
@@ -104,8 +108,11 @@ std::vector<IPInterfaceAddress> listIPInterfaceAddresses(IClient* client)
                                  info.IPv6Address.value_or(kKVMNoValue)});
         }
         kvmInfoStream() << "IP interfaces retrieved successfully" << std::endl;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         kvmErrorStream() << "Could not load IP interfaces" << std::endl;
+        if (readOutcome(error) != ReadOutcome::absent) {
+            failedRead(CIM_IPProtocolEndpoint::cimClassName, error);
+        }
     }
     return addresses;
 }

@@ -2,6 +2,7 @@
 #include "cim/profiles/MakerRecords.h"
 
 #include "cim/core/CIMKeyHolder.h"
+#include "cim/core/SecondaryRead.h"
 #include "wsman/CIMString.h"
 
 #include <exception>
@@ -87,8 +88,12 @@ std::vector<Record> collectMakerRecords(IClient* client, const char* className, 
             }
             walked.next();
         }
-    } catch (const std::exception&) {
-        // What was read stands; the collectors report nothing themselves.
+    } catch (const std::exception& error) {
+        // What was read stands and is shown; a walk that failed is noted (or
+        // raised) so the command does not end as if it had read all.
+        if (readOutcome(error) != ReadOutcome::absent) {
+            failedRead(className, error);
+        }
     }
     return records;
 }

@@ -19,11 +19,7 @@ constexpr std::uint16_t kConnectionModeConnect = 3;
 CIMEnumerationCursor associatedRemoteServiceAccessPoints(IClient* client, const COALObject& sap,
                                                          const std::vector<std::string>& properties)
 {
-    try {
-        return traverseAssociation(client, sap, kRemoteAccessAvailable, properties);
-    } catch (const std::exception&) {
-        return CIMEnumerationCursor::end();
-    }
+    return traverseAssociation(client, sap, kRemoteAccessAvailable, properties);
 }
 
 bool findFolderRedirectionAccessPoint(const USBRedirectionSAPHolder& holder, CIM_RemoteServiceAccessPoint& remote)

@@ -2,6 +2,7 @@
 #include "cim/services/SoftwareInventory.h"
 
 #include "cim/core/CIMClassPattern.h"
+#include "cim/core/SecondaryRead.h"
 #include "cim/services/SoftwareInstallation.h"
 
 #include <exception>
@@ -67,8 +68,12 @@ std::optional<SoftwareInventory> collectSoftwareInventory(IClient* client)
             if (isSoftwareUpdatable(software)) {
                 inventory.updatable.push_back(inventory.all.back());
             }
-        } catch (const std::exception&) {
-            // The inventory still lists what it could not test.
+        } catch (const std::exception& error) {
+            // A test the system cannot answer leaves the identity listed as
+            // not updatable; one that failed must not pass for that.
+            if (readOutcome(error) != ReadOutcome::absent) {
+                throw;
+            }
         }
     }
     return inventory;

@@ -1,6 +1,7 @@
 // The USB redirection access point's state waits.
 #include "cim/services/USBRedirectionWaits.h"
 
+#include "cim/core/SecondaryRead.h"
 #include "cim/services/FolderRedirection.h"
 #include "platform/Clock.h"
 #include "wsman/ClientLogStreams.h"
@@ -73,7 +74,11 @@ CIMEnumerationCursor seekUSBRedirectionSAP(IClient* client, std::int32_t instanc
         for (std::int32_t n = 0; n < instanceIndex && !cursor.isEnd(); ++n) {
             cursor.next();
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        // Only a walk the system cannot go on with ends as not found.
+        if (readOutcome(error) != ReadOutcome::absent) {
+            throw;
+        }
         return cursor;
     }
     if (cursor.isEnd()) {

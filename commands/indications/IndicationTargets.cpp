@@ -186,9 +186,8 @@ int CFilterCollectionJsonIo::showAllFilters()
             collection.members.append(value);
         }
         writeJson(&collection);
-    } catch (const std::exception&) {
-        reportError(-1, "Show All Filters failed");
-        return -1;
+    } catch (const std::exception& error) {
+        return reportCaughtFailure("Show All Filters failed", error);
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 // The bios target.
 #include "commands/profiles/BIOSTarget.h"
 
+#include "cim/core/SecondaryRead.h"
 #include "cim/profiles/BIOSService.h"
 #include "commands/FailureReport.h"
 #include "commands/InstanceCollectors.h"
@@ -41,8 +42,12 @@ BIOS_Dispatcher makeBIOSShowDispatcher(const pelk::CIMHandle<pelk::CIM_BIOSEleme
     std::vector<pelk::BIOSAttributeInfo> attributes;
     try {
         pelk::appendBIOSAttributeInfos(element->getClient(), attributes);
-    } catch (const std::exception&) {
-        // The record shows the attributes read before the failure.
+    } catch (const std::exception& error) {
+        // The record shows the attributes read before the failure, and the
+        // failure is said after it.
+        if (pelk::readOutcome(error) != pelk::ReadOutcome::absent) {
+            pelk::failedRead("CIM_BIOSAttribute", error);
+        }
     }
     record.biosAttributes = biosAttributeArray(attributes);
     return record;

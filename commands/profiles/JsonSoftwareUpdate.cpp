@@ -1,6 +1,7 @@
 // The JSON-mode software update request.
 #include "commands/profiles/JsonSoftwareUpdate.h"
 
+#include "cim/core/SecondaryRead.h"
 #include "cim/services/SoftwareInstallation.h"
 #include "commands/FailureReport.h"
 #include "commands/NestedTargetRun.h"
@@ -31,8 +32,12 @@ std::vector<std::int32_t> updatablePositions(pelk::IClient& connection)
             if (pelk::isSoftwareUpdatable(software)) {
                 positions.push_back(position);
             }
-        } catch (const std::exception&) {
-            // Not offered for an update.
+        } catch (const std::exception& error) {
+            // Not offered for an update when the system cannot say; a test
+            // that failed fails the request instead of shortening the list.
+            if (pelk::readOutcome(error) != pelk::ReadOutcome::absent) {
+                throw;
+            }
         }
     }
     return positions;
@@ -83,8 +88,12 @@ int jsonSoftwareUpdateCommand()
     }
     try {
         updateFromRequest(options, words);
-    } catch (const std::exception&) {
-        reportError(-1, "Software Installation Services(s) Not Found.");
+    } catch (const std::exception& error) {
+        if (pelk::readOutcome(error) == pelk::ReadOutcome::absent) {
+            reportError(-1, "Software Installation Services(s) Not Found.");
+        } else {
+            reportCaughtFailure("Software Installation Services(s) Not Found.", error);
+        }
     }
     return 0;
 }

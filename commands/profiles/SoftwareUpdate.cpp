@@ -1,6 +1,7 @@
 // The interactive software update.
 #include "commands/profiles/SoftwareUpdate.h"
 
+#include "cim/core/SecondaryRead.h"
 #include "cim/services/InstallFromURI.h"
 #include "cim/services/SoftwareInstallation.h"
 #include "cim/services/SoftwareInventory.h"
@@ -39,6 +40,11 @@ std::vector<SoftwareHandle> listUpdatable(pelk::IClient& connection, bool verbos
             std::cout << "\n\n";
             updatable.push_back(software);
         } catch (const std::exception& error) {
+            // Only an identity the system cannot test is left out; a test
+            // that failed ends the listing with its reason.
+            if (pelk::readOutcome(error) != pelk::ReadOutcome::absent) {
+                throw;
+            }
             if (CommandContext::instance().verbose) {
                 std::cerr << "Software installation error: " << error.what() << "\n";
             }
@@ -131,8 +137,11 @@ int updateSoftware()
 {
     try {
         return runUpdate();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         say(kServicesNotFound);
+        if (pelk::readOutcome(error) != pelk::ReadOutcome::absent) {
+            printReasonLine(std::cerr, error);
+        }
         return -1;
     }
 }

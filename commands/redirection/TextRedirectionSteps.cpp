@@ -2,6 +2,7 @@
 #include "commands/redirection/TextRedirectionSteps.h"
 
 #include "cim/core/CIMHandle.h"
+#include "cim/core/SecondaryRead.h"
 #include "cim/core/classes/CIM_ComputerSystem.h"
 #include "cim/services/ComputerSystemInfo.h"
 #include "cim/services/PowerManagementService.h"
@@ -52,14 +53,22 @@ bool tryPowerAction(std::uint32_t (*action)(const pelk::CIMHandle<pelk::CIM_Comp
 TextProtocolNames readTextProtocolNames(pelk::TextRedirectionContext& context)
 {
     TextProtocolNames names;
+    // A protocol the system does not name stays empty; a read that failed
+    // ends the step with its reason rather than pass for no protocol.
     try {
         names.name = pelk::getProtocolIFType(context);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        if (pelk::readOutcome(error) != pelk::ReadOutcome::absent) {
+            throw;
+        }
         names.name.clear();
     }
     try {
         names.description = pelk::getProtocolDescription(context);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        if (pelk::readOutcome(error) != pelk::ReadOutcome::absent) {
+            throw;
+        }
         names.description.clear();
     }
     return names;

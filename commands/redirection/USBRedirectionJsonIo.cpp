@@ -1,6 +1,7 @@
 // The usbredirection target.
 #include "commands/redirection/USBRedirectionJsonIo.h"
 
+#include "cim/core/SecondaryRead.h"
 #include "cim/services/FolderRedirection.h"
 #include "commands/EnumerateRecords.h"
 #include "commands/FailureReport.h"
@@ -58,7 +59,12 @@ int CUSBRedirectionJsonIo::show()
     std::string accessUri;
     try {
         accessUri = pelk::getFolderRedirectionAccessInfo(*sapHolder_);
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        // "N/A" when the system has no folder redirection; a read that
+        // failed is said after the record.
+        if (pelk::readOutcome(error) != pelk::ReadOutcome::absent) {
+            pelk::failedRead("CIM_RemoteServiceAccessPoint", error);
+        }
         accessUri = "N/A";
     }
     USBRedirection_Dispatcher record;

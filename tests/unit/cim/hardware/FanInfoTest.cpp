@@ -1,6 +1,7 @@
 // Fan records over the desktop fixture and variations of it: the derived
 // texts, the speed of the tachometer, and what a refused request of the
 // tachometer walk costs the listing.
+#include "cim/core/SecondaryRead.h"
 #include "cim/hardware/FanInfo.h"
 #include "cim/hardware/FanSpeedReading.h"
 #include "cim/hardware/FanValueMaps.h"
@@ -144,9 +145,9 @@ TEST(FanInfoTest, ARefusedSensorRequestLeavesOnlyTheSpeedAbsent)
 {
     auto client = clientOf(desktopRoot());
     // The instance walk is refused, so each sensor is fetched by name, and
-    // that fetch is refused too.
+    // the system has no such sensor to fetch.
     client->addFault("CIM_AssociatedSensor", "Associators");
-    client->addFault("CIM_NumericSensor", "Get");
+    client->addFault("CIM_NumericSensor", "Get", FaultKind::destinationUnreachable);
     auto records = collectFanInfo(client.get());
     ASSERT_TRUE(records.has_value());
     ASSERT_EQ(records->size(), 2U);
@@ -158,13 +159,39 @@ TEST(FanInfoTest, ARefusedSensorRequestLeavesOnlyTheSpeedAbsent)
     EXPECT_GE(client->countOf("Get"), 2U) << "each fan tried its own walk";
 }
 
-TEST(FanInfoTest, ARefusedReReadOfTheTachometerFallsBackToTheWalksCopy)
+TEST(FanInfoTest, ASensorFetchThatFailedIsNotedOrRaisedNeverTakenForNoSpeed)
 {
     auto client = clientOf(desktopRoot());
+    client->addFault("CIM_AssociatedSensor", "Associators");
     client->addFault("CIM_NumericSensor", "Get");
+    EXPECT_THROW(collectFanInfo(client.get()), ECIMError);
+    FailedReadLog log;
+    auto records = collectFanInfo(client.get());
+    ASSERT_TRUE(records.has_value());
+    EXPECT_EQ(records->size(), 2U);
+    const std::vector<FailedRead> failures = log.take();
+    ASSERT_EQ(failures.size(), 1U);
+    EXPECT_EQ(failures[0].what, "CIM_Sensor");
+}
+
+TEST(FanInfoTest, ATachometerTheSystemWillNotFetchAgainIsReadFromTheWalksCopy)
+{
+    auto client = clientOf(desktopRoot());
+    client->addFault("CIM_NumericSensor", "Get", FaultKind::destinationUnreachable);
     auto records = collectFanInfo(client.get());
     ASSERT_TRUE(records.has_value());
     EXPECT_EQ(records->front().SpeedReading, "1450");
+
+    // A re-read that failed keeps the walk's copy and is said.
+    auto failing = clientOf(desktopRoot());
+    failing->addFault("CIM_NumericSensor", "Get");
+    FailedReadLog log;
+    records = collectFanInfo(failing.get());
+    ASSERT_TRUE(records.has_value());
+    EXPECT_EQ(records->front().SpeedReading, "1450");
+    const std::vector<FailedRead> failures = log.take();
+    ASSERT_EQ(failures.size(), 1U);
+    EXPECT_EQ(failures[0].what, "CIM_NumericSensor");
 }
 
 TEST(FanInfoTest, WhatTheListingCannotSurviveStillPasses)

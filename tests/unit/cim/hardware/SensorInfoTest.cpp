@@ -1,6 +1,7 @@
 // Sensor records over the desktop fixture and variations of it: the two
 // passes, a plain sensor, the reading and its unit, the threshold write and
 // the failures the wrappers absorb or pass on.
+#include "cim/core/SecondaryRead.h"
 #include "cim/hardware/Sensor.h"
 #include "cim/hardware/SensorCollection.h"
 #include "wsman/PelkError.h"
@@ -169,17 +170,27 @@ TEST(SensorInfoTest, SetThresholdWritesTheNamedProperty)
     EXPECT_THROW(numeric.numeric().setThreshold("UpperThresholdCritical", 1), ECIMError);
 }
 
-TEST(SensorInfoTest, CreateAbsorbsAFailedReadButNotAMissingClient)
+TEST(SensorInfoTest, CreateKeepsTheEnumeratedRecordOnlyWhenTheFetchIsAbsentOrNoted)
 {
     auto client = clientOf(desktopRoot());
     const CSensor sensor = firstSensor(*client);
-    client->addFault("CIM_NumericSensor", "Get");
-    auto numeric = CNumericSensor::create(sensor);
-    EXPECT_EQ(numeric.getNumericSensorInfo().DeviceID, "TempSensor0");
+    client->addFault("CIM_NumericSensor", "Get", FaultKind::destinationUnreachable);
+    EXPECT_EQ(CNumericSensor::create(sensor).getNumericSensorInfo().DeviceID, "TempSensor0");
+
+    auto failing = clientOf(desktopRoot());
+    const CSensor failingSensor = firstSensor(*failing);
+    failing->addFault("CIM_NumericSensor", "Get");
+    EXPECT_THROW(CNumericSensor::create(failingSensor), ECIMError);
+    {
+        FailedReadLog log;
+        EXPECT_EQ(CNumericSensor::create(failingSensor).getNumericSensorInfo().DeviceID, "TempSensor0");
+        const std::vector<FailedRead> failures = log.take();
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0].what, "CIM_NumericSensor");
+    }
 
     const CSensor unbound(CIM_Sensor(sensor.sensor()->instance()));
     EXPECT_THROW(CNumericSensor::create(unbound), std::logic_error);
-    EXPECT_FALSE(CNumericSensor::tryCreate(unbound).has_value());
 
     const CSensor copy(unbound);
     EXPECT_EQ(copy.getSensorInfo().DeviceID, "TempSensor0");

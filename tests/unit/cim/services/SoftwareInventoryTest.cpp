@@ -95,14 +95,18 @@ TEST(SoftwareInventoryTest, OnlySoftwareWithAServiceAndCapabilitiesIsUpdatable)
     client->addFault("CIM_ServiceAffectsElement", "Associators");
     EXPECT_EQ(instanceIds(listUpdatableSoftware(client.get())), kUpdatable);
 
-    // A service that cannot be fetched by its name ends the list, but only
-    // drops the elements from the inventory's updatable software.
-    client->addFault("CIM_SoftwareInstallationService", "Get");
-    EXPECT_THROW(listUpdatableSoftware(client.get()), ECIMError);
-    const auto partial = collectSoftwareInventory(client.get());
+    // A service the system does not have by its name leaves the elements
+    // out of the updatable software; a fetch that failed fails both.
+    auto absent = testing::clientOf(testing::desktopRoot());
+    absent->addFault("CIM_ServiceAffectsElement", "Associators");
+    absent->addFault("CIM_SoftwareInstallationService", "Get", testing::FaultKind::destinationUnreachable);
+    const auto partial = collectSoftwareInventory(absent.get());
     ASSERT_TRUE(partial);
     EXPECT_EQ(partial->all.size(), 5u);
     EXPECT_TRUE(partial->updatable.empty());
+    client->addFault("CIM_SoftwareInstallationService", "Get");
+    EXPECT_THROW(listUpdatableSoftware(client.get()), ECIMError);
+    EXPECT_THROW(collectSoftwareInventory(client.get()), ECIMError);
 }
 
 TEST(SoftwareInventoryTest, AServiceWithoutCapabilitiesIsFoundButDoesNotCount)
