@@ -1,6 +1,7 @@
 // The fixed command words of text mode and the guarded road to the target path.
 #include "app/TextCommandRouting.h"
 
+#include "commands/FailedReadReport.h"
 #include "commands/FailureReport.h"
 #include "core/CommandContext.h"
 #include "platform/TextCase.h"
@@ -120,7 +121,7 @@ int dispatchCommand(const CommandRegistry& registry, const std::string& word) {
     if (found == table.end()) {
         return dispatchOtherCommand(registry, word);
     }
-    return found->second(registry, word);
+    return runNotingFailedReads([&] { return found->second(registry, word); });
 }
 
 int dispatchOtherCommand(const CommandRegistry& registry, const std::string& word) {

@@ -61,6 +61,13 @@ int reportFailedRead(const std::string& what, const std::exception& error)
     return reportFailedReads();
 }
 
+int runNotingFailedReads(const std::function<int()>& run)
+{
+    pelk::FailedReadLog failedReads;
+    const int result = run();
+    return reportFailedReads() != 0 ? -1 : result;
+}
+
 int showReadRecord(const IJsonSerializable& record, bool jsonOutput)
 {
     if (jsonOutput && failedReadsNoted()) {

@@ -8,6 +8,7 @@
 #include "core/JsonSerializable.h"
 
 #include <exception>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -38,6 +39,12 @@ int reportFailedReads();
 // does; without an open log the failure is still reported, never raised.
 // Gives -1.
 int reportFailedRead(const std::string& what, const std::exception& error);
+
+// Runs a command with a log of its own open, so the reads it makes note their
+// failures (or say them as the not-found they cause), and then reports what
+// was noted and not yet said: a command whose reads failed never ends in
+// success. The command's result, or -1 after a failed read.
+int runNotingFailedReads(const std::function<int()>& run);
 
 // "show" of a record whose reads may have failed: text output prints the
 // record, then reports the failed reads; JSON output writes the record only

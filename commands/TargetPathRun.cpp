@@ -144,11 +144,6 @@ int walkTargetPath()
 // when they fail, so a record prints what was read; whatever failed and was
 // not reported where the record was printed is reported here: a command
 // whose reads failed never ends in success.
-int executeTargetPath()
-{
-    pelk::FailedReadLog failedReads;
-    const int result = walkTargetPath();
-    return reportFailedReads() != 0 ? -1 : result;
-}
+int executeTargetPath() { return runNotingFailedReads(walkTargetPath); }
 
 }  // namespace vantrel

@@ -43,9 +43,12 @@ public:
     {
         return enumerateClassInstances(client, properties, std::move(path), T::cimClassName);
     }
+    // Every instance; a failed enumeration is a failed read of the class
+    // (SecondaryRead.h), so that no caller takes it for a class without
+    // instances. A caller that reports it as its not-found says it once.
     static CIMEnumerationCursor enumerate(IClient* client)
     {
-        return enumerateInstances(client, {}, emptyObjectPath());
+        return enumerateReadableClassInstances(client, {}, emptyObjectPath(), T::cimClassName);
     }
 };
 

@@ -139,12 +139,20 @@ class FanPowerSupplyTest(SharedSimulatorCase, unittest.TestCase):
 
 class FanFaultTest(unittest.TestCase):
     def test_a_refused_sensor_request_costs_no_fan_its_record(self):
-        with simulator("--fault-on", "CIM_NumericSensor/Get") as port:
+        # A sensor the system will not fetch again: the walk's copy is read.
+        with simulator("--fault-on", "CIM_NumericSensor/Get=wsa:DestinationUnreachable") as port:
             result = run(*login_options(port), "enumerate", "fan")
             self.assertEqual(result.returncode, 0, result.stderr)
             self.assertEqual(result.stdout.count("\nFan Instance "), 2)
             shown = run(*login_options(port), "-t", "fan[0]", "show")
             self.assertEqual(shown.stdout.strip("\n") + "\n", CPU_FAN)
+        # A fetch that failed: every fan is still shown, and the command says what it could not read.
+        with simulator("--fault-on", "CIM_NumericSensor/Get") as port:
+            result = run(*login_options(port), "enumerate", "fan")
+            self.assertEqual(result.returncode, 255)
+            self.assertEqual(result.stdout.count("\nFan Instance "), 2)
+            self.assertEqual(result.stderr, "Error: could not read CIM_NumericSensor\nReason: wsman:InternalError "
+                                            "(Fault injected for CIM_NumericSensor/Get.)\n")
 
     def test_no_fan_and_no_power_supply_when_the_system_refuses_the_lists(self):
         with simulator("--fault-on", "CIM_Fan/Enumerate", "--fault-on", "CIM_PowerSupply/Enumerate") as port:

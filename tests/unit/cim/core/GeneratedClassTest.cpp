@@ -1,6 +1,7 @@
 // The generated class pattern: class enumeration, snapshot records and their
 // text fields, object copies and handles.
 #include "cim/core/classes/CIM_Account.h"
+#include "cim/core/SecondaryRead.h"
 #include "cim/core/classes/CIM_Identity.h"
 #include "CimTestSupport.h"
 
@@ -71,16 +72,24 @@ TEST(GeneratedClassTest, SnapshotOfAPartialObjectShowsWhatItHolds)
     EXPECT_FALSE(record.ElementName);
 }
 
-TEST(GeneratedClassTest, FailedEnumerationIsTheEndCursor)
+TEST(GeneratedClassTest, FailedEnumerationIsAFailedReadAndAnAbsentClassTheEndCursor)
 {
     auto client = testing::desktopClient();
-    client->addFault("CIM_Account", "Enumerate");
+    client->addFault("CIM_Account", "Enumerate", testing::FaultKind::destinationUnreachable);
     EXPECT_TRUE(CIM_Account::enumerate(client.get()).isEnd());
-    client->addFault("CIM_Account", "Enumerate", testing::FaultKind::connectionLost);
-    EXPECT_TRUE(CIM_Account::enumerate(client.get()).isEnd());
-    auto snapshots = CIM_Account::snapshotAll(client.get());
-    ASSERT_TRUE(snapshots);
-    EXPECT_TRUE(snapshots->empty());
+
+    auto failing = testing::desktopClient();
+    failing->addFault("CIM_Account", "Enumerate");
+    EXPECT_THROW(CIM_Account::enumerate(failing.get()), ECIMError);
+    EXPECT_FALSE(CIM_Account::snapshotAll(failing.get()).has_value());
+    auto lost = testing::desktopClient();
+    lost->addFault("CIM_Account", "Enumerate", testing::FaultKind::connectionLost);
+    EXPECT_THROW(CIM_Account::enumerate(lost.get()), EConnectionFailed);
+    FailedReadLog log;
+    EXPECT_TRUE(CIM_Account::enumerate(failing.get()).isEnd());
+    const std::vector<FailedRead> failures = log.take();
+    ASSERT_EQ(failures.size(), 1U);
+    EXPECT_EQ(failures[0].what, "CIM_Account");
 }
 
 TEST(GeneratedClassTest, GivenPathIsUsedUnchanged)

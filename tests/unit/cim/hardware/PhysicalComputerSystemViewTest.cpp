@@ -3,6 +3,7 @@
 // value forms, the decimal texts of the info record, and the collector's
 // empty and failed enumerations.
 #include "cim/hardware/PhysicalComputerSystemViewInfo.h"
+#include "wsman/PelkError.h"
 
 #include "PowerTestSupport.h"
 
@@ -164,7 +165,7 @@ TEST(PhysicalComputerSystemViewTest, FailedEnumerationIsToldApartFromAnEmptyOne)
     auto client = clientOf(desktopRoot());
     client->addFault(kView, "Enumerate");
     EXPECT_FALSE(collectPhysicalComputerSystemViewInfo(client.get()).has_value());
-    EXPECT_TRUE(CIM_PhysicalComputerSystemView::enumerate(client.get()).isEnd());
+    EXPECT_THROW(CIM_PhysicalComputerSystemView::enumerate(client.get()), ECIMError);
     Json::Value root = desktopRoot();
     rows(root, kView) = Json::Value(Json::arrayValue);
     const auto none = collectPhysicalComputerSystemViewInfo(clientOf(root).get());

@@ -2,6 +2,8 @@
 // with the first capabilities instance, absent and malformed values, and the
 // number of requests a listing costs.
 #include "cim/hardware/ProcessorInfo.h"
+#include "cim/core/SecondaryRead.h"
+#include "wsman/PelkError.h"
 
 #include "PowerTestSupport.h"
 
@@ -86,6 +88,17 @@ TEST(ProcessorInfoTest, FailedEnumerationsAreToldApartFromEmptyOnes)
     {
         auto client = clientOf(desktopRoot());
         client->addFault("CIM_ProcessorCapabilities", "Enumerate");
+        EXPECT_THROW(collectProcessorInfo(client.get()), ECIMError);
+        // Shown without the capabilities' rows, and the failed read is said.
+        FailedReadLog log;
+        auto records = collectProcessorInfo(client.get());
+        ASSERT_EQ(records->size(), 2U);
+        EXPECT_FALSE(records->front().NumberOfProcessorCores.has_value());
+        EXPECT_EQ(log.take().size(), 1U);
+    }
+    {
+        auto client = clientOf(desktopRoot());
+        client->addFault("CIM_ProcessorCapabilities", "Enumerate", testing::FaultKind::destinationUnreachable);
         auto records = collectProcessorInfo(client.get());
         ASSERT_EQ(records->size(), 2U);
         EXPECT_FALSE(records->front().NumberOfProcessorCores.has_value());

@@ -2,6 +2,7 @@
 // attribute keeps the properties it has, the element record lists every
 // attribute, and the records are made from the enumerations alone.
 #include "cim/profiles/BIOSAttributes.h"
+#include "cim/core/SecondaryRead.h"
 
 #include "BIOSTestSupport.h"
 
@@ -108,9 +109,15 @@ TEST(BIOSAttributesTest, MissingAttributesAndFailedEnumerations)
 
     auto failing = clientOf(desktopRoot());
     failing->addFault("CIM_BIOSAttribute", "Enumerate");
-    elements = collectBIOSElementInfo(failing.get());
-    ASSERT_TRUE(elements.has_value());
-    EXPECT_FALSE(elements->front().attributes.has_value());
+    EXPECT_THROW(collectBIOSElementInfo(failing.get()), ECIMError);
+    {
+        // The element is still shown, and the attributes it could not read are said.
+        FailedReadLog log;
+        elements = collectBIOSElementInfo(failing.get());
+        ASSERT_TRUE(elements.has_value());
+        EXPECT_FALSE(elements->front().attributes.has_value());
+        ASSERT_EQ(log.take().size(), 1U);
+    }
     EXPECT_FALSE(collectBIOSAttributeInfo(failing.get()).has_value());
     failing->addFault("CIM_BIOSElement", "Enumerate");
     EXPECT_FALSE(collectBIOSElementInfo(failing.get()).has_value());

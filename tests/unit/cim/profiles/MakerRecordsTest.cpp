@@ -2,6 +2,7 @@
 // records as the system sends them, strings only, the embedded recurrence,
 // the walk that stops at an unusable value, and the supported KVM modes.
 #include "cim/core/ValueBuilders.h"
+#include "cim/core/SecondaryRead.h"
 #include "cim/profiles/KVMModes.h"
 #include "cim/profiles/MakerRecords.h"
 #include "wsman/CIMString.h"
@@ -125,11 +126,17 @@ TEST(MakerRecordsTest, SupportedKVMModes)
     }
 }
 
-TEST(MakerRecordsTest, KVMModesOfAFailedEnumerationAreEmpty)
+TEST(MakerRecordsTest, KVMModesOfAFailedEnumerationAreAFailedReadNotNoModes)
 {
     auto client = clientOf(desktopRoot());
-    client->addFault(kKVMCapabilitiesClass, "Enumerate");
+    client->addFault(kKVMCapabilitiesClass, "Enumerate", testing::FaultKind::destinationUnreachable);
     EXPECT_TRUE(getSupportedKVMModeNames(client.get()).empty());
+    auto failing = clientOf(desktopRoot());
+    failing->addFault(kKVMCapabilitiesClass, "Enumerate");
+    EXPECT_THROW(getSupportedKVMModeNames(failing.get()), ECIMError);
+    FailedReadLog log;
+    EXPECT_TRUE(getSupportedKVMModeNames(failing.get()).empty());
+    EXPECT_EQ(log.take().size(), 1U);
 }
 
 }  // namespace
