@@ -4,6 +4,7 @@
 #include "cim/core/Associations.h"
 #include "cim/hardware/SensorCollection.h"
 #include "cim/profiles/FilterQuerySubscription.h"
+#include "commands/FailedReadReport.h"
 #include "commands/FailureReport.h"
 #include "commands/InstanceCollectors.h"
 #include "commands/InstanceTarget.h"
@@ -102,6 +103,10 @@ int CSensorJsonIo::reading()
         record.valid = true;
     } catch (const std::exception&) {
         record.valid = false;
+    }
+    if (jsonOutput_ && failedReadsNoted()) {
+        // A document without the reading would pass for a sensor that has none.
+        return reportFailedReads();
     }
     if (jsonOutput_) {
         writeJson(&record);

@@ -4,6 +4,7 @@
 #include "cim/core/SecondaryRead.h"
 #include "cim/services/FolderRedirection.h"
 #include "commands/EnumerateRecords.h"
+#include "commands/FailedReadReport.h"
 #include "commands/FailureReport.h"
 #include "commands/InstanceCollectors.h"
 #include "commands/redirection/FolderImageServing.h"
@@ -69,12 +70,7 @@ int CUSBRedirectionJsonIo::show()
     }
     USBRedirection_Dispatcher record;
     makeUSBRedirectionDispatcher(record, snapshot, instance_, accessUri);
-    if (jsonOutput_) {
-        writeJson(&record);
-    } else {
-        record.print(CommandContext::current().getOptions().verbose);
-    }
-    return 0;
+    return showReadRecord(record, jsonOutput_);
 }
 
 int CUSBRedirectionJsonIo::activate()

@@ -1,5 +1,6 @@
 """The reads a record makes beyond its own instance (power data, capabilities, roles, privileges, owners, Wi-Fi
-data, boot roles), against one simulator whose faults are switched per case: a read that failed (a fault, a
+data, boot roles, numeric sensor data, processor capabilities, BIOS attributes, folder redirection, installation
+services), against one simulator whose faults are switched per case: a read that failed (a fault, a
 truncated reply, a stalled enumeration) fails the command with its reason in text and JSON; a class or
 association the system lacks leaves the record's "N/A" and exit 0."""
 import json
@@ -40,6 +41,16 @@ FAILED = [
       (None, ["enumerate", "networkport"]), (None, ["enumerate", "wifiport"])]),
     ("owners truncated", {"misreply": ["CIM_OpaqueManagementDataOwner/*=truncated"]}, "not well-formed",
      [(None, ["enumerate", "opaquemanagementdata"])]),
+    ("sensor fetch faulted", {"fault-on": ["CIM_NumericSensor/Get"]}, "wsman:InternalError",
+     [("sensor[0]", ["show"]), ("sensor[0]", ["reading"]), (None, ["enumerate", "sensor"]), ("fan[0]", ["show"])]),
+    ("processor capabilities faulted", {"fault-on": ["CIM_ProcessorCapabilities/Enumerate"]}, "wsman:InternalError",
+     [("processor[0]", ["show"]), (None, ["enumerate", "processor"])]),
+    ("BIOS attributes truncated", {"misreply": ["CIM_BIOSAttribute/*=truncated"]}, "not well-formed",
+     [("bios[0]", ["show"])]),
+    ("folder redirection faulted", {"fault-on": ["CIM_RemoteAccessAvailableToElement/Enumerate"]},
+     "wsman:InternalError", [("usbredirection[0]", ["show"])]),
+    ("installation services faulted", {"fault-on": ["CIM_ServiceAffectsElement/Enumerate"]}, "wsman:InternalError",
+     [(None, ["enumerate", "upgradablesoftware"])]),
 ]
 
 # name, switches, commands as (target, words, text the standard output holds).
@@ -54,6 +65,12 @@ ABSENT = [
      [(None, ["enumerate", "bootconfig"], "Boot"), (None, ["enumerate", "all"], "Boot Config (")]),
     # A controller that refuses the association filter, and the capabilities association outside it too:
     # the capabilities it lists are still shown.
+    ("no numeric sensor fetch", {"fault-on": ["CIM_NumericSensor/Get=wsa:DestinationUnreachable"]},
+     [("sensor[0]", ["show"], "Sensor"), ("fan[0]", ["show"], "Fan")]),
+    ("no processor capabilities", {"fault-on": ["CIM_ProcessorCapabilities/Enumerate=wsa:DestinationUnreachable"]},
+     [("processor[0]", ["show"], "Processor")]),
+    ("no folder redirection", {"fault-on": ["CIM_RemoteAccessAvailableToElement/Enumerate=wsa:DestinationUnreachable"]},
+     [("usbredirection[0]", ["show"], "USB Redirection Instance 0")]),
     ("capabilities association refused",
      {"fault-on": ["CIM_ElementCapabilities/Enumerate=wsen:FilterDialectRequestedUnavailable"]},
      [("computersystem[0]", ["show"], "Supported Power States              : On,")]),
