@@ -101,7 +101,23 @@ bool printTargetHelp(const std::string& word, std::size_t index) {
     return false;
 }
 
+namespace {
+
+int answerHelp(std::size_t position);
+
+}  // namespace
+
+// A help printer that said "Invalid help command" answered a word it does not
+// know: the help it printed after that is advice, and the command failed.
 int doHelp(std::size_t position) {
+    takeInvalidHelpWord();
+    const int result = answerHelp(position);
+    return takeInvalidHelpWord() ? -1 : result;
+}
+
+namespace {
+
+int answerHelp(std::size_t position) {
     auto& context = CommandContext::current();
     const CCmdOption& options = context.getOptions();
     const HelpWords words = context.words;
@@ -118,6 +134,12 @@ int doHelp(std::size_t position) {
         ++position;
     }
     const std::string& word = words[position];
+    // "all" stands with the target words in the usage text as the word of
+    // "enumerate all"; that text is its help.
+    if (word == "all") {
+        printUsage();
+        return 0;
+    }
     const int id = lookupCommandWord(word);
     if (isCommandAndTargetWord(id) && position + 1 < words.size()) {
         printTargetHelp(word, position + 1);
@@ -143,5 +165,7 @@ int doHelp(std::size_t position) {
     printUsage();
     return -1;
 }
+
+}  // namespace
 
 }  // namespace vantrel

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <iostream>
 #include <ostream>
+#include <utility>
 
 namespace vantrel {
 namespace {
@@ -92,8 +93,17 @@ void printUsageSection(std::vector<std::string> lines) { printSection("Usage", s
 
 void printExampleSection(std::vector<std::string> lines) { printSection("Example", std::move(lines)); }
 
+namespace {
+thread_local bool invalidHelpWord = false;
+}  // namespace
+
+void noteInvalidHelpWord() { invalidHelpWord = true; }
+
+bool takeInvalidHelpWord() { return std::exchange(invalidHelpWord, false); }
+
 void printInvalidHelpCommand() {
     printSectionsToStderr(makeSections({{"Error", {"Invalid help command"}}}));
+    noteInvalidHelpWord();
 }
 
 void runSubWordRule(const SubWordHelp& help, const HelpWords& words, std::size_t index) {

@@ -59,5 +59,9 @@ void printWordUsage(const HelpWords& words, std::size_t index);
 
 // Text "Invalid help command" under "Error", on standard error.
 void printInvalidHelpCommand();
+// Notes on this thread that a help printer answered a word it does not know,
+// so that the help command fails; takeInvalidHelpWord gives the note and clears it.
+void noteInvalidHelpWord();
+bool takeInvalidHelpWord();
 
 }  // namespace vantrel

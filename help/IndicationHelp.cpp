@@ -100,6 +100,7 @@ void printIndicationHelp(std::size_t index) {
     if (word != "help") {
         // Unlike the target helps, this error goes to standard output.
         printSections(makeSections({{"Error", {"Invalid help command"}}}));
+        noteInvalidHelpWord();
     }
     printIndicationAllowedCommands();
 }
