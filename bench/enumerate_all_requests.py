@@ -9,7 +9,8 @@ for the requests of one run; then, per command and run, the HTTP requests (401 c
 WS-Management exchanges, those that repeat an earlier one of the same command, the exchanges by action, and the
 wall time; then the median. `--command targets` runs `enumerate TARGET` for every key of the whole document
 (log entries aside: they are shown within their record log), each against a fresh simulator, and prints the sum
-of their exchanges and times: the peer of `enumerate all`.
+of their exchanges, the exchanges that repeat an earlier one of the same run (Pulls aside: each carries its
+enumeration's context again) and times: the peer of `enumerate all`.
 """
 import json
 import os
@@ -48,8 +49,20 @@ def enumerate_all_line(binary, name, port, tmp):
     return [binary, "-ji", path]
 
 
+def repeats(envelopes):
+    """The envelopes that repeat an earlier one; a Pull carrying its enumeration's context again asks for the next
+    items, so Pulls are not counted."""
+    seen, count = set(), 0
+    for envelope in envelopes:
+        if "/enumeration/Pull<" in envelope:
+            continue
+        count += envelope in seen
+        seen.add(envelope)
+    return count
+
+
 def timed_document(binary, env, words, delay_ms, folder):
-    """Runs WORDS as a JSON request against a fresh simulator: (document, exchanges, seconds)."""
+    """Runs WORDS as a JSON request against a fresh simulator: (document, exchanges, repeated, seconds)."""
     log = os.path.join(folder, "sim.log")
     if os.path.exists(log):
         os.remove(log)
@@ -65,7 +78,8 @@ def timed_document(binary, env, words, delay_ms, folder):
         elapsed = time.monotonic() - started
     finally:
         stop_simulator(process)
-    return json.loads(result.stdout), len(exchanges(log)[1]), elapsed
+    envelopes = exchanges(log)[1]
+    return json.loads(result.stdout), len(envelopes), repeats(envelopes), elapsed
 
 
 def measure_targets(binary, env, runs, delay_ms, folder):
@@ -73,14 +87,17 @@ def measure_targets(binary, env, runs, delay_ms, folder):
     keys = [key for key in timed_document(binary, env, ["enumerate", "all"], 0, folder)[0] if key != "logentry"]
     sums = []
     for run in range(runs):
-        total_exchanges, total_time = 0, 0.0
+        total_exchanges, total_repeated, total_time = 0, 0, 0.0
         for key in keys:
-            _document, sent, elapsed = timed_document(binary, env, ["enumerate", key], delay_ms, folder)
+            _document, sent, again, elapsed = timed_document(binary, env, ["enumerate", key], delay_ms, folder)
             total_exchanges += sent
+            total_repeated += again
             total_time += elapsed
+            if again:
+                print("    %s: %d exchanges, %d repeated" % (key, sent, again))
         sums.append(total_time)
-        print("  run %d: %d targets, %d WS-Management exchanges together, %.3f s together"
-              % (run + 1, len(keys), total_exchanges, total_time))
+        print("  run %d: %d targets, %d WS-Management exchanges together, %d repeated, %.3f s together"
+              % (run + 1, len(keys), total_exchanges, total_repeated, total_time))
     return sorted(sums)[len(sums) // 2]
 
 

@@ -1,7 +1,9 @@
 // The element lists a target offers below it, by kind word.
 #include "commands/CollectionBuilders.h"
 
+#include "commands/MemoisedReads.h"
 #include "commands/TargetTable.h"
+#include "core/CommandContext.h"
 #include "core/OutputResult.h"
 
 #include <array>
@@ -39,6 +41,7 @@ std::optional<int> buildCollection(const std::string& kind)
         }
         const TargetRow* row = findTargetRow(lookupTargetType(entry.word));
         if (row != nullptr && row->enumerate != nullptr) {
+            MemoisedReads reads(CommandContext::current());
             return row->enumerate(row->type);
         }
         reportResult(-1, entry.notFound, "");

@@ -2,6 +2,7 @@
 #include "commands/RootJsonIo.h"
 
 #include "commands/EnumerateAll.h"
+#include "commands/MemoisedReads.h"
 #include "commands/TargetTable.h"
 #include "core/SecretWords.h"
 #include "core/CommandContext.h"
@@ -62,6 +63,7 @@ int CRootJsonIo::executeThis()
     if (row == nullptr || row->enumerate == nullptr) {
         return reportFailure(CMessageCatalog::format(CatalogCode::InvalidEnumerateRequest, words[1]));
     }
+    MemoisedReads reads(CommandContext::current());
     return row->enumerate(row->type);
 }
 

@@ -41,6 +41,7 @@ void CommandContext::initialize(const CCmdOption& newOptions, const std::vector<
 
 void CommandContext::reset() {
     initialized = false;
+    connectionView = nullptr;
     connection.reset();
     options.reset();
     words.clear();
@@ -53,6 +54,7 @@ void CommandContext::reset() {
 }
 
 pelk::IClient& CommandContext::getConnection() {
+    if (connectionView != nullptr) return *connectionView;
     if (!connection) connection = getClientConnection(getOptions());
     return *connection;
 }

@@ -41,7 +41,7 @@ public:
     void reset();
 
     // The command's connection, made on first use; a failure leaves none so the
-    // next call tries again.
+    // next call tries again. While `connectionView` is set, that client instead.
     pelk::IClient& getConnection();
     // Throws std::runtime_error when the context is not initialised or has no options.
     CCmdOption& getOptions();
@@ -55,6 +55,9 @@ public:
 
     bool initialized = false;
     std::unique_ptr<pelk::IClient> connection;
+    // A client over `connection` that a scope of the command layer hands out
+    // in its place for a while (a memo of reads); not owned, cleared by reset().
+    pelk::IClient* connectionView = nullptr;
     std::unique_ptr<CCmdOption> options;
     std::vector<std::string> words;
     std::uint64_t targetIndex = 0;

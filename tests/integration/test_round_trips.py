@@ -20,6 +20,12 @@ POWER_ASSOCIATIONS = ("Enumerate", "CIM_AssociatedPowerManagementService")
 WALK = ("Enumerate", "*")
 
 
+# What differs between two sends of one request.
+VOLATILE = re.compile(r"<(?:\w+:)?(?:MessageID|To)\b[^>]*>[^<]*</(?:\w+:)?(?:MessageID|To)>")
+ITEM = re.compile(r"<(\w+:)?Item\b.*?</\1?Item>", re.S)
+ENVELOPE_LIMIT = 512000
+
+
 class SimulatorLog:
     """The WS-Management exchanges the simulator logged, as (operation, class), 401 challenges aside."""
 
@@ -27,7 +33,8 @@ class SimulatorLog:
         self.path = path
         self.offset = 0
 
-    def new_exchanges(self):
+    def new_blocks(self):
+        """(request, reply) texts of the exchanges logged since the last call, 401 challenges aside."""
         with open(self.path, encoding="utf-8", errors="replace") as f:
             f.seek(self.offset)
             text = f.read()
@@ -37,10 +44,65 @@ class SimulatorLog:
             request, _, reply = block.partition("=== reply ")
             if " 401 " in reply.splitlines()[1]:
                 continue
-            action = ACTION.search(request).group(1).rsplit("/", 1)[-1]
-            resource = RESOURCE.search(request).group(1).rsplit("/", 1)[-1]
-            found.append((action, resource))
+            found.append((request, reply))
         return found
+
+    def new_exchanges(self):
+        return [operation(request) for request, _reply in self.new_blocks()]
+
+
+def operation(request):
+    action = ACTION.search(request).group(1).rsplit("/", 1)[-1]
+    resource = RESOURCE.search(request).group(1).rsplit("/", 1)[-1]
+    return action, resource
+
+
+def repeated(blocks):
+    """The requests of the blocks that repeat an earlier one (action, resource, selectors and body alike); a Pull
+    that carries the context of the one before it asks for the next items."""
+    seen, again = set(), []
+    for request, _reply in blocks:
+        if operation(request)[0] == "Pull":
+            continue
+        envelope = VOLATILE.sub("", request[request.find("<"):])
+        if envelope in seen:
+            again.append(operation(request))
+        seen.add(envelope)
+    return again
+
+
+def fullest_exchanges(blocks, most=250):
+    """The exchanges the blocks would take if every enumeration's reply held as many items as fit the envelope, up
+    to the `most` the client asks for: each enumeration's items (Enumerate and its Pulls, refused replies aside)
+    packed in order into as few replies as that allows; every other exchange as it was."""
+    count, items, overhead = 0, None, 0
+
+    def packed():
+        replies, room, held = 0, 0, most
+        for size in items:
+            if replies == 0 or size > room or held == most:
+                replies, room, held = replies + 1, ENVELOPE_LIMIT - overhead, 0
+            room -= size
+            held += 1
+        return max(replies, 1)
+
+    for request, reply in blocks:
+        action = operation(request)[0]
+        body = reply[reply.find("<"):].rstrip("\n").encode("utf-8")
+        if action == "Enumerate" and items is not None:
+            count += packed()
+            items, overhead = None, 0
+        if action not in ("Enumerate", "Pull"):
+            count += 1
+            continue
+        if b"EncodingLimit" in body:
+            continue
+        sizes = [len(m.group(0).encode("utf-8")) for m in ITEM.finditer(reply)]
+        items = (items or []) + sizes
+        overhead = max(overhead, len(body) - sum(sizes))
+    if items is not None:
+        count += packed()
+    return count
 
 
 class RoundTripsTest(unittest.TestCase):
@@ -120,9 +182,9 @@ class RoundTripsTest(unittest.TestCase):
                                      ("Enumerate", "CIM_Privilege")])
 
     def test_a_thousand_accounts_are_listed_from_whole_tables(self):
-        # Each reply is held to the envelope the client allows: the association tables need half the 250 items
-        # a reply may hold (one Enumerate answered with wsman:EncodingLimit, then 125 per Pull); or a controller
-        # that ignores the limits sends every table in one reply.
+        # Each reply is held to the envelope the client allows: the association tables need fewer than the 250
+        # items a reply may hold (one Enumerate answered with wsman:EncodingLimit, then as many per Pull as fit);
+        # or a controller that ignores the limits sends every table in one reply.
         users_listing = ["CIM_Account", "CIM_AssignedIdentity", "CIM_MemberOfCollection", "CIM_Role"]
         roles_listing = ["CIM_Role", "CIM_MemberOfCollection", "CIM_Privilege"]
         rows = [{"name": "held to the envelope", "options": (), "enumerates": 2, "pulls": 9 + 9 + 17 + 9},
@@ -140,6 +202,30 @@ class RoundTripsTest(unittest.TestCase):
                 self.assertEqual(roles.count("\nRole Instance "), 1003)
                 self.assertIn("Role Name                   : Bench999\n", roles)
                 self.check_table_reads(exchanges, roles_listing, row)
+
+    def test_pulls_grow_back_after_a_refused_reply(self):
+        # 250 association items do not fit the envelope, 125 leave a third of it empty: after the refusal the
+        # Pulls ask for as many as fit again, within a fifth of the fewest exchanges the items need.
+        port, log = self.start("--extra-accounts", "1000")
+        users = run(*login_options(port), "enumerate", "user")
+        self.assertEqual(users.stdout.count("\nUser Instance "), 1002)
+        blocks = log.new_blocks()
+        self.assertGreater(sum(1 for _request, reply in blocks if "EncodingLimit" in reply), 0)
+        self.assertLessEqual(len(blocks), 1.2 * fullest_exchanges(blocks))
+
+    def test_no_listing_sends_a_request_twice(self):
+        # One simulator for every target: the listings only read.
+        port, log = self.start()
+        document = self.json(port, log, None, "enumerate", "all")[0]
+        targets = [key for key in document if key != "logentry"]
+        self.assertGreater(len(targets), 40)
+        for target in targets:
+            with self.subTest(target):
+                request = {**login_json(port), "Commands": ["enumerate", target]}
+                run("-jdo", stdin=json.dumps(request) + "\n")
+                blocks = log.new_blocks()
+                self.assertTrue(blocks)
+                self.assertEqual(repeated(blocks), [])
 
     def check_table_reads(self, exchanges, classes, row):
         """Discovery, then each class read whole: at most `enumerates` Enumerates of each, `pulls` Pulls in all,

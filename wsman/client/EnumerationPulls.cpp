@@ -9,6 +9,8 @@
 #include "wsman/soap/WsManNamespaces.h"
 #include "wsman/soap/WsManReplyReader.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <utility>
 
 namespace pelk {
@@ -35,6 +37,21 @@ void releaseContext(NativeClient& client, const std::string& resourceUri, const 
     CMPIStatus ignored;
     xml::DocPtr request = buildReleaseRequest(*client.wsman, resourceUri, options, context);
     clientExchange(client, request.get(), &ignored);
+}
+
+// How much of the envelope a reply grown back after a refusal aims to fill:
+// items of one class differ a little in size, and each refusal costs an
+// exchange.
+constexpr std::size_t kGrownReplyBytes = kMaxEnvelopeSize / 16 * 15;
+
+std::size_t itemCount(const xmlNode* body)
+{
+    std::size_t count = 0;
+    for (const xmlNode* item = xml::firstElementChild(findItems(body)); item != nullptr;
+         item = xml::nextElementSibling(item)) {
+        ++count;
+    }
+    return count;
 }
 
 // The peer answered every Pull; it is the enumeration that cannot go on.
@@ -82,8 +99,34 @@ bool askFewerItems(const xmlDoc* reply, RequestOptions& options)
     if (options.maxElements <= 1 || readFaultSubcode(reply) != "wsman:EncodingLimit") {
         return false;
     }
+    if (options.firstMaxElements == 0) {
+        options.firstMaxElements = options.maxElements;
+    }
+    if (options.refusedMaxElements == 0 || options.maxElements < options.refusedMaxElements) {
+        options.refusedMaxElements = options.maxElements;
+    }
     options.maxElements /= 2;
     return true;
+}
+
+void askMoreItems(std::size_t replyBytes, const xmlDoc* reply, RequestOptions& options)
+{
+    if (options.maxElements >= options.firstMaxElements) {
+        return;
+    }
+    const std::size_t items = itemCount(replyBody(reply));
+    if (items == 0) {
+        return;
+    }
+    // The reply's own overhead counted as the items' keeps the estimate on
+    // the safe side.
+    const std::size_t perItem = std::max<std::size_t>(1, (replyBytes + items - 1) / items);
+    const std::size_t fitting = kGrownReplyBytes / perItem;
+    const std::size_t bound = std::min<std::size_t>(options.firstMaxElements, options.refusedMaxElements - 1);
+    const std::size_t next = std::min(fitting, bound);
+    if (next > options.maxElements) {
+        options.maxElements = static_cast<unsigned>(next);
+    }
 }
 
 EnumerateReply clientEnumerate(NativeClient& client, const std::string& resourceUri, RequestOptions& options,
@@ -94,6 +137,9 @@ EnumerateReply clientEnumerate(NativeClient& client, const std::string& resource
         result.reply = clientExchange(client, buildEnumerateRequest(*client.wsman, resourceUri, options).get(), rc);
     } while (result.reply && askFewerItems(result.reply.get(), options));
     result.succeeded = result.reply && replySucceeded(*client.wsman, result.reply.get());
+    if (result.succeeded) {
+        askMoreItems(client.wsman->responseBuffer.size(), result.reply.get(), options);
+    }
     return result;
 }
 
@@ -131,6 +177,7 @@ CMPIStatus pullEach(NativeClient& client, const std::string& resourceUri, Reques
         if (!judgeReply(client, reply.get(), &failure)) {
             break;
         }
+        askMoreItems(client.wsman->responseBuffer.size(), reply.get(), options);
         const xmlNode* body = replyBody(reply.get());
         const std::string sent = std::exchange(context, contextLeftOpen(body));
         if (!pullGoesOn(body, sent, context, take, progress, failure)) {

@@ -8,6 +8,7 @@
 #include "wsman/soap/XmlNode.h"
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -28,13 +29,21 @@ struct EnumerateReply {
 // A reply larger than the envelope the request allows (fault
 // wsman:EncodingLimit) while more than one item was asked for is asked for
 // again with half as many, down to one; `options` keep the count that
-// fitted, so the Pulls that follow ask for no more.
+// fitted, grown again when the reply left room (askMoreItems), for the
+// Pulls that follow.
 EnumerateReply clientEnumerate(NativeClient& client, const std::string& resourceUri, RequestOptions& options,
                                CMPIStatus* rc);
 
 // When `reply` says it would not fit the envelope and `options` ask for more
 // than one item: halves the items asked for and returns true.
 bool askFewerItems(const xmlDoc* reply, RequestOptions& options);
+
+// After a successful reply of `replyBytes` while the items asked for are
+// fewer than first asked (askFewerItems cut them): asks for as many items of
+// that reply's average size as fill most of the envelope, at most the count
+// first asked for and fewer than the smallest count refused. A reply without
+// items changes nothing.
+void askMoreItems(std::size_t replyBytes, const xmlDoc* reply, RequestOptions& options);
 
 // How long one enumeration may run and how many Pulls it may send: a peer
 // that hands back items with the same context forever, or answers each Pull
@@ -59,7 +68,8 @@ using TakeReply = std::function<bool(const xmlNode* body, CMPIStatus& failure)>;
 // over its Pull bound or its deadline. A context left open after the peer
 // answered (a failure, or `take` stopping before the end of the sequence) is
 // released. A Pull whose reply would not fit the envelope is sent again for
-// fewer items (askFewerItems), with the same context.
+// fewer items (askFewerItems), with the same context; replies that leave room
+// ask for more again (askMoreItems).
 CMPIStatus pullEach(NativeClient& client, const std::string& resourceUri, RequestOptions options,
                     std::string context, const TakeReply& take);
 

@@ -72,6 +72,12 @@ struct RequestOptions {
     SelectorTable selectors;
     PropertyTable properties;
     unsigned maxElements = 0;  // 0: none
+    // Once a reply was too large for the envelope (askFewerItems): the count
+    // first asked for, and the smallest count a reply was refused at. Later
+    // replies that leave room ask for more again, towards the first count
+    // and below the refused one (askMoreItems).
+    unsigned firstMaxElements = 0;
+    unsigned refusedMaxElements = 0;
     std::optional<RequestFilter> filter;
 
     // Eventing.

@@ -6,12 +6,14 @@
 #include "wsman/client/EnumerationPulls.h"
 #include "wsman/cmpi/CMPIArray.h"
 #include "wsman/cmpi/CMPIString.h"
+#include "wsman/soap/RequestBuilder.h"
 #include "wsman/soap/WsManNamespaces.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace pelk {
@@ -476,10 +478,34 @@ TEST_F(Enumerations, RepliesTooLargeForTheEnvelopeAreAskedForAgainWithFewerItems
     EXPECT_EQ(propertyTexts(*enumeration, "DeviceID"), (std::vector<std::string>{"A", "B", "C"}));
     EXPECT_EQ(actionsSent(*transport_),
               (std::vector<std::string>{"Enumerate", "Enumerate", "Pull", "Pull", "Pull", "Pull"}));
-    EXPECT_EQ(maxElementsSent(*transport_), (std::vector<std::string>{"250", "125", "125", "62", "31", "31"}));
+    // A small reply asks for more again, but never for a count once refused.
+    EXPECT_EQ(maxElementsSent(*transport_), (std::vector<std::string>{"250", "125", "249", "124", "62", "123"}));
     for (size_t i : {2u, 3u, 4u}) {
         EXPECT_EQ(elementText(request(*transport_, i).get(), wsns::kEnumeration, "EnumerationContext"), "c1");
     }
+}
+
+// After a refusal, the Pulls ask for as many items of the size the replies
+// show as fit the envelope, rather than keeping the halved count.
+TEST_F(Enumerations, ItemsAskedForGrowBackToWhatFitsTheEnvelope)
+{
+    const std::string padding(2000, 'x');
+    const auto item = [&](const std::string& id) {
+        return itemXml("CIM_Fan", {{"DeviceID", id}, {"ElementName", padding}},
+                       {{"DeviceID", id}, {"__cimnamespace", "root/cimv2"}});
+    };
+    const std::string itemBytes = item("A");
+    connect({faultReply("wsman:EncodingLimit"), okReply(enumerateResponse(item("A") + item("B"), "c1", false)),
+             okReply(pullResponse(item("C"), "", true))});
+    auto enumeration = enumerateFans("root/cimv2");
+    ASSERT_TRUE(enumeration);
+    EXPECT_EQ(propertyTexts(*enumeration, "DeviceID"), (std::vector<std::string>{"A", "B", "C"}));
+    const std::vector<std::string> asked = maxElementsSent(*transport_);
+    ASSERT_EQ(asked.size(), 3u);
+    EXPECT_EQ(asked[1], "125");
+    const unsigned grown = static_cast<unsigned>(std::stoul(asked[2]));
+    EXPECT_GT(grown, 125u);
+    EXPECT_LE(grown * itemBytes.size(), kMaxEnvelopeSize);
 }
 
 TEST_F(Enumerations, AnItemThatNeverFitsFailsWithTheFaultAfterOneItemWasAskedFor)
