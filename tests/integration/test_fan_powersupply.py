@@ -146,8 +146,9 @@ class FanFaultTest(unittest.TestCase):
             self.assertEqual(result.stdout.count("\nFan Instance "), 2)
             shown = run(*login_options(port), "-t", "fan[0]", "show")
             self.assertEqual(shown.stdout.strip("\n") + "\n", CPU_FAN)
-        # A fetch that failed: every fan is still shown, and the command says what it could not read.
-        with simulator("--fault-on", "CIM_NumericSensor/Get") as port:
+        # A fetch that failed (the listing's one enumeration of the sensors' data, then each sensor's own
+        # fetch): every fan is still shown, and the command says what it could not read.
+        with simulator("--fault-on", "CIM_NumericSensor/Get", "--fault-on", "CIM_NumericSensor/Enumerate") as port:
             result = run(*login_options(port), "enumerate", "fan")
             self.assertEqual(result.returncode, 255)
             self.assertEqual(result.stdout.count("\nFan Instance "), 2)

@@ -41,7 +41,9 @@ FAILED = [
       (None, ["enumerate", "networkport"]), (None, ["enumerate", "wifiport"])]),
     ("owners truncated", {"misreply": ["CIM_OpaqueManagementDataOwner/*=truncated"]}, "not well-formed",
      [(None, ["enumerate", "opaquemanagementdata"])]),
-    ("sensor fetch faulted", {"fault-on": ["CIM_NumericSensor/Get"]}, "wsman:InternalError",
+    # A listing reads the sensors' data through one enumeration and fetches each alone when that fails.
+    ("sensor fetch faulted", {"fault-on": ["CIM_NumericSensor/Get", "CIM_NumericSensor/Enumerate"]},
+     "wsman:InternalError",
      [("sensor[0]", ["show"]), ("sensor[0]", ["reading"]), (None, ["enumerate", "sensor"]), ("fan[0]", ["show"])]),
     ("processor capabilities faulted", {"fault-on": ["CIM_ProcessorCapabilities/Enumerate"]}, "wsman:InternalError",
      [("processor[0]", ["show"]), (None, ["enumerate", "processor"])]),
