@@ -220,6 +220,10 @@ protected:
         std::thread runner([&io] { io.run_for(std::chrono::seconds(30)); });
         runner.join();
         tunnel->close();
+        // The close and the session's own ends run on the io_context: a
+        // context torn down with them pending would leave the session behind.
+        io.restart();
+        io.run_for(std::chrono::seconds(5));
         refusal_ = tunnel->refusal();
         tunnelTestWriteWhenConnected = nullptr;
         return sink.received;
