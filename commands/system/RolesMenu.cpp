@@ -18,13 +18,17 @@ int rolesMenu()
         return 0;
     }
     char answer = 'y';
+    // A session whose last option was not one of the list did nothing: a
+    // script that typed a wrong option must not read success.
+    int outcome = 0;
     while (isYes(answer)) {
         say("\n\t1. List all Roles\n\t2. Modify Role \n\nEnter the option number from the above list: ");
         char option = 0;
         if (!readMenuChar(option)) {
             // The continue question could not be answered either.
-            return 0;
+            return outcome;
         }
+        outcome = 0;
         if (option == '1') {
             std::string listOnly = "enumerate";
             enumerateTarget("role", listOnly);
@@ -32,13 +36,14 @@ int rolesMenu()
             manageRoleInstance();
         } else {
             say("\nChoose Correct option from the list above ");
+            outcome = -1;
         }
         say("\n\nDo you want to continue (Y/N): ");
         if (!readMenuChar(answer)) {
-            return 0;
+            return outcome;
         }
     }
-    return 0;
+    return outcome;
 }
 
 void manageRoleInstance()

@@ -260,11 +260,16 @@ class AccountMenuOutcome(unittest.TestCase):
              "continues": False, "code": 255},
             {"name": "unknown option of the modify menu", "fault": [], "typed": "4\n7\ny\n",
              "shows": "Error: Please select option 1, 2, or 3.", "continues": False, "code": 255},
+            {"name": "unknown option of the roles menu", "menu": "roles", "fault": [], "typed": "9\n",
+             "shows": "Choose Correct option from the list above", "continues": True, "code": 255},
+            {"name": "roles menu listed after an unknown option", "menu": "roles", "fault": [],
+             "typed": "9\ny\n1\nn\n", "shows": "Choose Correct option from the list above", "continues": True,
+             "code": 0},
         ]
         for case in cases:
             with self.subTest(case["name"]):
                 with simulator(*case["fault"]) as port:
-                    result = run(*login_options(port), "account", "manage", stdin=case["typed"])
+                    result = run(*login_options(port), case.get("menu", "account"), "manage", stdin=case["typed"])
                 self.assertIn(case["shows"], result.stdout + result.stderr)
                 self.assertEqual(CONTINUE in result.stdout, case["continues"])
                 self.assertEqual(result.returncode, case["code"], result.stderr)
