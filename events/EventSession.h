@@ -188,7 +188,8 @@ private:
     }
 
     std::string replyTo(const EventHttpRequest& request) {
-        std::array<char, kEventReplyCapacity> buffer{};
+        // Only the bytes the handling writes are read back.
+        std::array<char, kEventReplyCapacity> buffer;
         EventRequest record;
         fillEventRequest(record, request, Kind::kind, peer_);
         record.replyBuffer = buffer.data();
