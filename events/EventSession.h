@@ -128,8 +128,18 @@ private:
     void fail(std::string_view what) {
         try {
             logEventSessionTrouble(peer_, "failed: " + std::string(what));
-            // The replies of the requests answered before this one go first.
-            if (!replied_) write(std::exchange(answered_, {}) + eventRefusalReply(400, "Bad Request"), After::Close);
+            if (replied_) return;
+            // The replies of the requests answered before this one go first,
+            // once their events' blocks are written.
+            replied_ = true;
+            afterHeldAlerts([self = this->shared_from_this(),
+                             reply = std::exchange(answered_, {}) + eventRefusalReply(400, "Bad Request")]() mutable {
+                try {
+                    self->write(std::move(reply), After::Close);
+                } catch (...) {
+                    self->tcp().close();
+                }
+            });
         } catch (...) {
             tcp().close();
         }
