@@ -107,7 +107,12 @@ public:
 
     void shed() override {
         boost::asio::post(stream_.get_executor(), [self = this->shared_from_this()] {
-            if (self->reader_.state() == EventRequestReader::State::NeedMore) self->tcp().close();
+            // Only while it waits for a request: replies made or on their way
+            // are not cut off.
+            if (self->reader_.state() == EventRequestReader::State::NeedMore && !self->replied_ &&
+                self->answered_.empty()) {
+                self->tcp().close();
+            }
         });
     }
 
