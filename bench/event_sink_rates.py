@@ -1,17 +1,25 @@
 #!/usr/bin/env python3
-"""Events per second that `vantrel listenevents` answers and prints, beside a
-minimal C sink (bench/event_sink_c.c: epoll, one thread, an empty 200 and one
-line per event) in the same run. The load is bench/event_load.c: SENDERS
-threads over loopback, each on one kept connection waiting for every reply
-("keep"), the same with DEPTH requests pipelined ("pipelined"), or a
-connection per event that says Connection: close ("short"). Both C files are
-built by this script with cc. A run fails when a reply is not 200 or an event
-is not printed.
+"""Events per second that `vantrel listenevents` answers and prints, beside two
+minimal C sinks in the same run, each answering an empty 200 and printing one
+line per event: bench/event_sink_c.c (epoll, one thread) and
+bench/event_sink_threads.c (a thread per connection, the fair peer: it serves
+senders side by side on every core as the listener does). The load is
+bench/event_load.c: SENDERS threads over loopback, each on one kept connection
+waiting for every reply ("keep"), the same with DEPTH requests pipelined
+("pipelined"), or a connection per event that says Connection: close
+("short"). The C files are built by this script with cc. The three sinks run
+at once and take each load in turn, round after round, so a change in the
+machine's load falls on all of them alike. A run fails when a reply is not
+200, an event is not printed, or the listener's output for a load is not
+every event's block once, whole, each sender's in the order it sent them.
 
 Usage: bench/event_sink_rates.py BUILD_DIR [EVENTS] [SENDERS] [ROUNDS]
-       (for example build-rel 100000 16 3; the best of ROUNDS is kept)"""
+       (for example build-release 32000 16 5; the best and the median of
+       ROUNDS are shown)"""
 import os
+import re
 import socket
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -40,19 +48,46 @@ def wait_listening(port):
 
 def build(tmp):
     programs = {}
-    for name, extra in (("event_sink_c", []), ("event_load", ["-pthread"])):
+    for name in ("event_sink_c", "event_sink_threads", "event_load"):
         programs[name] = os.path.join(tmp, name)
-        subprocess.run(["cc", "-O2", "-Wall", "-Wextra", *extra, "-o", programs[name],
+        subprocess.run(["cc", "-O2", "-Wall", "-Wextra", "-pthread", "-o", programs[name],
                         os.path.join(HERE, name + ".c")], check=True)
     return programs
 
 
-class CSink:
-    marker = b"event "
+class Output:
+    """A sink's standard output, read as it grows: what a load added."""
 
-    def __init__(self, programs, out):
+    def __init__(self, marker):
+        self.file = tempfile.NamedTemporaryFile(suffix=".txt")
+        self.marker = marker
+        self.offset = 0
+
+    def start_load(self):
+        self.text = b""
+        self.count = 0
+
+    def catch_up(self):
+        with open(self.file.name, "rb") as f:
+            f.seek(self.offset)
+            new = f.read()
+        self.offset += len(new)
+        # A marker may be split across two reads.
+        tail = self.text[-len(self.marker) + 1:] if self.text else b""
+        self.count += (tail + new).count(self.marker) - tail.count(self.marker)
+        self.text += new
+        return self.count
+
+
+class CSink:
+    def __init__(self, program, name):
+        self.name = name
+        self.out = Output(b"event ")
         self.port = free_port()
-        self.process = subprocess.Popen([programs["event_sink_c"], str(self.port)], stdout=out)
+        self.process = subprocess.Popen([program, str(self.port)], stdout=self.out.file)
+
+    def check(self, events, senders):
+        return None
 
     def stop(self):
         self.process.terminate()
@@ -60,16 +95,43 @@ class CSink:
 
 
 class Vantrel:
-    marker = RULE
+    name = "listenevents"
 
-    def __init__(self, stage, out):
+    def __init__(self, stage):
+        self.out = Output(RULE)
         self.port = free_port()
         env = dict(os.environ, VANTREL_REGISTRY_FILE=os.path.join(stage, "registry.reg"))
         self.process = subprocess.Popen([os.path.join(stage, "bin", "vantrel"), "-p", str(self.port), "listenevents"],
-                                        stdin=subprocess.PIPE, stdout=out, stderr=subprocess.DEVNULL, env=env,
-                                        cwd=os.path.join(stage, "bin"))
+                                        stdin=subprocess.PIPE, stdout=self.out.file, stderr=subprocess.DEVNULL,
+                                        env=env, cwd=os.path.join(stage, "bin"))
         self.process.stdin.write(b"\n")
         self.process.stdin.flush()
+
+    def check(self, events, senders):
+        """What is wrong with the blocks of the last load, or None: every event
+        once, whole, each sender's in the order sent."""
+        blocks = self.out.text.split(RULE)
+        if blocks[-1]:
+            return "output ends inside a block"
+        following = [0] * senders
+        shape = None
+        for block in blocks[:-1]:
+            found = re.findall(rb"bench:(\d+):(\d+)", block)
+            if len(found) != 1:
+                return "a block without its one identifier: %r" % block[:200]
+            sender, number = (int(n) for n in found[0])
+            if sender >= senders or number != following[sender]:
+                return "sender %d: event %d where %d was next" % (sender, number, following[min(sender, senders - 1)])
+            following[sender] += 1
+            normal = re.sub(rb"bench([-:])\d+(:\d+)?", rb"bench\1S", block)
+            if b"bench-%d\n" % sender not in block:
+                return "a block of sender %d names another system" % sender
+            shape = shape or normal
+            if normal != shape:
+                return "blocks differ: %r and %r" % (shape, normal)
+        if sum(following) != events:
+            return "%d blocks of %d events" % (sum(following), events)
+        return None
 
     def stop(self):
         self.process.stdin.write(b"q\n")
@@ -77,62 +139,64 @@ class Vantrel:
         self.process.wait(timeout=30)
 
 
-def printed(path, marker):
-    with open(path, "rb") as f:
-        return f.read().count(marker)
-
-
-def run_load(programs, sink, out, mode, events, senders):
-    """(answered, failed, printed, seconds): the clock stops when the last event is printed."""
-    before = printed(out, sink.marker)
+def run_load(programs, sink, mode, events, senders):
+    """The rate, or 0 with the reason on standard error: the clock stops when
+    the last event is printed."""
+    sink.out.start_load()
+    sink.out.catch_up()
+    sink.out.start_load()
     args = [programs["event_load"], str(sink.port), str(senders), str(events // senders)]
     args += ["short"] if mode == "short" else ["keep", str(DEPTH if mode == "pipelined" else 1)]
     start = time.monotonic()
     result = subprocess.run(args, capture_output=True, text=True)
     answered, failed = (int(n) for n in result.stdout.split()[:2])
-    while printed(out, sink.marker) - before < answered and time.monotonic() - start < 600:
+    while sink.out.catch_up() < answered and time.monotonic() - start < 600:
         time.sleep(0.005)
-    return answered, failed, printed(out, sink.marker) - before, time.monotonic() - start
-
-
-def measure(programs, make, modes, events, senders, rounds):
-    best = {}
-    with tempfile.NamedTemporaryFile(suffix=".txt") as out:
-        sink = make(out)
-        wait_listening(sink.port)
-        try:
-            for mode in modes:
-                for _ in range(rounds):
-                    answered, failed, shown, seconds = run_load(programs, sink, out.name, mode, events, senders)
-                    rate = shown / seconds
-                    if answered != events or failed or shown != events:
-                        print("%s %s: %d answered, %d failed, %d printed of %d" % (
-                            type(sink).__name__, mode, answered, failed, shown, events), file=sys.stderr)
-                        rate = 0
-                    best[mode] = max(best.get(mode, 0), rate)
-        finally:
-            sink.stop()
-    return best
+    seconds = time.monotonic() - start
+    shown = sink.out.catch_up()
+    trouble = None
+    if answered != events or failed or shown != events:
+        trouble = "%d answered, %d failed, %d printed of %d" % (answered, failed, shown, events)
+    trouble = trouble or sink.check(events, senders)
+    if trouble:
+        print("%s %s: %s" % (sink.name, mode, trouble), file=sys.stderr)
+        return 0
+    return shown / seconds
 
 
 def main():
     stage = os.path.abspath(os.path.join(sys.argv[1] if len(sys.argv) > 1 else "build", "stage"))
-    events = int(sys.argv[2]) if len(sys.argv) > 2 else 100000
+    events = int(sys.argv[2]) if len(sys.argv) > 2 else 32000
     senders = int(sys.argv[3]) if len(sys.argv) > 3 else 16
-    rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 3
+    rounds = int(sys.argv[4]) if len(sys.argv) > 4 else 5
     events -= events % senders
-    modes = ("keep", "pipelined", "short")
+    modes = ("short", "keep", "pipelined")
+    rates = {}
     with tempfile.TemporaryDirectory() as tmp:
         programs = build(tmp)
-        peer = measure(programs, lambda out: CSink(programs, out), modes, events, senders, rounds)
-        ours = measure(programs, lambda out: Vantrel(stage, out), modes, events, senders, rounds)
-    print("%d events from %d senders, best of %d" % (events, senders, rounds))
-    print("| connection | C sink events/s | listenevents events/s | ratio |")
-    print("|---|---|---|---|")
+        sinks = [CSink(programs["event_sink_c"], "epoll C sink"),
+                 CSink(programs["event_sink_threads"], "thread C sink"), Vantrel(stage)]
+        try:
+            for sink in sinks:
+                wait_listening(sink.port)
+            for _ in range(rounds):
+                for mode in modes:
+                    for sink in sinks:
+                        rates.setdefault((sink.name, mode), []).append(run_load(programs, sink, mode, events, senders))
+        finally:
+            for sink in sinks:
+                sink.stop()
+    print("%d events from %d senders, %d rounds (best / median events/s)" % (events, senders, rounds))
+    print("| connection | %s | ratio to the thread sink | ratio to the epoll sink |" % " | ".join(s.name for s in sinks))
+    print("|---|---|---|---|---|---|")
     for mode in modes:
-        ratio = ours[mode] / peer[mode] if peer[mode] else 0
-        print("| %s | %.0f | %.0f | %.2fx |" % (mode, peer[mode], ours[mode], ratio))
-    if not all(ours.values()) or not all(peer.values()):
+        best = [max(rates[(s.name, mode)]) for s in sinks]
+        median = [statistics.median(rates[(s.name, mode)]) for s in sinks]
+        cells = ["%.0f / %.0f" % pair for pair in zip(best, median)]
+        ratios = ["%.2fx / %.2fx" % (best[2] / best[k] if best[k] else 0, median[2] / median[k] if median[k] else 0)
+                  for k in (1, 0)]
+        print("| %s | %s | %s |" % (mode, " | ".join(cells), " | ".join(ratios)))
+    if not all(all(r) for r in rates.values()):
         sys.exit(1)
 
 

@@ -17,10 +17,15 @@ bool isHeartbeat(const AlertRecord& record) {
     return found != record.end() && found->second == "HeartBeat";
 }
 
-std::string alertLine(const std::string& name, const std::string& value) {
-    std::string line = escapeControlCharacters(name);
-    if (line.size() < kAlertNameWidth) line.append(kAlertNameWidth - line.size(), ' ');
-    return line + " - " + escapeControlCharacters(value) + "\n";
+// Appended to the block in place: a line costs no strings of its own.
+void appendAlertLine(std::string& block, const std::string& name, const std::string& value) {
+    const std::size_t start = block.size();
+    appendEscapedControlCharacters(block, name);
+    const std::size_t width = block.size() - start;
+    if (width < kAlertNameWidth) block.append(kAlertNameWidth - width, ' ');
+    block += " - ";
+    appendEscapedControlCharacters(block, value);
+    block += '\n';
 }
 
 }  // namespace
@@ -34,11 +39,13 @@ void writeAlert(AlertRecord record, bool heartbeatMode, std::ostream& out) {
     if (!heartbeat && message.empty() && messageId.empty()) return;
 
     std::string block;
+    block.reserve(1024);
     for (const auto& [name, value] : record) {
-        if (!value.empty()) block += alertLine(name, value);
+        if (!value.empty()) appendAlertLine(block, name, value);
     }
     if (block.empty()) return;
-    block += std::string(kAlertRuleWidth, '-') + "\n";
+    block.append(kAlertRuleWidth, '-');
+    block += '\n';
     writeAlertBlock(out, block);
 }
 

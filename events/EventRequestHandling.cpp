@@ -1,5 +1,6 @@
 #include "events/EventRequest.h"
 
+#include "events/EventDocumentParse.h"
 #include "events/EventDump.h"
 #include "platform/TextCase.h"
 #include "wsman/soap/EventAck.h"
@@ -72,7 +73,7 @@ void reportMalformedEvent(const std::string& peer) {
 
 // False when the body is no XML document: nothing was delivered.
 bool processEvent(EventMessage& message, const std::string& peer, int listenerKind, const EventDelivery* override) {
-    pelk::xml::DocPtr event = pelk::xml::parseDocument(message.body);
+    pelk::xml::DocPtr event = parseEventDocument(message.body);
     if (!event) {
         reportMalformedEvent(peer);
         return false;

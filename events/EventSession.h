@@ -27,6 +27,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vantrel::events {
 
@@ -106,7 +107,12 @@ public:
 
     void shed() override {
         boost::asio::post(stream_.get_executor(), [self = this->shared_from_this()] {
-            if (self->reader_.state() == EventRequestReader::State::NeedMore) self->tcp().close();
+            // Only while it waits for a request: replies made or on their way
+            // are not cut off.
+            if (self->reader_.state() == EventRequestReader::State::NeedMore && !self->replied_ &&
+                self->answered_.empty()) {
+                self->tcp().close();
+            }
         });
     }
 
@@ -127,7 +133,18 @@ private:
     void fail(std::string_view what) {
         try {
             logEventSessionTrouble(peer_, "failed: " + std::string(what));
-            if (!replied_) write(eventRefusalReply(400, "Bad Request"), After::Close);
+            if (replied_) return;
+            // The replies of the requests answered before this one go first,
+            // once their events' blocks are written.
+            replied_ = true;
+            afterHeldAlerts([self = this->shared_from_this(),
+                             reply = std::exchange(answered_, {}) + eventRefusalReply(400, "Bad Request")]() mutable {
+                try {
+                    self->write(std::move(reply), After::Close);
+                } catch (...) {
+                    self->tcp().close();
+                }
+            });
         } catch (...) {
             tcp().close();
         }
@@ -162,35 +179,58 @@ private:
         }
     }
 
+    // Answers the request read and every whole one held behind it (a
+    // pipelining sender's), then sends their replies in one write once the
+    // alert blocks they printed are written: one send and one wake-up of the
+    // sender for the lot, each reply still after its own event's block.
     void answer() {
         sessions_->markBusy(ticket_);
-        std::array<char, kEventReplyCapacity> buffer{};
-        EventRequest record;
-        fillEventRequest(record, reader_.request(), Kind::kind, peer_);
-        record.replyBuffer = buffer.data();
-        record.replyCapacity = kEventReplyCapacity;
-        const bool keepOpen = reader_.keepAlive();
-        std::string reply = framedEventReply(eventReply(record), keepOpen);
-        afterHeldAlerts([self = this->shared_from_this(), reply = std::move(reply), keepOpen]() mutable {
-            self->guarded([&] { self->write(std::move(reply), keepOpen ? After::NextRequest : After::Close); });
+        EventRequestReader::State state = EventRequestReader::State::Done;
+        bool keepOpen = true;
+        while (keepOpen && state == EventRequestReader::State::Done) {
+            keepOpen = reader_.keepAlive();
+            answered_ += framedEventReply(replyTo(reader_.request()), keepOpen);
+            if (keepOpen) state = reader_.next();
+        }
+        After after = !keepOpen ? After::Close : After::NextRequest;
+        if (state == EventRequestReader::State::Refused) {
+            answered_ += refusalOf(reader_.refusal());
+            after = After::Refusal;
+        }
+        afterHeldAlerts([self = this->shared_from_this(), after]() mutable {
+            self->guarded([&] { self->write(std::exchange(self->answered_, {}), after); });
         });
     }
 
-    // The sender keeps the connection: its next request, perhaps already
-    // held, under a fresh expiry.
+    std::string replyTo(const EventHttpRequest& request) {
+        // Only the bytes the handling writes are read back.
+        std::array<char, kEventReplyCapacity> buffer;
+        EventRequest record;
+        fillEventRequest(record, request, Kind::kind, peer_);
+        record.replyBuffer = buffer.data();
+        record.replyCapacity = kEventReplyCapacity;
+        return eventReply(record);
+    }
+
+    // The sender keeps the connection: its next request, already begun or
+    // still to come, under a fresh expiry.
     void nextRequest() {
         replied_ = false;
         sessions_->markIdle(ticket_);
         tcp().expires_after(kEventSessionExpiry);
-        guarded([&] { settle(reader_.next()); });
+        guarded([&] { settle(reader_.state()); });
+    }
+
+    // Logged, and the refusal's reply.
+    std::string refusalOf(const EventRefusal& refusal) {
+        logEventSessionTrouble(peer_, "refused: " + std::to_string(refusal.code) + " " + std::string(refusal.reason) +
+                                          " (" + refusal.detail + ")");
+        return eventRefusalReply(refusal.code, refusal.reason);
     }
 
     void refuse() {
         sessions_->markBusy(ticket_);
-        const EventRefusal& refusal = reader_.refusal();
-        logEventSessionTrouble(peer_, "refused: " + std::to_string(refusal.code) + " " + std::string(refusal.reason) +
-                                          " (" + refusal.detail + ")");
-        write(eventRefusalReply(refusal.code, refusal.reason), After::Refusal);
+        write(refusalOf(reader_.refusal()), After::Refusal);
     }
 
     enum class After { NextRequest, Close, Refusal };
@@ -246,6 +286,8 @@ private:
     std::size_t drained_ = 0;
     EventRequestReader reader_;
     std::string reply_;
+    // Replies made and not yet handed to the write.
+    std::string answered_;
 };
 
 }  // namespace vantrel::events

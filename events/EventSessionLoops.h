@@ -33,6 +33,8 @@ public:
         Threads(Threads&& other) noexcept;
         Threads& operator=(Threads&&) = delete;
         ~Threads();
+        // Whether this start runs the loops (and must stop them).
+        bool owned() const { return loops_ != nullptr; }
 
     private:
         friend class EventSessionLoops;

@@ -161,9 +161,15 @@ int startEventListener(std::uint16_t port, const std::string& certificatePath) {
         std::lock_guard<std::mutex> lock(context.startMutex);
         // A stop came first: there is nothing left to run.
         if (!context.startsAllowed) return 0;
-        if (!openEventListeners(context, port, certificatePath)) return -1;
         // With the receivers of both ports, the first start runs the loops.
+        // They run before the first accept is begun: a connection takes its
+        // loop when its accept begins, and one begun earlier would be served
+        // on the acceptors' thread.
         loopThreads.emplace(context.sessionLoops.start());
+        if (!openEventListeners(context, port, certificatePath)) {
+            if (loopThreads->owned()) context.sessionLoops.stop();
+            return -1;
+        }
     }
     // Until the stop; then the loop threads are waited for.
     runEventLoop(context.io);

@@ -15,7 +15,12 @@ void appendEscapedCode(std::string& out, unsigned code) {
 
 std::string escapeControlCharacters(std::string_view text) {
     std::string out;
-    out.reserve(text.size());
+    appendEscapedControlCharacters(out, text);
+    return out;
+}
+
+void appendEscapedControlCharacters(std::string& out, std::string_view text) {
+    out.reserve(out.size() + text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto byte = static_cast<unsigned char>(text[i]);
         if (byte < 0x20 || byte == 0x7f) {
@@ -28,7 +33,6 @@ std::string escapeControlCharacters(std::string_view text) {
             out += text[i];
         }
     }
-    return out;
 }
 
 }  // namespace vantrel::events

@@ -11,5 +11,7 @@ namespace vantrel::events {
 // Control characters (C0, DEL, and the C1 range in its UTF-8 form) become
 // "\xNN" (the byte, or the code point for C1); everything else is kept.
 std::string escapeControlCharacters(std::string_view text);
+// The same appended to `out`.
+void appendEscapedControlCharacters(std::string& out, std::string_view text);
 
 }  // namespace vantrel::events

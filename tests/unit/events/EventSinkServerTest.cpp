@@ -469,6 +469,54 @@ TEST(EventSinkServerTest, AReceiverThatThrowsFailsOnlyItsRequest) {
               std::string::npos);
 }
 
+int throwOnSenderNine(AlertMap alert, const void* userData) {
+    if (alert["SystemName"].starts_with("9:")) throw std::runtime_error("no room for the alert");
+    return keepSinkAlert(std::move(alert), userData);
+}
+
+// Requests pipelined in one send are answered in order, every reply once,
+// up to the one that ends the connection: a request that asks to close, one
+// that cannot be read, or one whose handling fails.
+TEST(EventSinkServerTest, PipelinedRequestsAreAnsweredInOrderUpToTheEnd) {
+    const std::string ok = "HTTP/1.1 200 OK\r\nServer: eventsink/1.0\r\nContent-Length: 0\r\n\r\n";
+    const std::string okClose =
+        "HTTP/1.1 200 OK\r\nServer: eventsink/1.0\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    const std::string badClose =
+        "HTTP/1.1 400 Bad Request\r\nServer: eventsink/1.0\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+    std::string closing = post(sinkEvent(1, 2));
+    closing.insert(closing.find("\r\n") + 2, "Connection: close\r\n");
+    const struct {
+        std::string requests;
+        std::string replies;
+        std::vector<std::string> delivered;
+    } rows[] = {
+        {post(sinkEvent(1, 1)) + closing + post(sinkEvent(1, 3)), ok + okClose, {"1:1", "1:2"}},
+        {post(sinkEvent(2, 1)) + post(sinkEvent(2, 2)) + "GARBAGE\r\n\r\n" + post(sinkEvent(2, 3)), ok + ok + badClose,
+         {"2:1", "2:2"}},
+        {post(sinkEvent(3, 1)) + post(sinkEvent(9, 1)) + post(sinkEvent(3, 2)), ok + badClose, {"3:1"}},
+    };
+    const std::uint16_t port = freeLoopbackPort();
+    SinkAlerts sink;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    auto listener = startIndicationListener(port, "", "/eventsink", throwOnSenderNine, &sink, nullptr);
+    ASSERT_NE(listener, nullptr);
+    ::close(connectWhenListening(port));
+    for (const auto& row : rows) {
+        EXPECT_EQ(exchange(connectTo(port), row.requests), row.replies);
+        std::lock_guard<std::mutex> lock(sink.mutex);
+        std::vector<std::string> delivered;
+        for (const AlertMap& alert : sink.alerts) delivered.push_back(alert.at("SystemName"));
+        sink.alerts.clear();
+        EXPECT_EQ(delivered, row.delivered);
+    }
+    EXPECT_EQ(stopEventListeners(), 0);
+    testing::internal::GetCapturedStdout();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_NE(errors.find("eventsink: request from 127.0.0.1 refused: 400 Bad Request"), std::string::npos);
+    EXPECT_NE(errors.find("eventsink: request from 127.0.0.1 failed: no room for the alert"), std::string::npos);
+}
+
 TEST(EventSinkServerTest, StartFailuresAreReported) {
     const std::uint16_t port = freeLoopbackPort();
     const int holder = ::socket(AF_INET, SOCK_STREAM, 0);
