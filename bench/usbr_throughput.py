@@ -18,7 +18,8 @@ times it. The routes, each in turn in the same run and namespace
   streaming ceiling the cipher and the machine set.
 
 Usage: bench/usbr_throughput.py BUILD_DIR [MIB] [ROUNDS] [BLOCKS] [--repeat N] [--routes a,b]
-(for example build-release 256 2 128; routes: direct,relay,peer,cat)"""
+       [--relay-mib N] [--quickack]
+(for example build-release 256 2 128 --relay-mib 8; routes: direct,relay,peer,cat)"""
 import argparse
 import json
 import os
@@ -52,9 +53,12 @@ class Bench:
         self.port = peers.start_simulator()
         self.key = os.path.join(peers.tmp, "user")
         self.relay = None
+        self.relay_mib = mib
+        self.relay_image = image
 
-    def emulator(self):
-        process = self.peers.spawn(["python3", self.usbr_peers.USBEMU, "--image-size", str(self.mib * 1024 * 1024),
+    def emulator(self, mib=None):
+        process = self.peers.spawn(["python3", self.usbr_peers.USBEMU, "--image-size",
+                                    str((mib or self.mib) * 1024 * 1024),
                                     "--rounds", str(self.rounds), "--blocks-per-read", str(self.blocks)],
                                    stdout=subprocess.PIPE, text=True)
         if self.usbr_peers.read_line_with(process.stdout, "listening on ", 10) is None:
@@ -73,10 +77,10 @@ class Bench:
     def ssh_options(self):
         return ["-q", "-i", self.key, "-p", "2022", "-o", "UserKnownHostsFile=%s/.ssh/known_hosts" % self.peers.tmp]
 
-    def vantrel(self, extra=()):
-        emulator = self.emulator()
+    def vantrel(self, extra=(), image=None, mib=None):
+        emulator = self.emulator(mib)
         session = self.peers.vantrel_process([*self.usbr_peers.login_options(self.port), *extra,
-                                              "-t", "usbredirection[0]", "startusbr", self.image])
+                                              "-t", "usbredirection[0]", "startusbr", image or self.image])
         try:
             rate = self.report(emulator, "vantrel " + " ".join(extra))
         finally:
@@ -98,7 +102,12 @@ class Bench:
             relay_port, _ = self.peers.start_relay(certs.server("relay-server", ca), ca[0])
             self.relay = ["-r", "127.0.0.1", "-rp", str(relay_port), "-rc", client[0], "-rk", client[1],
                           "-rca", ca[0]]
-        return self.vantrel(self.relay)
+        # The first part of the same image: at about 1 MB/s through the
+        # stand-in's proxy (see bench/README.md) the whole would take minutes.
+        if self.relay_mib != self.mib and not os.path.exists(self.relay_image):
+            with open(self.image, "rb") as whole, open(self.relay_image, "wb") as part:
+                part.write(whole.read(self.relay_mib * 1024 * 1024))
+        return self.vantrel(self.relay, self.relay_image, self.relay_mib)
 
     def peer(self):
         # As vantrel's tunnel does, a shell on a terminal beside the forward:
@@ -146,6 +155,7 @@ def main():
     parser.add_argument("blocks", nargs="?", type=int, default=128)
     parser.add_argument("--repeat", type=int, default=1, help="runs of every route, taking turns")
     parser.add_argument("--routes", default=",".join(ROUTES))
+    parser.add_argument("--relay-mib", type=int, help="MiB of the image for the relay route (default MIB)")
     parser.add_argument("--quickack", action="store_true",
                         help="no delayed acknowledgements on the namespace's loopback (every route)")
     args = parser.parse_args()
@@ -173,6 +183,9 @@ def main():
             f.write(os.urandom(args.mib * 1024 * 1024))
         bench = Bench(peers, usbr_peers, image, args.mib, args.rounds, args.blocks)
         bench.server = build_peer_server(programs)
+        if args.relay_mib and args.relay_mib != args.mib:
+            bench.relay_mib = args.relay_mib
+            bench.relay_image = os.path.join(peers.tmp, "relay.img")
         names = {"direct": "vantrel", "relay": "vantrel -r (relay)", "peer": "ssh -L + C server",
                  "cat": "ssh cat"}
         steps = {"direct": bench.direct, "relay": bench.relay_route, "peer": bench.peer, "cat": bench.cat}
