@@ -349,9 +349,6 @@ void CSSHConnection::writePending()
         pendingWrites_.pop_front();
         pendingOffset_ = 0;
     }
-    // A channel write also takes what the server sent off the socket and keeps
-    // it in the SSH library, where no readiness would announce it.
-    readBufferedForward();
 }
 
 void CSSHConnection::waitToWrite(boost::asio::socket_base::wait_type wait)
