@@ -40,6 +40,17 @@ int channelResult(LIBSSH2_SESSION* session, ssize_t result)
                                                                                                : kSSHWouldBlock;
 }
 
+// libssh2 1.10 encrypts a packet one 16-byte block at a time, a call into
+// the cipher for each, so the cipher's rounds are paid 4,096 times for each
+// 64 KiB: AES-128 does 10 rounds where AES-256 does 14 (the library would
+// take AES-256 first). Only counter-mode AES is offered, as before.
+void preferCheapCiphers(LIBSSH2_SESSION* session)
+{
+    constexpr const char* kCiphers = "aes128-ctr,aes192-ctr,aes256-ctr";
+    libssh2_session_method_pref(session, LIBSSH2_METHOD_CRYPT_CS, kCiphers);
+    libssh2_session_method_pref(session, LIBSSH2_METHOD_CRYPT_SC, kCiphers);
+}
+
 }  // namespace
 
 Libssh2Session::~Libssh2Session()
@@ -124,6 +135,7 @@ int Libssh2Backend::handshake(boost::asio::ip::tcp::socket& socket, const SSHCon
     LIBSSH2_SESSION* session = session_->session;
     libssh2_session_set_timeout(session, conf.timeout);
     startTracing(conf);
+    preferCheapCiphers(session);
 
     if (const int rc = libssh2_session_handshake(session, socket.native_handle()); rc != 0) {
         return fail("SSH handshake failed: rc=" + std::to_string(rc), "SSH handshake failed: " + std::to_string(rc),

@@ -300,10 +300,10 @@ void CSSHConnection::Write(std::vector<std::uint8_t> data)
         return;
     }
     auto self = shared_from_this();
-    boost::asio::post(io_, [self, data = std::move(data)]() { self->channelWrite(data); });
+    boost::asio::post(io_, [self, data = std::move(data)]() mutable { self->channelWrite(std::move(data)); });
 }
 
-void CSSHConnection::channelWrite(const std::vector<std::uint8_t>& data)
+void CSSHConnection::channelWrite(std::vector<std::uint8_t> data)
 {
     if (data.empty()) {
         return;
@@ -312,22 +312,58 @@ void CSSHConnection::channelWrite(const std::vector<std::uint8_t>& data)
         errorLog() << "channel write: backend not connected" << std::endl;
         return;
     }
-    std::size_t offset = 0;
-    while (offset < data.size()) {
-        const int n = backend_->writeForward(data.data() + offset, data.size() - offset);
-        if (n == kSSHWouldBlock || n == kSSHWouldBlockWrite) {
-            continue;
-        }
-        if (n > 0) {
-            offset += static_cast<std::size_t>(n);
-        } else if (n == kSSHChannelClosed) {
-            infoLog() << "channel write closed" << std::endl;
-            return;
-        } else {
-            errorLog() << "channel write error err=" << n << std::endl;
-            return;
-        }
+    pendingWrites_.push_back(std::move(data));
+    if (!writeWaiting_) {
+        writePending();
     }
+}
+
+// Writes the queued replies in order. When the channel's window or the socket
+// is full the write waits for the socket (readable: a window adjustment may
+// come; writable: room to send) instead of retrying at once, so the thread
+// does not spin while the server catches up and a close still ends the wait.
+void CSSHConnection::writePending()
+{
+    while (!pendingWrites_.empty()) {
+        const std::vector<std::uint8_t>& data = pendingWrites_.front();
+        while (pendingOffset_ < data.size()) {
+            const int n = backend_->writeForward(data.data() + pendingOffset_, data.size() - pendingOffset_);
+            if (n > 0) {
+                pendingOffset_ += static_cast<std::size_t>(n);
+                continue;
+            }
+            if (n == kSSHWouldBlock || n == kSSHWouldBlockWrite) {
+                waitToWrite(n == kSSHWouldBlockWrite ? boost::asio::socket_base::wait_write
+                                                     : boost::asio::socket_base::wait_read);
+                return;
+            }
+            pendingWrites_.clear();
+            pendingOffset_ = 0;
+            if (n == kSSHChannelClosed) {
+                infoLog() << "channel write closed" << std::endl;
+            } else {
+                errorLog() << "channel write error err=" << n << std::endl;
+            }
+            return;
+        }
+        pendingWrites_.pop_front();
+        pendingOffset_ = 0;
+    }
+}
+
+void CSSHConnection::waitToWrite(boost::asio::socket_base::wait_type wait)
+{
+    writeWaiting_ = true;
+    auto self = shared_from_this();
+    socket_.socket().async_wait(wait, [self](const boost::system::error_code& error) {
+        self->writeWaiting_ = false;
+        if (error) {
+            // The tunnel is closing; its read side says so.
+            self->pendingWrites_.clear();
+            return;
+        }
+        self->writePending();
+    });
 }
 
 std::string CSSHConnection::refusal() const

@@ -15,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -109,7 +110,9 @@ private:
     void readThenWait();
     void ssh_sock_rd(const boost::system::error_code& error);
     void drainShell();
-    void channelWrite(const std::vector<std::uint8_t>& data);
+    void channelWrite(std::vector<std::uint8_t> data);
+    void writePending();
+    void waitToWrite(boost::asio::socket_base::wait_type wait);
     void closeNow();
     bool closeRequested() const { return closeRequested_.load(std::memory_order_acquire); }
 
@@ -132,6 +135,10 @@ private:
     SSHBackendFactory factory_;
     std::unique_ptr<ISSHBackend> backend_;
     const SSHTunnelOptions* options_;
+    // The console's replies not yet written whole, in order (I/O thread only).
+    std::deque<std::vector<std::uint8_t>> pendingWrites_;
+    std::size_t pendingOffset_ = 0;
+    bool writeWaiting_ = false;
     std::atomic<bool> backendCreated_{false};
     std::atomic<bool> connected_{false};
     std::atomic<bool> closeRequested_{false};

@@ -83,6 +83,7 @@ int USBRedirectionSession::run()
         }
     }
     done_ = true;
+    wakeWaiters();
     closeConnection();
     connection.join();
     prompt.join();
@@ -139,7 +140,7 @@ void USBRedirectionSession::connectionLoop()
         if (!silent) {
             std::cout << "." << std::flush;
         }
-        std::this_thread::sleep_for(options_.retryPause);
+        pauseUnlessEnding(options_.retryPause, true);
         const std::int32_t attempts = ++attemptCount_;
         if (!silent) {
             std::cout << "Attempt count: " << attempts << std::endl;
@@ -175,6 +176,7 @@ void USBRedirectionSession::reportLoopEnd()
     }
     std::cout << "\nExiting session." << std::endl;
     done_ = true;
+    wakeWaiters();
 }
 
 void USBRedirectionSession::promptLoop()
@@ -189,7 +191,7 @@ void USBRedirectionSession::promptLoop()
         pollfd input{options_.inputFd, POLLIN, 0};
         if (atEnd || ::poll(&input, 1, 100) <= 0) {
             if (atEnd) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                pauseUnlessEnding(std::chrono::milliseconds(100), false);
             }
             continue;
         }
@@ -230,6 +232,21 @@ void USBRedirectionSession::userStop()
     cancelWatchdog();
     io_.stop();
     closeConnection();
+    wakeWaiters();
+}
+
+// Waits on the session's end instead of sleeping through it: a stop during
+// the pause between attempts ends the session at once.
+void USBRedirectionSession::pauseUnlessEnding(std::chrono::milliseconds pause, bool alsoAtSessionStop)
+{
+    std::unique_lock<std::mutex> lock(wakeMutex_);
+    wake_.wait_for(lock, pause, [&] { return done_ || (alsoAtSessionStop && sessionStop_); });
+}
+
+void USBRedirectionSession::wakeWaiters()
+{
+    std::lock_guard<std::mutex> lock(wakeMutex_);
+    wake_.notify_all();
 }
 
 void USBRedirectionSession::endSession()

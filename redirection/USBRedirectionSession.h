@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -95,6 +96,10 @@ private:
     void armWatchdog();
     void cancelWatchdog();
     void closeConnection();
+    // Waits `pause` or until the session ends (or, with `alsoAtSessionStop`,
+    // is ended from outside), whichever comes first.
+    void pauseUnlessEnding(std::chrono::milliseconds pause, bool alsoAtSessionStop);
+    void wakeWaiters();
 
     SSHConf conf_;
     USBRedirectionSessionOptions options_;
@@ -113,6 +118,8 @@ private:
     std::mutex timerMutex_;
     std::unique_ptr<boost::asio::steady_timer> watchdog_;
 
+    std::mutex wakeMutex_;
+    std::condition_variable wake_;
     std::atomic<bool> done_{false};
     std::atomic<bool> sessionStop_{false};
     std::atomic<bool> stoppedBySession_{false};

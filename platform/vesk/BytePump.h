@@ -15,7 +15,7 @@
 
 namespace platform::vesk {
 
-inline constexpr std::size_t kCopyBufferSize = 16384;
+inline constexpr std::size_t kCopyBufferSize = 65536;
 
 // Returns when `from` ends or either stream fails; the caller closes both.
 template <class From, class To>

@@ -85,6 +85,7 @@ asio::awaitable<void> RelaySession::run(std::shared_ptr<RelaySession> self) {
         if (socks) co_await self->reply(result, *device);
         if (result != kSocksSucceeded) co_return;
         self->deadline_.cancel();
+        self->sendAtOnce();
         if (!early.empty()) co_await asio::async_write(self->client_, asio::buffer(early), use_awaitable);
         auto executor = co_await asio::this_coro::executor;
         asio::co_spawn(executor, pumpToRelay(self), asio::detached);
@@ -92,6 +93,16 @@ asio::awaitable<void> RelaySession::run(std::shared_ptr<RelaySession> self) {
     } catch (const boost::system::system_error&) {
         self->close();
     }
+}
+
+// What is relayed is mostly request and answer (an SSH tunnel carrying one
+// SCSI request at a time): without TCP_NODELAY the tail of every answer waits
+// on each of the two hops for the other side's delayed acknowledgement, about
+// 40 ms a request.
+void RelaySession::sendAtOnce() {
+    boost::system::error_code ignored;
+    client_.set_option(asio::ip::tcp::no_delay(true), ignored);
+    relay_->next_layer().socket().set_option(asio::ip::tcp::no_delay(true), ignored);
 }
 
 asio::awaitable<std::optional<Endpoint_t>> RelaySession::readRequest() {

@@ -40,6 +40,7 @@ private:
     std::optional<Endpoint_t> forwardEndpoint() const;
     boost::asio::awaitable<pelk::net::Socks5ReplyCode> openRelay(const Endpoint_t& device, std::string& early);
     boost::asio::awaitable<void> reply(pelk::net::Socks5ReplyCode code, const Endpoint_t& device);
+    void sendAtOnce();
     static boost::asio::awaitable<void> pumpToRelay(std::shared_ptr<RelaySession> self);
     static boost::asio::awaitable<void> pumpToClient(std::shared_ptr<RelaySession> self);
 
