@@ -276,10 +276,12 @@ TEST_F(MenuTest, RolesMenu)
         std::string input;
         std::string expected;
         std::size_t modifyCalls;
+        // A session that ends on an option not in the list did nothing.
+        int result = 0;
     };
     const std::vector<Row> rows = {
         {"list", "1\nn\n", "\nRole Instance 2\n", 0},
-        {"option 3", "3\nn\n", "\nChoose Correct option from the list above " + std::string(kContinue), 0},
+        {"option 3", "3\nn\n", "\nChoose Correct option from the list above " + std::string(kContinue), 0, -1},
         {"non-numeric role", "2\nx\nn\n", "Choose valid instance number from the above list : " + std::string(kContinue),
          0},
         {"role one past the last", "2\n3\nn\n", "\nError: Could not get role instance\n", 0},
@@ -293,7 +295,7 @@ TEST_F(MenuTest, RolesMenu)
         SCOPED_TRACE(row.name);
         SetUp();
         const MenuRun outcome = roles(row.input);
-        EXPECT_EQ(outcome.result, 0);
+        EXPECT_EQ(outcome.result, row.result);
         EXPECT_NE(outcome.out.find(row.expected), std::string::npos) << outcome.out << outcome.err;
         EXPECT_EQ(client->countOf("ModifyRole"), row.modifyCalls) << outcome.err;
         TearDown();

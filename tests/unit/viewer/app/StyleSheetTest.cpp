@@ -46,7 +46,9 @@ TEST(StyleSheetTest, AMissingSheetIsNoErrorAPresentOneIsReadAnUnreadableOneIsRep
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(row.loaded.toLatin1());
         }
-        if (row.sheet == Sheet::folder) ASSERT_TRUE(QDir().mkdir(sheet));
+        if (row.sheet == Sheet::folder) {
+            ASSERT_TRUE(QDir().mkdir(sheet));
+        }
         const QString log = folder.filePath(QStringLiteral("viewer.log"));
         ASSERT_EQ(CLogger::instance().open(log.toStdString(), 1 << 20), 0);
         EXPECT_EQ(loadStyleSheet(folder.path()), row.loaded);
