@@ -38,12 +38,8 @@ CMPIPtr<CMPIString> CMPIStringPool::make(const char* text)
         if (CMPIObject::takeInjectedFailure()) {
             throw std::bad_alloc();
         }
-        std::optional<std::string> copy;
-        if (text != nullptr) {
-            copy.emplace(text);
-        }
         Slot* slot = takeSlot();
-        CMPIPtr<CMPIString> string(new (slot->bytes) CMPIString(std::move(copy)));
+        CMPIPtr<CMPIString> string(new (slot->bytes) CMPIString(text));
         static_cast<CMPIObject*>(string.get())->inPool_ = true;
         return string;
     } catch (const std::bad_alloc&) {

@@ -305,6 +305,7 @@ struct PropertyValues {
     std::string_view name;  // borrowed from the tree, which ends it with a NUL
     uint32_t first = kNone;
     uint32_t last = kNone;
+    uint32_t texts = 0;
     bool array = false;
     CMPIPtr<CMPIObjectPath> reference;
 
@@ -326,6 +327,7 @@ struct ElementValues {
             children[target.last].nextText = child;
         }
         target.last = child;
+        ++target.texts;
     }
 };
 
@@ -508,6 +510,7 @@ bool buildValue(PropertyValues& values, const std::pmr::vector<Child>& children,
     if (!array) {
         return false;
     }
+    array->reserve(values.texts);
     for (uint32_t i = values.first; i != kNone; i = children[i].nextText) {
         CMPIValue value;
         value.string = CMNewString(textOf(children[i], copy)).release();
@@ -660,6 +663,20 @@ CMPIPtr<CMPIObjectPath> eprToObjectPath(const xmlNode* node)
     return path;
 }
 
+namespace {
+
+void addKeysOf(const ReferenceParts& parts, CMPIInstance& instance)
+{
+    if (parts.parameters == nullptr) {
+        return;
+    }
+    addSelectorKeys(parts.set, [&](const char* name, const CMPIValue& value, CMPIType type) {
+        instance.addKeyProperty(name, &value, type);
+    });
+}
+
+}  // namespace
+
 CMPIPtr<CMPIInstance> xmlToInstance(const std::vector<std::string>* propertyList, const xmlNode* node, bool withEpr)
 {
     CMPIPtr<CMPIInstance> instance = readInstance(propertyList, xml::firstElementChild(node));
@@ -684,13 +701,7 @@ CMPIPtr<CMPIInstance> elementToInstance(const std::vector<std::string>* property
 
 void addEprKeysToInstance(const xmlNode* item, CMPIInstance& instance)
 {
-    const ReferenceParts parts = referenceParts(itemEndpointReference(item));
-    if (parts.parameters == nullptr) {
-        return;
-    }
-    addSelectorKeys(parts.set, [&](const char* name, const CMPIValue& value, CMPIType type) {
-        instance.addKeyProperty(name, &value, type);
-    });
+    addKeysOf(referenceParts(itemEndpointReference(item)), instance);
 }
 
 std::optional<std::string> itemIdentity(const xmlNode* item)
@@ -701,6 +712,30 @@ std::optional<std::string> itemIdentity(const xmlNode* item)
 std::optional<std::string> referenceIdentity(const xmlNode* node)
 {
     return identityOf(referenceParts(node));
+}
+
+ItemReference::ItemReference(const xmlNode* item) : item_(item)
+{
+    const ReferenceParts parts = referenceParts(itemEndpointReference(item));
+    parameters_ = parts.parameters;
+    resource_ = parts.resource;
+    set_ = parts.set;
+}
+
+std::optional<std::string> ItemReference::identity() const
+{
+    return identityOf({.parameters = parameters_, .resource = resource_, .set = set_});
+}
+
+CMPIPtr<CMPIInstance> ItemReference::instance(const std::vector<std::string>* propertyList) const
+{
+    CMPIPtr<CMPIInstance> instance = readInstance(propertyList, xml::firstElementChild(item_));
+    if (!instance) {
+        return nullptr;
+    }
+    addKeysOf({.parameters = parameters_, .resource = resource_, .set = set_}, *instance);
+    writeInstanceDebugLines(*instance);
+    return instance;
 }
 
 int xmlToMethodOutput(CMPIArgs& output, const xmlNode* node)
