@@ -70,7 +70,14 @@ CMPIStoredValue& CMPIStoredValue::operator=(CMPIStoredValue other) noexcept
     return *this;
 }
 
-CMPIStoredValue::~CMPIStoredValue() { releaseNativeValue(type_, value_); }
+CMPIStoredValue::~CMPIStoredValue()
+{
+    // Values moved from (most of those a reader passes along) and nulls hold
+    // no object.
+    if (value_.dataPtr != nullptr) {
+        releaseNativeValue(type_, value_);
+    }
+}
 
 bool CMPIStoredValue::holdsText(const char* text) const
 {
