@@ -331,12 +331,16 @@ struct ElementValues {
     }
 };
 
-bool listed(const std::vector<std::string>* propertyList, std::string_view name)
+bool listedIn(const std::vector<std::string>& propertyList, std::string_view name)
 {
-    if (propertyList == nullptr || propertyList->empty()) {
-        return true;
-    }
-    return std::find(propertyList->begin(), propertyList->end(), name) != propertyList->end();
+    return std::find(propertyList.begin(), propertyList.end(), name) != propertyList.end();
+}
+
+// Asked for every child of every item: the usual answer (no list) costs no
+// call.
+inline bool listed(const std::vector<std::string>* propertyList, std::string_view name)
+{
+    return propertyList == nullptr || propertyList->empty() || listedIn(*propertyList, name);
 }
 
 // Per local name: the child that first carries it, how many of its
@@ -412,16 +416,22 @@ void writePropertyDebugLine(const Child& child)
 }
 
 // A reference at or below the child's element, read as a path, or null.
-CMPIPtr<CMPIObjectPath> referenceIn(const Child& child)
+CMPIPtr<CMPIObjectPath> readReferenceIn(const Child& child)
 {
-    // Most children are plain values: their record answers without a visit.
-    if (!child.holdsElements && child.name != "ReferenceParameters") {
-        return nullptr;
-    }
     if (xml::findSelfOrDescendant(child.node, wsns::kAddressing, "ReferenceParameters") == nullptr) {
         return nullptr;
     }
     return eprToObjectPath(child.node);
+}
+
+// Most children are plain values: their record answers without a visit,
+// and without a call.
+inline CMPIPtr<CMPIObjectPath> referenceIn(const Child& child)
+{
+    if (!child.holdsElements && child.name != "ReferenceParameters") {
+        return nullptr;
+    }
+    return readReferenceIn(child);
 }
 
 // Reads the element children of `element` (`count` of them) as named
