@@ -232,8 +232,9 @@ bool appendItemInstances(const xmlNode* body, const NativePropertyList* properti
             return false;
         }
         // Known by its keys before its instance is read: a copy costs no more.
-        if (seen.firstOf(itemIdentity(item))) {
-            appendOwned(array, xmlToInstance(properties, item, true));
+        const ItemReference reference(item);
+        if (seen.firstOf(reference.identity())) {
+            appendOwned(array, reference.instance(properties));
         }
     }
     return true;

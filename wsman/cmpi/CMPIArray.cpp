@@ -83,6 +83,15 @@ CMPIStatus CMPIArray::adoptElement(const CMPIValue& value, CMPIType type)
     return {};
 }
 
+void CMPIArray::reserve(CMPICount count)
+{
+    try {
+        elements_.reserve(count);
+    } catch (const std::bad_alloc&) {
+        // Appending one by one still works, or reports the shortage.
+    }
+}
+
 CMPIPtr<CMPIArray> CMPIArray::clone(CMPIStatus* rc) const { return allocateNative<CMPIArray>(rc, *this); }
 
 CMPIPtr<CMPIArray> CMNewArray(CMPICount size, CMPIType elementType, CMPIStatus* rc)

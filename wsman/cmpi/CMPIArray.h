@@ -27,6 +27,9 @@ public:
     // As appendElement, taking over the value's native object (made for this
     // array alone) instead of copying it; on failure it is released.
     CMPIStatus adoptElement(const CMPIValue& value, CMPIType type);
+    // Makes room for `count` elements in all, so that appending them moves
+    // nothing. A hint: when memory is short it does nothing.
+    void reserve(CMPICount count);
     CMPIPtr<CMPIArray> clone(CMPIStatus* rc = nullptr) const;
 
 private:

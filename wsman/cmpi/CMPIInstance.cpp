@@ -5,6 +5,7 @@
 #include "wsman/cmpi/CMPIString.h"
 
 #include <new>
+#include <utility>
 
 namespace pelk {
 
@@ -13,8 +14,19 @@ CMPIInstance::CMPIInstance(const CMPIObjectPath& path)
 {
 }
 
+CMPIInstance::CMPIInstance(std::string className) : className_(std::move(className)) {}
+
 CMPIStatus CMPIInstance::addKeyProperty(const char* name, const CMPIValue* value, CMPIType type)
 {
+    // The keys of a read item repeat properties of its instance: the string
+    // made for the property serves the key as well as a copy would.
+    if (type == CMPI_chars && name != nullptr && value != nullptr && value->chars != nullptr) {
+        CMPIStoredValue* held = properties_.find(name);
+        if (held != nullptr && held->holdsText(value->chars)) {
+            held->setState(CMPI_keyValue);
+            return {};
+        }
+    }
     return properties_.set(name, value, type, CMPI_keyValue);
 }
 
@@ -37,6 +49,11 @@ CMPIStatus CMPIInstance::adoptProperty(const char* name, const CMPIValue& value,
     return properties_.place(name, CMPIStoredValue::adopt(value, type, CMPI_goodValue), true);
 }
 
+CMPIStatus CMPIInstance::adoptDistinctProperty(std::string_view name, const CMPIValue& value, CMPIType type)
+{
+    return properties_.placeDistinct(name, CMPIStoredValue::adopt(value, type, CMPI_goodValue));
+}
+
 CMPIStatus CMPIInstance::adoptNewProperty(const char* name, const CMPIValue& value, CMPIType type)
 {
     if (type != CMPI_chars) {
@@ -49,6 +66,8 @@ CMPIStatus CMPIInstance::adoptNewProperty(const char* name, const CMPIValue& val
         return {CMPI_RC_ERR_FAILED, std::nullopt};
     }
 }
+
+CMPIPtr<CMPIString> CMPIInstance::newString(const char* text) { return strings_.make(text); }
 
 CMPIStatus CMPIInstance::addNewStringProperty(const char* name, const char* text)
 {
@@ -97,6 +116,7 @@ CMPIPtr<CMPIObjectPath> CMPIInstance::getObjectPath(CMPIStatus* rc) const
 
 void CMPIInstance::reserveProperties(CMPICount count)
 {
+    strings_.expect(count);
     try {
         properties_.reserve(count);
     } catch (const std::bad_alloc&) {

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace pelk {
 
@@ -17,9 +18,13 @@ class CMPIInstance final : public CMPIObject {
 public:
     // An instance of the path's class whose key properties are the path's keys.
     explicit CMPIInstance(const CMPIObjectPath& path);
+    // An instance of `className` without namespace or properties, as a
+    // reader makes one for every item of a reply.
+    explicit CMPIInstance(std::string className);
     CMPIInstance(const CMPIInstance& other) = default;
 
-    // Adds or replaces a property in the key state.
+    // Adds or replaces a property in the key state. A key that repeats the
+    // text of a string property only marks that property.
     CMPIStatus addKeyProperty(const char* name, const CMPIValue* value, CMPIType type);
     // Adds or replaces a property; a key property stays a key.
     CMPIStatus setProperty(const char* name, const CMPIValue* value, CMPIType type);
@@ -30,10 +35,18 @@ public:
     // holds it, nothing changes, the value is released and the status is 11,
     // so that a reader learns of a repeated name without a search of its own.
     CMPIStatus adoptNewProperty(const char* name, const CMPIValue& value, CMPIType type);
+    // As adoptProperty for a name the caller knows the instance does not
+    // hold (a reader filling a new instance with names it has told apart):
+    // no search. Not for chars.
+    CMPIStatus adoptDistinctProperty(std::string_view name, const CMPIValue& value, CMPIType type);
     // As adoptNewProperty with a string holding a copy of `text` (none when
     // null), made in the instance's own pool: a reader of thousands of
     // properties makes them without an allocation each.
     CMPIStatus addNewStringProperty(const char* name, const char* text);
+    // A string holding a copy of `text` (none when null) made in the
+    // instance's own pool, for a value this instance alone will hold (an
+    // adopted property); null when memory runs out.
+    CMPIPtr<CMPIString> newString(const char* text);
     // Values are borrowed from the instance; a missing property is status 12.
     CMPIData getProperty(const char* name, CMPIStatus* rc = nullptr) const;
     CMPIData getPropertyAt(CMPICount index, std::string* name, CMPIStatus* rc = nullptr) const;
@@ -45,8 +58,8 @@ public:
     CMPIPtr<CMPIInstance> clone(CMPIStatus* rc = nullptr) const;
 
     // Makes room for `count` properties in all, so that a reader that knows
-    // how many it adds moves nothing while adding them. A hint: when memory
-    // is short it does nothing.
+    // how many it adds moves nothing while adding them, and sizes the pool
+    // for as many strings. A hint: when memory is short it does nothing.
     void reserveProperties(CMPICount count);
 
 private:

@@ -70,13 +70,23 @@ CMPIStatus CMPINamedValues::placeNew(const char* name, CMPIStoredValue stored)
     return {};
 }
 
+CMPIStatus CMPINamedValues::placeDistinct(std::string_view name, CMPIStoredValue stored)
+{
+    try {
+        append(name, std::move(stored), false);
+    } catch (const std::bad_alloc&) {
+        return {CMPI_RC_ERR_FAILED, std::nullopt};
+    }
+    return {};
+}
+
 size_t CMPINamedValues::claimIndex(std::string_view name)
 {
     const uint32_t found = index_.findOrInsert(name, static_cast<uint32_t>(entries_.size()), nameAt());
     return found == NameIndex::kNone ? kNpos : found;
 }
 
-void CMPINamedValues::append(const char* name, CMPIStoredValue stored, bool claimed)
+void CMPINamedValues::append(std::string_view name, CMPIStoredValue stored, bool claimed)
 {
     try {
         entries_.emplace_back(name, std::move(stored));
@@ -125,6 +135,12 @@ size_t CMPINamedValues::indexOf(std::string_view name) const
 }
 
 const CMPIStoredValue* CMPINamedValues::find(std::string_view name) const
+{
+    const size_t index = indexOf(name);
+    return index == kNpos ? nullptr : &entries_[index].second;
+}
+
+CMPIStoredValue* CMPINamedValues::find(std::string_view name)
 {
     const size_t index = indexOf(name);
     return index == kNpos ? nullptr : &entries_[index].second;

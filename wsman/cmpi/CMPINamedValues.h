@@ -29,6 +29,9 @@ public:
     // As place for a name the set does not hold yet; when it holds it,
     // nothing changes, the value is released and the status is 11.
     CMPIStatus placeNew(const char* name, CMPIStoredValue stored);
+    // As place for a name the caller knows the set does not hold (a reader
+    // filling a new container with names it has told apart): no search.
+    CMPIStatus placeDistinct(std::string_view name, CMPIStoredValue stored);
     // The value of `name`, borrowed; status 12 when there is none.
     CMPIData get(const char* name, CMPIStatus* rc) const;
     // The value at `index` and its name, borrowed; status 12 beyond the end.
@@ -38,6 +41,7 @@ public:
     // nothing. Throws std::bad_alloc when it cannot.
     void reserve(size_t count);
     const CMPIStoredValue* find(std::string_view name) const;
+    CMPIStoredValue* find(std::string_view name);
     const std::vector<Entry>& entries() const { return entries_; }
 
 private:
@@ -56,7 +60,7 @@ private:
     }
     // Appends an entry and keeps the table, when there is one, in step
     // (`claimed`: the table already names it).
-    void append(const char* name, CMPIStoredValue stored, bool claimed);
+    void append(std::string_view name, CMPIStoredValue stored, bool claimed);
 
     std::vector<Entry> entries_;
     // Empty until the set holds kIndexFrom names.

@@ -4,6 +4,7 @@
 #include "wsman/cmpi/CMPIString.h"
 #include "wsman/cmpi/CMPIValueOps.h"
 
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -69,7 +70,23 @@ CMPIStoredValue& CMPIStoredValue::operator=(CMPIStoredValue other) noexcept
     return *this;
 }
 
-CMPIStoredValue::~CMPIStoredValue() { releaseNativeValue(type_, value_); }
+CMPIStoredValue::~CMPIStoredValue()
+{
+    // Values moved from (most of those a reader passes along) and nulls hold
+    // no object.
+    if (value_.dataPtr != nullptr) {
+        releaseNativeValue(type_, value_);
+    }
+}
+
+bool CMPIStoredValue::holdsText(const char* text) const
+{
+    if (type_ != CMPI_string || (state_ & CMPI_nullValue) != 0 || value_.string == nullptr) {
+        return false;
+    }
+    const char* held = value_.string->getCharPtr();
+    return held != nullptr && std::strcmp(held, text) == 0;
+}
 
 CMPIData CMPIStoredValue::data() const
 {

@@ -27,6 +27,8 @@ public:
     CMPIType type() const { return type_; }
     CMPIValueState state() const { return state_; }
     void setState(CMPIValueState state) { state_ = state; }
+    // True for a string (not null) whose text is `text`.
+    bool holdsText(const char* text) const;
 
 private:
     CMPIType type_ = CMPI_null;

@@ -13,11 +13,7 @@ CMPIPtr<CMPIString> CMPIString::clone(CMPIStatus* rc) const { return allocateNat
 
 CMPIPtr<CMPIString> CMNewString(const char* text, CMPIStatus* rc)
 {
-    std::optional<std::string> copy;
-    if (text != nullptr) {
-        copy.emplace(text);
-    }
-    return allocateNative<CMPIString>(rc, std::move(copy));
+    return allocateNative<CMPIString>(rc, text);
 }
 
 }  // namespace pelk

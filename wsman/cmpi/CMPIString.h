@@ -12,6 +12,13 @@ namespace pelk {
 class CMPIString final : public CMPIObject {
 public:
     explicit CMPIString(std::optional<std::string> text) : text_(std::move(text)) {}
+    // A copy of `text`, or no text when null.
+    explicit CMPIString(const char* text)
+    {
+        if (text != nullptr) {
+            text_.emplace(text);
+        }
+    }
 
     // The text, or null when the string has none. Valid while the string lives.
     const char* getCharPtr(CMPIStatus* rc = nullptr) const;

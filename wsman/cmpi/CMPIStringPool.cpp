@@ -1,6 +1,7 @@
 // Strings made in blocks owned by their container.
 #include "wsman/cmpi/CMPIStringPool.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
 #include <string>
@@ -8,14 +9,27 @@
 
 namespace pelk {
 
+CMPIStringPool::~CMPIStringPool()
+{
+    while (last_ != nullptr) {
+        Block* previous = last_->previous;
+        ::operator delete(last_);
+        last_ = previous;
+    }
+}
+
 CMPIStringPool::Slot* CMPIStringPool::takeSlot()
 {
-    if (used_ == kBlockSlots) {
-        blocks_.reserve(blocks_.size() + 1);
-        blocks_.push_back(std::make_unique_for_overwrite<Slot[]>(kBlockSlots));
+    if (last_ == nullptr || used_ == last_->slots) {
+        const size_t slots = std::clamp(expected_, kFewestSlots, kBlockSlots);
+        auto* block = static_cast<Block*>(::operator new(sizeof(Block) + slots * sizeof(Slot)));
+        block->previous = last_;
+        block->slots = slots;
+        last_ = block;
         used_ = 0;
     }
-    return &blocks_.back()[used_++];
+    expected_ = expected_ > 0 ? expected_ - 1 : 0;
+    return &slotsOf(last_)[used_++];
 }
 
 CMPIPtr<CMPIString> CMPIStringPool::make(const char* text)
@@ -24,12 +38,8 @@ CMPIPtr<CMPIString> CMPIStringPool::make(const char* text)
         if (CMPIObject::takeInjectedFailure()) {
             throw std::bad_alloc();
         }
-        std::optional<std::string> copy;
-        if (text != nullptr) {
-            copy.emplace(text);
-        }
         Slot* slot = takeSlot();
-        CMPIPtr<CMPIString> string(new (slot->bytes) CMPIString(std::move(copy)));
+        CMPIPtr<CMPIString> string(new (slot->bytes) CMPIString(text));
         static_cast<CMPIObject*>(string.get())->inPool_ = true;
         return string;
     } catch (const std::bad_alloc&) {

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
+#include <memory_resource>
 #include <string_view>
 
 namespace pelk {
@@ -19,15 +21,17 @@ namespace {
 
 const char* kBlanks = " \t\r\n";
 
-// Text up to its first blank, ignoring blanks that only lead it.
-std::string firstWord(std::string_view text)
+// Text up to its first blank, ignoring blanks that only lead it. Read for
+// every item of a reply (its class), so through the C library's scans.
+std::string_view firstWordOf(const char* text)
 {
-    const size_t start = text.find_first_not_of(kBlanks);
-    if (start == std::string_view::npos) {
-        return {};
-    }
-    const size_t end = text.find_first_of(kBlanks, start);
-    return std::string(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    const char* start = text + std::strspn(text, kBlanks);
+    return {start, std::strcspn(start, kBlanks)};
+}
+
+std::string firstWord(const char* text)
+{
+    return std::string(firstWordOf(text));
 }
 
 std::string eprTextOf(const xmlNode* epr)
@@ -187,18 +191,21 @@ const char* selectorName(const xmlNode* selector, std::string& scratch)
 bool appendSelectorsAsSent(const xmlNode* set, std::string& out)
 {
     const std::size_t start = out.size();
-    std::string previous;
+    // The previous name is the one last written to `out`.
+    std::size_t previousAt = 0;
+    std::size_t previousSize = 0;
     std::string copy;
     bool first = true;
     for (xmlNode* selector = xml::firstElementChild(set); selector != nullptr;
          selector = xml::nextElementSibling(selector)) {
         const std::string_view name = selectorName(selector, copy);
-        if (!first && name <= previous) {
+        if (!first && name <= std::string_view(out).substr(previousAt, previousSize)) {
             out.resize(start);
             return false;
         }
         first = false;
-        previous.assign(name);
+        previousAt = out.size();
+        previousSize = name.size();
         out += name;
         out += kEnd;
         appendSelectorValue(selector, out);
@@ -233,7 +240,7 @@ void appendIdentity(const ReferenceParts& parts, std::string& out)
 {
     std::string copy;
     const char* uri = xml::nodeTextChars(parts.resource, copy);
-    out += firstWord(uri != nullptr ? uri : "");
+    out += firstWordOf(uri != nullptr ? uri : "");
     out += kEnd;
     if (!appendSelectorsAsSent(parts.set, out)) {
         appendSelectorsSorted(parts.set, out);
@@ -281,7 +288,8 @@ Child seeChild(const xmlNode* node)
     } else {
         child.holdsElements = xml::hasElementChild(node);
     }
-    child.nil = isNilElement(node);
+    // Most value elements carry no attribute at all.
+    child.nil = node->properties != nullptr && isNilElement(node);
     return child;
 }
 
@@ -294,9 +302,10 @@ const char* textOf(const Child& child, std::string& copy)
 // The children that hold the texts of one name (the first, chained in
 // element order through Child::nextText), and its reference.
 struct PropertyValues {
-    const char* name = nullptr;
+    std::string_view name;  // borrowed from the tree, which ends it with a NUL
     uint32_t first = kNone;
     uint32_t last = kNone;
+    uint32_t texts = 0;
     bool array = false;
     CMPIPtr<CMPIObjectPath> reference;
 
@@ -305,8 +314,10 @@ struct PropertyValues {
 
 // The values of an element's children; their texts are in `children`.
 struct ElementValues {
-    std::vector<Child> children;
-    std::vector<PropertyValues> values;
+    explicit ElementValues(std::pmr::memory_resource* room) : children(room), values(room) {}
+
+    std::pmr::vector<Child> children;
+    std::pmr::vector<PropertyValues> values;
 
     void addText(PropertyValues& target, uint32_t child)
     {
@@ -316,15 +327,20 @@ struct ElementValues {
             children[target.last].nextText = child;
         }
         target.last = child;
+        ++target.texts;
     }
 };
 
-bool listed(const std::vector<std::string>* propertyList, std::string_view name)
+bool listedIn(const std::vector<std::string>& propertyList, std::string_view name)
 {
-    if (propertyList == nullptr || propertyList->empty()) {
-        return true;
-    }
-    return std::find(propertyList->begin(), propertyList->end(), name) != propertyList->end();
+    return std::find(propertyList.begin(), propertyList.end(), name) != propertyList.end();
+}
+
+// Asked for every child of every item: the usual answer (no list) costs no
+// call.
+inline bool listed(const std::vector<std::string>* propertyList, std::string_view name)
+{
+    return propertyList == nullptr || propertyList->empty() || listedIn(*propertyList, name);
 }
 
 // Per local name: the child that first carries it, how many of its
@@ -339,10 +355,24 @@ struct NameSeen {
 // through a table.
 constexpr size_t kNamesSearchedInPlace = 16;
 
+// Room on the stack for the records readValues keeps of an element of up to
+// kNamesSearchedInPlace children, the shape of most instances, so that
+// reading one allocates nothing of its own; more take room from the heap.
+class ReadingRoom {
+public:
+    std::pmr::memory_resource* get() { return &resource_; }
+
+private:
+    static constexpr size_t kBytes =
+        kNamesSearchedInPlace * (sizeof(Child) + sizeof(NameSeen) + sizeof(PropertyValues)) + 256;
+    alignas(std::max_align_t) std::byte buffer_[kBytes];
+    std::pmr::monotonic_buffer_resource resource_{buffer_, kBytes};
+};
+
 // Numbers the children's names, first seen first, and counts each name.
-std::vector<NameSeen> numberNames(std::vector<Child>& children)
+std::pmr::vector<NameSeen> numberNames(std::pmr::vector<Child>& children, std::pmr::memory_resource* room)
 {
-    std::vector<NameSeen> names;
+    std::pmr::vector<NameSeen> names(room);
     names.reserve(children.size());
     NameIndex index;
     const bool indexed = children.size() > kNamesSearchedInPlace;
@@ -386,31 +416,40 @@ void writePropertyDebugLine(const Child& child)
 }
 
 // A reference at or below the child's element, read as a path, or null.
-CMPIPtr<CMPIObjectPath> referenceIn(const Child& child)
+CMPIPtr<CMPIObjectPath> readReferenceIn(const Child& child)
 {
-    // Most children are plain values: their record answers without a visit.
-    if (!child.holdsElements && child.name != "ReferenceParameters") {
-        return nullptr;
-    }
     if (xml::findSelfOrDescendant(child.node, wsns::kAddressing, "ReferenceParameters") == nullptr) {
         return nullptr;
     }
     return eprToObjectPath(child.node);
 }
 
-// Reads the element children of `element` as named values in first-seen
-// order, by the rules shared by instances and method output: a name whose
-// first text has a later sibling of the same name is an array. The children
-// are walked once; names are numbered through a table, so a reply with many
-// distinct names reads in linear time; texts stay in the tree until the
-// values are made.
-ElementValues readValues(const xmlNode* element, const std::vector<std::string>* propertyList, bool debugLines)
+// Most children are plain values: their record answers without a visit,
+// and without a call.
+inline CMPIPtr<CMPIObjectPath> referenceIn(const Child& child)
 {
-    ElementValues read;
+    if (!child.holdsElements && child.name != "ReferenceParameters") {
+        return nullptr;
+    }
+    return readReferenceIn(child);
+}
+
+// Reads the element children of `element` (`count` of them) as named
+// values in first-seen order, by the rules shared by instances and method
+// output: a name whose first text has a later sibling of the same name is
+// an array. The children are walked once; names are numbered through a
+// table, so a reply with many distinct names reads in linear time; texts
+// stay in the tree until the values are made. The records take their room
+// from `room`.
+ElementValues readValues(const xmlNode* element, size_t count, const std::vector<std::string>* propertyList,
+                         bool debugLines, std::pmr::memory_resource* room)
+{
+    ElementValues read(room);
+    read.children.reserve(count);
     for (xmlNode* node = xml::firstElementChild(element); node != nullptr; node = xml::nextElementSibling(node)) {
         read.children.push_back(seeChild(node));
     }
-    std::vector<NameSeen> names = numberNames(read.children);
+    std::pmr::vector<NameSeen> names = numberNames(read.children, room);
     read.values.reserve(names.size());
     for (uint32_t i = 0; i < read.children.size(); ++i) {
         const Child& child = read.children[i];
@@ -423,7 +462,7 @@ ElementValues readValues(const xmlNode* element, const std::vector<std::string>*
         auto slot = [&]() -> PropertyValues& {
             if (seen.slot == kNone) {
                 seen.slot = static_cast<uint32_t>(read.values.size());
-                read.values.emplace_back().name = child.name.data();
+                read.values.emplace_back().name = child.name;
             }
             return read.values[seen.slot];
         };
@@ -455,7 +494,10 @@ struct BuiltValue {
     CMPIPtr<CMPIObject> owner;
 };
 
-bool buildValue(PropertyValues& values, const std::vector<Child>& children, BuiltValue& built)
+// `newString(text)` makes a single string value for its container.
+template <class NewString>
+bool buildValue(PropertyValues& values, const std::pmr::vector<Child>& children, BuiltValue& built,
+                const NewString& newString)
 {
     if (values.reference && !values.holdsTexts()) {
         built.value.ref = values.reference.get();
@@ -468,7 +510,7 @@ bool buildValue(PropertyValues& values, const std::vector<Child>& children, Buil
     }
     std::string copy;
     if (!values.array && values.first == values.last) {
-        CMPIPtr<CMPIString> string = CMNewString(textOf(children[values.first], copy));
+        CMPIPtr<CMPIString> string = newString(textOf(children[values.first], copy));
         built.value.string = string.get();
         built.type = CMPI_string;
         built.owner = std::move(string);
@@ -478,6 +520,7 @@ bool buildValue(PropertyValues& values, const std::vector<Child>& children, Buil
     if (!array) {
         return false;
     }
+    array->reserve(values.texts);
     for (uint32_t i = values.first; i != kNone; i = children[i].nextText) {
         CMPIValue value;
         value.string = CMNewString(textOf(children[i], copy)).release();
@@ -512,9 +555,8 @@ CMPIPtr<CMPIInstance> newInstanceFor(const xmlNode* element)
 {
     // An instance element without namespace is named by its local name.
     const char* uri = xml::namespaceUri(element);
-    const std::string className = uri != nullptr ? firstWord(uri) : std::string(xml::localName(element));
-    CMPIPtr<CMPIObjectPath> classPath = CMNewObjectPath(nullptr, className.c_str());
-    return classPath ? CMNewInstance(classPath.get()) : nullptr;
+    std::string className(uri != nullptr ? firstWordOf(uri) : xml::localName(element));
+    return allocateNative<CMPIInstance>(nullptr, std::move(className));
 }
 
 // Reads the values of an element whose listed names all differ (a wide
@@ -555,17 +597,20 @@ bool readDistinctValues(const xmlNode* element, const std::vector<std::string>* 
     return true;
 }
 
-// Reads the element's values into the empty `instance` by the general
-// rules (readValues).
-void readAnyValues(const xmlNode* element, const std::vector<std::string>* propertyList, CMPIInstance& instance)
+// Reads the element's values (of `children` children) into the empty
+// `instance` by the general rules (readValues).
+void readAnyValues(const xmlNode* element, size_t children, const std::vector<std::string>* propertyList,
+                   CMPIInstance& instance)
 {
-    ElementValues read = readValues(element, propertyList, true);
+    ReadingRoom room;
+    ElementValues read = readValues(element, children, propertyList, true, room.get());
     instance.reserveProperties(static_cast<CMPICount>(read.values.size()));
+    auto newString = [&instance](const char* text) { return instance.newString(text); };
     for (PropertyValues& values : read.values) {
         BuiltValue built;
-        if (buildValue(values, read.children, built)) {
+        if (buildValue(values, read.children, built, newString)) {
             built.owner.release();
-            instance.adoptProperty(values.name, built.value, built.type);
+            instance.adoptDistinctProperty(values.name, built.value, built.type);
         }
     }
 }
@@ -599,7 +644,7 @@ CMPIPtr<CMPIInstance> readInstance(const std::vector<std::string>* propertyList,
     }
     CMPIPtr<CMPIInstance> instance = newInstanceFor(element);
     if (instance) {
-        readAnyValues(element, propertyList, *instance);
+        readAnyValues(element, children, propertyList, *instance);
     }
     return instance;
 }
@@ -628,6 +673,20 @@ CMPIPtr<CMPIObjectPath> eprToObjectPath(const xmlNode* node)
     return path;
 }
 
+namespace {
+
+void addKeysOf(const ReferenceParts& parts, CMPIInstance& instance)
+{
+    if (parts.parameters == nullptr) {
+        return;
+    }
+    addSelectorKeys(parts.set, [&](const char* name, const CMPIValue& value, CMPIType type) {
+        instance.addKeyProperty(name, &value, type);
+    });
+}
+
+}  // namespace
+
 CMPIPtr<CMPIInstance> xmlToInstance(const std::vector<std::string>* propertyList, const xmlNode* node, bool withEpr)
 {
     CMPIPtr<CMPIInstance> instance = readInstance(propertyList, xml::firstElementChild(node));
@@ -652,13 +711,7 @@ CMPIPtr<CMPIInstance> elementToInstance(const std::vector<std::string>* property
 
 void addEprKeysToInstance(const xmlNode* item, CMPIInstance& instance)
 {
-    const ReferenceParts parts = referenceParts(itemEndpointReference(item));
-    if (parts.parameters == nullptr) {
-        return;
-    }
-    addSelectorKeys(parts.set, [&](const char* name, const CMPIValue& value, CMPIType type) {
-        instance.addKeyProperty(name, &value, type);
-    });
+    addKeysOf(referenceParts(itemEndpointReference(item)), instance);
 }
 
 std::optional<std::string> itemIdentity(const xmlNode* item)
@@ -671,17 +724,44 @@ std::optional<std::string> referenceIdentity(const xmlNode* node)
     return identityOf(referenceParts(node));
 }
 
+ItemReference::ItemReference(const xmlNode* item) : item_(item)
+{
+    const ReferenceParts parts = referenceParts(itemEndpointReference(item));
+    parameters_ = parts.parameters;
+    resource_ = parts.resource;
+    set_ = parts.set;
+}
+
+std::optional<std::string> ItemReference::identity() const
+{
+    return identityOf({.parameters = parameters_, .resource = resource_, .set = set_});
+}
+
+CMPIPtr<CMPIInstance> ItemReference::instance(const std::vector<std::string>* propertyList) const
+{
+    CMPIPtr<CMPIInstance> instance = readInstance(propertyList, xml::firstElementChild(item_));
+    if (!instance) {
+        return nullptr;
+    }
+    addKeysOf({.parameters = parameters_, .resource = resource_, .set = set_}, *instance);
+    writeInstanceDebugLines(*instance);
+    return instance;
+}
+
 int xmlToMethodOutput(CMPIArgs& output, const xmlNode* node)
 {
     const xmlNode* element = xml::firstElementChild(node);
     if (element == nullptr) {
         return -1;
     }
-    ElementValues read = readValues(element, nullptr, false);
+    ReadingRoom room;
+    const size_t children = xmlChildElementCount(const_cast<xmlNode*>(element));
+    ElementValues read = readValues(element, children, nullptr, false, room.get());
+    auto newString = [](const char* text) { return CMNewString(text); };
     for (PropertyValues& values : read.values) {
         BuiltValue built;
-        if (buildValue(values, read.children, built)) {
-            output.addArg(values.name, &built.value, built.type);
+        if (buildValue(values, read.children, built, newString)) {
+            output.addArg(values.name.data(), &built.value, built.type);
         }
     }
     return 0;
@@ -732,7 +812,7 @@ xmlNode* findEndOfSequence(const xmlNode* node)
 std::string enumerationContext(const xmlNode* body)
 {
     const xmlNode* context = xml::findChild(xml::firstElementChild(body), wsns::kEnumeration, "EnumerationContext");
-    return firstWord(xml::nodeText(context).value_or(""));
+    return firstWord(xml::nodeText(context).value_or("").c_str());
 }
 
 int instancesMatch(const CMPIInstance* a, const CMPIInstance* b)

@@ -50,6 +50,25 @@ std::optional<std::string> itemIdentity(const xmlNode* item);
 // eprToObjectPath reads.
 std::optional<std::string> referenceIdentity(const xmlNode* node);
 
+// An item's own endpoint reference, found once for the two things a reader
+// of items takes from it: the item's identity and its instance's keys.
+class ItemReference {
+public:
+    explicit ItemReference(const xmlNode* item);
+    // As itemIdentity(item).
+    std::optional<std::string> identity() const;
+    // As xmlToInstance(propertyList, item, true).
+    CMPIPtr<CMPIInstance> instance(const std::vector<std::string>* propertyList) const;
+
+private:
+    const xmlNode* item_;
+    // The reference's parameters, resource URI and selector set; all null
+    // when one of them is missing.
+    const xmlNode* parameters_ = nullptr;
+    const xmlNode* resource_ = nullptr;
+    const xmlNode* set_ = nullptr;
+};
+
 // The element children of the first element child of `node` as output
 // arguments. -1 when `node` has no element child.
 int xmlToMethodOutput(CMPIArgs& output, const xmlNode* node);

@@ -164,4 +164,49 @@ TEST_F(CMPINativeTest, PropertiesAreFoundAtEverySize)
     EXPECT_EQ(array->getSize(), 1u);
 }
 
+// Strings made in an instance's pool span blocks of every size the hints
+// give, and end with it. A key that repeats a property's text marks that
+// property; any other key replaces or adds one; a copy keeps both.
+TEST_F(CMPINativeTest, PooledPropertiesAndRepeatedKeys)
+{
+    auto path = CMNewObjectPath(nullptr, "CIM_X");
+    auto instance = CMNewInstance(path.get());
+    instance->reserveProperties(3);
+    for (int i = 0; i < 100; ++i) {
+        ASSERT_EQ(instance->addNewStringProperty(("P" + std::to_string(i)).c_str(), ("v" + std::to_string(i)).c_str())
+                      .rc,
+                  0);
+    }
+    CMPIValue pooled;
+    pooled.string = instance->newString(nullptr).release();
+    ASSERT_EQ(instance->adoptDistinctProperty("Q", pooled, CMPI_string).rc, 0);
+    CMPIValue same = chars("v1");
+    CMPIValue other = chars("other");
+    CMPIValue fresh = chars("n");
+    instance->addKeyProperty("P1", &same, CMPI_chars);
+    instance->addKeyProperty("P2", &other, CMPI_chars);
+    instance->addKeyProperty("Q", &same, CMPI_chars);
+    instance->addKeyProperty("New", &fresh, CMPI_chars);
+    auto copy = instance->clone();
+    instance.reset();
+    ASSERT_EQ(copy->getPropertyCount(), 102u);
+    struct Expected {
+        const char* name;
+        const char* text;
+        CMPIValueState state;
+    };
+    for (const Expected& expected : {Expected{"P0", "v0", CMPI_goodValue}, Expected{"P1", "v1", CMPI_keyValue},
+                                     Expected{"P2", "other", CMPI_keyValue}, Expected{"P99", "v99", CMPI_goodValue},
+                                     Expected{"Q", "v1", CMPI_keyValue}, Expected{"New", "n", CMPI_keyValue}}) {
+        SCOPED_TRACE(expected.name);
+        const CMPIData data = copy->getProperty(expected.name);
+        EXPECT_EQ(data.type, CMPI_string);
+        EXPECT_EQ(data.state, expected.state);
+        EXPECT_STREQ(data.value.string->getCharPtr(), expected.text);
+    }
+    std::string name;
+    copy->getPropertyAt(101, &name);
+    EXPECT_EQ(name, "New");
+}
+
 }  // namespace

@@ -107,6 +107,13 @@ TEST(ReplyReader, PullItemBecomesAnInstanceWithEprKeys)
     // The item's endpoint reference adds the keys, "__cimnamespace" included.
     EXPECT_EQ(path->getKeyCount(), 2u);
     EXPECT_EQ(instance->getProperty("__cimnamespace").state, CMPI_keyValue);
+
+    // Read through the item's reference found once, the same instance.
+    auto again = ItemReference(xml::firstElementChild(items)).instance(nullptr);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(instancesMatch(instance.get(), again.get()), 0);
+    EXPECT_EQ(again->getPropertyCount(), instance->getPropertyCount());
+    EXPECT_EQ(again->getObjectPath()->toString(), path->toString());
 }
 
 TEST(ReplyReader, EndpointReferenceKeepsItsTextAndCutsTheResourceUri)
@@ -157,7 +164,9 @@ std::string identityItem(const std::string& uri, const std::string& selectors)
 std::optional<std::string> identityOfItem(const std::string& item)
 {
     xml::DocPtr doc = xml::parseDocument(item);
-    return itemIdentity(xml::rootElement(doc.get()));
+    const std::optional<std::string> identity = itemIdentity(xml::rootElement(doc.get()));
+    EXPECT_EQ(ItemReference(xml::rootElement(doc.get())).identity(), identity) << "the reader's way agrees";
+    return identity;
 }
 
 std::string nested(const char* id)
