@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <condition_variable>
 #include <linux/errqueue.h>
 #include <netinet/in.h>
 #include <netinet/ip_icmp.h>
@@ -59,7 +60,18 @@ struct RmcpPingHub::Request {
     int result = kRmcpNoResponse;
     bool received = false;
     bool done = false;
+    // The answer's own lock, so that answering one caller never holds up
+    // the others, nor those still handing in their pings.
+    std::mutex mutex;
     std::condition_variable answered;
+
+    void answer(int outcome, bool heard) {
+        std::lock_guard lock(mutex);
+        result = outcome;
+        received = heard;
+        done = true;
+        answered.notify_one();
+    }
 };
 
 RmcpPingHub::RmcpPingHub() : udp_(openPingSocket()), wake_(openWakeEvent()), thread_([this] { run(); }) {}
@@ -81,13 +93,16 @@ int RmcpPingHub::ping(std::uint32_t address, std::uint16_t port, std::chrono::mi
     request.to.sin_addr.s_addr = htonl(address);
     request.key = keyOf(address, port);
     request.deadline = Clock::now() + (wait.count() > 0 ? wait : std::chrono::milliseconds::zero());
-    std::unique_lock lock(mutex_);
-    submitted_.push_back(&request);
-    if (sleeping_) {
-        sleeping_ = false;
-        const std::uint64_t one = 1;
-        (void)!::write(wake_.get(), &one, sizeof one);
+    {
+        std::lock_guard lock(mutex_);
+        submitted_.push_back(&request);
+        if (sleeping_) {
+            sleeping_ = false;
+            const std::uint64_t one = 1;
+            (void)!::write(wake_.get(), &one, sizeof one);
+        }
     }
+    std::unique_lock lock(request.mutex);
     request.answered.wait(lock, [&] { return request.done; });
     received = request.received;
     return request.result;
@@ -115,10 +130,7 @@ void RmcpPingHub::run() {
     submitted_.clear();
     for (auto& [key, pending] : pending_) fresh.push_back(pending.request);
     pending_.clear();
-    for (Request* request : fresh) {
-        request->done = true;
-        request->answered.notify_one();
-    }
+    for (Request* request : fresh) request->answer(kRmcpNoResponse, false);
 }
 
 void RmcpPingHub::admit(std::vector<Request*>& fresh) {
@@ -126,9 +138,7 @@ void RmcpPingHub::admit(std::vector<Request*>& fresh) {
     for (Request* request : fresh) {
         if (pending_.contains(request->key)) {
             // A second ping to the same peer could not be told from the first.
-            std::lock_guard lock(mutex_);
-            request->done = true;
-            request->answered.notify_one();
+            request->answer(kRmcpNoResponse, false);
             continue;
         }
         pending_.emplace(request->key, Pending{request, deadlines_.emplace(request->deadline, request->key)});
@@ -225,11 +235,7 @@ void RmcpPingHub::finish(std::uint64_t key, int result, bool received) {
     Request* request = found->second.request;
     deadlines_.erase(found->second.due);
     pending_.erase(found);
-    std::lock_guard lock(mutex_);
-    request->result = result;
-    request->received = received;
-    request->done = true;
-    request->answered.notify_one();
+    request->answer(result, received);
 }
 
 void RmcpPingHub::waitForWork() {

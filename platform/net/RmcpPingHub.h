@@ -10,7 +10,6 @@
 #include "platform/net/OwnedSocket.h"
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -55,8 +54,8 @@ private:
 
     OwnedSocket udp_;
     OwnedSocket wake_;
+    // Guards what the callers hand in and the thread's sleep.
     std::mutex mutex_;
-    std::condition_variable answered_;
     std::vector<Request*> submitted_;
     bool sleeping_ = false;
     bool stop_ = false;
