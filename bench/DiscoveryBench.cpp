@@ -3,8 +3,9 @@
 // scaled clock (the second argument divides the waits; 1 keeps them whole),
 // so the range's time shows how far the waits of its addresses overlap; the
 // larger the waits, the smaller the share of the fixed cost (threads,
-// sockets, the tries themselves) in the figure. Each row also gives the most
-// threads seen during the scan and the process's peak resident memory.
+// sockets, the tries themselves) in the figure. Each row also gives the
+// process's CPU time (user and system) over the scan, the most threads seen
+// during it and the process's peak resident memory.
 #include "events/NetworkDiscovery.h"
 #include "platform/Clock.h"
 
@@ -16,7 +17,9 @@
 #include <condition_variable>
 #include <fstream>
 #include <mutex>
+#include <sys/resource.h>
 #include <string>
+#include <utility>
 #include <thread>
 
 namespace {
@@ -45,6 +48,14 @@ long statusField(const std::string& name) {
         if (line.rfind(name + ":", 0) == 0) return std::stol(line.substr(name.size() + 1));
     }
     return 0;
+}
+
+// User and system seconds of the whole process so far.
+std::pair<double, double> processCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return {seconds(usage.ru_utime), seconds(usage.ru_stime)};
 }
 
 // Samples the process's thread count every 10 ms while it lives; the most seen.
@@ -84,10 +95,14 @@ void BM_SilentRange(benchmark::State& state) {
     const std::string first = dotted(kSilentNetwork + 1);
     const std::string last = dotted(kSilentNetwork + static_cast<std::uint32_t>(state.range(0)));
     ThreadPeak threads;
+    const auto [userBefore, systemBefore] = processCpuSeconds();
     for (auto _ : state) {
         const auto scan = vantrel::discoverRange(first, last, plan, settings);
         benchmark::DoNotOptimize(scan.targets.size());
     }
+    const auto [userAfter, systemAfter] = processCpuSeconds();
+    state.counters["user_s"] = userAfter - userBefore;
+    state.counters["sys_s"] = systemAfter - systemBefore;
     state.counters["threads"] = static_cast<double>(threads.most());
     state.counters["peak_rss_MiB"] = static_cast<double>(statusField("VmHWM")) / 1024.0;
     platform::setClockForTesting(nullptr);

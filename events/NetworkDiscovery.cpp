@@ -2,6 +2,7 @@
 
 #include "events/AddressWalk.h"
 #include "events/LocalNetwork.h"
+#include "events/ReachFirstTry.h"
 #include "platform/Clock.h"
 #include "platform/net/RmcpPing.h"
 #include "wsman/ClientBringUp.h"
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 
 namespace vantrel {
 
@@ -101,16 +103,19 @@ PairOutcome probePair(const std::string& host, const ProbePair& pair, const Disc
 }
 
 // One try of one pair on `host` for the range walk: the pair's checks, then
-// one attempt.
+// one attempt, through `pings` when the scan has them.
 PairTry tryPairOnce(const std::string& host, const ProbePair& pair, const DiscoveryProbeSettings& settings,
-                    std::vector<pelk::DiscoveredTarget>& found) {
+                    platform::net::RmcpPingHub* pings, std::vector<pelk::DiscoveredTarget>& found) {
     checkPortDigits(pair.port);
     const std::string scheme = discoveryScheme(pair);
     const auto port = static_cast<std::uint16_t>(parsePortNumber(pair.port.c_str()));
     pelk::IdentifyInfo info;
     pelk::CMPIStatus status;
     bool retryable = false;
-    if (identifyOnce(identifyArgs(host, scheme, port, settings), settings, info, status, retryable) == 0) {
+    const pelk::IdentifyArgs args = identifyArgs(host, scheme, port, settings);
+    const int identified = pings != nullptr ? reachThenIdentify(*pings, args, info, status, retryable)
+                                            : identifyOnce(args, settings, info, status, retryable);
+    if (identified == 0) {
         found.push_back(makeDiscoveredTarget(host, pair, info));
         return PairTry::settled;
     }
@@ -207,8 +212,11 @@ RangeScan discoverRange(const std::string& start, const std::string& end, const 
 
     RangeScan scan;
     const bool progress = !settings.jsonMode;
+    // One socket for the pings of the whole range, unless they are traced.
+    std::optional<platform::net::RmcpPingHub> pings;
+    if (mayReachFirst(settings.proxy)) pings.emplace();
     const auto probe = [&](std::uint32_t address, std::size_t pair, std::vector<pelk::DiscoveredTarget>& found) {
-        return tryPairOnce(dottedIPv4(address), pairs[pair], settings, found);
+        return tryPairOnce(dottedIPv4(address), pairs[pair], settings, pings ? &*pings : nullptr, found);
     };
     const auto turn = [&](std::uint32_t address) {
         scan.addresses.push_back(dottedIPv4(address));

@@ -272,6 +272,11 @@ NativeClientPtr wsmanClientConnect(const ConnectionArgs* args, CMPIStatus* statu
 }
 
 int wsmanIdentify(const IdentifyArgs* args, IdentifyInfo* info, CMPIStatus* status, bool* retryable) {
+    return wsmanIdentifyConnected(platform::net::OwnedSocket(), args, info, status, retryable);
+}
+
+int wsmanIdentifyConnected(platform::net::OwnedSocket connected, const IdentifyArgs* args, IdentifyInfo* info,
+                           CMPIStatus* status, bool* retryable) {
     if (retryable != nullptr) *retryable = false;
     if (args == nullptr || args->host.empty()) {
         setConnectStatus(status, CMPI_RC_ERR_INVALID_PARAMETER);
@@ -297,6 +302,7 @@ int wsmanIdentify(const IdentifyArgs* args, IdentifyInfo* info, CMPIStatus* stat
     client->verifyPeer = client->verifyHost = settings.verifyPeer != 0;
     client->timeout = settings.timeout;
     client->proxy = settings.proxy;
+    if (settings.proxy.empty()) client->connectedSocket = std::move(connected);
 
     xml::ParseResult identified = sendAndParse(*client, buildIdentifyRequest());
     const xml::DocPtr reply = std::move(identified.doc);

@@ -2,6 +2,7 @@
 // and the WS-Management Identify of a system.
 #pragma once
 
+#include "platform/net/OwnedSocket.h"
 #include "wsman/ConnectionArgs.h"
 #include "wsman/ConnectionSettings.h"
 #include "wsman/client/ClientOperations.h"
@@ -49,5 +50,9 @@ struct IdentifyInfo {
 // tells as for wsmanClientConnect whether another attempt may succeed: only
 // when the system did not accept the connection.
 int wsmanIdentify(const IdentifyArgs* args, IdentifyInfo* info, CMPIStatus* status, bool* retryable = nullptr);
+// The same on `connected`, a TCP connection to the system already made (an
+// empty one connects as wsmanIdentify does); ignored with a proxy.
+int wsmanIdentifyConnected(platform::net::OwnedSocket connected, const IdentifyArgs* args, IdentifyInfo* info,
+                           CMPIStatus* status, bool* retryable = nullptr);
 
 }  // namespace pelk

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/Secret.h"
+#include "platform/net/OwnedSocket.h"
 
 #include <cstdint>
 #include <memory>
@@ -76,6 +77,10 @@ struct WsManClient {
     // its behalf) has accepted a TCP connection, and never cleared: a system
     // that accepts connections is awake, whatever fails after that.
     bool connectionAccepted = false;
+    // A TCP connection to the system made before the client (a range scan
+    // learns that way whether a host is awake); the first connect takes it
+    // instead of connecting again. Never set with a proxy.
+    platform::net::OwnedSocket connectedSocket;
 
     std::unique_ptr<ClientTransport> transport;
 };

@@ -8,6 +8,8 @@
 #include "net/TcpConnect.h"
 #include "wsman/transport/TransportLog.h"
 
+#include <sys/socket.h>
+
 namespace pelk {
 namespace {
 
@@ -84,6 +86,8 @@ bool Connection::connectTcp(WsManClient& client, TcpStream& tcp, std::chrono::se
 bool Connection::connectDirect(WsManClient& client, TcpStream& tcp, std::chrono::seconds limit)
 {
     const std::string where = client.hostName + ":" + std::to_string(client.port);
+    if (client.connectedSocket)
+        return adoptConnected(client, tcp, where);
     auto endpoints = net::resolveHostByDns(io_, client.hostName, std::to_string(client.port));
     if (endpoints.empty())
         return failTransport(client, kErrorResolveHost, "Cannot resolve hostname. Verify the hostname or IP address is correct.");
@@ -98,6 +102,28 @@ bool Connection::connectDirect(WsManClient& client, TcpStream& tcp, std::chrono:
     }
     if (logging_)
         transportLog("[TRANSPORT] TCP connect OK to " + where + " in " + std::to_string(millisecondsSince(start)) + "ms");
+    client.connectionAccepted = true;
+    return true;
+}
+
+bool Connection::adoptConnected(WsManClient& client, TcpStream& tcp, const std::string& where)
+{
+    platform::net::OwnedSocket given = std::move(client.connectedSocket);
+    sockaddr_storage local{};
+    socklen_t size = sizeof local;
+    boost::system::error_code ec;
+    if (::getsockname(given.get(), reinterpret_cast<sockaddr*>(&local), &size) == 0) {
+        const auto protocol = local.ss_family == AF_INET6 ? boost::asio::ip::tcp::v6() : boost::asio::ip::tcp::v4();
+        tcp.socket().assign(protocol, given.get(), ec);
+    } else {
+        ec = boost::system::error_code(errno, boost::system::system_category());
+    }
+    if (ec)
+        return failTransport(client, kErrorConnect,
+                    "Cannot connect to the remote system. The port may be closed or the system is unreachable.");
+    given.release();
+    if (logging_)
+        transportLog("[TRANSPORT] TCP connect OK to " + where + " (connected before)");
     client.connectionAccepted = true;
     return true;
 }

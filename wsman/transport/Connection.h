@@ -60,6 +60,8 @@ private:
 
     bool connectTcp(WsManClient& client, TcpStream& tcp, std::chrono::seconds limit);
     bool connectDirect(WsManClient& client, TcpStream& tcp, std::chrono::seconds limit);
+    // Takes the client's connectedSocket as the connection.
+    bool adoptConnected(WsManClient& client, TcpStream& tcp, const std::string& where);
     bool connectThroughProxy(WsManClient& client, TcpStream& tcp, std::chrono::seconds limit);
     bool socks5Connect(TcpStream& tcp, const std::string& host, int port, std::chrono::seconds limit);
     bool setupTls(WsManClient& client, TcpStream&& tcp, std::chrono::seconds limit);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <optional>
@@ -212,6 +213,25 @@ TEST(ProbeSystemTest, WaitsOnlyForAHostThatTakesNoConnection) {
         platform::setClockForTesting(nullptr);
         EXPECT_EQ(clock.totalSlept(), row.slept);
     }
+}
+
+// A scan learns whether a host is there by connecting to it; the Identify
+// then goes on that connection, so a host that answers sees one connection
+// and one request, as it did from the Identify alone.
+TEST(DiscoverRangeTest, AHostThatTakesTheConnectionSeesOneConnection) {
+    std::atomic<int> requests{0};
+    pelk::testing::ScriptedServer server([&](pelk::testing::ScriptedPeer& peer, int) {
+        if (peer.readHttpRequest().empty()) return;
+        ++requests;
+        peer.write(pelk::testing::httpReply(200, "<s:Envelope><s:Body>"));
+    });
+    DiscoveryProbeSettings settings;
+    settings.timeout = 2;
+    settings.jsonMode = true;
+    const RangeScan scan = discoverRange("127.0.0.1", "", {{std::to_string(server.port()), "http"}}, settings);
+    EXPECT_TRUE(scan.targets.empty());
+    EXPECT_EQ(server.connections(), 1);
+    EXPECT_EQ(requests.load(), 1);
 }
 
 TEST(DiscoveredTargetTest, IdentifyAnswerBecomesTheRecord) {

@@ -1,6 +1,7 @@
 // The presence ping against a scripted responder on loopback: what it sends,
 // and what each kind of reply (or none) gives.
 #include "platform/net/RmcpPing.h"
+#include "platform/net/RmcpPingHub.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -36,11 +38,20 @@ Bytes pong(std::uint8_t messageClass, std::uint8_t interactions, std::size_t siz
 }
 
 // A UDP socket on a loopback address that takes one datagram and answers it
-// with `reply` (nothing when it is empty); what it received is kept.
+// with `reply` (nothing when it is empty); what it received is kept. With
+// `replyFrom` the answer leaves from another socket on that IPv4 address.
 class PingResponder {
 public:
-    PingResponder(int family, const std::string& address, std::uint16_t port, Bytes reply)
+    PingResponder(int family, const std::string& address, std::uint16_t port, Bytes reply,
+                  std::optional<std::string> replyFrom = std::nullopt)
         : fd_(::socket(family, SOCK_DGRAM, 0)), reply_(std::move(reply)) {
+        if (replyFrom) {
+            replyFd_ = ::socket(AF_INET, SOCK_DGRAM, 0);
+            sockaddr_in other{};
+            other.sin_family = AF_INET;
+            inet_pton(AF_INET, replyFrom->c_str(), &other.sin_addr);
+            if (::bind(replyFd_, reinterpret_cast<sockaddr*>(&other), sizeof other) != 0) return;
+        }
         sockaddr_storage bound{};
         socklen_t size = 0;
         if (family == AF_INET6) {
@@ -67,6 +78,7 @@ public:
     ~PingResponder() {
         if (thread_.joinable()) thread_.join();
         if (fd_ >= 0) ::close(fd_);
+        if (replyFd_ >= 0) ::close(replyFd_);
     }
 
     std::uint16_t port() const { return port_; }
@@ -85,10 +97,12 @@ private:
         if (length < 0) return;
         received_.assign(buffer, buffer + length);
         if (!reply_.empty())
-            ::sendto(fd_, reply_.data(), reply_.size(), 0, reinterpret_cast<sockaddr*>(&peer), size);
+            ::sendto(replyFd_ >= 0 ? replyFd_ : fd_, reply_.data(), reply_.size(), 0,
+                     reinterpret_cast<sockaddr*>(&peer), size);
     }
 
     int fd_;
+    int replyFd_ = -1;
     Bytes reply_;
     std::uint16_t port_ = 0;
     Bytes received_;
@@ -174,6 +188,77 @@ TEST(RmcpPingTest, HostAndPortFailures) {
     ::testing::internal::CaptureStdout();
     EXPECT_EQ(sendRMCPPresencePing("127.0.0.1", unusedUdpPort(), 5000ms, 2), -1);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+}
+
+std::uint32_t hostOrder(const char* dotted) {
+    in_addr address{};
+    inet_pton(AF_INET, dotted, &address);
+    return ntohl(address.s_addr);
+}
+
+// The shared socket gives each ping what its own connected socket gave: the
+// reply of its host and port alone, judged as before; a sender that is not
+// the one pinged is not heard, however good its pong.
+TEST(RmcpPingHubTest, EachPingHearsOnlyItsPeer) {
+    struct HubCase {
+        const char* name;
+        Bytes reply;
+        std::optional<std::string> replyFrom;
+        int expected;
+        bool received;
+    };
+    const HubCase cases[] = {
+        {"DASH bit set", pong(0x06, 0x20), std::nullopt, 0, true},
+        {"DASH bit clear", pong(0x06, 0x00), std::nullopt, -10, true},
+        {"class not ASF", pong(0x07, 0x20), std::nullopt, -1, true},
+        {"27 bytes", pong(0x06, 0x20, 27), std::nullopt, -1, true},
+        {"29 bytes", pong(0x06, 0x20, 29), std::nullopt, -1, true},
+        {"1 KiB", pong(0x06, 0x20, 1024), std::nullopt, -1, true},
+        {"pong from another port", pong(0x06, 0x20), "127.0.0.1", -1, false},
+        {"pong from another address", pong(0x06, 0x20), "127.0.0.2", -1, false},
+        {"no reply", {}, std::nullopt, -1, false},
+    };
+    platform::net::RmcpPingHub hub;
+    for (const HubCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        PingResponder responder(AF_INET, "127.0.0.1", 0, row.reply, row.replyFrom);
+        ASSERT_NE(responder.port(), 0);
+        const bool answers = !row.reply.empty() && !row.replyFrom;
+        bool received = !row.received;
+        EXPECT_EQ(hub.ping(hostOrder("127.0.0.1"), responder.port(), answers ? 5000ms : 300ms, received), row.expected);
+        EXPECT_EQ(received, row.received);
+        EXPECT_EQ(responder.received(), kPresencePing);
+    }
+    // Nothing bound: the port-unreachable report ends the ping well before
+    // its wait (a test time-out would show it did not).
+    bool received = true;
+    EXPECT_EQ(hub.ping(hostOrder("127.0.0.1"), unusedUdpPort(), 60000ms, received), -1);
+    EXPECT_FALSE(received);
+}
+
+// Many callers at once, each pinging its own responder: every answer reaches
+// the caller that asked for it.
+TEST(RmcpPingHubTest, ConcurrentPingsGetTheirOwnAnswers) {
+    constexpr int kHosts = 24;
+    std::vector<std::unique_ptr<PingResponder>> responders;
+    for (int i = 0; i < kHosts; ++i) {
+        const std::uint8_t interactions = i % 2 == 0 ? 0x20 : 0x00;
+        responders.push_back(std::make_unique<PingResponder>(AF_INET, "127.0.0." + std::to_string(10 + i), 0,
+                                                             pong(0x06, interactions)));
+        ASSERT_NE(responders.back()->port(), 0);
+    }
+    platform::net::RmcpPingHub hub;
+    std::vector<int> results(kHosts, 1);
+    std::vector<std::thread> callers;
+    for (int i = 0; i < kHosts; ++i) {
+        callers.emplace_back([&, i] {
+            bool received = false;
+            const std::string host = "127.0.0." + std::to_string(10 + i);
+            results[i] = hub.ping(hostOrder(host.c_str()), responders[i]->port(), 5000ms, received);
+        });
+    }
+    for (std::thread& caller : callers) caller.join();
+    for (int i = 0; i < kHosts; ++i) EXPECT_EQ(results[i], i % 2 == 0 ? 0 : -10) << "host " << i;
 }
 
 // freeipmi's rmcpping, as a reference sender, puts the same bytes on the wire.
