@@ -269,6 +269,9 @@ class LumikonHostileServerTest(ViewerTestCase):
             with self.case(name):
                 server, watch = self.run_case(serve)
                 reconnected = wait_until(lambda: server.connections >= 2 or watch.exceeded_kib, 30)
+                # The log is written behind the session: on a busy machine its line may come after the
+                # reconnection, and a killed viewer writes no more.
+                wait_until(lambda: refusal in self.log(), 30)
                 os.kill(self.viewer.pid, signal.SIGKILL)  # not reaped yet: at most a zombie
                 _, peak = self.reap()
                 self.check_memory(watch, peak)
