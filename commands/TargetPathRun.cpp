@@ -6,7 +6,6 @@
 #include "commands/TargetPathRun.h"
 
 #include "cim/profiles/RegisteredProfiles.h"
-#include "cim/core/SecondaryRead.h"
 #include "commands/EnumerateAll.h"
 #include "commands/FailedReadReport.h"
 #include "commands/RootJsonIo.h"

@@ -118,6 +118,20 @@ void failedRead(const std::string& what, const std::exception& error)
                          dynamic_cast<const EConnectionFailed*>(&error) != nullptr});
 }
 
+void failedReadUnlessAbsent(const std::string& what, const std::exception& error)
+{
+    if (readOutcome(error) != ReadOutcome::absent) {
+        failedRead(what, error);
+    }
+}
+
+void rethrowUnlessAbsent(const std::exception& error)
+{
+    if (readOutcome(error) != ReadOutcome::absent) {
+        throw;
+    }
+}
+
 bool readsCutShort()
 {
     const FailedReadLog* log = FailedReadLog::current();

@@ -89,6 +89,12 @@ void failedRead(const std::string& what, const EnumerationFailure& failure);
 // The same for a raised error: call inside its catch block, since without a
 // log it is raised again as it was.
 void failedRead(const std::string& what, const std::exception& error);
+// Inside a catch block: nothing for an absent outcome (the caller's empty
+// value is the truth), failedRead for any other.
+void failedReadUnlessAbsent(const std::string& what, const std::exception& error);
+// Inside a catch block: raises the error being handled again unless its
+// outcome is absent, for a caller that must not go on past a failed read.
+void rethrowUnlessAbsent(const std::exception& error);
 
 // True when a read should not be sent: an exchange of this command already
 // failed and the open log has it.
@@ -106,9 +112,7 @@ auto readOrNothing(const std::string& what, Read read) -> decltype(read())
     try {
         return read();
     } catch (const std::exception& error) {
-        if (readOutcome(error) != ReadOutcome::absent) {
-            failedRead(what, error);
-        }
+        failedReadUnlessAbsent(what, error);
         return {};
     }
 }

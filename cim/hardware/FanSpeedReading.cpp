@@ -37,9 +37,7 @@ COALObject numericReadOf(const COALObject& tachometer)
     try {
         numeric.refresh();
     } catch (const std::exception& error) {
-        if (readOutcome(error) != ReadOutcome::absent) {
-            failedRead("CIM_NumericSensor", error);
-        }
+        failedReadUnlessAbsent("CIM_NumericSensor", error);
         return tachometer;
     }
     return numeric;
@@ -95,9 +93,7 @@ std::optional<std::string> readFanSpeedReading(const CIMHandle<CIM_Fan>& fan)
     } catch (const std::exception& error) {
         // No speed when the system has no tachometer to read; a walk that
         // failed is said, not shown as "N/A" alone.
-        if (readOutcome(error) != ReadOutcome::absent) {
-            failedRead("CIM_Sensor", error);
-        }
+        failedReadUnlessAbsent("CIM_Sensor", error);
         return std::nullopt;
     }
 }

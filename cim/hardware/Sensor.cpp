@@ -35,9 +35,7 @@ CNumericSensor CNumericSensor::create(const CSensor& sensor)
     } catch (const std::exception& error) {
         // A sensor the system will not fetch whole is shown as enumerated;
         // a fetch that failed would leave rows out unsaid.
-        if (readOutcome(error) != ReadOutcome::absent) {
-            failedRead(CIM_NumericSensor::cimClassName, error);
-        }
+        failedReadUnlessAbsent(CIM_NumericSensor::cimClassName, error);
     }
     CNumericSensor result;
     result.sensor_ = CIMHandle<CIM_Sensor>(std::make_unique<CIM_Sensor>(numeric));

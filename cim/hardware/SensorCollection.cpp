@@ -20,9 +20,7 @@ bool runPass(Walk walk)
     } catch (const std::exception& error) {
         // Only a namespace without the class sends the walk on to the next
         // one; a walk that failed is not an empty list.
-        if (readOutcome(error) != ReadOutcome::absent) {
-            throw;
-        }
+        rethrowUnlessAbsent(error);
         return false;
     }
 }

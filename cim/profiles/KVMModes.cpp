@@ -62,9 +62,7 @@ std::vector<std::string> getSupportedKVMModes(IClient* client)
     } catch (const std::exception& error) {
         // No modes when the system has no capabilities record; a read that
         // failed must not pass for a system without them.
-        if (readOutcome(error) != ReadOutcome::absent) {
-            failedRead(kKVMCapabilitiesClass, error);
-        }
+        failedReadUnlessAbsent(kKVMCapabilitiesClass, error);
         return {};
     }
     return modes;

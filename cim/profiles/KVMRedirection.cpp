@@ -109,9 +109,7 @@ KVMRedirectionHandle selectKVMRedirectionSAP(IClient* client, std::int32_t insta
     } catch (const std::exception& error) {
         // A walk that failed is no missing access point: it ends the step
         // with its reason.
-        if (readOutcome(error) != ReadOutcome::absent) {
-            throw;
-        }
+        rethrowUnlessAbsent(error);
         return {};
     }
 }

@@ -49,9 +49,7 @@ std::int32_t classifyKVMAccessPoint(IClient* client, bool verbose, std::int32_t 
         return kvmKindOfProtocol(protocol, elementName);
     } catch (const std::exception& error) {
         kvmErrorStream() << "Failed fetching Protocol / Element Name" << std::endl;
-        if (readOutcome(error) != ReadOutcome::absent) {
-            throw;
-        }
+        rethrowUnlessAbsent(error);
         return 0;
     }
 }
@@ -110,9 +108,7 @@ std::vector<IPInterfaceAddress> listIPInterfaceAddresses(IClient* client)
         kvmInfoStream() << "IP interfaces retrieved successfully" << std::endl;
     } catch (const std::exception& error) {
         kvmErrorStream() << "Could not load IP interfaces" << std::endl;
-        if (readOutcome(error) != ReadOutcome::absent) {
-            failedRead(CIM_IPProtocolEndpoint::cimClassName, error);
-        }
+        failedReadUnlessAbsent(CIM_IPProtocolEndpoint::cimClassName, error);
     }
     return addresses;
 }

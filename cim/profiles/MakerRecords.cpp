@@ -91,9 +91,7 @@ std::vector<Record> collectMakerRecords(IClient* client, const char* className, 
     } catch (const std::exception& error) {
         // What was read stands and is shown; a walk that failed is noted (or
         // raised) so the command does not end as if it had read all.
-        if (readOutcome(error) != ReadOutcome::absent) {
-            failedRead(className, error);
-        }
+        failedReadUnlessAbsent(className, error);
     }
     return records;
 }

@@ -71,9 +71,7 @@ std::optional<SoftwareInventory> collectSoftwareInventory(IClient* client)
         } catch (const std::exception& error) {
             // A test the system cannot answer leaves the identity listed as
             // not updatable; one that failed must not pass for that.
-            if (readOutcome(error) != ReadOutcome::absent) {
-                throw;
-            }
+            rethrowUnlessAbsent(error);
         }
     }
     return inventory;

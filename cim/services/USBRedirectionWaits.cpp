@@ -76,9 +76,7 @@ CIMEnumerationCursor seekUSBRedirectionSAP(IClient* client, std::int32_t instanc
         }
     } catch (const std::exception& error) {
         // Only a walk the system cannot go on with ends as not found.
-        if (readOutcome(error) != ReadOutcome::absent) {
-            throw;
-        }
+        rethrowUnlessAbsent(error);
         return cursor;
     }
     if (cursor.isEnd()) {

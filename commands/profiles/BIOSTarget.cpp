@@ -45,9 +45,7 @@ BIOS_Dispatcher makeBIOSShowDispatcher(const pelk::CIMHandle<pelk::CIM_BIOSEleme
     } catch (const std::exception& error) {
         // The record shows the attributes read before the failure, and the
         // failure is said after it.
-        if (pelk::readOutcome(error) != pelk::ReadOutcome::absent) {
-            pelk::failedRead("CIM_BIOSAttribute", error);
-        }
+        pelk::failedReadUnlessAbsent("CIM_BIOSAttribute", error);
     }
     record.biosAttributes = biosAttributeArray(attributes);
     return record;

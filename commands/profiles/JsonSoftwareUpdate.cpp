@@ -35,9 +35,7 @@ std::vector<std::int32_t> updatablePositions(pelk::IClient& connection)
         } catch (const std::exception& error) {
             // Not offered for an update when the system cannot say; a test
             // that failed fails the request instead of shortening the list.
-            if (pelk::readOutcome(error) != pelk::ReadOutcome::absent) {
-                throw;
-            }
+            pelk::rethrowUnlessAbsent(error);
         }
     }
     return positions;

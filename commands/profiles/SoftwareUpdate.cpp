@@ -42,9 +42,7 @@ std::vector<SoftwareHandle> listUpdatable(pelk::IClient& connection, bool verbos
         } catch (const std::exception& error) {
             // Only an identity the system cannot test is left out; a test
             // that failed ends the listing with its reason.
-            if (pelk::readOutcome(error) != pelk::ReadOutcome::absent) {
-                throw;
-            }
+            pelk::rethrowUnlessAbsent(error);
             if (CommandContext::instance().verbose) {
                 std::cerr << "Software installation error: " << error.what() << "\n";
             }

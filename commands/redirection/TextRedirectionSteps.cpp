@@ -58,17 +58,13 @@ TextProtocolNames readTextProtocolNames(pelk::TextRedirectionContext& context)
     try {
         names.name = pelk::getProtocolIFType(context);
     } catch (const std::exception& error) {
-        if (pelk::readOutcome(error) != pelk::ReadOutcome::absent) {
-            throw;
-        }
+        pelk::rethrowUnlessAbsent(error);
         names.name.clear();
     }
     try {
         names.description = pelk::getProtocolDescription(context);
     } catch (const std::exception& error) {
-        if (pelk::readOutcome(error) != pelk::ReadOutcome::absent) {
-            throw;
-        }
+        pelk::rethrowUnlessAbsent(error);
         names.description.clear();
     }
     return names;

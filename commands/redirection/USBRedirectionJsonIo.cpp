@@ -63,9 +63,7 @@ int CUSBRedirectionJsonIo::show()
     } catch (const std::exception& error) {
         // "N/A" when the system has no folder redirection; a read that
         // failed is said after the record.
-        if (pelk::readOutcome(error) != pelk::ReadOutcome::absent) {
-            pelk::failedRead("CIM_RemoteServiceAccessPoint", error);
-        }
+        pelk::failedReadUnlessAbsent("CIM_RemoteServiceAccessPoint", error);
         accessUri = "N/A";
     }
     USBRedirection_Dispatcher record;
