@@ -36,6 +36,19 @@ Json::Value failureJson(const pelk::SectionFailure& failure)
 // for the whole inventory.
 int readWhole(const pelk::SystemInventory& inventory) { return inventory.failures.empty() ? 0 : -1; }
 
+// The sections a form shows (the text listing only those with a title):
+// one it never shows is not read, so that it cannot fail the listing unseen.
+pelk::InventorySections shownSections(bool text)
+{
+    pelk::InventorySections shown;
+    for (const EnumerateAllSection& section : enumerateAllSections()) {
+        if (!text || section.title != nullptr) {
+            shown.set(section.section);
+        }
+    }
+    return shown;
+}
+
 const CollectionHeader& headerOf(const EnumerateAllSection& section)
 {
     if (std::string_view(section.key) == "sensor") {
@@ -79,7 +92,7 @@ void EnumerateAll_Dispatcher::toJson(Json::Value& out) const
 int printEnumerateAll()
 {
     const bool verbose = CommandContext::instance().getOptions().verbose;
-    const pelk::SystemInventory inventory = pelk::collectInventory(enumerateConnection());
+    const pelk::SystemInventory inventory = pelk::collectInventory(enumerateConnection(), shownSections(true));
     bool printed = false;
     for (const EnumerateAllSection& section : enumerateAllSections()) {
         if (section.title == nullptr) {
@@ -108,7 +121,7 @@ int enumerateAllTargets()
 {
     pelk::IClient& connection = enumerateConnection();
     EnumerateAll_Dispatcher document;
-    const pelk::SystemInventory inventory = pelk::collectInventory(connection);
+    const pelk::SystemInventory inventory = pelk::collectInventory(connection, shownSections(false));
     for (const EnumerateAllSection& section : enumerateAllSections()) {
         if (const pelk::SectionFailure* failure = inventory.failureOf(section.section)) {
             document.set(section.key, failureJson(*failure));

@@ -17,8 +17,8 @@ namespace {
 
 class InventoryRun {
 public:
-    InventoryRun(IClient& client, std::span<const InventoryCollector> collectors)
-        : client_(client), collectors_(collectors)
+    InventoryRun(IClient& client, std::span<const InventoryCollector> collectors, const InventorySections& wanted)
+        : client_(client), collectors_(collectors), wanted_(wanted)
     {
     }
 
@@ -32,17 +32,44 @@ public:
             runAdvertised();
             runRemainingWhereEmpty();
         }
-        if (!done_[kServiceProcessorCollector]) {
+        if (!done_[kServiceProcessorCollector] && wanted(collectors_[kServiceProcessorCollector])) {
             pickServiceProcessors(inventory_);
         }
+        failServiceProcessorsWithSystems();
         return std::move(inventory_);
     }
 
 private:
+    bool wanted(const InventoryCollector& collector) const
+    {
+        for (std::size_t i = 0; i < collector.sectionCount; ++i) {
+            if (wanted_.test(collector.sections[i])) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The service processors are picked from the computer systems: when
+    // those could not be read, neither could they, and an empty section
+    // would say the system has none.
+    void failServiceProcessorsWithSystems()
+    {
+        const SectionFailure* systems = inventory_.failureOf(kComputerSystemSection);
+        if (systems != nullptr && wanted_.test(kServiceProcessorSection) &&
+            inventory_.failureOf(kServiceProcessorSection) == nullptr) {
+            inventory_.serviceProcessors.clear();
+            inventory_.failures.push_back(SectionFailure{kServiceProcessorSection, systems->message});
+        }
+    }
+
     void run(std::size_t index)
     {
         done_[index] = true;
         const InventoryCollector& collector = collectors_[index];
+        if (!wanted(collector)) {
+            return;
+        }
         try {
             collector.collect(client_, inventory_);
         } catch (const EUnusableReply& error) {
@@ -103,26 +130,28 @@ private:
 
     IClient& client_;
     std::span<const InventoryCollector> collectors_;
+    InventorySections wanted_;
     SystemInventory inventory_;
     std::array<bool, kInventoryCollectorCount> done_{};
 };
 
 }  // namespace
 
-SystemInventory collectInventoryWith(IClient& client, std::span<const InventoryCollector> collectors)
+SystemInventory collectInventoryWith(IClient& client, std::span<const InventoryCollector> collectors,
+                                     const InventorySections& wanted)
 {
     if (collectors.size() != kInventoryCollectorCount) {
         throw std::invalid_argument("an inventory collector table has one entry per collector");
     }
     // Each section stands or falls whole: a failed read fails its section.
     RaisingReads raising;
-    return InventoryRun(client, collectors).collect();
+    return InventoryRun(client, collectors, wanted).collect();
 }
 
-SystemInventory collectInventory(IClient& client)
+SystemInventory collectInventory(IClient& client, const InventorySections& wanted)
 {
     RequestMemoClient memo(client);
-    return collectInventoryWith(memo, inventoryCollectors());
+    return collectInventoryWith(memo, inventoryCollectors(), wanted);
 }
 
 }  // namespace pelk

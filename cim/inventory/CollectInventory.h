@@ -19,9 +19,13 @@ namespace pelk {
 // text and the collection goes on, also when the system's answer could not
 // be used (EUnusableReply); only a lost connection (any other
 // EConnectionFailed) ends it and reaches the caller.
-SystemInventory collectInventory(IClient& client);
+// Only the collectors that fill a section of `wanted` run: a section the
+// caller never shows is not asked for, so it can neither cost requests nor
+// fail the listing unseen.
+SystemInventory collectInventory(IClient& client, const InventorySections& wanted = allInventorySections());
 
 // The same order over a collector table of the caller's, on `client` as given.
-SystemInventory collectInventoryWith(IClient& client, std::span<const InventoryCollector> collectors);
+SystemInventory collectInventoryWith(IClient& client, std::span<const InventoryCollector> collectors,
+                                     const InventorySections& wanted = allInventorySections());
 
 }  // namespace pelk

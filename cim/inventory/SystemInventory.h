@@ -41,6 +41,7 @@
 #include "cim/services/classes/CIM_ListenerDestination.h"
 #include "cim/services/classes/CIM_USBRedirectionSAP.h"
 
+#include <bitset>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -99,6 +100,10 @@ enum InventorySection : std::size_t {
     kDiskDriveSection = 47,
 };
 inline constexpr std::size_t kInventorySectionCount = 48;
+
+// A set of sections by number.
+using InventorySections = std::bitset<kInventorySectionCount>;
+inline InventorySections allInventorySections() { return InventorySections().set(); }
 
 // A section whose collector raised: the records it had moved in before the
 // error stay, but the section is not complete.

@@ -2,6 +2,7 @@
 #include "cim/services/IndicationSubscriptions.h"
 
 #include "cim/core/CIMHandle.h"
+#include "cim/core/SecondaryRead.h"
 #include "wsman/PelkError.h"
 
 #include <exception>
@@ -25,18 +26,18 @@ std::optional<std::string> referencedName(const std::optional<CCIMObjectPath>& r
 }
 
 // Follows the handler reference itself: a destination whose name merely
-// resembles the handler's would name another listener's address.
+// resembles the handler's would name another listener's address. A handler
+// the system does not have leaves no destination; a read of it that failed
+// is noted (or raised), never taken for a subscription without one.
 std::optional<std::string> handlerDestination(const CIM_AbstractIndicationSubscription& subscription,
                                               const CCIMObjectPath& handler)
 {
     IClient* client = subscription.getClient();
-    try {
+    return readOrNothing(handler.getClassName(), [&]() -> std::optional<std::string> {
         const CCIMInstance destination = client->getInstance(handler, kGetInstanceFlags, {});
         COALObject listener(destination);
         return listener.readStringProperty("Destination");
-    } catch (const ECIMError&) {
-        return std::nullopt;
-    }
+    });
 }
 
 }  // namespace

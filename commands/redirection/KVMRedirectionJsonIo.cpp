@@ -6,6 +6,7 @@
 #include "cim/profiles/KVMSessionStart.h"
 #include "cim/profiles/KVMViewerChoice.h"
 #include "commands/EnumerateRecords.h"
+#include "commands/FailedReadReport.h"
 #include "commands/InstanceCollectors.h"
 #include "commands/TargetRecord.h"
 #include "commands/redirection/KVMRedirectionExec.h"
@@ -343,13 +344,19 @@ int showKVMRedirections(const TargetStep& step)
                           json);
     };
     if (step.instance == pelk::kAllInstances) {
+        // One document cannot say for each record what it lacks: a failed
+        // read answers for all of them.
+        if (json && failedReadsNoted()) {
+            return reportFailedReads();
+        }
         // An access point without a name cannot be told apart from another; it is left out.
+        int result = 0;
         for (std::size_t position = 0; position < records.size(); ++position) {
-            if (records[position].Name) {
-                show(position);
+            if (records[position].Name && show(position) != 0) {
+                result = -1;
             }
         }
-        return 0;
+        return result;
     }
     if (step.instance < 0 || static_cast<std::size_t>(step.instance) >= records.size()) {
         return reportTargetNotFound(step);

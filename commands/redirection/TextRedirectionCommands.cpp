@@ -1,6 +1,7 @@
 // The textredirection command word.
 #include "commands/redirection/TextRedirectionCommands.h"
 
+#include "cim/core/SecondaryRead.h"
 #include "commands/FailureReport.h"
 #include "commands/redirection/RedirectionInstances.h"
 #include "commands/redirection/TextRedirectionExec.h"
@@ -25,7 +26,8 @@ struct ListedAccessPoint {
 };
 
 // The access points with their records; nothing when the enumeration
-// failed, so that a failure does not read as "none found".
+// failed, so that a failure does not read as "none found". A system without
+// the class has none.
 std::optional<std::vector<ListedAccessPoint>> listAccessPoints(pelk::IClient& connection)
 {
     std::vector<ListedAccessPoint> listed;
@@ -36,8 +38,11 @@ std::optional<std::vector<ListedAccessPoint>> listAccessPoints(pelk::IClient& co
     }
     // Only an empty listing asks: the endpoint walks of a full one leave
     // their own outcome behind.
-    if (listed.empty() && !connection.lastEnumerationFailure().reason.empty()) {
-        return std::nullopt;
+    if (listed.empty()) {
+        const pelk::EnumerationFailure failure = connection.lastEnumerationFailure();
+        if (!failure.reason.empty() && pelk::readOutcome(failure.status) != pelk::ReadOutcome::absent) {
+            return std::nullopt;
+        }
     }
     return listed;
 }
@@ -97,9 +102,9 @@ int connectTextRedirection()
         makeTextRedirectionDispatcher(listed[n].info, static_cast<std::int32_t>(n)).print(force);
     }
     context.instanceCount = static_cast<std::int64_t>(listed.size());
+    // Nothing to connect to: the command did not do what it was asked.
     if (listed.empty()) {
-        std::cout << "No Text Redirection instances found.\n";
-        return 0;
+        return reportReadFailure("No Text Redirection instances found.", "", "");
     }
     std::cout << "\n\n\nChoose valid instance number from the above list : " << std::flush;
     const std::int32_t choice = readInstanceChoice(static_cast<std::int64_t>(listed.size()));
@@ -134,6 +139,9 @@ int disableTextRedirectionInteractive()
         }
     }
     context.instanceCount = static_cast<std::int64_t>(all.size());
+    if (all.empty()) {
+        return reportReadFailure("No Text Redirection Service is currently enabled.", "", "");
+    }
     if (enabled.empty()) {
         std::cout << "\nNo Text Redirection Service is currently enabled." << std::flush;
         return 0;

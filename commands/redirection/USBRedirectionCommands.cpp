@@ -2,6 +2,7 @@
 #include "commands/redirection/USBRedirectionCommands.h"
 
 #include "cim/services/FolderRedirection.h"
+#include "commands/FailureReport.h"
 #include "commands/redirection/RedirectionInstances.h"
 #include "commands/redirection/USBRedirectionExec.h"
 #include "commands/redirection/USBRedirectionRecord.h"
@@ -110,9 +111,9 @@ int connectUSBRedirection()
         printUSBAccessPoint(listed[n], static_cast<std::int32_t>(n), verbose);
     }
     context.instanceCount = static_cast<std::int64_t>(listed.size());
+    // Nothing to connect to: the command did not do what it was asked.
     if (listed.empty()) {
-        std::cout << "No USB Redirection instances found.\n";
-        return 0;
+        return reportReadFailure("No USB Redirection instances found.", "", "");
     }
     std::cout << "\n\n\nChoose valid instance number from the above list : " << std::flush;
     const std::int32_t choice = readInstanceNumber(static_cast<std::int64_t>(listed.size()));
@@ -149,6 +150,9 @@ int disableUSBRedirectionInteractive()
         }
     }
     context.instanceCount = static_cast<std::int64_t>(all.size());
+    if (all.empty()) {
+        return reportReadFailure("No USB Redirection Service is currently enabled", "", "");
+    }
     if (enabled.empty()) {
         std::cout << "No USB Redirection Service is currently enabled\n";
         return 0;

@@ -146,6 +146,14 @@ std::optional<pelk::ComputerSystemInfo> readPowerLists(const SystemHandle& syste
     return info;
 }
 
+// A list the system lacks: its N/A is the answer, as in text output, and
+// nothing failed.
+int reportNoList(const char* none)
+{
+    reportResult(0, none, "");
+    return 0;
+}
+
 // A list that could not be read is reported as such; one the system lacks
 // answers `none`.
 int reportListFailure(const std::exception& error, const char* what, const char* none)
@@ -153,8 +161,7 @@ int reportListFailure(const std::exception& error, const char* what, const char*
     if (pelk::readOutcome(error) == pelk::ReadOutcome::failed) {
         return reportFailedRead(what, error);
     }
-    reportError(-1, none);
-    return -1;
+    return reportNoList(none);
 }
 
 int writeAvailablePowerStates(const SystemHandle& system)
@@ -181,8 +188,7 @@ int writeSupportedPowerStates(const SystemHandle& system)
         }
         // Without a capabilities instance the record would be a bare null.
         if (orDefault(info->capabilities.PowerStatesSupported).empty()) {
-            reportError(-1, none);
-            return -1;
+            return reportNoList(none);
         }
         return writeTexts("Supported Power States (Code - Name)", orDefault(info->capabilities.PowerStatesSupported),
                           orDefault(info->capabilities.PowerStatesSupportedTexts));

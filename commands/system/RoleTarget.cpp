@@ -2,6 +2,8 @@
 #include "commands/system/RoleTarget.h"
 
 #include "cim/core/RoleMethods.h"
+#include "cim/core/SecondaryRead.h"
+#include "commands/FailedReadReport.h"
 #include "commands/FailureReport.h"
 #include "commands/TextOutput.h"
 #include "core/CommandContext.h"
@@ -25,6 +27,7 @@ constexpr const char* kQualifierMissing =
 constexpr const char* kNoSuchQualifier =
     "Error: Role does not have this qualifier. Provide a valid permission for this role";
 constexpr const char* kNotPermitted = "Error: Modification to this role is not permitted";
+constexpr const char* kPrivilegeClass = "CIM_Privilege";
 
 enum class Mode { set, add, remove };
 
@@ -78,15 +81,64 @@ void sendPrivileges(const pelk::CIMHandle<pelk::CIM_Role>& role, const std::vect
     }
 }
 
-int listPermissions()
+// The name of every privilege the system defines. A failed read says so (a
+// list cut short would pass for all of them); a system without the class has
+// none to list.
+std::optional<std::vector<std::string>> readPrivilegeNames()
 {
+    const CommandReadLog log;
     pelk::IClient& connection = CommandContext::instance().getConnection();
-    const auto privileges = pelk::collectPrivilegeInfo(&connection);
-    if (privileges) {
-        for (const pelk::PrivilegeInfo& privilege : *privileges) {
-            std::cout << "\t" << valueOrNA(privilege.ElementName) << "\n";
+    std::vector<std::string> names;
+    try {
+        const auto privileges = pelk::collectPrivilegeInfo(&connection);
+        if (!privileges) {
+            const pelk::EnumerationFailure failure = connection.lastEnumerationFailure();
+            if (pelk::readOutcome(failure.status) != pelk::ReadOutcome::absent) {
+                pelk::failedRead(kPrivilegeClass, failure);
+            }
+        }
+        for (const pelk::PrivilegeInfo& privilege : privileges.value_or(std::vector<pelk::PrivilegeInfo>{})) {
+            names.push_back(valueOrNA(privilege.ElementName));
+        }
+    } catch (const std::exception& error) {
+        pelk::failedReadUnlessAbsent(kPrivilegeClass, error);
+    }
+    if (failedReadsNoted()) {
+        reportFailedReads();
+        return std::nullopt;
+    }
+    return names;
+}
+
+// The privilege names as one document: "N/A" when the system defines none.
+class PrivilegeList : public IJsonSerializable {
+public:
+    explicit PrivilegeList(std::vector<std::string> names) : names_(std::move(names)) {}
+    void toJson(Json::Value& out) const override { writeStringArray(out, "Privileges", names_, !names_.empty()); }
+    bool fromJson(const Json::Value&) override { return true; }
+    void print(bool) const override
+    {
+        for (const std::string& name : names_) {
+            std::cout << "\t" << name << "\n";
         }
         std::cout << std::flush;
+    }
+
+private:
+    std::vector<std::string> names_;
+};
+
+int listPermissions(bool jsonOutput)
+{
+    const auto names = readPrivilegeNames();
+    if (!names) {
+        return -1;
+    }
+    const PrivilegeList list(*names);
+    if (jsonOutput) {
+        writeJson(&list);
+    } else {
+        list.print(false);
     }
     return 0;
 }
@@ -126,7 +178,7 @@ int CRoleJsonIo::executeThis()
         return changePermissions(words);
     }
     if (equalsIgnoreCase(words[0], "listpermission")) {
-        return listPermissions();
+        return listPermissions(jsonOutput_);
     }
     reportResult(-1, CMessageCatalog::format(CatalogCode::InvalidCommand, words[0]), "");
     return -1;

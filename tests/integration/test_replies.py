@@ -231,8 +231,8 @@ class RepliesTest(unittest.TestCase):
         text = run(*login_options(port), "-t", "computersystem[0]", "power", "supportedstates")
         self.assertEqual((text.returncode, text.stdout.strip()), (0, "Supported Power States              : N/A"))
         result, record = self.json(port, "power", "supportedstates", target="computersystem[0]", verbose=False)
-        self.assertEqual(result.returncode, 255)
-        self.assertEqual(record, {"ErrorCode": -1, "ErrorMessage": "Supported Power States - N/A",
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(record, {"ErrorCode": 0, "ErrorMessage": "Supported Power States - N/A",
                                   "VerboseMessage": ""})
 
 

@@ -1,6 +1,6 @@
 """The reads a record makes beyond its own instance (power data, capabilities, roles, privileges, owners, Wi-Fi
 data, boot roles, numeric sensor data, processor capabilities, BIOS attributes, folder redirection, installation
-services), against one simulator whose faults are switched per case: a read that failed (a fault, a
+services, subscription destinations, KVM modes, the sections of enumerate all), against one simulator whose faults are switched per case: a read that failed (a fault, a
 truncated reply, a stalled enumeration) fails the command with its reason in text and JSON; a class or
 association the system lacks leaves the record's "N/A" and exit 0."""
 import json
@@ -33,7 +33,17 @@ FAILED = [
     ("memberships faulted", {"fault-on": ["CIM_MemberOfCollection/Enumerate"]}, "wsman:InternalError",
      [(None, ["enumerate", "user"]), ("user[0]", ["show"])]),
     ("privileges faulted", {"fault-on": ["CIM_Privilege/Enumerate"]}, "wsman:InternalError",
-     [("role[0]", ["show"]), (None, ["enumerate", "role"])]),
+     [("role[0]", ["show"]), (None, ["enumerate", "role"]), ("role[0]", ["listpermission"])]),
+    ("privileges refused", {"fault-on": ["CIM_Privilege/*=wsman:AccessDenied"]}, "wsman:AccessDenied",
+     [("role[0]", ["listpermission"])]),
+    ("subscription destination faulted", {"fault-on": ["CIM_ListenerDestinationWSManagement/Get"]},
+     "wsman:InternalError",
+     [("indicationsubscription[0]", ["show"]), (None, ["enumerate", "indicationsubscription"])]),
+    # The modes every access point shows, and the capabilities each has.
+    ("KVM capabilities faulted", {"fault-on": ["Vorn_KVMCapabilities/Enumerate"]}, "wsman:InternalError",
+     [("kvmredirection[*]", ["show"]), ("kvmredirection[0]", ["show"]), (None, ["enumerate", "kvmredirection"])]),
+    ("KVM element capabilities faulted", {"fault-on": ["CIM_EnabledLogicalElementCapabilities/Enumerate"]},
+     "wsman:InternalError", [("kvmredirection[*]", ["show"])]),
     # A stalled enumeration is stopped, or refused when its context is pulled again.
     ("associations stalled", {"misreply": [name + "/*=stall" for name in STALLED]},
      ("Enumeration stopped", "wsen:InvalidEnumerationContext"),
@@ -55,10 +65,18 @@ FAILED = [
      [(None, ["enumerate", "upgradablesoftware"])]),
 ]
 
+# Replies that cannot be used, each failing the reads of one class: switches, (target, words) the class's reads
+# fail. A late reply needs the client's time-out short.
+UNUSABLE = [(kind, {"misreply": ["CIM_Privilege/*=" + kind]}, ("role[0]", ["listpermission"]))
+            for kind in ("truncated", "stall", "repeat", "empty", "doctype", "late")] + [
+    (kind, {"misreply": ["CIM_ListenerDestinationWSManagement/Get=" + kind]},
+     ("indicationsubscription[0]", ["show"])) for kind in ("empty", "doctype", "late")]
+
 # name, switches, commands as (target, words, text the standard output holds).
 ABSENT = [
     ("no power association", {"fault-on": ["CIM_AssociatedPowerManagementService/Enumerate=wsa:DestinationUnreachable"]},
-     [("computersystem[0]", ["power", "status"], "Power state   : N/A"), ("computersystem[0]", ["show"], "")]),
+     [("computersystem[0]", ["power", "status"], "Power state   : N/A"), ("computersystem[0]", ["show"], ""),
+      ("computersystem[0]", ["power", "supportedstates"], "Supported Power States              : N/A")]),
     ("no memberships", {"fault-on": ["CIM_MemberOfCollection/Enumerate=wsa:DestinationUnreachable"]},
      [(None, ["enumerate", "user"], ""), ("role[0]", ["show"], "")]),
     ("no owners", {"fault-on": ["CIM_OpaqueManagementDataOwner/Enumerate=wsa:DestinationUnreachable"]},
@@ -73,6 +91,8 @@ ABSENT = [
      [("processor[0]", ["show"], "Processor")]),
     ("no folder redirection", {"fault-on": ["CIM_RemoteAccessAvailableToElement/Enumerate=wsa:DestinationUnreachable"]},
      [("usbredirection[0]", ["show"], "USB Redirection Instance 0")]),
+    ("no privileges", {"fault-on": ["CIM_Privilege/Enumerate=wsa:DestinationUnreachable"]},
+     [("role[0]", ["listpermission"], "")]),
     ("capabilities association refused",
      {"fault-on": ["CIM_ElementCapabilities/Enumerate=wsen:FilterDialectRequestedUnavailable"]},
      [("computersystem[0]", ["show"], "Supported Power States              : On,")]),
@@ -142,6 +162,79 @@ class SecondaryReadsTest(unittest.TestCase):
                     self.assertIn(shown, result.stdout)
                     self.assertNotIn("could not read", result.stderr)
             self.doCleanups()
+
+    def test_an_unusable_reply_fails_the_command_with_its_reason(self):
+        for kind, switches, (target, words) in UNUSABLE:
+            self.switch(switches)
+            with self.subTest(kind=kind, target=target, words=words):
+                result = run(*login_options(self.port), "-T", "1", "-t", target, *words)
+                self.assertEqual(result.returncode, 255, result.stdout)
+                self.assertIn("Error: could not read", result.stderr)
+                self.assertIn("Reason: ", result.stderr)
+            self.doCleanups()
+
+    def test_listpermission_answers_json_in_json_mode(self):
+        out = os.path.join(self.tmp.name, "permissions.json")
+        request = {**login_json(self.port), "t": "role[0]", "Commands": ["listpermission"]}
+        path = os.path.join(self.tmp.name, "in.json")
+        with open(path, "w") as f:
+            json.dump(request, f)
+        result = run("-ji", path, "-jo", out)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        with open(out) as f:
+            names = json.load(f)["Privileges"]
+        self.assertEqual(len(names), 3, names)
+        text = self.text("role[0]", ["listpermission"])
+        self.assertEqual(text.stdout, "".join("\t%s\n" % name for name in names))
+        # A system without privileges has none to list: N/A, and nothing failed.
+        self.switch({"fault-on": ["CIM_Privilege/Enumerate=wsa:DestinationUnreachable"]})
+        result, answer = self.json("role[0]", ["listpermission"])
+        self.assertEqual((result.returncode, answer), (0, {"Privileges": "N/A"}))
+
+    def test_absent_power_lists_answer_na_in_json_too(self):
+        self.switch({"fault-on": ["CIM_AssociatedPowerManagementService/Enumerate=wsa:DestinationUnreachable"]})
+        result, answer = self.json("computersystem[0]", ["power", "supportedstates"])
+        self.assertEqual(result.returncode, 0, answer)
+        self.assertEqual(answer.get("ErrorMessage"), "Supported Power States - N/A")
+
+    def test_no_redirection_access_point_is_nothing_to_connect(self):
+        self.switch({"fault-on": ["CIM_TextRedirectionSAP/Enumerate=wsa:DestinationUnreachable",
+                                  "CIM_USBRedirectionSAP/Enumerate=wsa:DestinationUnreachable"]})
+        for words, none in ((["textredirection", "connect"], "No Text Redirection instances found."),
+                            (["textredirection", "disconnect"], "No Text Redirection Service is currently enabled."),
+                            (["usbredirection", "connect"], "No USB Redirection instances found."),
+                            (["usbredirection", "disconnect"], "No USB Redirection Service is currently enabled")):
+            with self.subTest(words=words):
+                result = run(*login_options(self.port), *words, stdin="0\n")
+                self.assertEqual(result.returncode, 255, result.stdout)
+                self.assertEqual([line for line in result.stderr.splitlines() if line], [none])
+
+    def test_enumerate_all_shows_each_failed_section_where_it_fails_the_listing(self):
+        clean = self.text(None, ["enumerate", "all"])
+        self.assertEqual(clean.returncode, 0, clean.stderr)
+        # The text listing never shows power schedules, disk drives or VESK data, and neither form shows filter
+        # collection subscriptions: those reads cannot fail what does not show them.
+        self.switch({"fault-on": ["Vorn_PowerScheduler/*", "Vorn_DiskDrive/*", "VESKInformation/*",
+                                  "CIM_FilterCollectionSubscription/*"]})
+        result = self.text(None, ["enumerate", "all"])
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, clean.stdout, ""))
+        result, answer = self.json(None, ["enumerate", "all"])
+        self.assertEqual(result.returncode, 255)
+        for key in ("powerscheduler", "diskinfo", "vesk"):
+            self.assertEqual(answer[key].get("ErrorCode"), -1, key)
+        self.doCleanups()
+        # A subscription's destination that cannot be read, and a computer system's power data with the service
+        # processor picked from it: each section says it failed, in both forms.
+        self.switch({"fault-on": ["CIM_ListenerDestinationWSManagement/*",
+                                  "CIM_AssociatedPowerManagementService/Enumerate"]})
+        result = self.text(None, ["enumerate", "all"])
+        self.assertEqual(result.returncode, 255)
+        for title in ("Indication Subscription", "Computer System", "Service Processor"):
+            self.assertRegex(result.stdout, "=\n%s\n=+\n\nError: " % title)
+        result, answer = self.json(None, ["enumerate", "all"])
+        self.assertEqual(result.returncode, 255)
+        for key in ("indicationsubscription", "computersystem", "serviceprocessor"):
+            self.assertEqual((answer[key] or {}).get("ErrorCode"), -1, key)
 
     def test_json_says_na_for_roles_the_system_lacks(self):
         self.switch({"fault-on": ["CIM_MemberOfCollection/Enumerate=wsa:DestinationUnreachable"]})

@@ -1,7 +1,7 @@
 // The power words of JSON output over the reads they depend on: a list the
-// system lacks answers its N/A, a list that could not be read says so with
-// the reason, and both fail, so a script never takes a missing list for
-// success or a failed read for an empty one.
+// system lacks answers its N/A and succeeds, as text output does; a list that
+// could not be read says so with the reason and fails, so a script never
+// takes a failed read for an empty list.
 #include "commands/system/PowerWords.h"
 #include "core/CmdOption.h"
 #include "core/CommandContext.h"
@@ -29,7 +29,7 @@ struct Word {
 const Word kWords[] = {
     {"availablestates", writeAvailablePowerStates, "CIM_AssociatedPowerManagementService", "null", 0},
     {"supportedstates", writeSupportedPowerStates, "CIM_PowerManagementCapabilities",
-     "\"Supported Power States - N/A\"", -1},
+     "\"Supported Power States - N/A\"", 0},
     {"availablestates2", writeAvailablePowerStates2, "CIM_AssociatedPowerManagementService",
      "\"Available Power States\" : []", 0},
     {"supportedstates2", writeSupportedPowerStates2, "CIM_PowerManagementCapabilities",
