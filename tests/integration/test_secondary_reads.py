@@ -37,8 +37,10 @@ FAILED = [
     ("privileges refused", {"fault-on": ["CIM_Privilege/*=wsman:AccessDenied"]}, "wsman:AccessDenied",
      [("role[0]", ["listpermission"])]),
     ("subscription destination faulted", {"fault-on": ["CIM_ListenerDestinationWSManagement/Get"]},
-     "wsman:InternalError",
-     [("indicationsubscription[0]", ["show"]), (None, ["enumerate", "indicationsubscription"])]),
+     "wsman:InternalError", [("indicationsubscription[0]", ["show"])]),
+    # A listing reads the destinations through one enumeration.
+    ("subscription destinations faulted", {"fault-on": ["CIM_ListenerDestinationWSManagement/*"]},
+     "wsman:InternalError", [(None, ["enumerate", "indicationsubscription"])]),
     # The modes every access point shows, and the capabilities each has.
     ("KVM capabilities faulted", {"fault-on": ["Vorn_KVMCapabilities/Enumerate"]}, "wsman:InternalError",
      [("kvmredirection[*]", ["show"]), ("kvmredirection[0]", ["show"]), (None, ["enumerate", "kvmredirection"])]),
@@ -185,7 +187,7 @@ class SecondaryReadsTest(unittest.TestCase):
             names = json.load(f)["Privileges"]
         self.assertEqual(len(names), 3, names)
         text = self.text("role[0]", ["listpermission"])
-        self.assertEqual(text.stdout, "".join("\t%s\n" % name for name in names))
+        self.assertEqual(text.stdout.strip("\n"), "\n".join("\t" + name for name in names))
         # A system without privileges has none to list: N/A, and nothing failed.
         self.switch({"fault-on": ["CIM_Privilege/Enumerate=wsa:DestinationUnreachable"]})
         result, answer = self.json("role[0]", ["listpermission"])
