@@ -12,6 +12,7 @@ import threading
 import unittest
 
 from dashsim_run import login_options, simulator
+from test_output_names import FifoReader
 from vantrel_run import VANTREL
 
 PASSWORD = "Pw-in-argv-42"
@@ -111,7 +112,7 @@ class ResultFiles(unittest.TestCase):
         with open(request_file, "w") as f:
             json.dump(request, f)
         return subprocess.run([VANTREL, "-ji", request_file, "-jo", result_file], capture_output=True, text=True,
-                              umask=0o022, cwd=os.path.dirname(VANTREL), env=program_env())
+                              umask=0o022, cwd=os.path.dirname(VANTREL), env=program_env(), timeout=60)
 
     def test_are_readable_by_their_owner_only(self):
         # A batch entry's file is removed once read; it is written as these
@@ -138,18 +139,15 @@ class ResultFiles(unittest.TestCase):
         tmp = self.tmp()
         fifo = os.path.join(tmp, "fifo")
         os.mkfifo(fifo, 0o644)
-        received = []
-
-        def read_fifo():
-            with open(fifo) as f:
-                received.append(f.read())
-
-        reader = threading.Thread(target=read_fifo)
-        reader.start()
+        # Nothing waits for a reader: without one the result is not written.
         result = self.run_json(tmp, SINGLE, fifo)
-        reader.join(timeout=60)
+        self.assertEqual(result.returncode, 255, result.stdout + result.stderr)
+        self.assertIn("Unable to open output file " + fifo, result.stdout + result.stderr)
+        reader = FifoReader(fifo)
+        result = self.run_json(tmp, SINGLE, fifo)
+        received = reader.finish()
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(json.loads(received[0]), VERSION)
+        self.assertEqual(json.loads(received), VERSION)
         self.assertEqual(oct(os.stat(fifo).st_mode & 0o777), oct(0o644), "a pipe keeps its mode")
 
     def tmp(self):
