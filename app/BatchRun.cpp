@@ -96,7 +96,11 @@ void runBatchDevice(const CommandRegistry& registry, std::size_t index, const CC
     CommandContext::instance().initialize(record, words);
     results.statuses[index] = runCommand(registry, record, words, false);
     results.elapsedSeconds[index] = secondsSince(start);
-    if (!record.resultFile.empty()) results.capturedResults[index] = readAndRemove(record.resultFile);
+    // An entry file we could not write is not ours to read: another user's
+    // file in a shared folder, say.
+    if (!record.resultFile.empty() && !CommandContext::instance().resultFileUnwritten) {
+        results.capturedResults[index] = readAndRemove(record.resultFile);
+    }
 }
 
 int runBatch(const CommandRegistry& registry, CCmdOption& record) {

@@ -8,6 +8,7 @@
 #include "core/OutputResult.h"
 #include "core/SecretWords.h"
 #include "core/TargetVocabulary.h"
+#include "platform/RecordFiles.h"
 #include "platform/VerboseSettings.h"
 
 #include <algorithm>
@@ -193,16 +194,15 @@ int verboseValue(CCmdOption& record, const std::string& value) {
     return 0;
 }
 
-// -o: a fresh debug file for this run; an existing one is removed.
+// -o: records start afresh with this run. A regular file there is removed;
+// a pipe, a terminal or a device is written to as it is, opened now; a
+// folder, a link to a file and anything else are refused, named.
 int debugFileValue(const std::string& value) {
     setLogFilePath(value);
-    std::string path = getLogFilePath();
-    if (!std::ifstream(path)) return 0;
-    if (std::remove(path.c_str()) != 0) {
-        std::cerr << "Error occurred unable to remove.";
-        return -1;
-    }
-    return 0;
+    const int error = platform::startRecordsAfresh(value);
+    if (error == 0) return 0;
+    std::cerr << CMessageCatalog::format(CatalogCode::UnableToOpenOutputFile, value, std::int32_t{error}) << "\n";
+    return -1;
 }
 
 int existingFileValue(const std::string& value, const char* missingMessage, std::string& member) {

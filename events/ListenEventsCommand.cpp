@@ -8,7 +8,7 @@
 #include "events/LocalNetwork.h"
 #include "events/RelayAlertReceiver.h"
 #include "help/Help.h"
-#include "platform/OwnerOnlyFile.h"
+#include "platform/RecordFiles.h"
 #include "platform/SecretFileTrust.h"
 
 #include <chrono>
@@ -103,15 +103,17 @@ bool waitForStart(bool heartbeatMode) {
 std::FILE* openDumpFile() {
     const std::string path = getLogFilePath();
     if (verboseLevel.load() < 2 || path.empty()) return nullptr;
-    // It holds whole requests and replies: no one else's to read or to redirect.
-    std::FILE* file = platform::openOwnerOnlyForAppend(path.c_str(), true);
+    // It holds whole requests and replies: no one else's to read or to
+    // redirect. Kept open for the process, as the client's dump is.
+    int error = 0;
+    std::FILE* file = platform::recordFile(path, error);
     if (file != nullptr) return file;
     std::cerr << "Warning: Failed to open verbose file '" << path << "', falling back to stdout\n";
     return stdout;
 }
 
-void closeDumpFile(std::FILE* file) {
-    if (file != nullptr && file != stdout && file != stderr) std::fclose(file);
+void flushDumpFile(std::FILE* file) {
+    if (file != nullptr) std::fflush(file);
 }
 
 void waitForQuit() {
@@ -158,7 +160,7 @@ std::vector<int> receiverPorts(const ViewerPlan& plan, const Receivers& receiver
 void stopReceivers(Receivers& receivers, std::FILE* dumpFile) {
     stopEventListeners();
     receivers = {};
-    closeDumpFile(dumpFile);
+    flushDumpFile(dumpFile);
 }
 
 int runViewer(const CCmdOption& options, const ViewerPlan& plan) {
@@ -168,7 +170,7 @@ int runViewer(const CCmdOption& options, const ViewerPlan& plan) {
     std::FILE* dumpFile = openDumpFile();
     Receivers receivers;
     if (!startReceivers(plan, &heartbeatFlag, dumpFile, receivers)) {
-        closeDumpFile(dumpFile);
+        flushDumpFile(dumpFile);
         return -1;
     }
     // Made on every run, with or without a relay; stopped after the receivers.

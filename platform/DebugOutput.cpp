@@ -1,10 +1,13 @@
 #include "platform/DebugOutput.h"
 
-#include "platform/OwnerOnlyFile.h"
+#include "platform/RecordFiles.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
+#include <set>
 #include <string>
+#include <system_error>
 
 namespace platform {
 
@@ -13,6 +16,18 @@ namespace {
 void writeTo(std::FILE* file, std::string_view text) {
     std::fwrite(text.data(), 1, text.size(), file);
     std::fflush(file);
+}
+
+// Said once for each name: the records are dropped, and nothing else would
+// show the user why.
+void reportUnwritten(const std::string& target, int error) {
+    static std::mutex lock;
+    static std::set<std::string> reported;
+    std::lock_guard<std::mutex> guard(lock);
+    if (!reported.insert(target).second) return;
+    std::fprintf(stderr, "VANTREL_DEBUG_OUTPUT: the log file %s is not written to: %s\n", target.c_str(),
+                 std::generic_category().message(error).c_str());
+    std::fflush(stderr);
 }
 
 }  // namespace
@@ -29,9 +44,15 @@ void outputDebugString(std::string_view text) {
         writeTo(stderr, text);
         return;
     }
-    // Opened per record so several processes can share one file in append mode.
-    OwnedFile file(openOwnerOnlyForAppend(target));
-    if (file) writeTo(file.get(), text);
+    // Kept open for the run: a pipe's reader sees every record, and several
+    // processes still share one file, each adding at its end.
+    int error = 0;
+    std::FILE* file = recordFile(target, error);
+    if (file != nullptr) {
+        writeTo(file, text);
+    } else {
+        reportUnwritten(target, error);
+    }
 }
 
 }  // namespace platform

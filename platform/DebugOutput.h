@@ -11,8 +11,9 @@ namespace platform {
 // first asks here, so that nothing is prepared only to be dropped.
 bool debugOutputEnabled();
 
-// Writes `text` as it is; the caller serialises concurrent writers. A file
-// created for it is readable by its owner only.
+// Writes `text` as it is; the caller serialises concurrent writers. The file
+// is opened once for the run (RecordFiles.h); one that cannot be written to
+// is said once on standard error, and its records are dropped.
 void outputDebugString(std::string_view text);
 
 }  // namespace platform

@@ -32,37 +32,58 @@ bool namesOwnDescriptor(std::string_view path) {
     return false;
 }
 
-// Whether the name is something other than a regular file: a link, a pipe,
-// a terminal, a device, a folder. A name that cannot be looked at is taken
-// as a file to create, which then fails with the reason.
-bool namesSharedFile(const char* path) {
+// What is written to as it is: its reader, or its device, is the point.
+bool isSharedMode(mode_t mode) { return S_ISFIFO(mode) || S_ISCHR(mode) || S_ISSOCK(mode); }
+
+int refusalFor(mode_t mode) { return S_ISDIR(mode) ? EISDIR : ENODEV; }
+
+enum class NameKind { absent, regular, shared, planted, refused };
+
+// What the name is now, by the rules of the header. A name that cannot be
+// looked at is taken as a file to create, which then fails with the reason.
+NameKind kindOf(const char* path, int& refusal) {
     struct stat status {};
-    return ::lstat(path, &status) == 0 && !S_ISREG(status.st_mode);
+    if (::lstat(path, &status) != 0) return NameKind::absent;
+    if (S_ISREG(status.st_mode)) return NameKind::regular;
+    if (S_ISLNK(status.st_mode)) {
+        if (namesOwnDescriptor(path)) return NameKind::shared;
+        if (::stat(path, &status) != 0 || S_ISREG(status.st_mode)) return NameKind::planted;
+    }
+    if (isSharedMode(status.st_mode)) return NameKind::shared;
+    refusal = refusalFor(status.st_mode);
+    return NameKind::refused;
 }
 
-// Whether a whole text goes to what the name leads to rather than to a new
-// file in its place: a pipe, a terminal or a device, named directly or
-// through a link, and the names of our own descriptors. A link that leads
-// to a regular file, or nowhere, is replaced instead.
-bool writesThrough(const char* path) {
-    struct stat status {};
-    if (::lstat(path, &status) != 0 || S_ISREG(status.st_mode)) return false;
-    if (!S_ISLNK(status.st_mode) || namesOwnDescriptor(path)) return true;
-    return ::stat(path, &status) == 0 && !S_ISREG(status.st_mode);
-}
-
-// Opens what a shared name leads to, never creating or truncating: -1 with
-// errno, ELOOP when it leads to a regular file through a link.
-int openShared(const char* path, int flags) {
-    const int fd = ::open(path, flags | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return -1;
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || (S_ISREG(status.st_mode) && !namesOwnDescriptor(path))) {
+// The open was made non-blocking so that a pipe without a reader cannot
+// stall it; the writes that follow wait as writes do.
+int blocking(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        const int error = errno;
         ::close(fd);
-        errno = ELOOP;
+        errno = error;
         return -1;
     }
     return fd;
+}
+
+// Closes `fd` and gives -1 with errno `error`.
+int refuse(int fd, int error) {
+    ::close(fd);
+    errno = error;
+    return -1;
+}
+
+// Opens what a shared name leads to, never creating or truncating: -1 with
+// errno, ELOOP when it leads to a regular file through a planted link.
+int openShared(const char* path, int flags) {
+    const int fd = ::open(path, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return -1;
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return refuse(fd, errno);
+    if (S_ISREG(status.st_mode) && !namesOwnDescriptor(path)) return refuse(fd, ELOOP);
+    if (!S_ISREG(status.st_mode) && !isSharedMode(status.st_mode)) return refuse(fd, refusalFor(status.st_mode));
+    return blocking(fd);
 }
 
 bool isRegular(int fd) {
@@ -71,11 +92,26 @@ bool isRegular(int fd) {
 }
 
 // Only a regular file: a terminal or a pipe named as the file is shared with
-// others on purpose, and changing its mode would cut them off.
-void narrowToOwner(int fd) {
+// others on purpose, and changing its mode would cut them off. 0, or the
+// errno of the failure: a file others may read is not written to.
+int narrowToOwner(int fd) {
     struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || (status.st_mode & kGroupAndOthers) == 0) return;
-    (void)::fchmod(fd, status.st_mode & ~kGroupAndOthers & 07777);
+    if (::fstat(fd, &status) != 0) return errno;
+    if (!S_ISREG(status.st_mode) || (status.st_mode & kGroupAndOthers) == 0) return 0;
+    return ::fchmod(fd, status.st_mode & ~kGroupAndOthers & 07777) == 0 ? 0 : errno;
+}
+
+// Keeps `fd` only when it is a regular file of ours that no other name
+// reaches, narrowed to its owner: a file someone else made (or linked to
+// one of ours) in a folder we share is theirs to read.
+int ownFileOnly(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) return refuse(fd, errno);
+    if (!S_ISREG(status.st_mode)) return refuse(fd, refusalFor(status.st_mode));
+    if (status.st_uid != ::geteuid()) return refuse(fd, EPERM);
+    if (status.st_nlink != 1) return refuse(fd, EMLINK);
+    if (const int error = narrowToOwner(fd); error != 0) return refuse(fd, error);
+    return blocking(fd);
 }
 
 // 0, or the errno of the failure.
@@ -101,7 +137,7 @@ int writeShared(const char* path, std::string_view text) {
     // One of our own descriptors leading to a file: written over, as when the
     // name was opened to write.
     int error = isRegular(fd) && ::ftruncate(fd, 0) != 0 ? errno : 0;
-    narrowToOwner(fd);
+    if (error == 0) error = narrowToOwner(fd);
     if (error == 0) error = writeAll(fd, text);
     return closeAfter(fd, error);
 }
@@ -131,38 +167,64 @@ int replaceByRename(const char* path, std::string_view text) {
     return error;
 }
 
-// An existing regular file in a folder we may not add to: rewritten where it
-// is, the name opened without following a link.
+// An existing regular file in a folder where we may not put a file in its
+// place (one we cannot add to, or a sticky folder holding another user's
+// file): rewritten where it is only when it is ours alone, the name opened
+// without following a link.
 int rewriteInPlace(const char* path, std::string_view text) {
-    const int fd = ::open(path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    const int opened = ::open(path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int fd = opened < 0 ? -1 : ownFileOnly(opened);
     if (fd < 0) return errno;
-    if (!isRegular(fd)) return closeAfter(fd, ELOOP);
-    narrowToOwner(fd);
     const int error = ::ftruncate(fd, 0) == 0 ? writeAll(fd, text) : errno;
     return closeAfter(fd, error);
 }
 
 bool folderRefusesNewFiles(int error) { return error == EACCES || error == EPERM; }
 
+int openForAppend(const char* path) {
+    int refusal = 0;
+    switch (kindOf(path, refusal)) {
+    case NameKind::shared: return openShared(path, O_WRONLY | O_APPEND);
+    case NameKind::planted: errno = ELOOP; return -1;
+    case NameKind::refused: errno = refusal; return -1;
+    case NameKind::absent:
+    case NameKind::regular: break;
+    }
+    // Non-blocking: a pipe put under the name since it was looked at must not
+    // stall the open.
+    const int fd =
+        ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
+    return fd < 0 ? -1 : ownFileOnly(fd);
+}
+
 }  // namespace
 
-std::FILE* openOwnerOnlyForAppend(const char* path, bool readable) {
-    const int access = (readable ? O_RDWR : O_WRONLY) | O_APPEND;
-    const int fd = namesSharedFile(path) ? openShared(path, access)
-                                         : ::open(path, access | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+std::FILE* openOwnerOnlyForAppend(const char* path) {
+    const int fd = openForAppend(path);
     if (fd < 0) return nullptr;
-    narrowToOwner(fd);
-    std::FILE* file = ::fdopen(fd, readable ? "a+" : "a");
-    if (file == nullptr) {
-        const int error = errno;
-        ::close(fd);
-        errno = error;
-    }
+    std::FILE* file = ::fdopen(fd, "a");
+    if (file == nullptr) refuse(fd, errno);
     return file;
 }
 
+int clearForFreshRecords(const char* path, bool& shared) {
+    shared = false;
+    int refusal = 0;
+    switch (kindOf(path, refusal)) {
+    case NameKind::absent: return 0;
+    case NameKind::regular: return ::unlink(path) == 0 ? 0 : errno;
+    case NameKind::shared: shared = true; return 0;
+    case NameKind::planted: return ELOOP;
+    case NameKind::refused: return refusal;
+    }
+    return 0;
+}
+
 int writeOwnerOnlyFile(const char* path, std::string_view text) {
-    if (writesThrough(path)) return writeShared(path, text);
+    int refusal = 0;
+    const NameKind kind = kindOf(path, refusal);
+    if (kind == NameKind::shared) return writeShared(path, text);
+    if (kind == NameKind::refused) return refusal;
     const int error = replaceByRename(path, text);
     struct stat status {};
     if (folderRefusesNewFiles(error) && ::lstat(path, &status) == 0 && S_ISREG(status.st_mode)) {

@@ -5,12 +5,14 @@ import json
 import os
 import shutil
 import socket
+import stat
 import subprocess
 import tempfile
 import threading
 import unittest
 
 from dashsim_run import login_options, simulator
+from test_output_names import FifoReader
 from vantrel_run import VANTREL
 
 PASSWORD = "Pw-in-argv-42"
@@ -110,7 +112,7 @@ class ResultFiles(unittest.TestCase):
         with open(request_file, "w") as f:
             json.dump(request, f)
         return subprocess.run([VANTREL, "-ji", request_file, "-jo", result_file], capture_output=True, text=True,
-                              umask=0o022, cwd=os.path.dirname(VANTREL), env=program_env())
+                              umask=0o022, cwd=os.path.dirname(VANTREL), env=program_env(), timeout=60)
 
     def test_are_readable_by_their_owner_only(self):
         # A batch entry's file is removed once read; it is written as these
@@ -137,18 +139,15 @@ class ResultFiles(unittest.TestCase):
         tmp = self.tmp()
         fifo = os.path.join(tmp, "fifo")
         os.mkfifo(fifo, 0o644)
-        received = []
-
-        def read_fifo():
-            with open(fifo) as f:
-                received.append(f.read())
-
-        reader = threading.Thread(target=read_fifo)
-        reader.start()
+        # Nothing waits for a reader: without one the result is not written.
         result = self.run_json(tmp, SINGLE, fifo)
-        reader.join(timeout=60)
+        self.assertEqual(result.returncode, 255, result.stdout + result.stderr)
+        self.assertIn("Unable to open output file " + fifo, result.stdout + result.stderr)
+        reader = FifoReader(fifo)
+        result = self.run_json(tmp, SINGLE, fifo)
+        received = reader.finish()
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(json.loads(received[0]), VERSION)
+        self.assertEqual(json.loads(received), VERSION)
         self.assertEqual(oct(os.stat(fifo).st_mode & 0o777), oct(0o644), "a pipe keeps its mode")
 
     def tmp(self):
@@ -160,7 +159,8 @@ class ResultFiles(unittest.TestCase):
 class PlantedLinks(unittest.TestCase):
     """A symbolic link planted where a run writes (by anyone who may write to
     the folder) never leads the run into the file it names: a whole result
-    replaces the link, a dump or log to be added to refuses it."""
+    replaces the link, a dump or log to be added to refuses it (the -o dump
+    fails the run, exit 255)."""
 
     def test_no_written_file_follows_a_link_to_another_file(self):
         with simulator() as port:
@@ -171,8 +171,10 @@ class PlantedLinks(unittest.TestCase):
                      request=BATCH, replaced=True),
                 dict(name="batch entry", link="out.json.0", args=["-ji", "in.json", "-jo", "out.json"],
                      request=BATCH, replaced=False),
-                # A run starts by removing an old dump: a link that leads nowhere stays.
-                dict(name="-o dump", link="dump.txt", dangling=True,
+                # A run starts by removing an old dump, a file: a link is refused and stays.
+                dict(name="-o dump", link="dump.txt", dangling=True, refused=True,
+                     args=["-v", "2", "-o", "dump.txt", *login_options(port), "enumerate", "computersystem"]),
+                dict(name="-o dump to a file", link="dump.txt", refused=True,
                      args=["-v", "2", "-o", "dump.txt", *login_options(port), "enumerate", "computersystem"]),
                 dict(name="debug log", link="log.txt", args=["version"], env={"VANTREL_DEBUG_OUTPUT": "log.txt"}),
             ]
@@ -191,7 +193,10 @@ class PlantedLinks(unittest.TestCase):
                     env = program_env({k: os.path.join(tmp, v) for k, v in row.get("env", {}).items()})
                     result = subprocess.run([VANTREL, *row["args"]], capture_output=True, text=True, umask=0o022,
                                             cwd=tmp, env=env)
-                    self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                    self.assertEqual(result.returncode, 255 if row.get("refused") else 0,
+                                     result.stdout + result.stderr)
+                    if row.get("refused"):
+                        self.assertTrue(os.path.islink(link), "the link stays")
                     if row.get("dangling"):
                         self.assertFalse(os.path.exists(victim), "nothing made where the link leads")
                         continue
@@ -206,6 +211,77 @@ class PlantedLinks(unittest.TestCase):
                     if row.get("request") is BATCH:
                         report = json.loads(result.stdout)
                         self.assertEqual(report["batch_results"][0]["data"], VERSION)
+
+
+@unittest.skipUnless(os.geteuid() == 0 and shutil.which("setpriv"), "needs root and setpriv to run as two users")
+class SharedStickyFolder(unittest.TestCase):
+    """Another user of a shared sticky folder (mode 1777) puts a file of its
+    own, or a hard link to one, where a run of ours will write: the run never
+    writes into it, as its owner could read what a run writes (a console's
+    one-time password, say). A whole result is refused (exit 255); the debug
+    log is not written, with one line saying so."""
+
+    OURS, THEIRS = 1001, 65534
+    PLANTED = "the other user's text\n"
+
+    def run_as_ours(self, tmp, args, env=None):
+        command = ["setpriv", "--reuid=%d" % self.OURS, "--regid=%d" % self.OURS, "--clear-groups", VANTREL, *args]
+        return subprocess.run(command, capture_output=True, text=True, cwd=tmp, timeout=60,
+                              env=program_env({"HOME": tmp, **(env or {})}))
+
+    def plant(self, tmp, name, hard_link):
+        """The other user's 0666 file at `name`, or a hard link to one."""
+        theirs = os.path.join(tmp, name if not hard_link else "theirs.txt")
+        with open(theirs, "w") as f:
+            f.write(self.PLANTED)
+        os.chown(theirs, self.THEIRS, self.THEIRS)
+        os.chmod(theirs, 0o666)
+        if hard_link:
+            os.link(theirs, os.path.join(tmp, name))
+
+    def expect_untouched(self, path):
+        status = os.stat(path)
+        self.assertEqual((status.st_uid, stat.S_IMODE(status.st_mode)), (self.THEIRS, 0o666))
+        with open(path) as f:
+            self.assertEqual(f.read(), self.PLANTED)
+
+    def test_a_planted_file_or_hard_link_is_never_written_into(self):
+        rows = [
+            dict(name="-jo result", planted="out.json", request=SINGLE, args=["-ji", "in.json", "-jo", "out.json"],
+                 refused=True),
+            dict(name="batch report", planted="out.json", request=BATCH, args=["-ji", "in.json", "-jo", "out.json"],
+                 refused=True),
+            # The entry fails; the report, a file of our own, says so.
+            dict(name="batch entry", planted="out.json.0", request=BATCH, args=["-ji", "in.json", "-jo", "out.json"]),
+            dict(name="-o dump", planted="dump.txt", args=["-v", "2", "-o", "dump.txt", "version"], refused=True),
+            dict(name="debug log", planted="log.txt", args=["version"], env={"VANTREL_DEBUG_OUTPUT": "log.txt"},
+                 said="VANTREL_DEBUG_OUTPUT: the log file log.txt is not written to"),
+        ]
+        for row in rows:
+            for hard_link in (False, True):
+                with self.subTest(row["name"], hard_link=hard_link), tempfile.TemporaryDirectory() as tmp:
+                    os.chmod(tmp, 0o1777)
+                    if "request" in row:
+                        with open(os.path.join(tmp, "in.json"), "w") as f:
+                            json.dump(row["request"], f)
+                    self.plant(tmp, row["planted"], hard_link)
+                    result = self.run_as_ours(tmp, row["args"], row.get("env"))
+                    output = result.stdout + result.stderr
+                    self.expect_untouched(os.path.join(tmp, row["planted"]))
+                    if row.get("refused"):
+                        self.assertEqual(result.returncode, 255, output)
+                        self.assertIn("Unable to open output file", output)
+                        continue
+                    self.assertEqual(result.returncode, 0, output)
+                    if "said" in row:
+                        self.assertEqual(result.stderr.count(row["said"]), 1, result.stderr)
+                    if row["name"] == "batch entry":
+                        report = os.path.join(tmp, "out.json")
+                        self.assertEqual(os.stat(report).st_uid, self.OURS)
+                        with open(report) as f:
+                            entry = json.load(f)["batch_results"][0]
+                        self.assertEqual(entry["status"], "error")
+                        self.assertNotIn("data", entry, "nothing of the other user's file is read")
 
 
 class LogRecords(unittest.TestCase):

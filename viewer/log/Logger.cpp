@@ -39,6 +39,9 @@ std::string takenNameReason(int fd) {
     if (S_ISFIFO(info.st_mode)) return "it is a FIFO";
     if (!S_ISREG(info.st_mode)) return "it is not a regular file";
     if (info.st_uid != ::geteuid()) return "it belongs to another user (uid " + std::to_string(info.st_uid) + ")";
+    // Another name of the same file (a hard link another user made to a log
+    // of ours) would let its maker read what we add.
+    if (info.st_nlink != 1) return "it has more than one link";
     if ((info.st_mode & 077) != 0 && ::fchmod(fd, 0600) != 0) {
         return "it cannot be made private: " + systemText(errno);
     }

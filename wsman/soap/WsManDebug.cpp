@@ -1,7 +1,7 @@
 // Process-wide debug output and message handler of the WS-Management client.
 #include "wsman/soap/WsManDebug.h"
 
-#include "platform/OwnerOnlyFile.h"
+#include "platform/RecordFiles.h"
 #include "wsman/transport/PasswordElements.h"
 
 #include <atomic>
@@ -15,10 +15,6 @@ std::atomic<int> logLevel{0};
 std::string debugFilePath;
 bool debugOn = false;
 std::FILE* debugFile = nullptr;
-// Files opened here stay open for the process: a batch worker may still be
-// writing to one when another connect starts, so they are reused, never closed.
-std::string openedPath;
-std::FILE* openedFile = nullptr;
 
 std::mutex handlerLock;
 WsManMessageHandler messageHandler;
@@ -39,11 +35,10 @@ void startWsManDebugOutput()
         debugFile = stdout;
         return;
     }
-    if (openedFile == nullptr || openedPath != debugFilePath) {
-        openedFile = platform::openOwnerOnlyForAppend(debugFilePath.c_str(), true);
-        openedPath = debugFilePath;
-    }
-    debugFile = openedFile;
+    // Kept open for the process: a batch worker may still be writing to it
+    // when another connect starts.
+    int error = 0;
+    debugFile = platform::recordFile(debugFilePath, error);
     if (debugFile == nullptr) {
         debugOn = false;
     }

@@ -16,8 +16,8 @@ int wsmanLogLevel();
 void setWsManDebugFilePath(std::string path);
 
 // Switches the output on when the log level is above 1 and opens the debug
-// file for appending ("a+"); a file that cannot be opened switches the
-// output off again. A file once opened is reused for the same path.
+// file for appending, once for the process (platform/RecordFiles.h); a file
+// that cannot be opened switches the output off again.
 void startWsManDebugOutput();
 bool wsmanDebugOn();
 // Writes the text when the output is on and a file is open, with the content

@@ -162,6 +162,13 @@ TEST(ArgumentParser, VerboseLevelAndDebugFile) {
     EXPECT_EQ(parse({"-o", file, "version"}).result, 1);
     EXPECT_FALSE(std::filesystem::exists(file)) << "-o starts a fresh file";
     EXPECT_EQ(getLogFilePath(), file);
+
+    // Only a file is removed: a folder under the name is refused and kept.
+    std::string folder = testing::TempDir() + "/wsman-debug-folder";
+    std::filesystem::create_directory(folder);
+    EXPECT_EQ(parse({"-o", folder, "version"}).result, -1);
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    std::filesystem::remove(folder);
     setLogFilePath("");
 }
 

@@ -7,12 +7,15 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <iterator>
 #include <string>
 
@@ -179,6 +182,86 @@ TEST_F(OwnerOnlyFileTest, AppendingExtendsTheFileOrFeedsAPipeAndRefusesALinkToAF
             EXPECT_EQ(piped(row.kind) ? fromPipe() : contentOf(path), before + "{}");
         }
         clear();
+    }
+}
+
+// Names that are not a plain file of ours. A device is used as it is, a pipe
+// without a reader is refused at once (nothing waits for one), and a folder,
+// another user's file or a second name of a file is refused and left as it
+// was: a run never removes or writes into what it did not make.
+TEST_F(OwnerOnlyFileTest, OtherNamesAreUsedAsTheyAreOrRefusedAndLeftInPlace) {
+    struct Case {
+        const char* name;
+        std::function<bool()> make;  // false: cannot be made here
+        int appended;
+        int written;
+        int cleared;
+        bool shared;
+    };
+    const auto file = [](const std::string& name, mode_t mode) {
+        std::ofstream(name) << kVictimText;
+        return ::chmod(name.c_str(), mode) == 0;
+    };
+    const bool root = ::geteuid() == 0;
+    const Case cases[] = {
+        {"a folder", [&] { return ::mkdir(path.c_str(), 0700) == 0; }, EISDIR, EISDIR, EISDIR, false},
+        {"a link to a folder",
+         [&] { return ::mkdir(victim.c_str(), 0700) == 0 && ::symlink(victim.c_str(), path.c_str()) == 0; }, EISDIR,
+         EISDIR, EISDIR, false},
+        {"a pipe without a reader", [&] { return ::mkfifo(path.c_str(), 0600) == 0; }, ENXIO, ENXIO, 0, true},
+        {"a character device",
+         [&] { return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }, 0, 0, 0, true},
+        // Replaced as a whole: the other name keeps what it held.
+        {"a second name of a file of ours",
+         [&] { return file(victim, 0600) && ::link(victim.c_str(), path.c_str()) == 0; }, EMLINK, 0, 0, false},
+        // As root a whole text still replaces it by a file of our own.
+        {"another user's file",
+         [&] { return root && file(path, 0666) && ::chown(path.c_str(), 65534, 65534) == 0; }, EPERM, 0, 0, false},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        if (!row.make()) {
+            std::cout << "skipped: " << row.name << " cannot be made here (mknod and chown need root)\n";
+            clear();
+            std::filesystem::remove_all(path);
+            std::filesystem::remove_all(victim);
+            continue;
+        }
+        clear();
+        std::filesystem::remove_all(victim);
+        const auto remake = [&] {
+            std::filesystem::remove_all(path);
+            std::filesystem::remove_all(victim);
+            ASSERT_TRUE(row.make());
+        };
+        const auto expectLeftInPlace = [&](mode_t type) {
+            struct stat status {};
+            ASSERT_EQ(::lstat(path.c_str(), &status), 0) << "the name is still there";
+            EXPECT_EQ(status.st_mode & S_IFMT, type);
+            if (std::filesystem::is_regular_file(victim)) {
+                EXPECT_EQ(contentOf(victim), kVictimText);
+            }
+        };
+        remake();
+        struct stat before {};
+        ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+        const mode_t type = before.st_mode & S_IFMT;
+        errno = 0;
+        {
+            const OwnedFile appended(openOwnerOnlyForAppend(path.c_str()));
+            EXPECT_EQ(appended ? 0 : errno, row.appended);
+        }
+        expectLeftInPlace(type);
+        remake();
+        EXPECT_EQ(writeOwnerOnlyFile(path.c_str(), "{}"), row.written);
+        if (row.written != 0 || row.shared) expectLeftInPlace(type);
+        remake();
+        bool shared = false;
+        EXPECT_EQ(clearForFreshRecords(path.c_str(), shared), row.cleared);
+        EXPECT_EQ(shared, row.shared);
+        if (row.cleared != 0 || row.shared) expectLeftInPlace(type);
+        std::filesystem::remove_all(path);
+        std::filesystem::remove_all(victim);
     }
 }
 

@@ -178,7 +178,7 @@ TEST_F(ViewerLogTest, FilesTheLogMakesAreReadableByTheirOwnerOnly) {
 }
 
 // The file's name in the shared temporary folder can be foreseen: another
-// user's file put there first, a link to another file or a FIFO is not
+// user's file put there first, a link to another file (symbolic or hard) or a FIFO is not
 // written to (the records go to the debug output, and standard error says
 // once that logging is off and why); a file of the user's own that others
 // could read is closed to them before the first record.
@@ -216,6 +216,16 @@ TEST_F(ViewerLogTest, APlacedFileOrALinkIsNotWrittenToAnOwnFileIsClosedToOthers)
              },
          .opened = -1,
          .said = "it is a symbolic link"},
+        // Another name of an owner-only file: whoever made it reads the records.
+        {.name = "hard link to an owner-only file",
+         .place =
+             [&target](const fs::path& file) {
+                 std::ofstream(target) << "";
+                 fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+                 fs::create_hard_link(target, file);
+             },
+         .opened = -1,
+         .said = "it has more than one link"},
         {.name = "FIFO", .place = [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
          .opened = -1,
          .said = "it is a FIFO"},
