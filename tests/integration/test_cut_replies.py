@@ -3,6 +3,8 @@ method would run twice, a success would turn into a failure), the cut is reporte
 and a kept-alive connection the system closed while idle is replaced before the next request is written."""
 import os
 import re
+import shutil
+import subprocess
 import tempfile
 import unittest
 
@@ -14,7 +16,8 @@ COMMANDS = {
     "account creation": ["-t", "computersystem[0]", "user", "add", "tester1", "Tester1pass"],
     "read": ["-t", "computersystem[0]", "show"],
 }
-AUTH_MODES = ("none", "digest")
+# (authentication, TLS): TLS only where the openssl command can make the simulator's certificate.
+MODES = [("none", False), ("digest", False)] + ([("digest", True)] if shutil.which("openssl") else [])
 
 
 def exchanges(log_path):
@@ -39,12 +42,23 @@ class CutRepliesTest(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
         self.addCleanup(self.tmp.cleanup)
+        self.cert, self.key = os.path.join(self.tmp.name, "self.pem"), os.path.join(self.tmp.name, "self.key")
 
-    def run_against(self, auth, words, *switches):
+    def run_against(self, mode, words, *switches):
         """Runs the words against a simulator of its own; the result and the simulator's requests."""
+        auth, tls = mode
         log = os.path.join(self.tmp.name, "sim%d.log" % len(os.listdir(self.tmp.name)))
-        with simulator("--auth", auth, "--log", log, *switches) as port:
-            result = run(*login_options(port), *words)
+        if tls and not os.path.exists(self.cert):
+            subprocess.run(["openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256",
+                            "-nodes", "-keyout", self.key, "-out", self.cert, "-subj", "/CN=dashsim", "-days", "2",
+                            "-addext", "subjectAltName=IP:127.0.0.1"], check=True, capture_output=True)
+        served = ["--tls", "--cert", self.cert, "--key", self.key] if tls else []
+        with simulator("--auth", auth, "--log", log, *served, *switches) as port:
+            login = login_options(port)
+            if tls:
+                login[login.index("http")] = "https"
+                login += ["-cacert", self.cert]
+            result = run(*login, *words)
         return result, exchanges(log)
 
     def assertNoRequestSentAgain(self, records, cut=None):
@@ -59,13 +73,13 @@ class CutRepliesTest(unittest.TestCase):
         self.assertLessEqual([r["action"] for r in records].count("RequestPowerStateChange"), 1)
 
     def test_a_cut_reply_is_reported_and_its_request_not_sent_again(self):
-        for auth in AUTH_MODES:
+        for mode in MODES:
             for name, words in COMMANDS.items():
-                whole, records = self.run_against(auth, words)
+                whole, records = self.run_against(mode, words)
                 self.assertEqual(whole.returncode, 0, whole.stdout + whole.stderr)
                 for drop_after in range(len(records)):
-                    with self.subTest(auth=auth, command=name, drop_after=drop_after):
-                        result, cut = self.run_against(auth, words, "--drop-after", str(drop_after))
+                    with self.subTest(mode=mode, command=name, drop_after=drop_after):
+                        result, cut = self.run_against(mode, words, "--drop-after", str(drop_after))
                         shown = result.stdout + result.stderr
                         self.assertEqual(result.returncode, 255, shown)
                         # Cut while connecting, the error line names the cause itself; later, the command's
@@ -77,13 +91,13 @@ class CutRepliesTest(unittest.TestCase):
 
     def test_a_connection_closed_while_idle_is_replaced_before_the_next_request(self):
         words = COMMANDS["power change"]
-        for auth in AUTH_MODES:
-            whole, records = self.run_against(auth, words)
+        for mode in MODES:
+            whole, records = self.run_against(mode, words)
             self.assertEqual(whole.returncode, 0, whole.stdout + whole.stderr)
             self.assertEqual(len({r["peer"] for r in records}), 1, "one kept-alive connection without the switch")
             for close_after in range(1, len(records)):
-                with self.subTest(auth=auth, close_after=close_after):
-                    result, seen = self.run_against(auth, words, "--close-after", str(close_after))
+                with self.subTest(mode=mode, close_after=close_after):
+                    result, seen = self.run_against(mode, words, "--close-after", str(close_after))
                     self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
                     self.assertEqual(result.stdout, whole.stdout)
                     self.assertEqual(len(seen), len(records))
