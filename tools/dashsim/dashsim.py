@@ -46,6 +46,8 @@ def parse_args(argv):
                    help="answer ACTION on CLASS (* for any) as a misbehaving controller does: " +
                         ", ".join(MISREPLY_KINDS))
     p.add_argument("--drop-after", type=int, help="cut the reply after the Nth in the middle (once)")
+    p.add_argument("--close-after", type=int, metavar="N",
+                   help="close the connection that carried the Nth reply once it is sent, unannounced (once)")
     p.add_argument("--delay-ms", type=int, default=0, help="wait this long before every reply")
     p.add_argument("--rmcp-port", type=int, help="answer RMCP presence pings on this UDP port (0: any)")
     p.add_argument("--rmcp-no-dash", action="store_true",
@@ -158,7 +160,7 @@ def main(argv=None):
     authenticator = auth.make(args.auth, args.realm, args.user, args.password, args.algorithms,
                               args.nonce_lifetime)
     log = httpd.RequestLog(args.log)
-    faults = httpd.FaultSwitches(args.drop_after, args.delay_ms)
+    faults = httpd.FaultSwitches(args.drop_after, args.delay_ms, args.close_after)
     servers = bind_servers(args, systems, authenticator, log, faults)
     scheme = "https" if args.tls else "http"
     host = "[%s]" % args.host if ":" in args.host else args.host

@@ -84,18 +84,25 @@ class Server(socketserver.ThreadingMixIn, socketserver.TCPServer):
 
 
 class FaultSwitches:
-    """Counts replies for --drop-after: the reply after the Nth is cut in the middle, once."""
+    """Counts replies for --drop-after (the reply after the Nth is cut in the middle, once) and --close-after (the
+    connection that carried the Nth reply is closed once that reply is sent, once)."""
 
-    def __init__(self, drop_after, delay_ms):
+    def __init__(self, drop_after, delay_ms, close_after=None):
         self.drop_after = drop_after
+        self.close_after = close_after
         self.delay = delay_ms / 1000.0
         self.lock = threading.Lock()
         self.replies = 0
 
-    def should_drop(self):
+    def next_reply(self):
+        """What to do with the reply about to be sent: "cut", "close" (after it) or None."""
         with self.lock:
             self.replies += 1
-            return self.drop_after is not None and self.replies == self.drop_after + 1
+            if self.drop_after is not None and self.replies == self.drop_after + 1:
+                return "cut"
+            if self.close_after is not None and self.replies == self.close_after:
+                return "close"
+            return None
 
 
 class Handler(socketserver.StreamRequestHandler):
@@ -125,10 +132,15 @@ class Handler(socketserver.StreamRequestHandler):
                 time.sleep(self.server.faults.delay)
             head_out = self.head(status, extra, reply, close)
             self.server.log.write("%s:%s" % self.client_address[:2], head, body, head_out.decode("latin-1"), reply)
-            if self.server.faults.should_drop():
-                data = head_out + reply
-                self.wfile.write(data[:max(1, len(head_out) + len(reply) // 2)])
+            fault = self.server.faults.next_reply()
+            if fault == "cut":
+                # The middle of the body, or of the head when there is no body (a 401): never the whole reply.
+                cut = len(head_out) + len(reply) // 2 if reply else len(head_out) // 2
+                self.wfile.write((head_out + reply)[:max(1, cut)])
                 self.wfile.flush()
+                return
+            if fault == "close":
+                self.send_and_close(head_out + reply)
                 return
             try:
                 self.wfile.write(head_out + reply)
@@ -137,6 +149,17 @@ class Handler(socketserver.StreamRequestHandler):
                 return
             if close:
                 return
+
+    def send_and_close(self, data):
+        """Sends a kept-alive reply and closes the connection as a server closes one that has gone idle (either
+        side may close a persistent connection at any time). The reply's last bytes and the FIN leave in one
+        segment, so a client that has read the reply always finds the connection closed before its next request."""
+        self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_CORK, 1)
+        try:
+            self.wfile.write(data)
+            self.connection.shutdown(socket.SHUT_WR)
+        except OSError:
+            pass
 
     def read_head(self):
         lines, size = [], 0

@@ -8,6 +8,7 @@
 #include "net/TcpConnect.h"
 #include "wsman/transport/TransportLog.h"
 
+#include <poll.h>
 #include <sys/socket.h>
 
 namespace pelk {
@@ -33,6 +34,16 @@ std::chrono::seconds effectiveTimeout(const WsManClient& client)
     return std::chrono::seconds(client.timeout > 0 ? client.timeout : 30);
 }
 
+bool closedWhileIdle(TcpStream& tcp)
+{
+    // Between replies the system sends nothing: a readable socket holds its
+    // FIN or reset, a TLS close_notify, or an unasked reply (a 408) that would
+    // be taken for the answer to the next request. A failed poll counts as
+    // closed: nothing has been written yet, so a new connection costs nothing.
+    pollfd idle{tcp.socket().native_handle(), POLLIN | POLLRDHUP, 0};
+    return ::poll(&idle, 1, 0) != 0;
+}
+
 int attachConnection(WsManClient& client)
 {
     client.transport = std::make_unique<Connection>();
@@ -51,6 +62,7 @@ void Connection::close()
     else if (auto* tls = std::get_if<std::shared_ptr<TlsStream>>(&slot_))
         (*tls)->next_layer().socket().close(ignored);
     slot_ = std::monostate{};
+    carried_ = false;
     tls_.reset();
     io_.restart();
 }

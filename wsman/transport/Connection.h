@@ -1,7 +1,7 @@
 // The HTTP transport of one WS-Management client: one TCP (and TLS) connection,
-// made directly or through a SOCKS5 proxy and reused for every request, the
-// POST exchange with one reconnection, and the answer to a 401 (Digest or
-// Negotiate) whose state lasts as long as the client.
+// made directly or through a SOCKS5 proxy and reused for every request while the
+// system keeps it open, the POST exchange (never written twice), and the answer
+// to a 401 (Digest or Negotiate) whose state lasts as long as the client.
 #pragma once
 
 #include <chrono>
@@ -19,6 +19,11 @@
 #include "wsman/transport/HttpAuthScheme.h"
 
 namespace pelk {
+
+// True when the idle connection has something to read (the peer's close, a
+// reset, or bytes nobody asked for): it can carry no further request. Does not
+// wait.
+bool closedWhileIdle(net::TcpStream& tcp);
 
 using TcpStream = net::TcpStream;
 using TlsStream = net::TlsStream;
@@ -72,6 +77,8 @@ private:
     template <class Stream>
     std::shared_ptr<Stream> tryReconnect(WsManClient& client);
     bool answerUnauthorized(WsManClient& client, const std::string& challenge);
+    // Closes the connection and leaves why the exchange failed in the client.
+    void failExchange(WsManClient& client, const boost::system::error_code& ec, const char* text);
 
     // Started by the first 401, kept for the rest of the client's life: from
     // then on every request carries Authorization.
@@ -82,6 +89,9 @@ private:
     std::unique_ptr<net::TlsContext> tls_;
     bool https_ = false;
     Slot slot_;
+    // The open connection has carried a request: before it carries another, it
+    // is checked for a close by the system.
+    bool carried_ = false;
     bool logging_ = false;
 };
 

@@ -1,5 +1,7 @@
-// One POST exchange over a Connection: write, read, one reconnection when the
-// connection has gone (not when TLS refused us), one answer to a 401.
+// One POST exchange over a Connection: a new connection when the kept-alive one
+// was closed while idle, write, read, one answer to a 401. Once a request has
+// been written it is never written again: whatever cut or lost its reply, the
+// system may have acted on it.
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -185,9 +187,16 @@ void Connection::sendOn(WsManClient& client, std::string body, std::shared_ptr<S
 {
     Request request = buildRequest(client, std::move(body));
     const int level = transportLogLevel();
-    bool reconnected = false;
     int unauthorized = 0;
     for (int attempt = 1;; ++attempt) {
+        // The only moment a request may move to a new connection: before it is
+        // written, when the system has closed the idle one.
+        if (carried_ && closedWhileIdle(tcpOf(*stream))) {
+            if (logging_)
+                transportLog("[HTTP] idle connection closed by the peer");
+            if (!(stream = tryReconnect<Stream>(client)))
+                return;
+        }
         if (auth_)
             request.set(http::field::authorization, auth_->makeAuthorization());
         if (level > 1) {
@@ -201,7 +210,7 @@ void Connection::sendOn(WsManClient& client, std::string body, std::shared_ptr<S
                          " effective_timeout=" + std::to_string(limit.count()) + "s (sync)");
         const auto start = std::chrono::steady_clock::now();
 
-        const char* failure = nullptr;
+        carried_ = true;
         auto written = runWithDeadline(io_, tcpOf(*stream), limit,
                                        [&](auto handler) { http::async_write(*stream, request, handler); });
         Parser parser;
@@ -211,9 +220,11 @@ void Connection::sendOn(WsManClient& client, std::string body, std::shared_ptr<S
             if (logging_)
                 transportLog("[HTTP] write incomplete ec=" + std::to_string(written.value()) + " (" +
                              written.message() + ") attempt=" + std::to_string(attempt));
-            failure = "Write failed (timeout or connection lost)";
-            written = alertAfterFailedWrite(io_, *stream, limit, written);
-        } else if ((read = readResponse(io_, *stream, parser, limit)) == http::error::body_limit) {
+            failExchange(client, alertAfterFailedWrite(io_, *stream, limit, written),
+                         "Write failed (timeout or connection lost)");
+            return;
+        }
+        if ((read = readResponse(io_, *stream, parser, limit)) == http::error::body_limit) {
             // The peer answered, so asking again would only bring the same reply.
             if (logging_)
                 transportLog("[HTTP] reply body over " + std::to_string(kBodyLimit) + " bytes");
@@ -221,33 +232,12 @@ void Connection::sendOn(WsManClient& client, std::string body, std::shared_ptr<S
             client.lastError = kErrorRead;
             client.errorText = kReplyTooLarge;
             return;
-        } else if (read) {
+        }
+        if (read) {
             if (logging_)
                 transportLog("[HTTP] read incomplete attempt=" + std::to_string(attempt));
-            failure = "Read failed (timeout or connection lost)";
-        }
-        // The peer refused us at the TLS level (a client certificate, most often):
-        // a new connection would present the same certificate and be refused again.
-        if (auto refusal = tlsRefusalText(written ? written : read)) {
-            if (logging_)
-                transportLog("[HTTP] TLS refusal, not reconnecting: " + *refusal);
-            close();
-            client.lastError = kErrorSsl;
-            client.errorText = *refusal;
+            failExchange(client, read, "Read failed (timeout or connection lost)");
             return;
-        }
-        if (failure != nullptr) {
-            if (reconnected) {
-                close();
-                client.lastError = kErrorTimeout;
-                client.errorText = failure;
-                return;
-            }
-            stream = tryReconnect<Stream>(client);
-            if (!stream)
-                return;
-            reconnected = true;
-            continue;
         }
 
         auto response = parser.release();
@@ -257,7 +247,8 @@ void Connection::sendOn(WsManClient& client, std::string body, std::shared_ptr<S
             std::cout << "Response" << ":\n" << maskDumpedMessage(dump.str()) << "\n" << std::flush;
         }
         // A second 401, or one we cannot answer, is the server's verdict on our
-        // credentials: hand it up as such rather than as an empty exchange.
+        // credentials: hand it up as such rather than as an empty exchange. A
+        // whole 401 says the request was not run: answering it is the protocol.
         if (response.result() == http::status::unauthorized && ++unauthorized < 2 &&
             answerUnauthorized(client, digestChallengeOf(response))) {
             // A server that ends the connection with its challenge gets the answer on a new one.
@@ -273,6 +264,22 @@ void Connection::sendOn(WsManClient& client, std::string body, std::shared_ptr<S
             close();
         return;
     }
+}
+
+void Connection::failExchange(WsManClient& client, const boost::system::error_code& ec, const char* text)
+{
+    close();
+    // The peer refused us at the TLS level (a client certificate, most often):
+    // say so rather than that the connection was lost.
+    if (auto refusal = tlsRefusalText(ec)) {
+        if (logging_)
+            transportLog("[HTTP] TLS refusal: " + *refusal);
+        client.lastError = kErrorSsl;
+        client.errorText = *refusal;
+        return;
+    }
+    client.lastError = kErrorTimeout;
+    client.errorText = text;
 }
 
 }  // namespace pelk

@@ -126,12 +126,12 @@ TEST(Exchange, UnanswerableOrRepeatedUnauthorizedIsReportedAs401)
     }
 }
 
-TEST(Exchange, ReconnectsOnceWhenTheIdleConnectionWasClosed)
+TEST(Exchange, IdleConnectionClosedByThePeerIsReplacedBeforeTheRequestIsWritten)
 {
     // Each connection serves one request and is then closed without notice.
     ScriptedServer server([](ScriptedPeer& peer, int index) {
         if (!peer.readHttpRequest().empty())
-            peer.write(httpReply(200, "reply " + std::to_string(index)));
+            peer.writeAndClose(httpReply(200, "reply " + std::to_string(index)));
     });
     WsManClient client = clientFor(server.port());
     attach(client);
@@ -143,20 +143,38 @@ TEST(Exchange, ReconnectsOnceWhenTheIdleConnectionWasClosed)
     setTransportLogLevel(0);
     EXPECT_EQ(client.responseStatus, 200);
     EXPECT_EQ(client.responseBuffer, "reply 1");
+    EXPECT_NE(log.find("[HTTP] idle connection closed by the peer"), std::string::npos) << log;
     EXPECT_NE(log.find("[HTTP] _try_reconnect: OK"), std::string::npos) << log;
-    EXPECT_NE(log.find("[HTTP] attempt 2/5 effective_timeout=5s (sync)"), std::string::npos) << log;
+    EXPECT_EQ(log.find("[HTTP] attempt 2/5"), std::string::npos) << log;
+    EXPECT_EQ(server.requests().size(), 2u);
 }
 
-TEST(Exchange, ServerClosingTwiceFailsWithReadError)
+// Once written, a request may have been acted on: a reply lost or cut after
+// that is reported, and the request is not written again.
+TEST(Exchange, ReplyLostAfterTheRequestWasWrittenIsReportedWithoutSendingAgain)
 {
-    ScriptedServer server([](ScriptedPeer& peer, int) { peer.readHttpRequest(); });
-    WsManClient client = clientFor(server.port());
-    attach(client);
-    client.transport->sendRequest(client, "<a/>");
-    EXPECT_EQ(client.lastError, kErrorTimeout);
-    EXPECT_EQ(client.errorText, "Read failed (timeout or connection lost)");
-    EXPECT_EQ(client.responseStatus, 0);
-    EXPECT_EQ(server.connections(), 2);
+    const std::string whole = httpReply(200, "<reply>" + std::string(200, 'x') + "</reply>");
+    struct Row { const char* name; std::string sent; };
+    const Row rows[] = {
+        {"closed without a reply", ""},
+        {"cut in the head", whole.substr(0, 20)},
+        {"cut in the body", whole.substr(0, whole.size() - 50)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ScriptedServer server([&](ScriptedPeer& peer, int) {
+            if (!peer.readHttpRequest().empty())
+                peer.writeAndClose(row.sent);
+        });
+        WsManClient client = clientFor(server.port());
+        attach(client);
+        client.transport->sendRequest(client, "<a/>");
+        EXPECT_EQ(client.lastError, kErrorTimeout);
+        EXPECT_EQ(client.errorText, "Read failed (timeout or connection lost)");
+        EXPECT_EQ(client.responseStatus, 0);
+        EXPECT_EQ(server.requests().size(), 1u);
+        EXPECT_EQ(server.connections(), 1);
+    }
 }
 
 // Sends one request to a peer that answers it with `reply`, then hands the

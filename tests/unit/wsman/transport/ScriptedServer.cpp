@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -46,6 +47,14 @@ std::string ScriptedPeer::readHttpRequest()
     if (currentServer != nullptr)
         currentServer->record(request);
     return request;
+}
+
+void ScriptedPeer::writeAndClose(const std::string& bytes)
+{
+    const int on = 1;
+    ::setsockopt(fd_, IPPROTO_TCP, TCP_CORK, &on, sizeof on);
+    write(bytes);
+    ::shutdown(fd_, SHUT_WR);
 }
 
 void ScriptedPeer::write(const std::string& bytes)

@@ -18,6 +18,9 @@ public:
     std::string readHttpRequest();
     std::string readExact(std::size_t size);
     void write(const std::string& bytes);
+    // Writes the bytes and closes the sending side, the FIN riding with the last
+    // of them: a client that has read them finds the connection closed.
+    void writeAndClose(const std::string& bytes);
 
 private:
     int fd_;
