@@ -5,6 +5,7 @@ import concurrent.futures
 import json
 import os
 import re
+import tempfile
 import unittest
 import urllib.request
 
@@ -16,16 +17,16 @@ PORT = re.compile(r"127\.0\.0\.1:\d+")
 WORKERS = max(4, 2 * (os.cpu_count() or 1))
 
 
-def answer(port, form, words):
+def answer(port, form, words, env=None):
     """(exit code, output, errors) of one command in text or JSON, the system's port written as PORT."""
     if form == "json":
         target = words[1] if words[0] == "-t" else None
         request = {**login_json(port), "Commands": list(words[2:] if target else words)}
         if target:
             request["t"] = target
-        result = run("-jdo", stdin=json.dumps(request) + "\n", timeout=120)
+        result = run("-jdo", stdin=json.dumps(request) + "\n", env=env, timeout=120)
     else:
-        result = run(*login_options(port), *words, timeout=120)
+        result = run(*login_options(port), *words, env=env, timeout=120)
     return result.returncode, PORT.sub("PORT", result.stdout), PORT.sub("PORT", result.stderr)
 
 
@@ -77,6 +78,13 @@ class KeylessReferencesTest(unittest.TestCase):
                     with self.subTest(kind=kind, case=case):
                         self.assertEqual(self.software_of(case, answer(port, *case)),
                                          self.software_of(case, expected[case]))
+                # Where the class's keys are known, the instances' own keys tell the items apart.
+                with tempfile.NamedTemporaryFile("w", suffix=".keys") as keys:
+                    keys.write("CIM_SoftwareIdentity: InstanceID\n")
+                    keys.flush()
+                    case = ("text", ("enumerate", "software"))
+                    with self.subTest(kind=kind, keys="InstanceID"):
+                        self.assertEqual(answer(port, *case, env={"CIM_CLASS_KEYS_FILE": keys.name}), expected[case])
 
     @staticmethod
     def software_of(case, result):

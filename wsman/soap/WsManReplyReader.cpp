@@ -847,11 +847,9 @@ std::optional<std::string> ItemReference::identity(const KeyNamesOf& keyNamesOf)
     // The instance element names the class; an item that is a reference
     // alone is named by its resource URI.
     const xmlNode* instance = xml::firstElementChild(item_);
-    if (instance == nullptr || xml::isElement(item_, wsns::kAddressing, "EndpointReference") ||
-        xml::isElement(instance, wsns::kAddressing, "EndpointReference")) {
-        instance = nullptr;
-    }
-    if (instance != nullptr) {
+    const bool referenceAlone = instance == nullptr || xml::isElement(item_, wsns::kAddressing, "EndpointReference") ||
+                                xml::isElement(instance, wsns::kAddressing, "EndpointReference");
+    if (!referenceAlone) {
         return identityOf(parts, instance, keyNamesFor(xml::localName(instance), keyNamesOf));
     }
     return identityOf(parts, nullptr, keyNamesFor(referenceClassName(parts), keyNamesOf));
