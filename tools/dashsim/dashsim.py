@@ -45,6 +45,8 @@ def parse_args(argv):
     p.add_argument("--misreply", action="append", default=[], metavar="CLASS/ACTION=KIND",
                    help="answer ACTION on CLASS (* for any) as a misbehaving controller does: " +
                         ", ".join(MISREPLY_KINDS))
+    p.add_argument("--indent", action="store_true",
+                   help="pretty-print every reply and pushed message (white space between elements only)")
     p.add_argument("--drop-after", type=int, help="cut the reply after the Nth in the middle (once)")
     p.add_argument("--close-after", type=int, metavar="N",
                    help="close the connection that carried the Nth reply once it is sent, unannounced (once)")

@@ -294,7 +294,7 @@ class Subscriptions:
             mgr = ET.SubElement(end, q(WSE, "SubscriptionManager"))
             ET.SubElement(mgr, q(WSA, "Address")).text = self.system.address
             ET.SubElement(end, q(WSE, "Status")).text = EVENT + reason
-            self.outbox.put((None, sub.end_to, serialize(env), False))
+            self.outbox.put((None, sub.end_to, serialize(env, self.system.indent), False))
 
     def listing(self):
         """The active subscriptions for the test hook: identifier, NotifyTo and seconds left (None: no expiry)."""
@@ -326,7 +326,7 @@ class Subscriptions:
             if any(repo.isa(cls, query.classname) and query.matches(inst) for query in sub.queries):
                 env = self._message(sub, EVENT_ACTION)
                 env.find(q(SOAP, "Body")).append(cimxml.instance_element(repo, inst))
-                self.outbox.put((sub, sub.notify_to, serialize(env), sub.ack))
+                self.outbox.put((sub, sub.notify_to, serialize(env, self.system.indent), sub.ack))
                 count += 1
         return count
 
@@ -359,7 +359,8 @@ class Subscriptions:
                 self._end(sub)
             elif sub.heartbeat and now - sub.last_sent >= sub.heartbeat:
                 sub.last_sent = now
-                self.outbox.put((sub, sub.notify_to, serialize(self._message(sub, HEARTBEAT_ACTION)), sub.ack))
+                message = serialize(self._message(sub, HEARTBEAT_ACTION), self.system.indent)
+                self.outbox.put((sub, sub.notify_to, message, sub.ack))
 
     def _deliver(self, sub, address, data, ack):
         ok = False

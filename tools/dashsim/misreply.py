@@ -6,7 +6,7 @@ import xml.etree.ElementTree as ET
 
 import cimxml
 import enumeration
-from soap import WSEN, WSMAN, q
+from soap import WSA, WSEN, WSMAN, q
 
 # One past the client's 8 MiB reply limit, in a trailing comment (still well-formed XML).
 OVERSIZE = 8 * 1024 * 1024 + 1
@@ -28,7 +28,13 @@ KINDS = {
     "all-items": "(Enumerate, Pull) every item left in one reply, whatever MaxElements and MaxEnvelopeSize ask",
     "resend": "(Enumerate, Pull) one new item a reply, each Pull's reply starting with the item of the reply "
               "before it",
+    "no-selectors": "(Enumerate, Pull) the items' endpoint references with an empty selector set",
+    "namespace-selector-only": "(Enumerate, Pull) the items' endpoint references with the __cimnamespace "
+                               "selector alone",
 }
+
+# The kinds that take the key selectors out of the items' endpoint references.
+KEYLESS = ("no-selectors", "namespace-selector-only")
 
 
 def fault_switch(text):
@@ -158,6 +164,21 @@ def unwrap_items(env):
             if item.tag == q(WSMAN, "Item") and len(item):
                 items.remove(item)
                 items.insert(position, item[0])
+
+
+def drop_item_selectors(env, kind):
+    """Empties the selector set of every item's own endpoint reference (an EPR-and-object item's, or an item
+    that is one), but for the __cimnamespace selector with namespace-selector-only. References inside the
+    instances stay whole."""
+    keep = {"__cimnamespace"} if kind == "namespace-selector-only" else set()
+    for items in list(env.iter(q(WSEN, "Items"))) + list(env.iter(q(WSMAN, "Items"))):
+        for item in items:
+            epr = item if item.tag == q(WSA, "EndpointReference") else item.find(q(WSA, "EndpointReference"))
+            selector_set = None if epr is None else epr.find(q(WSA, "ReferenceParameters") + "/" +
+                                                             q(WSMAN, "SelectorSet"))
+            for selector in [] if selector_set is None else list(selector_set):
+                if selector.get("Name") not in keep:
+                    selector_set.remove(selector)
 
 
 def mangle(kind, data):

@@ -56,8 +56,10 @@ class System:
             kind = getattr(req, "misreply", None)
             if kind == "bare-items":
                 misreply.unwrap_items(env)
+            if kind in misreply.KEYLESS:
+                misreply.drop_item_selectors(env, kind)
             misreply.delay(kind)
-            data = serialize(env)
+            data = serialize(env, self.indent)
             if req.max_envelope_size and len(data) > req.max_envelope_size and kind != "all-items":
                 # The reply is not sent: what it consumed of an enumeration is given back.
                 getattr(req, "undo", lambda: None)()
@@ -66,7 +68,12 @@ class System:
             return 200, misreply.mangle(kind, data)
         except Fault as fault:
             relates = req.message_id if req is not None else None
-            return fault.http_status, serialize(fault_envelope(fault, relates))
+            return fault.http_status, serialize(fault_envelope(fault, relates), self.indent)
+
+    @property
+    def indent(self):
+        """Whether replies and pushed messages are pretty-printed (--indent)."""
+        return getattr(self.config, "indent", False)
 
     def dispatch(self, req, anonymous):
         body = req.body_element()

@@ -149,7 +149,11 @@ def new_envelope(action, relates_to=None, to=ANONYMOUS):
     return env, header, body
 
 
-def serialize(env):
+def serialize(env, indent=False):
+    """The envelope's bytes; with `indent`, laid out as controllers that pretty-print send it: line ends and
+    spaces between elements only, never inside a text value."""
+    if indent:
+        ET.indent(env)
     return ET.tostring(env, encoding="utf-8", xml_declaration=True)
 
 

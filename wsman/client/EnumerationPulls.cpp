@@ -233,7 +233,7 @@ bool appendItemInstances(const xmlNode* body, const NativePropertyList* properti
         }
         // Known by its keys before its instance is read: a copy costs no more.
         const ItemReference reference(item);
-        if (seen.firstOf(reference.identity())) {
+        if (seen.firstOf(reference.identity(seen.keyNamesOf()))) {
             appendOwned(array, reference.instance(properties));
         }
     }
@@ -242,7 +242,7 @@ bool appendItemInstances(const xmlNode* body, const NativePropertyList* properti
 
 void appendFirstPath(const xmlNode* body, CMPIArray& array, SeenItems& seen)
 {
-    if (seen.firstOf(referenceIdentity(body))) {
+    if (seen.firstOf(referenceIdentity(body, seen.keyNamesOf()))) {
         appendOwned(array, eprToObjectPath(body));
     }
 }

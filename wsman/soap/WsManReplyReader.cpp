@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstring>
 #include <memory_resource>
+#include <strings.h>
 #include <string_view>
 
 namespace pelk {
@@ -154,6 +155,7 @@ constexpr char kEnd = '\0';
 constexpr char kNestedStart = '\1';
 constexpr char kNestedEnd = '\2';
 constexpr char kNoText = '\3';
+constexpr char kFromProperties = '\4';
 
 void appendIdentity(const ReferenceParts& parts, std::string& out);
 
@@ -247,15 +249,121 @@ void appendIdentity(const ReferenceParts& parts, std::string& out)
     }
 }
 
-std::optional<std::string> identityOf(const ReferenceParts& parts)
+constexpr std::string_view kNamespaceSelector = "__cimnamespace";
+
+bool sameName(std::string_view a, std::string_view b)
 {
-    if (parts.parameters == nullptr) {
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
+}
+
+// Whether the selectors name one instance: every key of the class when its
+// keys are known; else any selector but the namespace, which all the items
+// of an enumeration share.
+bool holdsKeySelectors(const xmlNode* set, const std::vector<std::string>* keyNames)
+{
+    std::string copy;
+    if (keyNames == nullptr) {
+        for (xmlNode* selector = xml::firstElementChild(set); selector != nullptr;
+             selector = xml::nextElementSibling(selector)) {
+            if (!sameName(selectorName(selector, copy), kNamespaceSelector)) {
+                return true;
+            }
+        }
+        return false;
+    }
+    for (const std::string& key : *keyNames) {
+        xmlNode* selector = xml::firstElementChild(set);
+        while (selector != nullptr && !sameName(selectorName(selector, copy), key)) {
+            selector = xml::nextElementSibling(selector);
+        }
+        if (selector == nullptr) {
+            return false;
+        }
+    }
+    return !keyNames->empty();
+}
+
+// A key property's value in an identity: its reference's identity between
+// marks, or its text.
+void appendPropertyValue(const xmlNode* property, std::string& out)
+{
+    const ReferenceParts reference = referenceParts(property);
+    if (reference.parameters != nullptr) {
+        out += kNestedStart;
+        appendIdentity(reference, out);
+        out += kNestedEnd;
+        return;
+    }
+    std::string copy;
+    const char* text = xml::nodeTextChars(property, copy);
+    if (text != nullptr) {
+        out += text;
+    } else {
+        out += kNoText;
+    }
+}
+
+const xmlNode* childNamed(const xmlNode* element, std::string_view name)
+{
+    for (xmlNode* child = xml::firstElementChild(element); child != nullptr; child = xml::nextElementSibling(child)) {
+        if (sameName(xml::localName(child), name)) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+// The instance element's class and the values of its key properties, in
+// the order of `keyNames`; nothing when one of them is missing or nil.
+std::optional<std::string> propertyIdentity(const xmlNode* instance, const std::vector<std::string>& keyNames)
+{
+    if (instance == nullptr || keyNames.empty()) {
         return std::nullopt;
     }
-    std::string identity;
-    identity.reserve(128);
-    appendIdentity(parts, identity);
+    std::string identity(1, kFromProperties);
+    identity += xml::localName(instance);
+    identity += kEnd;
+    for (const std::string& key : keyNames) {
+        const xmlNode* property = childNamed(instance, key);
+        if (property == nullptr || isNilElement(property)) {
+            return std::nullopt;
+        }
+        identity += key;
+        identity += kEnd;
+        appendPropertyValue(property, identity);
+        identity += kEnd;
+    }
     return identity;
+}
+
+// The identity of an item with the reference `parts` and the instance
+// element `instance` (null for a reference alone), the keys of its class
+// `keyNames` (null when not known): its selectors when they hold the keys,
+// else its instance's key properties.
+std::optional<std::string> identityOf(const ReferenceParts& parts, const xmlNode* instance,
+                                      const std::vector<std::string>* keyNames)
+{
+    if (parts.parameters != nullptr && holdsKeySelectors(parts.set, keyNames)) {
+        std::string identity;
+        identity.reserve(128);
+        appendIdentity(parts, identity);
+        return identity;
+    }
+    return keyNames != nullptr ? propertyIdentity(instance, *keyNames) : std::nullopt;
+}
+
+// The class name a reference's resource URI ends in.
+std::string referenceClassName(const ReferenceParts& parts)
+{
+    std::string copy;
+    const char* uri = parts.resource == nullptr ? nullptr : xml::nodeTextChars(parts.resource, copy);
+    const std::string_view word = firstWordOf(uri != nullptr ? uri : "");
+    return std::string(word.substr(word.rfind('/') + 1));
+}
+
+const std::vector<std::string>* keyNamesFor(std::string_view className, const KeyNamesOf& keyNamesOf)
+{
+    return keyNamesOf && !className.empty() ? keyNamesOf(className) : nullptr;
 }
 
 constexpr uint32_t kNone = NameIndex::kNone;
@@ -714,14 +822,15 @@ void addEprKeysToInstance(const xmlNode* item, CMPIInstance& instance)
     addKeysOf(referenceParts(itemEndpointReference(item)), instance);
 }
 
-std::optional<std::string> itemIdentity(const xmlNode* item)
+std::optional<std::string> itemIdentity(const xmlNode* item, const KeyNamesOf& keyNamesOf)
 {
-    return identityOf(referenceParts(itemEndpointReference(item)));
+    return ItemReference(item).identity(keyNamesOf);
 }
 
-std::optional<std::string> referenceIdentity(const xmlNode* node)
+std::optional<std::string> referenceIdentity(const xmlNode* node, const KeyNamesOf& keyNamesOf)
 {
-    return identityOf(referenceParts(node));
+    const ReferenceParts parts = referenceParts(node);
+    return identityOf(parts, nullptr, keyNamesFor(referenceClassName(parts), keyNamesOf));
 }
 
 ItemReference::ItemReference(const xmlNode* item) : item_(item)
@@ -732,9 +841,18 @@ ItemReference::ItemReference(const xmlNode* item) : item_(item)
     set_ = parts.set;
 }
 
-std::optional<std::string> ItemReference::identity() const
+std::optional<std::string> ItemReference::identity(const KeyNamesOf& keyNamesOf) const
 {
-    return identityOf({.parameters = parameters_, .resource = resource_, .set = set_});
+    const ReferenceParts parts{.parameters = parameters_, .resource = resource_, .set = set_};
+    // The instance element names the class; an item that is a reference
+    // alone is named by its resource URI.
+    const xmlNode* instance = xml::firstElementChild(item_);
+    const bool referenceAlone = instance == nullptr || xml::isElement(item_, wsns::kAddressing, "EndpointReference") ||
+                                xml::isElement(instance, wsns::kAddressing, "EndpointReference");
+    if (!referenceAlone) {
+        return identityOf(parts, instance, keyNamesFor(xml::localName(instance), keyNamesOf));
+    }
+    return identityOf(parts, nullptr, keyNamesFor(referenceClassName(parts), keyNamesOf));
 }
 
 CMPIPtr<CMPIInstance> ItemReference::instance(const std::vector<std::string>* propertyList) const

@@ -8,8 +8,10 @@
 #include "wsman/cmpi/CMPIObjectPath.h"
 #include "wsman/soap/XmlNode.h"
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pelk {
@@ -39,24 +41,33 @@ CMPIPtr<CMPIInstance> elementToInstance(const std::vector<std::string>* property
 // one after its instance element) to `instance`.
 void addEprKeysToInstance(const xmlNode* item, CMPIInstance& instance);
 
-// What tells an item apart from the other items of its enumeration: the
-// class and the selectors of the item's own endpoint reference (as
+// The key property names of a class, by the name its instance element (or,
+// for a reference alone, the last segment of its resource URI) gives it;
+// null when they are not known.
+using KeyNamesOf = std::function<const std::vector<std::string>*(std::string_view className)>;
+
+// What tells an item apart from the other items of its enumeration, as one
+// text: the class and the selectors of the item's own endpoint reference (as
 // addEprKeysToInstance reads it), in name order, a nested reference by its
-// own identity, as one text. Two items of one instance give the same text
-// whatever the order of their selectors. Nothing when the item carries no
-// reference parameters with resource URI and selector set.
-std::optional<std::string> itemIdentity(const xmlNode* item);
+// own identity, when they name the instance: every key of its class where
+// `keyNamesOf` knows them, else any selector but __cimnamespace. Otherwise,
+// where the keys are known, the class and the values of the key properties
+// of its instance. Two items of one instance give the same text whatever
+// the order of their selectors. Nothing when neither names the instance
+// (no reference parameters with resource URI and selector set, or no key
+// among them, and no key known): such an item is never taken for another.
+std::optional<std::string> itemIdentity(const xmlNode* item, const KeyNamesOf& keyNamesOf = {});
 // The same for the first reference parameters at or below `node`, the ones
-// eprToObjectPath reads.
-std::optional<std::string> referenceIdentity(const xmlNode* node);
+// eprToObjectPath reads, by their selectors alone.
+std::optional<std::string> referenceIdentity(const xmlNode* node, const KeyNamesOf& keyNamesOf = {});
 
 // An item's own endpoint reference, found once for the two things a reader
 // of items takes from it: the item's identity and its instance's keys.
 class ItemReference {
 public:
     explicit ItemReference(const xmlNode* item);
-    // As itemIdentity(item).
-    std::optional<std::string> identity() const;
+    // As itemIdentity(item, keyNamesOf).
+    std::optional<std::string> identity(const KeyNamesOf& keyNamesOf = {}) const;
     // As xmlToInstance(propertyList, item, true).
     CMPIPtr<CMPIInstance> instance(const std::vector<std::string>* propertyList) const;
 

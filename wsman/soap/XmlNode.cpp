@@ -208,16 +208,60 @@ bool hasElementChild(const xmlNode* node)
     return firstElementChild(node) != nullptr;
 }
 
+namespace {
+
+void appendText(const xmlNode* element, std::string& out);
+
+// One content node's text. White space alone beside an element is the
+// layout between elements (replies come indented or not), never a value.
+void appendNodeText(const xmlNode* node, bool besideElements, std::string& out)
+{
+    switch (node->type) {
+    case XML_ELEMENT_NODE:
+        appendText(node, out);
+        return;
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+        if (node->content != nullptr && !(besideElements && blank(C(node->content)))) {
+            out += C(node->content);
+        }
+        return;
+    case XML_ENTITY_REF_NODE: {
+        std::unique_ptr<xmlChar, XmlCharFree> content(xmlNodeGetContent(node));
+        out += content ? C(content.get()) : "";
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+void appendText(const xmlNode* element, std::string& out)
+{
+    const bool besideElements = hasElementChild(element);
+    for (const xmlNode* child = element->children; child != nullptr; child = child->next) {
+        appendNodeText(child, besideElements, out);
+    }
+}
+
+}  // namespace
+
 std::optional<std::string> nodeText(const xmlNode* node)
 {
     if (node == nullptr) {
         return std::nullopt;
     }
-    std::unique_ptr<xmlChar, XmlCharFree> content(xmlNodeGetContent(node));
-    if (!content || content.get()[0] == '\0') {
+    std::string text;
+    if (node->type == XML_ELEMENT_NODE) {
+        appendText(node, text);
+    } else {
+        std::unique_ptr<xmlChar, XmlCharFree> content(xmlNodeGetContent(node));
+        text = content ? C(content.get()) : "";
+    }
+    if (text.empty()) {
         return std::nullopt;
     }
-    return std::string(C(content.get()));
+    return text;
 }
 
 namespace {

@@ -60,7 +60,9 @@ xmlNode* findChild(const xmlNode* node, const char* ns, std::string_view local);
 // True when the element has at least one element child.
 bool hasElementChild(const xmlNode* node);
 
-// The text content of a node; none when it holds no text at all.
+// The text content of a node; none when it holds no text at all. White
+// space alone between elements is layout, not text: an indented reply gives
+// what the same reply without it gives. A value's own text stays whole.
 std::optional<std::string> nodeText(const xmlNode* node);
 // An attribute's value by local name (any namespace unless given), or none.
 std::optional<std::string> attribute(const xmlNode* node, const char* name, const char* ns = nullptr);

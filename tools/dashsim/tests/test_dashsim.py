@@ -4,6 +4,7 @@ import http.client
 import http.server
 import json
 import os
+import re
 import shutil
 import socket
 import struct
@@ -857,6 +858,37 @@ class ResendTests(unittest.TestCase):
             items, _ = enumerate_all(client, uri, "EnumerateObjectAndEPR", max_elements=250)
             self.assertEqual([prop(list(i)[0], "DeviceID") for i in items], ["CPU0", "CPU0", "CPU1"])
             client.close()
+
+
+class LayoutTests(unittest.TestCase):
+    def test_indent_lays_out_elements_and_keeps_every_text(self):
+        body = enumerate_body("EnumerateObjectAndEPR", optimize=True, max_elements=250)
+        request = envelope(ENUM + "Enumerate", BASE + "CIM_BIOSElement", body)
+        replies = []
+        for extra in ((), ("--indent",)):
+            with simulator(*extra, auth=("--auth", "none")) as sim:
+                replies.append(once(sim.port, request)[1].decode())
+        compact, indented = replies
+        self.assertIn(">\n", indented.split("\n", 1)[1])
+        self.assertNotIn(">\n", compact.split("\n", 1)[1])
+        self.assertRegex(indented, r"<(\w+:)?ReleaseDate>\n\s+<(\w+:)?CIM_DateTime>[^<\s]+</")
+        # Apart from the generated message identifiers, only white space between elements differs.
+        same = [re.sub(r"uuid:[-0-9a-f]+", "uuid", re.sub(r">\s+<", "><", reply)) for reply in replies]
+        self.assertEqual(same[1], same[0])
+
+    def test_references_without_key_selectors(self):
+        uri = BASE + "CIM_SoftwareIdentity"
+        for kind, left in (("no-selectors", []), ("namespace-selector-only", ["__cimnamespace"])):
+            with self.subTest(kind=kind), simulator("--misreply", "CIM_SoftwareIdentity/*=" + kind,
+                                                    auth=("--auth", "none")) as sim:
+                client = Client(sim.port)
+                items, _ = enumerate_all(client, uri, "EnumerateObjectAndEPR", max_elements=4)
+                self.assertEqual(len(items), 5)
+                names = [[s.get("Name") for s in i.findall(".//wsa:EndpointReference/wsa:ReferenceParameters/"
+                                                          "wsman:SelectorSet/wsman:Selector", NS)] for i in items]
+                self.assertEqual(names, [left] * 5)
+                self.assertTrue(all(prop(list(i)[0], "InstanceID") for i in items), "the instances stay whole")
+                client.close()
 
 
 @unittest.skipUnless(shutil.which("openssl"), "needs the openssl command")

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 
@@ -221,6 +222,177 @@ TEST(ReplyReader, AnItemsIdentityIsItsClassAndItsSelectorsInAnyOrder)
     // Without an endpoint reference nothing tells the item apart.
     EXPECT_FALSE(identityOfItem(R"(<w:Item xmlns:w="http://schemas.dmtf.org/wbem/wsman/1/wsman.xsd">
         <p:X xmlns:p="urn:x"><p:Id>1</p:Id></p:X></w:Item>)"));
+}
+
+// A keyed identity lookup for one class, as the class-keys file gives it.
+KeyNamesOf keysFor(const char* className, const std::vector<std::string>& keys)
+{
+    return [className, keys](std::string_view name) { return name == className ? &keys : nullptr; };
+}
+
+// An item of class C with the key Id (and Other) in its instance, and the
+// selectors given in its reference.
+std::string keyedItem(const std::string& id, const std::string& selectors)
+{
+    return R"(<w:Item xmlns:a="http://schemas.xmlsoap.org/ws/2004/08/addressing"
+        xmlns:w="http://schemas.dmtf.org/wbem/wsman/1/wsman.xsd"><p:C xmlns:p="urn:c/C"><p:Id>)" +
+           id + R"(</p:Id><p:Other>o</p:Other></p:C><a:EndpointReference><a:Address>x</a:Address>
+      <a:ReferenceParameters><w:ResourceURI>urn:c/C</w:ResourceURI><w:SelectorSet>)" +
+           selectors + "</w:SelectorSet></a:ReferenceParameters></a:EndpointReference></w:Item>";
+}
+
+TEST(ReplyReader, ReferencesWithoutKeySelectorsNeverMakeTwoItemsOne)
+{
+    const std::string ns = "<w:Selector Name=\"__cimnamespace\">root/cimv2</w:Selector>";
+    const std::string id1 = "<w:Selector Name=\"Id\">1</w:Selector>";
+    const std::vector<std::string> idKey{"Id"};
+    const KeyNamesOf known = keysFor("C", idKey);
+    struct Row {
+        const char* name;
+        std::string first;
+        std::string second;
+        KeyNamesOf keys;
+        // nothing: neither item has an identity
+        std::optional<bool> same;
+    };
+    const Row rows[] = {
+        {.name = "an empty selector set", .first = keyedItem("1", ""), .second = keyedItem("2", ""),
+         .keys = {}, .same = std::nullopt},
+        {.name = "the namespace alone", .first = keyedItem("1", ns), .second = keyedItem("2", ns), .keys = {},
+         .same = std::nullopt},
+        {.name = "keys known: the instance's key properties tell them apart", .first = keyedItem("1", ns),
+         .second = keyedItem("2", ns), .keys = known, .same = false},
+        {.name = "keys known: the same key properties are one instance", .first = keyedItem("1", ""),
+         .second = keyedItem("1", ns), .keys = known, .same = true},
+        {.name = "keys known: a full key selector set", .first = keyedItem("9", id1 + ns),
+         .second = keyedItem("8", ns + id1), .keys = known, .same = true},
+        {.name = "keys unknown: any key selector", .first = keyedItem("1", id1), .second = keyedItem("2", id1),
+         .keys = {}, .same = true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        xml::DocPtr first = xml::parseDocument(row.first);
+        xml::DocPtr second = xml::parseDocument(row.second);
+        ASSERT_TRUE(first && second);
+        const std::optional<std::string> a = itemIdentity(xml::rootElement(first.get()), row.keys);
+        const std::optional<std::string> b = itemIdentity(xml::rootElement(second.get()), row.keys);
+        EXPECT_EQ(ItemReference(xml::rootElement(first.get())).identity(row.keys), a) << "the reader's way agrees";
+        ASSERT_EQ(a.has_value(), row.same.has_value());
+        ASSERT_EQ(b.has_value(), row.same.has_value());
+        if (row.same) {
+            EXPECT_EQ(*a == *b, *row.same);
+        }
+    }
+    // A key property missing from the instance leaves nothing to tell it by.
+    const std::vector<std::string> twoKeys{"Id", "Missing"};
+    xml::DocPtr item = xml::parseDocument(keyedItem("1", ns));
+    EXPECT_FALSE(itemIdentity(xml::rootElement(item.get()), keysFor("C", twoKeys)));
+    // A reference alone (an EPR enumeration) is named by its resource URI's last segment.
+    xml::DocPtr epr = xml::parseDocument(R"(<a:EndpointReference
+        xmlns:a="http://schemas.xmlsoap.org/ws/2004/08/addressing"
+        xmlns:w="http://schemas.dmtf.org/wbem/wsman/1/wsman.xsd"><a:Address>x</a:Address>
+      <a:ReferenceParameters><w:ResourceURI>urn:c/C</w:ResourceURI><w:SelectorSet>
+        <w:Selector Name="Other">o</w:Selector></w:SelectorSet></a:ReferenceParameters></a:EndpointReference>)");
+    EXPECT_TRUE(referenceIdentity(xml::rootElement(epr.get())));
+    EXPECT_FALSE(referenceIdentity(xml::rootElement(epr.get()), known)) << "not the key Id";
+}
+
+// The same reply as a controller lays it out and as it comes in one line:
+// white space between elements is no part of any value.
+TEST(ReplyReader, AnIndentedReplyReadsAsTheCompactOne)
+{
+    const char* indented = R"(<?xml version="1.0" encoding="UTF-8"?>
+<s:Envelope xmlns:s="http://www.w3.org/2003/05/soap-envelope"
+    xmlns:a="http://schemas.xmlsoap.org/ws/2004/08/addressing"
+    xmlns:n="http://schemas.xmlsoap.org/ws/2004/09/enumeration"
+    xmlns:w="http://schemas.dmtf.org/wbem/wsman/1/wsman.xsd"
+    xmlns:c="http://schemas.dmtf.org/wbem/wscim/1/common">
+  <s:Header/>
+  <s:Body>
+    <n:PullResponse>
+      <n:EnumerationContext>
+        ctx-1
+      </n:EnumerationContext>
+      <n:Items>
+        <w:Item>
+          <p:CIM_BIOSElement xmlns:p="http://schemas.dmtf.org/wbem/wscim/1/cim-schema/2/CIM_BIOSElement">
+            <p:Caption>  Main  BIOS </p:Caption>
+            <p:Blank>   </p:Blank>
+            <p:ReleaseDate>
+              <c:Datetime>2020-08-10T00:00:00Z</c:Datetime>
+            </p:ReleaseDate>
+            <p:Timeout>
+              <c:Interval>PT30S</c:Interval>
+            </p:Timeout>
+            <p:Owner>
+              <a:Address>x</a:Address>
+              <a:ReferenceParameters>
+                <w:ResourceURI>urn:system</w:ResourceURI>
+                <w:SelectorSet>
+                  <w:Selector Name="Name">
+                    <a:EndpointReference>
+                      <a:Address>x</a:Address>
+                      <a:ReferenceParameters>
+                        <w:ResourceURI>urn:inner</w:ResourceURI>
+                        <w:SelectorSet>
+                          <w:Selector Name="Id">7</w:Selector>
+                        </w:SelectorSet>
+                      </a:ReferenceParameters>
+                    </a:EndpointReference>
+                  </w:Selector>
+                </w:SelectorSet>
+              </a:ReferenceParameters>
+            </p:Owner>
+          </p:CIM_BIOSElement>
+          <a:EndpointReference>
+            <a:Address>x</a:Address>
+            <a:ReferenceParameters>
+              <w:ResourceURI>urn:bios</w:ResourceURI>
+              <w:SelectorSet>
+                <w:Selector Name="Name">BIOS 1</w:Selector>
+              </w:SelectorSet>
+            </a:ReferenceParameters>
+          </a:EndpointReference>
+        </w:Item>
+      </n:Items>
+      <n:EndOfSequence/>
+    </n:PullResponse>
+  </s:Body>
+</s:Envelope>)";
+    // The same without the white space between elements; a value of blanks
+    // alone stays.
+    std::string compact = std::regex_replace(indented, std::regex(">\\s+<"), "><");
+    const std::string emptied = "<p:Blank></p:Blank>";
+    compact.replace(compact.find(emptied), emptied.size(), "<p:Blank>   </p:Blank>");
+    ASSERT_NE(compact.find("<p:ReleaseDate><c:Datetime>2020-08-10T00:00:00Z</c:Datetime></p:ReleaseDate>"),
+              std::string::npos);
+    ASSERT_NE(compact.find("<p:Caption>  Main  BIOS </p:Caption>"), std::string::npos);
+
+    auto read = [](const std::string& reply) {
+        xml::DocPtr doc = xml::parseDocument(reply);
+        EXPECT_TRUE(doc);
+        xmlNode* body = bodyOf(doc.get());
+        EXPECT_EQ(enumerationContext(body), "ctx-1");
+        EXPECT_NE(findEndOfSequence(body), nullptr);
+        return ItemReference(xml::firstElementChild(findItems(body))).instance(nullptr);
+    };
+    const auto fromIndented = read(indented);
+    const auto fromCompact = read(compact);
+    ASSERT_TRUE(fromIndented && fromCompact);
+    for (const auto* instance : {fromIndented.get(), fromCompact.get()}) {
+        EXPECT_STREQ(text(instance->getProperty("ReleaseDate")), "2020-08-10T00:00:00Z");
+        EXPECT_STREQ(text(instance->getProperty("Timeout")), "PT30S");
+        EXPECT_STREQ(text(instance->getProperty("Caption")), "  Main  BIOS ") << "a value's own blanks stay";
+        EXPECT_STREQ(text(instance->getProperty("Name")), "BIOS 1");
+        EXPECT_STREQ(text(instance->getProperty("Blank")), "   ") << "blanks alone are a value";
+        const CMPIData owner = instance->getProperty("Owner");
+        ASSERT_EQ(owner.type, CMPI_ref);
+        const CMPIData inner = owner.value.ref->getKey("Name");
+        ASSERT_EQ(inner.type, CMPI_ref);
+        EXPECT_STREQ(text(inner.value.ref->getKey("Id")), "7");
+    }
+    EXPECT_EQ(fromIndented->getPropertyCount(), fromCompact->getPropertyCount());
+    EXPECT_EQ(instancesMatch(fromIndented.get(), fromCompact.get()), 0);
 }
 
 TEST(ReplyReader, GetReplyWithAPropertyList)
