@@ -1,8 +1,8 @@
 // The folder redirection image server on loopback: the one path answered
-// whole, in part and as a head, everything else refused; hostile clients
-// (idle, slow, a flood, descriptors running out) neither pile up threads and
-// descriptors nor stop it serving; the local address towards a host; and the
-// path encoding of its URL.
+// whole, in part and as a head, everything else refused at once; hostile
+// clients (idle, slow, a flood, descriptors running out, strangers who do not
+// know the secret path) neither pile up threads and descriptors nor stop it
+// serving; the local address towards a host; and the path encoding of its URL.
 #include "net/ImageFileServer.h"
 #include "net/LocalAddress.h"
 
