@@ -1,7 +1,9 @@
 // The folder redirection image server.
 #include "net/ImageFileServer.h"
 
+#include "net/ImageLobby.h"
 #include "net/ImageRequest.h"
+#include "net/OwnedDescriptor.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,7 +17,9 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <openssl/rand.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,7 +30,13 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
+// The request head's fields; its request line holds up to the image's path more.
 constexpr std::size_t kMaxRequestHead = 8192;
+// Random bytes of the image's path: 128 bits nobody guesses.
+constexpr std::size_t kPathSecretBytes = 16;
+// Connections accepted in one round before the lobby reads again, so that
+// a flood of newcomers does not push out one whose request line came.
+constexpr int kAcceptBatch = 16;
 constexpr std::size_t kImageChunk = 1u << 18;
 // How long accepting rests when descriptors or memory ran out, unless a
 // connection ends sooner and frees one.
@@ -123,14 +133,14 @@ std::string peerKey(const sockaddr_storage& peer)
     return {};
 }
 
-// The request head up to its blank line, read by `deadline` however the
-// client spreads its bytes; empty when it does not come in time or in size.
-std::optional<std::string> readHead(int fd, SteadyClock::time_point deadline)
+// The request head up to its blank line, `head` being what came of it so
+// far, read by `deadline` however the client spreads its bytes; empty when it
+// does not come in time or within `limit` bytes.
+std::optional<std::string> readHead(int fd, std::string head, std::size_t limit, SteadyClock::time_point deadline)
 {
-    std::string head;
     char buffer[1024];
     while (head.find("\r\n\r\n") == std::string::npos) {
-        if (head.size() > kMaxRequestHead || !readyBefore(fd, POLLIN, deadline)) {
+        if (head.size() > limit || !readyBefore(fd, POLLIN, deadline)) {
             return std::nullopt;
         }
         const ssize_t got = ::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
@@ -157,6 +167,38 @@ bool outOfResources(int error)
     return error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM;
 }
 
+// A path segment of kPathSecretBytes from OpenSSL's CSPRNG, in hexadecimal;
+// empty when it has none to give.
+std::optional<std::string> secretSegment()
+{
+    unsigned char bytes[kPathSecretBytes];
+    if (RAND_bytes(bytes, static_cast<int>(sizeof bytes)) != 1) {
+        return std::nullopt;
+    }
+    static const char* hex = "0123456789abcdef";
+    std::string segment;
+    for (const unsigned char byte : bytes) {
+        segment.push_back(hex[byte >> 4]);
+        segment.push_back(hex[byte & 15]);
+    }
+    return segment;
+}
+
+// Waits until one of `entries` is ready or `until` passes (never, when empty).
+void pollUntil(std::vector<pollfd>& entries, std::optional<SteadyClock::time_point> until)
+{
+    long long timeout = -1;
+    if (until) {
+        timeout = std::max<long long>(
+            0, std::chrono::ceil<std::chrono::milliseconds>(*until - SteadyClock::now()).count());
+    }
+    if (::poll(entries.data(), entries.size(), static_cast<int>(std::min<long long>(timeout, INT_MAX))) < 0) {
+        for (pollfd& entry : entries) {
+            entry.revents = 0;  // interrupted: the loop polls again
+        }
+    }
+}
+
 }  // namespace
 
 std::string percentEncodePath(const std::string& path)
@@ -176,16 +218,18 @@ std::string percentEncodePath(const std::string& path)
 }
 
 std::unique_ptr<ImageFileServer> ImageFileServer::start(const std::string& address, std::uint16_t port,
-                                                        const std::string& filePath, const std::string& urlPath,
+                                                        const std::string& filePath, const std::string& namePath,
                                                         std::string& error, const ImageServerLimits& limits)
 {
-    const int file = ::open(filePath.c_str(), O_RDONLY | O_CLOEXEC);
+    OwnedDescriptor file(::open(filePath.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
-    if (file < 0 || ::fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
-        error = file < 0 ? std::strerror(errno) : "not a regular file";
-        if (file >= 0) {
-            ::close(file);
-        }
+    if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = file.get() < 0 ? std::strerror(errno) : "not a regular file";
+        return nullptr;
+    }
+    const std::optional<std::string> secret = secretSegment();
+    if (!secret) {
+        error = "no random bytes for the image's path";
         return nullptr;
     }
     sockaddr_storage local{};
@@ -202,33 +246,38 @@ std::unique_ptr<ImageFileServer> ImageFileServer::start(const std::string& addre
         length = sizeof *v6;
     } else {
         error = "invalid local address " + address;
-        ::close(file);
         return nullptr;
     }
-    const int listener = ::socket(local.ss_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Not blocking: the acceptor takes what the backlog holds and goes back
+    // to its lobby. The backlog is as deep as the system allows, as the
+    // acceptor empties it however many strangers connect.
+    OwnedDescriptor listener(::socket(local.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     const int yes = 1;
-    if (listener >= 0) {
-        ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    if (listener.get() >= 0) {
+        ::setsockopt(listener.get(), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     }
-    if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&local), length) != 0 ||
-        ::listen(listener, 16) != 0) {
+    if (listener.get() < 0 || ::bind(listener.get(), reinterpret_cast<sockaddr*>(&local), length) != 0 ||
+        ::listen(listener.get(), SOMAXCONN) != 0) {
         error = std::strerror(errno);
-        if (listener >= 0) {
-            ::close(listener);
-        }
-        ::close(file);
+        return nullptr;
+    }
+    OwnedDescriptor wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    if (wake.get() < 0) {
+        error = std::strerror(errno);
         return nullptr;
     }
     length = sizeof local;
-    ::getsockname(listener, reinterpret_cast<sockaddr*>(&local), &length);
+    ::getsockname(listener.get(), reinterpret_cast<sockaddr*>(&local), &length);
     const std::uint16_t bound = ntohs(local.ss_family == AF_INET ? v4->sin_port : v6->sin6_port);
-    return std::unique_ptr<ImageFileServer>(
-        new ImageFileServer(listener, file, static_cast<std::uint64_t>(info.st_size), urlPath, bound, limits));
+    return std::unique_ptr<ImageFileServer>(new ImageFileServer(listener.release(), wake.release(), file.release(),
+                                                                static_cast<std::uint64_t>(info.st_size),
+                                                                "/" + *secret + namePath, bound, limits));
 }
 
-ImageFileServer::ImageFileServer(int listener, int file, std::uint64_t size, std::string urlPath, std::uint16_t port,
-                                 const ImageServerLimits& limits)
-    : listener_(listener), file_(file), size_(size), urlPath_(std::move(urlPath)), port_(port), limits_(limits)
+ImageFileServer::ImageFileServer(int listener, int wake, int file, std::uint64_t size, std::string urlPath,
+                                 std::uint16_t port, const ImageServerLimits& limits)
+    : listener_(listener), wake_(wake), file_(file), size_(size), urlPath_(std::move(urlPath)), port_(port),
+      limits_(limits)
 {
     acceptor_ = std::thread([this] { acceptLoop(); });
 }
@@ -236,12 +285,7 @@ ImageFileServer::ImageFileServer(int listener, int file, std::uint64_t size, std
 ImageFileServer::~ImageFileServer()
 {
     stopping_ = true;
-    ::shutdown(listener_, SHUT_RDWR);
-    {
-        // An acceptor about to wait for room sees stopping_ or gets the notice.
-        std::lock_guard<std::mutex> guard(mutex_);
-    }
-    changed_.notify_all();
+    wakeAcceptor();
     acceptor_.join();
     {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -252,66 +296,115 @@ ImageFileServer::~ImageFileServer()
     }
     joinFinished();
     ::close(listener_);
+    ::close(wake_);
     ::close(file_);
 }
 
+void ImageFileServer::wakeAcceptor() const
+{
+    (void)::eventfd_write(wake_, 1);
+}
+
+// One thread does the listener and the lobby: a stranger costs a descriptor
+// for a few seconds at most, and the listener is emptied however many of
+// them come. Connections that named the image wait in `named` for a slot.
 void ImageFileServer::acceptLoop()
 {
+    ImageLobby lobby(urlPath_, limits_);
+    std::deque<LobbyGuest> named;
+    SteadyClock::time_point acceptingAgain{};
     while (!stopping_) {
         joinFinished();
-        waitForRoom();
+        admitNamed(named);
+        const bool accepting = SteadyClock::now() >= acceptingAgain;
+        std::vector<pollfd> entries{{wake_, POLLIN, 0}, {listener_, static_cast<short>(accepting ? POLLIN : 0), 0}};
+        const std::vector<pollfd> waiting = lobby.pollEntries();
+        entries.insert(entries.end(), waiting.begin(), waiting.end());
+        std::optional<SteadyClock::time_point> until = lobby.nextDeadline();
+        if (!accepting) {
+            until = until ? std::min(*until, acceptingAgain) : acceptingAgain;
+        }
+        pollUntil(entries, until);
+        if (entries[0].revents != 0) {
+            eventfd_t count = 0;
+            (void)::eventfd_read(wake_, &count);
+            acceptingAgain = {};  // a connection ended: a descriptor is free again
+        }
+        for (LobbyGuest& guest : lobby.serve(std::span(entries).subspan(2), SteadyClock::now())) {
+            named.push_back(std::move(guest));
+        }
+        // Only clients that know the path get here; still, the queue is bounded.
+        while (named.size() > std::max<std::size_t>(limits_.maxWaiting, 1)) {
+            named.pop_front();
+        }
+        if (accepting && entries[1].revents != 0) {
+            const Accepting state = acceptInto(lobby);
+            if (state == Accepting::listenerGone) {
+                return;
+            }
+            if (state == Accepting::outOfResources) {
+                acceptingAgain = SteadyClock::now() + kAcceptPause;
+            }
+        }
+    }
+}
+
+ImageFileServer::Accepting ImageFileServer::acceptInto(ImageLobby& lobby)
+{
+    for (int n = 0; n < kAcceptBatch; ++n) {
         sockaddr_storage peer{};
         socklen_t length = sizeof peer;
         const int fd = ::accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
         if (fd >= 0) {
-            admit(fd, peerKey(peer));
+            lobby.enter(OwnedDescriptor(fd), peerKey(peer), SteadyClock::now());
             continue;
         }
         const int error = errno;
         if (stopping_ || listenerGone(error)) {
-            return;
+            return Accepting::listenerGone;
         }
         if (outOfResources(error)) {
-            pauseAccepting();
+            return Accepting::outOfResources;
+        }
+        if (error == EAGAIN || error == EWOULDBLOCK) {
+            break;
         }
     }
+    return Accepting::on;
 }
 
-void ImageFileServer::pauseAccepting()
+// In the order they named the image; while every slot is answering, the
+// first one waits and the others behind it.
+void ImageFileServer::admitNamed(std::deque<LobbyGuest>& named)
 {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait_for(lock, kAcceptPause);
+    while (!named.empty() && admit(named.front()) != Admission::noRoom) {
+        named.pop_front();
+    }
 }
 
-// While every connection is answering, a newcomer waits in the listener's
-// backlog rather than being turned away: the replies that keep up end soon,
-// those that do not are dropped at the end of a rate window.
-void ImageFileServer::waitForRoom()
-{
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] {
-        const auto open = std::count_if(connections_.begin(), connections_.end(),
-                                        [](const Connection& c) { return !c.closing; });
-        const bool waiting = std::any_of(connections_.begin(), connections_.end(),
-                                         [](const Connection& c) { return !c.closing && !c.answering; });
-        return stopping_ || static_cast<std::size_t>(open) < limits_.maxConnections || waiting;
-    });
-}
-
-void ImageFileServer::admit(int fd, std::string peer)
+ImageFileServer::Admission ImageFileServer::admit(LobbyGuest& guest)
 {
     std::lock_guard<std::mutex> guard(mutex_);
-    if (!makeRoomFor(peer) || !makeRoom()) {
-        ::close(fd);
-        return;
+    if (!makeRoomFor(guest.peer)) {
+        return Admission::turnedAway;
     }
-    const auto connection = connections_.insert(connections_.end(), Connection{.fd = fd, .peer = std::move(peer)});
+    if (!makeRoom()) {
+        return Admission::noRoom;
+    }
+    const auto connection =
+        connections_.insert(connections_.end(), Connection{.fd = guest.socket.get(), .peer = guest.peer});
     try {
-        connection->worker = std::thread([this, connection] { serveConnection(connection); });
+        connection->worker = std::thread(
+            [this, connection, received = std::move(guest.received), arrived = guest.arrived]() mutable {
+                serveConnection(connection, std::move(received), arrived);
+            });
     } catch (const std::system_error&) {
         connections_.erase(connection);
-        ::close(fd);
+        return Admission::turnedAway;
     }
+    // The connection's thread closes it from now on.
+    (void)guest.socket.release();
+    return Admission::admitted;
 }
 
 bool ImageFileServer::makeRoomFor(const std::string& peer)
@@ -350,11 +443,13 @@ bool ImageFileServer::makeRoom()
     return true;
 }
 
-void ImageFileServer::serveConnection(Connections::iterator connection)
+void ImageFileServer::serveConnection(Connections::iterator connection, std::string received,
+                                      SteadyClock::time_point arrived)
 {
     const int fd = connection->fd;
     try {
-        const std::optional<std::string> head = readHead(fd, SteadyClock::now() + limits_.headDeadline);
+        const std::optional<std::string> head =
+            readHead(fd, std::move(received), urlPath_.size() + kMaxRequestHead, arrived + limits_.headDeadline);
         if (head && startAnswer(connection)) {
             sendReply(fd, answerImageRequest(*head, urlPath_, size_));
         }
@@ -391,6 +486,7 @@ void ImageFileServer::endConnection(Connections::iterator connection)
     finished_.push_back(std::move(connection->worker));
     connections_.erase(connection);
     changed_.notify_all();
+    wakeAcceptor();
 }
 
 void ImageFileServer::joinFinished()

@@ -3,11 +3,15 @@
 // lives. GET and HEAD with an optional single byte range; any other path or
 // method is refused. Each connection is closed after its answer.
 //
-// It listens on an address the network reaches, so it bounds what a client
-// can hold: a request head must arrive within a deadline, a reply the client
-// takes more slowly than a minimum rate is dropped (as web servers do), one
-// client address holds only a few of the connections served at once, and
-// only so many are served at once in all.
+// It listens on an address the network reaches, and the image is for the
+// managed system alone: its path starts with a segment of 128 random bits,
+// known only from the URL we give the system. A connection waits in a lobby
+// (no slot, no thread) until its request line names that path; any other
+// line is answered 404 at once, a line that is late or too long is dropped.
+// The connections that named it are bounded too: their head must arrive
+// within a deadline, a reply the client takes more slowly than a minimum rate
+// is dropped (as web servers do), one client address holds only a few of the
+// connections served at once, and only so many are served at once in all.
 #pragma once
 
 #include <atomic>
@@ -15,6 +19,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -24,8 +29,18 @@
 namespace pelk::net {
 
 struct ImageReply;
+struct LobbyGuest;
+class ImageLobby;
 
 struct ImageServerLimits {
+    // How long a client has from connecting to the end of its request line,
+    // which must name the image; it waits in the lobby until then.
+    std::chrono::milliseconds requestLineDeadline{std::chrono::seconds(5)};
+    // Connections in the lobby at once, in all and of one client address: a
+    // newcomer past either takes the place of the oldest one of that address,
+    // or else of the oldest of all.
+    std::size_t maxWaiting = 256;
+    std::size_t maxWaitingPerAddress = 8;
     // How long a client has from connecting to the end of its request head.
     std::chrono::milliseconds headDeadline{std::chrono::seconds(20)};
     // A reply is dropped when, over one of these windows, the client took
@@ -33,9 +48,10 @@ struct ImageServerLimits {
     // trickle that would hold the connection for ever).
     std::chrono::milliseconds rateWindow{std::chrono::seconds(5)};
     std::uint64_t minimumRate = 4096;
-    // Connections served at once. A new one past it takes the place of the
-    // oldest connection still waiting for its head; when every connection is
-    // already answering, new ones wait to be accepted until one ends.
+    // Connections served at once (their request line named the image). A new
+    // one past it takes the place of the oldest connection still waiting for
+    // its head; when every connection is already answering, new ones wait
+    // (out of the lobby) until one ends.
     std::size_t maxConnections = 16;
     // Connections of one client address served at once. A new one past it
     // takes the place of that address's oldest connection still waiting for
@@ -46,11 +62,14 @@ struct ImageServerLimits {
 class ImageFileServer {
 public:
     // Listens on `address`:`port` (0: any free port) and serves `filePath`
-    // under `urlPath` (which starts with "/"). Empty, with `error` set, when
-    // the file cannot be opened or the address not bound. Each connection is
-    // answered on a thread of its own, ended when the connection is.
+    // under "/", a fresh random segment of 32 hexadecimal digits and
+    // `namePath` (which starts with "/"): urlPath() gives it whole. Empty,
+    // with `error` set, when the file cannot be opened, the address not bound
+    // or no random bytes be had. The lobby runs on the acceptor's thread;
+    // each connection that named the image is answered on a thread of its
+    // own, ended when the connection is.
     static std::unique_ptr<ImageFileServer> start(const std::string& address, std::uint16_t port,
-                                                  const std::string& filePath, const std::string& urlPath,
+                                                  const std::string& filePath, const std::string& namePath,
                                                   std::string& error, const ImageServerLimits& limits = {});
     // Stops listening, closes every connection and waits for their threads.
     ~ImageFileServer();
@@ -58,6 +77,8 @@ public:
     ImageFileServer& operator=(const ImageFileServer&) = delete;
 
     std::uint16_t port() const { return port_; }
+    // The path the image is served under, its random segment included.
+    const std::string& urlPath() const { return urlPath_; }
 
 private:
     struct Connection {
@@ -72,21 +93,28 @@ private:
     };
     using Connections = std::list<Connection>;
 
-    ImageFileServer(int listener, int file, std::uint64_t size, std::string urlPath, std::uint16_t port,
+    enum class Admission { admitted, turnedAway, noRoom };
+    enum class Accepting { on, outOfResources, listenerGone };
+
+    ImageFileServer(int listener, int wake, int file, std::uint64_t size, std::string urlPath, std::uint16_t port,
                     const ImageServerLimits& limits);
     void acceptLoop();
-    void waitForRoom();
-    void admit(int fd, std::string peer);
+    Accepting acceptInto(ImageLobby& lobby);
+    void admitNamed(std::deque<LobbyGuest>& named);
+    Admission admit(LobbyGuest& guest);
     bool makeRoomFor(const std::string& peer);
     bool makeRoom();
-    void pauseAccepting();
-    void serveConnection(Connections::iterator connection);
+    void wakeAcceptor() const;
+    void serveConnection(Connections::iterator connection, std::string received,
+                         std::chrono::steady_clock::time_point arrived);
     bool startAnswer(Connections::iterator connection);
     void sendReply(int fd, const ImageReply& reply) const;
     void endConnection(Connections::iterator connection);
     void joinFinished();
 
     int listener_;
+    // Written when a connection ends (room for one waiting) or the server stops.
+    int wake_;
     int file_;
     std::uint64_t size_;
     std::string urlPath_;

@@ -15,15 +15,20 @@ bool readHttpPort(std::string& port)
     return readHttpPortFrom(getFileServerConfigPath(), port);
 }
 
-std::string folderImageUrl(const std::string& address, std::uint16_t port, const std::string& imagePath)
+std::string folderImageName(const std::string& imagePath)
 {
-    const std::string host = address.find(':') != std::string::npos ? "[" + address + "]" : address;
     std::string path = imagePath;
     // An absolute path is the URL's path already; a drive path gets its slash.
     if (path.empty() || path.front() != '/') {
         path.insert(path.begin(), '/');
     }
-    return "http://" + host + ":" + std::to_string(port) + pelk::net::percentEncodePath(path);
+    return pelk::net::percentEncodePath(path);
+}
+
+std::string folderImageUrl(const std::string& address, std::uint16_t port, const std::string& urlPath)
+{
+    const std::string host = address.find(':') != std::string::npos ? "[" + address + "]" : address;
+    return "http://" + host + ":" + std::to_string(port) + urlPath;
 }
 
 FolderImageServing::FolderImageServing(pelk::IClient& connection) : connection_(connection) {}
@@ -50,17 +55,16 @@ std::optional<std::string> FolderImageServing::start(const std::string& imagePat
         std::cerr << "Error: Invalid web server port " << port << "\n";
         return std::nullopt;
     }
-    // The path in the URL is the one the server answers to, byte for byte.
-    const std::string url = folderImageUrl(*address, 0, imagePath);
-    const std::string urlPath = url.substr(url.find('/', std::string("http://").size()));
+    // The path in the URL is the one the server answers to, byte for byte;
+    // the server puts its random segment in front of the image's name.
     std::string error;
-    server_ = pelk::net::ImageFileServer::start(*address, static_cast<std::uint16_t>(number), imagePath, urlPath,
-                                                error);
+    server_ = pelk::net::ImageFileServer::start(*address, static_cast<std::uint16_t>(number), imagePath,
+                                                folderImageName(imagePath), error);
     if (!server_) {
         std::cerr << "Error: Could not serve " << imagePath << ": " << error << "\n";
         return std::nullopt;
     }
-    url_ = folderImageUrl(*address, server_->port(), imagePath);
+    url_ = folderImageUrl(*address, server_->port(), server_->urlPath());
     return url_;
 }
 

@@ -32,7 +32,9 @@ private:
     std::string url_;
 };
 
-// "http://address:port/" and the percent-encoded image path.
-std::string folderImageUrl(const std::string& address, std::uint16_t port, const std::string& imagePath);
+// The image's path as the end of its URL: percent-encoded, starting with "/".
+std::string folderImageName(const std::string& imagePath);
+// "http://address:port" and the server's `urlPath` (its random segment and the image's name).
+std::string folderImageUrl(const std::string& address, std::uint16_t port, const std::string& urlPath);
 
 }  // namespace vantrel

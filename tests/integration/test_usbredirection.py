@@ -40,9 +40,9 @@ def connect(source, receive_buffer=0):
     return sock
 
 
-def exchange(head, source="127.0.0.3"):
+def exchange(head, source="127.0.0.3", path=url.path):
     with connect(source) as sock:
-        sock.sendall(b"GET " + url.path.encode() + b" HTTP/1.1\r\n" + head + b"\r\n")
+        sock.sendall(b"GET " + path.encode() + b" HTTP/1.1\r\n" + head + b"\r\n")
         answer = b""
         while True:
             part = sock.recv(65536)
@@ -94,6 +94,11 @@ for name, head in (("0x10-0x20", b"Range: bytes=0x10-0x20\r\n"), ("+1-2", b"Rang
                    ("1-2 NUL", b"Range: bytes=1-2\0\r\n"), ("10-19", b"Range: bytes=10-19\r\n")):
     answer = exchange(head)
     seen[name] = [answer[9:12].decode(), answer.partition(b"\r\n\r\n")[2].hex()]
+# The image's own path without the random segment in front of it, and with another one.
+name = "/" + url.path.split("/", 2)[2]
+for label, path in (("no secret", name), ("another secret", "/" + "0" * 32 + name)):
+    answer = exchange(b"", path=path)
+    seen[label] = [answer[9:12].decode(), answer.partition(b"\r\n\r\n")[2].hex()]
 seen["20 never reading"] = hogs(20, 0)
 seen["16 reading 2 KiB now and then"] = hogs(16, 1.0)
 print(json.dumps(seen))
@@ -338,8 +343,9 @@ class USBRedirectionTest(unittest.TestCase):
         self.assertIsNotNone(line, session.communicate()[1] if session.poll() is not None else "no serving line")
         shown = usb_show(self.peers, self.port)
         url = shown["Access URI"]
-        # Our address towards the system, the bound port, the path with its blank encoded.
-        self.assertRegex(url, r"^http://127\.0\.0\.\d+:[1-9]\d*" + re.escape(self.image.replace(" ", "%20")) + "$")
+        # Our address towards the system, the bound port, 128 random bits, the path with its blank encoded.
+        self.assertRegex(url, r"^http://127\.0\.0\.\d+:[1-9]\d*/[0-9a-f]{32}" +
+                         re.escape(self.image.replace(" ", "%20")) + "$")
         self.assertEqual(shown["Enabled State"], "Enabled but Offline")
         fetched = self.peers.run(["curl", "-sf", url])
         self.assertEqual(fetched.returncode, 0)
@@ -364,6 +370,9 @@ class USBRedirectionTest(unittest.TestCase):
         for malformed in ("0x10-0x20", "+1-2", "1-2 NUL"):
             self.assertEqual(seen[malformed], ["416", ""], malformed)
         self.assertEqual(seen["10-19"], ["206", self.data[10:20].hex()])
+        # Only the URL written into AccessInfo names the image.
+        self.assertEqual(seen["no secret"], ["404", ""])
+        self.assertEqual(seen["another secret"], ["404", ""])
         # A good GET from another address is served while one address holds what it can.
         self.assertTrue(seen["20 never reading"])
         self.assertTrue(seen["16 reading 2 KiB now and then"])

@@ -1,8 +1,8 @@
 // The folder redirection image server on loopback: the one path answered
-// whole, in part and as a head, everything else refused; hostile clients
-// (idle, slow, a flood, descriptors running out) neither pile up threads and
-// descriptors nor stop it serving; the local address towards a host; and the
-// path encoding of its URL.
+// whole, in part and as a head, everything else refused at once; hostile
+// clients (idle, slow, a flood, descriptors running out, strangers who do not
+// know the secret path) neither pile up threads and descriptors nor stop it
+// serving; the local address towards a host; and the path encoding of its URL.
 #include "net/ImageFileServer.h"
 #include "net/LocalAddress.h"
 
@@ -55,6 +55,9 @@ int connectToServer(std::uint16_t port, const char* source = nullptr, int receiv
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    // A server whose backlog is full lets a connect wait far longer than a test should.
+    const timeval connectLimit{1, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &connectLimit, sizeof connectLimit);
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         ::close(fd);
         return -1;
@@ -74,7 +77,10 @@ struct ClientSockets {
     }
 };
 
-// One request on a fresh connection; the whole answer (the server closes).
+constexpr const char* kNotClosed = "[the server did not close]";
+
+// One request on a fresh connection; the whole answer (the server closes),
+// followed by kNotClosed when the server did not close within the guard.
 std::string imageServerExchange(std::uint16_t port, const std::string& request, const char* source = nullptr)
 {
     const int fd = connectToServer(port, source);
@@ -84,8 +90,12 @@ std::string imageServerExchange(std::uint16_t port, const std::string& request, 
     ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
     std::string answer;
     char buffer[4096];
-    for (ssize_t got; (got = ::recv(fd, buffer, sizeof buffer, 0)) > 0;) {
+    ssize_t got = 0;
+    while ((got = ::recv(fd, buffer, sizeof buffer, 0)) > 0) {
         answer.append(buffer, static_cast<std::size_t>(got));
+    }
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        answer += kNotClosed;
     }
     ::close(fd);
     return answer;
@@ -144,8 +154,8 @@ struct ServedImage {
     std::filesystem::path path = std::filesystem::temp_directory_path() /
                                  ("image flood " + std::to_string(::getpid()) + ".img");
     std::string image = std::string(1000, 'x');
-    std::string urlPath = percentEncodePath(path.string());
     std::unique_ptr<ImageFileServer> server;
+    std::string urlPath;
 
     // An image of `sparseSize` zero bytes instead of the small one, when given.
     explicit ServedImage(const ImageServerLimits& limits, std::uintmax_t sparseSize = 0) {
@@ -154,7 +164,8 @@ struct ServedImage {
             std::filesystem::resize_file(path, sparseSize);
         }
         std::string error;
-        server = ImageFileServer::start("127.0.0.1", 0, path.string(), urlPath, error, limits);
+        server = ImageFileServer::start("127.0.0.1", 0, path.string(), percentEncodePath(path.string()), error, limits);
+        urlPath = server ? server->urlPath() : "";
     }
     ~ServedImage() {
         server.reset();
@@ -171,12 +182,18 @@ TEST(ImageFileServerTest, ServesTheOneImageAndNothingElse)
         image[n] = static_cast<char>('a' + n % 26);
     }
     std::ofstream(path, std::ios::binary) << image;
-    const std::string urlPath = percentEncodePath(path.string());
+    const std::string name = percentEncodePath(path.string());
     std::string error;
-    auto server = ImageFileServer::start("127.0.0.1", 0, path.string(), urlPath, error);
+    auto server = ImageFileServer::start("127.0.0.1", 0, path.string(), name, error);
     ASSERT_TRUE(server) << error;
     const std::uint16_t port = server->port();
     ASSERT_NE(port, 0);
+    // "/", 128 random bits in hexadecimal, the image's name; another server of it draws other bits.
+    const std::string urlPath = server->urlPath();
+    ASSERT_EQ(urlPath.size(), 33 + name.size());
+    EXPECT_EQ(urlPath.substr(33), name);
+    EXPECT_EQ(urlPath.find_first_not_of("0123456789abcdef", 1), 33U);
+    EXPECT_NE(ImageFileServer::start("127.0.0.1", 0, path.string(), name, error)->urlPath(), urlPath);
 
     const std::string whole = imageServerExchange(port, "GET " + urlPath + " HTTP/1.1\r\nHost: x\r\n\r\n");
     EXPECT_EQ(whole.rfind("HTTP/1.1 200 OK\r\n", 0), 0U);
@@ -192,17 +209,24 @@ TEST(ImageFileServerTest, ServesTheOneImageAndNothingElse)
     EXPECT_NE(head.find("Content-Length: 300000"), std::string::npos);
     EXPECT_EQ(bodyOf(head), "");
 
+    // A request line that does not name the image is answered at once,
+    // without waiting for the rest of its head, and the connection closed.
     struct ImageServerRefusal {
         std::string request;
         const char* status;
     };
     for (const ImageServerRefusal& c :
-         {ImageServerRefusal{"GET /etc/passwd HTTP/1.1\r\n\r\n", "404"},
-          {"GET " + path.string() + " HTTP/1.1\r\n\r\n", "404"},  // the unencoded blank is another path
-          {"PUT " + urlPath + " HTTP/1.1\r\n\r\n", "405"},
-          {"GET " + urlPath + " HTTP/1.1\r\nRange: bytes=400000-\r\n\r\n", "416"}}) {
-        SCOPED_TRACE(c.request);
-        EXPECT_EQ(imageServerExchange(port, c.request).substr(9, 3), c.status);
+         {ImageServerRefusal{"GET /etc/passwd HTTP/1.1\r\n", "404 Not Found"},
+          {"GET " + name + " HTTP/1.1\r\n", "404 Not Found"},  // the image's name without the secret
+          {"GET /" + std::string(32, '0') + name + " HTTP/1.1\r\n", "404 Not Found"},  // another secret
+          {"GET " + urlPath.substr(0, 34) + "x", "404 Not Found"},  // not even a whole line
+          {"GET /" + std::string(100000, 'a') + " HTTP/1.1\r\n", "404 Not Found"},
+          {"GET " + urlPath.substr(0, 33) + path.string() + " HTTP/1.1\r\n", "404 Not Found"},  // blank unencoded
+          {"PUT " + urlPath + " HTTP/1.1\r\n\r\n", "405 Method Not Allowed"},
+          {"GET " + urlPath + " HTTP/1.1\r\nRange: bytes=400000-\r\n\r\n", "416 Range Not Satisfiable"}}) {
+        SCOPED_TRACE(c.request.substr(0, 200));
+        EXPECT_EQ(imageServerExchange(port, c.request),
+                  std::string("HTTP/1.1 ") + c.status + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
     }
     server.reset();
     EXPECT_EQ(imageServerExchange(port, "GET " + urlPath + " HTTP/1.1\r\n\r\n"), "") << "gone with its owner";
@@ -211,8 +235,9 @@ TEST(ImageFileServerTest, ServesTheOneImageAndNothingElse)
 
 TEST(ImageFileServerTest, IdleAndSlowClientsNeitherPileUpNorStopService)
 {
-    // A deadline far beyond the test: whatever frees room here is the cap.
-    const ImageServerLimits limits{.headDeadline = std::chrono::minutes(10), .maxConnections = 4};
+    // Deadlines far beyond the test: whatever frees room here is the lobby's cap.
+    const ImageServerLimits limits{.requestLineDeadline = std::chrono::minutes(10), .maxWaiting = 8,
+                                   .headDeadline = std::chrono::minutes(10), .maxConnections = 4};
     ServedImage served(limits);
     ASSERT_TRUE(served.server);
     const std::size_t threadsBefore = entriesOf("/proc/self/task");
@@ -232,24 +257,44 @@ TEST(ImageFileServerTest, IdleAndSlowClientsNeitherPileUpNorStopService)
     EXPECT_TRUE(becomes([&] { return entriesOf("/proc/self/task") <= threadsBefore + limits.maxConnections; }))
         << entriesOf("/proc/self/task") - threadsBefore << " threads more";
     EXPECT_TRUE(becomes([&] {
-        return entriesOf("/proc/self/fd") <= descriptorsBefore + clients.fds.size() + limits.maxConnections;
+        return entriesOf("/proc/self/fd") <=
+               descriptorsBefore + clients.fds.size() + limits.maxWaiting + limits.maxConnections;
     })) << entriesOf("/proc/self/fd") - descriptorsBefore - clients.fds.size() << " server descriptors more";
     EXPECT_TRUE(closedByServer(clients.fds.front())) << "the oldest idle one made room";
 }
 
-TEST(ImageFileServerTest, ClosesIdleAndSlowClientsAtTheHeadDeadline)
+TEST(ImageFileServerTest, ClosesIdleAndSlowClientsAtTheirDeadlines)
 {
-    ServedImage served(ImageServerLimits{.headDeadline = std::chrono::milliseconds(200)});
+    using namespace std::chrono_literals;
+    ServedImage served(ImageServerLimits{.requestLineDeadline = 200ms, .headDeadline = 400ms});
     ASSERT_TRUE(served.server);
-    ClientSockets clients;
-    clients.fds = {connectToServer(served.server->port()), connectToServer(served.server->port())};
-    ASSERT_GE(clients.fds[0], 0);
-    ASSERT_GE(clients.fds[1], 0);
-
-    EXPECT_TRUE(closedByServer(clients.fds[0])) << "a client that sends nothing";
-    const int slow = clients.fds[1];
-    EXPECT_TRUE(closedByServer(slow, [slow] { ::send(slow, "G", 1, MSG_NOSIGNAL); }))
-        << "a client that sends its head a byte at a time and never ends it";
+    const std::string line = "GET " + served.urlPath + " HTTP/1.1\r\n";
+    struct Row {
+        const char* name;
+        // Sent at once, then the next byte of `trickle` every 20 ms.
+        std::string first;
+        std::string trickle;
+    };
+    const Row rows[] = {
+        {.name = "sends nothing", .first = "", .trickle = ""},
+        {.name = "sends its request line a byte at a time", .first = "", .trickle = line},
+        {.name = "names the image, then sends its head a byte at a time", .first = line,
+         .trickle = "X-Slow: " + std::string(1000, 'a')},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ClientSockets client;
+        client.fds = {connectToServer(served.server->port())};
+        ASSERT_GE(client.fds[0], 0);
+        const int fd = client.fds[0];
+        ::send(fd, row.first.data(), row.first.size(), MSG_NOSIGNAL);
+        std::size_t sent = 0;
+        EXPECT_TRUE(closedByServer(fd, [&] {
+            if (sent < row.trickle.size()) {
+                ::send(fd, &row.trickle[sent++], 1, MSG_NOSIGNAL);
+            }
+        }));
+    }
     EXPECT_EQ(bodyOf(served.get()), served.image);
 }
 
@@ -326,6 +371,119 @@ TEST(ImageFileServerTest, SlowReadersDoNotHoldTheServer)
         EXPECT_TRUE(servedBefore(served, sources.front().c_str(), deadline)) << "a newcomer from a hog's address";
         done = true;
         reader.join();
+    }
+}
+
+// Strangers on loopback: `perAddress` connections from each of `addresses`
+// loopback addresses from 127.0.0.2 on, each sending `request` once
+// connected and then reading `bytesPerSecond` of the answer (nothing when
+// zero); a connection the server ends is made again at once. They run on a
+// thread of their own until destroyed.
+class Strangers {
+public:
+    Strangers(std::uint16_t port, int addresses, int perAddress, std::string request, std::size_t bytesPerSecond)
+        : port_(port), request_(std::move(request)), bytesPerSecond_(bytesPerSecond)
+    {
+        for (int a = 0; a < addresses; ++a) {
+            for (int n = 0; n < perAddress; ++n) {
+                slots_.push_back({"127.0.0." + std::to_string(2 + a), -1});
+            }
+        }
+        thread_ = std::thread([this] { run(); });
+    }
+    ~Strangers()
+    {
+        stop_ = true;
+        thread_.join();
+        for (const Slot& slot : slots_) {
+            if (slot.fd >= 0) {
+                ::close(slot.fd);
+            }
+        }
+    }
+    Strangers(const Strangers&) = delete;
+    Strangers& operator=(const Strangers&) = delete;
+
+    // Connections made so far.
+    int connects() const { return connects_; }
+
+private:
+    struct Slot {
+        std::string source;
+        int fd;
+    };
+    static constexpr std::chrono::milliseconds kTick{100};
+
+    void run()
+    {
+        while (!stop_) {
+            std::vector<pollfd> entries;
+            for (Slot& slot : slots_) {
+                if (slot.fd < 0 && (slot.fd = connectToServer(port_, slot.source.c_str(), 2048)) >= 0) {
+                    ++connects_;
+                    ::send(slot.fd, request_.data(), request_.size(), MSG_NOSIGNAL);
+                }
+                entries.push_back(pollfd{slot.fd, POLLRDHUP, 0});
+            }
+            ::poll(entries.data(), entries.size(), static_cast<int>(kTick.count()));
+            for (std::size_t n = 0; n < slots_.size(); ++n) {
+                Slot& slot = slots_[n];
+                if ((entries[n].revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0) {
+                    ::close(slot.fd);
+                    slot.fd = -1;
+                } else if (slot.fd >= 0 && bytesPerSecond_ > 0) {
+                    std::vector<char> buffer(bytesPerSecond_ * kTick.count() / 1000);
+                    (void)::recv(slot.fd, buffer.data(), buffer.size(), MSG_DONTWAIT);
+                }
+            }
+        }
+    }
+
+    std::uint16_t port_;
+    std::string request_;
+    std::size_t bytesPerSecond_;
+    std::vector<Slot> slots_;
+    std::atomic<bool> stop_{false};
+    std::atomic<int> connects_{0};
+    std::thread thread_;
+};
+
+// Clients of other addresses that do not know the image's secret path,
+// however they try, cannot keep the server from the managed system: a few
+// requests of its, each served within seconds while they go on. The real
+// limits, and an image far bigger than the strangers' buffers.
+TEST(ImageFileServerTest, StrangersCannotHoldTheServer)
+{
+    using namespace std::chrono_literals;
+    struct Row {
+        const char* name;
+        int addresses;
+        int perAddress;
+        // Sent by each stranger: its GET of the image's name, or nothing.
+        bool asksForTheName;
+        std::size_t bytesPerSecond;
+    };
+    const Row rows[] = {
+        {.name = "16 of 4 addresses take the image faster than the drop rate", .addresses = 4, .perAddress = 4,
+         .asksForTheName = true, .bytesPerSecond = 6000},
+        {.name = "100 of 25 addresses ask for it and never read", .addresses = 25, .perAddress = 4,
+         .asksForTheName = true, .bytesPerSecond = 0},
+        {.name = "100 of 25 addresses send nothing", .addresses = 25, .perAddress = 4, .asksForTheName = false,
+         .bytesPerSecond = 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ServedImage served(ImageServerLimits{}, 64u << 20);
+        ASSERT_TRUE(served.server);
+        const std::string name = percentEncodePath(served.path.string());
+        Strangers strangers(served.server->port(), row.addresses, row.perAddress,
+                            row.asksForTheName ? "GET " + name + " HTTP/1.1\r\n\r\n" : "", row.bytesPerSecond);
+        const int all = row.addresses * row.perAddress;
+        EXPECT_TRUE(becomes([&] { return strangers.connects() >= all; })) << strangers.connects() << " connected";
+        for (int request = 0; request < 3; ++request) {
+            EXPECT_TRUE(servedBefore(served, "127.0.0.1", std::chrono::steady_clock::now() + 5s))
+                << "request " << request;
+        }
     }
 }
 
