@@ -230,7 +230,10 @@ class RedirectionStartFailures(unittest.TestCase):
         return states[0]
 
     def json_words(self, request):
-        path = write(os.path.join(self.tmp, "request.json"), json.dumps({**login_json(self.port), **request}))
+        # A file for each request: the rows are all made before the first runs.
+        self.requests = getattr(self, "requests", 0) + 1
+        path = write(os.path.join(self.tmp, "request-%d.json" % self.requests),
+                     json.dumps({**login_json(self.port), **request}))
         return ["-ji", path]
 
     # -- the table -----------------------------------------------------------
