@@ -50,7 +50,9 @@ EnvironmentPath getEnvironmentPath(const std::string& variable) {
 
 std::string getViewerFilePath(const std::string& fileName) {
     EnvironmentPath folder = getEnvironmentPath("Lumikon_64");
-    if (!folder.isSet) return {};
+    // An empty value names no folder: the file name alone would be looked
+    // for in the working folder, a program nobody chose.
+    if (!folder.isSet || folder.path.empty()) return {};
     fs::path path = folder.path / fileName;
     return fs::exists(path) ? path.string() : std::string();
 }

@@ -26,7 +26,8 @@ struct EnvironmentPath {
     bool isSet = false;
 };
 EnvironmentPath getEnvironmentPath(const std::string& variable);
-// `fileName` in the folder named by Lumikon_64 when both exist, else empty.
+// `fileName` in the folder named by Lumikon_64 when both exist, else empty
+// (also for an empty Lumikon_64, which names no folder).
 std::string getViewerFilePath(const std::string& fileName);
 
 struct ParsedInt {

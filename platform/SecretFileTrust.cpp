@@ -26,6 +26,13 @@ FileWriteTrust judgeWhoMayWrite(mode_t mode, uid_t owner, uid_t processUser) {
 
 SecretFileTrust judgeSecretFile(const std::string& path, mode_t mode, uid_t owner, uid_t processUser) {
     using Verdict = SecretFileTrust::Verdict;
+    // A folder or a device where the key should be holds no key: refused
+    // before its mode is judged, so the start goes no further.
+    if (!S_ISREG(mode)) {
+        return {Verdict::Refused, path + " should hold a private key but is not a regular file" +
+                                      (S_ISDIR(mode) ? std::string(" (it is a folder)") : std::string()) +
+                                      "; it is not used"};
+    }
     const FileWriteTrust writers = judgeWhoMayWrite(mode, owner, processUser);
     if (writers == FileWriteTrust::OtherOwner) {
         return {Verdict::Refused, path + " holds a private key and is owned by another user (uid " +

@@ -1,5 +1,6 @@
 // Whether a file holding a secret (a private key) may be used, judged as
-// OpenSSH judges its own key files: refused when group or others may write it
+// OpenSSH judges its own key files: refused when it is not a regular file
+// (a folder, say), when group or others may write it
 // or when it belongs to a user other than root and the one running the
 // program; usable with a warning when group or others may read it.
 #pragma once

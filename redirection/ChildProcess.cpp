@@ -13,8 +13,11 @@
 #include <iostream>
 #include <system_error>
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -163,6 +166,33 @@ bool fileExists(const std::string& path)
     }
     std::error_code error;
     return std::filesystem::exists(path, error) && !error;
+}
+
+std::string programRunRefusal(const std::string& path)
+{
+    struct stat info{};
+    if (path.empty() || ::stat(path.c_str(), &info) != 0) {
+        return std::string("it cannot be examined: ") + std::strerror(path.empty() ? ENOENT : errno);
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return "it is a folder";
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return "it is not a regular file";
+    }
+    // The effective user decides, as for execve; a file system mounted
+    // noexec refuses here too.
+    if (::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) != 0) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+        return std::string("it may not be executed (mode ") + mode + ": " + std::strerror(errno) + ")";
+    }
+    return {};
+}
+
+std::string launchFailureText(const ChildProcess& child)
+{
+    return std::strerror(child.launchError != 0 ? child.launchError : EINVAL);
 }
 
 std::string pathEnvironment()

@@ -42,6 +42,16 @@ std::uint32_t waitProcess(ChildProcess& child);
 // folder counts).
 bool fileExists(const std::string& path);
 
+// Why the program at `path` cannot be started, judged as execve judges it
+// before reading the file: it must be a regular file (a link's target) that
+// this process may execute (root too needs an execute bit). Empty when it
+// may be started; else the reason, such as "it is a folder" or "it may not
+// be executed (mode 0644)".
+std::string programRunRefusal(const std::string& path);
+
+// The reason of a launch that failed (the child's launchError).
+std::string launchFailureText(const ChildProcess& child);
+
 // The value of PATH; empty when it is not set.
 std::string pathEnvironment();
 

@@ -203,6 +203,11 @@ int CKVMRedirectionExec::prepareConnect(const KVMLaunchTarget& target, KVMLaunch
         std::cerr << std::endl << "Error: Norvex KVM Connect binary not found at path: " << program << std::endl;
         return -1;
     }
+    const std::string refusal = kvmProgramRunRefusal("Norvex KVM Connect", program);
+    if (!refusal.empty()) {
+        std::cerr << std::endl << refusal << std::endl;
+        return -1;
+    }
     plan = {true, program, kvmConnectArguments(target.hostName, false), target.hostName};
     return 0;
 }

@@ -259,9 +259,11 @@ int CKVMRedirectionJsonIo::startSession(pelk::IClient& connection, std::int32_t 
         }
     }
     platform::UndoGuard started(kvmStartUndo(connection, instance, connectOnly, verbose));
-    printKVMStartDetails(target);
     // The agent starts its own viewer: the access point is left for it.
     const int result = agent ? 0 : runKvmLaunchPlan(plan, output);
+    // Written once the viewer has ended: only a session that worked is
+    // reported as successful, never one whose failure follows.
+    printKVMStartDetails(target, result == 0);
     if (result == 0) {
         started.dismiss();
     } else {
@@ -279,19 +281,19 @@ int CKVMRedirectionJsonIo::prepareViewerForKvmKind(const KVMLaunchTarget& target
             output.error(kKvmCertificateAuthUnavailable);
             return -1;
         }
-        const std::string key = findKvmSshKeyFile();
+        const std::string key = findKvmSshKeyFile(output);
         return key.empty() ? -1 : prepareKvmViewer(key, target, plan, output);
     }
-    if (kvmKind_ == 1) return prepareKvmConnect(target, plan);
-    CLogger::instance().error("KVM Redirection failed. Unsupported KVM type.");
+    if (kvmKind_ == 1) return prepareKvmConnect(target, plan, output);
+    output.error("KVM Redirection failed. Unsupported KVM type.");
     return -1;
 }
 
-std::string CKVMRedirectionJsonIo::findKvmSshKeyFile()
+std::string CKVMRedirectionJsonIo::findKvmSshKeyFile(KVMLaunchOutput& output)
 {
     const std::string path = getCertificatePath("KVMSSHKey");
     if (path.empty()) {
-        CLogger::instance().error("Unable to open KVM SSH Private Key " + path);
+        output.error("Unable to open KVM SSH Private Key " + path);
     } else if (contextVerbose()) {
         CLogger::instance().info("Keypath: " + path);
     }
@@ -303,11 +305,11 @@ int CKVMRedirectionJsonIo::prepareKvmViewer(const std::string& keyFile, const KV
 {
     const std::string program = getViewerFilePath("Lumikon");
     if (program.empty()) {
-        CLogger::instance().error("Viewer not found!");
+        output.error("Viewer not found!");
         return -1;
     }
     if (!kvmFileExists(program)) {
-        CLogger::instance().error("KVM Viewer binary not found at path: " + program);
+        output.error("KVM Viewer binary not found at path: " + program);
         return -1;
     }
     if (!checkLumikonPrerequisites(program, keyFile, target.hostName, output)) return -1;
@@ -315,11 +317,17 @@ int CKVMRedirectionJsonIo::prepareKvmViewer(const std::string& keyFile, const KV
     return 0;
 }
 
-int CKVMRedirectionJsonIo::prepareKvmConnect(const KVMLaunchTarget& target, KVMLaunchPlan& plan)
+int CKVMRedirectionJsonIo::prepareKvmConnect(const KVMLaunchTarget& target, KVMLaunchPlan& plan,
+                                             KVMLaunchOutput& output)
 {
     const std::string program = kvmConnectPath();
     if (!kvmFileExists(program)) {
-        CLogger::instance().error("Norvex KVM Connect binary not found at path: " + program);
+        output.error("Norvex KVM Connect binary not found at path: " + program);
+        return -1;
+    }
+    const std::string refusal = kvmProgramRunRefusal("Norvex KVM Connect", program);
+    if (!refusal.empty()) {
+        output.error(refusal);
         return -1;
     }
     plan = {true, program, kvmConnectArguments(target.hostName, true), target.hostName};

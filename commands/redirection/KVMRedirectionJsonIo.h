@@ -31,10 +31,10 @@ public:
     // As the text mode's: the viewer and what it needs here, checked before
     // the start changes anything; messages to the log and `output`.
     int prepareViewerForKvmKind(const KVMLaunchTarget& target, KVMLaunchPlan& plan, KVMLaunchOutput& output);
-    std::string findKvmSshKeyFile();
+    std::string findKvmSshKeyFile(KVMLaunchOutput& output);
     int prepareKvmViewer(const std::string& keyFile, const KVMLaunchTarget& target, KVMLaunchPlan& plan,
                          KVMLaunchOutput& output);
-    int prepareKvmConnect(const KVMLaunchTarget& target, KVMLaunchPlan& plan);
+    int prepareKvmConnect(const KVMLaunchTarget& target, KVMLaunchPlan& plan, KVMLaunchOutput& output);
 
 private:
     int show();

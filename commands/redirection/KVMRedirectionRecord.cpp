@@ -97,7 +97,7 @@ void KVMRedirection_Dispatcher::print(bool showAll) const
 
 void KVMStartDetails::toJson(Json::Value& out) const
 {
-    out["isSuccessful"] = "true";
+    out["isSuccessful"] = successful_ ? "true" : "false";
     out["HostName"] = target_.hostName;
     out["Port"] = target_.port;
     out["ExecutableName"] = target_.executableName;
@@ -110,11 +110,11 @@ void KVMStartDetailsCollection::toJson(Json::Value& out) const
     }
 }
 
-void printKVMStartDetails(const KVMLaunchTarget& target)
+void printKVMStartDetails(const KVMLaunchTarget& target, bool successful)
 {
     Json::Value members(Json::arrayValue);
     Json::Value member;
-    KVMStartDetails(target).toJson(member);
+    KVMStartDetails(target, successful).toJson(member);
     members.append(member);
     const KVMStartDetailsCollection collection(std::move(members));
     writeJson(&collection);

@@ -46,12 +46,17 @@ struct KVMLaunchTarget {
 
 class KVMStartDetails : public IJsonSerializable {
 public:
-    explicit KVMStartDetails(const KVMLaunchTarget& target) : target_(target) {}
+    // "isSuccessful" is "true" only for a session that worked.
+    explicit KVMStartDetails(const KVMLaunchTarget& target, bool successful = true)
+        : target_(target), successful_(successful)
+    {
+    }
     void toJson(Json::Value& out) const override;
     bool fromJson(const Json::Value&) override { return true; }
 
 private:
     KVMLaunchTarget target_;
+    bool successful_;
 };
 
 class KVMStartDetailsCollection : public IJsonSerializable {
@@ -64,7 +69,8 @@ private:
     Json::Value members_;
 };
 
-// Writes {"Members": [the start details]}.
-void printKVMStartDetails(const KVMLaunchTarget& target);
+// Writes {"Members": [the start details]}, "isSuccessful" "true" or "false"
+// as the session worked or not.
+void printKVMStartDetails(const KVMLaunchTarget& target, bool successful);
 
 }  // namespace vantrel

@@ -100,12 +100,18 @@ std::vector<std::string> kvmCommandLine(const std::string& program, std::vector<
     return words;
 }
 
-// The process id, or -1 when the program could not be started.
+// The process id, or -1 when the program could not be started (said, with
+// the reason).
 std::int32_t startKvmProgram(ChildProcess& child, KVMLaunchOutput& output)
 {
     output.detail("Command: " + joinCommandLine(child.arguments));
+    const std::string program = child.arguments.front();
     const std::int32_t pid = launchProcess(child);
-    if (pid != -1) output.detail("waiting for pid " + std::to_string(pid));
+    if (pid == -1) {
+        output.error("Error: " + program + " could not be started: " + launchFailureText(child));
+        return -1;
+    }
+    output.detail("waiting for pid " + std::to_string(pid));
     return pid;
 }
 
@@ -277,9 +283,20 @@ std::string viewerKnownHostsRefusal(const std::string& program, const std::strin
 
 }  // namespace
 
+std::string kvmProgramRunRefusal(const std::string& name, const std::string& program)
+{
+    const std::string reason = programRunRefusal(program);
+    if (reason.empty()) return {};
+    return "Error: " + name + " binary at path: " + program + " cannot be run: " + reason;
+}
+
 bool checkLumikonPrerequisites(const std::string& program, const std::string& keyFile, const std::string& host,
                                KVMLaunchOutput& output)
 {
+    if (const std::string unrunnable = kvmProgramRunRefusal("KVM Viewer", program); !unrunnable.empty()) {
+        output.error(unrunnable);
+        return false;
+    }
     if (!keyFile.empty() && !keyFileUsable(keyFile, output)) return false;
     for (const std::string& refusal : {viewerDisplayRefusal(), viewerKnownHostsRefusal(program, host)}) {
         if (!refusal.empty()) {

@@ -83,8 +83,14 @@ struct KVMLaunchPlan {
     std::string host;
 };
 
+// Said when the viewer program `program`, which exists, cannot be started
+// here (named `name` in the text: "KVM Viewer", "Norvex KVM Connect");
+// empty when it can.
+std::string kvmProgramRunRefusal(const std::string& name, const std::string& program);
+
 // What the viewer `program` needs here to connect to `host`, checked before
-// the managed system is touched: the key file (key mode, `keyFile` not
+// the managed system is touched: the program itself, a regular file we may
+// execute; the key file (key mode, `keyFile` not
 // empty) that no other user may change (a warning when others may read it),
 // a display as the viewer looks for one, and a known-hosts file of the
 // viewer's (in HOME or its installation) that may be trusted. False after
@@ -96,7 +102,7 @@ bool checkLumikonPrerequisites(const std::string& program, const std::string& ke
 // code says its own reason (viewer/README.md lists them: 1 no display, 2 the
 // key file missing, 3 its arguments, 4 the connection, 5 no certificate
 // authentication; any other code is named); a program that cannot be
-// started gives -1 at once.
+// started gives -1 at once, with the reason.
 int runLumikon(const std::string& program, std::vector<std::string> words, const std::string& host,
                KVMLaunchOutput& output);
 // The legacy viewer's exit code is reported, never judged.

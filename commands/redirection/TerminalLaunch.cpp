@@ -10,6 +10,18 @@
 
 namespace vantrel {
 
+std::string terminalProgramRefusal(const std::string& terminal)
+{
+    if (!fileExists(terminal)) {
+        return "Error: PuTTY binary not found at path: " + terminal;
+    }
+    const std::string reason = programRunRefusal(terminal);
+    if (!reason.empty()) {
+        return "Error: PuTTY binary at path: " + terminal + " cannot be run: " + reason;
+    }
+    return {};
+}
+
 int runTerminalProgram(std::vector<std::string> arguments, bool verbose)
 {
     const std::string line = joinCommandLine(arguments);
@@ -19,6 +31,8 @@ int runTerminalProgram(std::vector<std::string> arguments, bool verbose)
     }
     ChildProcess child{std::move(arguments)};
     if (launchProcess(child) == -1) {
+        std::cerr << "Error: The terminal program " << child.arguments.front()
+                  << " could not be started: " << launchFailureText(child) << std::endl;
         return -1;
     }
     const std::uint32_t code = waitProcess(child);

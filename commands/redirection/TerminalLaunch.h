@@ -14,8 +14,14 @@ namespace vantrel {
 // The result of a terminal program that started but whose session failed.
 inline constexpr int kTerminalFailed = -2;
 
+// Why the terminal program `terminal` cannot serve, as its message ("Error:
+// PuTTY binary not found at path: ...", or "... cannot be run: " and why,
+// for a folder or a file we may not execute); empty when it can be started.
+std::string terminalProgramRefusal(const std::string& terminal);
+
 // Starts the arguments, shows "Command: " with them when verbose, and waits.
-// 0 when the program ended with exit code 0; -1 when it did not start;
+// 0 when the program ended with exit code 0; -1 when it did not start (said
+// with the reason);
 // kTerminalFailed, with the exit code on standard error, when it ended with
 // another code or by a signal (PuTTY's tools end with 1 when they abandon a
 // connection, for instance over a host key they cannot confirm).

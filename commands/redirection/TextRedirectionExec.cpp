@@ -195,8 +195,8 @@ int CTextRedirectionExec::checkTerminalProgram(bool afterReboot)
         return -1;
     }
     const std::string terminal = getPuttyPath();
-    if (!fileExists(terminal)) {
-        std::cerr << "Error: PuTTY binary not found at path: " << terminal << std::endl;
+    if (const std::string refusal = terminalProgramRefusal(terminal); !refusal.empty()) {
+        std::cerr << refusal << std::endl;
         return -1;
     }
     return 0;
@@ -248,8 +248,8 @@ int CTextRedirectionExec::startTcr(std::int32_t instance)
         // SSH whatever protocol the access point names: the one-time password is an SSH login.
         const std::string host = textConnection().getHostName();
         const std::string terminal = getPuttyPath();
-        if (!fileExists(terminal)) {
-            std::cerr << "Error: PuTTY binary not found at path: " << terminal << std::endl;
+        if (const std::string refusal = terminalProgramRefusal(terminal); !refusal.empty()) {
+            std::cerr << refusal << std::endl;
             return -1;
         }
         std::cout << "Step [4/5] Putty launched. Waiting for putty to close" << std::endl;
@@ -352,8 +352,8 @@ int CTextRedirectionExec::launchTelnetS(const std::string& host, const std::stri
 int CTextRedirectionExec::launchPuttySsh(const std::string& host, const std::string& port)
 {
     const std::string terminal = getPuttyPath();
-    if (!fileExists(terminal)) {
-        std::cerr << "Error: PuTTY binary not found at path: " << terminal << std::endl;
+    if (const std::string refusal = terminalProgramRefusal(terminal); !refusal.empty()) {
+        std::cerr << refusal << std::endl;
         return -1;
     }
     std::optional<OneTimeCredential> credential;
@@ -381,8 +381,8 @@ int CTextRedirectionExec::launchPuttySsh(const std::string& host, const std::str
 int CTextRedirectionExec::launchPuttyTelnet(const std::string& host, const std::string& port)
 {
     const std::string terminal = getPuttyPath();
-    if (!fileExists(terminal)) {
-        std::cerr << "Error: PuTTY binary not found at path: " << terminal << std::endl;
+    if (const std::string refusal = terminalProgramRefusal(terminal); !refusal.empty()) {
+        std::cerr << refusal << std::endl;
         return -1;
     }
     if (verbose()) {

@@ -97,8 +97,7 @@ int CUSBRedirectionExec::findKvmSshKey(std::string& keyPath)
 {
     keyPath = getCertificatePath("KVMSSHKey");
     if (keyPath.empty()) {
-        std::cerr << "Error: SSH Key file not found. Please ensure 'KVMSSHKey' exists.\n";
-        return -1;
+        return refuseStart("Error: SSH Key file not found. Please ensure 'KVMSSHKey' exists.\n");
     }
     pelk::usbrLogSink = usbrConsoleSink;
     return 0;
@@ -113,10 +112,11 @@ int CUSBRedirectionExec::chooseCredentials(std::string& keyPath)
     // A certificate needs no key file; the store is searched before anything
     // is switched on, since no session can follow either way.
     CertStoreMatch match;
-    if (selectUsbrCertificate(options, verbose_, match) == 0) {
-        std::cerr << kCertificateAuthUnavailable;
+    std::string refusal;
+    if (selectUsbrCertificate(options, verbose_, match, refusal) == 0) {
+        return refuseStart(kCertificateAuthUnavailable);
     }
-    return -1;
+    return refuseStart(refusal + "\n");
 }
 
 int CUSBRedirectionExec::setupSSHConfiguration(const std::string& keyPath)

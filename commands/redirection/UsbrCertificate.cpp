@@ -17,8 +17,8 @@ namespace {
 
 constexpr const char* kUsbrCertStore = "MY";
 
-// Nothing when the template configuration could not be read (it said why).
-std::optional<CertStoreMatch> searchStore(const CCmdOption& options)
+// Nothing when the template configuration could not be read (`refusal` says why).
+std::optional<CertStoreMatch> searchStore(const CCmdOption& options, std::string& refusal)
 {
     if (!options.certSerial.empty()) {
         return FindCertAndKeyInStore(kUsbrCertStore, SerialCriteria(HexToBytes(options.certSerial)));
@@ -26,7 +26,7 @@ std::optional<CertStoreMatch> searchStore(const CCmdOption& options)
     if (!options.certOids.empty()) {
         return FindCertAndKeyInStore(kUsbrCertStore, OidCriteria(options.certOids));
     }
-    const std::optional<std::vector<std::string>> names = loadUsbrCertificateTemplates();
+    const std::optional<std::vector<std::string>> names = loadUsbrCertificateTemplates(refusal);
     if (!names) {
         return std::nullopt;
     }
@@ -36,23 +36,23 @@ std::optional<CertStoreMatch> searchStore(const CCmdOption& options)
 
 }  // namespace
 
-std::optional<std::vector<std::string>> loadUsbrCertificateTemplates()
+std::optional<std::vector<std::string>> loadUsbrCertificateTemplates(std::string& refusal)
 {
     const std::string path = pelk::certAuthConfigPath().string();
     std::ifstream file(path);
     if (!file) {
-        std::cerr << "Error: Certificate auth config not found: " << path << "\n";
+        refusal = "Error: Certificate auth config not found: " + path;
         return std::nullopt;
     }
     Json::CharReaderBuilder builder;
     Json::Value root;
     std::string messages;
     if (!Json::parseFromStream(builder, file, &root, &messages)) {
-        std::cerr << "Error: Certificate auth config is malformed: " << path << " (" << messages << ")\n";
+        refusal = "Error: Certificate auth config is malformed: " + path + " (" + messages + ")";
         return std::nullopt;
     }
     if (!root.isObject() || !root["ADCSConsoleTemplateNames"].isObject()) {
-        std::cerr << "Error: Certificate auth config missing ADCSConsoleTemplateNames: " << path << "\n";
+        refusal = "Error: Certificate auth config missing ADCSConsoleTemplateNames: " + path;
         return std::nullopt;
     }
     std::vector<std::string> names;
@@ -65,21 +65,21 @@ std::optional<std::vector<std::string>> loadUsbrCertificateTemplates()
     return names;
 }
 
-int selectUsbrCertificate(const CCmdOption& options, bool verbose, CertStoreMatch& match)
+int selectUsbrCertificate(const CCmdOption& options, bool verbose, CertStoreMatch& match, std::string& refusal)
 {
     // Ends the impersonation on every way out.
     const pelk::ImpersonationGuard guard = pelk::impersonateActiveUser(verbose);
     if (!guard.ok) {
-        std::cerr << "Error: No active logged-in user was found to impersonate for cert-store access.\n";
+        refusal = "Error: No active logged-in user was found to impersonate for cert-store access.";
         return -1;
     }
-    std::optional<CertStoreMatch> found = searchStore(options);
+    std::optional<CertStoreMatch> found = searchStore(options, refusal);
     if (!found) {
         return -1;
     }
     match = std::move(*found);
     if (!match.found) {
-        std::cerr << "Error: No DASH certificate found in the Windows Certificate Store for USB redirection.\n";
+        refusal = "Error: No DASH certificate found in the Windows Certificate Store for USB redirection.";
         return -1;
     }
     if (verbose) {

@@ -49,6 +49,8 @@ exec sleep 120
 PLINK_UNPINNED = """#!/bin/sh
 exec plink -batch "$@" true
 """
+# Marked executable, but no program execve can start.
+NOT_A_PROGRAM = "no program, no interpreter line\n"
 # What changes the managed system.
 CHANGES = re.compile(r"<wsa:Action[^>]*>[^<]*/(RequestStateChange|RequestPowerStateChange|Put)</wsa:Action>")
 
@@ -120,8 +122,12 @@ class RedirectionStartFailures(unittest.TestCase):
         cls.viewer_logs = os.path.join(d, "viewer-logs")
         os.makedirs(cls.viewer_logs)
 
-        for name, text in (("lasting", LASTING_TERMINAL), ("plink-unpinned", PLINK_UNPINNED)):
+        for name, text in (("lasting", LASTING_TERMINAL), ("plink-unpinned", PLINK_UNPINNED),
+                           ("not-a-program", NOT_A_PROGRAM)):
             write(os.path.join(d, name), text, 0o755)
+        # A terminal program that may not be executed, and a folder in its place.
+        write(os.path.join(d, "lasting-0644"), LASTING_TERMINAL, 0o644)
+        os.makedirs(os.path.join(d, "terminal-folder"))
         cls.record = os.path.join(d, "record")
         cls.image = write(os.path.join(d, "disk.iso"), "\0" * 4096)
 
@@ -214,8 +220,20 @@ class RedirectionStartFailures(unittest.TestCase):
         self.assertTrue(states, shown.stdout + shown.stderr)
         return states[0]
 
+    def requested_power_state(self):
+        """The managed system's last requested power state: a reboot leaves
+        its mark here ("Power Cycle ...")."""
+        shown = self.peers.run_vantrel([*login_options(self.port), "-v", "1", "-t", "computersystem[0]", "show"])
+        states = [line.split(": ", 1)[1] for line in shown.stdout.splitlines()
+                  if line.startswith("Requested Power State")]
+        self.assertTrue(states, shown.stdout + shown.stderr)
+        return states[0]
+
     def json_words(self, request):
-        path = write(os.path.join(self.tmp, "request.json"), json.dumps({**login_json(self.port), **request}))
+        # A file for each request: the rows are all made before the first runs.
+        self.requests = getattr(self, "requests", 0) + 1
+        path = write(os.path.join(self.tmp, "request-%d.json" % self.requests),
+                     json.dumps({**login_json(self.port), **request}))
         return ["-ji", path]
 
     # -- the table -----------------------------------------------------------
@@ -230,6 +248,20 @@ class RedirectionStartFailures(unittest.TestCase):
         key_gone = dict(arrange=lambda: os.rename(self.key, self.key + ".away"),
                         undo=lambda: os.rename(self.key + ".away", self.key))
         writable = self.key + " holds a private key and may be written by group or others (mode 0666)"
+        key_folder = dict(arrange=lambda: (os.rename(self.key, self.key + ".away"), os.mkdir(self.key, 0o755)),
+                          undo=lambda: (os.rmdir(self.key), os.rename(self.key + ".away", self.key)))
+        key_not_regular = self.key + " should hold a private key but is not a regular file (it is a folder)"
+        viewer = os.path.join(self.tmp, "install", "bin", "Lumikon")
+        viewer_mode = dict(arrange=lambda: os.chmod(viewer, 0o644), undo=lambda: os.chmod(viewer, 0o755))
+        viewer_folder = dict(arrange=lambda: (os.rename(viewer, viewer + ".away"), os.mkdir(viewer)),
+                             undo=lambda: (os.rmdir(viewer), os.rename(viewer + ".away", viewer)))
+        viewer_garbage = dict(arrange=lambda: write(viewer, NOT_A_PROGRAM, 0o755),
+                              undo=lambda: write(viewer, VIEWER_STAND_IN, 0o755))
+        viewer_refused = "Error: KVM Viewer binary at path: %s cannot be run: " % viewer
+        json_viewer = {"Lumikon_64": os.path.dirname(viewer)}
+        terminal_0644 = os.path.join(self.tmp, "lasting-0644")
+        terminal_folder = os.path.join(self.tmp, "terminal-folder")
+        not_a_program = os.path.join(self.tmp, "not-a-program")
         no_display = {"DISPLAY": None, "WAYLAND_DISPLAY": None, "QT_QPA_PLATFORM": None}
         viewer_host_key = "host key of %s:22" % HOST
         return [
@@ -252,6 +284,38 @@ class RedirectionStartFailures(unittest.TestCase):
             dict(name="kvm, -a cert", kind="kvm", local=True,
                  words=[*login, "-a", "cert", "-serial", "7A11CE05", "-t", "kvmredirection[0]", "startoskvm"],
                  message="certificate authentication of the viewer is not available in this build"),
+            # A viewer that exists but cannot run, a key that is no file.
+            dict(name="kvm, viewer not executable", kind="kvm", local=True, words=[*kvm, "startkvm"],
+                 **viewer_mode, message=viewer_refused + "it may not be executed (mode 0644"),
+            dict(name="kvm, startwinrekvm, viewer not executable", kind="kvm", local=True,
+                 words=[*kvm, "startwinrekvm"], **viewer_mode, message=viewer_refused + "it may not be executed"),
+            dict(name="kvm, startoskvm, viewer is a folder", kind="kvm", local=True, words=[*kvm, "startoskvm"],
+                 **viewer_folder, message=viewer_refused + "it is a folder"),
+            dict(name="kvm, viewer not executable, JSON request", kind="kvm", local=True, env=json_viewer,
+                 words=self.json_words({"t": "kvmredirection[0]", "Commands": ["startkvm"]}), **viewer_mode,
+                 answer='"ErrorMessage" : "' + viewer_refused + "it may not be executed"),
+            dict(name="kvm, viewer cannot start", kind="kvm", local=False, words=[*kvm, "startoskvm"],
+                 **viewer_garbage, message="Error: %s could not be started: Exec format error" % viewer),
+            dict(name="kvm, key file is a folder", kind="kvm", local=True, words=[*kvm, "startkvm"], **key_folder,
+                 message=key_not_regular),
+            dict(name="kvm, startwinrekvm, key file is a folder", kind="kvm", local=True,
+                 words=[*kvm, "startwinrekvm"], **key_folder, message=key_not_regular),
+            # JSON starts answer why.
+            dict(name="kvm, key file missing, JSON request", kind="kvm", local=True, env=json_viewer,
+                 words=self.json_words({"t": "kvmredirection[0]", "Commands": ["startoskvm"]}), **key_gone,
+                 answer='"ErrorMessage" : "Unable to open KVM SSH Private Key'),
+            dict(name="kvm, Lumikon_64 unset, JSON request", kind="kvm", local=True, env={"Lumikon_64": None},
+                 words=self.json_words({"t": "kvmredirection[0]", "Commands": ["startoskvm"]}),
+                 answer='"ErrorMessage" : "Viewer not found!"'),
+            # The working folder holds a viewer: an empty value must not pick it.
+            dict(name="kvm, Lumikon_64 empty, JSON request", kind="kvm", local=True, env={"Lumikon_64": ""},
+                 words=self.json_words({"t": "kvmredirection[0]", "Commands": ["startoskvm"]}),
+                 answer='"ErrorMessage" : "Viewer not found!"'),
+            dict(name="kvm, viewer fails, JSON request", kind="kvm", local=False,
+                 env={**json_viewer, "KVM_VIEWER_EXIT": "4"},
+                 words=self.json_words({"t": "kvmredirection[0]", "Commands": ["startoskvm"]}),
+                 answer='"isSuccessful" : "false"', absent='"isSuccessful" : "true"',
+                 message="Error: The KVM viewer could not connect to " + HOST),
             dict(name="kvm, host key unknown to the real viewer", kind="kvm", local=False, needs="display",
                  words=[*kvm, "startoskvm"],
                  env={"HOME": self.homes["unknown"], "VANTREL_REGISTRY_FILE": self.real_viewer_registry},
@@ -271,6 +335,21 @@ class RedirectionStartFailures(unittest.TestCase):
                  words=[*login, "textredirection", "connect"], stdin="0\n",
                  env={"VANTREL_TERMINAL_PROGRAM": "/nonexistent/putty"},
                  message="Error: PuTTY binary not found at path: /nonexistent/putty"),
+            dict(name="text, starttcr, terminal program not executable", kind="text", local=True,
+                 words=[*text, "starttcr"], env={"VANTREL_TERMINAL_PROGRAM": terminal_0644},
+                 message="Error: PuTTY binary at path: %s cannot be run: it may not be executed (mode 0644"
+                         % terminal_0644),
+            dict(name="text, starttcr, terminal program is a folder", kind="text", local=True,
+                 words=[*text, "starttcr"], env={"VANTREL_TERMINAL_PROGRAM": terminal_folder},
+                 message="Error: PuTTY binary at path: %s cannot be run: it is a folder" % terminal_folder),
+            dict(name="text, interactive connect, terminal program not executable", kind="text", local=True,
+                 words=[*login, "textredirection", "connect"], stdin="0\n",
+                 env={"VANTREL_TERMINAL_PROGRAM": terminal_0644},
+                 message="Error: PuTTY binary at path: %s cannot be run: " % terminal_0644),
+            dict(name="text, interactive connect, terminal program cannot start", kind="text", local=False,
+                 words=[*login, "textredirection", "connect"], stdin="0\n",
+                 env={"VANTREL_TERMINAL_PROGRAM": not_a_program},
+                 message="Error: The terminal program %s could not be started: Exec format error" % not_a_program),
             dict(name="text, host key unknown to plink", kind="text", local=False, needs="plink",
                  words=[*login, "textredirection", "connect"], stdin="0\n",
                  env={"VANTREL_TERMINAL_PROGRAM": os.path.join(self.tmp, "plink-unpinned"),
@@ -284,6 +363,20 @@ class RedirectionStartFailures(unittest.TestCase):
                  **key_gone, message="Error: SSH Key file not found. Please ensure 'KVMSSHKey' exists."),
             dict(name="usb, key file writable by others", kind="usb", local=True,
                  words=[*usb, "startbiosusbr", self.image], **key_mode, message=writable),
+            dict(name="usb, key file is a folder", kind="usb", local=True, words=[*usb, "startusbr", self.image],
+                 **key_folder, message=key_not_regular),
+            dict(name="usb, BIOS mode, key file is a folder", kind="usb", local=True,
+                 words=[*usb, "startbiosusbr", self.image], **key_folder, message=key_not_regular),
+            dict(name="usb, key file missing, JSON request", kind="usb", local=True, **key_gone,
+                 words=self.json_words({"t": "usbredirection[0]", "Commands": ["startusbr", self.image]}),
+                 answer='"ErrorMessage" : "Error: SSH Key file not found. Please ensure \'KVMSSHKey\' exists."'),
+            dict(name="usb, BIOS mode, key file missing, JSON request", kind="usb", local=True, **key_gone,
+                 words=self.json_words({"t": "usbredirection[0]", "Commands": ["startbiosusbr", self.image]}),
+                 answer='"ErrorMessage" : "Error: SSH Key file not found.'),
+            dict(name="usb, -a cert, JSON request", kind="usb", local=True,
+                 words=self.json_words({"a": "cert", "t": "usbredirection[0]",
+                                        "Commands": ["startusbr", self.image]}),
+                 answer='"ErrorMessage" : "Error: Certificate auth config not found: '),
             dict(name="usb, device missing", kind="usb", local=True, words=[*usb, "startusbr", missing_image],
                  message="Error: Could not open device: " + missing_image),
             dict(name="usb, BIOS mode, device missing", kind="usb", local=True,
@@ -318,6 +411,7 @@ class RedirectionStartFailures(unittest.TestCase):
                     self.skipTest("plink is not installed")
                 if row.get("needs") == "display":
                     row["env"]["DISPLAY"] = self.display.name
+                power = self.requested_power_state()
                 logged = os.path.getsize(self.log)
                 row.get("arrange", lambda: None)()
                 try:
@@ -329,6 +423,10 @@ class RedirectionStartFailures(unittest.TestCase):
                     requests = f.read()
                 self.assertEqual(code, row.get("code", 255), out + err)
                 self.assertIn(row.get("message", ""), out + err)
+                # A JSON request is answered on standard output, why included.
+                self.assertIn(row.get("answer", ""), out, out + err)
+                if "absent" in row:
+                    self.assertNotIn(row["absent"], out)
                 for success in ("command successful", "Text Redirection Successful", "USB Redirection session ended"):
                     self.assertNotIn(success, out)
                 changes = [m.group(1) for m in CHANGES.finditer(requests)]
@@ -338,6 +436,8 @@ class RedirectionStartFailures(unittest.TestCase):
                     self.assertIn("RequestStateChange", changes, "enabled, then disabled again")
                 # As it was before the row, so the next row starts from Disabled too.
                 self.assertEqual(self.access_point_state(row["kind"]), "Disabled", out + err)
+                # No row reboots the system.
+                self.assertEqual(self.requested_power_state(), power, out + err)
 
 
 if __name__ == "__main__":

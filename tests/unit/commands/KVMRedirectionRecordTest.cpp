@@ -59,6 +59,10 @@ TEST(KVMRedirectionRecord, ServiceTypesAndModesAreListed)
     KVMStartDetails({"10.0.0.7", "22", "NorvexKVMConnect"}).toJson(details);
     EXPECT_EQ(details["isSuccessful"], Json::Value("true")) << "a string, not a JSON boolean";
     EXPECT_EQ(details["HostName"].asString(), "10.0.0.7");
+    Json::Value failed;
+    KVMStartDetails({"10.0.0.7", "22", "Lumikon"}, false).toJson(failed);
+    EXPECT_EQ(failed["isSuccessful"], Json::Value("false")) << "a session that did not work";
+    EXPECT_EQ(failed["ExecutableName"].asString(), "Lumikon");
 }
 
 }  // namespace

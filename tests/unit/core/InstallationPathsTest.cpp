@@ -39,6 +39,11 @@ TEST(InstallationPaths, ViewerFolderFromTheEnvironment) {
     EXPECT_EQ(getViewerFilePath("missing"), "");
     setenv("Lumikon_64", "", 1);
     EXPECT_TRUE(getEnvironmentPath("Lumikon_64").isSet) << "set but empty";
+    // Not the working folder's program, even when there is one.
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    EXPECT_EQ(getViewerFilePath("Lumikon"), "");
+    fs::current_path(before);
     unsetenv("Lumikon_64");
 }
 

@@ -64,5 +64,18 @@ TEST(SecretFileTrustTest, ExaminesTheFileItself) {
     EXPECT_EQ(judgeSecretFile(path).verdict, Verdict::Refused);
 }
 
+TEST(SecretFileTrustTest, RefusesWhatIsNoRegularFile) {
+    constexpr uid_t me = 1000;
+    const SecretFileTrust folder = judgeSecretFile("/c/KVMSSHKey", S_IFDIR | 0700, me, me);
+    EXPECT_EQ(folder.verdict, Verdict::Refused);
+    EXPECT_EQ(folder.reason, "/c/KVMSSHKey should hold a private key but is not a regular file (it is a folder); "
+                             "it is not used");
+    EXPECT_EQ(judgeSecretFile("/c/KVMSSHKey", S_IFIFO | 0600, me, me).verdict, Verdict::Refused);
+    char path[] = "/tmp/secret-trust-XXXXXX";
+    ASSERT_NE(::mkdtemp(path), nullptr);
+    EXPECT_EQ(judgeSecretFile(path).verdict, Verdict::Refused) << "a real folder, mode 0700";
+    ::rmdir(path);
+}
+
 }  // namespace
 }  // namespace platform

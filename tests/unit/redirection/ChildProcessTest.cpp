@@ -127,5 +127,33 @@ TEST(ChildProcessTest, PathLookupTakesEntriesLiterally)
     ::setenv("PATH", savedPath.c_str(), 1);
 }
 
+// What execve would refuse is found before the start; what it refuses
+// anyway is said with its reason.
+TEST(ChildProcessTest, AProgramThatCannotRunIsToldApart)
+{
+    const fs::path folder = childProcessFolder("childrun");
+    const fs::path plain = folder / "plain";
+    const fs::path script = folder / "script";
+    const fs::path garbage = folder / "garbage";
+    std::ofstream(plain) << "#!/bin/sh\nexit 0\n";
+    std::ofstream(script) << "#!/bin/sh\nexit 0\n";
+    std::ofstream(garbage) << "no program at all\n";
+    fs::permissions(plain, fs::perms(0644));
+    fs::permissions(script, fs::perms(0755));
+    fs::permissions(garbage, fs::perms(0755));
+
+    EXPECT_EQ(programRunRefusal(script.string()), "");
+    EXPECT_EQ(programRunRefusal(garbage.string()), "") << "only the start can tell";
+    EXPECT_EQ(programRunRefusal(folder.string()), "it is a folder");
+    EXPECT_EQ(programRunRefusal("/dev/null"), "it is not a regular file");
+    // Root too: execve wants an execute bit.
+    EXPECT_EQ(programRunRefusal(plain.string()).rfind("it may not be executed (mode 0644: ", 0), 0u);
+    EXPECT_EQ(programRunRefusal((folder / "missing").string()).rfind("it cannot be examined: ", 0), 0u);
+
+    ChildProcess child{{garbage.string()}};
+    EXPECT_EQ(launchProcess(child), -1);
+    EXPECT_EQ(launchFailureText(child), "Exec format error");
+}
+
 }  // namespace
 }  // namespace vantrel
