@@ -251,7 +251,8 @@ int CUSBRedirectionExec::startUSBR(const std::string& devicePath)
         if (jsonModeOf(context.getOptions())) {
             reportResult(-1, reason, "");
         } else {
-            std::cerr << reason << std::endl;
+            // The access point's wait may have left its progress line open.
+            std::cerr << "\n" << reason << std::endl;
         }
         return -1;
     }

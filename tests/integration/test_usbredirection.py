@@ -310,7 +310,8 @@ class USBRedirectionTest(unittest.TestCase):
         # The host key is right, but sshd cannot reach the redirection port
         # (no firmware listens there): every attempt's channel is refused.
         session = self.peers.vantrel_process(self.start_words())
-        if session.line_with("Attempt count: 2", 60) is None:
+        # Each attempt's dot and count share a line.
+        if session.line_with(".Attempt count: 2", 60) is None:
             session.kill()
             self.fail("no second attempt: " + "".join(session.communicate(timeout=10)))
         out, err = session.communicate("y\n", timeout=30)
