@@ -3,13 +3,41 @@
 #include "launcher/PasswordPipe.h"
 #include "viewer/handover/VncHandover.h"
 
+#include <cstring>
+
 namespace lumikon {
 
-int runBrindoSetup(const std::vector<std::string>& arguments, HandoverLog& log, const OutsideViewerPaths& paths,
-                   const std::string& pipePath, std::chrono::milliseconds readWait)
+namespace {
+
+// The launcher's code for a viewer that was started and has ended: 0 only
+// when it ended with 0; otherwise how it ended is said on `failures`.
+int viewerEndExit(const std::string& program, const vantrel::ProcessEnd& end, std::FILE* failures)
 {
+    if (!end.signalled && end.value == 0) {
+        return 0;
+    }
+    if (end.signalled) {
+        const char* name = ::sigabbrev_np(end.value);
+        std::fprintf(failures, "Error: the viewer %s was killed by signal %d%s%s%s\n", program.c_str(), end.value,
+                     name != nullptr ? " (SIG" : "", name != nullptr ? name : "", name != nullptr ? ")" : "");
+    } else {
+        std::fprintf(failures, "Error: the viewer %s ended with exit code %d\n", program.c_str(), end.value);
+    }
+    std::fflush(failures);
+    return kViewerFailedExit;
+}
+
+}  // namespace
+
+int runBrindoSetup(const std::vector<std::string>& arguments, HandoverLog& log, const OutsideViewerPaths& paths,
+                   const std::string& pipePath, std::chrono::milliseconds readWait, std::FILE* failures)
+{
+    vantrel::ProcessEnd ended;
     if (arguments.size() == 2) {
-        return launchBrindo(arguments[1], log, paths) == 0 ? 0 : kViewerNotStartedExit;
+        if (launchBrindo(arguments[1], log, paths, &ended) != 0) {
+            return kViewerNotStartedExit;
+        }
+        return viewerEndExit(paths.brindo, ended, failures);
     }
     if (arguments.size() != 3) {
         log.error("Invalid argument count: " + std::to_string(arguments.size()) + "\n");
@@ -31,7 +59,10 @@ int runBrindoSetup(const std::vector<std::string>& arguments, HandoverLog& log, 
         return kNoPasswordExit;
     }
     log.info("\r\n\r\nPassword Retrieved!!\n");
-    return launchTvnViewer(session, log, paths) == 0 ? 0 : kViewerNotStartedExit;
+    if (launchTvnViewer(session, log, paths, &ended) != 0) {
+        return kViewerNotStartedExit;
+    }
+    return viewerEndExit(paths.tvnViewer, ended, failures);
 }
 
 }  // namespace lumikon

@@ -101,4 +101,14 @@ asio::awaitable<Socks5Result> socks5Connect(TcpStream& tcp, std::string host, st
     co_return co_await skipBoundAddress(tcp, reply[3], limit);
 }
 
+bool refusedByRule(const Socks5Result& result)
+{
+    return result.outcome == Socks5Outcome::Refused && result.code == kSocksNotAllowed;
+}
+
+std::string relayRefusalText(const std::string& host, std::uint16_t port)
+{
+    return "the cloud relay refused the connection to " + host + ":" + std::to_string(port);
+}
+
 }  // namespace pelk::net

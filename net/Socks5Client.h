@@ -53,4 +53,13 @@ struct Socks5Result {
 boost::asio::awaitable<Socks5Result> socks5Connect(TcpStream& tcp, std::string host, std::uint16_t port,
                                                    std::optional<std::chrono::seconds> limit);
 
+// Whether the proxy turned the target away by its rules ("not allowed"): it
+// answered, and every later attempt would get the same answer, unlike a
+// target it could not reach (which a sleeping system may explain).
+bool refusedByRule(const Socks5Result& result);
+
+// What the user is told when the cloud relay (its local SOCKS5 port answers
+// for the relay server) refuses the target `host`:`port`.
+std::string relayRefusalText(const std::string& host, std::uint16_t port);
+
 }  // namespace pelk::net

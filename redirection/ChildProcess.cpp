@@ -131,8 +131,14 @@ std::int32_t launchProcess(ChildProcess& child)
 
 std::uint32_t waitProcess(ChildProcess& child)
 {
+    const ProcessEnd end = waitProcessEnd(child);
+    return static_cast<std::uint32_t>(end.signalled ? 128 + end.value : end.value);
+}
+
+ProcessEnd waitProcessEnd(ChildProcess& child)
+{
     if (child.processId <= 0) {
-        return 0;
+        return {};
     }
     int status = 0;
     pid_t ended = 0;
@@ -147,16 +153,16 @@ std::uint32_t waitProcess(ChildProcess& child)
         ended = reap(child.processId, status);
     }
     if (ended != child.processId) {
-        return 0;
+        return {};
     }
     child.processId = 0;
     if (WIFEXITED(status)) {
-        return static_cast<std::uint32_t>(WEXITSTATUS(status));
+        return {false, WEXITSTATUS(status)};
     }
     if (WIFSIGNALED(status)) {
-        return 128u + static_cast<std::uint32_t>(WTERMSIG(status));
+        return {true, WTERMSIG(status)};
     }
-    return 0;
+    return {};
 }
 
 bool fileExists(const std::string& path)

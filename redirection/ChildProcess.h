@@ -38,6 +38,16 @@ std::int32_t launchProcess(ChildProcess& child);
 // platform::EInterrupted.
 std::uint32_t waitProcess(ChildProcess& child);
 
+// How a waited-for program ended, where an exit code and a signal must be told apart.
+struct ProcessEnd {
+    // Killed by a signal: `value` is the signal's number; else the exit code.
+    bool signalled = false;
+    int value = 0;
+};
+
+// waitProcess with the end as it was: a failed wait gives exit code 0.
+ProcessEnd waitProcessEnd(ChildProcess& child);
+
 // True when the path is not empty and names something that exists (a
 // folder counts).
 bool fileExists(const std::string& path);

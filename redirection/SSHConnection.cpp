@@ -159,11 +159,10 @@ void CSSHConnection::startConnect(pelk::net::Endpoints endpoints)
 // gives up.
 void CSSHConnection::takeProxyRefusal(const pelk::net::Socks5Result& result)
 {
-    if (result.outcome != pelk::net::Socks5Outcome::Refused || result.code != pelk::net::kSocksNotAllowed) {
+    if (!pelk::net::refusedByRule(result)) {
         return;
     }
-    const std::string reason =
-        "the cloud relay refused the connection to " + conf_->host + ":" + std::to_string(conf_->port);
+    const std::string reason = pelk::net::relayRefusalText(conf_->host, conf_->port);
     {
         std::lock_guard<std::mutex> guard(refusalMutex_);
         refusal_ = reason;

@@ -1,6 +1,7 @@
 // The USB redirection session's serving half.
 #include "redirection/USBRedirectionSession.h"
 
+#include "redirection/TunnelFailureText.h"
 #include "redirection/UsbProgressDisplay.h"
 #include "redirection/UsbServingTexts.h"
 
@@ -64,6 +65,8 @@ int USBRedirectionSession::run()
     stoppedBySession_ = false;
     attemptCount_ = 0;
     result_ = 0;
+    opened_ = false;
+    lastOutcome_ = TunnelOutcome{};
     refusal_.clear();
     std::cout << "USB Redirection SAP is enabled. Starting session..." << std::endl;
     if (options_.biosMode && !options_.verbose && totalBytes_ != 0) {
@@ -88,7 +91,14 @@ int USBRedirectionSession::run()
     connection.join();
     prompt.join();
     closeProgressLine();
-    return result_;
+    // A session that never opened has failed, also when the user ended it.
+    return opened_ ? result_.load() : -1;
+}
+
+std::string USBRedirectionSession::openFailure() const
+{
+    return "no USB redirection session was opened: " +
+           tunnelFailureText(lastOutcome_, conf_.host + ":" + std::to_string(conf_.port));
 }
 
 void USBRedirectionSession::connectionLoop()
@@ -119,7 +129,14 @@ void USBRedirectionSession::connectionLoop()
             connection_.reset();
         }
         const std::string refusal = tunnel->refusal();
+        const TunnelOutcome outcome = tunnel->outcome();
         tunnel.reset();
+        if (outcome.stage == TunnelStage::opened) {
+            opened_ = true;
+        } else if (outcome.stage != TunnelStage::running && !done_ && !sessionStop_) {
+            // Only an attempt that ended by itself says why; one the stop cut short does not.
+            lastOutcome_ = outcome;
+        }
         if (!refusal.empty()) {
             // The next attempt would meet the same key: the user learns why now.
             std::cerr << "\nError: " << refusal << std::endl;

@@ -58,11 +58,17 @@ public:
     // the session is ended, the attempts run out, the server's host key is
     // refused or the command is interrupted (platform/Interruption.h: then
     // the caller's next check throws); the session's result (-1 after the
-    // attempts ran out or a refusal).
+    // attempts ran out, a refusal, or when no attempt opened a session,
+    // whoever ended it).
     int run();
     // After run: why the server was refused (shown on standard error when it
     // happened), or empty.
     const std::string& refusal() const { return refusal_; }
+    // After run: whether any attempt opened the forward channel.
+    bool opened() const { return opened_.load(); }
+    // After a run in which no attempt opened a session: why, from the last
+    // attempt that ended by itself (not printed here).
+    std::string openFailure() const;
 
     // The user's stop: the current tunnel closes and the session ends.
     void userStop();
@@ -126,6 +132,10 @@ private:
     std::atomic<bool> manageable_{false};
     std::atomic<std::int32_t> attemptCount_{0};
     std::atomic<int> result_{0};
+    std::atomic<bool> opened_{false};
+    // How far the last attempt that ended by itself got (connection thread;
+    // read after it has been joined).
+    TunnelOutcome lastOutcome_;
     // Written by the connection thread; read after it has been joined.
     std::string refusal_;
 };

@@ -73,12 +73,12 @@ bool systemIsAwake(const WsManClient& client) {
            client.lastError == kErrorClientCertificate;
 }
 
-// A name that does not resolve, or a proxy setting that cannot be used, stays
-// so however long the system sleeps: waiting for it to wake only delays the
-// error.
+// A name that does not resolve, a proxy setting that cannot be used, or a
+// proxy (the cloud relay) that refuses the target stays so however long the
+// system sleeps: waiting for it to wake only delays the error.
 bool wakingCannotHelp(const WsManClient& client) {
-    return systemIsAwake(client) || client.lastError == kErrorResolveHost || client.lastError == kErrorResolveProxy ||
-           client.lastError == kErrorUnsupportedProtocol;
+    return systemIsAwake(client) || client.proxyRefused || client.lastError == kErrorResolveHost ||
+           client.lastError == kErrorResolveProxy || client.lastError == kErrorUnsupportedProtocol;
 }
 
 xml::DocPtr sendAndRead(WsManClient& client, const xml::DocPtr& request) {
@@ -252,7 +252,10 @@ NativeClientPtr wsmanClientConnect(const ConnectionArgs* args, CMPIStatus* statu
                                     platform::Secret(args->password));
     WsManClient& wsman = *client->wsman;
     if (args->authMethod != nullptr) wsman.authMethod = args->authMethod;
-    if (args->proxy != nullptr && *args->proxy != '\0') wsman.proxy = args->proxy;
+    if (args->proxy != nullptr && *args->proxy != '\0') {
+        wsman.proxy = args->proxy;
+        wsman.proxyIsCloudRelay = args->cloudRelay != 0;
+    }
     if (args->proxyUser != nullptr && *args->proxyUser != '\0' && args->proxyPassword != nullptr &&
         *args->proxyPassword != '\0') {
         wsman.proxyCredentials = platform::Secret(std::string(args->proxyUser) + ":" + args->proxyPassword);
@@ -302,6 +305,7 @@ int wsmanIdentifyConnected(platform::net::OwnedSocket connected, const IdentifyA
     client->verifyPeer = client->verifyHost = settings.verifyPeer != 0;
     client->timeout = settings.timeout;
     client->proxy = settings.proxy;
+    client->proxyIsCloudRelay = settings.cloudDevice && !settings.proxy.empty();
     if (settings.proxy.empty()) client->connectedSocket = std::move(connected);
 
     xml::ParseResult identified = sendAndParse(*client, buildIdentifyRequest());

@@ -73,6 +73,7 @@ void buildConnectArgs(ConnectionArgsHolder& holder, const DiscoveredTarget& targ
     args.proxyUser = absentWhenEmpty(holder.proxyUser_);
     args.proxyPassword = holder.proxyPassword_.data();
     args.timeout = settings.timeout;
+    args.cloudRelay = settings.cloudDevice && !settings.proxy.empty() ? 1 : 0;
     args.protectedPassword = settings.protectedPassword ? 1 : 0;
     args.certStoreAuth = settings.certStoreAuth ? 1 : 0;
     args.certSerial = holder.certSerial_.c_str();

@@ -24,6 +24,7 @@ struct ConnectionArgs {
     const char *serverCertFile = nullptr, *caCertFile = nullptr, *clientCertFile = nullptr, *clientKeyFile = nullptr;
     const char *proxy = nullptr, *proxyUser = nullptr, *proxyPassword = nullptr;
     std::int32_t timeout = 0;  // seconds
+    std::int32_t cloudRelay = 0;  // 1: the proxy is the cloud relay's local port
     std::int32_t protectedPassword = 0, certStoreAuth = 0;  // flags, 0 or 1
     const char* certSerial = nullptr;
     std::uint64_t oidCount = 0;

@@ -244,8 +244,20 @@ int CUSBRedirectionExec::startUSBR(const std::string& devicePath)
         }
         return -1;
     }
+    if (!session_->opened()) {
+        // Whoever ended it (the user, the end of the input, a stop, the
+        // attempts running out), a start that never opened a session failed.
+        const std::string reason = "Error: " + session_->openFailure();
+        if (jsonModeOf(context.getOptions())) {
+            reportResult(-1, reason, "");
+        } else {
+            // The access point's wait may have left its progress line open.
+            std::cerr << "\n" << reason << std::endl;
+        }
+        return -1;
+    }
     if (served != 0) {
-        // The attempts ran out without a connection: a failure, not an end.
+        // The attempts ran out after a session had been open: a failure, not an end.
         if (jsonModeOf(context.getOptions())) {
             reportResult(-1, "Maximum connection attempts reached. Exiting session.", "");
         } else {

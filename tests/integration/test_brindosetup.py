@@ -100,10 +100,13 @@ class Installation:
         env.update(extra or {})
         return env
 
-    def run(self, *args):
+    def run(self, *args, extra=None, drop=()):
         # Bytes: the texts' "\r\n" must reach the test as printed.
+        env = self.environment(extra)
+        for name in drop:
+            env.pop(name, None)
         done = subprocess.run([os.path.join(self.bin, "BrindoSetup"), *args], capture_output=True,
-                              env=self.environment(), timeout=30)
+                              env=env, timeout=30)
         done.stdout, done.stderr = done.stdout.decode(), done.stderr.decode()
         return done
 
@@ -168,6 +171,43 @@ class BrindoSetupTest(unittest.TestCase):
                                              "TVN Viewer launch failed!!! with error 2: %s could not be started: "
                                              "No such file or directory\n" % os.path.join(install.bin, "tvnviewer")),
                         done.stdout)
+        self.assertNotIn("secret", done.stdout + done.stderr)
+
+    def test_a_viewer_that_fails_fails_the_launcher_which_says_how_it_ended(self):
+        install = Installation(self)
+        brindo = install.recorder("Brindo")
+        viewer = install.recorder("tvnviewer")
+        cases = [("exit code 1", "exit 1\n", "ended with exit code 1"),
+                 ("killed by a signal", "kill -KILL $$\n", "was killed by signal 9 (SIGKILL)")]
+        for name, body, said in cases:
+            with self.subTest(name):
+                for program in (brindo, viewer):
+                    with open(program, "w") as f:
+                        f.write("#!/bin/sh\n" + body)
+                done = install.run("host=10.1.2.3")
+                self.assertEqual(done.returncode, 5, done.stdout + done.stderr)
+                self.assertEqual(done.stderr, "Error: the viewer %s %s\n" % (brindo, said))
+                peer = PasswordPeer(install.fifo, b"secret")
+                try:
+                    done = install.run("127.0.0.1", "5900")
+                finally:
+                    peer.close()
+                    os.remove(install.fifo)
+                self.assertEqual(done.returncode, 5, done.stdout + done.stderr)
+                self.assertEqual(done.stderr, "Error: the viewer %s %s\n" % (viewer, said))
+                self.assertTrue(done.stdout.endswith("Delete message server successful.\n"), done.stdout)
+
+    @unittest.skipUnless(os.path.exists(ADAPTER) and shutil.which("xtigervncviewer"),
+                         "needs tvnviewer and xtigervncviewer (tigervnc-viewer)")
+    def test_the_real_viewer_without_a_display_fails_the_launcher(self):
+        install = Installation(self)
+        shutil.copy(ADAPTER, install.bin)
+        peer = PasswordPeer(install.fifo, b"secret")
+        self.addCleanup(peer.close)
+        done = install.run("127.0.0.1", str(free_port()), drop=("DISPLAY", "WAYLAND_DISPLAY"))
+        self.assertEqual(done.returncode, 5, done.stdout + done.stderr)
+        self.assertIn("Error: the viewer %s ended with exit code " % os.path.join(install.bin, "tvnviewer"),
+                      done.stderr)
         self.assertNotIn("secret", done.stdout + done.stderr)
 
     def test_the_connection_text_leaves_the_command_line_while_brindo_runs(self):

@@ -62,6 +62,9 @@ class LumikonExitTest(ViewerTestCase):
         missing = self.key_file("missing")
         cases = [
             ([], 3, "ERROR: Hostname is missing.", "Lumikon: no host given (-h HOST)\nUsage: Lumikon -h HOST "),
+            # An empty host is none: nothing connects to ":22".
+            (["-u", "kvm", "-i", key, "-h"], 3, "ERROR: Hostname is missing.", "Lumikon: no host given (-h HOST)\n"),
+            (["-h", "", "-u", "kvm", "-i", key], 3, "ERROR: Hostname is missing.", "Lumikon: no host given (-h HOST)\n"),
             (["-h", "127.0.0.1", "-p", "70000", "-u", "kvm", "-i", key], 3, "ERROR: Invalid port 70000.",
              "Lumikon: invalid port 70000 (-p takes a number up to 65535)\n"),
             (["-h", "127.0.0.1", "-u", "kvm", "-i", missing], 2,

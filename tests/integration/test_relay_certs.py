@@ -120,12 +120,13 @@ class Installation:
     def config(self, name):
         return os.path.join(self.root, "config", name)
 
-    def run(self, *args, stdin=""):
-        return run(*args, stdin=stdin, binary=self.binary, env={"VANTREL_REGISTRY_FILE": self.registry})
+    def run(self, *args, stdin="", timeout=60):
+        return run(*args, stdin=stdin, binary=self.binary, env={"VANTREL_REGISTRY_FILE": self.registry},
+                   timeout=timeout)
 
-    def run_json(self, request):
+    def run_json(self, request, timeout=60):
         path = write(os.path.join(self.root, "in.json"), json.dumps(request))
-        return self.run("-ji", path)
+        return self.run("-ji", path, timeout=timeout)
 
 
 class Peer:
@@ -149,15 +150,16 @@ class Peer:
 class Relay:
     """The relay server: stunnel showing `server` and requiring a client
     certificate from `client_ca`, in front of its own tinyproxy, or of the
-    server on `upstream` when given."""
+    server on `upstream` when given; `proxy_rules` are more lines of
+    tinyproxy's configuration."""
 
-    def __init__(self, folder, name, server, client_ca, upstream=None):
+    def __init__(self, folder, name, server, client_ca, upstream=None, proxy_rules=""):
         proxy_port, self.port = upstream or free_port(), free_port()
         self.proxy_log = os.path.join(folder, name + "-tinyproxy.log")
         self.tunnel_log = os.path.join(folder, name + "-stunnel.log")
         proxy_config = write(os.path.join(folder, name + "-tinyproxy.conf"),
                              f"Port {proxy_port}\nListen 127.0.0.1\nAllow 127.0.0.1\nTimeout 30\n"
-                             "LogLevel Info\nMaxClients 20\n")
+                             "LogLevel Info\nMaxClients 20\n" + proxy_rules)
         tunnel_config = write(os.path.join(folder, name + "-stunnel.conf"),
                               f"foreground = yes\npid =\ndebug = info\noutput = {self.tunnel_log}\n"
                               f"[relay]\naccept = 127.0.0.1:{self.port}\nconnect = 127.0.0.1:{proxy_port}\n"
@@ -197,6 +199,9 @@ class CloudRelay(unittest.TestCase):
         cls.rogue_client = certs.client("rogue-console", rogue_ca)
         cls.relay = Relay(folder, "relay", certs.server("relay-server", cls.ca), cls.ca[0])
         cls.rogue_relay = Relay(folder, "rogue", certs.server("rogue-server", rogue_ca), cls.ca[0])
+        # Takes our certificate but tunnels to port 443 only.
+        cls.refusing_relay = Relay(folder, "refusing", certs.server("refusing-server", cls.ca), cls.ca[0],
+                                   proxy_rules="ConnectPort 443\n")
         cls.install = Installation(os.path.join(folder, "install"))
         write(cls.install.config("veskDeviceList.json"), json.dumps(["DASH-PC-17", "127.0.0.1"]))
 
@@ -204,6 +209,7 @@ class CloudRelay(unittest.TestCase):
     def tearDownClass(cls):
         cls.relay.close()
         cls.rogue_relay.close()
+        cls.refusing_relay.close()
         cls.tmp.cleanup()
 
     def setUp(self):
@@ -285,6 +291,28 @@ class CloudRelay(unittest.TestCase):
                 self.assertEqual(shown.returncode, 255)
         self.assertEqual(requests_in(self.log), 0, "nothing reached the simulator")
         self.assertEqual(self.relay.connects(self.port) + self.rogue_relay.connects(self.port), 0)
+
+    def test_a_relay_that_refuses_the_target_ends_the_command_at_once_with_the_relay_reason(self):
+        # A refusal is an answer: no wake-up wait of a minute. The time-out is
+        # far below that wait, so a retry would fail the test.
+        refusal = "the cloud relay refused the connection to 127.0.0.1:%d" % self.port
+        shown = self.install.run(*login_options(self.port), *self.relay_options(self.refusing_relay),
+                                 "-t", "computersystem[0]", "show", timeout=30)
+        self.assertEqual(shown.returncode, 255, shown.stdout + shown.stderr)
+        self.assertIn("Error: " + refusal + "\n", shown.stderr)
+        self.assertNotIn("retrying", shown.stderr)
+        self.assertNotIn("SOCKS5 proxy handshake failed", shown.stderr)
+
+        request = {**login_json(self.port), **self.relay_json(self.refusing_relay)}
+        checked = self.install.run_json({**request, "Commands": ["checkconnection"]}, timeout=30)
+        self.assertEqual(json.loads(checked.stdout), {"Members": [{"CanConnect": False}]})
+        self.assertEqual(checked.returncode, 255)
+        answered = self.install.run_json({**request, "t": "computersystem[0]", "Commands": ["show"]}, timeout=30)
+        self.assertIn(refusal, json.loads(answered.stdout)["ErrorMessage"])
+        self.assertEqual(answered.returncode, 255)
+
+        self.assertGreater(self.refusing_relay.connects(self.port), 0, "the relay was asked")
+        self.assertEqual(requests_in(self.log), 0, "nothing reached the simulator")
 
 
 @unittest.skipIf(missing("openssl"), "the store certificates are made with the openssl command, which is missing")

@@ -303,10 +303,28 @@ class USBRedirectionTest(unittest.TestCase):
 
     def test_the_end_of_the_input_ends_the_session(self):
         # No firmware listens: the session would retry for a minute or more.
+        # It ends at once, and as a failure: no session was ever open.
         result = self.peers.run_vantrel(self.start_words(), stdin="", timeout=30)
-        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-        self.assertIn("USB Redirection session ended.", result.stdout)
+        self.assertEqual(result.returncode, 255, result.stdout + result.stderr)
+        self.assertIn("Error: no USB redirection session was opened: ", result.stderr)
+        self.assertNotIn("USB Redirection session ended.", result.stdout)
         self.assertNotIn("Maximum connection attempts reached", result.stdout)
+        self.assertEqual(usb_show(self.peers, self.port)["Enabled State"], "Disabled")
+
+    def test_a_stop_after_attempts_that_never_opened_a_session_fails_with_the_last_reason(self):
+        # The host key is right, but sshd cannot reach the redirection port
+        # (no firmware listens there): every attempt's channel is refused.
+        session = self.peers.vantrel_process(self.start_words())
+        # Each attempt's dot and count share a line.
+        if session.line_with(".Attempt count: 2", 60) is None:
+            session.kill()
+            self.fail("no second attempt: " + "".join(session.communicate(timeout=10)))
+        out, err = session.communicate("y\n", timeout=30)
+        self.assertEqual(session.returncode, 255, out + err)
+        self.assertIn("Exiting USB from user choice.", out)
+        self.assertIn("Error: no USB redirection session was opened: the SSH server at 127.0.0.2:2022 opened no "
+                      "tunnel to the redirection port", err)
+        self.assertNotIn("USB Redirection session ended.", out)
         self.assertEqual(usb_show(self.peers, self.port)["Enabled State"], "Disabled")
 
     def test_a_session_that_never_connects_fails(self):

@@ -113,7 +113,8 @@ std::variant<SessionValues, int> gatherCommandLineSession(const QCommandLinePars
         rfbLogInfo(QStringLiteral("Encoding is %1.").arg(name));
         session.encoding = encodingForName(name);
     }
-    if (!startupOptionGiven(parser, "h")) {
+    // "-h" as the last word, or "-h ''", names no host as much as no -h does.
+    if (!startupOptionGiven(parser, "h") || startupOptionValue(parser, "h").isEmpty()) {
         return refuseStart(kBadArgumentsExitCode, QStringLiteral("Hostname is missing."),
                            QStringLiteral("no host given (-h HOST)\n") + viewerUsageText());
     }

@@ -58,7 +58,8 @@ bool acceptTvnTarget(const std::string& ip, const std::string& port, HandoverLog
     return true;
 }
 
-int launchTvnViewer(const TvnSession& session, HandoverLog& log, const OutsideViewerPaths& paths)
+int launchTvnViewer(const TvnSession& session, HandoverLog& log, const OutsideViewerPaths& paths,
+                    vantrel::ProcessEnd* ended)
 {
     if (!acceptTvnTarget(session.ip, session.port, log)) {
         return -1;
@@ -77,7 +78,10 @@ int launchTvnViewer(const TvnSession& session, HandoverLog& log, const OutsideVi
     }
     log.info("Launching application: " + paths.tvnViewer + "\n");
     log.info("With arguments: " + commandLine + "\n");
-    vantrel::waitProcess(child);
+    const vantrel::ProcessEnd end = vantrel::waitProcessEnd(child);
+    if (ended != nullptr) {
+        *ended = end;
+    }
     // Our child has ended: nothing is left to stop, and no other viewer of
     // that name (another user's, another session's) is ours to end.
     block.reset();
@@ -85,7 +89,8 @@ int launchTvnViewer(const TvnSession& session, HandoverLog& log, const OutsideVi
     return 0;
 }
 
-int launchBrindo(const std::string& connectionText, HandoverLog& log, const OutsideViewerPaths& paths)
+int launchBrindo(const std::string& connectionText, HandoverLog& log, const OutsideViewerPaths& paths,
+                 vantrel::ProcessEnd* ended)
 {
     SharedTextBlock block;
     if (!block.isOpen()) {
@@ -101,7 +106,10 @@ int launchBrindo(const std::string& connectionText, HandoverLog& log, const Outs
                   startFailure(paths.brindo, child.launchError));
         return -1;
     }
-    vantrel::waitProcess(child);
+    const vantrel::ProcessEnd end = vantrel::waitProcessEnd(child);
+    if (ended != nullptr) {
+        *ended = end;
+    }
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/Secret.h"
+#include "redirection/ChildProcess.h"
 #include "viewer/handover/HandoverLog.h"
 #include "viewer/handover/OutsideViewerPaths.h"
 
@@ -35,13 +36,17 @@ bool acceptTvnTarget(const std::string& ip, const std::string& port, HandoverLog
 // the password in the block, and waits until it has ended. 0 then; -1 when it
 // could not be started (reported with the program and the system's reason)
 // or its host or port was refused (acceptTvnTarget). A block that cannot be
-// made is reported and the viewer started all the same.
-int launchTvnViewer(const TvnSession& session, HandoverLog& log, const OutsideViewerPaths& paths);
+// made is reported and the viewer started all the same. With `ended`, how
+// the viewer ended is left there.
+int launchTvnViewer(const TvnSession& session, HandoverLog& log, const OutsideViewerPaths& paths,
+                    vantrel::ProcessEnd* ended = nullptr);
 
 // Starts Brindo (paths.brindo) with the connection text in the block and waits
 // until it has ended. 0 then; -1 when the block or the start failed, reported
-// with the program and the system's reason.
-int launchBrindo(const std::string& connectionText, HandoverLog& log, const OutsideViewerPaths& paths);
+// with the program and the system's reason. With `ended`, how Brindo ended
+// is left there.
+int launchBrindo(const std::string& connectionText, HandoverLog& log, const OutsideViewerPaths& paths,
+                 vantrel::ProcessEnd* ended = nullptr);
 
 // One text: Brindo with it as the connection text; three: host, port and
 // password for the TVN viewer; any other count is reported. Always 0.

@@ -64,6 +64,8 @@ struct WsManClient {
     std::vector<std::string> certOids;
     std::string proxy;
     platform::Secret proxyCredentials;  // "user:password"
+    // The proxy is the cloud relay's local port: its refusals are the relay's.
+    bool proxyIsCloudRelay = false;
     std::int32_t timeout = 0;      // seconds; 0 means the transport's default
     std::string contentEncoding;   // empty means UTF-8
 
@@ -77,6 +79,9 @@ struct WsManClient {
     // its behalf) has accepted a TCP connection, and never cleared: a system
     // that accepts connections is awake, whatever fails after that.
     bool connectionAccepted = false;
+    // Set by the transport when the proxy refused the target by its rules: an
+    // answer, not a silence, so no wake-up wait can change it.
+    bool proxyRefused = false;
     // A TCP connection to the system made before the client (a range scan
     // learns that way whether a host is awake); the first connect takes it
     // instead of connecting again. Never set with a proxy.

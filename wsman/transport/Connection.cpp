@@ -151,21 +151,28 @@ bool Connection::connectThroughProxy(WsManClient& client, TcpStream& tcp, std::c
     const auto ec = net::runToEnd(io_, net::connectTcp(tcp, std::move(endpoints), limit));
     if (ec)
         return failTransport(client, kErrorConnect, "Cannot connect to the proxy. Verify the proxy is running and reachable.");
-    if (!socks5Connect(tcp, client.hostName, client.port, limit))
-        return failTransport(client, kErrorConnect,
-                    "SOCKS5 proxy handshake failed. The proxy could not connect to the target system.");
-    client.connectionAccepted = true;
-    return true;
+    const auto result = socks5Connect(tcp, client.hostName, client.port, limit);
+    if (result.outcome == net::Socks5Outcome::Connected) {
+        client.connectionAccepted = true;
+        return true;
+    }
+    failTransport(client, kErrorConnect,
+                  "SOCKS5 proxy handshake failed. The proxy could not connect to the target system.");
+    client.proxyRefused = net::refusedByRule(result);
+    if (client.proxyRefused && client.proxyIsCloudRelay)
+        client.errorText = net::relayRefusalText(client.hostName, static_cast<std::uint16_t>(client.port));
+    return false;
 }
 
-bool Connection::socks5Connect(TcpStream& tcp, const std::string& host, int port, std::chrono::seconds limit)
+net::Socks5Result Connection::socks5Connect(TcpStream& tcp, const std::string& host, int port,
+                                            std::chrono::seconds limit)
 {
     const auto result = net::runToEnd(io_, net::socks5Connect(tcp, host, static_cast<std::uint16_t>(port), limit));
     if (logging_ && result.outcome == net::Socks5Outcome::HostNotSendable)
         transportLog("[TRANSPORT] SOCKS5: host name cannot be sent (empty or longer than 255 bytes)");
     if (logging_ && result.outcome == net::Socks5Outcome::Refused)
         transportLog("[TRANSPORT] SOCKS5 CONNECT refused, reply code " + std::to_string(result.code));
-    return result.outcome == net::Socks5Outcome::Connected;
+    return result;
 }
 
 }  // namespace pelk

@@ -13,6 +13,7 @@
 
 #include <boost/asio/io_context.hpp>
 
+#include "net/Socks5Client.h"
 #include "net/Streams.h"
 #include "net/TlsContext.h"
 #include "wsman/soap/WsManClient.h"
@@ -68,7 +69,7 @@ private:
     // Takes the client's connectedSocket as the connection.
     bool adoptConnected(WsManClient& client, TcpStream& tcp, const std::string& where);
     bool connectThroughProxy(WsManClient& client, TcpStream& tcp, std::chrono::seconds limit);
-    bool socks5Connect(TcpStream& tcp, const std::string& host, int port, std::chrono::seconds limit);
+    net::Socks5Result socks5Connect(TcpStream& tcp, const std::string& host, int port, std::chrono::seconds limit);
     bool setupTls(WsManClient& client, TcpStream&& tcp, std::chrono::seconds limit);
     bool handshakeWithTimeout(TlsStream& stream, std::chrono::seconds limit, boost::system::error_code& ec);
 

@@ -82,7 +82,15 @@ protected:
     }
     // A peer that is there answers at once; the waits only bound the silent ones.
     int run(const std::vector<std::string>& arguments, std::chrono::milliseconds readWait = 5s) {
-        return runBrindoSetup(arguments, log, paths, pipe, readWait);
+        std::FILE* failures = std::tmpfile();
+        const int code = runBrindoSetup(arguments, log, paths, pipe, readWait, failures != nullptr ? failures : stderr);
+        failuresSaid.clear();
+        if (failures != nullptr) {
+            std::rewind(failures);
+            for (int c = std::fgetc(failures); c != EOF; c = std::fgetc(failures)) failuresSaid.push_back(char(c));
+            std::fclose(failures);
+        }
+        return code;
     }
 
     HandoverFolder folder;
@@ -92,6 +100,8 @@ protected:
     std::string pipe;
     std::thread writer;
     std::atomic<bool> release{false};
+    // What the last run said on its failure stream (standard error).
+    std::string failuresSaid;
 };
 
 TEST_F(BrindoSetupTest, HostAndPortFetchThePasswordAndStartTheTvnViewer) {
@@ -186,6 +196,39 @@ TEST_F(BrindoSetupTest, AViewerThatCannotStartFailsTheRun) {
                              " could not be started: No such file or directory"),
               std::string::npos)
         << log.all();
+}
+
+// A viewer that started but failed fails the launcher, on both paths, and
+// the launcher says how it ended; 0 is kept for a viewer that ended with 0.
+TEST_F(BrindoSetupTest, AViewerThatFailsFailsTheRunAndItsEndIsSaid) {
+    struct EndCase {
+        const char* what;
+        const char* body;
+        std::string said;
+    };
+    const EndCase cases[] = {
+        {"exit code 1", "exit 1\n", " ended with exit code 1\n"},
+        {"killed by a signal", "kill -KILL $$\n", " was killed by signal 9 (SIGKILL)\n"},
+    };
+    for (const EndCase& row : cases) {
+        SCOPED_TRACE(row.what);
+        for (const std::string& program : {paths.brindo, paths.tvnViewer}) {
+            std::ofstream(program) << "#!/bin/sh\n" << row.body;
+            ::chmod(program.c_str(), 0700);
+        }
+        EXPECT_EQ(run({"BrindoSetup", "connection text"}), kViewerFailedExit);
+        EXPECT_EQ(failuresSaid, "Error: the viewer " + paths.brindo + row.said);
+        servePassword("pw");
+        EXPECT_EQ(run({"BrindoSetup", "127.0.0.1", "5900"}), kViewerFailedExit);
+        EXPECT_EQ(failuresSaid, "Error: the viewer " + paths.tvnViewer + row.said);
+        release = true;
+        if (writer.joinable()) writer.join();
+        release = false;
+        ::unlink(pipe.c_str());
+    }
+    writeRecordingViewer(paths.brindo, folder.path / "brindo.record");
+    EXPECT_EQ(run({"BrindoSetup", "connection text"}), 0);
+    EXPECT_EQ(failuresSaid, "");
 }
 
 // The console shows one message a line: texts without a line end of their

@@ -136,11 +136,17 @@ TEST(USBRedirectionSession, AHostKeyRefusalEndsTheSessionAtOnceOtherFailuresAreR
             EXPECT_EQ(session.refusal(), "");
             EXPECT_NE(console.out().find("Attempt count: 2\nMaximum connection attempts reached."), std::string::npos)
                 << console.out();
+            EXPECT_EQ(session.openFailure(),
+                      "no USB redirection session was opened: the SSH server at 127.0.0.1:" +
+                          std::to_string(conf.port) + " refused the key");
         }
+        EXPECT_FALSE(session.opened());
         EXPECT_NE(console.out().find("\nExiting session."), std::string::npos) << console.out();
     }
 }
 
+// However it ends, a session in which no attempt opened the forward channel
+// has failed: the user's stop does not make it a success.
 TEST(USBRedirectionSession, TheEndOfTheInputOrAnInterruptionEndsTheSessionWithoutFurtherAttempts)
 {
     const SessionPeer peer;
@@ -150,12 +156,12 @@ TEST(USBRedirectionSession, TheEndOfTheInputOrAnInterruptionEndsTheSessionWithou
         const char* name;
         bool stopAtInputEnd = false;
         bool interrupted = false;
-        int result = 0;
+        bool exhausted = false;
     };
     const Row rows[] = {
         {.name = "input at its end: stopped", .stopAtInputEnd = true},
         {.name = "interrupted", .interrupted = true},
-        {.name = "input at its end, not a stop: the attempts run out", .result = -1},
+        {.name = "input at its end, not a stop: the attempts run out", .exhausted = true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -171,11 +177,13 @@ TEST(USBRedirectionSession, TheEndOfTheInputOrAnInterruptionEndsTheSessionWithou
             if (row.interrupted) {
                 std::raise(SIGINT);
             }
-            EXPECT_EQ(session.run(), row.result);
+            EXPECT_EQ(session.run(), -1);
         }
         platform::resetInterruptionForTesting();
+        EXPECT_FALSE(session.opened());
+        EXPECT_EQ(session.openFailure().rfind("no USB redirection session was opened: ", 0), 0u);
         const bool exhausted = console.out().find("Maximum connection attempts reached.") != std::string::npos;
-        EXPECT_EQ(exhausted, row.result != 0) << console.out();
+        EXPECT_EQ(exhausted, row.exhausted) << console.out();
         EXPECT_NE(console.out().find("\nExiting session."), std::string::npos) << console.out();
     }
 }

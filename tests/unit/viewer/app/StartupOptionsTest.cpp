@@ -97,6 +97,8 @@ TEST_F(StartupOptionsTest, BadArgumentsEndTheStartWithTheirCodesAndReasons) {
     const ExitCase cases[] = {
         {{}, kBadArgumentsExitCode, "Lumikon: no host given (-h HOST)\n" + usage},
         {{"-u", "u", "-i", keyPath}, kBadArgumentsExitCode, "Lumikon: no host given (-h HOST)\n" + usage},
+        {{"-u", "u", "-i", keyPath, "-h"}, kBadArgumentsExitCode, "Lumikon: no host given (-h HOST)\n" + usage},
+        {{"-h", "", "-u", "u", "-i", keyPath}, kBadArgumentsExitCode, "Lumikon: no host given (-h HOST)\n" + usage},
         {{"-h", "h", "-p", "70000", "-u", "u", "-i", keyPath}, kBadArgumentsExitCode,
          "Lumikon: invalid port 70000 (-p takes a number up to 65535)\n"},
         {{"-h", "h", "-p", "abc", "-u", "u", "-i", keyPath}, kBadArgumentsExitCode,

@@ -348,12 +348,28 @@ ScriptedServer::Script socksProxy(std::vector<std::uint8_t> reply, std::vector<s
 
 TEST(Exchange, Socks5RepliesOfEveryAddressTypeAndRefusal)
 {
-    struct Row { const char* name; std::vector<std::uint8_t> reply; bool reached; };
+    const std::string handshakeFailed =
+        "SOCKS5 proxy handshake failed. The proxy could not connect to the target system.";
+    // A refusal by the proxy's rules is an answer (no wake-up wait helps);
+    // the cloud relay's is told as the relay's.
+    struct Row {
+        const char* name;
+        std::vector<std::uint8_t> reply;
+        bool reached;
+        bool relay = false;
+        bool refused = false;
+        std::string text = {};
+    };
     const Row rows[] = {
         {"IPv4 bound address", {5, 0, 0, 1, 127, 0, 0, 1, 0, 80}, true},
         {"domain bound address", {5, 0, 0, 3, 4, 'h', 'o', 's', 't', 0, 80}, true},
         {"IPv6 bound address", {5, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 80}, true},
-        {"CONNECT refused", {5, 5, 0, 1, 0, 0, 0, 0, 0, 0}, false},
+        {"target refused its connection", {5, 5, 0, 1, 0, 0, 0, 0, 0, 0}, false, false, false, handshakeFailed},
+        {"the relay could not reach the target", {5, 4, 0, 1, 0, 0, 0, 0, 0, 0}, false, true, false,
+         handshakeFailed},
+        {"not allowed by the proxy", {5, 2, 0, 1, 0, 0, 0, 0, 0, 0}, false, false, true, handshakeFailed},
+        {"not allowed by the relay", {5, 2, 0, 1, 0, 0, 0, 0, 0, 0}, false, true, true,
+         "the cloud relay refused the connection to managed.example:664"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -362,6 +378,7 @@ TEST(Exchange, Socks5RepliesOfEveryAddressTypeAndRefusal)
         WsManClient client = clientFor(664);
         client.hostName = "managed.example";
         client.proxy = "socks5h://127.0.0.1:" + std::to_string(proxy.port());
+        client.proxyIsCloudRelay = row.relay;
         attach(client);
         client.transport->sendRequest(client, "<a/>");
         const std::string name = "managed.example";
@@ -374,8 +391,9 @@ TEST(Exchange, Socks5RepliesOfEveryAddressTypeAndRefusal)
             EXPECT_EQ(client.lastError, kErrorNone);
         } else {
             EXPECT_EQ(client.lastError, kErrorConnect);
-            EXPECT_EQ(client.errorText,
-                      "SOCKS5 proxy handshake failed. The proxy could not connect to the target system.");
+            EXPECT_EQ(client.errorText, row.text);
+            EXPECT_EQ(client.proxyRefused, row.refused);
+            EXPECT_FALSE(client.connectionAccepted);
         }
     }
 }
