@@ -87,6 +87,11 @@ TEST_F(CIMDateTimeTest, XmlSchemaFormsBecomeTheCIMText)
         {"date only", "2026-12-14", false},
         {"empty duration", "P", false},
         {"duration ending in T", "P1DT", false},
+        {"designators out of order", "PT3M2H", false},
+        {"fraction of minutes", "PT1.5M", false},
+        {"ten-digit days", "P1234567890D", false},
+        {"one-digit zone hour", "2026-12-14T19:56:02+1:00", false},
+        {"trailing text", "2026-12-14T19:56:02Zx", false},
     };
     const char* expected[] = {"20261214195602.000000+000", "20261214195602.000000+000",
                               "20240131235959.123456+090", "20240131235959.000000-300",

@@ -229,7 +229,7 @@ TEST_F(ViewerLogTest, APlacedFileOrALinkIsNotWrittenToAnOwnFileIsClosedToOthers)
         {.name = "FIFO", .place = [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
          .opened = -1,
          .said = "it is a FIFO"},
-        {.name = "own file open to others", .place = openToOthers, .opened = 0},
+        {.name = "own file open to others", .place = openToOthers, .opened = 0, .said = ""},
     };
     for (const PlacedCase& row : rows) {
         SCOPED_TRACE(row.name);
@@ -253,7 +253,9 @@ TEST_F(ViewerLogTest, APlacedFileOrALinkIsNotWrittenToAnOwnFileIsClosedToOthers)
                              readAll(file).find("placed file record") != std::string::npos;
         EXPECT_EQ(written, row.opened == 0);
         EXPECT_EQ(readAll(debugFile_).find("placed file record") != std::string::npos, row.opened == -1);
-        if (written) EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+        if (written) {
+            EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+        }
         fs::remove(debugFile_);
     }
     EXPECT_EQ(readAll(target), "");
