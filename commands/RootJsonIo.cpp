@@ -4,6 +4,7 @@
 #include "commands/EnumerateAll.h"
 #include "commands/MemoisedReads.h"
 #include "commands/TargetTable.h"
+#include "commands/TextOutput.h"
 #include "core/SecretWords.h"
 #include "core/CommandContext.h"
 #include "core/Logger.h"
@@ -11,12 +12,21 @@
 #include "core/OutputResult.h"
 #include "core/TargetVocabulary.h"
 
+#include <optional>
+
 namespace vantrel {
 
 int CRootJsonIo::execute()
 {
     CommandContext& context = CommandContext::current();
     CCmdOption& options = context.getOptions();
+    // "show" only reads, so the records and the owners it asks share one
+    // answer to each request; every other word may wait for a change and
+    // reads afresh.
+    std::optional<MemoisedReads> reads;
+    if (!context.words.empty() && equalsIgnoreCase(context.words[0], "show")) {
+        reads.emplace(context);
+    }
     pelk::IClient& connection = context.getConnection();
     CLogger::instance().info("DASH Target: " + options.host + " execute request arrived " +
                              quotedWordsForLog(context.words));

@@ -35,46 +35,79 @@ void CCmdOption::toJson(Json::Value& /*out*/) const {}
 
 void CCmdOption::print(bool /*verbose*/) const {}
 
+namespace {
+
+// A text option given as a number or true/false is the caller's mistake ("h":127
+// would name the host "127" and wait for it), so it is refused, not converted;
+// a port may be given as a whole number.
+enum class TextRule { textOnly, portNumber };
+
+void checkText(const Json::Value& value, const char* key, TextRule rule) {
+    if (value.isString() || value.isNull()) return;
+    const bool whole = value.type() == Json::intValue || value.type() == Json::uintValue;
+    if (rule == TextRule::portNumber && whole) return;
+    throw std::runtime_error(std::string("The value of '") + key + "' must be a text" +
+                             (rule == TextRule::portNumber ? " or a port number" : ""));
+}
+
+std::string textOption(const Json::Value& in, const char* key, const std::string& fallback,
+                       TextRule rule = TextRule::textOnly) {
+    const Json::Value value = in.get(key, fallback);
+    checkText(value, key, rule);
+    return value.asString();
+}
+
+// The elements of an array option, checked as its single value would be.
+void checkTextElements(const Json::Value& in, const char* key, TextRule rule) {
+    if (!in.isMember(key) || !in[key].isArray()) return;
+    for (const Json::Value& element : in[key]) checkText(element, key, rule);
+}
+
+}  // namespace
+
 bool CCmdOption::fromJson(const Json::Value& in) {
-    host = in.get("h", "").asString();
+    host = textOption(in, "h", "");
 
     if (in["p"].isArray()) {
+        checkTextElements(in, "p", TextRule::portNumber);
         readJsonStringArray(in, "p", ports);
     } else {
-        port = in.get("p", "664").asString();
+        port = textOption(in, "p", "664", TextRule::portNumber);
         if (port.empty()) port = "664";
         if (port != "664") portGiven = true;
     }
 
-    user = in.get("u", "").asString();
-    password = platform::Secret(in.get("P", "").asString());
-    authType = in.get("a", "digest").asString();
+    user = textOption(in, "u", "");
+    password = platform::Secret(textOption(in, "P", ""));
+    authType = textOption(in, "a", "digest");
 
     if (in["S"].isArray()) {
+        checkTextElements(in, "S", TextRule::textOnly);
         readJsonStringArray(in, "S", schemes);
     } else {
-        scheme = in.get("S", "https").asString();
+        scheme = textOption(in, "S", "https");
         if (scheme.empty()) scheme = "https";
         if (scheme != "https") schemeGiven = true;
     }
 
-    targetPath = in.get("t", "").asString();
-    startIp = in.get("s", "").asString();
-    endIp = in.get("e", "").asString();
+    targetPath = textOption(in, "t", "");
+    startIp = textOption(in, "s", "");
+    endIp = textOption(in, "e", "");
     timeout = in.get("T", 10).asInt();
     verbose = in.get("IsVerbose", 0).asBool();
-    certificateFile = in.get("Certificate", "").asString();
-    caCertFile = in.get("cacert", "").asString();
-    clientCertFile = in.get("cert", "").asString();
-    clientKeyFile = in.get("key", "").asString();
+    certificateFile = textOption(in, "Certificate", "");
+    caCertFile = textOption(in, "cacert", "");
+    clientCertFile = textOption(in, "cert", "");
+    clientKeyFile = textOption(in, "key", "");
     skipCertificateCheck = in.get("C", 0).asBool();
-    relayHost = in.get("r", "").asString();
-    relayPort = in.get("rp", "443").asString();
-    relayCertFile = in.get("rc", relayCertFile).asString();
-    relayKeyFile = in.get("rk", relayKeyFile).asString();
-    relayCaFile = in.get("rca", relayCaFile).asString();
+    relayHost = textOption(in, "r", "");
+    relayPort = textOption(in, "rp", "443", TextRule::portNumber);
+    relayCertFile = textOption(in, "rc", relayCertFile);
+    relayKeyFile = textOption(in, "rk", relayKeyFile);
+    relayCaFile = textOption(in, "rca", relayCaFile);
     passwordEncrypted = in.get("encrypt", 0).asBool();
     readJsonStringArray(in, "Commands", commands);
+    checkTextElements(in, "H", TextRule::textOnly);
     return readJsonStringArray(in, "H", hosts);
 }
 

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <iostream>
+#include <mutex>
 #include <optional>
 
 namespace vantrel {
@@ -163,7 +164,12 @@ int probeSystem(const std::string& host, const std::string& scheme, std::uint16_
         bool retryable = false;
         if (identifyOnce(args, settings, info, status, retryable) == 0) return 0;
         if (!retryable) break;
-        if (attempt < kDiscoveryAttempts) platform::clock().sleepFor(kDiscoveryWakeWait);
+        if (attempt < kDiscoveryAttempts) {
+            if (attempt == 1) {
+                pelk::announceWakeWait(host, std::to_string(port), (kDiscoveryAttempts - 1) * kDiscoveryWakeWait);
+            }
+            platform::clock().sleepFor(kDiscoveryWakeWait);
+        }
     }
     return kProbeFailed;
 }
@@ -215,8 +221,19 @@ RangeScan discoverRange(const std::string& start, const std::string& end, const 
     // One socket for the pings of the whole range, unless they are traced.
     std::optional<platform::net::RmcpPingHub> pings;
     if (mayReachFirst(settings.proxy)) pings.emplace();
+    // A range holds many silent addresses: the wait is explained once, at the
+    // first address that did not take the connection.
+    std::once_flag announced;
     const auto probe = [&](std::uint32_t address, std::size_t pair, std::vector<pelk::DiscoveredTarget>& found) {
-        return tryPairOnce(dottedIPv4(address), pairs[pair], settings, pings ? &*pings : nullptr, found);
+        const PairTry outcome =
+            tryPairOnce(dottedIPv4(address), pairs[pair], settings, pings ? &*pings : nullptr, found);
+        if (outcome == PairTry::again) {
+            std::call_once(announced, [&] {
+                pelk::announceWakeWait(dottedIPv4(address), pairs[pair].port,
+                                       (kDiscoveryAttempts - 1) * kDiscoveryWakeWait);
+            });
+        }
+        return outcome;
     };
     const auto turn = [&](std::uint32_t address) {
         scan.addresses.push_back(dottedIPv4(address));

@@ -165,8 +165,7 @@ ImageReply answerImageRequest(const std::string& requestHead, const std::string&
     std::string target;
     requestLine >> method >> target;
     const RangeRequest asked = parseRange(requestHead, imageSize);
-    const std::optional<ByteRange> range =
-        asked.ask == RangeAsk::one ? std::optional<ByteRange>(asked.range) : std::nullopt;
+    const ByteRange* const range = asked.ask == RangeAsk::one ? &asked.range : nullptr;
     if (method != "GET" && method != "HEAD") {
         return statusOnly("405 Method Not Allowed");
     }

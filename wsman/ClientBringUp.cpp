@@ -41,13 +41,6 @@ std::string hostAndPort(const std::string& host, const std::string& port) {
     return (ipv6 ? "[" + host + "]" : host) + ":" + port;
 }
 
-// Said once at every verbosity: without it the user sees up to a minute of
-// silence before the error and cannot tell a sleeping system from a hang.
-void announceWakeWait(const std::string& where, std::chrono::seconds remaining) {
-    std::cerr << "No answer from " << where << "; retrying for up to " << remaining.count()
-              << " s in case the system is asleep" << std::endl;
-}
-
 // Wraps a connected C client; a failed connect becomes its exception.
 std::unique_ptr<IClient> createSFCCClient(NativeClientPtr client, const CMPIStatus& status) {
     if (status.rc == CMPI_RC_EXCHANGE_FAILED) throwExchangeFailure(status);
@@ -56,6 +49,13 @@ std::unique_ptr<IClient> createSFCCClient(NativeClientPtr client, const CMPIStat
 }
 
 }  // namespace
+
+// Said at every verbosity: without it the user sees up to a minute of silence
+// before the error and cannot tell a sleeping system from a hang.
+void announceWakeWait(const std::string& host, const std::string& port, std::chrono::seconds remaining) {
+    std::cerr << "No answer from " << hostAndPort(host, port) << "; retrying for up to " << remaining.count()
+              << " s in case the system is asleep" << std::endl;
+}
 
 void syncClientLogSettings() {
     const int level = vantrel::verboseLevel.load();
@@ -90,7 +90,7 @@ std::unique_ptr<IClient> connectWithWakeRetries(const DiscoveredTarget& target, 
         // (and retrying a wrong password can lock the account).
         if (!retryable) break;
         if (attempt < kAttempts) {
-            if (attempt == 1) announceWakeWait(hostAndPort(host, port), (kAttempts - attempt) * kWakeWait);
+            if (attempt == 1) announceWakeWait(host, port, (kAttempts - attempt) * kWakeWait);
             connectLine("[" + clockText() + "] Waiting 30s for DASH System wake-up before retry " +
                         std::to_string(attempt + 1) + "...");
             platform::clock().sleepFor(kWakeWait);

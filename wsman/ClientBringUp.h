@@ -6,7 +6,9 @@
 #include "wsman/DiscoveredTarget.h"
 #include "wsman/IClient.h"
 
+#include <chrono>
 #include <memory>
+#include <string>
 
 namespace pelk {
 
@@ -18,6 +20,11 @@ namespace pelk {
 // resolve. -T bounds each attempt's exchanges, not the waits between them.
 // Throws EConnectionFailed (no answer) or ECIMError (any other failure).
 std::unique_ptr<IClient> connectWithWakeRetries(const DiscoveredTarget& target, const ConnectionSettings& settings);
+
+// The line said once on standard error before waiting for a system that did
+// not take the connection: "No answer from HOST:PORT; retrying for up to N s in
+// case the system is asleep".
+void announceWakeWait(const std::string& host, const std::string& port, std::chrono::seconds remaining);
 
 // Copies the program's verbose level and debug file into the client libraries.
 void syncClientLogSettings();

@@ -74,6 +74,13 @@ class JsonInput(unittest.TestCase):
             ({"Commands": "version"},
              "Error: Invalid input passed to Vantrel\r\nException Message:\r\nCannot convert 'Commands' to Array!"),
             ({"S": ["ftp"], "Commands": ["version"]}, "Invalid schemes"),
+            # A number is no host name: refused, never looked up as "127".
+            ({"h": 127, "Commands": ["checkconnection"]},
+             "Error: Invalid input passed to Vantrel\r\nException Message:\r\nThe value of 'h' must be a text"),
+            ({"H": ["a", True], "Commands": ["discover"]},
+             "Error: Invalid input passed to Vantrel\r\nException Message:\r\nThe value of 'H' must be a text"),
+            ({"h": "a", "p": 6.5, "Commands": ["checkconnection"]}, "Error: Invalid input passed to Vantrel\r\n"
+             "Exception Message:\r\nThe value of 'p' must be a text or a port number"),
             ({"Commands": []}, "Invalid Command"),
         ]
         for value, message in cases:

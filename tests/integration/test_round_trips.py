@@ -227,6 +227,19 @@ class RoundTripsTest(unittest.TestCase):
                 self.assertTrue(blocks)
                 self.assertEqual(repeated(blocks), [])
 
+    def test_no_show_sends_a_request_twice(self):
+        # Each target's first instance, shown once; a target without instances answers with one read or none.
+        port, log = self.start()
+        document = self.json(port, log, None, "enumerate", "all")[0]
+        targets = [key for key in document if key != "logentry"] + ["recordlog", "logentry"]
+        for target in targets:
+            with self.subTest(target):
+                request = {**login_json(port), "t": target + "[0]", "Commands": ["show"]}
+                run("-jdo", stdin=json.dumps(request) + "\n")
+                self.assertEqual(repeated(log.new_blocks()), [])
+                run(*login_options(port), "-t", target + "[0]", "show")
+                self.assertEqual(repeated(log.new_blocks()), [])
+
     def check_table_reads(self, exchanges, classes, row):
         """Discovery, then each class read whole: at most `enumerates` Enumerates of each, `pulls` Pulls in all,
         and no walk."""

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace vantrel {
 namespace {
@@ -215,6 +216,27 @@ TEST(CmdOption, FromJsonFailures) {
     }
     EXPECT_THROW(loadOptionsFromJson(&record, "{not json"), std::runtime_error);
     EXPECT_THROW(loadOptionsFromJson(&record, R"({"T":"ten"})"), std::exception);
+    // A text option given as a number or true/false is refused; a port may be a whole number.
+    const std::pair<const char*, const char*> refused[] = {
+        {R"({"h":127})", "The value of 'h' must be a text"},
+        {R"({"u":true})", "The value of 'u' must be a text"},
+        {R"({"S":["http",1]})", "The value of 'S' must be a text"},
+        {R"({"rp":"1","p":1.5})", "The value of 'p' must be a text or a port number"},
+    };
+    for (const auto& [json, message] : refused) {
+        SCOPED_TRACE(json);
+        CCmdOption refusing;
+        try {
+            loadOptionsFromJson(&refusing, json);
+            ADD_FAILURE() << "no exception";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), message);
+        }
+    }
+    CCmdOption numbered;
+    ASSERT_TRUE(loadOptionsFromJson(&numbered, R"({"p":623,"H":[],"Commands":["fan[0]",3]})"));
+    EXPECT_EQ(numbered.port, "623");
+    EXPECT_EQ(numbered.commands, (std::vector<std::string>{"fan[0]", "3"}));
     EXPECT_FALSE(loadOptionsFromJson(nullptr, "{}"));
 }
 

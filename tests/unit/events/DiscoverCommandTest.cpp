@@ -149,6 +149,30 @@ TEST_F(DiscoverRunTest, TextListsTheSystemsOfTheRange) {
     EXPECT_EQ(out_, "Checking 127.0.0.2 ...\n\nNo system was identified as DASH capable.");
 }
 
+TEST_F(DiscoverRunTest, TheWaitForASilentAddressIsExplainedOnce) {
+    const std::string wait = "; retrying for up to 60 s in case the system is asleep\n";
+    const std::string port = sharedDiscoveryNetwork().portText();
+    options_.startIp = options_.endIp = "127.0.0.2";
+    ASSERT_EQ(run(discoverText, {"discover"}), 0);
+    EXPECT_EQ(err_, "No answer from 127.0.0.2:" + port + wait);
+
+    // Many silent addresses: one line for the range, naming one of them.
+    options_.startIp = "127.0.0.1";
+    options_.endIp = "127.0.0.6";
+    ASSERT_EQ(run(discoverText, {"discover"}), 0);
+    EXPECT_EQ(err_.rfind("No answer from 127.0.0.", 0), 0u) << err_;
+    EXPECT_EQ(err_.find('\n'), err_.size() - 1) << err_;
+    EXPECT_EQ(err_.substr(err_.size() - wait.size()), wait);
+
+    // The host form waits per host and port, as a connection does.
+    options_.startIp = options_.endIp = "";
+    options_.startIpGiven = options_.endIpGiven = false;
+    options_.host = "127.0.0.3";
+    options_.hostGiven = true;
+    run(discoverText, {"discover"});
+    EXPECT_EQ(err_.rfind("No answer from 127.0.0.3:" + port + wait, 0), 0u) << err_;
+}
+
 TEST_F(DiscoverRunTest, JsonGivesAMemberPerAddress) {
     options_.jsonMode = true;
     options_.endIp = "127.0.0.8";
