@@ -36,11 +36,9 @@ FAILED = [
      [("role[0]", ["show"]), (None, ["enumerate", "role"]), ("role[0]", ["listpermission"])]),
     ("privileges refused", {"fault-on": ["CIM_Privilege/*=wsman:AccessDenied"]}, "wsman:AccessDenied",
      [("role[0]", ["listpermission"])]),
-    ("subscription destination faulted", {"fault-on": ["CIM_ListenerDestinationWSManagement/Get"]},
-     "wsman:InternalError", [("indicationsubscription[0]", ["show"])]),
-    # A listing reads the destinations through one enumeration.
+    # A show reads its destination, and a listing all of them, through one enumeration of their class.
     ("subscription destinations faulted", {"fault-on": ["CIM_ListenerDestinationWSManagement/*"]},
-     "wsman:InternalError", [(None, ["enumerate", "indicationsubscription"])]),
+     "wsman:InternalError", [("indicationsubscription[0]", ["show"]), (None, ["enumerate", "indicationsubscription"])]),
     # The modes every access point shows, and the capabilities each has.
     ("KVM capabilities faulted", {"fault-on": ["Vorn_KVMCapabilities/Enumerate"]}, "wsman:InternalError",
      [("kvmredirection[*]", ["show"]), ("kvmredirection[0]", ["show"]), (None, ["enumerate", "kvmredirection"])]),
@@ -71,7 +69,7 @@ FAILED = [
 # fail. A late reply needs the client's time-out short.
 UNUSABLE = [(kind, {"misreply": ["CIM_Privilege/*=" + kind]}, ("role[0]", ["listpermission"]))
             for kind in ("truncated", "stall", "repeat", "empty", "doctype", "late")] + [
-    (kind, {"misreply": ["CIM_ListenerDestinationWSManagement/Get=" + kind]},
+    (kind, {"misreply": ["CIM_ListenerDestinationWSManagement/*=" + kind]},
      ("indicationsubscription[0]", ["show"])) for kind in ("empty", "doctype", "late")]
 
 # name, switches, commands as (target, words, text the standard output holds).
