@@ -3,7 +3,7 @@
 
 #include "net/ImageLobby.h"
 #include "net/ImageRequest.h"
-#include "net/OwnedDescriptor.h"
+#include "platform/net/OwnedSocket.h"
 
 #include <algorithm>
 #include <cctype>
@@ -221,7 +221,7 @@ std::unique_ptr<ImageFileServer> ImageFileServer::start(const std::string& addre
                                                         const std::string& filePath, const std::string& namePath,
                                                         std::string& error, const ImageServerLimits& limits)
 {
-    OwnedDescriptor file(::open(filePath.c_str(), O_RDONLY | O_CLOEXEC));
+    platform::net::OwnedSocket file(::open(filePath.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
     if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         error = file.get() < 0 ? std::strerror(errno) : "not a regular file";
@@ -251,7 +251,7 @@ std::unique_ptr<ImageFileServer> ImageFileServer::start(const std::string& addre
     // Not blocking: the acceptor takes what the backlog holds and goes back
     // to its lobby. The backlog is as deep as the system allows, as the
     // acceptor empties it however many strangers connect.
-    OwnedDescriptor listener(::socket(local.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    platform::net::OwnedSocket listener(::socket(local.ss_family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     const int yes = 1;
     if (listener.get() >= 0) {
         ::setsockopt(listener.get(), SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
@@ -261,7 +261,7 @@ std::unique_ptr<ImageFileServer> ImageFileServer::start(const std::string& addre
         error = std::strerror(errno);
         return nullptr;
     }
-    OwnedDescriptor wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+    platform::net::OwnedSocket wake(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (wake.get() < 0) {
         error = std::strerror(errno);
         return nullptr;
@@ -356,7 +356,7 @@ ImageFileServer::Accepting ImageFileServer::acceptInto(ImageLobby& lobby)
         socklen_t length = sizeof peer;
         const int fd = ::accept4(listener_, reinterpret_cast<sockaddr*>(&peer), &length, SOCK_CLOEXEC);
         if (fd >= 0) {
-            lobby.enter(OwnedDescriptor(fd), peerKey(peer), SteadyClock::now());
+            lobby.enter(platform::net::OwnedSocket(fd), peerKey(peer), SteadyClock::now());
             continue;
         }
         const int error = errno;

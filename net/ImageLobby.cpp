@@ -44,7 +44,7 @@ bool versionFits(std::string_view version, bool complete)
 // Answers 404 and closes at once: our end is shut for writing, and what the
 // client already sent is read away so that the close does not reset the
 // connection before it reads the answer.
-void refuse(OwnedDescriptor& socket)
+void refuse(platform::net::OwnedSocket& socket)
 {
     (void)::send(socket.get(), kNotFound.data(), kNotFound.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     ::shutdown(socket.get(), SHUT_WR);
@@ -100,7 +100,7 @@ ImageLobby::ImageLobby(std::string urlPath, const ImageServerLimits& limits)
 {
 }
 
-void ImageLobby::enter(OwnedDescriptor socket, std::string peer, SteadyClock::time_point now)
+void ImageLobby::enter(platform::net::OwnedSocket socket, std::string peer, SteadyClock::time_point now)
 {
     const auto held = std::count_if(waiting_.begin(), waiting_.end(),
                                     [&](const LobbyGuest& guest) { return guest.peer == peer; });

@@ -11,7 +11,7 @@
 #pragma once
 
 #include "net/ImageFileServer.h"
-#include "net/OwnedDescriptor.h"
+#include "platform/net/OwnedSocket.h"
 
 #include <chrono>
 #include <cstddef>
@@ -40,7 +40,7 @@ RequestLineVerdict judgeRequestLine(std::string_view received, std::string_view 
 // A connection whose request line named the image, with the bytes read so
 // far (the line and whatever came with it) and when it was accepted.
 struct LobbyGuest {
-    OwnedDescriptor socket;
+    platform::net::OwnedSocket socket;
     std::string peer;
     std::string received;
     std::chrono::steady_clock::time_point arrived;
@@ -55,7 +55,7 @@ public:
     // Takes in a connection just accepted from `peer` (its address as bytes).
     // Past either limit of the lobby, the oldest connection of that address,
     // or else the oldest of all, is closed to make room.
-    void enter(OwnedDescriptor socket, std::string peer, std::chrono::steady_clock::time_point now);
+    void enter(platform::net::OwnedSocket socket, std::string peer, std::chrono::steady_clock::time_point now);
 
     // One entry per connection, in the order serve() expects them back.
     std::vector<pollfd> pollEntries() const;

@@ -1,4 +1,4 @@
-// A socket descriptor with one owner, closed when the owner lets it go.
+// A descriptor (a socket, a file, an eventfd) with one owner, closed when the owner lets it go.
 #pragma once
 
 #include <unistd.h>
