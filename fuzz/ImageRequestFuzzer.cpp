@@ -1,8 +1,10 @@
 // Any bytes as the request head a client on the network sends the folder
-// redirection image server: the method, the path and the Range header read
-// into the reply head and the part of the image that follows it. The first
+// redirection image server: the lobby's verdict on its request line, and the
+// method, the path and the Range header read into the reply head and the part
+// of the image that follows it. The first
 // byte picks the image's size (empty, tiny, ordinary, and the largest a file
 // offset can name), so ranges meet every end.
+#include "net/ImageLobby.h"
 #include "net/ImageRequest.h"
 
 #include <cstddef>
@@ -17,7 +19,22 @@ constexpr std::uint64_t kImageSizes[] = {0, 1, 2, 512, 1'474'560, 4'700'000'000u
                                          std::numeric_limits<std::int64_t>::max(),
                                          std::numeric_limits<std::uint64_t>::max()};
 
+constexpr const char* kPath = "/images/disk%20one.iso";
+
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
+
+// A verdict once given stands whatever follows: the lobby judges the line as
+// its bytes come, so an earlier verdict is the one acted on.
+void checkVerdictStands(const std::string& head)
+{
+    using pelk::net::RequestLineVerdict;
+    const RequestLineVerdict whole = pelk::net::judgeRequestLine(head, kPath);
+    const std::size_t reach = head.size() < 512 ? head.size() : 512;
+    for (std::size_t length = 0; length <= reach; ++length) {
+        const RequestLineVerdict early = pelk::net::judgeRequestLine(std::string_view(head).substr(0, length), kPath);
+        if (early != RequestLineVerdict::incomplete && early != whole) std::abort();
+    }
+}
 
 }  // namespace
 
@@ -26,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 1) return 0;
     const std::uint64_t imageSize = kImageSizes[data[0] % (sizeof kImageSizes / sizeof kImageSizes[0])];
     const std::string head(reinterpret_cast<const char*>(data + 1), size - 1);
-    const pelk::net::ImageReply reply = pelk::net::answerImageRequest(head, "/images/disk%20one.iso", imageSize);
+    checkVerdictStands(head);
+    const pelk::net::ImageReply reply = pelk::net::answerImageRequest(head, kPath, imageSize);
     if (!startsWith(reply.head, "HTTP/1.1 ") || reply.head.find("\r\n\r\n") != reply.head.size() - 4) std::abort();
     // Only the image's own bytes are ever sent, and the head says how many.
     if (reply.count > imageSize || reply.first > imageSize - reply.count) std::abort();
