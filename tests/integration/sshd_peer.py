@@ -27,6 +27,11 @@ class SshdPeer:
             f.write("Port %d\nListenAddress 127.0.0.1\nHostKey %s/host\nPidFile %s/sshd.pid\n"
                     "AuthorizedKeysFile %s/authorized_keys\nStrictModes no\nUsePAM no\n"
                     "PermitRootLogin prohibit-password\nPasswordAuthentication no\n"
+                    # bash reads the login user's ~/.bashrc for a command sent over SSH only
+                    # in a shell of the first level: the sessions' shells read none of the
+                    # machine's start-up files, whose work (a tool's rehash waiting on its
+                    # lock) made a session take a minute.
+                    "SetEnv SHLVL=1\n"
                     % (self.port, folder, folder, folder))
         self.log = open(os.path.join(folder, "sshd.log"), "w")
         self.process = subprocess.Popen(["/usr/sbin/sshd", "-D", "-e", "-f", config],
