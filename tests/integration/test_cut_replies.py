@@ -9,6 +9,7 @@ import tempfile
 import unittest
 
 from dashsim_run import login_options, simulator
+from shares import share
 from vantrel_run import run
 
 COMMANDS = {
@@ -39,6 +40,8 @@ def exchanges(log_path):
 
 
 class CutRepliesTest(unittest.TestCase):
+    SHARES = 3
+
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
         self.addCleanup(self.tmp.cleanup)
@@ -73,7 +76,7 @@ class CutRepliesTest(unittest.TestCase):
         self.assertLessEqual([r["action"] for r in records].count("RequestPowerStateChange"), 1)
 
     def test_a_cut_reply_is_reported_and_its_request_not_sent_again(self):
-        for mode in MODES:
+        for mode in share(MODES):
             for name, words in COMMANDS.items():
                 whole, records = self.run_against(mode, words)
                 self.assertEqual(whole.returncode, 0, whole.stdout + whole.stderr)
@@ -91,7 +94,7 @@ class CutRepliesTest(unittest.TestCase):
 
     def test_a_connection_closed_while_idle_is_replaced_before_the_next_request(self):
         words = COMMANDS["power change"]
-        for mode in MODES:
+        for mode in share(MODES):
             whole, records = self.run_against(mode, words)
             self.assertEqual(whole.returncode, 0, whole.stdout + whole.stderr)
             self.assertEqual(len({r["peer"] for r in records}), 1, "one kept-alive connection without the switch")

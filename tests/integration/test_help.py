@@ -6,17 +6,11 @@ import subprocess
 import unittest
 from pathlib import Path
 
+from shares import share
+
 STAGE = Path(os.environ.get("VANTREL_STAGE", ""))
 SOURCE = Path(os.environ.get("VANTREL_SOURCE", Path(__file__).resolve().parents[2]))
 GOLDEN = SOURCE / "tests" / "unit" / "help" / "golden"
-
-
-# ctest runs this file as several entries so that its program starts spread
-# over the cores: VANTREL_HELP_SHARD=K/N keeps every N-th case from the K-th
-# (K from 0); the N entries together run every case once.
-def shard():
-    part, _, count = os.environ.get("VANTREL_HELP_SHARD", "0/1").partition("/")
-    return int(part), int(count)
 
 
 def read_cases():
@@ -26,8 +20,7 @@ def read_cases():
             continue
         out_file, err_file, command = (part.strip() for part in text.split("|", 2))
         cases.append((number, out_file, None if err_file == "-" else err_file, command.split()))
-    part, count = shard()
-    return cases[part::count]
+    return share(cases)
 
 
 # Command lines that the option parser refuses before any help runs (an unknown
@@ -48,6 +41,8 @@ def run(args, stdin=b""):
 
 @unittest.skipUnless((STAGE / "bin" / "vantrel").exists(), "no staged vantrel")
 class HelpTexts(unittest.TestCase):
+    SHARES = 6  # one program start per command line, the longest table of the suite
+
     def test_command_lines_print_their_golden_text(self):
         for number, out_file, err_file, argv in read_cases():
             if "@call" in argv or "@shell" in argv:
