@@ -1,6 +1,12 @@
 # Test helpers shared by every test folder.
 find_package(GTest REQUIRED)
 
+# Each ctest entry's time limit: at least three times what the longest entry of
+# its kind takes in CI's test phase on 2 cores, so that a busy machine does
+# not fail a sound run.
+set(VANTREL_GTEST_TIMEOUT 300)
+set(VANTREL_PYTEST_TIMEOUT 300)
+
 # vantrel_add_gtest(NAME SOURCES src... LIBS lib...): one GoogleTest binary, one
 # ctest entry. A sanitized program takes longer to start than most cases take
 # to run, so listing the cases one by one spent most of the test phase on
@@ -14,20 +20,28 @@ function(vantrel_add_gtest name)
   vantrel_sanitizer_light_optimization(${name})
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "VANTREL_REGISTRY_FILE=${VANTREL_STAGE_REGISTRY}")
+    ENVIRONMENT "VANTREL_REGISTRY_FILE=${VANTREL_STAGE_REGISTRY}"
+    TIMEOUT ${VANTREL_GTEST_TIMEOUT})
 endfunction()
 
-# vantrel_add_pytest(NAME FILE): a Python unittest file run by ctest, with the
-# staged installation and the source tree in its environment.
-function(vantrel_add_pytest name file)
+# vantrel_add_pytest(NAME TARGET [SHARE K/N]): a Python unittest run by ctest
+# (TARGET as `python3 -m unittest` takes it: a file, or module.Class), with
+# the staged installation and the source tree in its environment; SHARE keeps
+# the K-th of N shares of the class's tables (tests/integration/shares.py).
+function(vantrel_add_pytest name target)
+  cmake_parse_arguments(T "" "SHARE" "" ${ARGN})
   add_test(NAME ${name}
-    COMMAND python3 -m unittest -v ${file}
+    COMMAND python3 -m unittest -v ${target}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT
+  set(environment
     "VANTREL_STAGE=${VANTREL_STAGE_REAL};VANTREL_REGISTRY_FILE=${VANTREL_STAGE_REGISTRY};VANTREL_SOURCE=${CMAKE_SOURCE_DIR};PYTHONDONTWRITEBYTECODE=1")
-  # These files run for tens of seconds, a unit test case for a fraction of
-  # one: without timings of an earlier run (a fresh clone) `ctest -j` starts
-  # the highest cost first, so the short cases fill the gaps instead of a
-  # long file running alone at the end.
-  set_tests_properties(${name} PROPERTIES COST 100)
+  if(T_SHARE)
+    list(APPEND environment "VANTREL_SHARE=${T_SHARE}")
+  endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}")
+  # These run for seconds to tens of seconds, a unit test program for a few:
+  # without timings of an earlier run (a fresh clone) `ctest -j` starts the
+  # highest cost first, so the short ones fill the gaps instead of a long one
+  # running alone at the end.
+  set_tests_properties(${name} PROPERTIES COST 100 TIMEOUT ${VANTREL_PYTEST_TIMEOUT})
 endfunction()
