@@ -88,9 +88,20 @@ TEST(EventSessionTableTest, ASessionAlreadyGoneIsSkipped) {
     EXPECT_TRUE(table.takeOldestIdle(1).empty());
 }
 
-TEST(EventSessionTableTest, TheCapFollowsTheDescriptorLimit) {
+// The descriptor limit as it was, back when the test ends, also when an
+// assertion ends it early: lowered, it would leave the program's later tests
+// short of descriptors.
+struct DescriptorLimitRestored {
+    DescriptorLimitRestored() { ::getrlimit(RLIMIT_NOFILE, &saved); }
+    DescriptorLimitRestored(const DescriptorLimitRestored&) = delete;
+    DescriptorLimitRestored& operator=(const DescriptorLimitRestored&) = delete;
+    ~DescriptorLimitRestored() { ::setrlimit(RLIMIT_NOFILE, &saved); }
     rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+};
+
+TEST(EventSessionTableTest, TheCapFollowsTheDescriptorLimit) {
+    const DescriptorLimitRestored restored;
+    const rlimit& saved = restored.saved;
     struct Case {
         rlim_t soft;
         std::size_t cap;
@@ -105,7 +116,6 @@ TEST(EventSessionTableTest, TheCapFollowsTheDescriptorLimit) {
         ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
         EXPECT_EQ(eventSessionCap(), row.cap);
     }
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <random>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -31,16 +32,22 @@
 namespace vantrel::events {
 namespace {
 
+// A loopback port no socket holds, below the kernel's range of ports for
+// outgoing connections: a port of that range, free when checked, can be
+// taken by another program's connection before the sink binds it.
 std::uint16_t freeLoopbackPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    ::close(fd);
-    return ntohs(address.sin_port);
+    static std::minstd_rand pick(static_cast<unsigned>(::getpid()));
+    for (;;) {
+        const auto port = static_cast<std::uint16_t>(20000 + pick() % 12000);
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool free = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        if (free) return port;
+    }
 }
 
 // A connected loopback socket, or -1.
@@ -57,8 +64,9 @@ int connectTo(std::uint16_t port) {
     return fd;
 }
 
+// The sink binds on a thread of its own, which a busy machine may start late.
 int connectWhenListening(std::uint16_t port) {
-    for (int attempt = 0; attempt < 500; ++attempt) {
+    for (int attempt = 0; attempt < 6000; ++attempt) {
         const int fd = connectTo(port);
         if (fd >= 0) return fd;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -99,19 +107,49 @@ int keepSinkAlert(AlertMap alert, const void* userData) {
     return 0;
 }
 
-// An HTTP receiver on `port` delivering to `sink`, with the standard streams
-// captured until the test takes them.
-std::unique_ptr<IndicationListener> startCapturedSink(std::uint16_t port, SinkAlerts& sink) {
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    return startIndicationListener(port, "", "/eventsink", keepSinkAlert, &sink, nullptr);
-}
+// A listener on `port` with the standard streams captured. Its end stops the
+// listeners and takes the streams back, also when an assertion ends the test
+// early: a listener left running would call into the test's freed state, and
+// a capture left open makes the next test's capture abort the program, either
+// report going to the captured stream where nobody sees it.
+class CapturedListener {
+public:
+    CapturedListener(std::uint16_t port, AlertMapCallback callback, const void* userData) {
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        listener_ = startIndicationListener(port, "", "/eventsink", callback, userData, nullptr);
+    }
+    CapturedListener(const CapturedListener&) = delete;
+    CapturedListener& operator=(const CapturedListener&) = delete;
+    ~CapturedListener() {
+        if (!stopped_) stop();
+    }
+
+    bool started() const { return listener_ != nullptr; }
+    // Stops every listener and ends the capture; what they printed is out()
+    // and err() from then on.
+    int stop() {
+        stopped_ = true;
+        const int status = stopEventListeners();
+        out_ = testing::internal::GetCapturedStdout();
+        err_ = testing::internal::GetCapturedStderr();
+        return status;
+    }
+    const std::string& out() const { return out_; }
+    const std::string& err() const { return err_; }
+
+private:
+    std::unique_ptr<IndicationListener> listener_;
+    bool stopped_ = false;
+    std::string out_;
+    std::string err_;
+};
 
 TEST(EventSinkServerTest, ServesDeliversAndStops) {
     const std::uint16_t port = freeLoopbackPort();
     SinkAlerts sink;
-    auto listener = startCapturedSink(port, sink);
-    ASSERT_NE(listener, nullptr);
+    CapturedListener listener(port, keepSinkAlert, &sink);
+    ASSERT_TRUE(listener.started());
 
     // A connection that stalls halfway through its header holds nothing up.
     const int stalled = connectWhenListening(port);
@@ -130,9 +168,8 @@ TEST(EventSinkServerTest, ServesDeliversAndStops) {
 
     EXPECT_EQ(stopEventListeners(), 0);
     EXPECT_EQ(connectTo(port), -1);
-    EXPECT_EQ(stopEventListeners(), 0);
-    const std::string out = testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(listener.stop(), 0);
+    const std::string& out = listener.out();
     EXPECT_NE(out.find("eventsink: binding http on 127.0.0.1:" + std::to_string(port) + "\n"), std::string::npos);
 
     std::lock_guard<std::mutex> lock(sink.mutex);
@@ -186,8 +223,8 @@ TEST(EventSinkServerTest, HostileRequestsAreAnsweredAndServingGoesOn) {
     };
     const std::uint16_t port = freeLoopbackPort();
     SinkAlerts sink;
-    auto listener = startCapturedSink(port, sink);
-    ASSERT_NE(listener, nullptr);
+    CapturedListener listener(port, keepSinkAlert, &sink);
+    ASSERT_TRUE(listener.started());
     const int probe = connectWhenListening(port);
     ASSERT_GE(probe, 0);
     ::close(probe);
@@ -202,9 +239,8 @@ TEST(EventSinkServerTest, HostileRequestsAreAnsweredAndServingGoesOn) {
         EXPECT_EQ((exchange)(fd, row.halfClose ? "" : row.request), row.reply);
         EXPECT_EQ(exchange(connectTo(port), post(kSinkEvent)), ok);
     }
-    EXPECT_EQ(stopEventListeners(), 0);
-    testing::internal::GetCapturedStdout();
-    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(listener.stop(), 0);
+    const std::string& errors = listener.err();
     EXPECT_NE(errors.find("eventsink: request from 127.0.0.1 refused: 431 Request Header Fields Too Large"),
               std::string::npos);
 }
@@ -249,8 +285,8 @@ TEST(EventSinkServerTest, KeptConnectionsArePipelinedAndClosedOnRequest) {
     const std::string ok = "HTTP/1.1 200 OK\r\nServer: eventsink/1.0\r\nContent-Length: 0\r\n\r\n";
     const std::uint16_t port = freeLoopbackPort();
     SinkAlerts sink;
-    auto listener = startCapturedSink(port, sink);
-    ASSERT_NE(listener, nullptr);
+    CapturedListener listener(port, keepSinkAlert, &sink);
+    ASSERT_TRUE(listener.started());
     const int fd = connectWhenListening(port);
     ASSERT_GE(fd, 0);
     const auto send = [fd](const std::string& bytes) { ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL); };
@@ -274,9 +310,7 @@ TEST(EventSinkServerTest, KeptConnectionsArePipelinedAndClosedOnRequest) {
     EXPECT_TRUE(closedBySink(fd));
     ::close(fd);
 
-    EXPECT_EQ(stopEventListeners(), 0);
-    testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(listener.stop(), 0);
     std::lock_guard<std::mutex> lock(sink.mutex);
     std::vector<std::string> delivered;
     for (const AlertMap& alert : sink.alerts) delivered.push_back(alert.at("SystemName"));
@@ -315,13 +349,11 @@ TEST(EventSinkServerTest, NoEventLostFromManyKeptConnections) {
     constexpr int kEvents = 200;
     const std::uint16_t port = freeLoopbackPort();
     SinkAlerts sink;
-    auto listener = startCapturedSink(port, sink);
-    ASSERT_NE(listener, nullptr);
+    CapturedListener listener(port, keepSinkAlert, &sink);
+    ASSERT_TRUE(listener.started());
     ::close(connectWhenListening(port));
     const std::vector<int> answered = sendOnKeptConnections(port, kSenders, kEvents);
-    EXPECT_EQ(stopEventListeners(), 0);
-    testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(listener.stop(), 0);
     EXPECT_EQ(answered, std::vector<int>(kSenders, kEvents));
     std::lock_guard<std::mutex> lock(sink.mutex);
     std::set<std::string> delivered;
@@ -338,15 +370,12 @@ TEST(EventSinkServerTest, PrintedBlocksStayWholeOncePerEventAndInOrder) {
     constexpr int kSenders = 16;
     constexpr int kEvents = 150;
     const std::uint16_t port = freeLoopbackPort();
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    auto listener = startIndicationListener(port, "", "/eventsink", printAlert, nullptr, nullptr);
-    ASSERT_NE(listener, nullptr);
+    CapturedListener listener(port, printAlert, nullptr);
+    ASSERT_TRUE(listener.started());
     ::close(connectWhenListening(port));
     const std::vector<int> answered = sendOnKeptConnections(port, kSenders, kEvents);
-    EXPECT_EQ(stopEventListeners(), 0);
-    const std::string out = testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(listener.stop(), 0);
+    const std::string& out = listener.out();
     EXPECT_EQ(answered, std::vector<int>(kSenders, kEvents));
 
     std::map<std::string, std::pair<int, int>> expected;  // block -> (sender, number)
@@ -420,10 +449,8 @@ TEST(EventSinkServerTest, AnEventIsShownBeforeItIsAcknowledged) {
     SlowTerminal terminal;
     std::ostream out(&terminal);
     const std::uint16_t port = freeLoopbackPort();
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    auto listener = startIndicationListener(port, "", "/eventsink", printToTerminal, &out, nullptr);
-    ASSERT_NE(listener, nullptr);
+    CapturedListener listener(port, printToTerminal, &out);
+    ASSERT_TRUE(listener.started());
     ::close(connectWhenListening(port));
     std::vector<int> acknowledgedUnshown(kSenders, 0);
     std::vector<std::thread> senders;
@@ -442,9 +469,7 @@ TEST(EventSinkServerTest, AnEventIsShownBeforeItIsAcknowledged) {
         });
     }
     for (std::thread& sender : senders) sender.join();
-    EXPECT_EQ(stopEventListeners(), 0);
-    testing::internal::GetCapturedStdout();
-    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(listener.stop(), 0);
     EXPECT_EQ(acknowledgedUnshown, std::vector<int>(kSenders, 0));
 }
 
@@ -454,17 +479,14 @@ int throwOnEveryAlert(AlertMap, const void*) { throw std::runtime_error("no room
 // serving and says why.
 TEST(EventSinkServerTest, AReceiverThatThrowsFailsOnlyItsRequest) {
     const std::uint16_t port = freeLoopbackPort();
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    auto listener = startIndicationListener(port, "", "/eventsink", throwOnEveryAlert, nullptr, nullptr);
-    ASSERT_NE(listener, nullptr);
+    CapturedListener listener(port, throwOnEveryAlert, nullptr);
+    ASSERT_TRUE(listener.started());
     const std::string failed =
         "HTTP/1.1 400 Bad Request\r\nServer: eventsink/1.0\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
     EXPECT_EQ(exchange(connectWhenListening(port), post(kSinkEvent)), failed);
     EXPECT_EQ(exchange(connectTo(port), post(kSinkEvent)), failed);
-    EXPECT_EQ(stopEventListeners(), 0);
-    testing::internal::GetCapturedStdout();
-    EXPECT_NE(testing::internal::GetCapturedStderr().find(
+    EXPECT_EQ(listener.stop(), 0);
+    EXPECT_NE(listener.err().find(
                   "eventsink: request from 127.0.0.1 failed: no room for the alert\n"),
               std::string::npos);
 }
@@ -497,10 +519,8 @@ TEST(EventSinkServerTest, PipelinedRequestsAreAnsweredInOrderUpToTheEnd) {
     };
     const std::uint16_t port = freeLoopbackPort();
     SinkAlerts sink;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    auto listener = startIndicationListener(port, "", "/eventsink", throwOnSenderNine, &sink, nullptr);
-    ASSERT_NE(listener, nullptr);
+    CapturedListener listener(port, throwOnSenderNine, &sink);
+    ASSERT_TRUE(listener.started());
     ::close(connectWhenListening(port));
     for (const auto& row : rows) {
         EXPECT_EQ(exchange(connectTo(port), row.requests), row.replies);
@@ -510,9 +530,8 @@ TEST(EventSinkServerTest, PipelinedRequestsAreAnsweredInOrderUpToTheEnd) {
         sink.alerts.clear();
         EXPECT_EQ(delivered, row.delivered);
     }
-    EXPECT_EQ(stopEventListeners(), 0);
-    testing::internal::GetCapturedStdout();
-    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(listener.stop(), 0);
+    const std::string& errors = listener.err();
     EXPECT_NE(errors.find("eventsink: request from 127.0.0.1 refused: 400 Bad Request"), std::string::npos);
     EXPECT_NE(errors.find("eventsink: request from 127.0.0.1 failed: no room for the alert"), std::string::npos);
 }
