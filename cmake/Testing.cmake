@@ -1,11 +1,13 @@
 # Test helpers shared by every test folder.
 find_package(GTest REQUIRED)
 
-# Each ctest entry's time limit: at least three times what the longest entry of
-# its kind takes in CI's test phase on 2 cores, so that a busy machine does
-# not fail a sound run.
-set(VANTREL_GTEST_TIMEOUT 300)
-set(VANTREL_PYTEST_TIMEOUT 300)
+# Each ctest entry's time limit, far above what any entry takes in CI's test
+# phase on 2 quiet cores (the longest: about a minute, four entries side by
+# side), so that a busy machine fails no sound run: at a load average of 30
+# to 80 with a busy loop on each of the 2 cores, entries took four times
+# their quiet time and more. A hang still ends the run.
+set(VANTREL_GTEST_TIMEOUT 600)
+set(VANTREL_PYTEST_TIMEOUT 600)
 
 # vantrel_add_gtest(NAME SOURCES src... LIBS lib...): one GoogleTest binary, one
 # ctest entry. A sanitized program takes longer to start than most cases take
@@ -24,15 +26,22 @@ function(vantrel_add_gtest name)
     TIMEOUT ${VANTREL_GTEST_TIMEOUT})
 endfunction()
 
-# vantrel_add_pytest(NAME TARGET [SHARE K/N]): a Python unittest run by ctest
-# (TARGET as `python3 -m unittest` takes it: a file, or module.Class), with
-# the staged installation and the source tree in its environment; SHARE keeps
-# the K-th of N shares of the class's tables (tests/integration/shares.py).
+# vantrel_add_pytest(NAME TARGET [PART K/N] [SHARE K/N]): a Python unittest run
+# by ctest (TARGET as `python3 -m unittest` takes it: a file, or module.Class),
+# with the staged installation and the source tree in its environment. PART
+# runs the K-th of N parts of the class's tests (tests/integration/run_part.py),
+# SHARE keeps the K-th of N shares of its tables (tests/integration/shares.py).
 function(vantrel_add_pytest name target)
-  cmake_parse_arguments(T "" "SHARE" "" ${ARGN})
-  add_test(NAME ${name}
-    COMMAND python3 -m unittest -v ${target}
-    WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+  cmake_parse_arguments(T "" "PART;SHARE" "" ${ARGN})
+  if(T_PART)
+    add_test(NAME ${name}
+      COMMAND python3 run_part.py ${target} ${T_PART}
+      WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+  else()
+    add_test(NAME ${name}
+      COMMAND python3 -m unittest -v ${target}
+      WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
   set(environment
     "VANTREL_STAGE=${VANTREL_STAGE_REAL};VANTREL_REGISTRY_FILE=${VANTREL_STAGE_REGISTRY};VANTREL_SOURCE=${CMAKE_SOURCE_DIR};PYTHONDONTWRITEBYTECODE=1")
   if(T_SHARE)
