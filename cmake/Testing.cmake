@@ -1,11 +1,12 @@
 # Test helpers shared by every test folder.
 find_package(GTest REQUIRED)
 
-# Each ctest entry's time limit, far above what any entry takes in CI's test
-# phase on 2 quiet cores (the longest: about a minute, four entries side by
-# side), so that a busy machine fails no sound run: at a load average of 30
-# to 80 with a busy loop on each of the 2 cores, entries took four times
-# their quiet time and more. A hang still ends the run.
+# Each ctest entry's time limit. In a quiet CI run on 2 cores the longest
+# integration file took 173 s as one entry; split, an entry holds a few tests.
+# On a machine at load 30 to 80 with a busy loop on each of the 2 cores,
+# entries ran four to ten times slower than alone (one share of the cut-reply
+# table: past 300 s), so the limit leaves room for that; a hang still ends
+# the run.
 set(VANTREL_GTEST_TIMEOUT 600)
 set(VANTREL_PYTEST_TIMEOUT 600)
 

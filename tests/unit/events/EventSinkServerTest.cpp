@@ -121,8 +121,13 @@ public:
     }
     CapturedListener(const CapturedListener&) = delete;
     CapturedListener& operator=(const CapturedListener&) = delete;
+    // Ended early, the test's failure and what the listener printed were
+    // captured too: they are shown.
     ~CapturedListener() {
-        if (!stopped_) stop();
+        if (stopped_) return;
+        stop();
+        std::fputs(out_.c_str(), stdout);
+        std::fputs(err_.c_str(), stderr);
     }
 
     bool started() const { return listener_ != nullptr; }
