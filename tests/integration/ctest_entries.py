@@ -60,7 +60,7 @@ def main(paths):
         kvm = "KVM_PORT" in text or "self.start_server(" in text
         for node, tests in test_classes(ast.parse(text, str(path))):
             count = shares(node)
-            parts = 1 if count > 1 else -(-tests // TESTS_PER_ENTRY)
+            parts = 1 if count > 1 else max(1, -(-tests // TESTS_PER_ENTRY))
             for part in range(parts):
                 for share in range(count):
                     print(path.stem, node.name, fraction(part, parts), fraction(share, count), "kvm" if kvm else "-")
