@@ -3,10 +3,9 @@ find_package(GTest REQUIRED)
 
 # Each ctest entry's time limit. In a quiet CI run on 2 cores the longest
 # integration file took 173 s as one entry; split, an entry holds a few tests.
-# On a machine at load 30 to 80 with a busy loop on each of the 2 cores,
-# entries ran four to ten times slower than alone (one share of the cut-reply
-# table: past 300 s), so the limit leaves room for that; a hang still ends
-# the run.
+# On a machine at load 30 to 80 with a busy loop on each of the 2 cores, a
+# third of the cut-reply table took past 300 s (the whole file: 69 s alone),
+# so the limit leaves room for that; a hang still ends the run.
 set(VANTREL_GTEST_TIMEOUT 600)
 set(VANTREL_PYTEST_TIMEOUT 600)
 
