@@ -525,9 +525,9 @@ class TelnetsHelpersTheSystemCannotStart(TerminalProgramsTheSystemCannotStart):
 
     @classmethod
     def change_fixture(cls, fixture):
-        # The text console's protocol is named Other: TelnetS.
+        # The text console's endpoint is of the type Other: TelnetS.
         for row in fixture["namespaces"]["root/cimv2"]["CIM_SSHProtocolEndpoint"]:
-            row.update(ProtocolIFType=4111, OtherTypeDescription="Other")
+            row["ProtocolIFType"] = 1
 
     def rows(self):
         login = login_options(self.port)
