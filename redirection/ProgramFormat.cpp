@@ -61,7 +61,12 @@ constexpr std::array<ExecElfKind, 1> kExecElfKinds{{{kExecElfClass, 0}}};
 // An open file, closed when it goes.
 class ExecFile {
 public:
-    explicit ExecFile(const std::string& path) : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    // Without waiting: what was checked to be a regular file may have been
+    // replaced by a FIFO since.
+    explicit ExecFile(const std::string& path)
+        : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY))
+    {
+    }
     ExecFile(const ExecFile&) = delete;
     ExecFile& operator=(const ExecFile&) = delete;
     ~ExecFile()

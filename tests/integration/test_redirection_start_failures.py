@@ -11,7 +11,9 @@ is touched: the simulator's log shows no state change and no power change
 for it. The others (host key refused by the server's side, signals) enabled
 the access point and disabled it again. The peers live in a namespace of
 their own (usbr_peers): the managed system 127.0.0.2 with sshd on its ports
-22 (KVM, text console) and 2022 (USB)."""
+22 (KVM, text console) and 2022 (USB). The last classes hold the programs a
+start runs (viewer, terminal program, ssl_client) that have execute bits but
+that the system will not start: each is refused before any change."""
 import glob
 import json
 import os

@@ -72,9 +72,9 @@ std::optional<int> refuseOptionWordValues(const QCommandLineParser& parser) {
         if (row.valueName == nullptr || std::strcmp(row.name, "h") == 0) continue;
         const QString value = startupOptionValue(parser, row.name);
         if (!startupOptionGiven(parser, row.name) || !isViewerOptionWord(value)) continue;
-        return refuseStart(kBadArgumentsExitCode, QStringLiteral("Value of -%1 is missing.").arg(QLatin1String(row.name)),
-                           QStringLiteral("no value given for -%1 (%2 after it is an option)\n")
-                                   .arg(QLatin1String(row.name), value) +
+        const QLatin1String name(row.name);
+        return refuseStart(kBadArgumentsExitCode, QStringLiteral("Value of -%1 is missing.").arg(name),
+                           QStringLiteral("no value given for -%1 (%2 after it is an option)\n").arg(name, value) +
                                viewerUsageText());
     }
     return std::nullopt;

@@ -158,7 +158,8 @@ TEST(ProgramFormatTest, AFailedStartSaysWhatFailed)
     const fs::path orphan = writeProgram(folder / "orphan", "#!/nonexistent/interp\n");
     ChildProcess child{{orphan.string()}};
     EXPECT_EQ(launchProcess(child), -1);
-    EXPECT_EQ(launchFailureText(child), "No such file or directory (its interpreter /nonexistent/interp does not exist)");
+    EXPECT_EQ(launchFailureText(child),
+              "No such file or directory (its interpreter /nonexistent/interp does not exist)");
     ChildProcess missing{{(folder / "missing").string()}};
     EXPECT_EQ(launchProcess(missing), -1);
     EXPECT_EQ(launchFailureText(missing), "No such file or directory");
