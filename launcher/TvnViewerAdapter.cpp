@@ -55,7 +55,8 @@ int main(int argc, char** argv)
         platform::secureZero(entry.data(), entry.size());
     }
     if (!started) {
-        std::fprintf(stderr, "tvnviewer: xtigervncviewer could not be started (%d)\n", viewer.launchError);
+        std::fprintf(stderr, "tvnviewer: xtigervncviewer could not be started (%d): %s\n", viewer.launchError,
+                     vantrel::launchFailureText(viewer).c_str());
         return 127;
     }
     return static_cast<int>(vantrel::waitProcess(viewer));

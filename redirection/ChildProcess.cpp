@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Interruption.h"
+#include "redirection/ProgramFormat.h"
 
 #include <cerrno>
 #include <chrono>
@@ -174,31 +175,18 @@ bool fileExists(const std::string& path)
     return std::filesystem::exists(path, error) && !error;
 }
 
-std::string programRunRefusal(const std::string& path)
-{
-    struct stat info{};
-    if (path.empty() || ::stat(path.c_str(), &info) != 0) {
-        return std::string("it cannot be examined: ") + std::strerror(path.empty() ? ENOENT : errno);
-    }
-    if (S_ISDIR(info.st_mode)) {
-        return "it is a folder";
-    }
-    if (!S_ISREG(info.st_mode)) {
-        return "it is not a regular file";
-    }
-    // The effective user decides, as for execve; a file system mounted
-    // noexec refuses here too.
-    if (::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) != 0) {
-        char mode[8];
-        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
-        return std::string("it may not be executed (mode ") + mode + ": " + std::strerror(errno) + ")";
-    }
-    return {};
-}
+std::string programRunRefusal(const std::string& path) { return examineProgram(path).reason; }
 
 std::string launchFailureText(const ChildProcess& child)
 {
-    return std::strerror(child.launchError != 0 ? child.launchError : EINVAL);
+    const std::string text = std::strerror(child.launchError != 0 ? child.launchError : EINVAL);
+    // execve's number alone names the program for what its interpreter or
+    // its loader lacks.
+    if (child.arguments.empty()) return text;
+    const std::string& program = child.arguments.front();
+    const ProgramLookup found = lookUpProgram(program);
+    if (found.reason.empty() || !fileExists(found.path)) return text;
+    return text + " (" + (found.path == program ? "" : found.path + ": ") + found.reason + ")";
 }
 
 std::string pathEnvironment()

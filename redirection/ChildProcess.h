@@ -53,13 +53,15 @@ ProcessEnd waitProcessEnd(ChildProcess& child);
 bool fileExists(const std::string& path);
 
 // Why the program at `path` cannot be started, judged as execve judges it
-// before reading the file: it must be a regular file (a link's target) that
-// this process may execute (root too needs an execute bit). Empty when it
-// may be started; else the reason, such as "it is a folder" or "it may not
-// be executed (mode 0644)".
+// (ProgramFormat.h): a regular file (a link's target) that this process may
+// execute (root too needs an execute bit), an ELF executable for this
+// machine or a script whose interpreter passes the same test. Empty when it
+// may be started; else the reason, such as "it is a folder", "it may not be
+// executed (mode 0644: ...)" or "its interpreter /x does not exist".
 std::string programRunRefusal(const std::string& path);
 
-// The reason of a launch that failed (the child's launchError).
+// The reason of a launch that failed (the child's launchError), with what
+// was found wrong with the program when something was.
 std::string launchFailureText(const ChildProcess& child);
 
 // The value of PATH; empty when it is not set.

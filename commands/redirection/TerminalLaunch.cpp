@@ -5,6 +5,7 @@
 #include "redirection/ChildProcess.h"
 #include "redirection/CommandLine.h"
 #include "redirection/PasswordFile.h"
+#include "redirection/ProgramFormat.h"
 
 #include <iostream>
 
@@ -20,6 +21,15 @@ std::string terminalProgramRefusal(const std::string& terminal)
         return "Error: PuTTY binary at path: " + terminal + " cannot be run: " + reason;
     }
     return {};
+}
+
+std::string sslClientRefusal()
+{
+    const ProgramLookup found = lookUpProgram("ssl_client");
+    if (found.path.empty()) return "Error: 'ssl_client' not found in PATH; required for TelnetS redirection.";
+    if (found.reason.empty()) return {};
+    return "Error: 'ssl_client' at path: " + found.path + " cannot be run: " + found.reason +
+           "; required for TelnetS redirection.";
 }
 
 int runTerminalProgram(std::vector<std::string> arguments, bool verbose)

@@ -19,6 +19,11 @@ inline constexpr int kTerminalFailed = -2;
 // for a folder or a file we may not execute); empty when it can be started.
 std::string terminalProgramRefusal(const std::string& terminal);
 
+// Why the TelnetS helper ssl_client cannot serve, as its message: none on
+// PATH, or the one a start would take cannot be run (and why); empty when
+// it can be started.
+std::string sslClientRefusal();
+
 // Starts the arguments, shows "Command: " with them when verbose, and waits.
 // 0 when the program ended with exit code 0; -1 when it did not start (said
 // with the reason);

@@ -182,8 +182,8 @@ int CTextRedirectionExec::checkTerminalProgram(bool afterReboot)
     const TextProtocolNames names = readTextProtocolNames(*context_);
     const TextProtocolKind kind = classifyTextProtocol(names);
     if (kind == TextProtocolKind::other) {
-        if (!findInPath("ssl_client")) {
-            std::cerr << "Error: 'ssl_client' not found in PATH; required for TelnetS redirection." << std::endl;
+        if (const std::string refusal = sslClientRefusal(); !refusal.empty()) {
+            std::cerr << refusal << std::endl;
             return -1;
         }
         if (!afterReboot) {
@@ -341,8 +341,8 @@ int CTextRedirectionExec::connectTextConsole()
 
 int CTextRedirectionExec::launchTelnetS(const std::string& host, const std::string& port)
 {
-    if (!findInPath("ssl_client")) {
-        std::cerr << "Error: 'ssl_client' not found in PATH; required for TelnetS redirection." << std::endl;
+    if (const std::string refusal = sslClientRefusal(); !refusal.empty()) {
+        std::cerr << refusal << std::endl;
         return -1;
     }
     std::cout << "Other aCalling" << std::flush;

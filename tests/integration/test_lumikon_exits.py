@@ -65,6 +65,14 @@ class LumikonExitTest(ViewerTestCase):
             # An empty host is none: nothing connects to ":22".
             (["-u", "kvm", "-i", key, "-h"], 3, "ERROR: Hostname is missing.", "Lumikon: no host given (-h HOST)\n"),
             (["-h", "", "-u", "kvm", "-i", key], 3, "ERROR: Hostname is missing.", "Lumikon: no host given (-h HOST)\n"),
+            # An option in place of a value leaves the value out; it is never taken for one.
+            (["-h", "-p", "22", "-u", "kvm", "-i", key], 3, "ERROR: Hostname is missing.",
+             "Lumikon: no host given (-h HOST)\n"),
+            (["-h", "127.0.0.1", "-i", "-u", "kvm"], 3, "ERROR: Value of -i is missing.",
+             "Lumikon: no value given for -i (-u after it is an option)\n"),
+            (["-h", "127.0.0.1", "-u", "kvm", "-i", key, "-kcert_template", "-p", "22"], 3,
+             "ERROR: Value of -kcert_template is missing.",
+             "Lumikon: no value given for -kcert_template (-p after it is an option)\n"),
             (["-h", "127.0.0.1", "-p", "70000", "-u", "kvm", "-i", key], 3, "ERROR: Invalid port 70000.",
              "Lumikon: invalid port 70000 (-p takes a number up to 65535)\n"),
             (["-h", "127.0.0.1", "-u", "kvm", "-i", missing], 2,

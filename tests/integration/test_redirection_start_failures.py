@@ -11,7 +11,9 @@ is touched: the simulator's log shows no state change and no power change
 for it. The others (host key refused by the server's side, signals) enabled
 the access point and disabled it again. The peers live in a namespace of
 their own (usbr_peers): the managed system 127.0.0.2 with sshd on its ports
-22 (KVM, text console) and 2022 (USB)."""
+22 (KVM, text console) and 2022 (USB). The last classes hold the programs a
+start runs (viewer, terminal program, ssl_client) that have execute bits but
+that the system will not start: each is refused before any change."""
 import glob
 import json
 import os
@@ -49,8 +51,14 @@ exec sleep 120
 PLINK_UNPINNED = """#!/bin/sh
 exec plink -batch "$@" true
 """
-# Marked executable, but no program execve can start.
+# Marked executable, but no program execve can start: no program at all, and
+# a script whose interpreter is not there (execve then says ENOENT, as if the
+# script itself were missing).
 NOT_A_PROGRAM = "no program, no interpreter line\n"
+ORPHAN_SCRIPT = "#!/nonexistent/interp\nexit 0\n"
+# The two, with the reason a start gives for each.
+UNRUNNABLE = (("no program", NOT_A_PROGRAM, "it is not a program for this machine"),
+              ("interpreter missing", ORPHAN_SCRIPT, "its interpreter /nonexistent/interp does not exist"))
 # What changes the managed system.
 CHANGES = re.compile(r"<wsa:Action[^>]*>[^<]*/(RequestStateChange|RequestPowerStateChange|Put)</wsa:Action>")
 
@@ -80,8 +88,14 @@ def read(path):
         return ""
 
 
-@unittest.skipUnless(usbr_peers.available(), "needs root, OpenSSH, unshare and nsenter")
-class RedirectionStartFailures(unittest.TestCase):
+class StartFailureTable(unittest.TestCase):
+    """The peers, the installation and the running of a table's rows; each
+    class below has its own (a class is one ctest entry)."""
+
+    @classmethod
+    def change_fixture(cls, fixture):
+        """The class's changes to the simulator's fixture."""
+
     @classmethod
     def setUpClass(cls):
         cls.peers = usbr_peers.UsbrPeers(ssh_addresses=((HOST, 2022), (HOST, 22)))
@@ -102,6 +116,7 @@ class RedirectionStartFailures(unittest.TestCase):
         for row in fixture["namespaces"]["root/cimv2"]["CIM_TCPProtocolEndpoint"]:
             if row["Name"] == "TCP-SSH0":
                 row["PortNumber"] = 22
+        cls.change_fixture(fixture)
         fixture_path = write(os.path.join(d, "fixture.json"), json.dumps(fixture))
         cls.log = os.path.join(d, "simulator.log")
         cls.port = cls.peers.start_simulator(fixture_path, extra=("--log", cls.log, "--job-polls", "1"))
@@ -123,7 +138,7 @@ class RedirectionStartFailures(unittest.TestCase):
         os.makedirs(cls.viewer_logs)
 
         for name, text in (("lasting", LASTING_TERMINAL), ("plink-unpinned", PLINK_UNPINNED),
-                           ("not-a-program", NOT_A_PROGRAM)):
+                           ("not-a-program", NOT_A_PROGRAM), ("orphan-script", ORPHAN_SCRIPT)):
             write(os.path.join(d, name), text, 0o755)
         # A terminal program that may not be executed, and a folder in its place.
         write(os.path.join(d, "lasting-0644"), LASTING_TERMINAL, 0o644)
@@ -236,6 +251,52 @@ class RedirectionStartFailures(unittest.TestCase):
                      json.dumps({**login_json(self.port), **request}))
         return ["-ji", path]
 
+    def check_rows(self, rows):
+        for kind in ("kvm", "text", "usb"):
+            self.assertEqual(self.access_point_state(kind), "Disabled", "the table starts from disabled access points")
+        for row in rows:
+            with self.subTest(row["name"]):
+                if row.get("needs") == "display" and self.display is None:
+                    self.skipTest("Xvfb, the X libraries or the staged Lumikon are missing")
+                if row.get("needs") == "plink" and shutil.which("plink") is None:
+                    self.skipTest("plink is not installed")
+                if row.get("needs") == "display":
+                    row["env"]["DISPLAY"] = self.display.name
+                row.get("arrange", lambda: None)()
+                try:
+                    power = self.requested_power_state()
+                    logged = os.path.getsize(self.log)
+                    code, out, err = self.run_row(row)
+                    with open(self.log, errors="replace") as f:
+                        f.seek(logged)
+                        requests = f.read()
+                    state = self.access_point_state(row["kind"])
+                    power_after = self.requested_power_state()
+                finally:
+                    row.get("undo", lambda: None)()
+                self.assertEqual(code, row.get("code", 255), out + err)
+                self.assertIn(row.get("message", ""), out + err)
+                # A JSON request is answered on standard output, why included.
+                self.assertIn(row.get("answer", ""), out, out + err)
+                if "absent" in row:
+                    self.assertNotIn(row["absent"], out)
+                for success in ("command successful", "Text Redirection Successful", "USB Redirection session ended",
+                                "Putty launched", '"isSuccessful" : "true"'):
+                    self.assertNotIn(success, out)
+                changes = [m.group(1) for m in CHANGES.finditer(requests)]
+                if row["local"]:
+                    self.assertEqual(changes, [], "found before the managed system was touched")
+                else:
+                    self.assertIn("RequestStateChange", changes, "enabled, then disabled again")
+                # As it was before the row (Disabled, unless the row made it
+                # otherwise), so the next row starts from the same.
+                self.assertEqual(state, row.get("state", "Disabled"), out + err)
+                # No row reboots the system.
+                self.assertEqual(power_after, power, out + err)
+
+
+@unittest.skipUnless(usbr_peers.available(), "needs root, OpenSSH, unshare and nsenter")
+class RedirectionStartFailures(StartFailureTable):
     # -- the table -----------------------------------------------------------
 
     def rows(self):
@@ -255,13 +316,10 @@ class RedirectionStartFailures(unittest.TestCase):
         viewer_mode = dict(arrange=lambda: os.chmod(viewer, 0o644), undo=lambda: os.chmod(viewer, 0o755))
         viewer_folder = dict(arrange=lambda: (os.rename(viewer, viewer + ".away"), os.mkdir(viewer)),
                              undo=lambda: (os.rmdir(viewer), os.rename(viewer + ".away", viewer)))
-        viewer_garbage = dict(arrange=lambda: write(viewer, NOT_A_PROGRAM, 0o755),
-                              undo=lambda: write(viewer, VIEWER_STAND_IN, 0o755))
         viewer_refused = "Error: KVM Viewer binary at path: %s cannot be run: " % viewer
         json_viewer = {"Lumikon_64": os.path.dirname(viewer)}
         terminal_0644 = os.path.join(self.tmp, "lasting-0644")
         terminal_folder = os.path.join(self.tmp, "terminal-folder")
-        not_a_program = os.path.join(self.tmp, "not-a-program")
         no_display = {"DISPLAY": None, "WAYLAND_DISPLAY": None, "QT_QPA_PLATFORM": None}
         viewer_host_key = "host key of %s:22" % HOST
         return [
@@ -294,8 +352,6 @@ class RedirectionStartFailures(unittest.TestCase):
             dict(name="kvm, viewer not executable, JSON request", kind="kvm", local=True, env=json_viewer,
                  words=self.json_words({"t": "kvmredirection[0]", "Commands": ["startkvm"]}), **viewer_mode,
                  answer='"ErrorMessage" : "' + viewer_refused + "it may not be executed"),
-            dict(name="kvm, viewer cannot start", kind="kvm", local=False, words=[*kvm, "startoskvm"],
-                 **viewer_garbage, message="Error: %s could not be started: Exec format error" % viewer),
             dict(name="kvm, key file is a folder", kind="kvm", local=True, words=[*kvm, "startkvm"], **key_folder,
                  message=key_not_regular),
             dict(name="kvm, startwinrekvm, key file is a folder", kind="kvm", local=True,
@@ -346,10 +402,6 @@ class RedirectionStartFailures(unittest.TestCase):
                  words=[*login, "textredirection", "connect"], stdin="0\n",
                  env={"VANTREL_TERMINAL_PROGRAM": terminal_0644},
                  message="Error: PuTTY binary at path: %s cannot be run: " % terminal_0644),
-            dict(name="text, interactive connect, terminal program cannot start", kind="text", local=False,
-                 words=[*login, "textredirection", "connect"], stdin="0\n",
-                 env={"VANTREL_TERMINAL_PROGRAM": not_a_program},
-                 message="Error: The terminal program %s could not be started: Exec format error" % not_a_program),
             dict(name="text, host key unknown to plink", kind="text", local=False, needs="plink",
                  words=[*login, "textredirection", "connect"], stdin="0\n",
                  env={"VANTREL_TERMINAL_PROGRAM": os.path.join(self.tmp, "plink-unpinned"),
@@ -401,43 +453,105 @@ class RedirectionStartFailures(unittest.TestCase):
         ]
 
     def test_a_start_without_a_session_leaves_the_access_point_disabled(self):
-        for kind in ("kvm", "text", "usb"):
-            self.assertEqual(self.access_point_state(kind), "Disabled", "the table starts from disabled access points")
-        for row in self.rows():
-            with self.subTest(row["name"]):
-                if row.get("needs") == "display" and self.display is None:
-                    self.skipTest("Xvfb, the X libraries or the staged Lumikon are missing")
-                if row.get("needs") == "plink" and shutil.which("plink") is None:
-                    self.skipTest("plink is not installed")
-                if row.get("needs") == "display":
-                    row["env"]["DISPLAY"] = self.display.name
-                power = self.requested_power_state()
-                logged = os.path.getsize(self.log)
-                row.get("arrange", lambda: None)()
-                try:
-                    code, out, err = self.run_row(row)
-                finally:
-                    row.get("undo", lambda: None)()
-                with open(self.log, errors="replace") as f:
-                    f.seek(logged)
-                    requests = f.read()
-                self.assertEqual(code, row.get("code", 255), out + err)
-                self.assertIn(row.get("message", ""), out + err)
-                # A JSON request is answered on standard output, why included.
-                self.assertIn(row.get("answer", ""), out, out + err)
-                if "absent" in row:
-                    self.assertNotIn(row["absent"], out)
-                for success in ("command successful", "Text Redirection Successful", "USB Redirection session ended"):
-                    self.assertNotIn(success, out)
-                changes = [m.group(1) for m in CHANGES.finditer(requests)]
-                if row["local"]:
-                    self.assertEqual(changes, [], "found before the managed system was touched")
-                else:
-                    self.assertIn("RequestStateChange", changes, "enabled, then disabled again")
-                # As it was before the row, so the next row starts from Disabled too.
-                self.assertEqual(self.access_point_state(row["kind"]), "Disabled", out + err)
-                # No row reboots the system.
-                self.assertEqual(self.requested_power_state(), power, out + err)
+        self.check_rows(self.rows())
+
+
+@unittest.skipUnless(usbr_peers.available(), "needs root, OpenSSH, unshare and nsenter")
+class ViewersTheSystemCannotStart(StartFailureTable):
+    """A viewer with execute bits that execve would refuse is found before
+    the access point is enabled or the system rebooted, for every KVM start
+    word, in text and JSON mode."""
+
+    def rows(self):
+        kvm = [*login_options(self.port), "-t", "kvmredirection[0]"]
+        viewer = os.path.join(self.tmp, "install", "bin", "Lumikon")
+        json_viewer = {"Lumikon_64": os.path.dirname(viewer)}
+        rows = []
+        for kind, text, reason in UNRUNNABLE:
+            swap = dict(arrange=lambda text=text: write(viewer, text, 0o755),
+                        undo=lambda: write(viewer, VIEWER_STAND_IN, 0o755))
+            refused = "Error: KVM Viewer binary at path: %s cannot be run: %s" % (viewer, reason)
+            for word in ("startkvm", "startoskvm", "startwinrekvm", "connect"):
+                rows.append(dict(name="%s, %s" % (kind, word), kind="kvm", local=True, words=[*kvm, word],
+                                 message=refused, **swap))
+            request = {**login_json(self.port), "t": "kvmredirection[0]", "Commands": ["startkvm"]}
+            rows.append(dict(name="%s, startkvm, -ji" % kind, kind="kvm", local=True, env=json_viewer,
+                             words=self.json_words(request), answer='"ErrorMessage" : "' + refused, **swap))
+            rows.append(dict(name="%s, startwinrekvm, -jdo" % kind, kind="kvm", local=True, env=json_viewer,
+                             words=["-jdo"], stdin=json.dumps({**request, "Commands": ["startwinrekvm"]}) + "\n",
+                             answer='"ErrorMessage" : "' + refused, **swap))
+        return rows
+
+    def test_a_viewer_the_system_cannot_start_is_refused_before_any_change(self):
+        self.check_rows(self.rows())
+
+
+@unittest.skipUnless(usbr_peers.available(), "needs root, OpenSSH, unshare and nsenter")
+class TerminalProgramsTheSystemCannotStart(StartFailureTable):
+    """The same for the terminal program of the text console starts."""
+
+    def activate(self):
+        done = self.peers.run_vantrel([*login_options(self.port), "-t", "textredirection[0]", "activate"])
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+
+    def deactivate(self):
+        self.peers.run_vantrel([*login_options(self.port), "-t", "textredirection[0]", "disable"])
+
+    def rows(self):
+        login = login_options(self.port)
+        rows = []
+        for kind, _, reason in UNRUNNABLE:
+            program = os.path.join(self.tmp, "not-a-program" if kind == "no program" else "orphan-script")
+            env = {"VANTREL_TERMINAL_PROGRAM": program}
+            refused = "Error: PuTTY binary at path: %s cannot be run: %s" % (program, reason)
+            rows += [
+                dict(name="%s, starttcr" % kind, kind="text", local=True, env=env, message=refused,
+                     words=[*login, "-t", "textredirection[0]", "starttcr"]),
+                dict(name="%s, interactive connect" % kind, kind="text", local=True, env=env, message=refused,
+                     words=[*login, "textredirection", "connect"], stdin="0\n"),
+                # start opens a session on an access point already enabled.
+                dict(name="%s, start" % kind, kind="text", local=True, env=env, message=refused,
+                     words=[*login, "-t", "textredirection[0]", "start"], arrange=self.activate,
+                     undo=self.deactivate, state="Enabled but Offline"),
+            ]
+        return rows
+
+    def test_a_terminal_program_the_system_cannot_start_is_refused_before_any_change(self):
+        self.check_rows(self.rows())
+
+
+@unittest.skipUnless(usbr_peers.available(), "needs root, OpenSSH, unshare and nsenter")
+class TelnetsHelpersTheSystemCannotStart(TerminalProgramsTheSystemCannotStart):
+    """The same for ssl_client, the helper of a TelnetS text console, found
+    through PATH."""
+
+    @classmethod
+    def change_fixture(cls, fixture):
+        # The text console's endpoint is of the type Other: TelnetS.
+        for row in fixture["namespaces"]["root/cimv2"]["CIM_SSHProtocolEndpoint"]:
+            row["ProtocolIFType"] = 1
+
+    def rows(self):
+        login = login_options(self.port)
+        rows = []
+        for kind, text, reason in UNRUNNABLE:
+            folder = os.path.join(self.tmp, "path-" + kind.replace(" ", "-"))
+            helper = write(os.path.join(folder, "ssl_client"), text, 0o755)
+            env = {"PATH": folder + ":" + os.environ["PATH"]}
+            refused = "Error: 'ssl_client' at path: %s cannot be run: %s" % (helper, reason)
+            rows += [
+                dict(name="%s, starttcr" % kind, kind="text", local=True, env=env, message=refused,
+                     words=[*login, "-t", "textredirection[0]", "starttcr"]),
+                dict(name="%s, interactive connect" % kind, kind="text", local=True, env=env, message=refused,
+                     words=[*login, "textredirection", "connect"], stdin="0\n"),
+                dict(name="%s, start" % kind, kind="text", local=True, env=env, message=refused,
+                     words=[*login, "-t", "textredirection[0]", "start"], arrange=self.activate,
+                     undo=self.deactivate, state="Enabled but Offline"),
+            ]
+        return rows
+
+    def test_a_terminal_program_the_system_cannot_start_is_refused_before_any_change(self):
+        self.check_rows(self.rows())
 
 
 if __name__ == "__main__":

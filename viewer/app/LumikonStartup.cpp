@@ -112,6 +112,7 @@ int runLumikon(int argc, char** argv) {
     auto* const guiApp = qobject_cast<QApplication*>(app.get());
     if (guiApp == nullptr) return refuseWithoutDisplay();
 
+    if (const std::optional<int> refused = refuseOptionWordValues(parser)) return *refused;
     auto chosen = chooseAuthMode(parser, SessionValues{});
     if (const int* exitCode = std::get_if<int>(&chosen)) return *exitCode;
     SessionValues session = std::get<SessionValues>(std::move(chosen));

@@ -3,7 +3,6 @@
 #include <QString>
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -22,7 +21,7 @@ bool runToEnd(std::vector<std::string> arguments, const char* name) {
     vantrel::ChildProcess child{std::move(arguments)};
     if (vantrel::launchProcess(child) == -1) {
         rfbLogError(QStringLiteral("%1 could not be started: %2 (%3)")
-                        .arg(QLatin1String(name), program, QString::fromLocal8Bit(std::strerror(child.launchError))));
+                        .arg(QLatin1String(name), program, QString::fromStdString(vantrel::launchFailureText(child))));
         return false;
     }
     rfbLogInfo(QStringLiteral("%1 launched with process ID: %2").arg(QLatin1String(name)).arg(child.processId));

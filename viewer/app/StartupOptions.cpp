@@ -52,7 +52,33 @@ char* attachedLaunchValue(char* word) {
     return nullptr;
 }
 
+// Whether `text` is one of the viewer's option words ("-p", "--p", "-p=22"):
+// the value of the option before it is missing, not that word.
+bool isViewerOptionWord(const QString& text) {
+    if (!text.startsWith(QLatin1Char('-'))) return false;
+    QString name = text.mid(text.startsWith(QLatin1String("--")) ? 2 : 1);
+    name = name.left(name.indexOf(QLatin1Char('=')));
+    for (const ViewerOptionRow& row : kViewerOptionRows) {
+        if (name == QLatin1String(row.name)) return true;
+    }
+    return name == QLatin1String("v") || name == QLatin1String("version");
+}
+
 }  // namespace
+
+std::optional<int> refuseOptionWordValues(const QCommandLineParser& parser) {
+    for (const ViewerOptionRow& row : kViewerOptionRows) {
+        // A host is refused with its own words once the road needs it.
+        if (row.valueName == nullptr || std::strcmp(row.name, "h") == 0) continue;
+        const QString value = startupOptionValue(parser, row.name);
+        if (!startupOptionGiven(parser, row.name) || !isViewerOptionWord(value)) continue;
+        const QLatin1String name(row.name);
+        return refuseStart(kBadArgumentsExitCode, QStringLiteral("Value of -%1 is missing.").arg(name),
+                           QStringLiteral("no value given for -%1 (%2 after it is an option)\n").arg(name, value) +
+                               viewerUsageText());
+    }
+    return std::nullopt;
+}
 
 void hideLaunchArgument(int argc, char** argv) {
     for (int index = 1; index < argc; ++index) {
@@ -113,8 +139,10 @@ std::variant<SessionValues, int> gatherCommandLineSession(const QCommandLinePars
         rfbLogInfo(QStringLiteral("Encoding is %1.").arg(name));
         session.encoding = encodingForName(name);
     }
-    // "-h" as the last word, or "-h ''", names no host as much as no -h does.
-    if (!startupOptionGiven(parser, "h") || startupOptionValue(parser, "h").isEmpty()) {
+    // "-h" as the last word, "-h ''", or an option after -h ("-h -p 22";
+    // no host name begins with "-") names no host as much as no -h does.
+    if (!startupOptionGiven(parser, "h") || startupOptionValue(parser, "h").isEmpty() ||
+        startupOptionValue(parser, "h").startsWith(QLatin1Char('-'))) {
         return refuseStart(kBadArgumentsExitCode, QStringLiteral("Hostname is missing."),
                            QStringLiteral("no host given (-h HOST)\n") + viewerUsageText());
     }

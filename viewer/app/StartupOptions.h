@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QCommandLineParser>
+#include <optional>
 #include <variant>
 
 #include "viewer/app/SessionValues.h"
@@ -19,6 +20,13 @@ void registerViewerOptions(QCommandLineParser& parser);
 // shows every local user for the whole run. Call it once the value is read;
 // it stays visible from the start of the process until then.
 void hideLaunchArgument(int argc, char** argv);
+
+// An option whose value is another of the viewer's options ("-i -u kvm"):
+// the user left the value out, and the next option must not be taken for
+// it. kBadArgumentsExitCode, with the reason on standard error; nothing when
+// every value is one. The host (-h) is judged with the rest of the command
+// line (gatherCommandLineSession).
+std::optional<int> refuseOptionWordValues(const QCommandLineParser& parser);
 
 // The encoding that an -encodings value asks for (unknown values give 9).
 qint32 encodingForName(const QString& name);

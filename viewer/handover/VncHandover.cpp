@@ -37,9 +37,9 @@ std::string blockVariable(const SharedTextBlock& block)
 }
 
 // What the user can act on behind a failed start's error number.
-std::string startFailure(const std::string& program, int error)
+std::string startFailure(const vantrel::ChildProcess& child)
 {
-    return ": " + program + " could not be started: " + std::generic_category().message(error);
+    return ": " + child.arguments.front() + " could not be started: " + vantrel::launchFailureText(child);
 }
 
 }  // namespace
@@ -73,7 +73,7 @@ int launchTvnViewer(const TvnSession& session, HandoverLog& log, const OutsideVi
     // A viewer that never started is reported as such; the block goes with it.
     if (vantrel::launchProcess(child) == -1) {
         log.error("TVN Viewer launch failed!!! with error " + std::to_string(child.launchError) +
-                  startFailure(paths.tvnViewer, child.launchError));
+                  startFailure(child));
         return -1;
     }
     log.info("Launching application: " + paths.tvnViewer + "\n");
@@ -103,7 +103,7 @@ int launchBrindo(const std::string& connectionText, HandoverLog& log, const Outs
     child.environmentAdditions.push_back(blockVariable(block));
     if (vantrel::launchProcess(child) == -1) {
         log.error("ShellExecuteEx Failed! (" + std::to_string(child.launchError) + ")" +
-                  startFailure(paths.brindo, child.launchError));
+                  startFailure(child));
         return -1;
     }
     const vantrel::ProcessEnd end = vantrel::waitProcessEnd(child);

@@ -143,7 +143,8 @@ TEST(ChildProcessTest, AProgramThatCannotRunIsToldApart)
     fs::permissions(garbage, fs::perms(0755));
 
     EXPECT_EQ(programRunRefusal(script.string()), "");
-    EXPECT_EQ(programRunRefusal(garbage.string()), "") << "only the start can tell";
+    EXPECT_EQ(programRunRefusal(garbage.string()),
+              "it is not a program for this machine: neither an ELF executable nor a #! script");
     EXPECT_EQ(programRunRefusal(folder.string()), "it is a folder");
     EXPECT_EQ(programRunRefusal("/dev/null"), "it is not a regular file");
     // Root too: execve wants an execute bit.
@@ -152,7 +153,8 @@ TEST(ChildProcessTest, AProgramThatCannotRunIsToldApart)
 
     ChildProcess child{{garbage.string()}};
     EXPECT_EQ(launchProcess(child), -1);
-    EXPECT_EQ(launchFailureText(child), "Exec format error");
+    EXPECT_EQ(launchFailureText(child),
+              "Exec format error (it is not a program for this machine: neither an ELF executable nor a #! script)");
 }
 
 }  // namespace

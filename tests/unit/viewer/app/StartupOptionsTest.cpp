@@ -29,6 +29,7 @@ protected:
         registerViewerOptions(parser);
         arguments.prepend(QStringLiteral("Lumikon"));
         (void)parser.parse(arguments);
+        if (const std::optional<int> refused = refuseOptionWordValues(parser)) return *refused;
         auto chosen = chooseAuthMode(parser, SessionValues{});
         if (std::holds_alternative<int>(chosen)) return chosen;
         return gatherCommandLineSession(parser, std::get<SessionValues>(std::move(chosen)));
@@ -111,6 +112,19 @@ TEST_F(StartupOptionsTest, BadArgumentsEndTheStartWithTheirCodesAndReasons) {
         // The port is checked first.
         {{"-h", "h", "-p", "abc", "-i", missing}, kBadArgumentsExitCode,
          "Lumikon: invalid port abc (-p takes a number up to 65535)\n"},
+        // An option where a value belongs: the value is missing, the option is not it.
+        {{"-h", "-p", "22", "-u", "u", "-i", keyPath}, kBadArgumentsExitCode,
+         "Lumikon: no host given (-h HOST)\n" + usage},
+        {{"-u", "u", "-i", keyPath, "-h", "--kcert"}, kBadArgumentsExitCode,
+         "Lumikon: no host given (-h HOST)\n" + usage},
+        {{"-h", "h", "-i", "-u", "u"}, kBadArgumentsExitCode,
+         "Lumikon: no value given for -i (-u after it is an option)\n" + usage},
+        {{"-h", "h", "-u", "u", "-i", keyPath, "-kcert_template", "-p=22"}, kBadArgumentsExitCode,
+         "Lumikon: no value given for -kcert_template (-p=22 after it is an option)\n" + usage},
+        {{"-h", "h", "-u", "u", "-i", keyPath, "-certauthconfig", "-kcert"}, kBadArgumentsExitCode,
+         "Lumikon: no value given for -certauthconfig (-kcert after it is an option)\n" + usage},
+        {{"-h", "h", "-u", "u", "-i", keyPath, "-r", "--rp", "443"}, kBadArgumentsExitCode,
+         "Lumikon: no value given for -r (--rp after it is an option)\n" + usage},
         // Certificate mode, with or without a certificate in the store: no backend signs with it.
         {{"-h", "h", "-kcert"}, kCertificateAuthUnavailableExitCode, certificate},
         {{"-h", "h", "-kcert_template", "DASH", "-certauthconfig", missing}, kCertificateAuthUnavailableExitCode,
