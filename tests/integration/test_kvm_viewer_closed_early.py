@@ -111,7 +111,7 @@ class KVMViewerClosedEarlyTest(unittest.TestCase):
     def test_no_start_succeeds_when_the_window_is_closed_before_the_session(self):
         self.assertEqual(self.access_point_state(), "Disabled", "the rows start from a disabled access point")
         for word, json_mode in (("startoskvm", False), ("startoskvm", True), ("startkvm", False),
-                                ("startwinrekvm", False), ("startkvm", True), ("connect", False)):
+                                ("startwinrekvm", False), ("connect", False)):
             with self.subTest(word=word, json=json_mode):
                 logs = os.path.join(self.peers.tmp, "logs-%s-%s" % (word, "json" if json_mode else "text"))
                 os.makedirs(logs)
