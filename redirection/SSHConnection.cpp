@@ -12,6 +12,8 @@
 #include <string>
 #include <utility>
 
+#include <sys/socket.h>
+
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/post.hpp>
@@ -187,7 +189,12 @@ int CSSHConnection::startSSH()
         noteOutcome(TunnelStage::noBackend);
         return kSSHSessionInitFailed;
     }
+    if (!enterConversation()) {
+        closeNow();
+        return kSSHSessionInitFailed;
+    }
     const int result = backend_->handshake(socket_.socket(), *conf_);
+    leaveConversation();
     noteOutcome(handshakeStage(result), result == kSSHConnected ? std::string() : backend_->failureDetail());
     if (result == kSSHHostKeyRefused) {
         {
@@ -383,9 +390,33 @@ void CSSHConnection::noteOutcome(TunnelStage stage, std::string detail)
     outcome_ = {stage, std::move(detail)};
 }
 
+bool CSSHConnection::enterConversation()
+{
+    std::lock_guard<std::mutex> guard(conversationMutex_);
+    if (closeRequested()) {
+        return false;
+    }
+    conversationDescriptor_ = socket_.socket().native_handle();
+    return true;
+}
+
+void CSSHConnection::leaveConversation()
+{
+    std::lock_guard<std::mutex> guard(conversationMutex_);
+    conversationDescriptor_ = -1;
+}
+
 void CSSHConnection::close()
 {
     closeRequested_.store(true, std::memory_order_release);
+    {
+        // The I/O thread is inside the conversation and owns the descriptor
+        // until it leaves: the shutdown cannot meet a reused number.
+        std::lock_guard<std::mutex> guard(conversationMutex_);
+        if (conversationDescriptor_ >= 0) {
+            ::shutdown(conversationDescriptor_, SHUT_RDWR);
+        }
+    }
     // The socket belongs to the io_context's thread; from any other thread the
     // close is handed to it.
     if (io_.get_executor().running_in_this_thread()) {

@@ -83,7 +83,10 @@ public:
     // The viewer's tunnel drops them while it has no backend yet.
     void Write(std::vector<std::uint8_t> data);
     // Closes the socket; a pending wait ends as a graceful close. A tunnel
-    // closed before it has connected never starts its SSH conversation.
+    // closed before it has connected never starts its SSH conversation; one
+    // closed during it (the backend blocks in it on the I/O thread) has its
+    // socket shut down, so the conversation fails at once instead of holding
+    // the close until its time-out.
     void close();
     // Whether the forward channel is open (from any thread).
     bool isConnected() const { return connected_.load(std::memory_order_acquire); }
@@ -106,6 +109,9 @@ private:
     void startConnect(pelk::net::Endpoints endpoints);
     void takeProxyRefusal(const pelk::net::Socks5Result& result);
     int startSSH();
+    // False when the tunnel was closed first: no conversation starts.
+    bool enterConversation();
+    void leaveConversation();
     void waitRead();
     void readThenWait();
     void ssh_sock_rd(const boost::system::error_code& error);
@@ -144,6 +150,10 @@ private:
     std::atomic<bool> closeRequested_{false};
     // The options' counter when this tunnel was made (viewer).
     std::int32_t generation_ = 0;
+    // The socket's descriptor while the backend's blocking conversation runs
+    // on it, else -1; close() shuts it down from its own thread.
+    std::mutex conversationMutex_;
+    int conversationDescriptor_ = -1;
     mutable std::mutex refusalMutex_;
     std::string refusal_;
     TunnelOutcome outcome_;

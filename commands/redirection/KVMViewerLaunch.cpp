@@ -27,6 +27,7 @@ constexpr std::uint32_t kLumikonKeyMissing = 2;
 constexpr std::uint32_t kLumikonBadArguments = 3;
 constexpr std::uint32_t kLumikonConnectionFailed = 4;
 constexpr std::uint32_t kLumikonNoCertificateAuth = 5;
+constexpr std::uint32_t kLumikonClosedBeforeSession = 6;
 // The viewer's tunnel goes to SSH's own port of the managed system (no port
 // word is passed), also through the relay, which reaches that port.
 constexpr std::uint16_t kLumikonSshPort = 22;
@@ -219,6 +220,9 @@ std::string lumikonExitText(std::uint32_t code, const std::string& host)
                " (the SSH tunnel or the KVM server failed; the viewer's log says why)";
     case kLumikonNoCertificateAuth:
         return "Error: Certificate authentication of the KVM viewer is not available in this build";
+    case kLumikonClosedBeforeSession:
+        return "Error: The KVM viewer was closed before its session with " + host +
+               " began; no KVM session was opened";
     default:
         return "Error: The KVM viewer ended with exit code " + std::to_string(code) +
                "; the KVM session failed";

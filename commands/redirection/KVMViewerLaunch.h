@@ -101,7 +101,8 @@ bool checkLumikonPrerequisites(const std::string& program, const std::string& ke
 // Starts the viewer and waits for it. 0 only for exit code 0; every other
 // code says its own reason (viewer/README.md lists them: 1 no display, 2 the
 // key file missing, 3 its arguments, 4 the connection, 5 no certificate
-// authentication; any other code is named); a program that cannot be
+// authentication, 6 closed by its user before its session began; any other
+// code is named); a program that cannot be
 // started gives -1 at once, with the reason.
 int runLumikon(const std::string& program, std::vector<std::string> words, const std::string& host,
                KVMLaunchOutput& output);

@@ -1,19 +1,48 @@
 """Lumikon's exit codes as the console that starts it reads them, each with
 its reason on standard error: a first connection that fails is shown and
 ends with 4, a missing key file ends with 2 at once, a refused command line
-ends with 3 (the other command-line checks are unit tests of the start-up).
-A log file name that is taken turns logging off, which standard error says
-once."""
+ends with 3 (the other command-line checks are unit tests of the start-up),
+a window closed before its session began ends with 6, also in the middle of
+the tunnel's connect. A log file name that is taken turns logging off, which
+standard error says once."""
 import glob
 import os
 import re
+import socket
 import subprocess
 import tempfile
+import threading
 import time
 import unittest
 
-from lumikon_run import LUMIKON, USER, ViewerTestCase, port_in_use
+from lumikon_run import LUMIKON, USER, ViewerTestCase, port_in_use, wait_until
 from sshd_peer import free_port
+
+
+class SilentServer:
+    """An SSH server that takes every connection and never says a word."""
+
+    def __init__(self):
+        self.listener = socket.create_server(("127.0.0.1", 0))
+        self.port = self.listener.getsockname()[1]
+        self.connections = []
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    @property
+    def accepted(self):
+        return len(self.connections)
+
+    def _accept(self):
+        try:
+            while True:
+                self.connections.append(self.listener.accept()[0])
+        except OSError:
+            pass  # closed
+
+    def close(self):
+        self.listener.close()
+        for connection in self.connections:
+            connection.close()
 
 
 class LumikonExitTest(ViewerTestCase):
@@ -56,6 +85,34 @@ class LumikonExitTest(ViewerTestCase):
                 if known is not True:
                     # Refused once, refused for good: no second tunnel.
                     self.assertNotIn("SSH connection retry attempt", self.log())
+
+    def test_a_window_closed_before_its_session_began_ends_with_code_6(self):
+        # No session can begin, whenever the close comes.
+        server = SilentServer()
+        self.addCleanup(server.close)
+        port = server.port
+        for name, when in (("as soon as the window shows", lambda: True),
+                           ("while the tunnel waits for the SSH server", lambda: server.accepted > seen)):
+            with self.subTest(name):
+                self.work = tempfile.mkdtemp(dir=self.tmp.name)
+                seen = server.accepted
+                self.start_viewer("-u", USER, "-i", self.key_file("user"), "-h", "127.0.0.1", "-p", str(port))
+                window = self.x.find("Lumikon", exact=True)
+                self.assertIsNotNone(window, self.log())
+                self.assertTrue(wait_until(when, 30), self.log())
+                self.x.request_close(window)
+                question = self.x.find("Norvex KVM Viewer", exact=True)
+                self.assertIsNotNone(question, self.log())
+                for _ in range(10):
+                    self.x.focus(question)
+                    self.x.tap(0xff0d)  # Return: Yes
+                    if wait_until(lambda: "User has chosen to close KVM session" in self.log(), 1):
+                        break
+                self.assertEqual(self.viewer.wait(timeout=60), 6, self.log())
+                self.assertEqual(self.stderr().count("Lumikon: "), 1, self.stderr())
+                self.assertIn("Lumikon: the window was closed before the KVM session with 127.0.0.1:%d began: no "
+                              "session was opened\n" % port, self.stderr())
+                self.assertNotIn("Unable to connect", self.log())
 
     def test_bad_command_lines_end_with_their_codes_and_reasons(self):
         key = self.key_file("user")

@@ -12,6 +12,7 @@
 #include "viewer/app/DisplayAvailability.h"
 #include "viewer/app/LumikonWindow.h"
 #include "viewer/app/PortalLaunch.h"
+#include "viewer/app/StartRefusal.h"
 #include "viewer/app/StartupOptions.h"
 #include "viewer/app/StyleSheet.h"
 #include "viewer/app/ViewerExitCodes.h"
@@ -79,7 +80,14 @@ int runWindow(const SessionValues& session) {
     Lumikon window(session.encoding);
     window.startSession(session);
     window.show();
-    const int result = QApplication::exec();
+    int result = QApplication::exec();
+    if (result == kSessionEndedExitCode && window.closedBeforeSession()) {
+        result = refuseStart(kClosedBeforeSessionExitCode, QStringLiteral("KVM session closed before it began."),
+                             QStringLiteral("the window was closed before the KVM session with %1:%2 began: no "
+                                            "session was opened")
+                                 .arg(session.host)
+                                 .arg(session.port));
+    }
     closeLog();
     return result;
 }

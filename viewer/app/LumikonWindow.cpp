@@ -127,6 +127,8 @@ bool Lumikon::isDesktopInitialised() const { return desktop_ != nullptr && deskt
 void Lumikon::onClientConnectionComplete(qint32 framebufferwidth, qint32 framebufferHeight, qint32 bitsPerPixel,
                                          QString snameofServer, QString strIPAddress, QString strProtocolversion,
                                          QString strCompressionType, QString strTrueColor) {
+    // Bytes already on their way when the user closed: the close stands.
+    if (closedBeforeSession_) return;
     if (QRfbClient* client = desktop_->client()) {
         connect(client, &QRfbClient::sendShowOrHideControl, this, &Lumikon::onShoworHideControl,
                 Qt::UniqueConnection);
@@ -182,12 +184,27 @@ void Lumikon::onShoworHideControl(qint8 iconnStatus) {
     }
 }
 
+bool Lumikon::sessionIsLive() const {
+    if (desktop_ == nullptr || !desktop_->isInitialised() || !desktop_->isVisible()) return false;
+    // Between a lost connection and the next one no message reaches the server.
+    const QRfbClient* client = desktop_->client();
+    return client != nullptr && client->connection() && client->connection()->isConnected();
+}
+
+void Lumikon::endBeforeSession() {
+    closedBeforeSession_ = true;
+    rfbLogInfo(QStringLiteral("User has closed the viewer before the KVM session began."));
+    // Also a tunnel in the middle of its connect: the session must not begin
+    // behind the user's close.
+    if (QRfbClient* client = desktop_ != nullptr ? desktop_->client() : nullptr) client->stopSSHThread();
+}
+
 void Lumikon::closeEvent(QCloseEvent* event) {
     if (closing_) {
         QMainWindow::closeEvent(event);
         return;
     }
-    const bool live = desktop_ != nullptr && desktop_->isInitialised() && desktop_->isVisible();
+    const bool live = sessionIsLive();
     if (desktop_ != nullptr) desktop_->releaseKeyboard();
     const QMessageBox::StandardButton confirm = live ? QMessageBox::Ok : QMessageBox::Yes;
     QMessageBox question(QMessageBox::Information, QString::fromLatin1(kViewerTitle),
@@ -200,12 +217,15 @@ void Lumikon::closeEvent(QCloseEvent* event) {
         return;
     }
     closing_ = true;
-    if (live) {
+    // The question waited for the user: the session may have begun, or its
+    // connection gone, meanwhile.
+    if (sessionIsLive()) {
         rfbLogInfo(QStringLiteral("User has chosen to end KVM session (waiting for termination)."));
         desktop_->initUserTermination(1);
         event->ignore();
         return;
     }
+    if (awaitingFirstConnection_) endBeforeSession();
     rfbLogInfo(QStringLiteral("User has chosen to close KVM session"));
     if (desktop_ != nullptr) desktop_->releaseKeyboard();
     event->accept();
@@ -218,6 +238,8 @@ void Lumikon::closeAndQuitApp() {
 
 void Lumikon::ondisconnectedFromServer() {
     if (desktop_ != nullptr) desktop_->releaseKeyboard();
+    // A failure that was on its way when the user closed: the close stands.
+    if (closedBeforeSession_) return;
     if (!closing_ && !awaitingFirstConnection_) return;
     const bool neverConnected = awaitingFirstConnection_;
     if (neverConnected) {

@@ -43,6 +43,10 @@ public:
     QString trueColor() const { return trueColor_; }
     QString ipAddress() const { return ipAddress_; }
     bool isDesktopInitialised() const;
+    // Whether the user closed the window before any session began (the
+    // first connection's RFB handshake done): no session was opened, and the
+    // program ends with kClosedBeforeSessionExitCode, not as a session that ran.
+    bool closedBeforeSession() const { return closedBeforeSession_; }
 
     RfbServerDesktop* desktop() const { return desktop_; }
     RemoteToolBar* toolBar() const { return toolBar_; }
@@ -77,6 +81,10 @@ private:
     void setupUi();
     void connectToolBar();
     void sizeToFramebuffer(int width, int height);
+    // A session whose end the server can still be told (client message 18).
+    bool sessionIsLive() const;
+    // The user's close before any session: no tunnel is tried after it.
+    void endBeforeSession();
 
     vantrel::SSHConf sshConf_;
     RelayValues relay_;
@@ -92,6 +100,7 @@ private:
     qint32 bitsPerPixel_ = 0;
     bool closing_ = false;
     bool awaitingFirstConnection_ = true;
+    bool closedBeforeSession_ = false;
     QString captureFolderName_ = QStringLiteral("NorvexKVMScreenShot");
     QString failureHost_;
     int failurePort_ = 0;

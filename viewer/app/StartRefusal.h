@@ -12,7 +12,8 @@
 namespace lumikon {
 
 // Logs `logLine` as an error, prints "Lumikon: " and `reason` on standard
-// error, and gives `exitCode` back. Runs on the main thread, before any window.
+// error, and gives `exitCode` back. Runs on the main thread, before any window
+// or after the window's loop has ended.
 int refuseStart(int exitCode, const QString& logLine, const QString& reason);
 
 // The command line the built-in viewer's session needs, for the reason of a

@@ -21,5 +21,9 @@ inline constexpr int kConnectionFailedExitCode = 4;
 // Certificate authentication (-kcert, -kcert_template) was asked for: no SSH
 // backend of this build can sign with the store's key.
 inline constexpr int kCertificateAuthUnavailableExitCode = 5;
+// The user closed the window before any session began: the viewer never got
+// as far as a connection (the SSH tunnel up and the KVM server's RFB
+// handshake done). A session that began and was then closed ends with 0.
+inline constexpr int kClosedBeforeSessionExitCode = 6;
 
 }  // namespace lumikon

@@ -236,6 +236,9 @@ TEST_F(KVMStartFlowTest, OnlyExitCodeZeroOfTheViewerIsSuccessAndEachCodeSaysWhy)
           KVMExitCase{"4", -1, "", "Error: The KVM viewer could not connect to 127.0.0.1"},
           KVMExitCase{"5", -1, "",
                       "Error: Certificate authentication of the KVM viewer is not available in this build"},
+          KVMExitCase{"6", -1, "",
+                      "Error: The KVM viewer was closed before its session with 127.0.0.1 began; no KVM session "
+                      "was opened"},
           KVMExitCase{"139", -1, "", "Error: The KVM viewer ended with exit code 139; the KVM session failed\n"}}) {
         SCOPED_TRACE(row.code);
         ::setenv("KVM_FLOW_EXIT", row.code, 1);

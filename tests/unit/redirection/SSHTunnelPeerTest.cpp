@@ -400,5 +400,41 @@ TEST(SSHTunnelTest, CertificateAuthenticationEndsTheAttemptInsteadOfFallingBackT
     ::unsetenv("VANTREL_DEBUG_OUTPUT");
 }
 
+// The viewer closes its tunnel when its user closes the window: a server that
+// never answers must not hold the close for the conversation's time-out.
+TEST(SSHTunnelTest, ACloseDuringTheSSHConversationEndsItThere)
+{
+    const auto dir = platformtest::makeTempFolder("sshcloseinconversation");
+    ::setenv("VANTREL_DEBUG_OUTPUT", (dir / "log.txt").c_str(), 1);
+    boost::asio::io_context listenerIo;
+    boost::asio::ip::tcp::acceptor listener(listenerIo, {boost::asio::ip::make_address("127.0.0.1"), 0});
+    SSHConf conf;
+    conf.host = "127.0.0.1";
+    conf.port = listener.local_endpoint().port();
+    conf.privateKeyFile = (dir / "key").string();
+    // A conversation that only its time-out ends says so in its outcome.
+    conf.timeout = 60000;
+    boost::asio::io_context io;
+    RecordingSink sink;
+    auto tunnel = CSSHConnection::create(io, &conf);
+    tunnel->async_resolve(&sink);
+    std::thread runner([&io] { io.run(); });
+    boost::asio::ip::tcp::socket silent = listener.accept();
+    // The client's version line: it now waits for the server's, inside the conversation.
+    std::string banner;
+    char byte = 0;
+    while (banner.find('\n') == std::string::npos && boost::asio::read(silent, boost::asio::buffer(&byte, 1)) == 1) {
+        banner += byte;
+    }
+    EXPECT_EQ(banner.rfind("SSH-2.0-", 0), 0U) << banner;
+    tunnel->close();
+    runner.join();
+    const TunnelOutcome outcome = tunnel->outcome();
+    EXPECT_EQ(outcome.stage, TunnelStage::sshHandshake);
+    EXPECT_EQ(outcome.detail.find("Timed out"), std::string::npos) << outcome.detail;
+    EXPECT_FALSE(tunnel->isConnected());
+    ::unsetenv("VANTREL_DEBUG_OUTPUT");
+}
+
 }  // namespace
 }  // namespace vantrel

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -106,7 +107,9 @@ inline std::vector<SeenPointer> pointerEvents(const QByteArray& bytes) {
     return pointers;
 }
 
-// What the next modal message box showed, answered with `answer`.
+// What the next modal message box showed, answered with `answer`; `meanwhile`
+// runs while the box is up, before the answer. A box without that button is
+// dismissed, so the test fails instead of waiting for good.
 struct SeenBox {
     QString title;
     QString text;
@@ -114,11 +117,12 @@ struct SeenBox {
     QMessageBox::StandardButtons buttons;
     bool shown = false;
 };
-inline std::shared_ptr<SeenBox> answerNextBox(QMessageBox::StandardButton answer) {
+inline std::shared_ptr<SeenBox> answerNextBox(QMessageBox::StandardButton answer,
+                                              std::function<void()> meanwhile = {}) {
     auto seen = std::make_shared<SeenBox>();
     auto* poll = new QTimer;
     poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, seen, answer] {
+    QObject::connect(poll, &QTimer::timeout, [poll, seen, answer, meanwhile] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box == nullptr) return;
         seen->title = box->windowTitle();
@@ -128,7 +132,12 @@ inline std::shared_ptr<SeenBox> answerNextBox(QMessageBox::StandardButton answer
         seen->shown = true;
         poll->stop();
         poll->deleteLater();
-        if (QAbstractButton* button = box->button(answer)) button->click();
+        if (meanwhile) meanwhile();
+        if (QAbstractButton* button = box->button(answer)) {
+            button->click();
+        } else {
+            box->reject();
+        }
     });
     poll->start();
     return seen;

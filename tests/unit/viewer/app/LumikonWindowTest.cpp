@@ -110,9 +110,41 @@ TEST_F(LumikonWindowTest, ClosingWithoutSessionAsksYesOrCancel) {
     EXPECT_EQ(seen->text, QStringLiteral("Do you want to end the KVM session?"));
     EXPECT_EQ(seen->buttons, QMessageBox::Yes | QMessageBox::Cancel);
     EXPECT_TRUE(window.isVisible());
+    EXPECT_FALSE(window.closedBeforeSession());
     test::answerNextBox(QMessageBox::Yes);
     window.close();
     EXPECT_FALSE(window.isVisible());
+    // No session began: the program does not end as one that ran.
+    EXPECT_TRUE(window.closedBeforeSession());
+}
+
+// The question waits for the user while the connection goes on: what counts
+// is the session as the answer finds it.
+TEST_F(LumikonWindowTest, ASessionThatBeginsWhileTheCloseIsAskedIsEndedAsASession) {
+    Lumikon window(9);
+    window.show();
+    auto seen = test::answerNextBox(QMessageBox::Yes, [&] {
+        transport = test::connectDesktop(*window.desktop(), 64, 48);
+        window.desktop()->client()->sendShowOrHideControl(0);
+    });
+    window.close();
+    EXPECT_EQ(seen->buttons, QMessageBox::Yes | QMessageBox::Cancel);
+    EXPECT_TRUE(window.desktop()->client()->isTerminationRequested());
+    EXPECT_TRUE(window.isVisible()) << "closes once the server has been told";
+    EXPECT_FALSE(window.closedBeforeSession());
+}
+
+// Between a lost connection and the next one (the reconnect's pause) the
+// server cannot be told: the close ends the session that ran at once.
+TEST_F(LumikonWindowTest, ClosingWhileTheConnectionIsLostEndsTheSessionThatRan) {
+    auto window = connectedWindow();
+    transport->connected = false;
+    auto seen = test::answerNextBox(QMessageBox::Yes);
+    window->close();
+    EXPECT_EQ(seen->buttons, QMessageBox::Yes | QMessageBox::Cancel);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(window->desktop()->client()->isTerminationRequested());
+    EXPECT_FALSE(window->closedBeforeSession());
 }
 
 TEST_F(LumikonWindowTest, ClosingALiveSessionSendsTheTerminationFirst) {
@@ -128,6 +160,7 @@ TEST_F(LumikonWindowTest, ClosingALiveSessionSendsTheTerminationFirst) {
     window->desktop()->client()->processInput(update.constData(), update.size());
     EXPECT_TRUE(transport->written.endsWith(QByteArray("\x12\x01", 2)));
     ASSERT_TRUE(test::waitFor([&] { return !window->isVisible(); }));
+    EXPECT_FALSE(window->closedBeforeSession());
 }
 
 TEST_F(LumikonWindowTest, SecondCloseWhileEndingClosesWithoutQuestion) {
