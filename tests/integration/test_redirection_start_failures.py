@@ -130,6 +130,17 @@ class RedirectionStartFailures(unittest.TestCase):
         os.makedirs(os.path.join(d, "terminal-folder"))
         cls.record = os.path.join(d, "record")
         cls.image = write(os.path.join(d, "disk.iso"), "\0" * 4096)
+        # Images that are no image: a FIFO nobody writes, a folder, and (in
+        # the namespace's own file system only) a zero device.
+        cls.not_images = {"FIFO": os.path.join(d, "image-fifo"), "folder": os.path.join(d, "image-folder"),
+                          "character device": os.path.join(d, "devices", "image-zero")}
+        os.mkfifo(cls.not_images["FIFO"])
+        os.makedirs(cls.not_images["folder"])
+        os.makedirs(os.path.dirname(cls.not_images["character device"]))
+        made = cls.peers.run(["sh", "-c", 'mount -t tmpfs scratch "$0" && mknod "$1" c 1 5',
+                              os.path.dirname(cls.not_images["character device"]), cls.not_images["character device"]])
+        if made.returncode != 0:
+            raise RuntimeError("no device node in the namespace: %r" % made.stderr)
 
         # HOME folders whose known-hosts files hold: nothing at all, no key of
         # the managed system, another key for it.
@@ -398,7 +409,37 @@ class RedirectionStartFailures(unittest.TestCase):
             dict(name="usb, SIGTERM while the session waits", kind="usb", local=False,
                  words=[*usb, "startusbr", self.image], code=-signal.SIGTERM,
                  during=self.interrupt(signal.SIGTERM, "Do you want to terminate[Y/N]:")),
+            # JSON answers of virtual media say why.
+            dict(name="usb, virtual media, image missing, JSON request", kind="usb", local=True,
+                 words=self.json_words({"t": "usbredirection[0]", "Commands": ["startvmr", missing_image, "true"]}),
+                 answer="Could not serve %s: No such file or directory" % missing_image),
+            dict(name="usb, agent's connect, image missing", kind="usb", local=True,
+                 words=self.json_words({"Commands": ["usbredirection", "connect", "0", "y", missing_image]}),
+                 answer="Could not serve %s: No such file or directory" % missing_image),
+            *self.not_an_image_rows(usb),
         ]
+
+    def not_an_image_rows(self, usb):
+        """Each start word with each kind of name that holds no image: refused
+        before anything changes, never waited on."""
+        rows = []
+        words = (("startusbr", ["startusbr"]), ("startbiosusbr", ["startbiosusbr"]),
+                 ("startvmr", ["startvmr"]), ("agent's connect", None))
+        for (label, word), (kind, path) in ((w, k) for w in words for k in self.not_images.items()):
+            reason = "%s is not a regular file or a block device (it is a %s)" % (path, kind)
+            if word is not None:
+                extra = ["true"] if word == ["startvmr"] else []
+                rows.append(dict(name="usb, %s, image is a %s" % (label, kind), kind="usb", local=True,
+                                 words=[*usb, *word, path, *extra], message="Error: " + reason))
+            # The JSON form of each word, with one kind each (the check is the same).
+            if kind != list(self.not_images)[words.index((label, word)) % len(self.not_images)]:
+                continue
+            commands = (["usbredirection", "connect", "0", "y", path] if word is None
+                        else [*word, path, *(["true"] if word == ["startvmr"] else [])])
+            request = {"Commands": commands} if word is None else {"t": "usbredirection[0]", "Commands": commands}
+            rows.append(dict(name="usb, %s, image is a %s, JSON request" % (label, kind), kind="usb", local=True,
+                             words=self.json_words(request), answer=reason))
+        return rows
 
     def test_a_start_without_a_session_leaves_the_access_point_disabled(self):
         for kind in ("kvm", "text", "usb"):
@@ -425,6 +466,9 @@ class RedirectionStartFailures(unittest.TestCase):
                 self.assertIn(row.get("message", ""), out + err)
                 # A JSON request is answered on standard output, why included.
                 self.assertIn(row.get("answer", ""), out, out + err)
+                if "-ji" in row["words"]:
+                    # Standard output carries the answer and nothing else.
+                    self.assertTrue(usbr_peers.json_documents(self, out), out + err)
                 if "absent" in row:
                     self.assertNotIn(row["absent"], out)
                 for success in ("command successful", "Text Redirection Successful", "USB Redirection session ended"):
