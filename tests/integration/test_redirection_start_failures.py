@@ -13,6 +13,7 @@ the access point and disabled it again. The peers live in a namespace of
 their own (usbr_peers): the managed system 127.0.0.2 with sshd on its ports
 22 (KVM, text console) and 2022 (USB)."""
 import glob
+import itertools
 import json
 import os
 import re
@@ -421,24 +422,28 @@ class RedirectionStartFailures(unittest.TestCase):
 
     def not_an_image_rows(self, usb):
         """Each start word with each kind of name that holds no image: refused
-        before anything changes, never waited on."""
-        rows = []
-        words = (("startusbr", ["startusbr"]), ("startbiosusbr", ["startbiosusbr"]),
-                 ("startvmr", ["startvmr"]), ("agent's connect", None))
-        for (label, word), (kind, path) in ((w, k) for w in words for k in self.not_images.items()):
-            reason = "%s is not a regular file or a block device (it is a %s)" % (path, kind)
-            if word is not None:
-                extra = ["true"] if word == ["startvmr"] else []
-                rows.append(dict(name="usb, %s, image is a %s" % (label, kind), kind="usb", local=True,
-                                 words=[*usb, *word, path, *extra], message="Error: " + reason))
-            # The JSON form of each word, with one kind each (the check is the same).
-            if kind != list(self.not_images)[words.index((label, word)) % len(self.not_images)]:
-                continue
-            commands = (["usbredirection", "connect", "0", "y", path] if word is None
-                        else [*word, path, *(["true"] if word == ["startvmr"] else [])])
-            request = {"Commands": commands} if word is None else {"t": "usbredirection[0]", "Commands": commands}
-            rows.append(dict(name="usb, %s, image is a %s, JSON request" % (label, kind), kind="usb", local=True,
-                             words=self.json_words(request), answer=reason))
+        with its reason before anything changes, never waited on. The
+        simulator's log alone shows that nothing changed (`logged`: no state
+        read back)."""
+        def reason(kind, path):
+            return "%s is not a regular file or a block device (it is a %s)" % (path, kind)
+
+        def with_image(words, path):
+            return [path if word == "IMAGE" else word for word in words]
+
+        starts = (["startusbr", "IMAGE"], ["startbiosusbr", "IMAGE"], ["startvmr", "IMAGE", "true"])
+        rows = [dict(name="usb, %s, image is a %s" % (words[0], kind), kind="usb", local=True, logged=True,
+                     words=[*usb, *with_image(words, path)], message=reason(kind, path))
+                for words in starts for kind, path in self.not_images.items()]
+        # The JSON form of each start and the agent's connect, one kind each (the check is the same).
+        requests = [{"t": "usbredirection[0]", "Commands": words} for words in starts]
+        requests.append({"Commands": ["usbredirection", "connect", "0", "y", "IMAGE"]})
+        for request, (kind, path) in zip(requests, itertools.cycle(self.not_images.items())):
+            request = dict(request, Commands=with_image(request["Commands"], path))
+            label = request["Commands"][0] if "t" in request else "agent's connect"
+            rows.append(dict(name="usb, %s, image is a %s, JSON request" % (label, kind),
+                             kind="usb", local=True, logged=True, words=self.json_words(request),
+                             answer=reason(kind, path)))
         return rows
 
     def test_a_start_without_a_session_leaves_the_access_point_disabled(self):
@@ -452,7 +457,7 @@ class RedirectionStartFailures(unittest.TestCase):
                     self.skipTest("plink is not installed")
                 if row.get("needs") == "display":
                     row["env"]["DISPLAY"] = self.display.name
-                power = self.requested_power_state()
+                power = None if row.get("logged") else self.requested_power_state()
                 logged = os.path.getsize(self.log)
                 row.get("arrange", lambda: None)()
                 try:
@@ -478,6 +483,9 @@ class RedirectionStartFailures(unittest.TestCase):
                     self.assertEqual(changes, [], "found before the managed system was touched")
                 else:
                     self.assertIn("RequestStateChange", changes, "enabled, then disabled again")
+                if row.get("logged"):
+                    self.assertTrue(row["local"])
+                    continue
                 # As it was before the row, so the next row starts from Disabled too.
                 self.assertEqual(self.access_point_state(row["kind"]), "Disabled", out + err)
                 # No row reboots the system.
