@@ -1,6 +1,7 @@
 // Delivery of JSON documents and of command outcomes.
 #include "core/OutputResult.h"
 
+#include "core/CmdOption.h"
 #include "core/CommandContext.h"
 #include "core/Logger.h"
 #include "core/MessageCatalog.h"
@@ -149,6 +150,10 @@ void reportError(std::int32_t code, const std::string& message) {
 int reportNotSupported() {
     reportResult(-1, CMessageCatalog::format(CatalogCode::FunctionNotSupported), "");
     return -1;
+}
+
+std::ostream& commentaryStream(const CCmdOption& options) {
+    return wantsJsonOutput(options) ? std::cerr : std::cout;
 }
 
 void writeStringArray(Json::Value& object, const std::string& key,

@@ -5,10 +5,13 @@
 #include "core/JsonSerializable.h"
 
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
 namespace vantrel {
+
+class CCmdOption;
 
 // The JSON form of an outcome: "ErrorCode", "ErrorMessage", "VerboseMessage".
 class OutputResult : public IJsonSerializable {
@@ -43,6 +46,11 @@ int reportFailure(const std::string& message, const std::string& verbose = "");
 // Reports "Function not supported." (4112) for a command or step that is not
 // built in, and returns -1.
 int reportNotSupported();
+
+// Where a command's running text goes (its steps, prompts, what it serves):
+// standard output, or standard error when `options` ask for JSON output, whose
+// standard output carries nothing but the JSON documents.
+std::ostream& commentaryStream(const CCmdOption& options);
 
 // Sets `object[key]` to an array of `values` when `present`, else to "N/A".
 void writeStringArray(Json::Value& object, const std::string& key,

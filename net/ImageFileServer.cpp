@@ -4,6 +4,7 @@
 #include "net/ImageLobby.h"
 #include "net/ImageRequest.h"
 #include "platform/net/OwnedSocket.h"
+#include "platform/scsi/ServedImage.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,13 +16,11 @@
 #include <vector>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <openssl/rand.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace pelk::net {
@@ -221,10 +220,9 @@ std::unique_ptr<ImageFileServer> ImageFileServer::start(const std::string& addre
                                                         const std::string& filePath, const std::string& namePath,
                                                         std::string& error, const ImageServerLimits& limits)
 {
-    platform::net::OwnedSocket file(::open(filePath.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat info {};
-    if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        error = file.get() < 0 ? std::strerror(errno) : "not a regular file";
+    platform::scsi::ServedImage file = platform::scsi::openServedImage(filePath);
+    if (!file.fd) {
+        error = file.refusal.empty() ? std::strerror(file.errorCode) : file.refusal;
         return nullptr;
     }
     const std::optional<std::string> secret = secretSegment();
@@ -269,8 +267,8 @@ std::unique_ptr<ImageFileServer> ImageFileServer::start(const std::string& addre
     length = sizeof local;
     ::getsockname(listener.get(), reinterpret_cast<sockaddr*>(&local), &length);
     const std::uint16_t bound = ntohs(local.ss_family == AF_INET ? v4->sin_port : v6->sin6_port);
-    return std::unique_ptr<ImageFileServer>(new ImageFileServer(listener.release(), wake.release(), file.release(),
-                                                                static_cast<std::uint64_t>(info.st_size),
+    return std::unique_ptr<ImageFileServer>(new ImageFileServer(listener.release(), wake.release(), file.fd.release(),
+                                                                file.size,
                                                                 "/" + *secret + namePath, bound, limits));
 }
 

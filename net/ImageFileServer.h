@@ -63,9 +63,11 @@ class ImageFileServer {
 public:
     // Listens on `address`:`port` (0: any free port) and serves `filePath`
     // under "/", a fresh random segment of 32 hexadecimal digits and
-    // `namePath` (which starts with "/"): urlPath() gives it whole. Empty,
-    // with `error` set, when the file cannot be opened, the address not bound
-    // or no random bytes be had. The lobby runs on the acceptor's thread;
+    // `namePath` (which starts with "/"): urlPath() gives it whole; a regular
+    // file or a block device, anything else refused unopened and unwaited
+    // for (platform/scsi/ServedImage.h). Empty, with `error` set, when the
+    // file is refused or cannot be opened, the address not bound or no
+    // random bytes be had. The lobby runs on the acceptor's thread;
     // each connection that named the image is answered on a thread of its
     // own, ended when the connection is.
     static std::unique_ptr<ImageFileServer> start(const std::string& address, std::uint16_t port,

@@ -58,6 +58,11 @@ USBRedirectionSession::~USBRedirectionSession()
     closeConnection();
 }
 
+std::ostream& USBRedirectionSession::text() const
+{
+    return options_.textToStandardError ? std::cerr : std::cout;
+}
+
 int USBRedirectionSession::run()
 {
     done_ = false;
@@ -68,12 +73,12 @@ int USBRedirectionSession::run()
     opened_ = false;
     lastOutcome_ = TunnelOutcome{};
     refusal_.clear();
-    std::cout << "USB Redirection SAP is enabled. Starting session..." << std::endl;
+    text() << "USB Redirection SAP is enabled. Starting session..." << std::endl;
     if (options_.biosMode && !options_.verbose && totalBytes_ != 0) {
         std::cerr << "OS installation started at [" << usbrTimeString() << "]. Please do not terminate.\n";
     }
     if (options_.promptEnabled) {
-        std::cout << "Do you want to terminate[Y/N]:" << std::endl;
+        text() << "Do you want to terminate[Y/N]:" << std::endl;
     }
     std::thread connection([this] { connectionLoop(); });
     std::thread prompt([this] { promptLoop(); });
@@ -145,7 +150,7 @@ void USBRedirectionSession::connectionLoop()
             break;
         }
         if (done_) {
-            std::cout << "Detected closure." << std::endl;
+            text() << "Detected closure." << std::endl;
             break;
         }
         if (sessionStop_) {
@@ -155,12 +160,12 @@ void USBRedirectionSession::connectionLoop()
         io_.restart();
         const bool silent = options_.biosMode && progressLineShown_;
         if (!silent) {
-            std::cout << "." << std::flush;
+            text() << "." << std::flush;
         }
         pauseUnlessEnding(options_.retryPause, true);
         const std::int32_t attempts = ++attemptCount_;
         if (!silent) {
-            std::cout << "Attempt count: " << attempts << std::endl;
+            text() << "Attempt count: " << attempts << std::endl;
         }
         if (done_ || sessionStop_ || attempts >= options_.maxAttempts) {
             break;
@@ -180,18 +185,18 @@ void USBRedirectionSession::reportLoopEnd()
         result_ = -1;
         const std::uint64_t read = bytesRead_.load();
         if (!exhausted && totalBytes_ != 0 && std::min(read, totalBytes_) * 100 <= totalBytes_ * 90) {
-            std::cout << "\nOS installation failed at [" << usbrTimeString() << "]." << std::endl;
+            text() << "\nOS installation failed at [" << usbrTimeString() << "]." << std::endl;
         } else if (exhausted && readReached(read, totalBytes_, 95)) {
-            std::cout << "\nOS installation seems to be complete, but system is not manageable at ["
+            text() << "\nOS installation seems to be complete, but system is not manageable at ["
                       << usbrTimeString() << "]." << std::endl;
         } else if (exhausted) {
-            std::cout << "\nOS installation failed at [" << usbrTimeString() << "]." << std::endl;
+            text() << "\nOS installation failed at [" << usbrTimeString() << "]." << std::endl;
         }
     } else if (exhausted) {
-        std::cout << "Maximum connection attempts reached. Exiting session." << std::endl;
+        text() << "Maximum connection attempts reached. Exiting session." << std::endl;
         result_ = -1;
     }
-    std::cout << "\nExiting session." << std::endl;
+    text() << "\nExiting session." << std::endl;
     done_ = true;
     wakeWaiters();
 }
@@ -234,7 +239,7 @@ void USBRedirectionSession::promptLoop()
             line.pop_back();
         }
         if (line == "y") {
-            std::cout << "Exiting USB from user choice." << std::endl;
+            text() << "Exiting USB from user choice." << std::endl;
             // Marked first, so the connection loop ends instead of retrying.
             done_ = true;
             userStop();
@@ -323,7 +328,7 @@ void USBRedirectionSession::serve(const ScsiRequest& request)
         result = device_ ? serveScsiRequest(*device_, request) : platform::scsi::mediumError();
     }
     if (options_.verbose) {
-        std::cout << scsiRequestDump(request) << scsiResultDump(result) << std::flush;
+        text() << scsiRequestDump(request) << scsiResultDump(result) << std::flush;
     }
     std::shared_ptr<CSSHConnection> tunnel;
     {
@@ -390,7 +395,7 @@ void USBRedirectionSession::armWatchdog()
             return;
         }
         if (options_.verbose) {
-            std::cout << "No SSH data flow for " << options_.watchdogPeriod.count() / 1000
+            text() << "No SSH data flow for " << options_.watchdogPeriod.count() / 1000
                       << " seconds; closing session for retry." << std::endl;
         }
         stopSession();

@@ -39,6 +39,10 @@ struct USBRedirectionSessionOptions {
     int inputFd = 0;
     // Whether the end of that input ends the session as the answer y does.
     bool stopAtInputEnd = false;
+    // The session's running text (the prompt, the attempts, the outcome) on
+    // standard error instead of standard output: a JSON-mode start, whose
+    // standard output carries its JSON answer only.
+    bool textToStandardError = false;
 };
 
 class USBRedirectionSession final : public INetEventSink {
@@ -94,6 +98,8 @@ public:
     void OnRefusal(const std::string& reason) override;
 
 private:
+    // Where the running text goes (standard output, or error: see the options).
+    std::ostream& text() const;
     void connectionLoop();
     void promptLoop();
     void reportLoopEnd();

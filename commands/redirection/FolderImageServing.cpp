@@ -4,6 +4,7 @@
 #include "commands/redirection/FileServerConfig.h"
 #include "core/CommandContext.h"
 #include "core/InstallationPaths.h"
+#include "core/OutputResult.h"
 #include "net/LocalAddress.h"
 
 #include <iostream>
@@ -42,8 +43,7 @@ std::optional<std::string> FolderImageServing::start(const std::string& imagePat
 {
     const std::optional<std::string> address = pelk::net::localAddressTowards(connection_.getHostName(), std::to_string(connection_.getPort()));
     if (!address) {
-        std::cerr << "Error: No local address reaches " << connection_.getHostName() << "\n";
-        return std::nullopt;
+        return refuse("No local address reaches " + connection_.getHostName());
     }
     unsigned long number = 0;
     try {
@@ -52,8 +52,7 @@ std::optional<std::string> FolderImageServing::start(const std::string& imagePat
         number = 65536;
     }
     if (number > 65535) {
-        std::cerr << "Error: Invalid web server port " << port << "\n";
-        return std::nullopt;
+        return refuse("Invalid web server port " + port);
     }
     // The path in the URL is the one the server answers to, byte for byte;
     // the server puts its random segment in front of the image's name.
@@ -61,11 +60,17 @@ std::optional<std::string> FolderImageServing::start(const std::string& imagePat
     server_ = pelk::net::ImageFileServer::start(*address, static_cast<std::uint16_t>(number), imagePath,
                                                 folderImageName(imagePath), error);
     if (!server_) {
-        std::cerr << "Error: Could not serve " << imagePath << ": " << error << "\n";
-        return std::nullopt;
+        return refuse("Could not serve " + imagePath + ": " + error);
     }
     url_ = folderImageUrl(*address, server_->port(), server_->urlPath());
     return url_;
+}
+
+std::optional<std::string> FolderImageServing::refuse(const std::string& reason)
+{
+    failure_ = reason;
+    std::cerr << "Error: " << reason << "\n";
+    return std::nullopt;
 }
 
 void FolderImageServing::serveUntilInputEnds()
@@ -73,7 +78,7 @@ void FolderImageServing::serveUntilInputEnds()
     if (!server_) {
         return;
     }
-    std::cout << "Serving " << url_ << " until the input ends (press Enter to stop)." << std::endl;
+    commentaryStream(CommandContext::current().getOptions()) << "Serving " << url_ << " until the input ends (press Enter to stop)." << std::endl;
     std::string line;
     std::getline(std::cin, line);
     server_.reset();

@@ -23,13 +23,17 @@ public:
     pelk::FolderImageServer server();
     // With an image being served: waits until a line or the end of the input arrives.
     void serveUntilInputEnds();
+    // Why serving could not start (said on standard error as it happened), or empty.
+    const std::string& failure() const { return failure_; }
 
 private:
     std::optional<std::string> start(const std::string& imagePath, const std::string& port);
+    std::optional<std::string> refuse(const std::string& reason);
 
     pelk::IClient& connection_;
     std::unique_ptr<pelk::net::ImageFileServer> server_;
     std::string url_;
+    std::string failure_;
 };
 
 // The image's path as the end of its URL: percent-encoded, starting with "/".

@@ -53,6 +53,16 @@ constexpr const char* kCertificateAuthUnavailable =
     "Error: USB redirection cannot authenticate with a certificate: X.509 SSH authentication is not available on "
     "Linux.\n";
 
+// A console text as one answer's message: the line ends around it belong to the console.
+std::string withoutOuterLineEnds(const std::string& text)
+{
+    const std::size_t first = text.find_first_not_of('\n');
+    if (first == std::string::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of('\n') - first + 1);
+}
+
 void disableQuietly(const pelk::USBRedirectionSAPHolder& holder)
 {
     try {
@@ -64,14 +74,16 @@ void disableQuietly(const pelk::USBRedirectionSAPHolder& holder)
 
 }  // namespace
 
-void usbrConsoleSink(unsigned char level, const char* text)
+namespace {
+
+void writeUsbrSinkLine(std::ostream& infoStream, unsigned char level, const char* text)
 {
     std::string line = text;
     if (!line.empty() && line.back() == '\n') {
         line.pop_back();
     }
     if (level == pelk::kLogLevelInfo) {
-        std::cout << line << std::endl;
+        infoStream << line << std::endl;
     } else if (level == pelk::kLogLevelProgress) {
         std::cerr << line << std::flush;
     } else {
@@ -79,10 +91,19 @@ void usbrConsoleSink(unsigned char level, const char* text)
     }
 }
 
+}  // namespace
+
+void usbrConsoleSink(unsigned char level, const char* text) { writeUsbrSinkLine(std::cout, level, text); }
+
+void usbrJsonModeConsoleSink(unsigned char level, const char* text) { writeUsbrSinkLine(std::cerr, level, text); }
+
 CUSBRedirectionExec::CUSBRedirectionExec(const pelk::USBRedirectionSAPHolder& holder, std::int32_t instance)
     : sapHolder_(pelk::cloneUSBRedirectionSAPHolder(&holder)), instance_(instance)
 {
-    verbose_ = CommandContext::current().getOptions().verbose;
+    const CCmdOption& options = CommandContext::current().getOptions();
+    verbose_ = options.verbose;
+    jsonMode_ = jsonModeOf(options);
+    text_ = &commentaryStream(options);
 }
 
 CUSBRedirectionExec::~CUSBRedirectionExec()
@@ -99,7 +120,7 @@ int CUSBRedirectionExec::findKvmSshKey(std::string& keyPath)
     if (keyPath.empty()) {
         return refuseStart("Error: SSH Key file not found. Please ensure 'KVMSSHKey' exists.\n");
     }
-    pelk::usbrLogSink = usbrConsoleSink;
+    pelk::usbrLogSink = jsonMode_ ? usbrJsonModeConsoleSink : usbrConsoleSink;
     return 0;
 }
 
@@ -134,9 +155,9 @@ int CUSBRedirectionExec::setupSSHConfiguration(const std::string& keyPath)
         return -1;
     }
     if (verbose_) {
-        std::cout << "Hostname: " << sshConf_.host << std::endl;
+        text() << "Hostname: " << sshConf_.host << std::endl;
         if (sshConf_.proxyUrl.empty()) {
-            std::cout << "Using direct connection (port " << kUsbRedirectionPort << ")" << std::endl;
+            text() << "Using direct connection (port " << kUsbRedirectionPort << ")" << std::endl;
         }
     }
     return 0;
@@ -145,34 +166,31 @@ int CUSBRedirectionExec::setupSSHConfiguration(const std::string& keyPath)
 int CUSBRedirectionExec::routeThroughRelay(const CCmdOption& options)
 {
     if (verbose_) {
-        std::cout << "Initializing Vesk cloud routing for USB redirection (port " << kUsbRedirectionPort << ")..."
+        text() << "Initializing Vesk cloud routing for USB redirection (port " << kUsbRedirectionPort << ")..."
                   << std::endl;
     }
     std::uint16_t localPort = 0;
     relayClient_ = startUsbrRelay(options, kUsbRedirectionPort, localPort);
     if (!relayClient_) {
-        std::cerr << "Error: Failed to initialize Vesk cloud routing for USB redirection: "
-                  << "no local SOCKS5 proxy port assigned within timeout." << std::endl;
-        return -1;
+        return refuseStart("Error: Failed to initialize Vesk cloud routing for USB redirection: "
+                           "no local SOCKS5 proxy port assigned within timeout.\n");
     }
     sshConf_.proxyUrl = "socks5h://127.0.0.1:" + std::to_string(localPort);
     if (verbose_) {
-        std::cout << "Vesk cloud routing configured: " << sshConf_.proxyUrl << std::endl;
-        std::cout << "Traffic for port " << kUsbRedirectionPort << " will route through cloud system" << std::endl;
+        text() << "Vesk cloud routing configured: " << sshConf_.proxyUrl << std::endl;
+        text() << "Traffic for port " << kUsbRedirectionPort << " will route through cloud system" << std::endl;
     }
     return 0;
 }
 
-int CUSBRedirectionExec::refuseStart(const std::string& text)
+int CUSBRedirectionExec::refuseStart(const std::string& text) { return failStart(std::cerr, text); }
+
+int CUSBRedirectionExec::failStart(std::ostream& out, const std::string& text, const std::string& detail)
 {
-    std::cerr << text;
+    out << text << std::flush;
     // The agent reads why from the result, as for a refused host key.
-    if (jsonModeOf(CommandContext::current().getOptions())) {
-        std::string message = text;
-        while (!message.empty() && message.back() == '\n') {
-            message.pop_back();
-        }
-        reportResult(-1, message, "");
+    if (jsonMode_) {
+        reportResult(-1, withoutOuterLineEnds(text), detail);
     }
     return -1;
 }
@@ -191,10 +209,11 @@ int CUSBRedirectionExec::checkLocalPrerequisites(const std::string& keyPath, con
     if (!refusal.empty()) {
         return refuseStart("Error: " + refusal + "\n");
     }
-    int errorCode = 0;
-    device_ = platform::scsi::openScsiDevice(devicePath, errorCode);
+    platform::scsi::ScsiDeviceOpenFailure failure;
+    device_ = platform::scsi::openScsiDevice(devicePath, failure);
     if (!device_) {
-        return refuseStart(deviceOpenFailureText(devicePath, errorCode));
+        return refuseStart(failure.refusal.empty() ? deviceOpenFailureText(devicePath, failure.errorCode)
+                                                   : "Error: " + failure.refusal + "\n");
     }
     return 0;
 }
@@ -209,30 +228,27 @@ int CUSBRedirectionExec::startUSBR(const std::string& devicePath)
     }
     biosMode_ = false;
     const platform::InterruptScope interruptible;
-    std::cout << "[1/2] Enabling USBR SAP ..." << std::endl;
+    text() << "[1/2] Enabling USBR SAP ..." << std::endl;
     context.notifyProgress("enable-sap", "[1/2] Enabling USBR SAP", 1, 2);
     try {
         if (pelk::activateUSBRedirection(*sapHolder_) != 0 && pelk::activateUSBRedirection(*sapHolder_) != 0) {
-            std::cout << "USB Redirection activate failed" << std::endl;
-            return -1;
+            return failStart(text(), "USB Redirection activate failed\n");
         }
-    } catch (const std::exception&) {
-        std::cout << "USB Redirection enable failed" << std::endl;
-        return -1;
+    } catch (const std::exception& error) {
+        return failStart(text(), "USB Redirection enable failed\n", error.what());
     }
     // Every way out, an interruption too, switches it off and closes the device.
     platform::UndoGuard enabled([this] { finishSession(); });
     platform::throwIfInterrupted();
-    std::cout << "USB Redirection enabled successfully" << std::endl;
-    std::cout << "[2/2] Running client application" << std::endl;
+    text() << "USB Redirection enabled successfully" << std::endl;
+    text() << "[2/2] Running client application" << std::endl;
     context.notifyProgress("client-app", "[2/2] Running client application", 2, 2);
     if (setupSSHConfiguration(keyPath) != 0) {
         return -1;
     }
     if (!pelk::waitForSAPState(client_, instance_, verbose_)) {
         enabled.runNow();
-        std::cout << "USB Redirection SAP enabling timed out. Exiting session." << std::endl;
-        return -1;
+        return failStart(text(), "USB Redirection SAP enabling timed out. Exiting session.\n");
     }
     const int served = runSession(false);
     enabled.runNow();
@@ -261,14 +277,14 @@ int CUSBRedirectionExec::startUSBR(const std::string& devicePath)
         if (jsonModeOf(context.getOptions())) {
             reportResult(-1, "Maximum connection attempts reached. Exiting session.", "");
         } else {
-            std::cout << "USB Redirection session ended." << std::endl;
+            text() << "USB Redirection session ended." << std::endl;
         }
         return -1;
     }
     if (jsonModeOf(context.getOptions())) {
         reportResult(0, "USB Redirection session terminated gracefully", "USB redirection successful");
     } else {
-        std::cout << "USB Redirection session ended." << std::endl;
+        text() << "USB Redirection session ended." << std::endl;
     }
     return 0;
 }
@@ -282,7 +298,7 @@ int CUSBRedirectionExec::startBiosUSBR(const std::string& devicePath)
     if (chooseCredentials(keyPath) != 0 || checkLocalPrerequisites(keyPath, devicePath) != 0) {
         return -1;
     }
-    std::cout << "\n=== BIOS USB Redirection Setup ===\n"
+    text() << "\n=== BIOS USB Redirection Setup ===\n"
               << "This will reboot the remote system to enable USB access during BIOS/UEFI POST.\n"
               << "The process takes approximately 5-10 minutes.\n\n"
               << "[1/5] Validating USBR SAP state..." << std::flush;
@@ -291,42 +307,30 @@ int CUSBRedirectionExec::startBiosUSBR(const std::string& devicePath)
     try {
         snapshot = pelk::snapshotUSBRedirectionSAP(*sapHolder_);
     } catch (const std::exception& error) {
-        std::cerr << "\nError: Could not check SAP state\n";
-        printReasonLine(std::cerr, error);
-        if (verbose_) {
-            std::cerr << "Details: " << error.what() << "\n";
-        }
-        return -1;
+        return failWithError("\nError: Could not check SAP state\n", error);
     }
     if (snapshot.EnabledState.value_or(0) != kUsbStateDisabled) {
-        std::cerr << "\nError: USBR SAP must be disabled before starting BIOS USBR\n"
-                  << "Current state: " << snapshot.EnabledStateText.value_or("") << "\n"
-                  << "Please disable any active USB redirection sessions first.\n";
-        return -1;
+        return refuseStart("\nError: USBR SAP must be disabled before starting BIOS USBR\nCurrent state: " +
+                           snapshot.EnabledStateText.value_or("") +
+                           "\nPlease disable any active USB redirection sessions first.\n");
     }
     const platform::InterruptScope interruptible;
-    std::cout << " done\n[2/5] Enabling USBR SAP for BIOS mode..." << std::flush;
+    text() << " done\n[2/5] Enabling USBR SAP for BIOS mode..." << std::flush;
     context.notifyProgress("enable-sap", "[2/5] Enabling USBR SAP for BIOS mode", 2, 5);
     try {
         if (pelk::activateUSBRedirection(*sapHolder_) != 0) {
-            std::cerr << "\nError: Failed to enable USBR SAP (non-zero return)\n";
-            return -1;
+            return refuseStart("\nError: Failed to enable USBR SAP (non-zero return)\n");
         }
     } catch (const std::exception& error) {
-        std::cerr << "\nError: Failed to enable USBR SAP\n";
-        printReasonLine(std::cerr, error);
-        if (verbose_) {
-            std::cerr << "Details: " << error.what() << "\n";
-        }
-        return -1;
+        return failWithError("\nError: Failed to enable USBR SAP\n", error);
     }
     platform::UndoGuard enabled([this] { finishSession(); });
     platform::throwIfInterrupted();
-    std::cout << " done\n";
+    text() << " done\n";
     if (verbose_) {
-        std::cout << "USBR SAP state: Enabled but Offline (awaiting reboot)\n";
+        text() << "USBR SAP state: Enabled but Offline (awaiting reboot)\n";
     }
-    std::cout << "[3/5] Rebooting system for BIOS USB detection..." << std::flush;
+    text() << "[3/5] Rebooting system for BIOS USB detection..." << std::flush;
     context.notifyProgress("reboot", "[3/5] Rebooting system for BIOS USB detection", 3, 5);
     if (rebootManagedSystem(*client_, {}) != 0) {
         enabled.dismiss();
@@ -337,18 +341,17 @@ int CUSBRedirectionExec::startBiosUSBR(const std::string& devicePath)
         } catch (const std::exception&) {
             std::cerr << "Warning: Failed to disable USBR SAP. You may need to disable it manually.\n";
         }
-        return -1;
+        return jsonMode_ ? failStart(std::cerr, "Error: System reboot failed\n") : -1;
     }
-    std::cout << " done\nSystem is rebooting...\n" << std::flush;
+    text() << " done\nSystem is rebooting...\n" << std::flush;
     platform::clock().sleepFor(std::chrono::seconds(10));
-    std::cout << "[4/5] Waiting for system boot and BIOS USB detection (timeout: 300s)\n" << std::flush;
+    text() << "[4/5] Waiting for system boot and BIOS USB detection (timeout: 300s)\n" << std::flush;
     context.notifyProgress("boot-wait", "[4/5] Waiting for system boot and BIOS USB detection", 4, 5);
     if (!pelk::waitForSAPState(client_, instance_, verbose_)) {
         enabled.runNow();
-        std::cout << "USB Redirection SAP enabling timed out. Exiting session." << std::endl;
-        return -1;
+        return failStart(text(), "USB Redirection SAP enabling timed out. Exiting session.\n");
     }
-    std::cout << "[5/5] Establishing SSH session for SCSI pass-through...\n" << std::flush;
+    text() << "[5/5] Establishing SSH session for SCSI pass-through...\n" << std::flush;
     context.notifyProgress("ssh-passthrough", "[5/5] Establishing SSH session for SCSI pass-through", 5, 5);
     if (setupSSHConfiguration(keyPath) != 0) {
         return -1;
@@ -359,8 +362,38 @@ int CUSBRedirectionExec::startBiosUSBR(const std::string& devicePath)
     session_->takeStoppedBySession();
     enabled.runNow();
     platform::throwIfInterrupted();
-    std::cout << "USB Redirection session ended." << std::endl;
+    text() << "USB Redirection session ended." << std::endl;
+    if (jsonMode_) {
+        reportBiosOutcome(result);
+    }
     return result;
+}
+
+int CUSBRedirectionExec::failWithError(const std::string& heading, const std::exception& error)
+{
+    std::cerr << heading;
+    printReasonLine(std::cerr, error);
+    if (verbose_) {
+        std::cerr << "Details: " << error.what() << "\n";
+    }
+    if (jsonMode_) {
+        reportResult(-1, withoutOuterLineEnds(heading) + ": " + reasonOf(error), error.what());
+    }
+    return -1;
+}
+
+void CUSBRedirectionExec::reportBiosOutcome(int result)
+{
+    // Said on standard error and in the session's lines as it happened; the agent reads it here.
+    if (!session_->refusal().empty()) {
+        reportResult(-1, "Error: " + session_->refusal(), "");
+    } else if (!session_->opened()) {
+        reportResult(-1, "Error: " + session_->openFailure(), "");
+    } else if (result != 0) {
+        reportResult(-1, "Error: the installation did not end with the system manageable", "");
+    } else {
+        reportResult(0, "USB Redirection session terminated gracefully", "USB redirection successful");
+    }
 }
 
 int CUSBRedirectionExec::runSession(bool biosMode)
@@ -374,7 +407,8 @@ int CUSBRedirectionExec::runSession(bool biosMode)
     options.promptEnabled = !biosMode;
     // The agent and a batch stop a session by a command; at the console the
     // end of the input is the user's stop, as with the other interactive commands.
-    options.stopAtInputEnd = !jsonModeOf(CommandContext::current().getOptions());
+    options.stopAtInputEnd = !jsonMode_;
+    options.textToStandardError = jsonMode_;
     session_ = std::make_unique<USBRedirectionSession>(sshConf_, std::move(device_), options);
     if (biosMode) {
         session_->setReadHook([this] { launchEnumerateThreadIfPending(); });
@@ -417,7 +451,7 @@ void CUSBRedirectionExec::dropRelay()
         return;
     }
     if (verbose_) {
-        std::cout << "Shutting down Vesk cloud routing..." << std::endl;
+        text() << "Shutting down Vesk cloud routing..." << std::endl;
     }
     // The last reference stops the relay and waits for its thread.
     relayClient_.reset();
@@ -455,7 +489,7 @@ void CUSBRedirectionExec::enumerateThreadBody()
     try {
         const bool ok = pelk::waitToEnumerate(sapHolder_, client_, instance_, verbose_, done);
         if (completed && ok) {
-            std::cout << "\nOS Installation completed at [" << usbrExecTime() << "]." << std::endl;
+            text() << "\nOS Installation completed at [" << usbrExecTime() << "]." << std::endl;
             session_->endSession();
             return;
         }
@@ -469,7 +503,7 @@ void CUSBRedirectionExec::enumerateThreadBody()
         return;
     }
     session_->setProgressPercent(98);
-    std::cout << "\nOS installation seems to be complete, but system is not manageable at [" << usbrExecTime()
+    text() << "\nOS installation seems to be complete, but system is not manageable at [" << usbrExecTime()
               << "]." << std::endl;
     session_->endSession();
 }
@@ -516,7 +550,7 @@ int CUSBRedirectionExec::configureVmr(const std::string& imagePath, const std::s
         std::cerr << "Error: starting Media redirection " << error.what() << "\n";
         return -1;
     }
-    std::cout << "USB Redirection Configuration has been successfully completed\n" << std::flush;
+    text() << "USB Redirection Configuration has been successfully completed\n" << std::flush;
     serving.serveUntilInputEnds();
     return 0;
 }
@@ -525,7 +559,7 @@ int CUSBRedirectionExec::reportDisabled()
 {
     try {
         pelk::disableUSBRedirection(*sapHolder_);
-        std::cout << "\nUSB Redirection Service is Disabled Successfully." << std::flush;
+        text() << "\nUSB Redirection Service is Disabled Successfully." << std::flush;
         return 0;
     } catch (const std::exception& error) {
         std::cerr << "Error: Disabling session\n";

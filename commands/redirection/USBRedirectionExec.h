@@ -16,7 +16,9 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -48,6 +50,16 @@ private:
     int checkLocalPrerequisites(const std::string& keyPath, const std::string& devicePath);
     // Says `text` on standard error (and in the agent's result); -1.
     int refuseStart(const std::string& text);
+    // Says `text` on `out` and, in JSON mode, answers it (without its outer
+    // line ends) with `detail` as the verbose text; -1.
+    int failStart(std::ostream& out, const std::string& text, const std::string& detail = "");
+    // A failed step's heading, its reason line and with -v its details on
+    // standard error; in JSON mode the answer "heading: reason"; -1.
+    int failWithError(const std::string& heading, const std::exception& error);
+    // A JSON-mode BIOS start's answer after its session: `result` and why.
+    void reportBiosOutcome(int result);
+    // Where the start's running text goes: standard error in JSON mode.
+    std::ostream& text() const { return *text_; }
     int setupSSHConfiguration(const std::string& keyPath);
     int routeThroughRelay(const CCmdOption& options);
     void dropRelay();
@@ -66,12 +78,16 @@ private:
     std::shared_ptr<VESK::Client> relayClient_;
     pelk::IClient* client_ = nullptr;
     bool verbose_ = false;
+    bool jsonMode_ = false;
+    std::ostream* text_ = nullptr;
     bool biosMode_ = false;
     std::atomic<bool> enumerateLaunched_{false};
     std::thread enumerateThread_;
 };
 
-// Where the access point's CIM code reports during a session: the console.
+// Where the access point's CIM code reports during a session: the console;
+// in JSON mode its info lines too go to standard error.
 void usbrConsoleSink(unsigned char level, const char* text);
+void usbrJsonModeConsoleSink(unsigned char level, const char* text);
 
 }  // namespace vantrel

@@ -120,7 +120,9 @@ int CUSBRedirectionJsonIo::startVmr(const std::vector<std::string>& words)
     FolderImageServing serving(CommandContext::current().getConnection());
     try {
         if (pelk::setupFolderRedirection(*sapHolder_, image, port, words[2], serving.server()) != 0) {
-            reportError(-1, "Error: Failure returned for USB Redirection");
+            // Text output said why on standard error; an answer carries it.
+            const std::string reason = jsonOutput_ && !serving.failure().empty() ? ": " + serving.failure() : "";
+            reportError(-1, "Error: Failure returned for USB Redirection" + reason);
             return -1;
         }
     } catch (const pelk::EFunctionNotSupported& error) {

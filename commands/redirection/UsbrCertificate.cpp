@@ -1,5 +1,6 @@
 #include "commands/redirection/UsbrCertificate.h"
 
+#include "core/OutputResult.h"
 #include "redirection/CertStoreCriteria.h"
 #include "wsman/certs/CertAuthConfig.h"
 #include "wsman/certs/Impersonation.h"
@@ -83,7 +84,7 @@ int selectUsbrCertificate(const CCmdOption& options, bool verbose, CertStoreMatc
         return -1;
     }
     if (verbose) {
-        std::cout << "USBR DASH Auth: using certificate (template=" << match.templateName << ")\n";
+        commentaryStream(options) << "USBR DASH Auth: using certificate (template=" << match.templateName << ")\n";
     }
     return 0;
 }

@@ -51,9 +51,16 @@ constexpr std::uint8_t kAscInvalidOpcode = 0x20;
 constexpr std::uint8_t kAscLbaOutOfRange = 0x21;
 constexpr std::uint8_t kAscInvalidFieldInCdb = 0x24;
 
-// A block or SCSI generic device through SG_IO, or a disk image file; both
-// read-only. Empty, with `errorCode` set to the system's error number, when
-// the path cannot be opened or names neither (EISDIR, ENODEV).
-std::unique_ptr<IScsiDevice> openScsiDevice(const std::string& path, int& errorCode);
+// Why a device or image could not be opened: the system's error number, or
+// the refusal of a name that is neither a regular file nor a block device
+// (ServedImage.h), which was then never opened or waited for.
+struct ScsiDeviceOpenFailure {
+    int errorCode = 0;
+    std::string refusal;
+};
+
+// A block device through SG_IO, or a disk image file; both read-only. Empty,
+// with `failure` saying why, when the path cannot be opened or names neither.
+std::unique_ptr<IScsiDevice> openScsiDevice(const std::string& path, ScsiDeviceOpenFailure& failure);
 
 }  // namespace platform::scsi

@@ -1,13 +1,11 @@
-// A block or SCSI generic device through SG_IO, opened read-only, and the
-// choice between it and an image file.
+// A block device through SG_IO, opened read-only, and the choice between it
+// and an image file.
 #include "platform/scsi/DriveUsage.h"
 #include "platform/scsi/ImageScsiDevice.h"
+#include "platform/scsi/ServedImage.h"
 
 #include <algorithm>
-#include <cerrno>
 
-#include <fcntl.h>
-#include <linux/fs.h>
 #include <scsi/sg.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -81,35 +79,19 @@ private:
 
 }  // namespace
 
-std::unique_ptr<IScsiDevice> openScsiDevice(const std::string& path, int& errorCode)
+std::unique_ptr<IScsiDevice> openScsiDevice(const std::string& path, ScsiDeviceOpenFailure& failure)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        errorCode = errno;
+    ServedImage image = openServedImage(path);
+    if (!image.fd) {
+        failure.errorCode = image.errorCode;
+        failure.refusal = image.refusal;
         return nullptr;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        errorCode = errno;
-        ::close(fd);
-        return nullptr;
+    if (S_ISREG(image.info.st_mode)) {
+        return std::make_unique<ImageScsiDevice>(image.fd.release(), image.size);
     }
-    if (S_ISREG(info.st_mode)) {
-        return std::make_unique<ImageScsiDevice>(fd, static_cast<std::uint64_t>(info.st_size));
-    }
-    std::uint64_t size = 0;
-    if (S_ISBLK(info.st_mode)) {
-        if (::ioctl(fd, BLKGETSIZE64, &size) != 0) {
-            size = 0;
-        }
-        size = driveProgressBytes(info.st_rdev, size);
-    }
-    if (S_ISBLK(info.st_mode) || S_ISCHR(info.st_mode)) {
-        return std::make_unique<SgIoScsiDevice>(fd, size);
-    }
-    errorCode = S_ISDIR(info.st_mode) ? EISDIR : ENODEV;
-    ::close(fd);
-    return nullptr;
+    const std::uint64_t size = driveProgressBytes(image.info.st_rdev, image.size);
+    return std::make_unique<SgIoScsiDevice>(image.fd.release(), size);
 }
 
 }  // namespace platform::scsi

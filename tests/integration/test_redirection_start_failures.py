@@ -15,6 +15,7 @@ their own (usbr_peers): the managed system 127.0.0.2 with sshd on its ports
 start runs (viewer, terminal program, ssl_client) that have execute bits but
 that the system will not start: each is refused before any change."""
 import glob
+import itertools
 import json
 import os
 import re
@@ -145,6 +146,17 @@ class StartFailureTable(unittest.TestCase):
         os.makedirs(os.path.join(d, "terminal-folder"))
         cls.record = os.path.join(d, "record")
         cls.image = write(os.path.join(d, "disk.iso"), "\0" * 4096)
+        # Images that are no image: a FIFO nobody writes, a folder, and (in
+        # the namespace's own file system only) a zero device.
+        cls.not_images = {"FIFO": os.path.join(d, "image-fifo"), "folder": os.path.join(d, "image-folder"),
+                          "character device": os.path.join(d, "devices", "image-zero")}
+        os.mkfifo(cls.not_images["FIFO"])
+        os.makedirs(cls.not_images["folder"])
+        os.makedirs(os.path.dirname(cls.not_images["character device"]))
+        made = cls.peers.run(["sh", "-c", 'mount -t tmpfs scratch "$0" && mknod "$1" c 1 5',
+                              os.path.dirname(cls.not_images["character device"]), cls.not_images["character device"]])
+        if made.returncode != 0:
+            raise RuntimeError("no device node in the namespace: %r" % made.stderr)
 
         # HOME folders whose known-hosts files hold: nothing at all, no key of
         # the managed system, another key for it.
@@ -264,20 +276,25 @@ class StartFailureTable(unittest.TestCase):
                     row["env"]["DISPLAY"] = self.display.name
                 row.get("arrange", lambda: None)()
                 try:
-                    power = self.requested_power_state()
+                    # A `logged` row is judged by the simulator's log alone.
+                    power = None if row.get("logged") else self.requested_power_state()
                     logged = os.path.getsize(self.log)
                     code, out, err = self.run_row(row)
                     with open(self.log, errors="replace") as f:
                         f.seek(logged)
                         requests = f.read()
-                    state = self.access_point_state(row["kind"])
-                    power_after = self.requested_power_state()
+                    if not row.get("logged"):
+                        state = self.access_point_state(row["kind"])
+                        power_after = self.requested_power_state()
                 finally:
                     row.get("undo", lambda: None)()
                 self.assertEqual(code, row.get("code", 255), out + err)
                 self.assertIn(row.get("message", ""), out + err)
                 # A JSON request is answered on standard output, why included.
                 self.assertIn(row.get("answer", ""), out, out + err)
+                if "-ji" in row["words"]:
+                    # Standard output carries the answer and nothing else.
+                    self.assertTrue(usbr_peers.json_documents(self, out), out + err)
                 if "absent" in row:
                     self.assertNotIn(row["absent"], out)
                 for success in ("command successful", "Text Redirection Successful", "USB Redirection session ended",
@@ -288,6 +305,9 @@ class StartFailureTable(unittest.TestCase):
                     self.assertEqual(changes, [], "found before the managed system was touched")
                 else:
                     self.assertIn("RequestStateChange", changes, "enabled, then disabled again")
+                if row.get("logged"):
+                    self.assertTrue(row["local"])
+                    continue
                 # As it was before the row (Disabled, unless the row made it
                 # otherwise), so the next row starts from the same.
                 self.assertEqual(state, row.get("state", "Disabled"), out + err)
@@ -450,7 +470,41 @@ class RedirectionStartFailures(StartFailureTable):
             dict(name="usb, SIGTERM while the session waits", kind="usb", local=False,
                  words=[*usb, "startusbr", self.image], code=-signal.SIGTERM,
                  during=self.interrupt(signal.SIGTERM, "Do you want to terminate[Y/N]:")),
+            # JSON answers of virtual media say why.
+            dict(name="usb, virtual media, image missing, JSON request", kind="usb", local=True,
+                 words=self.json_words({"t": "usbredirection[0]", "Commands": ["startvmr", missing_image, "true"]}),
+                 answer="Could not serve %s: No such file or directory" % missing_image),
+            dict(name="usb, agent's connect, image missing", kind="usb", local=True,
+                 words=self.json_words({"Commands": ["usbredirection", "connect", "0", "y", missing_image]}),
+                 answer="Could not serve %s: No such file or directory" % missing_image),
+            *self.not_an_image_rows(usb),
         ]
+
+    def not_an_image_rows(self, usb):
+        """Each start word with each kind of name that holds no image: refused
+        with its reason before anything changes, never waited on. The
+        simulator's log alone shows that nothing changed (`logged`: no state
+        read back)."""
+        def reason(kind, path):
+            return "%s is not a regular file or a block device (it is a %s)" % (path, kind)
+
+        def with_image(words, path):
+            return [path if word == "IMAGE" else word for word in words]
+
+        starts = (["startusbr", "IMAGE"], ["startbiosusbr", "IMAGE"], ["startvmr", "IMAGE", "true"])
+        rows = [dict(name="usb, %s, image is a %s" % (words[0], kind), kind="usb", local=True, logged=True,
+                     words=[*usb, *with_image(words, path)], message=reason(kind, path))
+                for words in starts for kind, path in self.not_images.items()]
+        # The JSON form of each start and the agent's connect, one kind each (the check is the same).
+        requests = [{"t": "usbredirection[0]", "Commands": words} for words in starts]
+        requests.append({"Commands": ["usbredirection", "connect", "0", "y", "IMAGE"]})
+        for request, (kind, path) in zip(requests, itertools.cycle(self.not_images.items())):
+            request = dict(request, Commands=with_image(request["Commands"], path))
+            label = request["Commands"][0] if "t" in request else "agent's connect"
+            rows.append(dict(name="usb, %s, image is a %s, JSON request" % (label, kind),
+                             kind="usb", local=True, logged=True, words=self.json_words(request),
+                             answer=reason(kind, path)))
+        return rows
 
     def test_a_start_without_a_session_leaves_the_access_point_disabled(self):
         self.check_rows(self.rows())

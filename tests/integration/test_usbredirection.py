@@ -277,7 +277,9 @@ class USBRedirectionTest(unittest.TestCase):
                     verbose = ["-v", "1"] if row["verbose"] else []
                     if row.get("agent"):
                         result = self.json_request({"t": "usbredirection[0]", "Commands": ["startusbr", self.image]})
-                        report = json.loads(result.stdout[result.stdout.index("{"):])
+                        # The steps and the prompt go to standard error: standard output is the answer alone.
+                        [report] = usbr_peers.json_documents(self, result.stdout)
+                        self.assertIn("[1/2] Enabling USBR SAP ...", result.stderr)
                         self.assertEqual(report["ErrorCode"], -1)
                         self.assertIn(row["message"], report["ErrorMessage"])
                     else:
@@ -374,6 +376,36 @@ class USBRedirectionTest(unittest.TestCase):
         self.assertNotEqual(self.peers.run(["curl", "-sf", url]).returncode, 0, "served only while the command runs")
         disabled = self.peers.run_vantrel([*self.options(), "-t", "usbredirection[0]", "disable"])
         self.assertIn("USB Redirection Service is Disabled Successfully", disabled.stdout)
+
+    def test_json_starts_write_nothing_but_json_on_standard_output(self):
+        # startvmr from a request line (-jdo): the answer, then the image is
+        # served until the next line, said on standard error.
+        serving = self.peers.vantrel_process(["-jdo"])
+        serving.stdin.write(json.dumps({**login_json(self.port), "t": "usbredirection[0]",
+                                        "Commands": ["startvmr", self.image, "true"]}) + "\n")
+        serving.stdin.flush()
+        self.assertIsNotNone(serving.line_with("Serving http://", 30, stream="err"), "no serving line")
+        out, err = serving.communicate("\n", timeout=30)
+        self.assertEqual(serving.returncode, 0, out + err)
+        [answer] = usbr_peers.json_documents(self, out)
+        self.assertEqual(answer["ErrorCode"], 0, answer)
+        self.peers.run_vantrel([*self.options(), "-t", "usbredirection[0]", "disable"])
+
+        # startusbr with no firmware behind the redirection port: its steps,
+        # prompt and attempts all go to standard error.
+        request = os.path.join(self.peers.tmp, "startusbr-request.json")
+        with open(request, "w") as f:
+            json.dump({**login_json(self.port), "t": "usbredirection[0]", "Commands": ["startusbr", self.image]}, f)
+        session = self.peers.vantrel_process(["-ji", request])
+        if session.line_with(".Attempt count: 2", 60, stream="err") is None:
+            session.kill()
+            self.fail("no second attempt on standard error: " + "".join(session.communicate(timeout=10)))
+        session.send_signal(signal.SIGTERM)
+        out, err = session.communicate(timeout=30)
+        usbr_peers.json_documents(self, out)
+        for text in ("[1/2] Enabling USBR SAP ...", "Do you want to terminate[Y/N]:"):
+            self.assertIn(text, err)
+        self.assertEqual(usb_show(self.peers, self.port)["Enabled State"], "Disabled")
 
     def test_startvmr_image_server_refuses_malformed_ranges_and_is_not_held_by_slow_readers(self):
         session = self.peers.vantrel_process([*self.options(), "-t", "usbredirection[0]", "startvmr", self.image,

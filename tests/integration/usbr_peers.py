@@ -41,6 +41,22 @@ def available():
             and shutil.which("unshare") is not None and shutil.which("nsenter") is not None)
 
 
+def json_documents(test, text):
+    """The JSON documents of `text`, one after another (a stream, as vantrel
+    writes them); the test fails unless all of it is JSON."""
+    decoder, at, documents = json.JSONDecoder(), 0, []
+    while True:
+        while at < len(text) and text[at].isspace():
+            at += 1
+        if at == len(text):
+            return documents
+        try:
+            document, at = decoder.raw_decode(text, at)
+        except ValueError:
+            test.fail("not JSON at %d of standard output: %r" % (at, text[at:at + 200]))
+        documents.append(document)
+
+
 def read_line_with(stream, prefix, seconds):
     """The first line of `stream` that starts with `prefix`; None at its end or
     when `seconds` pass first (a peer that stays silent must fail the test, not
@@ -116,13 +132,13 @@ class DrainedProcess:
     def send_signal(self, sig):
         self.process.send_signal(sig)
 
-    def line_with(self, prefix, seconds):
-        """The first line of standard output that starts with `prefix`, or None
-        when the output ends or `seconds` pass first."""
+    def line_with(self, prefix, seconds, stream="out"):
+        """The first line of standard output (`stream` "err": error) that
+        starts with `prefix`, or None when that stream ends or `seconds` pass first."""
         def first():
-            return next((line for line in self._lines["out"] if line.startswith(prefix)), None)
+            return next((line for line in self._lines[stream] if line.startswith(prefix)), None)
         with self._changed:
-            self._changed.wait_for(lambda: first() is not None or "out" in self._ended, seconds)
+            self._changed.wait_for(lambda: first() is not None or stream in self._ended, seconds)
             return first()
 
     def communicate(self, input=None, timeout=None):

@@ -54,8 +54,16 @@ struct StartOutcome {
     std::uint16_t finalState;  // the access point's EnabledState afterwards
 };
 
+// A small disk image: the device that every start here could serve.
+std::string usbStartImage()
+{
+    const fs::path image = platformtest::makeTempFolder("usbr-image") / "disk.img";
+    platformtest::writeText(image, std::string(4096, '\0'));
+    return image.string();
+}
+
 // Runs startusbr (or startbiosusbr) of `device` with `options` on a fresh desktop.
-StartOutcome startOnDesktop(CCmdOption options, bool bios, const std::string& device = "/dev/null")
+StartOutcome startOnDesktop(CCmdOption options, bool bios, const std::string& device = usbStartImage())
 {
     auto client = usbStartDesktop();
     InMemoryClient* desktop = client.get();
@@ -217,7 +225,7 @@ TEST(USBRedirectionStartTest, WhatTheSessionNeedsHereIsCheckedBeforeAnythingIsSw
         const char* name;
         std::function<void()> arrange;
         std::string message;
-        std::string device = "/dev/null";
+        std::string device = usbStartImage();
     };
     const Row rows[] = {
         {.name = "no known-hosts file", .arrange = [&knownHosts] { fs::remove(knownHosts); },

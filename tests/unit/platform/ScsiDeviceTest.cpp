@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <iterator>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
@@ -30,9 +31,9 @@ protected:
         }
         std::ofstream(path_, std::ios::binary).write(reinterpret_cast<const char*>(image_.data()),
                                                     static_cast<std::streamsize>(image_.size()));
-        int errorCode = 0;
-        device_ = openScsiDevice(path_.string(), errorCode);
-        ASSERT_TRUE(device_) << errorCode;
+        ScsiDeviceOpenFailure failure;
+        device_ = openScsiDevice(path_.string(), failure);
+        ASSERT_TRUE(device_) << failure.errorCode << failure.refusal;
     }
     void TearDown() override { std::filesystem::remove(path_); }
 
@@ -118,24 +119,45 @@ TEST_F(ScsiImageDeviceTest, EveryCommandThatWritesIsRefusedAndTheImageStaysAsItW
     EXPECT_EQ(after, image_);
 }
 
-// The failure is the system's error number: what the user is shown.
-TEST(ScsiDeviceOpenTest, APathThatIsNoDeviceGivesTheSystemErrorNumber)
+// A name that cannot be opened gives the system's error number; one that is
+// neither a regular file nor a block device is refused with its kind, and
+// never waited for (a FIFO without a writer would hold a blocking open).
+TEST(ScsiDeviceOpenTest, OnlyARegularFileOrABlockDeviceIsOpened)
 {
+    const std::filesystem::path fifo =
+        std::filesystem::temp_directory_path() / ("scsi-fifo-" + std::to_string(::getpid()));
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = std::filesystem::temp_directory_path().string();
     struct OpenFailureCase {
         const char* name;
         std::string path;
-        int expected;
+        int errorCode;
+        std::string refusal;
     };
     const OpenFailureCase cases[] = {
-        {.name = "missing", .path = "/nonexistent/vantrel-image.iso", .expected = ENOENT},
-        {.name = "a folder", .path = std::filesystem::temp_directory_path().string(), .expected = EISDIR},
+        {.name = "missing", .path = "/nonexistent/vantrel-image.iso", .errorCode = ENOENT, .refusal = ""},
+        {.name = "a folder",
+         .path = folder,
+         .errorCode = 0,
+         .refusal = folder + " is not a regular file or a block device (it is a folder)"},
+        {.name = "a FIFO without a writer",
+         .path = fifo.string(),
+         .errorCode = 0,
+         .refusal = fifo.string() + " is not a regular file or a block device (it is a FIFO)"},
+        {.name = "a character device",
+         .path = "/dev/null",
+         .errorCode = 0,
+         .refusal = "/dev/null is not a regular file or a block device (it is a character device)"},
     };
     for (const OpenFailureCase& row : cases) {
         SCOPED_TRACE(row.name);
-        int errorCode = 0;
-        EXPECT_FALSE(openScsiDevice(row.path, errorCode));
-        EXPECT_EQ(errorCode, row.expected);
+        ScsiDeviceOpenFailure failure;
+        EXPECT_FALSE(openScsiDevice(row.path, failure));
+        EXPECT_EQ(failure.errorCode, row.errorCode);
+        EXPECT_EQ(failure.refusal, row.refusal);
     }
+    std::filesystem::remove(fifo);
 }
 
 }  // namespace
