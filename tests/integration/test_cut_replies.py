@@ -217,7 +217,7 @@ class SecondReadsAfterLostRepliesTest(SharedCutSimulator, unittest.TestCase):
 
 
 # enumerate all has some ninety exchanges: a cut at each, in slices that each run in well under a minute.
-ALL_SLICES = 4
+ALL_SLICES = 8
 ALL_EXCHANGES = 96
 
 
