@@ -23,6 +23,9 @@ void makeClassObjectPath(IClient* client, CCIMObjectPath& path, const std::strin
 CIMEnumerationCursor enumerateClassInstances(IClient* client, const std::vector<std::string>& properties,
                                              CCIMObjectPath path, const std::string& className)
 {
+    if (readsCutShort()) {
+        return CIMEnumerationCursor::end();
+    }
     makeClassObjectPath(client, path, className);
     auto result = client->tryEnumerateInstances(path, kEnumerateFlags, properties);
     if (!result) {

@@ -45,15 +45,18 @@ CNumericSensor CNumericSensor::create(const CSensor& sensor)
 
 NumericSensorInfo CNumericSensor::getNumericSensorInfo() const { return makeNumericSensorInfo(numeric_->snapshot()); }
 
-double CNumericSensor::getCurrentReading()
+std::optional<double> CNumericSensor::currentReading() const
 {
-    const std::int32_t reading = numeric_->getSint32Property("CurrentReading");
-    const std::int32_t modifier = numeric_->getSint32Property("UnitModifier");
-    const double scaled = std::pow(10.0, static_cast<double>(modifier)) * static_cast<double>(reading);
+    const std::optional<std::int32_t> reading = numeric_->readSint32Property("CurrentReading");
+    if (!reading) {
+        return std::nullopt;
+    }
+    const std::int32_t modifier = numeric_->readSint32Property("UnitModifier").value_or(0);
+    const double scaled = std::pow(10.0, static_cast<double>(modifier)) * static_cast<double>(*reading);
     // A modifier that overflows the reading or wipes it out would show
     // infinity, NaN or zero: the raw reading says more.
-    if (reading == 0 || !std::isnormal(scaled)) {
-        return static_cast<double>(reading);
+    if (*reading == 0 || !std::isnormal(scaled)) {
+        return static_cast<double>(*reading);
     }
     return scaled;
 }

@@ -37,7 +37,8 @@ protected:
 class CNumericSensor : public CSensor {
 public:
     // Reads the sensor's instance again as a CIM_NumericSensor (one
-    // GetInstance); a failed read is ignored and the enumerated data stay.
+    // GetInstance); the enumerated data stay when the system does not have
+    // it, and a read that failed is a failed read (SecondaryRead.h).
     // std::logic_error when the sensor has no client (or no object).
     static CNumericSensor create(const CSensor& sensor);
 
@@ -51,11 +52,11 @@ public:
     // The record of the numeric object as it stands; no request.
     NumericSensorInfo getNumericSensorInfo() const;
 
-    // CurrentReading times 10^UnitModifier, each property fetched alone (two
-    // requests). The held object then carries UnitModifier only, so take the
-    // record before, not after. The raw reading when the modifier would
-    // overflow it or wipe it out. The errors of COALObject::getSint32Property pass.
-    double getCurrentReading();
+    // CurrentReading times 10^UnitModifier (none: 1), from the instance
+    // create read, so no request: one read of the sensor is its reading.
+    // The raw reading when the modifier would overflow it or wipe it out;
+    // nothing when the instance holds no reading.
+    std::optional<double> currentReading() const;
 
 private:
     CNumericSensor() = default;

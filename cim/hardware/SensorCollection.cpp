@@ -51,7 +51,10 @@ bool collectInteropSensorSnapshots(IClient& client, std::vector<NumericSensorInf
 std::optional<std::vector<NumericSensorInfo>> collectSensorInfo(IClient* client)
 {
     std::vector<NumericSensorInfo> list;
-    if (collectSensorSnapshots(list, *client) && list.empty()) {
+    const bool read = collectSensorSnapshots(list, *client);
+    // A failed exchange is no namespace without sensors: nothing stands in
+    // for its reply.
+    if (read && !readsCutShort() && list.empty()) {
         collectInteropSensorSnapshots(*client, list);
     }
     return list;

@@ -160,7 +160,59 @@ std::string identityOf(const CCIMObjectPath& path)
 // The flags every owner lists a class with; the client sends none of them.
 constexpr std::uint32_t kListFlags = 0;
 
+// A failed exchange as a try request reports it.
+EnumerationFailure lostExchangeOf(const EConnectionFailed& lost)
+{
+    CMPIStatus status;
+    status.rc = CMPI_RC_EXCHANGE_FAILED;
+    if (!lost.statusMessage().empty()) {
+        status.msg = lost.statusMessage();
+    }
+    if (!lost.statusDetail().empty()) {
+        status.detail = lost.statusDetail();
+    }
+    status.answered = dynamic_cast<const EUnusableReply*>(&lost) != nullptr;
+    return EnumerationFailure{lost.what(), lost.reason(), std::move(status)};
+}
+
 }  // namespace
+
+void RequestMemoClient::raiseLostExchange() const
+{
+    if (lostExchange_) {
+        throwEnumerationFailure(*lostExchange_);
+    }
+}
+
+template <class Ask>
+auto RequestMemoClient::exchange(Ask ask) -> decltype(ask())
+{
+    raiseLostExchange();
+    try {
+        return ask();
+    } catch (const EConnectionFailed& lost) {
+        lostExchange_ = lostExchangeOf(lost);
+        throw;
+    }
+}
+
+template <class Ask>
+auto RequestMemoClient::tryExchange(const std::string& key, Ask ask) -> decltype(ask())
+{
+    if (lostExchange_) {
+        enumerationFailures_.insert_or_assign(key, *lostExchange_);
+        return std::nullopt;
+    }
+    auto answer = exchange(ask);
+    if (!answer) {
+        EnumerationFailure failure = client_.lastEnumerationFailure();
+        if (failure.status.rc == CMPI_RC_EXCHANGE_FAILED) {
+            lostExchange_ = failure;
+        }
+        enumerationFailures_.insert_or_assign(key, std::move(failure));
+    }
+    return answer;
+}
 
 template <class Ask>
 RequestMemoClient::Instances RequestMemoClient::tryList(const std::string& key, Ask ask)
@@ -196,13 +248,7 @@ std::optional<CIMKeyIterator<CCIMInstance>> RequestMemoClient::tryInstances(cons
 template <class Ask>
 std::optional<CIMKeyIterator<CCIMInstance>> RequestMemoClient::tryNoting(const std::string& key, Ask ask)
 {
-    auto result = tryInstances(key, [&] {
-        auto answer = ask();
-        if (!answer) {
-            enumerationFailures_.insert_or_assign(key, client_.lastEnumerationFailure());
-        }
-        return answer;
-    });
+    auto result = tryInstances(key, [&] { return tryExchange(key, ask); });
     const auto failed = enumerationFailures_.find(key);
     lastEnumerationFailure_ = result || failed == enumerationFailures_.end() ? EnumerationFailure{} : failed->second;
     return result;
@@ -215,7 +261,7 @@ Result RequestMemoClient::rememberingFault(const std::string& key, Ask ask)
         std::rethrow_exception(failed->second);
     }
     try {
-        return ask();
+        return exchange(ask);
     } catch (const ECIMError&) {
         // The system's answer to this request; a lost connection is not one.
         failures_.insert_or_assign(key, std::current_exception());
@@ -285,11 +331,8 @@ RequestMemoClient::Instances RequestMemoClient::tryEnumerateList(const CCIMObjec
 {
     const std::string key = enumerateKey(classPath, flags);
     return tryList(key, [&] {
-        auto answer = client_.tryEnumerateInstances(classPath, flags, everyProperty(properties));
-        if (!answer) {
-            enumerationFailures_.insert_or_assign(key, client_.lastEnumerationFailure());
-        }
-        return answer;
+        return tryExchange(key,
+                           [&] { return client_.tryEnumerateInstances(classPath, flags, everyProperty(properties)); });
     });
 }
 
@@ -388,7 +431,7 @@ CIMKeyIterator<CCIMObjectPath> RequestMemoClient::referenceNames(const CCIMObjec
 // Single properties are few and their values borrow native data: not kept.
 CCIMData RequestMemoClient::getProperty(const CCIMObjectPath& path, const std::string& name)
 {
-    return client_.getProperty(path, name);
+    return exchange([&] { return client_.getProperty(path, name); });
 }
 
 void RequestMemoClient::forget()
@@ -403,33 +446,33 @@ void RequestMemoClient::forget()
 CCIMObjectPath RequestMemoClient::createInstance(const CCIMObjectPath& path, const CCIMInstance& instance)
 {
     forget();
-    return client_.createInstance(path, instance);
+    return exchange([&] { return client_.createInstance(path, instance); });
 }
 
 void RequestMemoClient::modifyInstance(const CCIMObjectPath& path, const CCIMInstance& instance, std::uint32_t flags,
                                        const PropertyList& properties)
 {
     forget();
-    client_.modifyInstance(path, instance, flags, properties);
+    exchange([&] { client_.modifyInstance(path, instance, flags, properties); });
 }
 
 void RequestMemoClient::deleteInstance(const CCIMObjectPath& path)
 {
     forget();
-    client_.deleteInstance(path);
+    exchange([&] { client_.deleteInstance(path); });
 }
 
 CCIMPropertyValue RequestMemoClient::invokeMethod(const CCIMObjectPath& path, const std::string& method,
                                                   const CCIMArgument& in, CCIMArgument* out)
 {
     forget();
-    return client_.invokeMethod(path, method, in, out);
+    return exchange([&] { return client_.invokeMethod(path, method, in, out); });
 }
 
 void RequestMemoClient::setProperty(const CCIMObjectPath& path, const std::string& name, const CCIMData& value)
 {
     forget();
-    client_.setProperty(path, name, value);
+    exchange([&] { client_.setProperty(path, name, value); });
 }
 
 std::string RequestMemoClient::subscribe(const CCIMObjectPath& path, const std::string& notifyTo,
@@ -437,27 +480,29 @@ std::string RequestMemoClient::subscribe(const CCIMObjectPath& path, const std::
                                          const std::string& filterDialect, const std::string& filterQuery)
 {
     forget();
-    return client_.subscribe(path, notifyTo, deliveryMode, heartbeatSeconds, expirySeconds, filterDialect,
-                             filterQuery);
+    return exchange([&] {
+        return client_.subscribe(path, notifyTo, deliveryMode, heartbeatSeconds, expirySeconds, filterDialect,
+                                 filterQuery);
+    });
 }
 
 std::string RequestMemoClient::subscribeWithArguments(const CCIMObjectPath& path,
                                                       const std::vector<std::string>& arguments)
 {
     forget();
-    return client_.subscribeWithArguments(path, arguments);
+    return exchange([&] { return client_.subscribeWithArguments(path, arguments); });
 }
 
 void RequestMemoClient::unsubscribe(const CCIMObjectPath& subscription)
 {
     forget();
-    client_.unsubscribe(subscription);
+    exchange([&] { client_.unsubscribe(subscription); });
 }
 
 void RequestMemoClient::renew(const CCIMObjectPath& subscription, const std::string& expiry)
 {
     forget();
-    client_.renew(subscription, expiry);
+    exchange([&] { client_.renew(subscription, expiry); });
 }
 
 }  // namespace pelk

@@ -5,7 +5,10 @@
 // A get is answered from one enumeration of its class, so owners that read
 // each instance of a class again cost one request between them.
 // Method calls and every request that changes the system go through unchanged
-// and empty the memo, since what was read before may no longer hold. Meant for
+// and empty the memo, since what was read before may no longer hold. Once an
+// exchange failed (a reply cut off, lost, timed out or unusable), every later
+// request raises that failure without being sent: no other read, retry or
+// new connection stands in for the lost reply. Meant for
 // one command's run on one thread; the wrapped client must outlive it.
 #pragma once
 
@@ -113,8 +116,20 @@ private:
     // the class gave no list or the list lacks it.
     std::optional<CCIMInstance> listedInstance(const CCIMObjectPath& path);
     void forget();
+    // `ask()` sent through the wrapped client, unless an exchange failed
+    // before: then that failure again. A failed exchange is kept.
+    template <class Ask>
+    auto exchange(Ask ask) -> decltype(ask());
+    // As exchange, for a try request: no result, and `key`'s failure is the
+    // lost exchange's or the one the wrapped client gives.
+    template <class Ask>
+    auto tryExchange(const std::string& key, Ask ask) -> decltype(ask());
+    // Raises the kept failed exchange, if there is one.
+    void raiseLostExchange() const;
 
     IClient& client_;
+    // The first failed exchange; every request after it fails with it.
+    std::optional<EnumerationFailure> lostExchange_;
     std::map<std::string, Instances> instanceLists_;
     // A kept fault, or null for a try request that gave no result.
     std::map<std::string, std::exception_ptr> failures_;

@@ -41,6 +41,9 @@ std::string kvmModeName(std::uint16_t code)
 std::vector<std::string> getSupportedKVMModes(IClient* client)
 {
     std::vector<std::string> modes;
+    if (readsCutShort()) {
+        return modes;
+    }
     try {
         CIMKeyHolder<CCIMInstance> walked(client->enumerateInstances(CCIMObjectPath(client->getNamespace(), kKVMCapabilitiesClass), 0, {}));
         if (walked.atEnd() || walked.key() == nullptr || walked.key()->current() == nullptr) {

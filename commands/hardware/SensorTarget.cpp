@@ -21,6 +21,7 @@
 
 #include <exception>
 #include <iostream>
+#include <optional>
 
 namespace vantrel {
 
@@ -92,21 +93,16 @@ int CSensorJsonIo::show()
 
 int CSensorJsonIo::reading()
 {
-    auto numeric = pelk::CNumericSensor::create(sensor_);
-    SensorReading record;
-    try {
-        // The unit comes from the object as create left it: the reading's own
-        // fetches leave it holding UnitModifier alone.
-        const pelk::NumericSensorInfo info = numeric.getNumericSensorInfo();
-        record.currentReading = numeric.getCurrentReading();
-        record.baseUnit = info.BaseUnitsText.value_or("");
-        record.valid = true;
-    } catch (const std::exception&) {
-        record.valid = false;
-    }
-    if (jsonOutput_ && failedReadsNoted()) {
-        // A document without the reading would pass for a sensor that has none.
+    const auto numeric = pelk::CNumericSensor::create(sensor_);
+    if (failedReadsNoted()) {
+        // A reading that could not be read is no sensor without one.
         return reportFailedReads();
+    }
+    SensorReading record;
+    if (const std::optional<double> reading = numeric.currentReading()) {
+        record.currentReading = *reading;
+        record.baseUnit = numeric.getNumericSensorInfo().BaseUnitsText.value_or("");
+        record.valid = true;
     }
     if (jsonOutput_) {
         writeJson(&record);

@@ -1,14 +1,16 @@
 """Replies cut in the middle and connections the system closes: a request that went out is never sent again (a
 method would run twice, a success would turn into a failure), the cut is reported with its reason and exit 255,
 and a kept-alive connection the system closed while idle is replaced before the next request is written."""
+import json
 import os
 import re
 import shutil
 import subprocess
 import tempfile
 import unittest
+import urllib.request
 
-from dashsim_run import login_options, simulator
+from dashsim_run import login_json, login_options, simulator
 from shares import share
 from vantrel_run import run
 
@@ -21,14 +23,17 @@ COMMANDS = {
 MODES = [("none", False), ("digest", False)] + ([("digest", True)] if shutil.which("openssl") else [])
 
 
-def exchanges(log_path):
-    """The simulator's log as one record per request: its number, the client's address and port, its MessageID,
-    its action, and the status of the reply the simulator sent (or began to send)."""
-    with open(log_path, encoding="utf-8", errors="replace") as f:
-        text = f.read()
+def exchanges(log_path, start=0):
+    """The simulator's log (from byte `start` on) as one record per request: its number, the client's address and
+    port, its MessageID, its action, and the status of the reply the simulator sent (or began to send)."""
+    with open(log_path, "rb") as f:
+        f.seek(start)
+        text = f.read().decode("utf-8", errors="replace")
     records = []
     for block in re.split(r"(?m)^=== request ", text)[1:]:
         first, _, rest = block.partition("\n")
+        if " POST /dashsim/" in rest.partition("\n")[0]:
+            continue
         number, _, peer = first.split(" ", 2)
         request, _, reply = rest.partition("\n=== reply %s\n" % number)
         message = re.search(r"<wsa:MessageID[^>]*>([^<]*)<", request)
@@ -106,6 +111,123 @@ class CutRepliesTest(unittest.TestCase):
                     self.assertEqual(len(seen), len(records))
                     self.assertNotEqual(seen[close_after - 1]["peer"], seen[close_after]["peer"])
                     self.assertNoRequestSentAgain(seen)
+
+
+# Commands that read more than their own instance, each read with a second way: a Get for each instance of a class
+# whose enumeration gave no list, the interop namespace for sensors, a walk from each instance where a table of an
+# association cannot be read. That way is taken only after a whole fault; a cut, lost or timed-out reply ends them.
+SECOND_WAYS = {
+    "sensor reading": ["-t", "sensor[0]", "reading"],
+    "sensor show": ["-t", "sensor[0]", "show"],
+    "fan show": ["-t", "fan[0]", "show"],
+    "account show": ["-t", "computersystem[0]/user[1]", "show"],
+    "subscription show": ["-t", "indicationsubscription[0]", "show"],
+    "boot configuration show": ["-t", "bootconfig[0]", "show"],
+    "USB redirection show": ["-t", "usbredirection[0]", "show"],
+    "enumerate sensor": ["enumerate", "sensor"],
+    "enumerate fan": ["enumerate", "fan"],
+    "enumerate kvmredirection": ["enumerate", "kvmredirection"],
+}
+CUT = "Read failed (timeout or connection lost)"
+
+
+class SharedCutSimulator:
+    """One simulator without authentication for a test class, its cut switched per run, its log read per run."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.log = os.path.join(cls.tmp.name, "sim.log")
+        cls.context = simulator("--auth", "none", "--log", cls.log)
+        cls.port = cls.context.__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.context.__exit__(None, None, None)
+        cls.tmp.cleanup()
+
+    def switch(self, switches):
+        request = urllib.request.Request("http://127.0.0.1:%d/dashsim/faults" % self.port,
+                                         data=json.dumps(switches).encode(), method="POST")
+        urllib.request.urlopen(request, timeout=10).close()
+
+    def run_words(self, words, as_json, *options, **switches):
+        """Runs the words in text or as a JSON request with the simulator's switches; the result, all it wrote,
+        and the requests the simulator saw."""
+        self.switch(switches)
+        start = os.path.getsize(self.log) if os.path.exists(self.log) else 0
+        if as_json:
+            request = {**login_json(self.port), "Commands": [w for w in words if w != "-t"]}
+            if "-t" in words:
+                request["Commands"] = words[2:]
+                request["t"] = words[1]
+            path = os.path.join(self.tmp.name, "in.json")
+            with open(path, "w") as f:
+                json.dump(request, f)
+            result = run(*options, "-ji", path)
+        else:
+            result = run(*login_options(self.port), *options, *words)
+        return result, result.stdout + result.stderr, exchanges(self.log, start)
+
+    def assertCutEndsTheCommand(self, words, cuts=None):
+        """A cut at each exchange of a clean run (or those in `cuts`), text and JSON: exit 255 with the reason,
+        and no request after the cut one (nothing stands in for it, nothing is sent again)."""
+        whole, shown, records = self.run_words(words, False)
+        self.assertEqual(whole.returncode, 0, shown)
+        for drop_after in [n for n in (cuts if cuts is not None else range(len(records))) if n < len(records)]:
+            for as_json in (False, True):
+                with self.subTest(words=words, drop_after=drop_after, json=as_json):
+                    result, shown, cut = self.run_words(words, as_json, **{"drop-after": drop_after})
+                    self.assertEqual(result.returncode, 255, shown)
+                    self.assertIn(CUT, shown)
+                    self.assertNotIn("successfully", shown.lower())
+                    self.assertEqual(len(cut), drop_after + 1, "requests after the cut reply")
+                    CutRepliesTest.assertNoRequestSentAgain(self, cut)
+
+
+class CutTargetReadsTest(SharedCutSimulator, unittest.TestCase):
+    def test_a_cut_reply_ends_a_target_command_whose_read_has_a_second_way(self):
+        for name, words in SECOND_WAYS.items():
+            if "-t" in words:
+                self.assertCutEndsTheCommand(words)
+
+
+class CutListingReadsTest(SharedCutSimulator, unittest.TestCase):
+    def test_a_cut_reply_ends_a_listing_whose_read_has_a_second_way(self):
+        for name, words in SECOND_WAYS.items():
+            if "-t" not in words:
+                self.assertCutEndsTheCommand(words)
+
+
+class SecondReadsAfterLostRepliesTest(SharedCutSimulator, unittest.TestCase):
+    def test_the_sensor_is_read_once_for_its_reading(self):
+        result, shown, records = self.run_words(SECOND_WAYS["sensor reading"], False)
+        self.assertEqual(result.returncode, 0, shown)
+        self.assertEqual([r["action"] for r in records].count("Get"), 1, records)
+
+    def test_a_timed_out_enumeration_ends_the_command(self):
+        for cls, words in (("CIM_Role", SECOND_WAYS["account show"]),
+                           ("CIM_NumericSensor", SECOND_WAYS["enumerate sensor"]),
+                           ("CIM_RemoteServiceAccessPoint", SECOND_WAYS["USB redirection show"])):
+            with self.subTest(cls=cls):
+                result, shown, records = self.run_words(words, False, "-T", "2",
+                                                        misreply=[cls + "/Enumerate=late"])
+                self.assertEqual(result.returncode, 255, shown)
+                self.assertIn("Reason: ", shown)
+                late = [r for r in records if r["action"] == "Enumerate"][-1]
+                self.assertEqual(records[-1], late, "requests after the late reply")
+                CutRepliesTest.assertNoRequestSentAgain(self, records)
+
+
+# enumerate all has some ninety exchanges: a cut at each, in shares that each run in well under a minute.
+ALL_EXCHANGES = 96
+
+
+class CutEnumerateAllTest(SharedCutSimulator, unittest.TestCase):
+    SHARES = 8
+
+    def test_a_cut_reply_ends_enumerate_all(self):
+        self.assertCutEndsTheCommand(["enumerate", "all"], cuts=share(range(ALL_EXCHANGES)))
 
 
 if __name__ == "__main__":

@@ -94,6 +94,12 @@ class FaultSwitches:
         self.lock = threading.Lock()
         self.replies = 0
 
+    def cut_after(self, drop_after):
+        """Cuts the reply after the Nth from now (None: no cut)."""
+        with self.lock:
+            self.drop_after = drop_after
+            self.replies = 0
+
     def next_reply(self):
         """What to do with the reply about to be sent: "cut", "close" (after it) or None."""
         with self.lock:
@@ -132,7 +138,8 @@ class Handler(socketserver.StreamRequestHandler):
                 time.sleep(self.server.faults.delay)
             head_out = self.head(status, extra, reply, close)
             self.server.log.write("%s:%s" % self.client_address[:2], head, body, head_out.decode("latin-1"), reply)
-            fault = self.server.faults.next_reply()
+            # The test hooks' own replies are not the system's: they count for no switch.
+            fault = None if target.startswith("/dashsim/") else self.server.faults.next_reply()
             if fault == "cut":
                 # The middle of the body, or of the head when there is no body (a 401): never the whole reply.
                 cut = len(head_out) + len(reply) // 2 if reply else len(head_out) // 2
@@ -276,19 +283,24 @@ class Handler(socketserver.StreamRequestHandler):
         return 200, {"Content-Type": "application/json"}, json.dumps(done).encode()
 
     def switch_faults(self, method, body):
-        """Test hook: POST {"fault-on": [...], "misreply": [...]} in the command-line forms to replace both lists
-        (a list left out is emptied), so one simulator serves a table of fault cases."""
+        """Test hook: POST {"fault-on": [...], "misreply": [...], "drop-after": N} in the command-line forms to
+        replace both lists and the cut (a switch left out is emptied; the replies are counted from the switch on),
+        so one simulator serves a table of fault cases."""
         if method != "POST":
             return 405, {"Allow": "POST"}, b""
         try:
             spec = json.loads(body or b"{}")
             faults = [fault_switch(text) for text in spec.get("fault-on", [])]
             misreplies = [misreply_switch(text) for text in spec.get("misreply", [])]
+            drop_after = spec.get("drop-after")
+            if drop_after is not None and (not isinstance(drop_after, int) or drop_after < 0):
+                raise ValueError("drop-after: a whole number of replies")
         except (ValueError, AttributeError, TypeError) as exc:
             return 400, {"Content-Type": "text/plain"}, str(exc).encode()
         config = self.server.system.config
         config.fault_on = faults
         config.misreply = misreplies
+        self.server.faults.cut_after(drop_after)
         return 200, {"Content-Type": "application/json"}, json.dumps(spec).encode()
 
     def subscriptions(self, method):

@@ -277,19 +277,29 @@ CMPIStatus pullInstances(NativeClient& client, const std::string& resourceUri, c
 
 CMPIPtr<CMPIArray> enumerateInstancesIn(NativeClient& client, const std::string& resourceUri,
                                         const std::optional<std::string>& nameSpace,
-                                        const NativePropertyList* properties)
+                                        const NativePropertyList* properties, CMPIStatus& lost)
 {
     RequestOptions options;
     options.cimNamespace = nameSpace;
     options.flags = kFlagEnumerateObjectAndEpr | kFlagOptimizeEnumeration;
     options.maxElements = kInstanceBatch;
-    CMPIStatus ignored;
-    EnumerateReply reply = clientEnumerate(client, resourceUri, options, &ignored);
+    CMPIStatus status;
+    EnumerateReply reply = clientEnumerate(client, resourceUri, options, &status);
     if (!reply.succeeded) {
+        if (!reply.reply && status.rc == CMPI_RC_EXCHANGE_FAILED) {
+            lost = status;
+        }
         return nullptr;
     }
     CMPIPtr<CMPIArray> array = newResultArray(CMPI_instance);
-    if (!array || pullInstances(client, resourceUri, options, properties, *array, reply.reply.get()).rc != CMPI_RC_OK) {
+    if (!array) {
+        return nullptr;
+    }
+    const CMPIStatus pulled = pullInstances(client, resourceUri, options, properties, *array, reply.reply.get());
+    if (pulled.rc != CMPI_RC_OK) {
+        if (pulled.rc == CMPI_RC_EXCHANGE_FAILED) {
+            lost = pulled;
+        }
         return nullptr;
     }
     return array;

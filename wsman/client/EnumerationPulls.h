@@ -107,10 +107,12 @@ CMPIStatus pullInstances(NativeClient& client, const std::string& resourceUri, c
                          const NativePropertyList* properties, CMPIArray& array, const xmlDoc* enumerateReply);
 
 // An optimised instance enumeration in the given namespace; null on any
-// failure, without touching a status.
+// failure. `lost` receives the status of a failed exchange (300: cut, lost,
+// timed out, unusable), which no other enumeration may stand in for; a
+// fault the system answered leaves it untouched.
 CMPIPtr<CMPIArray> enumerateInstancesIn(NativeClient& client, const std::string& resourceUri,
                                         const std::optional<std::string>& nameSpace,
-                                        const NativePropertyList* properties);
+                                        const NativePropertyList* properties, CMPIStatus& lost);
 
 // The finished result: status 0 and an enumeration over the array.
 CMPIPtr<CMPIEnumeration> finishEnumeration(CMPIPtr<CMPIArray> array, CMPIStatus* rc);

@@ -39,8 +39,9 @@ bool isEmpty(const CMPIArray& array) { return array.getSize() == 0; }
 
 // An empty answer in one of the two well-known namespaces is tried once in
 // the other; a hit there becomes the namespace of that class's enumerations.
+// A failed exchange of the second namespace's enumeration goes to `lost`.
 void namespaceFallback(NativeClient& client, const std::string& resourceUri, const NativePropertyList* properties,
-                       const std::optional<std::string>& used, CMPIPtr<CMPIArray>& result)
+                       const std::optional<std::string>& used, CMPIPtr<CMPIArray>& result, CMPIStatus& lost)
 {
     if (!isEmpty(*result) || client.fallbackNamespaces.count(resourceUri) != 0 || client.fallbackAttempted ||
         !used) {
@@ -55,7 +56,7 @@ void namespaceFallback(NativeClient& client, const std::string& resourceUri, con
         return;
     }
     debugLine("Namespace fallback: trying " + alternative + " (was " + *used + ")\n");
-    if (CMPIPtr<CMPIArray> found = enumerateInstancesIn(client, resourceUri, alternative, properties)) {
+    if (CMPIPtr<CMPIArray> found = enumerateInstancesIn(client, resourceUri, alternative, properties, lost)) {
         result = std::move(found);
     }
     client.fallbackAttempted = true;
@@ -110,14 +111,22 @@ CMPIPtr<CMPIEnumeration> wsmanEnumInstances(NativeClient* client, const CMPIObje
             return nullptr;
         }
         reply.reply.reset();
+        CMPIStatus lost;
         if (isEmpty(*result) && fallback != nullptr && client->implementationNamespace &&
             *fallback != *client->implementationNamespace) {
             if (CMPIPtr<CMPIArray> found =
-                    enumerateInstancesIn(*client, uri, client->implementationNamespace, properties)) {
+                    enumerateInstancesIn(*client, uri, client->implementationNamespace, properties, lost)) {
                 result = std::move(found);
             }
         }
-        namespaceFallback(*client, uri, properties, used, result);
+        if (lost.rc == CMPI_RC_OK) {
+            namespaceFallback(*client, uri, properties, used, result, lost);
+        }
+        if (lost.rc != CMPI_RC_OK) {
+            // The other namespace's reply was lost: its empty answer is no answer.
+            setStatus(rc, lost);
+            return nullptr;
+        }
         return finishEnumeration(std::move(result), rc);
     } catch (const std::bad_alloc&) {
         setStatus(rc, CMPI_RC_ERR_FAILED, kAllocationFailedText);

@@ -112,26 +112,24 @@ TEST(SensorInfoTest, InteropNamespaceIsAskedOnlyWhenTheFirstPassFindsNothing)
     EXPECT_EQ(desktop->countOf("Enumerate"), 1U);
 }
 
-TEST(SensorInfoTest, ReadingScalesAndLeavesTheObjectWithUnitModifierOnly)
+TEST(SensorInfoTest, ReadingScalesTheOneReadOfTheSensor)
 {
     Json::Value root = desktopRoot();
     rows(root, "CIM_NumericSensor")[0]["CurrentReading"] = 1234;
     rows(root, "CIM_NumericSensor")[0]["UnitModifier"] = -2;
     auto client = clientOf(root);
     auto numeric = CNumericSensor::create(firstSensor(*client));
-    const NumericSensorInfo before = numeric.getNumericSensorInfo();
-    EXPECT_DOUBLE_EQ(numeric.getCurrentReading(), 12.34);
-    EXPECT_EQ(before.BaseUnitsText, "Degrees C");
-    // Why a record must be taken before the reading: afterwards the object
-    // holds the last property fetched alone.
-    const NumericSensorInfo after = numeric.getNumericSensorInfo();
-    EXPECT_FALSE(after.BaseUnitsText.has_value());
-    EXPECT_EQ(after.UnitModifier, -2);
+    const std::size_t reads = client->countOf("Get");
+    EXPECT_EQ(reads, 1U);
+    EXPECT_DOUBLE_EQ(numeric.currentReading().value_or(0.0), 12.34);
+    EXPECT_EQ(numeric.getNumericSensorInfo().BaseUnitsText, "Degrees C");
+    // The reading is the instance create read: no request of its own.
+    EXPECT_EQ(client->countOf("Get"), reads);
 
     rows(root, "CIM_NumericSensor")[0].removeMember("CurrentReading");
     auto missing = clientOf(root);
     auto withoutReading = CNumericSensor::create(firstSensor(*missing));
-    EXPECT_THROW(withoutReading.getCurrentReading(), std::exception);
+    EXPECT_FALSE(withoutReading.currentReading().has_value());
 }
 
 TEST(SensorInfoTest, ReadingKeepsItsRawValueWhenTheModifierWouldLoseIt)
@@ -154,7 +152,7 @@ TEST(SensorInfoTest, ReadingKeepsItsRawValueWhenTheModifierWouldLoseIt)
         rows(root, "CIM_NumericSensor")[0]["UnitModifier"] = row.modifier;
         auto client = clientOf(root);
         auto numeric = CNumericSensor::create(firstSensor(*client));
-        EXPECT_DOUBLE_EQ(numeric.getCurrentReading(), row.expected);
+        EXPECT_DOUBLE_EQ(numeric.currentReading().value_or(-1.0), row.expected);
     }
 }
 
