@@ -62,6 +62,10 @@ std::string shownClassName(const std::string& className)
 
 InstanceKeys instanceKeys(const CCIMObjectPath& path)
 {
+    // An empty handle names nothing.
+    if (path.native() == nullptr) {
+        return {};
+    }
     InstanceKeys keys{lowerCopy(path.getClassName()), {}, {}};
     CMPIStatus rc;
     const CMPICount count = path.native()->getKeyCount(&rc);
