@@ -19,6 +19,9 @@ constexpr std::uint16_t kEnable = 2;
 constexpr std::uint16_t kDisable = 3;
 
 const std::vector<std::string> kRoleNameProperties = {"ElementName", "Name"};
+// The role table holds the role's keys too, which tell a role apart where
+// its own reference carries none.
+const std::vector<std::string> kRoleTableProperties = {"ElementName", "Name", "CreationClassName"};
 
 // What a listing of accounts joins instead of walking from every account.
 struct AccountRoleTables {
@@ -38,7 +41,7 @@ std::optional<AccountRoleTables> readAccountRoleTables(IClient* client)
     if (!memberships) {
         return std::nullopt;
     }
-    auto roles = InstanceTable::read(client, "CIM_Role", kRoleNameProperties);
+    auto roles = InstanceTable::read(client, "CIM_Role", kRoleTableProperties);
     if (!roles) {
         return std::nullopt;
     }
@@ -100,8 +103,9 @@ std::optional<std::vector<std::string>> joinedRoleNames(const AccountRoleTables&
 {
     try {
         std::vector<std::string> names;
-        for (const CCIMObjectPath& identity : tables.identities.farEnds(account.getObjectPath())) {
+        for (const CCIMObjectPath& identity : tables.identities.farEnds(account.instance())) {
             for (const CCIMObjectPath& reference : tables.memberships.farEnds(identity)) {
+                // A far end of another class is not a role.
                 const CCIMInstance* found = tables.roles.find(reference);
                 if (found == nullptr) {
                     continue;
@@ -172,7 +176,7 @@ std::vector<CIMHandle<CIM_Role>> getAccountRoles(const CIMHandle<CIM_Account>& a
 void deleteInstance(const COALObject& object)
 {
     IClient* client = object.getClient();
-    client->deleteInstance(object.getObjectPath());
+    client->deleteInstance(namedInstancePath(object.getObjectPath()));
 }
 
 }  // namespace pelk

@@ -5,6 +5,7 @@
 #include "cim/core/SameInstance.h"
 #include "cim/core/SecondaryRead.h"
 
+#include <cctype>
 #include <exception>
 
 namespace pelk {
@@ -30,6 +31,14 @@ std::optional<CIMEnumerationCursor> enumerateClass(IClient* client, const std::s
         return std::nullopt;
     }
     return CIMEnumerationCursor(std::move(*result), client, properties);
+}
+
+std::string lowerCopyOf(std::string text)
+{
+    for (char& c : text) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return text;
 }
 
 }  // namespace
@@ -58,11 +67,26 @@ std::optional<AssociationTable> AssociationTable::read(IClient* client, const As
     return table;
 }
 
+std::vector<CCIMObjectPath> AssociationTable::farEnds(const CCIMInstance& source) const
+{
+    return farEndsOf(instanceKeys(source), source.getObjectPath().getClassName());
+}
+
 std::vector<CCIMObjectPath> AssociationTable::farEnds(const CCIMObjectPath& source) const
 {
+    return farEndsOf(instanceKeys(source), source.getClassName());
+}
+
+std::vector<CCIMObjectPath> AssociationTable::farEndsOf(const InstanceKeys& source, const std::string& className) const
+{
     std::vector<CCIMObjectPath> ends;
-    for (std::size_t i : nearEnds_.naming(instanceKeys(source))) {
+    for (std::size_t i : nearEnds_.naming(source)) {
         ends.push_back(farEnds_[i]);
+    }
+    // Found by its properties, a source with no end may still be one the
+    // table names by keys its properties do not hold: no end is no answer.
+    if (ends.empty() && !namesAnInstance(source)) {
+        throw EReferenceNamesNoInstance(className);
     }
     return ends;
 }
@@ -75,11 +99,14 @@ std::optional<InstanceTable> InstanceTable::read(IClient* client, const std::str
         return std::nullopt;
     }
     InstanceTable table;
+    table.classes_.insert(lowerCopyOf(className));
     for (; !cursor->isEnd(); cursor->next()) {
         const COALObject object = cursor->get<COALObject>();
         // An instance whose keys cannot be read is one no reference can name.
         try {
-            table.paths_.add(instanceKeys(object.getObjectPath()));
+            InstanceKeys keys = instanceKeys(object.instance());
+            table.classes_.insert(shownClassName(keys.className));
+            table.paths_.add(std::move(keys));
         } catch (const std::exception&) {
             table.paths_.add({});
         }
@@ -88,10 +115,21 @@ std::optional<InstanceTable> InstanceTable::read(IClient* client, const std::str
     return table;
 }
 
+bool InstanceTable::holdsClassOf(const InstanceKeys& reference) const
+{
+    return reference.className.empty() || classes_.contains(shownClassName(reference.className));
+}
+
 const CCIMInstance* InstanceTable::find(const CCIMObjectPath& reference) const
 {
-    const auto found = paths_.namedBy(instanceKeys(reference));
-    return found ? &instances_[*found] : nullptr;
+    const InstanceKeys keys = instanceKeys(reference);
+    if (const auto found = paths_.namedBy(keys)) {
+        return &instances_[*found];
+    }
+    if (!holdsClassOf(keys)) {
+        return nullptr;
+    }
+    throw EReferenceNamesNoInstance(reference.getClassName());
 }
 
 }  // namespace pelk

@@ -10,6 +10,7 @@
 #include "wsman/IClient.h"
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,12 +27,18 @@ public:
     // the caller then walks.
     static std::optional<AssociationTable> read(IClient* client, const Association& association);
 
-    // The result-role ends of the instances whose role end names `source`,
-    // in enumeration order. Passes on what reading the keys of `source`
-    // throws. A lookup, not a walk over every instance.
+    // The result-role ends of the instances whose role end names `source`
+    // (namesSameInstance), in enumeration order. A source whose path holds
+    // no key, and whose properties no role end names, is none the table
+    // can tell: EReferenceNamesNoInstance. Passes on what reading the keys
+    // of `source` throws. A lookup, not a walk over every instance.
+    std::vector<CCIMObjectPath> farEnds(const CCIMInstance& source) const;
+    // The same for a reference (the far end of another table).
     std::vector<CCIMObjectPath> farEnds(const CCIMObjectPath& source) const;
 
 private:
+    std::vector<CCIMObjectPath> farEndsOf(const InstanceKeys& source, const std::string& className) const;
+
     ReferenceIndex nearEnds_;
     std::vector<CCIMObjectPath> farEnds_;
 };
@@ -45,11 +52,18 @@ public:
     static std::optional<InstanceTable> read(IClient* client, const std::string& className,
                                              const std::vector<std::string>& properties);
 
-    // The first instance `reference` names; nullptr when none of the table
-    // does. Passes on what reading the keys of `reference` throws.
+    // The instance `reference` names (PathIndex::namedBy); nullptr for a
+    // reference to a class none of the table's instances is of.
+    // EReferenceNamesNoInstance when it names none of them. Passes on what
+    // reading the keys of `reference` throws.
     const CCIMInstance* find(const CCIMObjectPath& reference) const;
 
 private:
+    bool holdsClassOf(const InstanceKeys& reference) const;
+
+    // The class the table was read for and those of its instances, as
+    // shownClassName gives them, in lower case.
+    std::set<std::string> classes_;
     PathIndex paths_;
     std::vector<CCIMInstance> instances_;
 };

@@ -1,6 +1,7 @@
 // The association walk and its rows.
 #include "cim/core/Associations.h"
 
+#include "cim/core/SameInstance.h"
 #include "cim/core/SecondaryRead.h"
 #include "wsman/PelkError.h"
 
@@ -67,6 +68,14 @@ CIMEnumerationCursor traverseAssociation(IClient* client, const COALObject& sour
                                          const std::vector<std::string>& properties)
 {
     if (readsCutShort()) {
+        return CIMEnumerationCursor::end();
+    }
+    // A source the system could not tell from another, or would answer as
+    // naming nothing (an absent walk), is not walked from.
+    try {
+        namedInstancePath(source.getObjectPath());
+    } catch (const EReferenceNamesNoInstance& error) {
+        failedRead(association.resultClass, error);
         return CIMEnumerationCursor::end();
     }
     auto instances = client->tryAssociators(source.getObjectPath(), association.associationClass,

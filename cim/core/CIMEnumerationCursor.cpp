@@ -2,6 +2,8 @@
 // the current element.
 #include "cim/core/CIMEnumerationCursor.h"
 
+#include "cim/core/SameInstance.h"
+
 #include <stdexcept>
 
 namespace pelk {
@@ -60,7 +62,7 @@ CCIMInstance CIMEnumerationCursor::currentInstance() const
     if (client_ == nullptr) {
         throw std::logic_error("COALObject::getClient() called before initialize()");
     }
-    return client_->getInstance(path, kGetInstanceFlags, properties_);
+    return client_->getInstance(namedInstancePath(path), kGetInstanceFlags, properties_);
 }
 
 }  // namespace pelk

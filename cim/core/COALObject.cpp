@@ -1,6 +1,7 @@
 // The object base: property-list bookkeeping, fetching, and the typed readers.
 #include "cim/core/COALObject.h"
 
+#include "cim/core/SameInstance.h"
 #include "wsman/CIMArrayBuilders.h"
 #include "wsman/PelkError.h"
 #include "wsman/ValueErrors.h"
@@ -64,7 +65,7 @@ void COALObject::dropPropertyList() { propertyListActive_ = false; }
 void COALObject::refresh()
 {
     IClient* client = getClient();
-    CCIMInstance fresh = client->getInstance(instance_.getObjectPath(), kGetInstanceFlags, propertyList_);
+    CCIMInstance fresh = client->getInstance(namedInstancePath(instance_.getObjectPath()), kGetInstanceFlags, propertyList_);
     instance_ = std::move(fresh);
     instancePartial_ = false;
 }
@@ -91,7 +92,7 @@ void COALObject::ensureProperty(std::string name)
         }
     }
     IClient* client = getClient();
-    CCIMInstance fresh = client->getInstance(instance_.getObjectPath(), kGetInstanceFlags, {std::move(name)});
+    CCIMInstance fresh = client->getInstance(namedInstancePath(instance_.getObjectPath()), kGetInstanceFlags, {std::move(name)});
     instance_ = std::move(fresh);
     instancePartial_ = true;
 }
@@ -234,7 +235,7 @@ void COALObject::setStringArrayProperty(const std::string& name, const std::vect
 {
     IClient* client = getClient();
     CCIMData value = CCIMData::fromArray(makeStringArray(values));
-    client->setProperty(instance_.getObjectPath(), name, value);
+    client->setProperty(namedInstancePath(instance_.getObjectPath()), name, value);
 }
 
 }  // namespace pelk

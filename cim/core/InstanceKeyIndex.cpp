@@ -79,7 +79,15 @@ std::vector<std::size_t> ReferenceIndex::naming(const InstanceKeys& path) const
 {
     const std::vector<std::string> names = keyNames(path);
     if (names.empty()) {
-        return {};
+        // An instance known by its properties alone: rare enough (a system
+        // whose references carry no keys) to try every reference.
+        std::vector<std::size_t> positions;
+        for (std::size_t i = 0; i < references_.size(); ++i) {
+            if (namesSameInstance(path, references_[i])) {
+                positions.push_back(i);
+            }
+        }
+        return positions;
     }
     auto [group, added] = byKeyNames_.try_emplace(names);
     if (added) {
@@ -104,6 +112,8 @@ void PathIndex::add(InstanceKeys path)
     const std::vector<std::string> names = keyNames(path);
     if (!names.empty()) {
         byKeyNames_[names].add(position, path.className, *valuesOf(path, names));
+    } else {
+        keyless_.push_back(position);
     }
     paths_.push_back(std::move(path));
 }
@@ -126,7 +136,24 @@ std::optional<std::size_t> PathIndex::namedBy(const InstanceKeys& reference) con
             }
         }
     }
-    return first;
+    return first ? first : namedByProperties(reference);
+}
+
+std::optional<std::size_t> PathIndex::namedByProperties(const InstanceKeys& reference) const
+{
+    std::optional<std::size_t> named;
+    for (std::size_t i : keyless_) {
+        if (!namesSameInstance(paths_[i], reference)) {
+            continue;
+        }
+        // Two instances that both hold the reference's keys: it names
+        // neither for certain.
+        if (named) {
+            return std::nullopt;
+        }
+        named = i;
+    }
+    return named;
 }
 
 }  // namespace pelk

@@ -34,8 +34,8 @@ class ReferenceIndex {
 public:
     // The next position is the number of references added before.
     void add(InstanceKeys reference);
-    // The positions of the references that name the instance at `path`
-    // (namesSameInstance), ascending.
+    // The positions of the references that name the instance `path` stands
+    // for (namesSameInstance), ascending.
     std::vector<std::size_t> naming(const InstanceKeys& path) const;
 
 private:
@@ -47,15 +47,18 @@ private:
 class PathIndex {
 public:
     // The next position is the number of paths added before. A path without
-    // keys is kept in the count but can never be found, as no reference
-    // names it.
+    // keys is found by its properties (namesSameInstance), if it has any.
     void add(InstanceKeys path);
     // The first position whose path `reference` names (namesSameInstance);
-    // none when no path is named.
+    // else the one path without keys whose properties hold the reference's
+    // keys; none when no path, or more than one such path, is named.
     std::optional<std::size_t> namedBy(const InstanceKeys& reference) const;
 
 private:
+    std::optional<std::size_t> namedByProperties(const InstanceKeys& reference) const;
+
     std::vector<InstanceKeys> paths_;
+    std::vector<std::size_t> keyless_;
     std::map<std::vector<std::string>, KeyBuckets> byKeyNames_;
 };
 

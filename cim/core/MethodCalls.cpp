@@ -1,6 +1,7 @@
 // The generic method call, argument builders and the job wait.
 #include "cim/core/MethodCalls.h"
 
+#include "cim/core/SameInstance.h"
 #include "cim/core/classes/CIM_ConcreteJob.h"
 #include "platform/Clock.h"
 #include "wsman/CIMArrayBuilders.h"
@@ -99,7 +100,7 @@ std::uint32_t invokeMethod(IClient* client, const CCIMObjectPath& path, const st
                            const CCIMArgument& in, CCIMArgument* out)
 {
     CCIMArgument scratch;
-    CCIMPropertyValue result = client->invokeMethod(path, method, in, out != nullptr ? out : &scratch);
+    CCIMPropertyValue result = client->invokeMethod(namedInstancePath(path), method, in, out != nullptr ? out : &scratch);
     return result.validData().asUint32();
 }
 

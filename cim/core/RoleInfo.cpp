@@ -52,7 +52,7 @@ RoleInfo joinedRoleInfo(const PrivilegeTables& tables, const CIMHandle<CIM_Role>
     RoleInfo info{role->snapshot(), std::nullopt};
     try {
         std::vector<std::string> ids;
-        for (const CCIMObjectPath& member : tables.memberships.farEnds(role->getObjectPath())) {
+        for (const CCIMObjectPath& member : tables.memberships.farEnds(role->instance())) {
             if (const CCIMInstance* found = tables.privileges.find(member)) {
                 ids.push_back(COALObject(*found).readStringProperty("InstanceID").value_or(""));
             }

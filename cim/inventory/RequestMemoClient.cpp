@@ -2,6 +2,7 @@
 // copies and handed out as fresh result sets.
 #include "cim/inventory/RequestMemoClient.h"
 
+#include "cim/core/SameInstance.h"
 #include "wsman/CIMPropertyValue.h"
 #include "wsman/PelkError.h"
 #include "wsman/cmpi/CMPIObjectPath.h"
@@ -338,6 +339,10 @@ RequestMemoClient::Instances RequestMemoClient::tryEnumerateList(const CCIMObjec
 
 std::optional<CCIMInstance> RequestMemoClient::listedInstance(const CCIMObjectPath& path)
 {
+    // Paths without keys all read alike: none picks a listed instance.
+    if (!namesAnInstance(instanceKeys(path))) {
+        return std::nullopt;
+    }
     const Instances listed = tryEnumerateList(CCIMObjectPath(namespaceOf(path), classNameOf(path)), kListFlags, {});
     if (!listed) {
         return std::nullopt;

@@ -2,6 +2,7 @@
 #include "cim/profiles/BootConfigurations.h"
 
 #include "cim/core/CIMKeyHolder.h"
+#include "cim/core/SameInstance.h"
 #include "cim/core/SecondaryRead.h"
 #include "cim/profiles/classes/CIM_OrderedComponent.h"
 
@@ -21,7 +22,7 @@ std::vector<T> referencing(IClient* client, const COALObject& target, const char
                            const std::vector<std::string>& properties)
 {
     std::vector<T> objects;
-    CIMEnumerationCursor cursor(client->references(target.getObjectPath(), resultClass, role, 0, properties),
+    CIMEnumerationCursor cursor(client->references(namedInstancePath(target.getObjectPath()), resultClass, role, 0, properties),
                                 client, properties);
     for (; !cursor.isEnd(); cursor.next()) {
         objects.push_back(cursor.get<T>());
@@ -54,7 +55,7 @@ std::vector<OrderedBootSource> changeBootOrderFromList(const CIMHandle<CIM_BootC
         if (!part) {
             continue;
         }
-        CIM_BootSourceSetting source(client->getInstance(*part, 0, bootSourcePropertyList()));
+        CIM_BootSourceSetting source(client->getInstance(namedInstancePath(*part), 0, bootSourcePropertyList()));
         source.initialize(client);
         source.setPropertyList(bootSourcePropertyList(), false);
         order.push_back({CIM_BootSourceSetting::fromObject(source), sequenceOf(link)});

@@ -54,16 +54,22 @@ CCIMObjectPath getServiceProvided(COALObject& association)
 }
 
 CIM_AssociatedPowerManagementService* findAssociationOf(
-    const CCIMObjectPath& systemPath, std::vector<CIM_AssociatedPowerManagementService>& associations)
+    const CCIMInstance& system, std::vector<CIM_AssociatedPowerManagementService>& associations)
 {
+    const InstanceKeys keys = instanceKeys(system);
     for (CIM_AssociatedPowerManagementService& association : associations) {
         try {
-            if (namesSameInstance(systemPath, getUserOfService(association))) {
+            if (namesSameInstance(keys, instanceKeys(getUserOfService(association)))) {
                 return &association;
             }
         } catch (const std::exception&) {
             // An association whose reference cannot be read names no system.
         }
+    }
+    // Known by its properties alone, a system no association names may
+    // still be one whose keys its properties do not hold.
+    if (!namesAnInstance(keys)) {
+        throw EReferenceNamesNoInstance(system.getObjectPath().getClassName());
     }
     return nullptr;
 }
@@ -83,7 +89,7 @@ std::optional<CIM_AssociatedPowerManagementServiceSnapshot> readAssociatedPowerD
     if (associations.empty()) {
         return std::nullopt;
     }
-    const CIM_AssociatedPowerManagementService* own = findAssociationOf(system->getObjectPath(), associations);
+    const CIM_AssociatedPowerManagementService* own = findAssociationOf(system->instance(), associations);
     if (own == nullptr) {
         return std::nullopt;
     }
@@ -114,7 +120,7 @@ std::uint16_t getPowerState(const CIMHandle<CIM_ComputerSystem>& system)
         throw EFunctionNotSupported("PowerState");
     }
     auto associations = listAssociatedPowerManagementServices(system->getClient(), {kUserOfService, "PowerState"});
-    CIM_AssociatedPowerManagementService* own = findAssociationOf(system->getObjectPath(), associations);
+    CIM_AssociatedPowerManagementService* own = findAssociationOf(system->instance(), associations);
     if (own == nullptr) {
         throw EFunctionNotSupported("PowerState");
     }

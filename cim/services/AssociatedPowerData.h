@@ -29,10 +29,12 @@ CCIMObjectPath getObjectPathValue(COALObject& object, const std::string& name);
 CCIMObjectPath getUserOfService(COALObject& association);
 CCIMObjectPath getServiceProvided(COALObject& association);
 
-// The first of `associations` whose UserOfService names `systemPath`; a
-// reference that cannot be read skips its association.
+// The first of `associations` whose UserOfService names `system`
+// (namesSameInstance); a reference that cannot be read skips its
+// association. None when none names it; EReferenceNamesNoInstance when the
+// system's path holds no key and none names it by its properties.
 CIM_AssociatedPowerManagementService* findAssociationOf(
-    const CCIMObjectPath& systemPath, std::vector<CIM_AssociatedPowerManagementService>& associations);
+    const CCIMInstance& system, std::vector<CIM_AssociatedPowerManagementService>& associations);
 
 // The snapshot of the system's own association, read with "UserOfService"
 // and `properties` in one enumeration; nothing when no association names it.

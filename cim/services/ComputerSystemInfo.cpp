@@ -1,6 +1,7 @@
 // Building the computer-system information record.
 #include "cim/services/ComputerSystemInfo.h"
 
+#include "cim/core/SecondaryRead.h"
 #include "cim/core/SnapshotTexts.h"
 #include "cim/services/AssociatedPowerData.h"
 #include "cim/services/PowerManagementService.h"
@@ -29,7 +30,9 @@ std::optional<std::vector<ComputerSystemInfo>> listInfo(IClient* client, const C
         ComputerSystemInfo info = fillComputerSystemInfo(system->snapshot(), nullptr);
         CIM_AssociatedPowerManagementService* own = nullptr;
         try {
-            own = findAssociationOf(system->getObjectPath(), associations);
+            own = findAssociationOf(system->instance(), associations);
+        } catch (const EReferenceNamesNoInstance& error) {
+            failedRead(CIM_AssociatedPowerManagementService::cimClassName, error);
         } catch (const std::exception&) {
             // A system whose path cannot be read has no power data.
         }
@@ -122,7 +125,7 @@ ComputerSystemInfo readSystemPowerData(const CIM_ComputerSystemSnapshot& snapsho
     IClient* client = (*system)->getClient();
     auto associations = listAssociatedPowerManagementServices(client, associatedPowerProperties());
     CIM_AssociatedPowerManagementService* own =
-        associations.empty() ? nullptr : findAssociationOf((*system)->getObjectPath(), associations);
+        associations.empty() ? nullptr : findAssociationOf((*system)->instance(), associations);
     if (own != nullptr) {
         setAssociatedPowerData(info, own->snapshot());
     }

@@ -2,6 +2,7 @@
 #include "cim/services/IndicationSubscriptions.h"
 
 #include "cim/core/CIMHandle.h"
+#include "cim/core/SameInstance.h"
 #include "cim/core/SecondaryRead.h"
 #include "wsman/PelkError.h"
 
@@ -34,7 +35,7 @@ std::optional<std::string> handlerDestination(const CIM_AbstractIndicationSubscr
 {
     IClient* client = subscription.getClient();
     return readOrNothing(handler.getClassName(), [&]() -> std::optional<std::string> {
-        const CCIMInstance destination = client->getInstance(handler, kGetInstanceFlags, {});
+        const CCIMInstance destination = client->getInstance(namedInstancePath(handler), kGetInstanceFlags, {});
         COALObject listener(destination);
         return listener.readStringProperty("Destination");
     });

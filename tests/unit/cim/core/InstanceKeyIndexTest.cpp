@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace pelk {
@@ -51,6 +53,55 @@ TEST(InstanceKeyIndexTest, LookupsAgreeWithComparingEveryPair)
         EXPECT_EQ(references.naming(keys), naming);
         EXPECT_EQ(paths.namedBy(keys), named);
     }
+}
+
+CCIMObjectPath pathOf(const std::string& className, const std::map<std::string, std::string>& keys)
+{
+    std::map<std::string, CCIMData> data;
+    for (const auto& [name, value] : keys) {
+        data.emplace(name, CCIMData::fromString(value));
+    }
+    return CCIMObjectPath("", className, data);
+}
+
+// Items whose own references carry the namespace alone are known by their
+// properties: a reference names one only by keys those properties hold, and
+// only when no other item holds them too; the namespace alone names none.
+TEST(InstanceKeyIndexTest, AReferenceNamesOnlyTheInstanceItsKeysName)
+{
+    const std::map<std::string, std::string> ns = {{"__cimnamespace", "root/cimv2"}};
+    const InstanceKeys keyless = instanceKeys(pathOf("CIM_Privilege", ns));
+    EXPECT_FALSE(namesAnInstance(keyless));
+    EXPECT_THROW(namedInstancePath(pathOf("CIM_Privilege", ns)), EReferenceNamesNoInstance);
+    InstanceKeys first = keyless;
+    first.properties = {{"instanceid", "P1"}, {"elementname", "Admin"}};
+    InstanceKeys second = keyless;
+    second.properties = {{"instanceid", "P2"}, {"elementname", "Admin"}};
+    const InstanceKeys toFirst = instanceKeys(pathOf("CIM_Privilege", {{"__cimnamespace", "x"}, {"InstanceID", "P1"}}));
+    const InstanceKeys toSecond = instanceKeys(pathOf("CIM_Privilege", {{"InstanceID", "P2"}}));
+    const InstanceKeys toBoth = instanceKeys(pathOf("CIM_Privilege", {{"ElementName", "Admin"}}));
+    const InstanceKeys toNone = instanceKeys(pathOf("CIM_Privilege", {{"InstanceID", "P3"}}));
+    const InstanceKeys toRole = instanceKeys(pathOf("CIM_Role", {{"InstanceID", "P1"}}));
+
+    PathIndex paths;
+    paths.add(first);
+    paths.add(second);
+    EXPECT_EQ(paths.namedBy(toFirst), 0u);
+    EXPECT_EQ(paths.namedBy(toSecond), 1u);
+    EXPECT_EQ(paths.namedBy(toBoth), std::nullopt);
+    EXPECT_EQ(paths.namedBy(toNone), std::nullopt);
+    EXPECT_EQ(paths.namedBy(toRole), std::nullopt);
+    EXPECT_EQ(paths.namedBy(keyless), std::nullopt);
+
+    ReferenceIndex references;
+    for (const InstanceKeys& reference : {toFirst, keyless, toSecond, toRole}) {
+        references.add(reference);
+    }
+    EXPECT_EQ(references.naming(first), std::vector<std::size_t>{0});
+    EXPECT_EQ(references.naming(second), std::vector<std::size_t>{2});
+    // A keyed path ignores the namespace on either side.
+    EXPECT_EQ(references.naming(instanceKeys(pathOf("CIM_Privilege", {{"InstanceID", "P1"}}))),
+              std::vector<std::size_t>{0});
 }
 
 }  // namespace
