@@ -44,15 +44,22 @@ int runShell(const CommandRegistry& registry, const CCmdOption& startOptions) {
             std::cout << "\n";
             return 0;
         }
+        // Leaving needs no host and no valid option: a line whose options
+        // would be refused must not keep the user in the shell, and nothing
+        // of it is acted on (a -o file started afresh, a -ji file read).
+        const std::string first = firstCommandWord(lineWords);
+        if (first == "exit" || first == "quit") return 0;
         std::vector<std::string> commandWords;
         const int parsed = parseArguments(lineWords, options, commandWords);
-        // Leaving needs no host and no valid option: a refused line must not
-        // keep the user in the shell.
-        if (!commandWords.empty() && (commandWords.front() == "exit" || commandWords.front() == "quit")) return 0;
         // Any other refused line runs nothing: its messages are out, and a
         // command run on options the parser refused (no host, clashing
         // authentication) would act on settings the user never gave.
         if (parsed == -1 || commandWords.empty()) continue;
+        // Answered by the parser (the version banner): nothing is left to run.
+        if (parsed == 1) {
+            std::cout << "\n";
+            continue;
+        }
         context.initialize(options, commandWords);
         dispatchTextCommand(registry);
         std::cout << "\n";

@@ -354,6 +354,14 @@ const std::map<std::string, Handler>& optionTable() {
     return table;
 }
 
+// Whether the option takes the word after it as its value: every option of
+// the table but its flags, and -jo (read by -ji, not in the table); an
+// unknown option takes none.
+bool takesValue(const std::string& option) {
+    static const std::set<std::string> flags = {"-C", "-encrypt", "-heartbeat", "-jdo"};
+    return option == "-jo" || (optionTable().count(option) > 0 && flags.count(option) == 0);
+}
+
 void stripEnclosingQuotes(std::string& text) {
     if (!text.empty() && text.front() == '"') text.erase(0, 1);
     if (!text.empty() && text.back() == '"') text.pop_back();
@@ -465,6 +473,16 @@ int validateCommand(CCmdOption& record, const Args& commandWords) {
         return -1;
     }
     return 0;
+}
+
+std::string firstCommandWord(const Args& args) {
+    std::size_t i = 0;
+    while (i < args.size() && startsWithDash(args[i])) {
+        const bool valued = takesValue(args[i]);
+        ++i;
+        if (valued && i < args.size() && !startsWithDash(args[i])) ++i;
+    }
+    return i < args.size() ? args[i] : std::string();
 }
 
 int parseArguments(Args args, CCmdOption& record, Args& commandWords, std::vector<std::size_t>* passwordWords) {

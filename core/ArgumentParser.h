@@ -21,6 +21,11 @@ namespace vantrel {
 int parseArguments(std::vector<std::string> args, CCmdOption& record, std::vector<std::string>& commandWords,
                    std::vector<std::size_t>* passwordWords = nullptr);
 
+// The first command word of `args`: the first word past the options and the
+// value words they take, none of them checked; empty when there is none. A
+// shell line leaves by it whatever its options hold.
+std::string firstCommandWord(const std::vector<std::string>& args);
+
 // The value word after the option at `index`, when there is one that does not
 // begin with "-"; otherwise reports the missing value with `code`.
 std::optional<std::string> getOptionValue(const std::vector<std::string>& args, std::size_t index,

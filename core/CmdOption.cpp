@@ -73,6 +73,9 @@ bool CCmdOption::fromJson(const Json::Value& in) {
         readJsonStringArray(in, "p", ports);
     } else {
         port = textOption(in, "p", "664", TextRule::portNumber);
+        // A port given as one text or number is the one port, as -p PORT is:
+        // discover probes the ports of the list.
+        if (!port.empty() && in.isMember("p")) ports.push_back(port);
         if (port.empty()) port = "664";
         if (port != "664") portGiven = true;
     }
@@ -86,6 +89,7 @@ bool CCmdOption::fromJson(const Json::Value& in) {
         readJsonStringArray(in, "S", schemes);
     } else {
         scheme = textOption(in, "S", "https");
+        if (!scheme.empty() && in.isMember("S")) schemes.push_back(scheme);
         if (scheme.empty()) scheme = "https";
         if (scheme != "https") schemeGiven = true;
     }

@@ -34,10 +34,15 @@ constexpr int kProbeFailed = -8;
 
 const ProbePlan& planOrDefault(const ProbePlan& plan) { return plan.empty() ? defaultDiscoveryPorts() : plan; }
 
-// An empty text counts as digits: it is probed as port 0, as it always was.
-void checkPortDigits(const std::string& port) {
-    if (!std::all_of(port.begin(), port.end(), [](unsigned char c) { return std::isdigit(c) != 0; }))
-        throw pelk::EPELKError(kInvalidPortNumber);
+// The pair's port as a number. A text that is not a port number (digits,
+// 1 to 65535) cannot be probed: the discovery fails, never reports that
+// nothing answered there.
+std::uint16_t probePort(const std::string& port) {
+    const bool digits =
+        !port.empty() && std::all_of(port.begin(), port.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+    const std::uint16_t number = digits ? parsePortNumber(port.c_str()) : 0;
+    if (number == 0) throw pelk::EPELKError(kInvalidPortNumber);
+    return number;
 }
 
 pelk::IdentifyArgs identifyArgs(const std::string& host, const std::string& scheme, std::uint16_t port,
@@ -91,9 +96,8 @@ struct PairOutcome {
 
 PairOutcome probePair(const std::string& host, const ProbePair& pair, const DiscoveryProbeSettings& settings,
                       std::vector<pelk::DiscoveredTarget>& found) {
-    checkPortDigits(pair.port);
+    const std::uint16_t port = probePort(pair.port);
     const std::string scheme = discoveryScheme(pair);
-    const auto port = static_cast<std::uint16_t>(parsePortNumber(pair.port.c_str()));
     PairOutcome outcome;
     pelk::IdentifyInfo info;
     if (probeSystem(host, scheme, port, settings, info, outcome.status) == 0) {
@@ -107,9 +111,8 @@ PairOutcome probePair(const std::string& host, const ProbePair& pair, const Disc
 // one attempt, through `pings` when the scan has them.
 PairTry tryPairOnce(const std::string& host, const ProbePair& pair, const DiscoveryProbeSettings& settings,
                     platform::net::RmcpPingHub* pings, std::vector<pelk::DiscoveredTarget>& found) {
-    checkPortDigits(pair.port);
+    const std::uint16_t port = probePort(pair.port);
     const std::string scheme = discoveryScheme(pair);
-    const auto port = static_cast<std::uint16_t>(parsePortNumber(pair.port.c_str()));
     pelk::IdentifyInfo info;
     pelk::CMPIStatus status;
     bool retryable = false;

@@ -24,15 +24,21 @@ constexpr const char* kPath = "/images/disk%20one.iso";
 bool startsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
 
 // A verdict once given stands whatever follows: the lobby judges the line as
-// its bytes come, so an earlier verdict is the one acted on.
+// its bytes come, so an earlier verdict is the one acted on. And none comes
+// before the line ends or reaches the limit, whatever the bytes hold: an
+// earlier one would say how much of the path they matched.
 void checkVerdictStands(const std::string& head)
 {
     using pelk::net::RequestLineVerdict;
     const RequestLineVerdict whole = pelk::net::judgeRequestLine(head, kPath);
+    const std::size_t limit = pelk::net::requestLineLimit(kPath);
     const std::size_t reach = head.size() < 512 ? head.size() : 512;
     for (std::size_t length = 0; length <= reach; ++length) {
-        const RequestLineVerdict early = pelk::net::judgeRequestLine(std::string_view(head).substr(0, length), kPath);
-        if (early != RequestLineVerdict::incomplete && early != whole) std::abort();
+        const std::string_view early = std::string_view(head).substr(0, length);
+        const RequestLineVerdict verdict = pelk::net::judgeRequestLine(early, kPath);
+        if (verdict == RequestLineVerdict::incomplete) continue;
+        if (verdict != whole) std::abort();
+        if (early.find("\r\n") == std::string_view::npos && length < limit) std::abort();
     }
 }
 

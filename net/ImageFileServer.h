@@ -6,8 +6,10 @@
 // It listens on an address the network reaches, and the image is for the
 // managed system alone: its path starts with a segment of 128 random bits,
 // known only from the URL we give the system. A connection waits in a lobby
-// (no slot, no thread) until its request line names that path; any other
-// line is answered 404 at once, a line that is late or too long is dropped.
+// (no slot, no thread) until its request line ends; a line that names
+// anything else is answered 404 then (the whole path compared in constant
+// time, so that nothing tells how much of the secret a guess matched), one
+// too long for the path 404 at the limit, one that is late is dropped.
 // The connections that named it are bounded too: their head must arrive
 // within a deadline, a reply the client takes more slowly than a minimum rate
 // is dropped (as web servers do), one client address holds only a few of the

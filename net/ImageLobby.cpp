@@ -1,6 +1,8 @@
 // The image server's lobby.
 #include "net/ImageLobby.h"
 
+#include "platform/ConstantTimeEquals.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -29,16 +31,11 @@ bool isMethodChar(char c)
            std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
 }
 
-// Whether `version` is, or still may become, "HTTP/1." and a digit.
-bool versionFits(std::string_view version, bool complete)
+// Whether `version` is "HTTP/1." and a digit.
+bool versionFits(std::string_view version)
 {
-    if (complete) {
-        return version.size() == kVersionLength && version.starts_with(kVersionPrefix) &&
-               std::isdigit(static_cast<unsigned char>(version.back())) != 0;
-    }
-    const std::string_view prefix = version.substr(0, std::min(version.size(), kVersionPrefix.size()));
-    return version.size() <= kVersionLength && kVersionPrefix.starts_with(prefix) &&
-           (version.size() < kVersionLength || std::isdigit(static_cast<unsigned char>(version.back())) != 0);
+    return version.size() == kVersionLength && version.starts_with(kVersionPrefix) &&
+           std::isdigit(static_cast<unsigned char>(version.back())) != 0;
 }
 
 // Answers 404 and closes at once: our end is shut for writing, and what the
@@ -61,41 +58,44 @@ void refuse(platform::net::OwnedSocket& socket)
 
 }  // namespace
 
+std::size_t requestLineLimit(std::string_view urlPath)
+{
+    return kMaxMethod + 1 + urlPath.size() + 1 + kVersionLength + 2;
+}
+
 RequestLineVerdict judgeRequestLine(std::string_view received, std::string_view urlPath)
 {
+    // Nothing is judged before the line ends: a verdict on a part of it
+    // would tell a prober how much of the secret that part matched.
+    const std::size_t limit = requestLineLimit(urlPath);
     const std::size_t end = received.find("\r\n");
-    const bool complete = end != std::string_view::npos;
-    std::string_view line = received.substr(0, end);
-    if (!complete && line.ends_with('\r')) {
-        line.remove_suffix(1);  // its LF may be on the way
+    if (end == std::string_view::npos) {
+        return received.size() < limit ? RequestLineVerdict::incomplete : RequestLineVerdict::refused;
     }
-    const std::size_t methodEnd = line.find(' ');
-    const std::string_view method = line.substr(0, methodEnd);
-    if (method.size() > kMaxMethod || !std::all_of(method.begin(), method.end(), isMethodChar) ||
-        (methodEnd == 0) || (complete && methodEnd == std::string_view::npos)) {
+    if (end + 2 > limit) {
         return RequestLineVerdict::refused;
     }
-    if (methodEnd == std::string_view::npos) {
-        return RequestLineVerdict::incomplete;
+    const std::string_view line = received.substr(0, end);
+    const std::size_t methodEnd = line.find(' ');
+    const std::string_view method = line.substr(0, methodEnd);
+    if (methodEnd == std::string_view::npos || methodEnd == 0 || method.size() > kMaxMethod ||
+        !std::all_of(method.begin(), method.end(), isMethodChar)) {
+        return RequestLineVerdict::refused;
     }
     const std::string_view rest = line.substr(methodEnd + 1);
     const std::size_t targetEnd = rest.find(' ');
-    const std::string_view target = rest.substr(0, targetEnd);
     if (targetEnd == std::string_view::npos) {
-        return !complete && urlPath.starts_with(target) ? RequestLineVerdict::incomplete
-                                                        : RequestLineVerdict::refused;
-    }
-    if (target != urlPath || !versionFits(rest.substr(targetEnd + 1), complete)) {
         return RequestLineVerdict::refused;
     }
-    return complete ? RequestLineVerdict::namesImage : RequestLineVerdict::incomplete;
+    // The whole target, however early it differs; then the version.
+    const bool namesPath = platform::equalsInConstantTime(rest.substr(0, targetEnd), urlPath);
+    return namesPath && versionFits(rest.substr(targetEnd + 1)) ? RequestLineVerdict::namesImage
+                                                                : RequestLineVerdict::refused;
 }
 
 ImageLobby::ImageLobby(std::string urlPath, const ImageServerLimits& limits)
     : urlPath_(std::move(urlPath)),
-      // The longest line that can still name the image, its CRLF included:
-      // a connection that sent that much has its verdict.
-      lineLimit_(kMaxMethod + 1 + urlPath_.size() + 1 + kVersionLength + 2),
+      lineLimit_(requestLineLimit(urlPath_)),
       limits_(limits)
 {
 }

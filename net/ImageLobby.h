@@ -6,8 +6,10 @@
 // The lobby is run by the server's acceptor thread alone: it polls its
 // connections with the listener, reads each one's request line (up to a
 // short limit, by a short deadline), answers 404 and closes a connection
-// whose line names anything else, closes one that is late, ends its stream
-// or overflows, and hands on the ones that name the image.
+// whose line names anything else, closes one that is late or ends its
+// stream, and hands on the ones that name the image. No answer, and no
+// moment of one, depends on how much of the secret a line matched: every
+// line is judged whole once it ends or reaches the limit, never a part of it.
 #pragma once
 
 #include "net/ImageFileServer.h"
@@ -26,15 +28,20 @@
 
 namespace pelk::net {
 
-// What a request line received so far says: not complete yet (and still
-// able to name the image), naming the image, or refused (another target,
-// a method or a line longer than one naming the image can be).
+// What a request line received so far says: not ended yet, naming the
+// image, or refused (another target, a malformed line, or one that reached
+// the limit without naming the image).
 enum class RequestLineVerdict { incomplete, namesImage, refused };
+
+// The longest request line, its CRLF included, that can name `urlPath`:
+// bytes that reach it without a line end are refused.
+std::size_t requestLineLimit(std::string_view urlPath);
 
 // The verdict on `received` (the bytes from the start of the connection;
 // whatever follows the line's CRLF is ignored) for the image's `urlPath`.
-// Fed the bytes one at a time, it gives the verdict it gives on them whole,
-// and it refuses as soon as the bytes can no longer name the image.
+// Incomplete until the line ends or the bytes reach requestLineLimit(),
+// whatever they hold; the target is then compared with the path in constant
+// time. Fed the bytes one at a time, it gives the verdict it gives on them whole.
 RequestLineVerdict judgeRequestLine(std::string_view received, std::string_view urlPath);
 
 // A connection whose request line named the image, with the bytes read so

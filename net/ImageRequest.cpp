@@ -1,6 +1,8 @@
 // The image server's answer to one request head.
 #include "net/ImageRequest.h"
 
+#include "platform/ConstantTimeEquals.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -169,7 +171,7 @@ ImageReply answerImageRequest(const std::string& requestHead, const std::string&
     if (method != "GET" && method != "HEAD") {
         return statusOnly("405 Method Not Allowed");
     }
-    if (target != urlPath) {
+    if (!platform::equalsInConstantTime(target, urlPath)) {
         return statusOnly("404 Not Found");
     }
     if (asked.ask == RangeAsk::unservable) {

@@ -140,6 +140,36 @@ class DiscoverTest(unittest.TestCase):
             self.assertEqual(member["Info"]["DASHVersion"], "1.2.0")
             self.assertEqual(len(member["Info"]["SecurityProfile"]), 2)
 
+    def json_documents(self, request):
+        """The run of `request` and its standard output decoded as a stream of JSON documents."""
+        path = os.path.join(self.tmp, "in.json")
+        with open(path, "w") as f:
+            json.dump(request, f)
+        result = run("-ji", path)
+        decoder, text, documents = json.JSONDecoder(), result.stdout.strip(), []
+        while text:
+            document, end = decoder.raw_decode(text)
+            documents.append(document)
+            text = text[end:].lstrip()
+        return result, documents
+
+    def test_json_port_as_one_text_or_number_is_the_port_probed(self):
+        # README: "p" may be a text or a whole number, as well as an array.
+        for name, port in (("text", str(self.port)), ("number", self.port), ("array", [str(self.port)])):
+            with self.subTest(name):
+                result, documents = self.json_documents({"h": HOSTS[1], "p": port, "Commands": ["discover"]})
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(len(documents), 1, result.stdout)
+                self.assertEqual([(m["HostName"], m["Discovered"], m["DashPort"]) for m in documents[0]["Members"]],
+                                 [(HOSTS[1], True, self.port)])
+        # A port that cannot be probed fails the discovery; it never reads as "not found".
+        for port in ("6a4", "70000", -1, 0, "0"):
+            with self.subTest(port=port):
+                result, documents = self.json_documents({"h": HOSTS[1], "p": port, "Commands": ["discover"]})
+                self.assertEqual(result.returncode, 255, result.stdout)
+                self.assertEqual(len(documents), 1, result.stdout)
+                self.assertIn(documents[0]["ErrorMessage"], ("Invalid port number", "Error: Discovery Failed"))
+
     def test_bad_range_and_port_fail(self):
         cases = [
             (("-s", NETWORK + "300", "-e", HOSTS[0]), "Error: Invalid IP Address"),

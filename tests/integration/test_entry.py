@@ -112,12 +112,23 @@ class Shell(unittest.TestCase):
             {"name": "exit after an unknown target", "start": [], "line": "-t nosuch[0] exit"},
             {"name": "quit after an unknown target", "start": ["-h", "host"], "line": "-t nosuch[0] quit"},
             {"name": "quit with a port list", "start": ["-h", "host"], "line": "-p 1,2 quit"},
+            # Options the parser refuses before it reaches the command word.
+            {"name": "exit after an unknown option", "start": [], "line": "-z exit"},
+            {"name": "exit after a port that is no number", "start": [], "line": "-p abc exit"},
+            {"name": "exit after a timeout out of range", "start": [], "line": "-T 0 exit"},
+            {"name": "quit after an unknown scheme", "start": ["-h", "host"], "line": "-S ftp quit"},
+            {"name": "exit after a flag and a value", "start": [], "line": "-C -u x exit now"},
         ]
         for case in cases:
             with self.subTest(case["name"]):
                 result = run(*case["start"], "shell", stdin=case["line"] + "\nversion\n\n")
                 self.assertEqual(result.stdout, "\n" + self.SHELL_BANNER + "vantrel>\n", result.stderr)
                 self.assertEqual(result.returncode, 0)
+
+    def test_version_prints_the_version_and_nothing_else(self):
+        result = run("shell", stdin="version\n\n")
+        self.assertEqual(result.stdout, "\n" + self.SHELL_BANNER + "vantrel>" + BANNER + "\nvantrel>\n\n")
+        self.assertEqual((result.stderr, result.returncode), ("", 0))
 
     def test_a_refused_line_runs_nothing_and_the_shell_goes_on(self):
         lines = "-t nosuch[0] enumerate user\n-p 1,2 enumerate user\n-T 0 enumerate user\nenumerate user\n\n"

@@ -4,10 +4,11 @@ invoked with inline arguments and from an argument file (a reference as an
 endpoint reference), and the words refused before anything is sent."""
 import os
 import re
+import shlex
 import tempfile
 import unittest
 
-from dashsim_run import login_options, simulator
+from dashsim_run import SOURCE, login_options, simulator
 from vantrel_run import run
 
 SYSTEM = "CIM_ComputerSystem?CreationClassName=CIM_ComputerSystem,Name=DASH-DESKTOP-01"
@@ -35,6 +36,15 @@ class RawTest(unittest.TestCase):
     def power_state(self):
         listing = self.raw("ei", "CIM_AssociatedPowerManagementService").stdout
         return re.search(r"\tPowerState +(= .*)", listing).group(1)
+
+    def test_the_readme_example_reads_the_simulator_system(self):
+        # The words a user copies from README, against the bundled simulator.
+        with open(os.path.join(SOURCE, "README.md")) as f:
+            line = next(line for line in f if " raw gi " in line)
+        words = shlex.split(line.split("#", 1)[0])
+        shown = self.raw(*words[words.index("raw") + 1:])
+        self.assertEqual(shown.returncode, 0, shown.stdout + shown.stderr)
+        self.assertIn("\tElementName               = Office desktop 01\n", shown.stdout)
 
     def test_listings_and_property_change(self):
         names = self.raw("ein", "CIM_ComputerSystem")

@@ -99,6 +99,30 @@ name = "/" + url.path.split("/", 2)[2]
 for label, path in (("no secret", name), ("another secret", "/" + "0" * 32 + name)):
     answer = exchange(b"", path=path)
     seen[label] = [answer[9:12].decode(), answer.partition(b"\r\n\r\n")[2].hex()]
+
+
+def probe(prefix):
+    # The start of a request line and no line end: what came by the time a
+    # request of the managed system was served, and the answer once it ended.
+    with connect("127.0.0.4") as sock:
+        sock.sendall(b"GET /" + prefix.encode())
+        exchange(b"Range: bytes=0-0\r\n")
+        sock.setblocking(False)
+        try:
+            early = sock.recv(1, socket.MSG_PEEK).hex() or "closed"
+        except BlockingIOError:
+            early = ""
+        sock.settimeout(5)
+        sock.sendall(b" HTTP/1.1\r\n\r\n")
+        answer = b""
+        while part := sock.recv(65536):
+            answer += part
+        return [early, answer[9:12].decode()]
+
+
+secret = url.path[1:33]
+wrong = secret[:7] + ("1" if secret[7] == "0" else "0")
+seen["probes"] = {prefix: probe(prefix) for prefix in [*"0123456789abcdef", secret[:8], wrong]}
 seen["20 never reading"] = hogs(20, 0)
 seen["16 reading 2 KiB now and then"] = hogs(16, 1.0)
 print(json.dumps(seen))
@@ -407,7 +431,7 @@ class USBRedirectionTest(unittest.TestCase):
             self.assertIn(text, err)
         self.assertEqual(usb_show(self.peers, self.port)["Enabled State"], "Disabled")
 
-    def test_startvmr_image_server_refuses_malformed_ranges_and_is_not_held_by_slow_readers(self):
+    def test_startvmr_image_server_refuses_malformed_ranges_and_probes_and_is_not_held_by_slow_readers(self):
         session = self.peers.vantrel_process([*self.options(), "-t", "usbredirection[0]", "startvmr", self.image,
                                               "TRUE"])
         line = session.line_with("Serving ", 30)
@@ -423,6 +447,11 @@ class USBRedirectionTest(unittest.TestCase):
         # Only the URL written into AccessInfo names the image.
         self.assertEqual(seen["no secret"], ["404", ""])
         self.assertEqual(seen["another secret"], ["404", ""])
+        # Nothing tells a prober how much of the secret the start of a line
+        # matched: each first character, and a right and a wrong 8-character
+        # start, wait alike for the line's end and get 404 then.
+        self.assertEqual(seen["probes"], {prefix: ["", "404"] for prefix in seen["probes"]})
+        self.assertEqual(len(seen["probes"]), 18)
         # A good GET from another address is served while one address holds what it can.
         self.assertTrue(seen["20 never reading"])
         self.assertTrue(seen["16 reading 2 KiB now and then"])

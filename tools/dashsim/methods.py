@@ -1,5 +1,6 @@
 """Extrinsic methods: reading the _INPUT element, running the method on the repository, writing the _OUTPUT element."""
 
+import hmac
 import xml.etree.ElementTree as ET
 
 import cimxml
@@ -544,7 +545,7 @@ def opaque_write(system, service, args, outputs):
     truncate = args.value("Truncate", "boolean") or False
     token = bytes(args.values("LockToken", "uint8"))
     held = system.opaque_locks.get(data.get("DeviceID"))
-    if held is not None and held != token:
+    if held is not None and not hmac.compare_digest(held, token):
         return IN_USE
     if offset > len(store) or offset + len(payload) > (data.get("MaxSize") or 0):
         return INVALID_PARAMETER
@@ -567,7 +568,7 @@ def opaque_lock(system, service, args, outputs):
         system.opaque_locks[device] = token
         outputs.append(("LockToken", "uint8", list(token)))
         return COMPLETED
-    if held is None or bytes(args.values("LockToken", "uint8")) != held:
+    if held is None or not hmac.compare_digest(bytes(args.values("LockToken", "uint8")), held):
         return INVALID_PARAMETER
     del system.opaque_locks[device]
     return COMPLETED
@@ -600,7 +601,7 @@ def opaque_import(system, service, args, outputs):
     uri = args.value("ImportURI", "string", required=True)
     truncate = args.value("Truncate", "boolean") or False
     held = system.opaque_locks.get(data.get("DeviceID"))
-    if held is not None and held != bytes(args.values("LockToken", "uint8")):
+    if held is not None and not hmac.compare_digest(held, bytes(args.values("LockToken", "uint8"))):
         return IN_USE
     if offset > len(store) or offset + length > (data.get("MaxSize") or 0):
         return INVALID_PARAMETER

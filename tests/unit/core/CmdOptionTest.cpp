@@ -171,7 +171,8 @@ TEST(CmdOption, FromJsonReadsTheKeys) {
     };
     const Row rows[] = {
         {.name = "empty port", .json = R"({"p":""})", .port = "664", .portGiven = false, .ports = {}},
-        {.name = "port text", .json = R"({"p":"623"})", .port = "623", .portGiven = true, .ports = {}},
+        {.name = "port text: the one port of the list", .json = R"({"p":"623"})", .port = "623", .portGiven = true,
+         .ports = {"623"}},
         {.name = "port list", .json = R"({"p":["623","664"]})", .port = "664", .portGiven = false,
          .ports = {"623", "664"}},
     };

@@ -86,6 +86,37 @@ TEST(JsonInput, PortAndSchemeLists) {
     }
 }
 
+// "p" and "S" given once, as a text (or, for "p", a number), are the one
+// port and scheme of the list, as -p and -S on the command line are: the
+// lists are what discover probes.
+TEST(JsonInput, OnePortOrSchemeIsTheList) {
+    struct Row {
+        const char* json;
+        int result;
+        Words ports;
+        Words schemes;
+    };
+    const Row rows[] = {
+        {R"({"p":"623"})", 0, {"623"}, {}},
+        {R"({"p":623})", 0, {"623"}, {}},
+        {R"({"p":"664","S":"http"})", 0, {"664"}, {"http"}},
+        {R"({"S":"https"})", 0, {}, {"https"}},
+        {R"({"p":"","S":""})", 0, {}, {}},
+        {R"({"p":null})", 0, {}, {}},
+        {R"({})", 0, {}, {}},
+        {R"({"p":"70000"})", -1, {"70000"}, {}},
+        {R"({"p":-1})", -1, {"-1"}, {}},
+        {R"({"S":"ftp"})", -1, {}, {"ftp"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.json);
+        Read r = read(row.json);
+        EXPECT_EQ(r.result, row.result) << r.out;
+        EXPECT_EQ(r.record.ports, row.ports);
+        EXPECT_EQ(r.record.schemes, row.schemes);
+    }
+}
+
 TEST(JsonInput, RefusedInput) {
     struct Row {
         const char* json;

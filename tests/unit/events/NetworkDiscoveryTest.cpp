@@ -105,12 +105,16 @@ TEST_F(NetworkDiscoveryTest, BadRangesThrowBeforeAnythingIsProbed) {
 
 TEST_F(NetworkDiscoveryTest, BadPairsThrowWhenReached) {
     const ProbePair good = plan_.front();
-    try {
-        discoverHost("127.0.0.7", {good, {"66a", ""}}, settings_);
-        ADD_FAILURE() << "no error";
-    } catch (const pelk::EPELKError& error) {
-        EXPECT_EQ(error.code(), 11);
-        EXPECT_STREQ(error.what(), "Invalid Port Number");
+    // No port can be probed there: never "nothing found".
+    for (const char* port : {"66a", "0", "70000", ""}) {
+        SCOPED_TRACE(port);
+        try {
+            discoverHost("127.0.0.7", {good, {port, ""}}, settings_);
+            ADD_FAILURE() << "no error";
+        } catch (const pelk::EPELKError& error) {
+            EXPECT_EQ(error.code(), 11);
+            EXPECT_STREQ(error.what(), "Invalid Port Number");
+        }
     }
     try {
         discoverHost("127.0.0.7", {{good.port, "HTTPS"}}, settings_);

@@ -209,7 +209,7 @@ TEST(ImageFileServerTest, ServesTheOneImageAndNothingElse)
     EXPECT_NE(head.find("Content-Length: 300000"), std::string::npos);
     EXPECT_EQ(bodyOf(head), "");
 
-    // A request line that does not name the image is answered at once,
+    // A request line that does not name the image is answered once it ends,
     // without waiting for the rest of its head, and the connection closed.
     struct ImageServerRefusal {
         std::string request;
@@ -219,7 +219,6 @@ TEST(ImageFileServerTest, ServesTheOneImageAndNothingElse)
          {ImageServerRefusal{"GET /etc/passwd HTTP/1.1\r\n", "404 Not Found"},
           {"GET " + name + " HTTP/1.1\r\n", "404 Not Found"},  // the image's name without the secret
           {"GET /" + std::string(32, '0') + name + " HTTP/1.1\r\n", "404 Not Found"},  // another secret
-          {"GET " + urlPath.substr(0, 34) + "x", "404 Not Found"},  // not even a whole line
           {"GET /" + std::string(100000, 'a') + " HTTP/1.1\r\n", "404 Not Found"},
           {"GET " + urlPath.substr(0, 33) + path.string() + " HTTP/1.1\r\n", "404 Not Found"},  // blank unencoded
           {"PUT " + urlPath + " HTTP/1.1\r\n\r\n", "405 Method Not Allowed"},
@@ -296,6 +295,80 @@ TEST(ImageFileServerTest, ClosesIdleAndSlowClientsAtTheirDeadlines)
         }));
     }
     EXPECT_EQ(bodyOf(served.get()), served.image);
+}
+
+// Whether nothing came on `fd` yet and it is still open.
+bool nothingYet(int fd)
+{
+    char byte = 0;
+    const ssize_t got = ::recv(fd, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+    return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+}
+
+// What the server sends on `fd` up to its close; kNotClosed when it did not close within the guard.
+std::string answerOn(int fd)
+{
+    std::string answer;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = ::recv(fd, buffer, sizeof buffer, 0)) > 0) {
+        answer.append(buffer, static_cast<std::size_t>(got));
+    }
+    return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? answer + kNotClosed : answer;
+}
+
+// A prober that sends the start of a request line and waits for what comes:
+// every first character of the secret, and a right and a wrong 8-character
+// prefix, get the same answer after the same event: nothing before the line
+// ends (not even once a whole request of the managed system was served
+// after them), 404 at its end, and a close without an answer at the deadline.
+TEST(ImageFileServerTest, NoAnswerSaysHowMuchOfTheSecretALineMatched)
+{
+    using namespace std::chrono_literals;
+    // Far longer than the test needs to reach the line ends on a loaded machine.
+    ServedImage served(ImageServerLimits{.requestLineDeadline = 4s});
+    ASSERT_TRUE(served.server);
+    const std::string secret = served.urlPath.substr(1, 32);
+    std::vector<std::string> prefixes;
+    for (const char c : std::string_view("0123456789abcdef")) {
+        prefixes.emplace_back(1, c);
+    }
+    std::string wrong = secret.substr(0, 8);
+    wrong.back() = wrong.back() == '0' ? '1' : '0';
+    prefixes.push_back(secret.substr(0, 8));
+    prefixes.push_back(wrong);
+
+    // Two connections for each prefix, each from an address of its own (the
+    // lobby's cap for one address stays out of the way): one ends its line,
+    // one never does.
+    ClientSockets ending;
+    ClientSockets waiting;
+    for (std::size_t n = 0; n < prefixes.size(); ++n) {
+        for (ClientSockets* group : {&ending, &waiting}) {
+            const std::string source = "127.0." + std::to_string(group == &ending ? 1 : 2) + "." + std::to_string(n + 1);
+            const int fd = connectToServer(served.server->port(), source.c_str());
+            ASSERT_GE(fd, 0);
+            group->fds.push_back(fd);
+            const std::string start = "GET /" + prefixes[n];
+            ::send(fd, start.data(), start.size(), MSG_NOSIGNAL);
+        }
+    }
+    // The lobby read every one of them before it served this one.
+    EXPECT_EQ(bodyOf(served.get()), served.image);
+    for (std::size_t n = 0; n < prefixes.size(); ++n) {
+        SCOPED_TRACE("GET /" + prefixes[n]);
+        EXPECT_TRUE(nothingYet(ending.fds[n])) << "an answer before the line ended";
+        EXPECT_TRUE(nothingYet(waiting.fds[n])) << "an answer before the line ended";
+    }
+    for (std::size_t n = 0; n < prefixes.size(); ++n) {
+        SCOPED_TRACE("GET /" + prefixes[n]);
+        ::send(ending.fds[n], " HTTP/1.1\r\n\r\n", 13, MSG_NOSIGNAL);
+        EXPECT_EQ(answerOn(ending.fds[n]), "HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+    }
+    for (std::size_t n = 0; n < prefixes.size(); ++n) {
+        SCOPED_TRACE("GET /" + prefixes[n]);
+        EXPECT_EQ(answerOn(waiting.fds[n]), "") << "closed at the deadline, unanswered";
+    }
 }
 
 // Whether the good GET (the first bytes of the image, from the loopback
