@@ -4,6 +4,9 @@
 #include "core/CommandContext.h"
 #include "core/JsonInput.h"
 #include "core/MessageCatalog.h"
+#include "core/OutputResult.h"
+#include "core/ResultFileDelivery.h"
+#include "platform/ExclusiveFile.h"
 #include "platform/OwnerOnlyFile.h"
 #include "wsman/ClientBringUp.h"
 
@@ -12,10 +15,10 @@
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
-#include <iterator>
+#include <memory>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 namespace vantrel {
@@ -23,6 +26,10 @@ namespace vantrel {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The most an entry's answer may hold: enough for `enumerate all` of a large
+// system many times over.
+constexpr std::size_t kEntryTextLimit = 64u << 20;
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -63,13 +70,34 @@ Json::Value buildReport(const CCmdOption& record, const BatchResults& results, d
     return report;
 }
 
-std::string readAndRemove(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return "";
-    std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    file.close();
-    std::remove(path.c_str());
-    return text;
+// An entry's "data" when its file could not be made or read back: the reason.
+std::string entryFileFailure(const std::string& path, int error) {
+    const OutputResult failure(-1,
+                               CMessageCatalog::format(CatalogCode::UnableToOpenOutputFile, path, std::int32_t{error}),
+                               std::generic_category().message(error));
+    Json::Value document;
+    failure.toJson(document);
+    return toJsonText(document);
+}
+
+// The entry's file, made by us before the entry runs (nothing another user
+// put at the name is used); nullptr when it could not be, with the reason
+// as the entry's data.
+std::unique_ptr<platform::ExclusiveFile> makeEntryFile(const std::string& path, std::string& failure) {
+    auto file = std::make_unique<platform::ExclusiveFile>(path);
+    if (file->error() == 0) return file;
+    failure = entryFileFailure(path, file->error());
+    return nullptr;
+}
+
+// The entry's answer, read back from the file it was written to (never from
+// whatever the name may lead to now); the reason when it is too large.
+std::string readBack(const platform::ExclusiveFile& file, const std::string& path, int& status) {
+    std::string text;
+    const int error = file.read(text, kEntryTextLimit);
+    if (error == 0) return text;
+    status = -1;
+    return entryFileFailure(path, error);
 }
 
 }  // namespace
@@ -80,7 +108,14 @@ void runBatchDevice(const CommandRegistry& registry, std::size_t index, const CC
     CCmdOption record;
     std::vector<std::string> words;
     record.jsonMode = true;
-    if (!mainRecord.resultFile.empty()) record.resultFile = mainRecord.resultFile + "." + std::to_string(index);
+    std::unique_ptr<platform::ExclusiveFile> entryFile;
+    std::unique_ptr<BoundResultFile> binding;
+    if (!mainRecord.resultFile.empty()) {
+        record.resultFile = mainRecord.resultFile + "." + std::to_string(index);
+        entryFile = makeEntryFile(record.resultFile, results.capturedResults[index]);
+        if (!entryFile) return;  // an "error" entry, its data the reason
+        binding = std::make_unique<BoundResultFile>(record.resultFile, *entryFile);
+    }
     bool accepted = false;
     try {
         // The entry's own record decides how its input errors are reported.
@@ -88,18 +123,13 @@ void runBatchDevice(const CommandRegistry& registry, std::size_t index, const CC
         accepted = readJsonInput(mainRecord.batchEntries[index], record, words) != -1;
     } catch (const std::exception&) {
     }
-    if (!accepted) {
-        // A rejected entry keeps its "error" status; its report file goes too.
-        if (!record.resultFile.empty()) std::remove(record.resultFile.c_str());
-        return;
-    }
+    // A rejected entry keeps its "error" status; its file goes with it.
+    if (!accepted) return;
     CommandContext::instance().initialize(record, words);
     results.statuses[index] = runCommand(registry, record, words, false);
     results.elapsedSeconds[index] = secondsSince(start);
-    // An entry file we could not write is not ours to read: another user's
-    // file in a shared folder, say.
-    if (!record.resultFile.empty() && !CommandContext::instance().resultFileUnwritten) {
-        results.capturedResults[index] = readAndRemove(record.resultFile);
+    if (entryFile && !CommandContext::instance().resultFileUnwritten) {
+        results.capturedResults[index] = readBack(*entryFile, record.resultFile, results.statuses[index]);
     }
 }
 

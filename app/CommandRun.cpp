@@ -6,6 +6,8 @@
 #include "commands/FailureReport.h"
 #include "core/CommandContext.h"
 #include "core/Logger.h"
+#include "core/OutputResult.h"
+#include "core/ResultFileDelivery.h"
 #include "core/relay/VeskRelay.h"
 #include "platform/Interruption.h"
 #include "wsman/ClassKeysFile.h"
@@ -41,6 +43,8 @@ int routeCommand(const CommandRegistry& registry, const CCmdOption& options, con
 int runCommand(const CommandRegistry& registry, const CCmdOption& options, const std::vector<std::string>& words,
                bool releaseSharedState) {
     pelk::loadCIMClassKeys("");
+    // A pipe or a terminal named with -jo gets the command's documents once.
+    HeldResultText held;
     int result = -1;
     try {
         result = routeCommand(registry, options, words);
@@ -62,6 +66,7 @@ int runCommand(const CommandRegistry& registry, const CCmdOption& options, const
         CLogger::instance().error("SDK encountered an unhandled state");
         result = -1;
     }
+    finishHeldResultText(held);
     if (releaseSharedState) pelk::releaseClientLogSettings();
     return CommandContext::instance().resultFileUnwritten ? -1 : result;
 }

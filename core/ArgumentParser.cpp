@@ -195,8 +195,10 @@ int verboseValue(CCmdOption& record, const std::string& value) {
 }
 
 // -o: records start afresh with this run. A regular file there is removed;
-// a pipe, a terminal or a device is written to as it is, opened now; a
-// folder, a link to a file and anything else are refused, named.
+// a FIFO, a terminal or a device of the user's (or not in a folder anyone may
+// write to), and our own descriptors, are written to as they are, opened now;
+// a folder, a symbolic link, another user's node and anything else are
+// refused, named.
 int debugFileValue(const std::string& value) {
     setLogFilePath(value);
     const int error = platform::startRecordsAfresh(value);

@@ -5,7 +5,7 @@
 #include "core/CommandContext.h"
 #include "core/Logger.h"
 #include "core/MessageCatalog.h"
-#include "platform/OwnerOnlyFile.h"
+#include "core/ResultFileDelivery.h"
 
 #include <json/writer.h>
 
@@ -44,22 +44,22 @@ void printOutcome(const CCmdOption& options, std::int32_t code, const std::strin
 
 // The result file named in the options could not be opened. Its report goes to the
 // standard streams: sending it to the same file would fail again, and looping back
-// through writeJson would retry that file.
-void reportUnwritableResultFile(const std::string& path, int errorNumber) {
+// through writeJson would retry that file. As text with `textOptions`, else
+// as an OutputResult document.
+void reportUnwritableResultFile(const std::string& path, int errorNumber, const CCmdOption* textOptions) {
     const std::string message =
         CMessageCatalog::format(CatalogCode::UnableToOpenOutputFile, path, std::int32_t{errorNumber});
     logOutcome(-1, message, "");
-    const CCmdOption& options = CommandContext::instance().optionsForReporting();
-    if (wantsJsonOutput(options)) {
-        Json::Value root;
-        OutputResult(-1, message, "").toJson(root);
-        std::cout << toJsonText(root);
+    if (textOptions != nullptr) {
+        printOutcome(*textOptions, -1, message, "");
         return;
     }
-    printOutcome(options, -1, message, "");
+    Json::Value root;
+    OutputResult(-1, message, "").toJson(root);
+    std::cout << toJsonText(root);
 }
 
-// The result file is rewritten with each document; a run that writes several
+// The result file's whole text with each document; a run that writes several
 // keeps them all, as one array in the order written, so no record is lost.
 std::string resultFileText(CommandContext& context, const std::string& resultFile, Json::Value document) {
     if (context.resultDocumentsFile != resultFile) {
@@ -120,11 +120,21 @@ void writeOutput(const std::string& text, std::string resultFile) {
         return;
     }
     // The answer may hold a secret (a console's one-time password, say).
-    const int error = platform::writeOwnerOnlyFile(resultFile.c_str(), text);
-    if (error != 0) {
-        CommandContext::instance().resultFileUnwritten = true;
-        reportUnwritableResultFile(resultFile, error);
-    }
+    const int error = deliverResultText(resultFile, text);
+    if (error == 0) return;
+    CommandContext& context = CommandContext::instance();
+    context.resultFileUnwritten = true;
+    const CCmdOption& options = context.optionsForReporting();
+    reportUnwritableResultFile(resultFile, error, wantsJsonOutput(options) ? nullptr : &options);
+}
+
+void finishHeldResultText(HeldResultText& held) {
+    std::string resultFile;
+    const int error = held.finish(resultFile);
+    if (error == 0) return;
+    // Only JSON documents are held; the command's options may be gone by now.
+    CommandContext::instance().resultFileUnwritten = true;
+    reportUnwritableResultFile(resultFile, error, nullptr);
 }
 
 void reportResult(std::int32_t code, const std::string& message, const std::string& verbose) {

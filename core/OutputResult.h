@@ -31,10 +31,16 @@ public:
 // Needs an initialised CommandContext; its std::runtime_error passes through.
 void writeJson(const IJsonSerializable* record);
 
-// Delivers one serialised document: truncates and writes `resultFile`, or writes to
-// standard output when the path is empty. A file that cannot be opened is reported
-// as a failure (never to that same file again) and the document is lost.
+// Delivers one serialised document: makes it the whole text of `resultFile`
+// (ResultFileDelivery.h says where that goes), or writes it to standard output
+// when the path is empty. A file that cannot be opened is reported as a failure
+// (never to that same file again) and the document is lost.
 void writeOutput(const std::string& text, std::string resultFile);
+
+class HeldResultText;
+// Writes what `held` holds, once; a failure is reported as writeOutput reports
+// one, in JSON, and fails the run (CommandContext::resultFileUnwritten).
+void finishHeldResultText(HeldResultText& held);
 
 // Logs an outcome and prints it: as an OutputResult document when the options ask
 // for JSON output, else `message` on standard output (code 0) or standard error, and

@@ -1,5 +1,7 @@
 #include "platform/OwnerOnlyFile.h"
 
+#include "platform/OutputName.h"
+
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -14,59 +16,6 @@ namespace {
 
 constexpr mode_t kGroupAndOthers = S_IRWXG | S_IRWXO;
 
-bool allDigits(std::string_view text) {
-    if (text.empty()) return false;
-    for (const char c : text) {
-        if (c < '0' || c > '9') return false;
-    }
-    return true;
-}
-
-// Names through which a process reaches a descriptor it already holds: the
-// file behind them was opened by whoever started us, not planted in a folder.
-bool namesOwnDescriptor(std::string_view path) {
-    if (path == "/dev/stdout" || path == "/dev/stderr") return true;
-    for (const std::string_view folder : {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/")}) {
-        if (path.substr(0, folder.size()) == folder && allDigits(path.substr(folder.size()))) return true;
-    }
-    return false;
-}
-
-// What is written to as it is: its reader, or its device, is the point.
-bool isSharedMode(mode_t mode) { return S_ISFIFO(mode) || S_ISCHR(mode) || S_ISSOCK(mode); }
-
-int refusalFor(mode_t mode) { return S_ISDIR(mode) ? EISDIR : ENODEV; }
-
-enum class NameKind { absent, regular, shared, planted, refused };
-
-// What the name is now, by the rules of the header. A name that cannot be
-// looked at is taken as a file to create, which then fails with the reason.
-NameKind kindOf(const char* path, int& refusal) {
-    struct stat status {};
-    if (::lstat(path, &status) != 0) return NameKind::absent;
-    if (S_ISREG(status.st_mode)) return NameKind::regular;
-    if (S_ISLNK(status.st_mode)) {
-        if (namesOwnDescriptor(path)) return NameKind::shared;
-        if (::stat(path, &status) != 0 || S_ISREG(status.st_mode)) return NameKind::planted;
-    }
-    if (isSharedMode(status.st_mode)) return NameKind::shared;
-    refusal = refusalFor(status.st_mode);
-    return NameKind::refused;
-}
-
-// The open was made non-blocking so that a pipe without a reader cannot
-// stall it; the writes that follow wait as writes do.
-int blocking(int fd) {
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        const int error = errno;
-        ::close(fd);
-        errno = error;
-        return -1;
-    }
-    return fd;
-}
-
 // Closes `fd` and gives -1 with errno `error`.
 int refuse(int fd, int error) {
     ::close(fd);
@@ -74,16 +23,12 @@ int refuse(int fd, int error) {
     return -1;
 }
 
-// Opens what a shared name leads to, never creating or truncating: -1 with
-// errno, ELOOP when it leads to a regular file through a planted link.
-int openShared(const char* path, int flags) {
-    const int fd = ::open(path, flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return -1;
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) return refuse(fd, errno);
-    if (S_ISREG(status.st_mode) && !namesOwnDescriptor(path)) return refuse(fd, ELOOP);
-    if (!S_ISREG(status.st_mode) && !isSharedMode(status.st_mode)) return refuse(fd, refusalFor(status.st_mode));
-    return blocking(fd);
+// The open was made non-blocking so that a FIFO without a reader cannot
+// stall it; the writes that follow wait as writes do.
+int blocking(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return refuse(fd, errno);
+    return fd;
 }
 
 bool isRegular(int fd) {
@@ -91,7 +36,7 @@ bool isRegular(int fd) {
     return ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
 }
 
-// Only a regular file: a terminal or a pipe named as the file is shared with
+// Only a regular file: a terminal or a FIFO named as the file is shared with
 // others on purpose, and changing its mode would cut them off. 0, or the
 // errno of the failure: a file others may read is not written to.
 int narrowToOwner(int fd) {
@@ -101,15 +46,15 @@ int narrowToOwner(int fd) {
     return ::fchmod(fd, status.st_mode & ~kGroupAndOthers & 07777) == 0 ? 0 : errno;
 }
 
-// Keeps `fd` only when it is a regular file of ours that no other name
-// reaches, narrowed to its owner: a file someone else made (or linked to
-// one of ours) in a folder we share is theirs to read.
-int ownFileOnly(int fd) {
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) return refuse(fd, errno);
-    if (!S_ISREG(status.st_mode)) return refuse(fd, refusalFor(status.st_mode));
-    if (status.st_uid != ::geteuid()) return refuse(fd, EPERM);
-    if (status.st_nlink != 1) return refuse(fd, EMLINK);
+// The name opened under OutputName's rules, a regular file narrowed to its
+// owner, ready to write: the descriptor, or -1 with errno.
+int openAdmitted(const OutputName& name, int flags) {
+    if (name.error() != 0) {
+        errno = name.error();
+        return -1;
+    }
+    const int fd = name.open(flags);
+    if (fd < 0) return -1;
     if (const int error = narrowToOwner(fd); error != 0) return refuse(fd, error);
     return blocking(fd);
 }
@@ -131,14 +76,17 @@ int closeAfter(int fd, int error) {
     return error != 0 ? error : closed;
 }
 
-int writeShared(const char* path, std::string_view text) {
-    const int fd = openShared(path, O_WRONLY);
+// One of our own descriptors: written through as the shell left it.
+int writeOwnDescriptor(int own, std::string_view text) {
+    const int fd = duplicateOwnDescriptor(own);
     if (fd < 0) return errno;
-    // One of our own descriptors leading to a file: written over, as when the
-    // name was opened to write.
-    int error = isRegular(fd) && ::ftruncate(fd, 0) != 0 ? errno : 0;
-    if (error == 0) error = narrowToOwner(fd);
-    if (error == 0) error = writeAll(fd, text);
+    return closeAfter(fd, writeAll(fd, text));
+}
+
+// What the name holds: a regular file rewritten from its start, a FIFO or a
+// device fed as it is.
+int writeOpened(int fd, std::string_view text) {
+    const int error = isRegular(fd) && ::ftruncate(fd, 0) != 0 ? errno : writeAll(fd, text);
     return closeAfter(fd, error);
 }
 
@@ -167,70 +115,61 @@ int replaceByRename(const char* path, std::string_view text) {
     return error;
 }
 
-// An existing regular file in a folder where we may not put a file in its
-// place (one we cannot add to, or a sticky folder holding another user's
-// file): rewritten where it is only when it is ours alone, the name opened
-// without following a link.
-int rewriteInPlace(const char* path, std::string_view text) {
-    const int opened = ::open(path, O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    const int fd = opened < 0 ? -1 : ownFileOnly(opened);
-    if (fd < 0) return errno;
-    const int error = ::ftruncate(fd, 0) == 0 ? writeAll(fd, text) : errno;
-    return closeAfter(fd, error);
-}
-
 bool folderRefusesNewFiles(int error) { return error == EACCES || error == EPERM; }
-
-int openForAppend(const char* path) {
-    int refusal = 0;
-    switch (kindOf(path, refusal)) {
-    case NameKind::shared: return openShared(path, O_WRONLY | O_APPEND);
-    case NameKind::planted: errno = ELOOP; return -1;
-    case NameKind::refused: errno = refusal; return -1;
-    case NameKind::absent:
-    case NameKind::regular: break;
-    }
-    // Non-blocking: a pipe put under the name since it was looked at must not
-    // stall the open.
-    const int fd =
-        ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0600);
-    return fd < 0 ? -1 : ownFileOnly(fd);
-}
 
 }  // namespace
 
 std::FILE* openOwnerOnlyForAppend(const char* path) {
-    const int fd = openForAppend(path);
+    const int own = ownDescriptorNamed(path);
+    const int fd =
+        own >= 0 ? duplicateOwnDescriptor(own) : openAdmitted(OutputName(path), O_WRONLY | O_APPEND | O_CREAT);
     if (fd < 0) return nullptr;
-    std::FILE* file = ::fdopen(fd, "a");
+    // "w" adds nothing to the descriptor: "a" would set O_APPEND on the open
+    // file our own descriptor shares with the shell.
+    std::FILE* file = ::fdopen(fd, "w");
     if (file == nullptr) refuse(fd, errno);
     return file;
 }
 
 int clearForFreshRecords(const char* path, bool& shared) {
-    shared = false;
-    int refusal = 0;
-    switch (kindOf(path, refusal)) {
-    case NameKind::absent: return 0;
-    case NameKind::regular: return ::unlink(path) == 0 ? 0 : errno;
-    case NameKind::shared: shared = true; return 0;
-    case NameKind::planted: return ELOOP;
-    case NameKind::refused: return refusal;
-    }
-    return 0;
+    shared = ownDescriptorNamed(path) >= 0;
+    if (shared) return 0;
+    const OutputName name(path);
+    if (name.error() == EISDIR) return EISDIR;
+    struct stat status {};
+    // A name that cannot be looked at is a file to create at the first
+    // record, which then fails with the reason.
+    if (name.error() != 0 || name.look(status) != 0) return 0;
+    if (S_ISREG(status.st_mode)) return name.remove();
+    const int refusal = name.admits(status);
+    shared = refusal == 0;
+    return refusal;
 }
 
 int writeOwnerOnlyFile(const char* path, std::string_view text) {
-    int refusal = 0;
-    const NameKind kind = kindOf(path, refusal);
-    if (kind == NameKind::shared) return writeShared(path, text);
-    if (kind == NameKind::refused) return refusal;
-    const int error = replaceByRename(path, text);
+    if (const int own = ownDescriptorNamed(path); own >= 0) return writeOwnDescriptor(own, text);
+    const OutputName name(path);
+    if (name.error() != 0) return name.error();
     struct stat status {};
-    if (folderRefusesNewFiles(error) && ::lstat(path, &status) == 0 && S_ISREG(status.st_mode)) {
-        return rewriteInPlace(path, text);
+    const bool found = name.look(status) == 0;
+    if (found && isFedAsItIs(status.st_mode)) {
+        const int fd = openAdmitted(name, O_WRONLY);
+        return fd < 0 ? errno : writeOpened(fd, text);
     }
-    return error;
+    if (found && !S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) return name.admits(status);
+    const int error = replaceByRename(path, text);
+    if (!folderRefusesNewFiles(error) || !found || !S_ISREG(status.st_mode)) return error;
+    // The folder takes no new file from us (one we cannot add to, or a sticky
+    // folder holding another user's file): rewritten where it is only when
+    // it is ours alone.
+    const int fd = openAdmitted(name, O_WRONLY);
+    return fd < 0 ? errno : writeOpened(fd, text);
+}
+
+bool takesTextOnce(const char* path) {
+    if (ownDescriptorNamed(path) >= 0) return true;
+    struct stat status {};
+    return ::lstat(path, &status) == 0 && isFedAsItIs(status.st_mode);
 }
 
 }  // namespace platform

@@ -2,23 +2,26 @@
 // and the log records of VANTREL_DEBUG_OUTPUT (hosts, users, whole replies),
 // and the JSON results of -jo and of a batch (a one-time password, say). A
 // file written here is one we made, readable by its owner only: a name that
-// is a symbolic link never leads us into a file someone else chose, and a
-// file another user put in a shared folder (or a hard link to one) is never
-// written to, as its owner could read or pass on what we wrote.
+// is a symbolic link never leads us anywhere, and a node another user put in
+// a folder others may add to (a shared sticky folder such as /tmp), of any
+// kind, is never written to, as its owner could read or pass on what we
+// wrote.
 //
-// What a name may be:
+// What a name may be (OutputName.h looks at it):
 // - nothing yet, or a regular file: ours to create, replace or extend; a
 //   file is extended, or rewritten where it is, only when it is our own
 //   with a single link;
-// - a pipe, a terminal, a socket or another character device, named
-//   directly or through a link (/dev/stdout): shared on purpose, used as it
-//   is, its mode kept; opening it never waits (a pipe without a reader is
-//   refused, ENXIO);
-// - a link to a regular file, or to nothing: never followed. A whole text
-//   replaces the link by a file of its own; a file to extend is refused
-//   (ELOOP). The names of the process's own descriptors (/dev/stdout,
-//   /dev/stderr, /dev/fd/N, /proc/self/fd/N) are followed to any file, as
-//   the caller's shell opened it for us;
+// - a FIFO, a socket or a character device (a terminal, /dev/null): written
+//   to as it is, its mode kept, when it is the user's own or stands in a
+//   folder that takes no other user's nodes; another user's in a folder
+//   others may add to is refused (EPERM) and not even opened. Opening never
+//   waits (a FIFO without a reader is refused, ENXIO);
+// - one of the process's own descriptors (/dev/stdout, /dev/stderr,
+//   /dev/fd/N, /proc/self/fd/N): whatever is behind it is written through
+//   the descriptor as it is, neither truncated nor narrowed, at its offset or
+//   at its end when the shell opened it to append;
+// - a symbolic link, to anything: never followed. A whole text replaces the
+//   link by a file of its own; a file to extend is refused (ELOOP);
 // - a folder (EISDIR), a block device or anything else (ENODEV): refused.
 #pragma once
 
@@ -31,15 +34,16 @@ namespace platform {
 // As std::fopen(path, "a") under the rules above: a regular file it creates
 // gets mode 0600 (less what the umask takes away), an existing one of ours
 // loses every permission of its group and of others first. nullptr on
-// failure, with errno set (EPERM: another user's file, or its mode could not
+// failure, with errno set (EPERM: another user's node, or its mode could not
 // be narrowed; EMLINK: a file with more than one link); the caller closes it.
 std::FILE* openOwnerOnlyForAppend(const char* path);
 
 // Makes the name ready for records that start with this run: a regular file
 // there is removed (a new one is made at the first record), and whatever
 // else the name is stays as it is. 0, or the errno of the removal or of the
-// refusal of the name (ELOOP, EISDIR, ENODEV). True in `shared` when the
-// name leads to a pipe, a terminal or a device, to be opened as it is.
+// refusal of the name (ELOOP, EISDIR, ENODEV, EPERM). True in `shared` when
+// the name is one to write to as it is (a FIFO, a terminal, a device, one of
+// our own descriptors), to be opened as it is.
 int clearForFreshRecords(const char* path, bool& shared);
 
 struct FileCloser {
@@ -54,8 +58,14 @@ using OwnedFile = std::unique_ptr<std::FILE, FileCloser>;
 // replaced, not followed; where the folder takes no new file, an existing
 // regular file of ours with a single link is rewritten in place, opened
 // without following a link, and any other file is left alone (EPERM,
-// EMLINK). A pipe or a terminal is written to as it is. 0, or the errno of
-// the failure (part of the text may have reached a pipe then).
+// EMLINK). A FIFO, a terminal or one of our own descriptors is written to as
+// it is, never truncated. 0, or the errno of the failure (part of the text
+// may have reached a FIFO then).
 int writeOwnerOnlyFile(const char* path, std::string_view text);
+
+// True when `path` is a name a text can only be added to, never rewritten:
+// one of our own descriptors, or a FIFO, socket or character device at the
+// name. A writer of several documents writes to such a name once.
+bool takesTextOnce(const char* path);
 
 }  // namespace platform

@@ -12,7 +12,7 @@ import threading
 import unittest
 
 from dashsim_run import login_options, simulator
-from test_output_names import FifoReader
+from test_output_names import Drain, FifoReader
 from vantrel_run import VANTREL
 
 PASSWORD = "Pw-in-argv-42"
@@ -208,9 +208,15 @@ class PlantedLinks(unittest.TestCase):
                         self.assertEqual(oct(os.stat(link).st_mode & 0o777), oct(0o600))
                         with open(link) as f:
                             self.assertIn("9.0.0.724", f.read())
-                    if row.get("request") is BATCH:
+                    if row["name"] == "batch report":
                         report = json.loads(result.stdout)
                         self.assertEqual(report["batch_results"][0]["data"], VERSION)
+                    if row["name"] == "batch entry":
+                        # An entry's file is made new or not at all: the entry fails with the reason.
+                        self.assertTrue(os.path.islink(link), "the link stays")
+                        entry = json.loads(result.stdout)["batch_results"][0]
+                        self.assertEqual(entry["status"], "error")
+                        self.assertIn("Unable to open output file out.json.0", entry["data"]["ErrorMessage"])
 
 
 @unittest.skipUnless(os.geteuid() == 0 and shutil.which("setpriv"), "needs root and setpriv to run as two users")
@@ -276,12 +282,130 @@ class SharedStickyFolder(unittest.TestCase):
                     if "said" in row:
                         self.assertEqual(result.stderr.count(row["said"]), 1, result.stderr)
                     if row["name"] == "batch entry":
-                        report = os.path.join(tmp, "out.json")
-                        self.assertEqual(os.stat(report).st_uid, self.OURS)
-                        with open(report) as f:
-                            entry = json.load(f)["batch_results"][0]
-                        self.assertEqual(entry["status"], "error")
-                        self.assertNotIn("data", entry, "nothing of the other user's file is read")
+                        self.expect_failed_entry(tmp, "out.json.0")
+                        self.assertNotIn(self.PLANTED.strip(), output, "nothing of the other user's file is read")
+
+    def expect_failed_entry(self, tmp, name):
+        """The report, a file of our own, has the entry as an "error" whose
+        data is the reason its file could not be made."""
+        report = os.path.join(tmp, "out.json")
+        self.assertEqual(os.stat(report).st_uid, self.OURS)
+        with open(report) as f:
+            entry = json.load(f)["batch_results"][0]
+        self.assertEqual(entry["status"], "error")
+        self.assertIn("Unable to open output file " + name, entry["data"]["ErrorMessage"])
+
+    def plant_fifo(self, tmp, name, through_link):
+        """The other user's FIFO at `name`, or its link there to a FIFO of its own."""
+        fifo = os.path.join(tmp, "theirs.fifo" if through_link else name)
+        os.mkfifo(fifo, 0o666)
+        os.chmod(fifo, 0o666)
+        os.chown(fifo, self.THEIRS, self.THEIRS)
+        if through_link:
+            os.symlink("theirs.fifo", os.path.join(tmp, name))
+            os.lchown(os.path.join(tmp, name), self.THEIRS, self.THEIRS)
+        return fifo
+
+    def test_another_users_fifo_or_a_link_to_one_gets_nothing(self):
+        rows = [
+            dict(name="-jo result", planted="out.json", request=SINGLE, args=["-ji", "in.json", "-jo", "out.json"],
+                 refused=True),
+            dict(name="batch report", planted="out.json", request=BATCH, args=["-ji", "in.json", "-jo", "out.json"],
+                 refused=True),
+            dict(name="batch entry", planted="out.json.0", request=BATCH, args=["-ji", "in.json", "-jo", "out.json"]),
+            dict(name="-o dump", planted="dump.txt", args=["-v", "2", "-o", "dump.txt", "version"], refused=True),
+            dict(name="debug log", planted="log.txt", args=["version"], env={"VANTREL_DEBUG_OUTPUT": "log.txt"},
+                 said="VANTREL_DEBUG_OUTPUT: the log file log.txt is not written to"),
+        ]
+        for row in rows:
+            for through_link in (False, True):
+                with self.subTest(row["name"], through_link=through_link), tempfile.TemporaryDirectory() as tmp:
+                    os.chmod(tmp, 0o1777)
+                    if "request" in row:
+                        with open(os.path.join(tmp, "in.json"), "w") as f:
+                            json.dump(row["request"], f)
+                    fifo = self.plant_fifo(tmp, row["planted"], through_link)
+                    reader = Drain(fifo)
+                    try:
+                        result = self.run_as_ours(tmp, row["args"], row.get("env"))
+                    finally:
+                        received = reader.finish()
+                    output = result.stdout + result.stderr
+                    self.assertEqual(received, b"", "the other user's reader gets nothing")
+                    planted = os.lstat(os.path.join(tmp, row["planted"]))
+                    self.assertEqual((planted.st_uid, stat.S_ISLNK(planted.st_mode), stat.S_ISFIFO(planted.st_mode)),
+                                     (self.THEIRS, through_link, not through_link), "the node is still theirs")
+                    if row.get("refused"):
+                        self.assertEqual(result.returncode, 255, output)
+                        self.assertIn("Unable to open output file", output)
+                        continue
+                    self.assertEqual(result.returncode, 0, output)
+                    if "said" in row:
+                        self.assertEqual(result.stderr.count(row["said"]), 1, result.stderr)
+                    if row["name"] == "batch entry":
+                        self.expect_failed_entry(tmp, row["planted"])
+
+    def test_a_batch_entry_name_is_never_read_back_from_another_users_fifo(self):
+        # The other user keeps its FIFO open and has written into it: a read
+        # of the name would wait for good, or take its text as the answer.
+        with tempfile.TemporaryDirectory() as tmp:
+            os.chmod(tmp, 0o1777)
+            with open(os.path.join(tmp, "in.json"), "w") as f:
+                json.dump(BATCH, f)
+            fifo = self.plant_fifo(tmp, "out.json.0", False)
+            holder = os.open(fifo, os.O_RDWR | os.O_NONBLOCK)
+            try:
+                os.write(holder, b'{"injected":1}')
+                result = self.run_as_ours(tmp, ["-ji", "in.json", "-jo", "out.json"])
+                left = os.read(holder, 65536)
+            finally:
+                os.close(holder)
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            self.assertNotIn("injected", result.stdout)
+            self.assertEqual(left, b'{"injected":1}', "nothing read from it, nothing written into it")
+            self.assertTrue(stat.S_ISFIFO(os.lstat(fifo).st_mode), "the FIFO is still there")
+            self.expect_failed_entry(tmp, "out.json.0")
+
+
+@unittest.skipUnless(os.geteuid() == 0 and shutil.which("unshare"), "needs root and unshare for a private mount")
+class DeviceAtAnEntryName(unittest.TestCase):
+    """Device nodes at batch entry names, made in a tmpfs of a private mount
+    namespace (nothing outside it sees them): a zero device never ends, a
+    null device reads as nothing. Neither is read back nor removed."""
+
+    SCRIPT = """set -e
+mount -t tmpfs -o mode=1777 none "$1"
+cp "$2/in.json" "$1/"
+mknod "$1/out.json.0" c 1 5
+mknod "$1/out.json.1" c 1 3
+cd "$1"
+set +e
+timeout 30 "$3" -ji in.json -jo out.json > "$2/stdout" 2> "$2/stderr"
+echo $? > "$2/rc"
+stat -c %F out.json.0 out.json.1 > "$2/kinds"
+ls -A > "$2/names"
+"""
+
+    def test_is_neither_read_back_nor_removed(self):
+        with tempfile.TemporaryDirectory() as mount, tempfile.TemporaryDirectory() as out:
+            with open(os.path.join(out, "in.json"), "w") as f:
+                json.dump({"Commands": ["version"], "batch": [{"h": "a"}, {"h": "b"}]}, f)
+            result = subprocess.run(["unshare", "-m", "--propagation", "private", "sh", "-c", self.SCRIPT, "sh",
+                                     mount, out, VANTREL], capture_output=True, text=True, timeout=90,
+                                    env=program_env())
+            if not os.path.exists(os.path.join(out, "rc")):
+                self.skipTest("no private mount namespace here: " + result.stderr.strip())
+
+            def read(name):
+                with open(os.path.join(out, name)) as f:
+                    return f.read()
+            self.assertEqual(read("rc").strip(), "0", read("stdout") + read("stderr"))
+            self.assertEqual(read("kinds").split("\n")[:2], ["character special file"] * 2)
+            self.assertEqual(sorted(read("names").split()), ["in.json", "out.json", "out.json.0", "out.json.1"])
+            report = json.loads(read("stdout"))
+            for index, entry in enumerate(report["batch_results"]):
+                self.assertEqual(entry["status"], "error")
+                self.assertIn("Unable to open output file out.json.%d" % index, entry["data"]["ErrorMessage"])
 
 
 class LogRecords(unittest.TestCase):

@@ -2,11 +2,14 @@
 given: a regular file is replaced (the dump) or added to (the log); a pipe, a
 terminal or a device is written to as it is, and a pipe without a reader is
 never waited on; a folder and anything else is refused and left as it was."""
+import json
 import os
 import select
 import stat
+import subprocess
 import tempfile
 import threading
+import time
 import unittest
 
 from dashsim_run import login_options, simulator
@@ -43,6 +46,48 @@ class FifoReader:
         self.thread.join(timeout=90)
         os.close(self.fd)
         return self.received.decode(errors="replace")
+
+
+class Drain:
+    """Reads a FIFO while a run lasts, as the owner of one planted in a shared
+    folder would: opened non-blocking (nothing waits for a writer that may
+    never come), read until finish()."""
+
+    def __init__(self, fifo):
+        self.fd = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+        self.received = b""
+        self.done = threading.Event()
+        self.thread = threading.Thread(target=self._read)
+        self.thread.start()
+
+    def _read(self):
+        while True:
+            last = self.done.is_set()
+            try:
+                while data := os.read(self.fd, 65536):
+                    self.received += data
+            except BlockingIOError:
+                pass
+            if last:
+                return
+            time.sleep(0.05)
+
+    def finish(self):
+        self.done.set()
+        self.thread.join(timeout=30)
+        os.close(self.fd)
+        return self.received
+
+
+def documents(text):
+    """The JSON documents of `text`, one after another, as a streaming
+    decoder reads them."""
+    decoder, text, found = json.JSONDecoder(), text.strip(), []
+    while text:
+        document, end = decoder.raw_decode(text)
+        found.append(document)
+        text = text[end:].strip()
+    return found
 
 
 @unittest.skipUnless(os.path.isfile(VANTREL), "VANTREL_STAGE holds no bin/vantrel")
@@ -124,6 +169,95 @@ class DumpNames(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertIn("Envelope", result.stdout)
         self.assertTrue(os.path.islink("/dev/stdout"), "the link is still there")
+
+
+@unittest.skipUnless(os.path.isfile(VANTREL), "VANTREL_STAGE holds no bin/vantrel")
+class StreamedResults(unittest.TestCase):
+    """A -jo name that takes a text only once (a pipe, a FIFO, our own
+    standard output) gets the run's documents once, and our own descriptors
+    are written as the shell opened them."""
+
+    KVM_NAMES = ["KVMRedirection0", "KVMRedirection1", "KVMRedirection2", "KVMRedirection3"]
+
+    @classmethod
+    def setUpClass(cls):
+        cls._simulator = simulator()
+        cls.port = cls._simulator.__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls._simulator.__exit__(None, None, None)
+
+    def setUp(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        self.tmp = folder.name
+
+    def request(self, request):
+        path = os.path.join(self.tmp, "in.json")
+        with open(path, "w") as f:
+            json.dump(request, f)
+        return path
+
+    def login(self):
+        return {"h": "127.0.0.1", "p": str(self.port), "S": "http", "u": "admin", "P": "Secret123"}
+
+    def run_into(self, args, stdout):
+        return subprocess.run([VANTREL, *args], stdout=stdout, stderr=subprocess.PIPE, text=True, timeout=60,
+                              cwd=os.path.dirname(VANTREL), env={k: v for k, v in os.environ.items()
+                                                                 if k != "VANTREL_DEBUG_OUTPUT"})
+
+    def appended_log(self):
+        log = os.path.join(self.tmp, "log.txt")
+        with open(log, "w") as f:
+            f.write("first line\nsecond line\n")
+        os.chmod(log, 0o644)
+        return log
+
+    def test_standard_output_appending_to_a_file_keeps_it_and_its_mode(self):
+        single = self.request({"Commands": ["version"]})
+        batch = self.request({"Commands": ["version"], "batch": [{"h": "a"}]})
+        rows = [
+            dict(name="-jo result", args=["-ji", single, "-jo", "/dev/stdout"], written="9.0.0.724"),
+            dict(name="batch report", args=["-ji", batch, "-jo", "/dev/stdout"], written="batch_results"),
+            dict(name="-o dump", args=["-v", "2", "-o", "/dev/stdout", *login_options(self.port), *ENUMERATE],
+                 written="Envelope"),
+        ]
+        for row in rows:
+            with self.subTest(row["name"]):
+                log = self.appended_log()
+                with open(log, "a") as appending:
+                    result = self.run_into(row["args"], appending)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                with open(log) as f:
+                    text = f.read()
+                self.assertTrue(text.startswith("first line\nsecond line\n"), text[:200])
+                self.assertIn(row["written"], text)
+                self.assertEqual(oct(stat.S_IMODE(os.stat(log).st_mode)), oct(0o644))
+
+    def test_every_access_point_arrives_once_as_one_array(self):
+        request = self.request({**self.login(), "t": "kvmredirection[*]", "Commands": ["show"]})
+        fifo = os.path.join(self.tmp, "fifo")
+        os.mkfifo(fifo, 0o600)
+        log = self.appended_log()
+        for name in ("a pipe", "a FIFO", "standard output appending to a file"):
+            with self.subTest(name):
+                if name == "a pipe":
+                    result = self.run_into(["-ji", request, "-jo", "/dev/stdout"], subprocess.PIPE)
+                    received = result.stdout
+                elif name == "a FIFO":
+                    reader = FifoReader(fifo)
+                    result = self.run_into(["-ji", request, "-jo", fifo], subprocess.PIPE)
+                    received = reader.finish()
+                else:
+                    with open(log, "a") as appending:
+                        result = self.run_into(["-ji", request, "-jo", "/dev/stdout"], appending)
+                    with open(log) as f:
+                        received = f.read().split("second line\n", 1)[1]
+                self.assertEqual(result.returncode, 0, result.stderr)
+                written = documents(received)
+                self.assertEqual(len(written), 1, received)
+                self.assertEqual([record["Name"] for record in written[0]], self.KVM_NAMES)
 
 
 if __name__ == "__main__":

@@ -72,6 +72,19 @@ OpenedLog openPrivateLog(const std::filesystem::path& path) {
     return {file, {}};
 }
 
+// Why the earlier backup at `backup` may not give way to the log; empty when
+// there is none, or when it was a file of ours and is now removed.
+std::string backupRefusal(const std::string& backup) {
+    struct stat info {};
+    if (::lstat(backup.c_str(), &info) != 0) {
+        return errno == ENOENT ? std::string() : "cannot be checked: " + systemText(errno);
+    }
+    if (!S_ISREG(info.st_mode)) return "is not a regular file";
+    if (info.st_uid != ::geteuid()) return "belongs to another user (uid " + std::to_string(info.st_uid) + ")";
+    if (::unlink(backup.c_str()) != 0) return "cannot be removed: " + systemText(errno);
+    return {};
+}
+
 // The user learns once that the log is off, and why: nothing else would show it.
 void reportLogOff(const std::filesystem::path& path, const std::string& reason) {
     std::fprintf(stderr,
@@ -130,22 +143,22 @@ void CLogger::writeLocked(const std::string& record) {
     std::fflush(file_.get());
 }
 
-// Keeps one backup, the path with its last character replaced by "_". A
-// failed step leaves the records going to the current file (or, when even
-// that cannot be reopened, to the debug output): a log call never fails.
+// Keeps one backup, the path with its last character replaced by "_". The
+// backup's name can be foreseen in the shared temporary folder: only a file of
+// our own there is replaced, and the log never takes the place of anything
+// else (another user's file, a FIFO, a device, a link). A failed step leaves
+// the records going to the current file (or, when even that cannot be
+// reopened, to the debug output): a log call never fails.
 void CLogger::rotateLocked() {
-    file_.reset();
     std::string backup = path_.string();
     backup.back() = '_';
-    std::error_code failure;
-    std::filesystem::remove(backup, failure);
-    if (failure) {
-        writeDebug("ERROR: remove " + backup + ": " + failure.message());
-    } else {
-        std::filesystem::rename(path_, backup, failure);
-        if (failure) {
-            writeDebug("ERROR: rename " + path_.string() + " " + backup + ": " + failure.message());
-        }
+    if (const std::string reason = backupRefusal(backup); !reason.empty()) {
+        writeDebug("ERROR: rotate " + path_.string() + ": the backup " + backup + " " + reason);
+        return;
+    }
+    file_.reset();
+    if (::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, backup.c_str(), RENAME_NOREPLACE) != 0) {
+        writeDebug("ERROR: rename " + path_.string() + " " + backup + ": " + systemText(errno));
     }
     OpenedLog reopened = openPrivateLog(path_);
     file_.reset(reopened.file);

@@ -1,6 +1,6 @@
-// Result, dump and log files: created and narrowed to their owner, never a
-// shared file such as a pipe, and never reached through a link someone
-// planted in their place.
+// Result, dump and log files: created and narrowed to their owner, never
+// another user's node in a folder others may add to, and never reached through
+// a link someone planted in their place.
 #include "platform/OwnerOnlyFile.h"
 
 #include <gtest/gtest.h>
@@ -112,8 +112,8 @@ struct Row {
     mode_t after;
 };
 
-bool piped(Kind kind) { return kind == Kind::pipe || kind == Kind::linkToPipe; }
-bool planted(Kind kind) { return kind == Kind::linkToFile || kind == Kind::linkToNothing; }
+bool piped(Kind kind) { return kind == Kind::pipe; }
+bool planted(Kind kind) { return kind == Kind::linkToFile || kind == Kind::linkToNothing || kind == Kind::linkToPipe; }
 
 // What both writers do with each kind of name.
 const Row kRows[] = {
@@ -122,13 +122,17 @@ const Row kRows[] = {
     {.name = "owner bits stay", .kind = Kind::file, .before = 0750, .after = 0700},
     {.name = "already owner-only", .kind = Kind::file, .before = 0600, .after = 0600},
     {.name = "a pipe is shared on purpose", .kind = Kind::pipe, .before = 0644, .after = 0644},
-    {.name = "a link to a pipe leads to it", .kind = Kind::linkToPipe, .before = 0644, .after = 0644},
+    {.name = "a link to a pipe is not followed", .kind = Kind::linkToPipe, .before = 0644, .after = 0},
     {.name = "a link to a file", .kind = Kind::linkToFile, .before = 0644, .after = 0},
     {.name = "a link to nothing", .kind = Kind::linkToNothing, .before = 0, .after = 0},
 };
 
-// The file a planted link led to (or the lack of one) is as it was.
-void expectVictimUntouched(const Row& row, const std::string& victim) {
+// The file a planted link led to (or the lack of one) is as it was; a pipe it
+// led to got nothing.
+void expectVictimUntouched(const Row& row, const std::string& victim, const std::function<std::string()>& fromPipe) {
+    if (row.kind == Kind::linkToPipe) {
+        EXPECT_EQ(fromPipe(), "");
+    }
     if (row.kind == Kind::linkToFile) {
         EXPECT_EQ(contentOf(victim), kVictimText);
         struct stat status {};
@@ -140,7 +144,7 @@ void expectVictimUntouched(const Row& row, const std::string& victim) {
         << "nothing made where the link points";
 }
 
-TEST_F(OwnerOnlyFileTest, WritingReplacesTheFileOrALinkToOneAndFeedsAPipe) {
+TEST_F(OwnerOnlyFileTest, WritingReplacesTheFileOrALinkAndFeedsAPipe) {
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
         make(row.kind, row.before);
@@ -151,7 +155,7 @@ TEST_F(OwnerOnlyFileTest, WritingReplacesTheFileOrALinkToOneAndFeedsAPipe) {
             ASSERT_EQ(::lstat(path.c_str(), &status), 0);
             EXPECT_TRUE(S_ISREG(status.st_mode)) << "the link itself was replaced";
             EXPECT_EQ(status.st_mode & 07777, 0600u);
-            expectVictimUntouched(row, victim);
+            expectVictimUntouched(row, victim, [this] { return fromPipe(); });
         } else {
             EXPECT_EQ(modeOf(path), row.after);
         }
@@ -160,7 +164,7 @@ TEST_F(OwnerOnlyFileTest, WritingReplacesTheFileOrALinkToOneAndFeedsAPipe) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 0) << "no temporary file left";
 }
 
-TEST_F(OwnerOnlyFileTest, AppendingExtendsTheFileOrFeedsAPipeAndRefusesALinkToAFile) {
+TEST_F(OwnerOnlyFileTest, AppendingExtendsTheFileOrFeedsAPipeAndRefusesALink) {
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
         make(row.kind, row.before);
@@ -176,7 +180,7 @@ TEST_F(OwnerOnlyFileTest, AppendingExtendsTheFileOrFeedsAPipeAndRefusesALinkToAF
             }
         }
         if (row.after == 0) {
-            expectVictimUntouched(row, victim);
+            expectVictimUntouched(row, victim, [this] { return fromPipe(); });
         } else {
             EXPECT_EQ(modeOf(path), row.after);
             EXPECT_EQ(piped(row.kind) ? fromPipe() : contentOf(path), before + "{}");
@@ -205,9 +209,10 @@ TEST_F(OwnerOnlyFileTest, OtherNamesAreUsedAsTheyAreOrRefusedAndLeftInPlace) {
     const bool root = ::geteuid() == 0;
     const Case cases[] = {
         {"a folder", [&] { return ::mkdir(path.c_str(), 0700) == 0; }, EISDIR, EISDIR, EISDIR, false},
+        // A link is never followed: a whole text replaces it.
         {"a link to a folder",
-         [&] { return ::mkdir(victim.c_str(), 0700) == 0 && ::symlink(victim.c_str(), path.c_str()) == 0; }, EISDIR,
-         EISDIR, EISDIR, false},
+         [&] { return ::mkdir(victim.c_str(), 0700) == 0 && ::symlink(victim.c_str(), path.c_str()) == 0; }, ELOOP,
+         0, ELOOP, false},
         {"a pipe without a reader", [&] { return ::mkfifo(path.c_str(), 0600) == 0; }, ENXIO, ENXIO, 0, true},
         {"a character device",
          [&] { return ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; }, 0, 0, 0, true},
@@ -266,29 +271,113 @@ TEST_F(OwnerOnlyFileTest, OtherNamesAreUsedAsTheyAreOrRefusedAndLeftInPlace) {
 }
 
 // /dev/stdout, /dev/fd/N and /proc/self/fd/N are links too, to what the
-// caller's shell opened: a pipe, a terminal, or a file the shell made.
-TEST_F(OwnerOnlyFileTest, NamesOfOurOwnDescriptorsLeadToTheirFile) {
+// caller's shell opened: a pipe, a terminal, or a file the shell made or
+// opened to append. Written through as they are: never truncated, never
+// narrowed, at the descriptor's offset or end.
+TEST_F(OwnerOnlyFileTest, NamesOfOurOwnDescriptorsAreWrittenAsTheyAre) {
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
     reader = ends[0];
-    const int redirected = ::open(victim.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    ASSERT_GE(redirected, 0);
     for (const std::string& name : {"/dev/fd/" + std::to_string(ends[1]), "/proc/self/fd/" + std::to_string(ends[1])}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(writeOwnerOnlyFile(name.c_str(), "{}"), 0);
         EXPECT_EQ(fromPipe(), "{}");
+        bool shared = false;
+        EXPECT_EQ(clearForFreshRecords(name.c_str(), shared), 0);
+        EXPECT_TRUE(shared);
     }
-    const std::string file = "/proc/self/fd/" + std::to_string(redirected);
+    std::ofstream(victim) << "first line\nsecond line\n";
+    ASSERT_EQ(::chmod(victim.c_str(), 0644), 0);
+    const int appending = ::open(victim.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(appending, 0);
+    const std::string file = "/proc/self/fd/" + std::to_string(appending);
     EXPECT_EQ(writeOwnerOnlyFile(file.c_str(), "{\"a\":1}"), 0);
-    EXPECT_EQ(contentOf(victim), "{\"a\":1}");
-    EXPECT_EQ(modeOf(victim), 0600);
+    {
+        const OwnedFile added(openOwnerOnlyForAppend(("/dev/fd/" + std::to_string(appending)).c_str()));
+        ASSERT_TRUE(added);
+        std::fputs("{}", added.get());
+    }
+    EXPECT_EQ(contentOf(victim), "first line\nsecond line\n{\"a\":1}{}");
+    EXPECT_EQ(modeOf(victim), 0644u);
+    // Written at the descriptor's offset, which moves on; its mode stays.
+    const std::string overwritten = "first LINE\nsecond line\n";
+    const int overwriting = ::open(victim.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(overwriting, 0);
+    ASSERT_EQ(::lseek(overwriting, 6, SEEK_SET), 6);
+    {
+        const OwnedFile added(openOwnerOnlyForAppend(("/dev/fd/" + std::to_string(overwriting)).c_str()));
+        ASSERT_TRUE(added);
+        std::fputs("LINE", added.get());
+    }
+    EXPECT_EQ(::fcntl(overwriting, F_GETFL) & O_APPEND, 0) << "the shell's descriptor is not made to append";
+    EXPECT_EQ(::lseek(overwriting, 0, SEEK_CUR), 10);
+    EXPECT_EQ(contentOf(victim).substr(0, overwritten.size()), overwritten);
     ASSERT_EQ(::symlink(file.c_str(), path.c_str()), 0);
     EXPECT_EQ(openOwnerOnlyForAppend(path.c_str()), nullptr) << "a link planted to our descriptor is no name of it";
     EXPECT_EQ(writeOwnerOnlyFile(path.c_str(), "{}"), 0);
-    EXPECT_EQ(contentOf(victim), "{\"a\":1}");
     EXPECT_EQ(contentOf(path), "{}");
-    ::close(redirected);
+    EXPECT_EQ(contentOf(victim).substr(0, overwritten.size()), overwritten);
+    EXPECT_EQ(writeOwnerOnlyFile("/dev/fd/987", "{}"), EBADF) << "a descriptor we do not hold";
+    ::close(appending);
+    ::close(overwriting);
     ::close(ends[1]);
+}
+
+// A FIFO or a device another user put in a folder others may add to (a
+// shared sticky folder): not written, not even opened, and left in place;
+// the same node of our own there, or another user's in a folder of our own,
+// is fed as it is.
+TEST_F(OwnerOnlyFileTest, AnotherUsersNodeInAFolderOthersAddToIsRefused) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a node to another user needs root";
+    const uid_t other = 65534;
+    struct Case {
+        const char* name;
+        bool shared;  // the folder is 1777
+        bool theirs;
+        bool device;
+        int expected;
+    };
+    const Case cases[] = {
+        {"their FIFO, shared folder", true, true, false, EPERM},
+        {"their device, shared folder", true, true, true, EPERM},
+        {"our FIFO, shared folder", true, false, false, 0},
+        {"their FIFO, our folder", false, true, false, 0},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(::chmod(folder.c_str(), row.shared ? 01777 : 0755), 0);
+        const auto make = [&] {
+            std::filesystem::remove(path);
+            const int made = row.device ? ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) : ::mkfifo(path.c_str(), 0666);
+            ASSERT_EQ(made, 0);
+            ASSERT_EQ(::chown(path.c_str(), row.theirs ? other : 0, 0), 0);
+            closeReader();
+            if (!row.device) reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+        };
+        make();
+        errno = 0;
+        {
+            const OwnedFile appended(openOwnerOnlyForAppend(path.c_str()));
+            EXPECT_EQ(appended ? 0 : errno, row.expected);
+            if (appended) std::fputs("{}", appended.get());
+        }
+        if (!row.device) {
+            EXPECT_EQ(fromPipe(), row.expected == 0 ? "{}" : "");
+        }
+        make();
+        EXPECT_EQ(writeOwnerOnlyFile(path.c_str(), "{}"), row.expected);
+        if (!row.device) {
+            EXPECT_EQ(fromPipe(), row.expected == 0 ? "{}" : "");
+        }
+        bool shared = false;
+        EXPECT_EQ(clearForFreshRecords(path.c_str(), shared), row.expected);
+        EXPECT_EQ(shared, row.expected == 0);
+        struct stat status {};
+        ASSERT_EQ(::lstat(path.c_str(), &status), 0) << "the node is still there";
+        EXPECT_EQ(status.st_uid, row.theirs ? other : 0u);
+        EXPECT_EQ(status.st_mode & S_IFMT, static_cast<mode_t>(row.device ? S_IFCHR : S_IFIFO));
+    }
+    ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "viewer/log/LogRecord.h"
 #include "viewer/log/Logger.h"
@@ -144,6 +145,36 @@ TEST_F(ViewerLogTest, FilePastItsLimitMovesToOneBackup) {
     EXPECT_NE(readAll(backup).find("second"), std::string::npos);
     EXPECT_EQ(readAll(backup).find("first"), std::string::npos);
     EXPECT_NE(readAll(file).find("third"), std::string::npos);
+}
+
+// The backup's name can be foreseen in the shared temporary folder: what
+// someone put there is neither removed nor replaced by the log, whose records
+// stay in the current file.
+TEST_F(ViewerLogTest, BackupNameHoldingSomethingElseStaysAsItIs) {
+    CLogger& log = CLogger::instance();
+    const fs::path file = folder_ / "Lumikon.log";
+    const fs::path backup = folder_ / "Lumikon.lo_";
+    const fs::path victim = folder_ / "victim";
+    { std::ofstream(victim) << "kept"; }
+    const std::function<bool()> plants[] = {
+        [&] { return ::mkfifo(backup.c_str(), 0666) == 0; },
+        [&] { return ::symlink(victim.c_str(), backup.c_str()) == 0; },
+    };
+    for (const auto& plant : plants) {
+        fs::remove(backup);
+        fs::remove(file);
+        ASSERT_TRUE(plant());
+        const fs::file_type planted = fs::symlink_status(backup).type();
+        ASSERT_EQ(log.open(file, 100), 0);
+        log.info("Lumikon", "first" + std::string(120, '.'));
+        log.info("Lumikon", "second" + std::string(120, '.'));
+        EXPECT_EQ(fs::symlink_status(backup).type(), planted);
+        const std::string current = readAll(file);
+        EXPECT_NE(current.find("first"), std::string::npos);
+        EXPECT_NE(current.find("second"), std::string::npos);
+        EXPECT_EQ(readAll(victim), "kept");
+        log.close();
+    }
 }
 
 TEST_F(ViewerLogTest, StartupFileIsNamedAfterTheProgramAndTheTime) {

@@ -1,0 +1,117 @@
+#include "platform/OutputName.h"
+
+#include <cerrno>
+#include <filesystem>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+bool allDigits(std::string_view text) {
+    if (text.empty()) return false;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return false;
+    }
+    return true;
+}
+
+int descriptorNumber(std::string_view digits) {
+    int number = 0;
+    for (const char c : digits) {
+        if (number > 100000000) return -1;
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
+// Closes `fd` and gives -1 with errno `error`.
+int refuseDescriptor(int fd, int error) {
+    ::close(fd);
+    errno = error;
+    return -1;
+}
+
+}  // namespace
+
+int ownDescriptorNamed(std::string_view path) {
+    if (path == "/dev/stdout") return STDOUT_FILENO;
+    if (path == "/dev/stderr") return STDERR_FILENO;
+    for (const std::string_view folder : {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/")}) {
+        if (path.substr(0, folder.size()) != folder) continue;
+        const std::string_view digits = path.substr(folder.size());
+        if (allDigits(digits)) return descriptorNumber(digits);
+    }
+    return -1;
+}
+
+int duplicateOwnDescriptor(int fd) {
+    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) return -1;
+    struct stat status {};
+    if (::fstat(copy, &status) != 0) return refuseDescriptor(copy, errno);
+    if (S_ISDIR(status.st_mode)) return refuseDescriptor(copy, EISDIR);
+    return copy;
+}
+
+bool isFedAsItIs(mode_t mode) { return S_ISFIFO(mode) || S_ISCHR(mode) || S_ISSOCK(mode); }
+
+OutputName::OutputName(const char* path) {
+    const std::filesystem::path name(path);
+    base_ = name.filename().string();
+    if (base_.empty()) {
+        error_ = EISDIR;
+        return;
+    }
+    const std::string folder = name.has_parent_path() ? name.parent_path().string() : std::string(".");
+    folder_ = net::OwnedSocket(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    struct stat status {};
+    if (!folder_ || ::fstat(folder_.get(), &status) != 0) {
+        error_ = errno;
+        return;
+    }
+    // Sticky or not: anyone may put a node of theirs here.
+    othersAddNodes_ = (status.st_mode & S_IWOTH) != 0;
+}
+
+int OutputName::look(struct stat& status) const {
+    return ::fstatat(folder_.get(), base_.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+}
+
+int OutputName::admits(const struct stat& status) const {
+    const bool ours = status.st_uid == ::geteuid();
+    if (S_ISREG(status.st_mode)) {
+        if (!ours) return EPERM;
+        return status.st_nlink == 1 ? 0 : EMLINK;
+    }
+    if (isFedAsItIs(status.st_mode)) return ours || !othersAddNodes_ ? 0 : EPERM;
+    if (S_ISLNK(status.st_mode)) return ELOOP;
+    return S_ISDIR(status.st_mode) ? EISDIR : ENODEV;
+}
+
+int OutputName::open(int flags) const {
+    struct stat before {};
+    const bool found = look(before) == 0;
+    // Another user's FIFO or device is not even opened: its reader would see a
+    // writer come, and a device may act on an open.
+    if (found && !S_ISREG(before.st_mode)) {
+        if (const int refusal = admits(before); refusal != 0) {
+            errno = refusal;
+            return -1;
+        }
+    }
+    const int fd =
+        ::openat(folder_.get(), base_.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    struct stat opened {};
+    if (::fstat(fd, &opened) != 0) return refuseDescriptor(fd, errno);
+    if (const int refusal = admits(opened); refusal != 0) return refuseDescriptor(fd, refusal);
+    // A node put in place of the one looked at is judged by what was opened.
+    return fd;
+}
+
+int OutputName::remove() const { return ::unlinkat(folder_.get(), base_.c_str(), 0) == 0 ? 0 : errno; }
+
+}  // namespace platform
