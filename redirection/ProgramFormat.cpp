@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -189,25 +190,39 @@ ProgramFinding examineScript(const std::array<char, kExecHeadSize>& head, int de
     return execNeededFileFinding("its interpreter", *interpreter, examineAt(*interpreter, depth + 1), false);
 }
 
-// The loader an ELF file names (PT_INTERP), when it names one.
-template <typename Header, typename ProgramHeader>
-std::optional<std::string> execElfLoader(const ExecFile& file, const Header& header)
+// An ELF file whose program headers the kernel would not read whole.
+ProgramFinding execBrokenElf()
 {
-    if (header.e_phentsize != sizeof(ProgramHeader)) return std::nullopt;
+    return {ENOEXEC, std::string(kExecNotForThisMachine) + ": an ELF file cut short or with a broken header table"};
+}
+
+// The loader an ELF file names (PT_INTERP) into `loader`, its program
+// headers read as the kernel reads them: a table or a loader name it cannot
+// read whole refuses the file. No loader named: a program that loads itself.
+template <typename Header, typename ProgramHeader>
+ProgramFinding execElfLoader(const ExecFile& file, const Header& header, std::optional<std::string>& loader)
+{
+    constexpr std::size_t kTableLimit = 65536;
+    if (header.e_phentsize != sizeof(ProgramHeader) || header.e_phnum < 1 ||
+        header.e_phnum * sizeof(ProgramHeader) > kTableLimit) {
+        return execBrokenElf();
+    }
     for (unsigned index = 0; index < header.e_phnum; ++index) {
         ProgramHeader entry{};
         const off_t offset = static_cast<off_t>(header.e_phoff + index * sizeof(ProgramHeader));
-        if (file.readAt(&entry, sizeof entry, offset) != sizeof entry) return std::nullopt;
+        if (file.readAt(&entry, sizeof entry, offset) != sizeof entry) return execBrokenElf();
         if (entry.p_type != PT_INTERP) continue;
-        if (entry.p_filesz < 2 || entry.p_filesz > 4096) return std::nullopt;
-        std::string loader(entry.p_filesz, '\0');
-        if (file.readAt(loader.data(), loader.size(), static_cast<off_t>(entry.p_offset)) != loader.size()) {
-            return std::nullopt;
+        if (entry.p_filesz < 2 || entry.p_filesz > PATH_MAX) return execBrokenElf();
+        std::string name(entry.p_filesz, '\0');
+        if (file.readAt(name.data(), name.size(), static_cast<off_t>(entry.p_offset)) != name.size() ||
+            name.back() != '\0') {
+            return execBrokenElf();
         }
-        loader.resize(std::strlen(loader.c_str()));
-        return loader;
+        name.resize(std::strlen(name.c_str()));
+        loader = std::move(name);
+        return {};
     }
-    return std::nullopt;
+    return {};
 }
 
 template <typename Header, typename ProgramHeader>
@@ -224,7 +239,8 @@ ProgramFinding examineElfOfClass(const ExecFile& file, const std::array<char, kE
                           (kind.machine == 0 || kind.machine == header.e_machine));
     }
     if (!known) return {ENOEXEC, std::string(kExecNotForThisMachine) + ": an ELF file for another processor"};
-    const std::optional<std::string> loader = execElfLoader<Header, ProgramHeader>(file, header);
+    std::optional<std::string> loader;
+    if (ProgramFinding read = execElfLoader<Header, ProgramHeader>(file, header, loader); read.error != 0) return read;
     if (!loader) return {};
     return execNeededFileFinding("its loader", *loader, execFileFinding(*loader), true);
 }

@@ -191,6 +191,9 @@ auto RequestMemoClient::exchange(Ask ask) -> decltype(ask())
     raiseLostExchange();
     try {
         return ask();
+    } catch (const EUnusableReply&) {
+        // The system answered, unusably: this read failed, the connection holds.
+        throw;
     } catch (const EConnectionFailed& lost) {
         lostExchange_ = lostExchangeOf(lost);
         throw;
@@ -207,7 +210,7 @@ auto RequestMemoClient::tryExchange(const std::string& key, Ask ask) -> decltype
     auto answer = exchange(ask);
     if (!answer) {
         EnumerationFailure failure = client_.lastEnumerationFailure();
-        if (failure.status.rc == CMPI_RC_EXCHANGE_FAILED) {
+        if (failure.status.rc == CMPI_RC_EXCHANGE_FAILED && !failure.status.answered) {
             lostExchange_ = failure;
         }
         enumerationFailures_.insert_or_assign(key, std::move(failure));
@@ -343,8 +346,15 @@ std::optional<CCIMInstance> RequestMemoClient::listedInstance(const CCIMObjectPa
     if (!namesAnInstance(instanceKeys(path))) {
         return std::nullopt;
     }
-    const Instances listed = tryEnumerateList(CCIMObjectPath(namespaceOf(path), classNameOf(path)), kListFlags, {});
+    const CCIMObjectPath classPath(namespaceOf(path), classNameOf(path));
+    const Instances listed = tryEnumerateList(classPath, kListFlags, {});
     if (!listed) {
+        // Only the system's refusal to enumerate leaves the Get as a second
+        // way; a reply cut off, lost or unusable fails the read.
+        const auto failed = enumerationFailures_.find(enumerateKey(classPath, kListFlags));
+        if (failed != enumerationFailures_.end() && failed->second.status.rc == CMPI_RC_EXCHANGE_FAILED) {
+            throwEnumerationFailure(failed->second);
+        }
         return std::nullopt;
     }
     const std::string wanted = identityOf(path);

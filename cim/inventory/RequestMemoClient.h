@@ -6,9 +6,10 @@
 // each instance of a class again cost one request between them.
 // Method calls and every request that changes the system go through unchanged
 // and empty the memo, since what was read before may no longer hold. Once an
-// exchange failed (a reply cut off, lost, timed out or unusable), every later
-// request raises that failure without being sent: no other read, retry or
-// new connection stands in for the lost reply. Meant for
+// exchange failed (a reply cut off, lost or timed out), every later request
+// raises that failure without being sent: no other read, retry or new
+// connection stands in for the lost reply. An unusable reply fails its own
+// read and the reads that would stand in for it; the others go on. Meant for
 // one command's run on one thread; the wrapped client must outlive it.
 #pragma once
 

@@ -29,6 +29,7 @@ import usbr_peers
 import xdisplay
 from dashsim_run import DESKTOP
 from lumikon_run import LUMIKON
+from shares import share
 from usbr_peers import HOST, login_json, login_options
 from vantrel_run import default_signals
 
@@ -317,6 +318,9 @@ class StartFailureTable(unittest.TestCase):
 
 @unittest.skipUnless(usbr_peers.available(), "needs root, OpenSSH, unshare and nsenter")
 class RedirectionStartFailures(StartFailureTable):
+    # The longest table of the suite: its rows in shares run side by side.
+    SHARES = 4
+
     # -- the table -----------------------------------------------------------
 
     def rows(self):
@@ -507,7 +511,7 @@ class RedirectionStartFailures(StartFailureTable):
         return rows
 
     def test_a_start_without_a_session_leaves_the_access_point_disabled(self):
-        self.check_rows(self.rows())
+        self.check_rows(share(self.rows()))
 
 
 @unittest.skipUnless(usbr_peers.available(), "needs root, OpenSSH, unshare and nsenter")

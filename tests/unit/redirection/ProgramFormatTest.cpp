@@ -101,6 +101,7 @@ TEST(ProgramFormatTest, AFileIsJudgedAsTheKernelStartsIt)
         chain = writeProgram(folder / ("chain" + std::to_string(link)), "#!" + chain.string() + "\n");
     }
     const std::string notHere = "it is not a program for this machine";
+    const std::string brokenElf = notHere + ": an ELF file cut short or with a broken header table";
     struct Row {
         const char* name;
         std::string bytes;
@@ -137,6 +138,13 @@ TEST(ProgramFormatTest, AFileIsJudgedAsTheKernelStartsIt)
         {"ELF object file", changedElf([](std::string& b) { setElfHalf(b, 16, ET_REL); }), ENOEXEC,
          notHere + ": an ELF file that is not an executable"},
         {"ELF cut short", fileBytes("/bin/true").substr(0, 40), ENOEXEC, notHere},
+        // The header whole, the program headers cut off, missing or of another size.
+        {"ELF cut after its header", fileBytes("/bin/true").substr(0, 64), ENOEXEC, brokenElf},
+        {"ELF cut in its header table", fileBytes("/bin/true").substr(0, 200), ENOEXEC, brokenElf},
+        {"ELF without program headers", changedElf([](std::string& b) { setElfHalf(b, 56, 0); }), ENOEXEC,
+         brokenElf},
+        {"ELF with another header size", changedElf([](std::string& b) { setElfHalf(b, 54, 40); }), ENOEXEC,
+         brokenElf},
         {"ELF loader missing", changedElf(breakLoader), ENOENT, "its loader /"},
     };
     int index = 0;

@@ -3,6 +3,7 @@
 // shows every request it received.
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,7 +23,10 @@ public:
                                QStringLiteral("--workdir"), dir_.path(), QStringLiteral("--record"), record_});
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process_.start();
-        while (!process_.canReadLine() && process_.waitForReadyRead(10000)) {
+        // It makes its certificates first: on a busy machine that takes a while.
+        QDeadlineTimer deadline(120000);
+        while (!process_.canReadLine() && !deadline.hasExpired() &&
+               process_.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
         }
         const QJsonObject ports = QJsonDocument::fromJson(process_.readLine()).object();
         trusted_ = ports.value(QLatin1String("trusted")).toInt();
