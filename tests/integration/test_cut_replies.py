@@ -234,6 +234,13 @@ class CutAssociationFallbackTest(SharedCutSimulator, unittest.TestCase):
         self.assertCutEndsTheCommand(["-t", "computersystem[0]", "show"], cuts=after_refused_filter, **{
             "fault-on": ["CIM_ElementCapabilities/AssociationFilter=wsen:FilterDialectRequestedUnavailable"]})
 
+    def test_a_cut_listing_is_no_empty_one(self):
+        # The subscriptions listed before the choice: their lost listing is not "no subscriptions".
+        result, shown, records = self.run_words(["indication", "unsubscribe"], False, **{"drop-after": 1})
+        self.assertEqual(result.returncode, 255, shown)
+        self.assertIn(CUT, shown)
+        self.assertEqual(len(records), 2, "requests after the cut reply")
+
 
 # enumerate all has some ninety exchanges: a cut at each, in shares that each run in well under a minute.
 ALL_EXCHANGES = 96
