@@ -29,6 +29,11 @@ CIMEnumerationCursor enumerateClassInstances(IClient* client, const std::vector<
     makeClassObjectPath(client, path, className);
     auto result = client->tryEnumerateInstances(path, kEnumerateFlags, properties);
     if (!result) {
+        // A lost reply is no class without instances.
+        const EnumerationFailure failure = client->lastEnumerationFailure();
+        if (failure.status.rc == CMPI_RC_EXCHANGE_FAILED) {
+            failedRead(className, failure);
+        }
         return CIMEnumerationCursor::end();
     }
     return CIMEnumerationCursor(*result, client, properties);

@@ -23,7 +23,8 @@ inline CCIMObjectPath emptyObjectPath() { return CCIMObjectPath(nullptr, false);
 void makeClassObjectPath(IClient* client, CCIMObjectPath& path, const std::string& className);
 
 // A cursor in instances mode over the result, or the end cursor when the
-// enumeration failed (a failure and an empty class look the same).
+// system answered the enumeration with a fault (it and an empty class look
+// the same); a failed exchange is a failed read of the class (SecondaryRead.h).
 CIMEnumerationCursor enumerateClassInstances(IClient* client, const std::vector<std::string>& properties,
                                              CCIMObjectPath path, const std::string& className);
 
@@ -37,7 +38,8 @@ template <class T>
 class CIMEnumerableMixin {
 public:
     // Enumerates the instances of T's class (or of `path` when it is not
-    // empty) in the client's namespace; raises nothing for a failed request.
+    // empty) in the client's namespace; a fault the system answered reads as
+    // no instances, a failed exchange as a failed read.
     static CIMEnumerationCursor enumerateInstances(IClient* client, const std::vector<std::string>& properties,
                                                    CCIMObjectPath path)
     {

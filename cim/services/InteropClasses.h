@@ -24,7 +24,8 @@ CCIMObjectPath interopClassPath(IClient* client)
 }
 
 // Every instance of class T in the interop namespace (empty property list);
-// the end cursor when the enumeration fails.
+// the end cursor when the system answers the enumeration with a fault, a
+// failed read when its reply is lost.
 template <class T>
 CIMEnumerationCursor enumerateInterop(IClient* client)
 {

@@ -169,15 +169,17 @@ class SharedCutSimulator:
             result = run(*login_options(self.port), *options, *words)
         return result, result.stdout + result.stderr, exchanges(self.log, start)
 
-    def assertCutEndsTheCommand(self, words, cuts=None):
-        """A cut at each exchange of a clean run (or those in `cuts`), text and JSON: exit 255 with the reason,
-        and no request after the cut one (nothing stands in for it, nothing is sent again)."""
-        whole, shown, records = self.run_words(words, False)
+    def assertCutEndsTheCommand(self, words, cuts=None, **switches):
+        """A cut at each exchange of a clean run (or those in `cuts`, or those `cuts` picks from the clean run's
+        requests), text and JSON, the other switches on throughout: exit 255 with the reason, and no request after
+        the cut one (nothing stands in for it, nothing is sent again)."""
+        whole, shown, records = self.run_words(words, False, **switches)
         self.assertEqual(whole.returncode, 0, shown)
+        cuts = cuts(records) if callable(cuts) else cuts
         for drop_after in [n for n in (cuts if cuts is not None else range(len(records))) if n < len(records)]:
             for as_json in (False, True):
                 with self.subTest(words=words, drop_after=drop_after, json=as_json):
-                    result, shown, cut = self.run_words(words, as_json, **{"drop-after": drop_after})
+                    result, shown, cut = self.run_words(words, as_json, **switches, **{"drop-after": drop_after})
                     self.assertEqual(result.returncode, 255, shown)
                     self.assertIn(CUT, shown)
                     self.assertNotIn("successfully", shown.lower())
@@ -217,6 +219,27 @@ class SecondReadsAfterLostRepliesTest(SharedCutSimulator, unittest.TestCase):
                 late = [r for r in records if r["action"] == "Enumerate"][-1]
                 self.assertEqual(records[-1], late, "requests after the late reply")
                 CutRepliesTest.assertNoRequestSentAgain(self, records)
+
+
+def after_refused_filter(records):
+    """The exchanges after the first refused request: those of the answer the client computes itself."""
+    refused = next(i for i, r in enumerate(records) if r["status"] != 200)
+    return range(refused + 1, len(records))
+
+
+class CutAssociationFallbackTest(SharedCutSimulator, unittest.TestCase):
+    def test_a_cut_reply_ends_an_association_computed_on_the_client(self):
+        # The system refuses the capabilities association's filter but lists its classes: the client reads the
+        # association from them, and a reply cut there fails the read, never drops the row.
+        self.assertCutEndsTheCommand(["-t", "computersystem[0]", "show"], cuts=after_refused_filter, **{
+            "fault-on": ["CIM_ElementCapabilities/AssociationFilter=wsen:FilterDialectRequestedUnavailable"]})
+
+    def test_a_cut_listing_is_no_empty_one(self):
+        # The subscriptions listed before the choice: their lost listing is not "no subscriptions".
+        result, shown, records = self.run_words(["indication", "unsubscribe"], False, **{"drop-after": 1})
+        self.assertEqual(result.returncode, 255, shown)
+        self.assertIn(CUT, shown)
+        self.assertEqual(len(records), 2, "requests after the cut reply")
 
 
 # enumerate all has some ninety exchanges: a cut at each, in shares that each run in well under a minute.

@@ -144,9 +144,15 @@ class System:
 
     def inject_fault(self, req, short):
         names = self.request_classes(req)
+        filter_names = {n.lower() for n in enumeration.association_filter_classes(req)}
         for target, subcode in self.config.fault_on:
             cname, _, action = target.partition("/")
-            class_ok = cname == "*" or cname.lower() in names
+            if action.lower() == "associationfilter":
+                # Only the association request: the class's own Enumerate and Get are served.
+                class_ok = short == "Enumerate" and (cname == "*" and filter_names or cname.lower() in filter_names)
+                action = short
+            else:
+                class_ok = cname == "*" or cname.lower() in names
             if class_ok and action.lower() in ("*", short.lower()):
                 raise Fault(subcode, "Fault injected for %s." % target,
                             code="Receiver" if subcode == "wsman:InternalError" else "Sender")

@@ -15,8 +15,24 @@ namespace {
 
 using Instances = std::vector<CMPIPtr<CMPIInstance>>;
 
+// A failed exchange inside the computed answer (300: a reply cut off, lost,
+// timed out or unusable). It ends the whole association: a skipped instance
+// would be a row missing without a word, and no later read may stand in for
+// the lost reply.
+struct FallbackExchangeLost {
+    CMPIStatus status;
+};
+
+void raiseLostExchange(const CMPIStatus& status)
+{
+    if (status.rc == CMPI_RC_EXCHANGE_FAILED) {
+        throw FallbackExchangeLost{status};
+    }
+}
+
 // Every instance of the class through the client's own enumeration entry;
 // `failure` (when given) receives the status of an enumeration that failed.
+// Without `failure`, a failed exchange raises and a fault reads as no instances.
 Instances instancesOf(NativeClient& client, const char* className, CMPIStatus* failure = nullptr)
 {
     Instances instances;
@@ -29,6 +45,8 @@ Instances instancesOf(NativeClient& client, const char* className, CMPIStatus* f
     CMPIPtr<CMPIEnumeration> enumeration = enumerateEntry(&client, classPath.get(), 0, nullptr, &status);
     if (failure != nullptr && status.rc != CMPI_RC_OK) {
         *failure = status;
+    } else {
+        raiseLostExchange(status);
     }
     const CMPIArray* items = enumeration ? enumeration->toArray() : nullptr;
     const CMPICount count = items != nullptr ? items->getSize() : 0;
@@ -41,11 +59,15 @@ Instances instancesOf(NativeClient& client, const char* className, CMPIStatus* f
     return instances;
 }
 
+// The instance at the path, or null when the system answered with a fault
+// for it; a failed exchange raises.
 CMPIPtr<CMPIInstance> instanceAt(NativeClient& client, const CMPIObjectPath* path)
 {
     auto getEntry = client.ft && client.ft->getInstance ? client.ft->getInstance : wsmanGetInstance;
     CMPIStatus status;
-    return getEntry(&client, path, 0, nullptr, &status);
+    CMPIPtr<CMPIInstance> instance = getEntry(&client, path, 0, nullptr, &status);
+    raiseLostExchange(status);
+    return instance;
 }
 
 const CMPIObjectPath* referenceProperty(const CMPIInstance& instance, const char* name)
@@ -126,6 +148,12 @@ CMPIPtr<CMPIEnumeration> failed(CMPIStatus* rc)
     return nullptr;
 }
 
+CMPIPtr<CMPIEnumeration> lostExchange(const FallbackExchangeLost& lost, CMPIStatus* rc)
+{
+    setStatus(rc, lost.status);
+    return nullptr;
+}
+
 }  // namespace
 
 CMPIPtr<CMPIEnumeration> associatorsByEnumeration(NativeClient& client, const CMPIObjectPath& source,
@@ -168,6 +196,8 @@ CMPIPtr<CMPIEnumeration> associatorsByEnumeration(NativeClient& client, const CM
         }
         CMPIPtr<CMPIEnumeration> enumeration = finishEnumeration(std::move(result), rc);
         return enumeration ? std::move(enumeration) : failed(rc);
+    } catch (const FallbackExchangeLost& lost) {
+        return lostExchange(lost, rc);
     } catch (const std::bad_alloc&) {
         return failed(rc);
     }
@@ -202,6 +232,8 @@ CMPIPtr<CMPIEnumeration> referencesByEnumeration(NativeClient& client, const CMP
         }
         CMPIPtr<CMPIEnumeration> enumeration = finishEnumeration(std::move(result), rc);
         return enumeration ? std::move(enumeration) : failed(rc);
+    } catch (const FallbackExchangeLost& lost) {
+        return lostExchange(lost, rc);
     } catch (const std::bad_alloc&) {
         return failed(rc);
     }

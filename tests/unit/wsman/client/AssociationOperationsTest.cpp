@@ -100,6 +100,33 @@ TEST_F(Associations, ARefusedFilterIsComputedFromTheAssociationClass)
     EXPECT_EQ(transport_->requests.size(), 9u);
 }
 
+TEST_F(Associations, AReplyLostInsideTheComputedAnswerFailsItWithNothingSentAfter)
+{
+    const std::string systemInstance = instanceXml("CIM_ComputerSystem", {{"Name", "S1"}});
+    const std::vector<ScriptedReply> clean = {
+        faultReply("wsen:CannotProcessFilter"),
+        okReply(enumerateResponse(systemDeviceItem("S1", "A"), "", true)),
+        okReply(enumerateResponse(itemXml("CIM_Fan", {{"DeviceID", "A"}}, {{"DeviceID", "A"}}), "", true)),
+        okReply(systemInstance),
+        okReply(systemInstance),
+        okReply(instanceXml("CIM_Fan", {{"DeviceID", "A"}})),
+    };
+    const ScriptedReply lost{.status = 0, .body = "", .lastError = 7, .errorText = "Connection reset"};
+    // The association class's listing, the result class's, the two ends' Gets, the result's Get.
+    for (std::size_t at = 1; at < clean.size(); ++at) {
+        SCOPED_TRACE(at);
+        std::vector<ScriptedReply> replies(clean.begin(), clean.begin() + static_cast<std::ptrdiff_t>(at));
+        replies.push_back(lost);
+        NativeClient& client = connect(replies);
+        auto source = system();
+        CMPIStatus status;
+        EXPECT_FALSE(client.ft->associators(&client, source.get(), "CIM_SystemDevice", "CIM_Fan", "GroupComponent",
+                                            "PartComponent", 0, nullptr, &status));
+        EXPECT_EQ(status.rc, CMPI_RC_EXCHANGE_FAILED);
+        EXPECT_EQ(transport_->requests.size(), at + 1) << "requests after the lost reply";
+    }
+}
+
 TEST_F(Associations, ARefusedFilterWithoutEveryArgumentGivesTheFaultStatus)
 {
     struct Row {
