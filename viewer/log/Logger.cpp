@@ -54,6 +54,14 @@ std::string takenNameReason(int fd) {
 // owner only. Non-blocking: a FIFO planted under the name must not stall the
 // open.
 OpenedLog openPrivateLog(const std::filesystem::path& path) {
+    // Anything but a regular file is refused before it is opened: opening
+    // another user's FIFO or device would already reach its owner. The check
+    // of the opened file below holds against a swap in between.
+    struct stat placed {};
+    if (::lstat(path.c_str(), &placed) == 0 && !S_ISREG(placed.st_mode)) {
+        if (S_ISLNK(placed.st_mode)) return {nullptr, "it is a symbolic link"};
+        return {nullptr, S_ISFIFO(placed.st_mode) ? "it is a FIFO" : "it is not a regular file"};
+    }
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
     if (fd < 0) {
         const int error = errno;

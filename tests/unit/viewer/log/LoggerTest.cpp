@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -8,7 +9,9 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -280,6 +283,22 @@ TEST_F(ViewerLogTest, APlacedFileOrALinkIsNotWrittenToAnOwnFileIsClosedToOthers)
         }
         CLogger::instance().info("Lumikon", "placed file record");
         CLogger::instance().close();
+        if (row.name == std::string("FIFO")) {
+            // Not even opened: a reader waiting on it has seen no writer come.
+            std::atomic<bool> woken = false;
+            std::thread reader([&] {
+                const int fd = ::open(file.c_str(), O_RDONLY);
+                woken = true;
+                if (fd >= 0) ::close(fd);
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            EXPECT_EQ(CLogger::instance().open(file, 1000), -1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            EXPECT_FALSE(woken.load());
+            const int writer = ::open(file.c_str(), O_WRONLY | O_NONBLOCK);  // lets the reader go
+            reader.join();
+            if (writer >= 0) ::close(writer);
+        }
         const bool written = fs::is_regular_file(fs::symlink_status(file)) &&
                              readAll(file).find("placed file record") != std::string::npos;
         EXPECT_EQ(written, row.opened == 0);
