@@ -282,10 +282,19 @@ void CSSHConnection::ssh_sock_rd(const boost::system::error_code& error)
         return;
     }
     drainShell();
-    for (;;) {
+    for (std::size_t taken = 0;;) {
+        if (closeRequested()) {
+            infoLog() << "ssh_sock_rd: gracefull closed" << std::endl;
+            return;
+        }
+        if (taken >= kReadTurnBytes) {
+            readThenWait();
+            return;
+        }
         const int n = backend_->readForward(readBuffer_.data(), readBuffer_.size());
         if (n > 0) {
             sink_->OnRead(readBuffer_.data(), static_cast<std::size_t>(n));
+            taken += static_cast<std::size_t>(n);
         } else if (n == kSSHWouldBlock || n == kSSHWouldBlockWrite) {
             waitRead();
             return;

@@ -66,6 +66,11 @@ std::unique_ptr<ISSHBackend> makeSSHBackend(const SSHConf& conf);
 class CSSHConnection : public std::enable_shared_from_this<CSSHConnection> {
 public:
     static constexpr std::size_t kReadBufferSize = 65536;
+    // What one turn of the read pump hands to the sink before it lets the
+    // io_context run the steps queued behind it (a close, a write): a peer
+    // that keeps the channel full would otherwise hold them for as long as it
+    // sends.
+    static constexpr std::size_t kReadTurnBytes = 16 * kReadBufferSize;
 
     // Always owned by a shared pointer: every pending step holds one.
     // `options` must outlive the tunnel.

@@ -63,10 +63,19 @@ void CSSHConnection::viewerReadPump(const boost::system::error_code& error)
         return;
     }
     drainShell();
-    for (;;) {
+    for (std::size_t taken = 0;;) {
+        if (closeRequested()) {
+            infoLog() << "ssh read: socket closed (shutdown)" << std::endl;
+            return;
+        }
+        if (taken >= kReadTurnBytes) {
+            readThenWait();
+            return;
+        }
         const int n = backend_->readForward(readBuffer_.data(), readBuffer_.size());
         if (n > 0) {
             sink_->OnRead(readBuffer_.data(), static_cast<std::size_t>(n));
+            taken += static_cast<std::size_t>(n);
             continue;
         }
         if (n == kSSHWouldBlock || n == kSSHChannelClosed) {
@@ -148,7 +157,7 @@ void CSSHConnection::readBufferedForward()
     if (!isConnected() || !backend_) {
         return;
     }
-    for (int n = backend_->readForward(readBuffer_.data(), readBuffer_.size()); n > 0;
+    for (int n = backend_->readForward(readBuffer_.data(), readBuffer_.size()); n > 0 && !closeRequested();
          n = backend_->readForward(readBuffer_.data(), readBuffer_.size())) {
         sink_->OnRead(readBuffer_.data(), static_cast<std::size_t>(n));
     }

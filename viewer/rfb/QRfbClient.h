@@ -31,6 +31,7 @@
 #include "redirection/SSHConf.h"
 #include "redirection/SSHConnection.h"
 #include "viewer/rfb/DecodeBuffer.h"
+#include "viewer/rfb/InputGate.h"
 #include "viewer/rfb/PixelFormat.h"
 #include "viewer/rfb/RfbTransport.h"
 #include "viewer/rfb/VeskRelaySettings.h"
@@ -80,7 +81,8 @@ public:
     void configure(const vantrel::SSHConf& conf, const VeskRelaySettings& relay = {});
     // Closes the tunnel and ends the SSH thread; no tunnel follows.
     void stopSSHThread();
-    // On the SSH thread: the bytes go to processInput on the client's thread.
+    // On the SSH thread: the bytes go to processInput on the client's thread;
+    // waits while a megabyte handed over is still unprocessed.
     void OnRead(const std::uint8_t* data, std::size_t size) override;
     // On the SSH thread: the tunnel could not verify the server's host key.
     // The reason reaches hostKeyRefusal() on the client's thread before the
@@ -124,6 +126,7 @@ public:
     // while it never did. Kept across reconnects for the window's report.
     const QString& refusalText() const { return refusal; }
     qsizetype bufferedByteCountForTesting() const { return receiveBuffer.size(); }
+    std::size_t handedOverByteCountForTesting() const { return input_.pendingBytes(); }
 
 signals:
     void vncUpdate(lumikon::QRfbEncodedRectangle* pEnc);
@@ -210,6 +213,7 @@ private:
     VeskRelaySettings relaySettings;
     int reconnectAttempts = 0;
     bool stopped = false;
+    InputGate input_;
     QString hostKeyRefusal_;
     vantrel::TunnelOutcome tunnelOutcome_;
     QString handshakeFailure_;

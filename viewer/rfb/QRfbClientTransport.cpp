@@ -31,6 +31,7 @@ std::uint16_t relayLocalPortNumber(const std::string& text) {
 }  // namespace
 
 QRfbClient::~QRfbClient() {
+    input_.stop();
     // Stops the relay client (its blocked init returns) and joins its thread.
     relayClient.reset();
     // Normally stopSSHThread has run; a tunnel still running would otherwise
@@ -118,10 +119,16 @@ void QRfbClient::onConnectionEvent(const vantrel::TunnelOutcome& outcome) {
 
 void QRfbClient::OnRead(const std::uint8_t* data, std::size_t size) {
     rfbLogDebug("Current thread is not QRfbClient thread, invoking method in QRfbClient thread");
+    if (!input_.enter(size)) return;
     // Each delivery owns its copy until its queued call has run.
     auto bytes = std::make_shared<QByteArray>(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     QMetaObject::invokeMethod(
-        this, [this, bytes] { processInput(bytes->constData(), bytes->size()); }, Qt::QueuedConnection);
+        this,
+        [this, bytes] {
+            processInput(bytes->constData(), bytes->size());
+            input_.leave(static_cast<std::size_t>(bytes->size()));
+        },
+        Qt::QueuedConnection);
 }
 
 void QRfbClient::OnRefusal(const std::string& reason) {
@@ -134,6 +141,8 @@ void QRfbClient::stopSSHThread() {
     rfbLogDebug("Stopping SSH Connection Thread in QRfbClient.");
     rfbLogDebug("Closing SSH Connection in QRfbClient.");
     stopped = true;
+    // The SSH thread may wait for this thread to process its bytes.
+    input_.stop();
     if (sshConnection) sshConnection->close();
     if (sshThread) {
         sshThread->request_stop();

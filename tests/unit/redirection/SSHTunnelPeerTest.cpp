@@ -6,6 +6,7 @@
 #include "redirection/KnownHosts.h"
 #include "redirection/Libssh2Backend.h"
 #include "redirection/SSHConnection.h"
+#include "redirection/SSHTunnelOptions.h"
 
 #include "../platform/LoopbackPeers.h"
 
@@ -20,10 +21,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <mutex>
 #include <vector>
 #include <memory>
@@ -433,6 +437,86 @@ TEST(SSHTunnelTest, ACloseDuringTheSSHConversationEndsItThere)
     EXPECT_EQ(outcome.stage, TunnelStage::sshHandshake);
     EXPECT_EQ(outcome.detail.find("Timed out"), std::string::npos) << outcome.detail;
     EXPECT_FALSE(tunnel->isConnected());
+    ::unsetenv("VANTREL_DEBUG_OUTPUT");
+}
+
+// A forward channel that always holds more: the peer sends faster than the
+// tunnel reads, for as long as `endless` stays set.
+std::atomic<bool> tunnelTestEndless{true};
+
+class EndlessBackend final : public ISSHBackend {
+public:
+    int handshake(boost::asio::ip::tcp::socket&, const SSHConf&) override { return kSSHConnected; }
+    int readForward(std::uint8_t* buffer, std::size_t size) override
+    {
+        if (!tunnelTestEndless.load()) {
+            return kSSHWouldBlock;
+        }
+        std::fill_n(buffer, size, std::uint8_t{0x5a});
+        return static_cast<int>(size);
+    }
+    int writeForward(const std::uint8_t*, std::size_t size) override { return static_cast<int>(size); }
+    int readShell(std::uint8_t*, std::size_t) override { return kSSHWouldBlock; }
+    bool forwardEof() override { return false; }
+    bool shellEof() override { return false; }
+    bool isConnected() override { return true; }
+    bool usesCertificateAuth() override { return false; }
+};
+
+std::unique_ptr<ISSHBackend> makeEndlessBackend(const SSHConf&) { return std::make_unique<EndlessBackend>(); }
+
+// Counts what arrives; from another thread, the owner closes the tunnel once
+// some has.
+class CountingSink : public INetEventSink {
+public:
+    virtual ~CountingSink() = default;
+    void OnRead(const std::uint8_t*, std::size_t size) override { received += size; }
+    std::atomic<std::size_t> received{0};
+};
+
+// A close from the owner's thread ends the tunnel while the peer still
+// sends: the read pump lets the queued close run between its turns.
+TEST(SSHTunnelTest, ACloseEndsATunnelWhosePeerNeverStopsSending)
+{
+    const auto dir = platformtest::makeTempFolder("sshcloseflood");
+    ::setenv("VANTREL_DEBUG_OUTPUT", (dir / "log.txt").c_str(), 1);
+    std::atomic<std::int32_t> generations{0};
+    SSHTunnelOptions viewer;
+    viewer.viewer = true;
+    viewer.generationCounter = &generations;
+    for (const SSHTunnelOptions* options : {&consoleTunnelOptions(), static_cast<const SSHTunnelOptions*>(&viewer)}) {
+        SCOPED_TRACE(options->viewer ? "viewer" : "console");
+        boost::asio::io_context listenerIo;
+        boost::asio::ip::tcp::acceptor listener(listenerIo, {boost::asio::ip::make_address("127.0.0.1"), 0});
+        SSHConf conf;
+        conf.host = "127.0.0.1";
+        conf.port = listener.local_endpoint().port();
+        conf.privateKeyFile = (dir / "key").string();
+        tunnelTestEndless = true;
+        boost::asio::io_context io;
+        CountingSink sink;
+        auto tunnel = CSSHConnection::create(io, &conf, makeEndlessBackend, options);
+        std::promise<void> ended;
+        std::thread runner([&] {
+            // The viewer's tunnel runs the io_context inside.
+            tunnel->async_resolve(&sink);
+            if (!options->viewer) {
+                io.run();
+            }
+            ended.set_value();
+        });
+        boost::asio::ip::tcp::socket peer = listener.accept();
+        while (sink.received.load() < 4 * CSSHConnection::kReadTurnBytes) {
+            std::this_thread::yield();
+        }
+        tunnel->close();
+        const bool endedWhileSending = ended.get_future().wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        // Lets a pump that never yields end, so the test does not hang with it.
+        tunnelTestEndless = false;
+        runner.join();
+        EXPECT_TRUE(endedWhileSending);
+        EXPECT_FALSE(tunnel->isConnected());
+    }
     ::unsetenv("VANTREL_DEBUG_OUTPUT");
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -380,6 +382,40 @@ TEST_F(RfbClientStateTest, TerminationReplacesTheNextUpdateRequest) {
     EXPECT_EQ(transport->take(), QByteArray("\x12\x01", 2));
     EXPECT_TRUE(transport->closed);
     EXPECT_EQ(seen.terminations, 1);
+}
+
+// The SSH thread hands bytes over faster than the client's thread may take
+// them: past a megabyte it waits until they are processed, and the stop lets it
+// go without handing more over.
+TEST_F(RfbClientStateTest, HandedOverBytesWaitPastAMegabyteUntilProcessedOrStopped) {
+    constexpr std::size_t kChunk = 64 * 1024;
+    constexpr int kChunks = 64;  // four times the bound
+    const std::vector<std::uint8_t> chunk(kChunk, 0x5a);
+    std::atomic<int> delivered{0};
+    auto deliverAll = [&] {
+        for (int i = 0; i < kChunks; ++i) {
+            client.OnRead(chunk.data(), chunk.size());
+            ++delivered;
+        }
+    };
+    std::thread sshThread(deliverAll);
+    const int bound = static_cast<int>(InputGate::kMaxPendingBytes / kChunk);
+    while (delivered.load() < bound) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(delivered.load(), bound);
+    EXPECT_EQ(client.handedOverByteCountForTesting(), InputGate::kMaxPendingBytes);
+
+    ASSERT_TRUE(waitFor([&] { return delivered.load() == kChunks; }));
+    sshThread.join();
+    ASSERT_TRUE(waitFor([&] { return client.handedOverByteCountForTesting() == 0; }));
+
+    delivered = 0;
+    std::thread stoppedThread(deliverAll);
+    while (delivered.load() < bound) std::this_thread::yield();
+    client.stopSSHThread();
+    stoppedThread.join();
+    EXPECT_EQ(delivered.load(), kChunks);
+    EXPECT_EQ(client.handedOverByteCountForTesting(), InputGate::kMaxPendingBytes);
 }
 
 TEST_F(RfbClientStateTest, SilenceSendsOneKeepAliveWhileConnected) {
