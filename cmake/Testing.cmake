@@ -1,6 +1,19 @@
 # Test helpers shared by every test folder.
 find_package(GTest REQUIRED)
 
+# The interpreter `python3` names here, resolved once. Where `python3` is a
+# version manager's shim (a shell script that looks the version up), each start
+# cost 0.6 s of processor time against 0.1 s, and the tests start the
+# simulators and their own drivers thousands of times.
+execute_process(
+  COMMAND python3 -c "import sys; print(sys.executable)"
+  OUTPUT_VARIABLE VANTREL_PYTHON
+  OUTPUT_STRIP_TRAILING_WHITESPACE
+  RESULT_VARIABLE python_status)
+if(NOT python_status EQUAL 0 OR VANTREL_PYTHON STREQUAL "")
+  set(VANTREL_PYTHON python3)
+endif()
+
 # Each ctest entry's time limit. In a quiet CI run on 2 cores the longest
 # integration file took 173 s as one entry; split, an entry holds a few tests.
 # On a machine at load 30 to 80 with a busy loop on each of the 2 cores, a
@@ -20,6 +33,7 @@ function(vantrel_add_gtest name)
   # libstdc++'s <regex> trips GCC 12's maybe-uninitialized analysis.
   target_compile_options(${name} PRIVATE -Wno-maybe-uninitialized)
   vantrel_sanitizer_light_optimization(${name})
+  target_compile_definitions(${name} PRIVATE VANTREL_TEST_PYTHON="${VANTREL_PYTHON}")
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "VANTREL_REGISTRY_FILE=${VANTREL_STAGE_REGISTRY}"
@@ -35,11 +49,11 @@ function(vantrel_add_pytest name target)
   cmake_parse_arguments(T "" "PART;SHARE" "" ${ARGN})
   if(T_PART)
     add_test(NAME ${name}
-      COMMAND python3 run_part.py ${target} ${T_PART}
+      COMMAND ${VANTREL_PYTHON} run_part.py ${target} ${T_PART}
       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
   else()
     add_test(NAME ${name}
-      COMMAND python3 -m unittest -v ${target}
+      COMMAND ${VANTREL_PYTHON} -m unittest -v ${target}
       WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
   set(environment

@@ -4,6 +4,7 @@ import json
 import os
 import signal
 import subprocess
+import sys
 import tempfile
 
 from vantrel_run import run
@@ -20,7 +21,7 @@ def simulator(*extra, fixture=DESKTOP, user=USER, password=PASSWORD):
     """Runs the simulator on a free loopback port (Digest login user/password
     unless `extra` says otherwise) and yields that port."""
     process = subprocess.Popen(
-        ["python3", DASHSIM, "--fixture", fixture, "--port", "0", "--user", user, "--password", password, *extra],
+        [sys.executable, DASHSIM, "--fixture", fixture, "--port", "0", "--user", user, "--password", password, *extra],
         stdout=subprocess.PIPE, text=True)
     try:
         port = None

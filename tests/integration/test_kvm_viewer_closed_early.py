@@ -12,6 +12,7 @@ import glob
 import json
 import os
 import subprocess
+import sys
 import unittest
 
 import usbr_peers
@@ -53,7 +54,7 @@ class KVMViewerClosedEarlyTest(unittest.TestCase):
         script = os.path.join(d, "silent_ssh_server.py")
         with open(script, "w") as f:
             f.write(SILENT_SSH_SERVER)
-        cls.peers.spawn(["python3", script, HOST], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        cls.peers.spawn([sys.executable, script, HOST], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         if not cls.peers.wait_for_port(HOST, 22, 10):
             raise RuntimeError("the silent SSH server did not start")
         cls.display = xdisplay.XvfbDisplay()

@@ -13,6 +13,7 @@ import re
 import shutil
 import signal
 import subprocess
+import sys
 import time
 import unittest
 
@@ -437,7 +438,7 @@ class USBRedirectionTest(unittest.TestCase):
         line = session.line_with("Serving ", 30)
         self.assertIsNotNone(line, "no serving line")
         url = usb_show(self.peers, self.port)["Access URI"]
-        clients = self.peers.run(["python3", "-c", HOSTILE_IMAGE_CLIENTS, url], timeout=120)
+        clients = self.peers.run([sys.executable, "-c", HOSTILE_IMAGE_CLIENTS, url], timeout=120)
         self.assertEqual(clients.returncode, 0, clients.stderr)
         seen = json.loads(clients.stdout)
         # Refused as RFC 9110's Range grammar does not allow them; no byte of the image follows.

@@ -15,6 +15,7 @@ import os
 import queue
 import shutil
 import subprocess
+import sys
 import tempfile
 import threading
 import time
@@ -243,7 +244,7 @@ class UsbrPeers:
         return process
 
     def start_simulator(self, fixture=DESKTOP, extra=()):
-        process = self.spawn(["python3", DASHSIM, "--fixture", fixture, "--host", HOST, "--port", "0", "--user", USER,
+        process = self.spawn([sys.executable, DASHSIM, "--fixture", fixture, "--host", HOST, "--port", "0", "--user", USER,
                               "--password", PASSWORD, *extra], stdout=subprocess.PIPE, text=True)
         line = read_line_with(process.stdout, "listening on ", 30)
         if line is None:
@@ -251,7 +252,7 @@ class UsbrPeers:
         return int(line.split()[2])
 
     def start_emulator(self, image_size, rounds=1):
-        process = self.spawn(["python3", USBEMU, "--image-size", str(image_size), "--rounds", str(rounds)],
+        process = self.spawn([sys.executable, USBEMU, "--image-size", str(image_size), "--rounds", str(rounds)],
                              stdout=subprocess.PIPE, text=True)
         if read_line_with(process.stdout, "listening on ", 10) is None:
             raise RuntimeError("the emulator did not start")

@@ -20,7 +20,7 @@ public:
     explicit SimulatorProcess(std::vector<std::string> extra = {}) {
         std::string script = std::string(DASHSIM_DIR) + "/dashsim.py";
         std::string fixture = std::string(DASHSIM_DIR) + "/fixtures/desktop.json";
-        std::vector<std::string> args = {"python3", script, "--fixture", fixture, "--port", "0",
+        std::vector<std::string> args = {VANTREL_TEST_PYTHON, script, "--fixture", fixture, "--port", "0",
                                          "--user", "admin", "--password", "secret"};
         args.insert(args.end(), extra.begin(), extra.end());
         start(args);
@@ -48,7 +48,7 @@ private:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, fds[0]);
-        if (posix_spawnp(&pid_, "python3", &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        if (posix_spawnp(&pid_, VANTREL_TEST_PYTHON, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
         FILE* out = fdopen(fds[0], "r");

@@ -18,7 +18,7 @@ class PortalSimulator {
 public:
     PortalSimulator() {
         record_ = dir_.filePath(QStringLiteral("requests.jsonl"));
-        process_.setProgram(QStringLiteral("python3"));
+        process_.setProgram(QStringLiteral(VANTREL_TEST_PYTHON));
         process_.setArguments({QStringLiteral(VANTREL_SOURCE_DIR "/tools/portalsim/portalsim.py"),
                                QStringLiteral("--workdir"), dir_.path(), QStringLiteral("--record"), record_});
         process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -55,7 +55,7 @@ VideoStreamSet makeVideoStreams(const std::string& codec, int width, int height,
                             ("lumikon-video-" + std::to_string(::getpid()) + "-" + codec + "-" + h264PixelFormat +
                              "-" + std::to_string(width) + "x" + std::to_string(height));
     fs::remove_all(folder);
-    const std::string command = "python3 '" LUMIKON_VIDEO_STREAM_SCRIPT "' --out '" + folder.string() +
+    const std::string command = "'" VANTREL_TEST_PYTHON "' '" LUMIKON_VIDEO_STREAM_SCRIPT "' --out '" + folder.string() +
                                 "' --codec " + codec + " --h264-pixel-format " + h264PixelFormat +
                                 " --pattern " + std::to_string(width) + "x" +
                                 std::to_string(height) + "x" + std::to_string(count) + " 2>" +
