@@ -287,6 +287,11 @@ void CSSHConnection::ssh_sock_rd(const boost::system::error_code& error)
             infoLog() << "ssh_sock_rd: gracefull closed" << std::endl;
             return;
         }
+        if (writeBacklogFull()) {
+            // The replies' drain resumes the pump (settleUnwritten).
+            readPaused_ = true;
+            return;
+        }
         if (taken >= kReadTurnBytes) {
             readThenWait();
             return;
@@ -314,6 +319,7 @@ void CSSHConnection::Write(std::vector<std::uint8_t> data)
         viewerWrite(std::move(data));
         return;
     }
+    unwrittenBytes_.fetch_add(data.size(), std::memory_order_acq_rel);
     auto self = shared_from_this();
     boost::asio::post(io_, [self, data = std::move(data)]() mutable { self->channelWrite(std::move(data)); });
 }
@@ -325,6 +331,7 @@ void CSSHConnection::channelWrite(std::vector<std::uint8_t> data)
     }
     if (!backend_) {
         errorLog() << "channel write: backend not connected" << std::endl;
+        settleUnwritten(data.size());
         return;
     }
     pendingWrites_.push_back(std::move(data));
@@ -345,6 +352,7 @@ void CSSHConnection::writePending()
             const int n = backend_->writeForward(data.data() + pendingOffset_, data.size() - pendingOffset_);
             if (n > 0) {
                 pendingOffset_ += static_cast<std::size_t>(n);
+                settleUnwritten(static_cast<std::size_t>(n));
                 continue;
             }
             if (n == kSSHWouldBlock || n == kSSHWouldBlockWrite) {
@@ -352,8 +360,8 @@ void CSSHConnection::writePending()
                                                      : boost::asio::socket_base::wait_read);
                 return;
             }
-            pendingWrites_.clear();
-            pendingOffset_ = 0;
+            writeFailed_ = true;
+            dropPendingWrites();
             if (n == kSSHChannelClosed) {
                 infoLog() << "channel write closed" << std::endl;
             } else {
@@ -374,11 +382,50 @@ void CSSHConnection::waitToWrite(boost::asio::socket_base::wait_type wait)
         self->writeWaiting_ = false;
         if (error) {
             // The tunnel is closing; its read side says so.
-            self->pendingWrites_.clear();
+            self->dropPendingWrites();
             return;
         }
         self->writePending();
     });
+}
+
+void CSSHConnection::settleUnwritten(std::size_t size)
+{
+    const std::size_t left = unwrittenBytes_.fetch_sub(size, std::memory_order_acq_rel) - size;
+    if (!readPaused_ || left >= kMaxUnwrittenBytes / 2) {
+        return;
+    }
+    readPaused_ = false;
+    // Posted: the write loop that got here goes on first.
+    auto self = shared_from_this();
+    boost::asio::post(io_, [self]() { self->resumeReading(); });
+}
+
+void CSSHConnection::dropPendingWrites()
+{
+    std::size_t left = 0;
+    for (const std::vector<std::uint8_t>& data : pendingWrites_) {
+        left += data.size();
+    }
+    left -= pendingOffset_;
+    pendingWrites_.clear();
+    pendingOffset_ = 0;
+    settleUnwritten(left);
+}
+
+// The sink answers what it held back before more is read, so the replies
+// keep the requests' order; none is answered on a channel that took no more
+// (the read side then meets its end).
+void CSSHConnection::resumeReading()
+{
+    if (closeRequested()) {
+        infoLog() << "ssh_sock_rd: gracefull closed" << std::endl;
+        return;
+    }
+    if (!writeFailed_) {
+        sink_->OnWriteRoom();
+    }
+    ssh_sock_rd({});
 }
 
 std::string CSSHConnection::refusal() const
