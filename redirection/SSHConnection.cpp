@@ -248,11 +248,18 @@ void CSSHConnection::waitRead()
                                 });
 }
 
+// At most a turn's worth each time: a shell that never stops sending would
+// otherwise hold the close and everything queued behind this turn. The rest
+// is read on the next turn.
 void CSSHConnection::drainShell()
 {
     std::vector<std::uint8_t> buffer(kReadBufferSize);
-    for (int n = backend_->readShell(buffer.data(), buffer.size()); n >= 1;
-         n = backend_->readShell(buffer.data(), buffer.size())) {
+    for (std::size_t taken = 0; taken < kReadTurnBytes && !closeRequested();) {
+        const int n = backend_->readShell(buffer.data(), buffer.size());
+        if (n < 1) {
+            return;
+        }
+        taken += static_cast<std::size_t>(n);
         infoLog() << "shell: " << std::string(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(n))
                   << std::endl;
         if (backend_->shellEof()) {

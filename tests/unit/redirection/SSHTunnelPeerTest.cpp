@@ -440,23 +440,34 @@ TEST(SSHTunnelTest, ACloseDuringTheSSHConversationEndsItThere)
     ::unsetenv("VANTREL_DEBUG_OUTPUT");
 }
 
-// A forward channel that always holds more: the peer sends faster than the
-// tunnel reads, for as long as `endless` stays set.
+// A forward channel (or, with `shellFlood`, the shell) that always holds
+// more: the peer sends faster than the tunnel reads, for as long as
+// `endless` stays set.
 std::atomic<bool> tunnelTestEndless{true};
+std::atomic<bool> tunnelTestShellFlood{false};
+std::atomic<std::size_t> tunnelTestShellBytes{0};
 
 class EndlessBackend final : public ISSHBackend {
 public:
     int handshake(boost::asio::ip::tcp::socket&, const SSHConf&) override { return kSSHConnected; }
     int readForward(std::uint8_t* buffer, std::size_t size) override
     {
-        if (!tunnelTestEndless.load()) {
+        if (!tunnelTestEndless.load() || tunnelTestShellFlood.load()) {
             return kSSHWouldBlock;
         }
         std::fill_n(buffer, size, std::uint8_t{0x5a});
         return static_cast<int>(size);
     }
     int writeForward(const std::uint8_t*, std::size_t size) override { return static_cast<int>(size); }
-    int readShell(std::uint8_t*, std::size_t) override { return kSSHWouldBlock; }
+    int readShell(std::uint8_t* buffer, std::size_t size) override
+    {
+        if (!tunnelTestEndless.load() || !tunnelTestShellFlood.load()) {
+            return kSSHWouldBlock;
+        }
+        std::fill_n(buffer, size, std::uint8_t{'z'});
+        tunnelTestShellBytes += size;
+        return static_cast<int>(size);
+    }
     bool forwardEof() override { return false; }
     bool shellEof() override { return false; }
     bool isConnected() override { return true; }
@@ -475,7 +486,8 @@ public:
 };
 
 // A close from the owner's thread ends the tunnel while the peer still
-// sends: the read pump lets the queued close run between its turns.
+// sends, on the forward channel or the shell: the read pump lets the queued
+// close run between its turns.
 TEST(SSHTunnelTest, ACloseEndsATunnelWhosePeerNeverStopsSending)
 {
     const auto dir = platformtest::makeTempFolder("sshcloseflood");
@@ -484,8 +496,17 @@ TEST(SSHTunnelTest, ACloseEndsATunnelWhosePeerNeverStopsSending)
     SSHTunnelOptions viewer;
     viewer.viewer = true;
     viewer.generationCounter = &generations;
-    for (const SSHTunnelOptions* options : {&consoleTunnelOptions(), static_cast<const SSHTunnelOptions*>(&viewer)}) {
-        SCOPED_TRACE(options->viewer ? "viewer" : "console");
+    const auto* viewerOptions = static_cast<const SSHTunnelOptions*>(&viewer);
+    const struct Row {
+        const SSHTunnelOptions* options;
+        bool shell;
+    } rows[] = {{&consoleTunnelOptions(), false}, {viewerOptions, false}, {&consoleTunnelOptions(), true},
+                {viewerOptions, true}};
+    for (const Row& row : rows) {
+        const SSHTunnelOptions* options = row.options;
+        SCOPED_TRACE(std::string(options->viewer ? "viewer" : "console") + (row.shell ? ", shell" : ", forward"));
+        tunnelTestShellFlood = row.shell;
+        tunnelTestShellBytes = 0;
         boost::asio::io_context listenerIo;
         boost::asio::ip::tcp::acceptor listener(listenerIo, {boost::asio::ip::make_address("127.0.0.1"), 0});
         SSHConf conf;
@@ -506,7 +527,9 @@ TEST(SSHTunnelTest, ACloseEndsATunnelWhosePeerNeverStopsSending)
             ended.set_value();
         });
         boost::asio::ip::tcp::socket peer = listener.accept();
-        while (sink.received.load() < 4 * CSSHConnection::kReadTurnBytes) {
+        // The fake backend leaves it unread: the socket stays readable, as under a real flood.
+        boost::asio::write(peer, boost::asio::buffer("x", 1));
+        while (std::max(sink.received.load(), tunnelTestShellBytes.load()) < 4 * CSSHConnection::kReadTurnBytes) {
             std::this_thread::yield();
         }
         tunnel->close();
