@@ -297,9 +297,11 @@ void CSSHConnection::ssh_sock_rd(const boost::system::error_code& error)
         if (writeBacklogFull()) {
             // The replies' drain resumes the pump (settleUnwritten).
             readPaused_ = true;
+            retryWriteWaitingToRead();
             return;
         }
         if (taken >= kReadTurnBytes) {
+            retryWriteWaitingToRead();
             readThenWait();
             return;
         }
@@ -308,6 +310,7 @@ void CSSHConnection::ssh_sock_rd(const boost::system::error_code& error)
             sink_->OnRead(readBuffer_.data(), static_cast<std::size_t>(n));
             taken += static_cast<std::size_t>(n);
         } else if (n == kSSHWouldBlock || n == kSSHWouldBlockWrite) {
+            retryWriteWaitingToRead();
             waitRead();
             return;
         } else if (n == kSSHChannelClosed) {
@@ -384,8 +387,14 @@ void CSSHConnection::writePending()
 void CSSHConnection::waitToWrite(boost::asio::socket_base::wait_type wait)
 {
     writeWaiting_ = true;
+    writeWaitsToRead_ = wait == boost::asio::socket_base::wait_read;
+    const std::uint64_t ticket = ++writeWaitTicket_;
     auto self = shared_from_this();
-    socket_.socket().async_wait(wait, [self](const boost::system::error_code& error) {
+    socket_.socket().async_wait(wait, [self, ticket](const boost::system::error_code& error) {
+        if (ticket != self->writeWaitTicket_) {
+            // Superseded by a retry (retryWriteWaitingToRead).
+            return;
+        }
         self->writeWaiting_ = false;
         if (error) {
             // The tunnel is closing; its read side says so.
@@ -394,6 +403,23 @@ void CSSHConnection::waitToWrite(boost::asio::socket_base::wait_type wait)
         }
         self->writePending();
     });
+}
+
+// A write that waits for the socket to become readable waits for the
+// server's window adjustment; the read pump's calls into the SSH library may
+// have taken it off the socket already (a turn that no readiness started: a
+// resumed or a continued one), and then the socket never becomes readable for
+// it. So each turn of the pump ends by trying that write again; its wait is
+// superseded. Only the pump does this, never the write, so the two never
+// wake each other in turn.
+void CSSHConnection::retryWriteWaitingToRead()
+{
+    if (!writeWaiting_ || !writeWaitsToRead_) {
+        return;
+    }
+    ++writeWaitTicket_;
+    writeWaiting_ = false;
+    writePending();
 }
 
 void CSSHConnection::settleUnwritten(std::size_t size)

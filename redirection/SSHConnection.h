@@ -139,6 +139,7 @@ private:
     // `size` bytes of the replies were written or dropped; a paused read
     // resumes once they have drained far enough.
     void settleUnwritten(std::size_t size);
+    void retryWriteWaitingToRead();
     void dropPendingWrites();
     void resumeReading();
     void closeNow();
@@ -167,6 +168,10 @@ private:
     std::deque<std::vector<std::uint8_t>> pendingWrites_;
     std::size_t pendingOffset_ = 0;
     bool writeWaiting_ = false;
+    // What the write's current wait is for, and which wait is current (a
+    // retry supersedes the wait before it).
+    bool writeWaitsToRead_ = false;
+    std::uint64_t writeWaitTicket_ = 0;
     // The console's replies from Write on until written or dropped.
     std::atomic<std::size_t> unwrittenBytes_{0};
     // The read pump stopped at the write backlog's bound (I/O thread only).
