@@ -52,6 +52,10 @@ struct INetEventSink {
     // keeps other work on the io_context (a watchdog) ends it here, so that
     // its run returns now.
     virtual void OnRefusal(const std::string& reason) { (void)reason; }
+    // Console tunnels: the replies that had filled the tunnel's write backlog
+    // (CSSHConnection::writeBacklogFull) have drained. A sink that held
+    // requests back answers them now; the tunnel reads again after the call.
+    virtual void OnWriteRoom() {}
 
 protected:
     ~INetEventSink() = default;

@@ -248,11 +248,18 @@ void CSSHConnection::waitRead()
                                 });
 }
 
+// At most a turn's worth each time: a shell that never stops sending would
+// otherwise hold the close and everything queued behind this turn. The rest
+// is read on the next turn.
 void CSSHConnection::drainShell()
 {
     std::vector<std::uint8_t> buffer(kReadBufferSize);
-    for (int n = backend_->readShell(buffer.data(), buffer.size()); n >= 1;
-         n = backend_->readShell(buffer.data(), buffer.size())) {
+    for (std::size_t taken = 0; taken < kReadTurnBytes && !closeRequested();) {
+        const int n = backend_->readShell(buffer.data(), buffer.size());
+        if (n < 1) {
+            return;
+        }
+        taken += static_cast<std::size_t>(n);
         infoLog() << "shell: " << std::string(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(n))
                   << std::endl;
         if (backend_->shellEof()) {
@@ -287,7 +294,14 @@ void CSSHConnection::ssh_sock_rd(const boost::system::error_code& error)
             infoLog() << "ssh_sock_rd: gracefull closed" << std::endl;
             return;
         }
+        if (writeBacklogFull()) {
+            // The replies' drain resumes the pump (settleUnwritten).
+            readPaused_ = true;
+            retryWriteWaitingToRead();
+            return;
+        }
         if (taken >= kReadTurnBytes) {
+            retryWriteWaitingToRead();
             readThenWait();
             return;
         }
@@ -296,6 +310,7 @@ void CSSHConnection::ssh_sock_rd(const boost::system::error_code& error)
             sink_->OnRead(readBuffer_.data(), static_cast<std::size_t>(n));
             taken += static_cast<std::size_t>(n);
         } else if (n == kSSHWouldBlock || n == kSSHWouldBlockWrite) {
+            retryWriteWaitingToRead();
             waitRead();
             return;
         } else if (n == kSSHChannelClosed) {
@@ -314,6 +329,7 @@ void CSSHConnection::Write(std::vector<std::uint8_t> data)
         viewerWrite(std::move(data));
         return;
     }
+    unwrittenBytes_.fetch_add(data.size(), std::memory_order_acq_rel);
     auto self = shared_from_this();
     boost::asio::post(io_, [self, data = std::move(data)]() mutable { self->channelWrite(std::move(data)); });
 }
@@ -325,6 +341,7 @@ void CSSHConnection::channelWrite(std::vector<std::uint8_t> data)
     }
     if (!backend_) {
         errorLog() << "channel write: backend not connected" << std::endl;
+        settleUnwritten(data.size());
         return;
     }
     pendingWrites_.push_back(std::move(data));
@@ -345,6 +362,7 @@ void CSSHConnection::writePending()
             const int n = backend_->writeForward(data.data() + pendingOffset_, data.size() - pendingOffset_);
             if (n > 0) {
                 pendingOffset_ += static_cast<std::size_t>(n);
+                settleUnwritten(static_cast<std::size_t>(n));
                 continue;
             }
             if (n == kSSHWouldBlock || n == kSSHWouldBlockWrite) {
@@ -352,8 +370,8 @@ void CSSHConnection::writePending()
                                                      : boost::asio::socket_base::wait_read);
                 return;
             }
-            pendingWrites_.clear();
-            pendingOffset_ = 0;
+            writeFailed_ = true;
+            dropPendingWrites();
             if (n == kSSHChannelClosed) {
                 infoLog() << "channel write closed" << std::endl;
             } else {
@@ -369,16 +387,78 @@ void CSSHConnection::writePending()
 void CSSHConnection::waitToWrite(boost::asio::socket_base::wait_type wait)
 {
     writeWaiting_ = true;
+    writeWaitsToRead_ = wait == boost::asio::socket_base::wait_read;
+    const std::uint64_t ticket = ++writeWaitTicket_;
     auto self = shared_from_this();
-    socket_.socket().async_wait(wait, [self](const boost::system::error_code& error) {
+    socket_.socket().async_wait(wait, [self, ticket](const boost::system::error_code& error) {
+        if (ticket != self->writeWaitTicket_) {
+            // Superseded by a retry (retryWriteWaitingToRead).
+            return;
+        }
         self->writeWaiting_ = false;
         if (error) {
             // The tunnel is closing; its read side says so.
-            self->pendingWrites_.clear();
+            self->dropPendingWrites();
             return;
         }
         self->writePending();
     });
+}
+
+// A write that waits for the socket to become readable waits for the
+// server's window adjustment; the read pump's calls into the SSH library may
+// have taken it off the socket already (a turn that no readiness started: a
+// resumed or a continued one), and then the socket never becomes readable for
+// it. So each turn of the pump ends by trying that write again; its wait is
+// superseded. Only the pump does this, never the write, so the two never
+// wake each other in turn.
+void CSSHConnection::retryWriteWaitingToRead()
+{
+    if (!writeWaiting_ || !writeWaitsToRead_) {
+        return;
+    }
+    ++writeWaitTicket_;
+    writeWaiting_ = false;
+    writePending();
+}
+
+void CSSHConnection::settleUnwritten(std::size_t size)
+{
+    const std::size_t left = unwrittenBytes_.fetch_sub(size, std::memory_order_acq_rel) - size;
+    if (!readPaused_ || left >= kMaxUnwrittenBytes / 2) {
+        return;
+    }
+    readPaused_ = false;
+    // Posted: the write loop that got here goes on first.
+    auto self = shared_from_this();
+    boost::asio::post(io_, [self]() { self->resumeReading(); });
+}
+
+void CSSHConnection::dropPendingWrites()
+{
+    std::size_t left = 0;
+    for (const std::vector<std::uint8_t>& data : pendingWrites_) {
+        left += data.size();
+    }
+    left -= pendingOffset_;
+    pendingWrites_.clear();
+    pendingOffset_ = 0;
+    settleUnwritten(left);
+}
+
+// The sink answers what it held back before more is read, so the replies
+// keep the requests' order; none is answered on a channel that took no more
+// (the read side then meets its end).
+void CSSHConnection::resumeReading()
+{
+    if (closeRequested()) {
+        infoLog() << "ssh_sock_rd: gracefull closed" << std::endl;
+        return;
+    }
+    if (!writeFailed_) {
+        sink_->OnWriteRoom();
+    }
+    ssh_sock_rd({});
 }
 
 std::string CSSHConnection::refusal() const

@@ -71,6 +71,11 @@ public:
     // that keeps the channel full would otherwise hold them for as long as it
     // sends.
     static constexpr std::size_t kReadTurnBytes = 16 * kReadBufferSize;
+    // What the console's replies not yet written may add up to (counted from
+    // Write on) before the tunnel reads no more: a peer that keeps asking but
+    // reads no replies would otherwise have us hold every reply it asked for.
+    // Reading resumes once they have drained to half of it.
+    static constexpr std::size_t kMaxUnwrittenBytes = 4u << 20;
 
     // Always owned by a shared pointer: every pending step holds one.
     // `options` must outlive the tunnel.
@@ -87,6 +92,13 @@ public:
     // From any thread: the bytes go into the forward channel in call order.
     // The viewer's tunnel drops them while it has no backend yet.
     void Write(std::vector<std::uint8_t> data);
+    // Whether the console's unwritten replies have reached kMaxUnwrittenBytes
+    // (from any thread). The tunnel then reads nothing; a sink that holds
+    // requests answers no more of them until its OnWriteRoom.
+    bool writeBacklogFull() const
+    {
+        return unwrittenBytes_.load(std::memory_order_acquire) >= kMaxUnwrittenBytes;
+    }
     // Closes the socket; a pending wait ends as a graceful close. A tunnel
     // closed before it has connected never starts its SSH conversation; one
     // closed during it (the backend blocks in it on the I/O thread) has its
@@ -124,6 +136,12 @@ private:
     void channelWrite(std::vector<std::uint8_t> data);
     void writePending();
     void waitToWrite(boost::asio::socket_base::wait_type wait);
+    // `size` bytes of the replies were written or dropped; a paused read
+    // resumes once they have drained far enough.
+    void settleUnwritten(std::size_t size);
+    void retryWriteWaitingToRead();
+    void dropPendingWrites();
+    void resumeReading();
     void closeNow();
     bool closeRequested() const { return closeRequested_.load(std::memory_order_acquire); }
 
@@ -150,6 +168,16 @@ private:
     std::deque<std::vector<std::uint8_t>> pendingWrites_;
     std::size_t pendingOffset_ = 0;
     bool writeWaiting_ = false;
+    // What the write's current wait is for, and which wait is current (a
+    // retry supersedes the wait before it).
+    bool writeWaitsToRead_ = false;
+    std::uint64_t writeWaitTicket_ = 0;
+    // The console's replies from Write on until written or dropped.
+    std::atomic<std::size_t> unwrittenBytes_{0};
+    // The read pump stopped at the write backlog's bound (I/O thread only).
+    bool readPaused_ = false;
+    // The channel refused a write (I/O thread only).
+    bool writeFailed_ = false;
     std::atomic<bool> backendCreated_{false};
     std::atomic<bool> connected_{false};
     std::atomic<bool> closeRequested_{false};

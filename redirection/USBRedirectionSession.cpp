@@ -125,6 +125,9 @@ void USBRedirectionSession::connectionLoop()
         if (done_ || sessionStop_) {
             tunnel->close();
         }
+        // A new channel starts a new stream: what the last one left unanswered
+        // is not answered on this one.
+        input_.clear();
         tunnel->async_resolve(this);
         armWatchdog();
         io_.run();
@@ -310,17 +313,41 @@ void USBRedirectionSession::OnRead(const std::uint8_t* data, std::size_t size)
         armWatchdog();
         input_.append(data, size);
     }
-    while (std::optional<ScsiRequest> request = input_.next()) {
+    answerRequests();
+}
+
+void USBRedirectionSession::OnWriteRoom() { answerRequests(); }
+
+// Answers the whole requests received, in order, while the tunnel takes more
+// replies; past its bound the rest wait here (it reads no more meanwhile), so
+// what a peer that reads no replies asks for is not all held as replies.
+void USBRedirectionSession::answerRequests()
+{
+    for (;;) {
+        const std::shared_ptr<CSSHConnection> tunnel = currentTunnel();
+        if (tunnel && tunnel->writeBacklogFull()) {
+            return;
+        }
+        const std::optional<ScsiRequest> request = input_.next();
+        if (!request) {
+            return;
+        }
         if (request->cdb[0] == kOpcodeRead10) {
             reportReadProgress(request->dataLength);
         }
-        serve(*request);
+        serve(*request, tunnel);
     }
+}
+
+std::shared_ptr<CSSHConnection> USBRedirectionSession::currentTunnel()
+{
+    std::lock_guard<std::mutex> guard(connMutex_);
+    return connection_;
 }
 
 void USBRedirectionSession::OnRefusal(const std::string&) { cancelWatchdog(); }
 
-void USBRedirectionSession::serve(const ScsiRequest& request)
+void USBRedirectionSession::serve(const ScsiRequest& request, const std::shared_ptr<CSSHConnection>& tunnel)
 {
     platform::scsi::ScsiResult result;
     {
@@ -329,11 +356,6 @@ void USBRedirectionSession::serve(const ScsiRequest& request)
     }
     if (options_.verbose) {
         text() << scsiRequestDump(request) << scsiResultDump(result) << std::flush;
-    }
-    std::shared_ptr<CSSHConnection> tunnel;
-    {
-        std::lock_guard<std::mutex> guard(connMutex_);
-        tunnel = connection_;
     }
     if (tunnel) {
         tunnel->Write(encodeScsiReply(result));

@@ -94,6 +94,8 @@ public:
     void closeDevice();
 
     void OnRead(const std::uint8_t* data, std::size_t size) override;
+    // Answers the requests held back while the tunnel's replies were at its bound.
+    void OnWriteRoom() override;
     // Ends the watchdog, so the refused attempt ends now.
     void OnRefusal(const std::string& reason) override;
 
@@ -103,7 +105,9 @@ private:
     void connectionLoop();
     void promptLoop();
     void reportLoopEnd();
-    void serve(const ScsiRequest& request);
+    std::shared_ptr<CSSHConnection> currentTunnel();
+    void answerRequests();
+    void serve(const ScsiRequest& request, const std::shared_ptr<CSSHConnection>& tunnel);
     void reportReadProgress(std::uint32_t length);
     void armWatchdog();
     void cancelWatchdog();

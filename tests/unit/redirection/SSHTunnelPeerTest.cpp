@@ -7,6 +7,7 @@
 #include "redirection/Libssh2Backend.h"
 #include "redirection/SSHConnection.h"
 #include "redirection/SSHTunnelOptions.h"
+#include "redirection/USBRedirectionSession.h"
 
 #include "../platform/LoopbackPeers.h"
 
@@ -16,6 +17,7 @@
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -440,23 +442,34 @@ TEST(SSHTunnelTest, ACloseDuringTheSSHConversationEndsItThere)
     ::unsetenv("VANTREL_DEBUG_OUTPUT");
 }
 
-// A forward channel that always holds more: the peer sends faster than the
-// tunnel reads, for as long as `endless` stays set.
+// A forward channel (or, with `shellFlood`, the shell) that always holds
+// more: the peer sends faster than the tunnel reads, for as long as
+// `endless` stays set.
 std::atomic<bool> tunnelTestEndless{true};
+std::atomic<bool> tunnelTestShellFlood{false};
+std::atomic<std::size_t> tunnelTestShellBytes{0};
 
 class EndlessBackend final : public ISSHBackend {
 public:
     int handshake(boost::asio::ip::tcp::socket&, const SSHConf&) override { return kSSHConnected; }
     int readForward(std::uint8_t* buffer, std::size_t size) override
     {
-        if (!tunnelTestEndless.load()) {
+        if (!tunnelTestEndless.load() || tunnelTestShellFlood.load()) {
             return kSSHWouldBlock;
         }
         std::fill_n(buffer, size, std::uint8_t{0x5a});
         return static_cast<int>(size);
     }
     int writeForward(const std::uint8_t*, std::size_t size) override { return static_cast<int>(size); }
-    int readShell(std::uint8_t*, std::size_t) override { return kSSHWouldBlock; }
+    int readShell(std::uint8_t* buffer, std::size_t size) override
+    {
+        if (!tunnelTestEndless.load() || !tunnelTestShellFlood.load()) {
+            return kSSHWouldBlock;
+        }
+        std::fill_n(buffer, size, std::uint8_t{'z'});
+        tunnelTestShellBytes += size;
+        return static_cast<int>(size);
+    }
     bool forwardEof() override { return false; }
     bool shellEof() override { return false; }
     bool isConnected() override { return true; }
@@ -475,7 +488,8 @@ public:
 };
 
 // A close from the owner's thread ends the tunnel while the peer still
-// sends: the read pump lets the queued close run between its turns.
+// sends, on the forward channel or the shell: the read pump lets the queued
+// close run between its turns.
 TEST(SSHTunnelTest, ACloseEndsATunnelWhosePeerNeverStopsSending)
 {
     const auto dir = platformtest::makeTempFolder("sshcloseflood");
@@ -484,8 +498,17 @@ TEST(SSHTunnelTest, ACloseEndsATunnelWhosePeerNeverStopsSending)
     SSHTunnelOptions viewer;
     viewer.viewer = true;
     viewer.generationCounter = &generations;
-    for (const SSHTunnelOptions* options : {&consoleTunnelOptions(), static_cast<const SSHTunnelOptions*>(&viewer)}) {
-        SCOPED_TRACE(options->viewer ? "viewer" : "console");
+    const auto* viewerOptions = static_cast<const SSHTunnelOptions*>(&viewer);
+    const struct Row {
+        const SSHTunnelOptions* options;
+        bool shell;
+    } rows[] = {{&consoleTunnelOptions(), false}, {viewerOptions, false}, {&consoleTunnelOptions(), true},
+                {viewerOptions, true}};
+    for (const Row& row : rows) {
+        const SSHTunnelOptions* options = row.options;
+        SCOPED_TRACE(std::string(options->viewer ? "viewer" : "console") + (row.shell ? ", shell" : ", forward"));
+        tunnelTestShellFlood = row.shell;
+        tunnelTestShellBytes = 0;
         boost::asio::io_context listenerIo;
         boost::asio::ip::tcp::acceptor listener(listenerIo, {boost::asio::ip::make_address("127.0.0.1"), 0});
         SSHConf conf;
@@ -506,7 +529,9 @@ TEST(SSHTunnelTest, ACloseEndsATunnelWhosePeerNeverStopsSending)
             ended.set_value();
         });
         boost::asio::ip::tcp::socket peer = listener.accept();
-        while (sink.received.load() < 4 * CSSHConnection::kReadTurnBytes) {
+        // The fake backend leaves it unread: the socket stays readable, as under a real flood.
+        boost::asio::write(peer, boost::asio::buffer("x", 1));
+        while (std::max(sink.received.load(), tunnelTestShellBytes.load()) < 4 * CSSHConnection::kReadTurnBytes) {
             std::this_thread::yield();
         }
         tunnel->close();
@@ -518,6 +543,161 @@ TEST(SSHTunnelTest, ACloseEndsATunnelWhosePeerNeverStopsSending)
         EXPECT_FALSE(tunnel->isConnected());
     }
     ::unsetenv("VANTREL_DEBUG_OUTPUT");
+}
+
+// A managed system behind the SSH server that sends every READ(10) request of
+// 64 KiB it has at once and reads no reply until told to; then it reads them
+// all, keeping each reply's number (the request's LBA, which the device
+// writes into its first bytes).
+class PipeliningSystem {
+public:
+    static constexpr std::uint32_t kRequests = 2000;  // 128 MiB of replies
+    static constexpr std::size_t kReplySize = 12 + 65536;
+
+    PipeliningSystem() : acceptor_(io_, {boost::asio::ip::make_address("127.0.0.1"), 0})
+    {
+        thread_ = std::thread([this] { serve(); });
+    }
+    ~PipeliningSystem()
+    {
+        ::shutdown(acceptor_.native_handle(), SHUT_RDWR);
+        readNow = true;
+        thread_.join();
+    }
+    std::uint16_t port() const { return acceptor_.local_endpoint().port(); }
+
+    std::atomic<bool> readNow{false};
+    std::atomic<std::uint64_t> received{0};
+    std::mutex mutex;
+    std::vector<std::uint32_t> numbers;
+
+private:
+    void serve()
+    {
+        boost::system::error_code error;
+        boost::asio::ip::tcp::socket socket(io_);
+        acceptor_.accept(socket, error);
+        if (error) {
+            return;
+        }
+        std::thread writer([&] {
+            std::vector<std::uint8_t> requests(kRequests * kScsiRequestSize, 0);
+            for (std::uint32_t i = 0; i < kRequests; ++i) {
+                std::uint8_t* request = requests.data() + i * kScsiRequestSize;
+                request[0] = 0x28;
+                for (int b = 0; b < 4; ++b) {
+                    request[2 + b] = static_cast<std::uint8_t>(i >> (24 - 8 * b));
+                    request[16 + b] = static_cast<std::uint8_t>(65536u >> (8 * b));
+                }
+            }
+            boost::system::error_code ignored;
+            boost::asio::write(socket, boost::asio::buffer(requests), ignored);
+        });
+        while (!readNow) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        std::vector<std::uint8_t> replies;
+        std::vector<std::uint8_t> chunk(65536);
+        for (;;) {
+            const std::size_t n = socket.read_some(boost::asio::buffer(chunk), error);
+            if (error) {
+                break;
+            }
+            received += n;
+            replies.insert(replies.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(n));
+            std::size_t at = 0;
+            std::lock_guard<std::mutex> guard(mutex);
+            for (; replies.size() - at >= kReplySize; at += kReplySize) {
+                const std::uint8_t* data = replies.data() + at + 8;
+                numbers.push_back(static_cast<std::uint32_t>(data[0]) | static_cast<std::uint32_t>(data[1]) << 8 |
+                                  static_cast<std::uint32_t>(data[2]) << 16 |
+                                  static_cast<std::uint32_t>(data[3]) << 24);
+            }
+            replies.erase(replies.begin(), replies.begin() + static_cast<std::ptrdiff_t>(at));
+            if (numbers.size() >= kRequests) {
+                break;
+            }
+        }
+        ::shutdown(socket.native_handle(), SHUT_RDWR);
+        writer.join();
+    }
+
+    boost::asio::io_context io_;
+    boost::asio::ip::tcp::acceptor acceptor_;
+    std::thread thread_;
+};
+
+// Answers with the request's number, and keeps the most reply bytes made and
+// not yet read by the system.
+class NumberingDevice final : public platform::scsi::IScsiDevice {
+public:
+    explicit NumberingDevice(const PipeliningSystem& system) : system_(system) {}
+    platform::scsi::ScsiResult execute(const platform::scsi::Cdb& cdb, std::uint32_t dataLength) override
+    {
+        platform::scsi::ScsiResult result;
+        result.data.assign(dataLength, 0);
+        for (int b = 0; b < 4; ++b) {
+            result.data[b] = cdb[5 - b];
+        }
+        const std::uint64_t unread = ++served * PipeliningSystem::kReplySize - system_.received.load();
+        peakUnread = std::max<std::uint64_t>(peakUnread, unread);
+        return result;
+    }
+    std::uint64_t sizeBytes() const override { return 0; }
+
+    std::atomic<std::uint64_t> served{0};
+    std::atomic<std::uint64_t> peakUnread{0};
+
+private:
+    const PipeliningSystem& system_;
+};
+
+// Through libssh2 and sshd, a USB session whose managed system asks for far
+// more than it reads holds a bounded share of it (ours, the SSH windows and
+// the sockets' buffers), and answers every request in order once the system
+// reads.
+TEST_F(SSHTunnelPeerTest, AUsbSessionWhosePeerReadsNoRepliesHoldsABoundedShareAndAnswersAllOnceItReads)
+{
+    trustHostKey();
+    PipeliningSystem system;
+    conf_.forwardPort = system.port();
+    auto device = std::make_unique<NumberingDevice>(system);
+    NumberingDevice& counts = *device;
+    USBRedirectionSessionOptions options;
+    options.promptEnabled = false;
+    const int noInput = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    options.inputFd = noInput;
+    USBRedirectionSession session(conf_, std::move(device), options);
+    std::thread runner([&] { session.run(); });
+    constexpr std::uint64_t kShare = 48u << 20;
+    const auto waitUntil = [](const std::function<bool()>& done, std::chrono::seconds most) {
+        const auto deadline = std::chrono::steady_clock::now() + most;
+        while (!done() && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return done();
+    };
+    EXPECT_TRUE(waitUntil([&] { return counts.served.load() > 0; }, std::chrono::seconds(30)));
+    // Time for a session without a bound to serve past the share.
+    waitUntil([&] { return counts.peakUnread.load() > kShare; }, std::chrono::seconds(3));
+    EXPECT_LE(counts.peakUnread.load(), kShare);
+    system.readNow = true;
+    const auto answered = [&] {
+        std::lock_guard<std::mutex> guard(system.mutex);
+        return system.numbers.size();
+    };
+    EXPECT_TRUE(waitUntil([&] { return answered() >= PipeliningSystem::kRequests; }, std::chrono::seconds(120)))
+        << answered() << " answered";
+    session.endSession();
+    runner.join();
+    ::close(noInput);
+    std::lock_guard<std::mutex> guard(system.mutex);
+    bool inOrder = system.numbers.size() == PipeliningSystem::kRequests;
+    for (std::uint32_t n = 0; inOrder && n < PipeliningSystem::kRequests; ++n) {
+        inOrder = system.numbers[n] == n;
+    }
+    EXPECT_TRUE(inOrder);
+    EXPECT_LE(counts.peakUnread.load(), kShare);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // How a USB redirection session ends when its tunnels fail: a server whose
 // host key is refused, or a target the cloud relay refuses, is not tried again
 // (the reason goes to standard error at once, in either mode), while other
-// failures are retried up to the limit.
+// failures are retried up to the limit; and what a session holds for a peer
+// that sends requests but reads no replies.
 #include "redirection/USBRedirectionSession.h"
 
 #include "platform/Interruption.h"
@@ -16,13 +17,17 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdint>
+#include <functional>
 #include <iostream>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace vantrel {
 namespace {
@@ -300,6 +305,231 @@ TEST(USBRedirectionSession, ARelayThatRefusesTheTargetEndsTheSessionAtOnceOneTha
                 << console.out();
             EXPECT_EQ(proxy.requests(), 2);
         }
+    }
+}
+
+// A managed system that sends READ(10) requests without reading the replies:
+// each forward read hands a chunk of requests of 64 KiB each, numbered in
+// their LBA field, up to a limit per attempt, while its window takes no reply
+// (the tunnel waits for the socket, which is always writable here, so the
+// blocked writes count the tunnel's turns) until the test opens it. The
+// device answers each request with its number, so the replies' order shows.
+constexpr std::uint32_t kFloodReplyData = 64 * 1024;
+constexpr std::size_t kFloodReplySize = 12 + kFloodReplyData;
+constexpr std::uint32_t kFloodChunkRequests = 100;
+constexpr std::uint32_t kFloodRequests = 1024;  // 64 MiB of replies
+constexpr std::uint32_t kFloodSecondAttemptRequests = 8;
+constexpr std::uint32_t kFloodSecondAttemptFirst = 1000000;
+
+enum class FirstAttemptEnd { windowOpens, sessionEnds, channelDrops };
+
+struct FloodingSystem {
+    FirstAttemptEnd end = FirstAttemptEnd::windowOpens;
+    std::atomic<bool> windowOpen{false};
+    std::atomic<bool> dropped{false};
+    std::atomic<int> attempts{0};
+    std::atomic<std::uint64_t> blockedWrites{0};
+    // Of the current attempt (the I/O thread writes them).
+    std::atomic<std::uint32_t> handed{0};
+    std::atomic<std::uint64_t> served{0};
+    std::atomic<std::uint64_t> accepted{0};
+    // The most reply bytes made and not yet taken by the window, over all attempts.
+    std::atomic<std::uint64_t> peakUnwritten{0};
+    std::mutex answeredMutex;
+    std::vector<std::vector<std::uint32_t>> answered;
+};
+
+FloodingSystem* floodingSystem = nullptr;
+
+class FloodingBackend final : public ISSHBackend {
+public:
+    explicit FloodingBackend(int attempt) : attempt_(attempt)
+    {
+        FloodingSystem& system = *floodingSystem;
+        system.handed = 0;
+        system.served = 0;
+        system.accepted = 0;
+        std::lock_guard<std::mutex> guard(system.answeredMutex);
+        system.answered.emplace_back();
+    }
+    int handshake(boost::asio::ip::tcp::socket&, const SSHConf&) override { return kSSHConnected; }
+    int readForward(std::uint8_t* buffer, std::size_t size) override
+    {
+        FloodingSystem& system = *floodingSystem;
+        const std::uint32_t limit = attempt_ == 0 ? kFloodRequests : kFloodSecondAttemptRequests;
+        const std::uint32_t first = attempt_ == 0 ? 0 : kFloodSecondAttemptFirst;
+        const std::uint32_t count = std::min<std::uint32_t>(
+            {kFloodChunkRequests, static_cast<std::uint32_t>(size / kScsiRequestSize), limit - system.handed});
+        if (count == 0 || channelDropped()) {
+            return channelDropped() ? kSSHChannelClosed : kSSHWouldBlock;
+        }
+        for (std::uint32_t i = 0; i < count; ++i) {
+            std::uint8_t* request = buffer + i * kScsiRequestSize;
+            std::fill_n(request, kScsiRequestSize, std::uint8_t{0});
+            const std::uint32_t number = first + system.handed + i;
+            request[0] = 0x28;
+            for (int b = 0; b < 4; ++b) {
+                request[2 + b] = static_cast<std::uint8_t>(number >> (24 - 8 * b));
+                request[16 + b] = static_cast<std::uint8_t>(kFloodReplyData >> (8 * b));
+            }
+        }
+        system.handed += count;
+        return static_cast<int>(count * kScsiRequestSize);
+    }
+    int writeForward(const std::uint8_t* data, std::size_t size) override
+    {
+        FloodingSystem& system = *floodingSystem;
+        if (channelDropped()) {
+            return kSSHChannelClosed;
+        }
+        if (attempt_ == 0 && !system.windowOpen) {
+            ++system.blockedWrites;
+            return kSSHWouldBlockWrite;
+        }
+        const std::size_t taken = std::min<std::size_t>(size, 16 * 1024);
+        system.accepted += taken;
+        replies_.insert(replies_.end(), data, data + taken);
+        takeWholeReplies();
+        return static_cast<int>(taken);
+    }
+    int readShell(std::uint8_t*, std::size_t) override { return kSSHWouldBlock; }
+    bool forwardEof() override { return channelDropped(); }
+    bool shellEof() override { return false; }
+    bool isConnected() override { return true; }
+    bool usesCertificateAuth() override { return false; }
+
+private:
+    bool channelDropped() const { return attempt_ == 0 && floodingSystem->dropped; }
+    static std::uint32_t littleEndian32(const std::uint8_t* at)
+    {
+        return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
+               static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
+    }
+    void takeWholeReplies()
+    {
+        std::size_t at = 0;
+        while (replies_.size() - at >= 8) {
+            const std::size_t dataLength = littleEndian32(replies_.data() + at + 4);
+            if (replies_.size() - at < 8 + dataLength + 4) {
+                break;
+            }
+            const std::size_t senseLength = littleEndian32(replies_.data() + at + 8 + dataLength);
+            if (replies_.size() - at < 12 + dataLength + senseLength) {
+                break;
+            }
+            const std::uint32_t number = dataLength >= 4 ? littleEndian32(replies_.data() + at + 8) : ~0u;
+            {
+                std::lock_guard<std::mutex> guard(floodingSystem->answeredMutex);
+                floodingSystem->answered.back().push_back(number);
+            }
+            at += 12 + dataLength + senseLength;
+        }
+        replies_.erase(replies_.begin(), replies_.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+
+    int attempt_;
+    std::vector<std::uint8_t> replies_;
+};
+
+std::unique_ptr<ISSHBackend> makeFloodingBackend(const SSHConf&)
+{
+    return std::make_unique<FloodingBackend>(floodingSystem->attempts++);
+}
+
+// Answers a request with its number (the LBA field) in the first bytes of
+// the data, and notes how many reply bytes wait for the window.
+class NumberingDevice final : public platform::scsi::IScsiDevice {
+public:
+    platform::scsi::ScsiResult execute(const platform::scsi::Cdb& cdb, std::uint32_t dataLength) override
+    {
+        FloodingSystem& system = *floodingSystem;
+        platform::scsi::ScsiResult result;
+        result.data.assign(dataLength, 0);
+        for (int b = 0; b < 4; ++b) {
+            result.data[b] = cdb[5 - b];
+        }
+        const std::uint64_t unwritten = ++system.served * kFloodReplySize - system.accepted;
+        if (unwritten > system.peakUnwritten) {
+            system.peakUnwritten = unwritten;
+        }
+        return result;
+    }
+    std::uint64_t sizeBytes() const override { return 0; }
+};
+
+bool waitUntil(const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// What a peer asks for never makes the session hold its replies without
+// bound: past the tunnel's bound it takes no more requests until the window
+// drains them, then answers every request in order; a stop or a dropped
+// channel still ends the paused tunnel, and the next attempt answers only
+// what its own peer asked.
+TEST(USBRedirectionSession, APeerThatReadsNoRepliesIsReadNoFurtherThanTheBoundOnWhatWaitsForIt)
+{
+    const SessionPeer peer;
+    ASSERT_GE(peer.noInput, 0);
+    constexpr std::uint64_t kBound = CSSHConnection::kMaxUnwrittenBytes;
+    const struct Row {
+        const char* name;
+        FirstAttemptEnd end;
+    } rows[] = {
+        {"the window opens: every request is answered in order", FirstAttemptEnd::windowOpens},
+        {"the session ends while the tunnel is paused", FirstAttemptEnd::sessionEnds},
+        {"the channel drops while paused: the next attempt answers its own requests", FirstAttemptEnd::channelDrops},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        FloodingSystem system;
+        system.end = row.end;
+        floodingSystem = &system;
+        USBRedirectionSessionOptions options;
+        options.promptEnabled = false;
+        options.retryPause = std::chrono::milliseconds(1);
+        options.inputFd = peer.noInput;
+        USBRedirectionSession session(peer.conf, std::make_unique<NumberingDevice>(), options, makeFloodingBackend);
+        CapturedConsole console;
+        std::thread runner([&] { session.run(); });
+        // Paused, or every request taken: the window's refusals go on.
+        const bool steady = waitUntil([&] { return system.blockedWrites.load() >= 2000; });
+        EXPECT_TRUE(steady);
+        const bool bounded = system.peakUnwritten.load() <= kBound + kFloodReplySize;
+        EXPECT_TRUE(bounded) << system.peakUnwritten.load() << " reply bytes waited for the window";
+        EXPECT_LT(system.handed.load(), kFloodRequests);
+        std::vector<std::uint32_t> expected;
+        if (steady && bounded && row.end == FirstAttemptEnd::windowOpens) {
+            system.windowOpen = true;
+            for (std::uint32_t n = 0; n < kFloodRequests; ++n) {
+                expected.push_back(n);
+            }
+        } else if (steady && bounded && row.end == FirstAttemptEnd::channelDrops) {
+            system.dropped = true;
+            for (std::uint32_t n = 0; n < kFloodSecondAttemptRequests; ++n) {
+                expected.push_back(kFloodSecondAttemptFirst + n);
+            }
+        }
+        const auto answered = [&] {
+            std::lock_guard<std::mutex> guard(system.answeredMutex);
+            return system.answered.back();
+        };
+        if (!expected.empty()) {
+            EXPECT_TRUE(waitUntil([&] { return answered().size() >= expected.size(); }));
+            EXPECT_EQ(answered(), expected);
+            EXPECT_LE(system.peakUnwritten.load(), kBound + kFloodReplySize);
+        }
+        session.endSession();
+        runner.join();
+        EXPECT_EQ(system.attempts.load(), row.end == FirstAttemptEnd::channelDrops && bounded ? 2 : 1);
+        floodingSystem = nullptr;
     }
 }
 
