@@ -150,9 +150,10 @@ private:
     void viewerReadPump(const boost::system::error_code& error);
     void viewerWrite(std::vector<std::uint8_t> data);
     void readBufferedForward();
-    void runWriteJob(const std::shared_ptr<WriteJob>& job);
-    void resumeWriteJobWhen(const std::shared_ptr<WriteJob>& job, boost::asio::socket_base::wait_type wait,
-                            const char* failure);
+    void queueWriteJob(const std::shared_ptr<WriteJob>& job);
+    void runWriteJobs();
+    bool runWriteJob(const std::shared_ptr<WriteJob>& job);
+    void resumeWriteJobsWhen(boost::asio::socket_base::wait_type wait, const char* failure);
     const char* backendName() const;
     void noteOutcome(TunnelStage stage, std::string detail = {});
 
@@ -178,6 +179,10 @@ private:
     bool readPaused_ = false;
     // The channel refused a write (I/O thread only).
     bool writeFailed_ = false;
+    // The viewer's writes not yet written whole, in order, and whether the
+    // first waits for the socket (I/O thread only).
+    std::deque<std::shared_ptr<WriteJob>> writeJobs_;
+    bool writeJobWaiting_ = false;
     std::atomic<bool> backendCreated_{false};
     std::atomic<bool> connected_{false};
     std::atomic<bool> closeRequested_{false};

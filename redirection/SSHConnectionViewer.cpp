@@ -1,6 +1,7 @@
 // The viewer's tunnel steps: the run of the shared io_context inside
 // async_resolve, the read pump that waits for readiness, and write jobs that
-// wait instead of spinning and drop data meant for an older tunnel.
+// go out whole and in order, wait instead of spinning and drop data meant for
+// an older tunnel.
 #include "redirection/SSHConnection.h"
 
 #include <string>
@@ -23,7 +24,6 @@ constexpr int kViewerTunnelStaleSocket = 10009;
 }  // namespace
 
 struct CSSHConnection::WriteJob {
-    std::shared_ptr<CSSHConnection> tunnel;
     std::vector<std::uint8_t> data;
     std::size_t offset = 0;
     std::int32_t generation = 0;
@@ -112,41 +112,63 @@ void CSSHConnection::viewerWrite(std::vector<std::uint8_t> data)
         return;
     }
     auto job = std::make_shared<WriteJob>();
-    job->tunnel = shared_from_this();
     job->data = std::move(data);
     job->generation = generation_;
-    boost::asio::post(io_, [job]() { job->tunnel->runWriteJob(job); });
+    boost::asio::post(io_, [self = shared_from_this(), job]() { self->queueWriteJob(job); });
 }
 
-void CSSHConnection::runWriteJob(const std::shared_ptr<WriteJob>& job)
+// A job that has written part of its bytes and waits holds the ones behind it:
+// the channel takes each message whole, in the order of the writes.
+void CSSHConnection::queueWriteJob(const std::shared_ptr<WriteJob>& job)
+{
+    writeJobs_.push_back(job);
+    if (!writeJobWaiting_) {
+        runWriteJobs();
+    }
+}
+
+void CSSHConnection::runWriteJobs()
+{
+    while (!writeJobs_.empty()) {
+        if (!runWriteJob(writeJobs_.front())) {
+            return;
+        }
+        writeJobs_.pop_front();
+    }
+}
+
+// False while the job waits for the socket; true once it is done with,
+// written or dropped.
+bool CSSHConnection::runWriteJob(const std::shared_ptr<WriteJob>& job)
 {
     if (options_->generationCounter->load() != job->generation) {
         infoLog() << "write: stale generation, discarding" << std::endl;
-        return;
+        return true;
     }
     if (!socket_.socket().is_open()) {
         infoLog() << "write: socket closed, discarding " << job->data.size() << " bytes" << std::endl;
-        return;
+        return true;
     }
     while (job->offset < job->data.size()) {
         const int n = backend_->writeForward(job->data.data() + job->offset, job->data.size() - job->offset);
         if (n > 0) {
             job->offset += static_cast<std::size_t>(n);
         } else if (n == kSSHWouldBlock) {
-            resumeWriteJobWhen(job, boost::asio::socket_base::wait_read, "write wait_read: ");
-            return;
+            resumeWriteJobsWhen(boost::asio::socket_base::wait_read, "write wait_read: ");
+            return false;
         } else if (n == kSSHWouldBlockWrite) {
-            resumeWriteJobWhen(job, boost::asio::socket_base::wait_write, "write wait_write: ");
-            return;
+            resumeWriteJobsWhen(boost::asio::socket_base::wait_write, "write wait_write: ");
+            return false;
         } else if (n == kSSHChannelClosed) {
             infoLog() << "channel write closed" << std::endl;
-            return;
+            return true;
         } else {
             errorLog() << "channel write error: " << n << std::endl;
-            return;
+            return true;
         }
     }
     readBufferedForward();
+    return true;
 }
 
 // A channel write also takes whatever the server sent off the socket and
@@ -163,15 +185,18 @@ void CSSHConnection::readBufferedForward()
     }
 }
 
-void CSSHConnection::resumeWriteJobWhen(const std::shared_ptr<WriteJob>& job,
-                                        boost::asio::socket_base::wait_type wait, const char* failure)
+void CSSHConnection::resumeWriteJobsWhen(boost::asio::socket_base::wait_type wait, const char* failure)
 {
-    socket_.socket().async_wait(wait, [job, failure](const boost::system::error_code& waitError) {
+    writeJobWaiting_ = true;
+    auto self = shared_from_this();
+    socket_.socket().async_wait(wait, [self, failure](const boost::system::error_code& waitError) {
+        self->writeJobWaiting_ = false;
         if (waitError) {
-            job->tunnel->errorLog() << failure << viewerTunnelCodeText(waitError) << std::endl;
+            self->errorLog() << failure << viewerTunnelCodeText(waitError) << std::endl;
+            self->writeJobs_.clear();
             return;
         }
-        job->tunnel->runWriteJob(job);
+        self->runWriteJobs();
     });
 }
 

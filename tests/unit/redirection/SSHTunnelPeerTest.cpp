@@ -700,5 +700,83 @@ TEST_F(SSHTunnelPeerTest, AUsbSessionWhosePeerReadsNoRepliesHoldsABoundedShareAn
     EXPECT_LE(counts.peakUnread.load(), kShare);
 }
 
+// A channel whose window is full after the first three bytes of the first
+// write, and open again once the socket is writable; what it took, in order.
+std::atomic<bool> tunnelTestSecondWriteMade{false};
+std::string tunnelTestChannelTook;
+
+class FullWindowBackend final : public ISSHBackend {
+public:
+    int handshake(boost::asio::ip::tcp::socket&, const SSHConf&) override { return kSSHConnected; }
+    int readForward(std::uint8_t*, std::size_t) override { return kSSHWouldBlock; }
+    int writeForward(const std::uint8_t* data, std::size_t size) override
+    {
+        if (++calls_ == 1) {
+            // Both writes are queued before the first goes out.
+            while (!tunnelTestSecondWriteMade.load()) {
+                std::this_thread::yield();
+            }
+            size = std::min<std::size_t>(size, 3);
+        } else if (calls_ == 2) {
+            return kSSHWouldBlockWrite;
+        }
+        tunnelTestChannelTook.append(reinterpret_cast<const char*>(data), size);
+        return static_cast<int>(size);
+    }
+    int readShell(std::uint8_t*, std::size_t) override { return kSSHWouldBlock; }
+    bool forwardEof() override { return false; }
+    bool shellEof() override { return false; }
+    bool isConnected() override { return true; }
+    bool usesCertificateAuth() override { return false; }
+
+private:
+    int calls_ = 0;
+};
+
+std::unique_ptr<ISSHBackend> makeFullWindowBackend(const SSHConf&) { return std::make_unique<FullWindowBackend>(); }
+
+// The viewer's write that waits for the window holds the writes behind it:
+// each message reaches the channel whole, in the order written.
+TEST(SSHTunnelTest, AViewerWriteThatWaitsForTheWindowKeepsTheOrderOfTheWrites)
+{
+    const auto dir = platformtest::makeTempFolder("sshwriteorder");
+    ::setenv("VANTREL_DEBUG_OUTPUT", (dir / "log.txt").c_str(), 1);
+    std::atomic<std::int32_t> generations{0};
+    SSHTunnelOptions viewer;
+    viewer.viewer = true;
+    viewer.generationCounter = &generations;
+    boost::asio::io_context listenerIo;
+    boost::asio::ip::tcp::acceptor listener(listenerIo, {boost::asio::ip::make_address("127.0.0.1"), 0});
+    SSHConf conf;
+    conf.host = "127.0.0.1";
+    conf.port = listener.local_endpoint().port();
+    conf.privateKeyFile = (dir / "key").string();
+    boost::asio::io_context io;
+    CountingSink sink;
+    auto tunnel = CSSHConnection::create(io, &conf, makeFullWindowBackend, &viewer);
+    std::thread runner([&] { tunnel->async_resolve(&sink); });
+    boost::asio::ip::tcp::socket peer = listener.accept();
+    while (!tunnel->isConnected()) {
+        std::this_thread::yield();
+    }
+    tunnel->Write({'A', 'A', 'A', 'A', 'A', 'A'});
+    tunnel->Write({'B', 'B', 'B', 'B', 'B', 'B'});
+    tunnelTestSecondWriteMade = true;
+    const bool written = [&] {
+        for (int i = 0; i < 1000 && tunnel->isConnected(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (tunnelTestChannelTook.size() >= 12) {
+                return true;
+            }
+        }
+        return false;
+    }();
+    tunnel->close();
+    runner.join();
+    ASSERT_TRUE(written) << tunnelTestChannelTook;
+    EXPECT_EQ(tunnelTestChannelTook, "AAAAAABBBBBB");
+    ::unsetenv("VANTREL_DEBUG_OUTPUT");
+}
+
 }  // namespace
 }  // namespace vantrel
