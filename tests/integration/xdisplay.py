@@ -1,5 +1,5 @@
 """A virtual X display for the viewer's tests: Xvfb on a free display number,
-and the few Xlib and XTest calls the tests need (find a window by its title,
+and the few Xlib and XTest calls the tests need (find a shown window by its title,
 read its pixels, type keys, move and click the pointer, ask a window to
 close as a window manager would), through ctypes."""
 import ctypes
@@ -171,7 +171,7 @@ class XvfbDisplay:
                 # shows is its own.
                 if self.shown(window):
                     name = self.title(window)
-                    if name == title if exact else name.startswith(title):
+                    if (name == title if exact else name.startswith(title)):
                         return window
                 pending.extend(self._children(window))
             if time.time() >= deadline:
