@@ -100,14 +100,8 @@ class LumikonExitTest(ViewerTestCase):
                 window = self.x.find("Lumikon", exact=True)
                 self.assertIsNotNone(window, self.log())
                 self.assertTrue(wait_until(when, 30), self.log())
-                # A close asked while the window is still settling may be
-                # lost on a busy machine: asked again until the question shows.
-                question = None
-                for _ in range(3):
-                    self.x.request_close(window)
-                    question = self.x.find("Norvex KVM Viewer", seconds=20, exact=True)
-                    if question is not None:
-                        break
+                self.x.request_close(window)
+                question = self.x.find("Norvex KVM Viewer", exact=True)
                 self.assertIsNotNone(question, self.log())
                 for _ in range(10):
                     self.x.focus(question)

@@ -1,5 +1,5 @@
 """A virtual X display for the viewer's tests: Xvfb on a free display number,
-and the few Xlib and XTest calls the tests need (find a window by its title,
+and the few Xlib and XTest calls the tests need (find a shown window by its title,
 read its pixels, type keys, move and click the pointer, ask a window to
 close as a window manager would), through ctypes."""
 import ctypes
@@ -23,6 +23,20 @@ class XImage(ctypes.Structure):
                 ("format", ctypes.c_int), ("data", ctypes.c_void_p), ("byte_order", ctypes.c_int),
                 ("bitmap_unit", ctypes.c_int), ("bitmap_bit_order", ctypes.c_int), ("bitmap_pad", ctypes.c_int),
                 ("depth", ctypes.c_int), ("bytes_per_line", ctypes.c_int), ("bits_per_pixel", ctypes.c_int)]
+
+
+class XWindowAttributes(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int), ("y", ctypes.c_int), ("width", ctypes.c_int), ("height", ctypes.c_int),
+                ("border_width", ctypes.c_int), ("depth", ctypes.c_int), ("visual", ctypes.c_void_p),
+                ("root", Window), ("window_class", ctypes.c_int), ("bit_gravity", ctypes.c_int),
+                ("win_gravity", ctypes.c_int), ("backing_store", ctypes.c_int), ("backing_planes", ctypes.c_ulong),
+                ("backing_pixel", ctypes.c_ulong), ("save_under", ctypes.c_int), ("colormap", ctypes.c_ulong),
+                ("map_installed", ctypes.c_int), ("map_state", ctypes.c_int), ("all_event_masks", ctypes.c_long),
+                ("your_event_mask", ctypes.c_long), ("do_not_propagate_mask", ctypes.c_long),
+                ("override_redirect", ctypes.c_int), ("screen", ctypes.c_void_p)]
+
+
+IS_VIEWABLE = 2
 
 
 class XClientMessageEvent(ctypes.Structure):
@@ -78,6 +92,7 @@ class XvfbDisplay:
                                          Atom, ctypes.POINTER(Atom), ctypes.POINTER(ctypes.c_int),
                                          ctypes.POINTER(ctypes.c_ulong), ctypes.POINTER(ctypes.c_ulong),
                                          ctypes.POINTER(ctypes.c_void_p)]
+        x.XGetWindowAttributes.argtypes = [ctypes.c_void_p, Window, ctypes.POINTER(XWindowAttributes)]
         x.XGetGeometry.argtypes = [ctypes.c_void_p, Window, ctypes.POINTER(Window)] + \
             [ctypes.POINTER(ctypes.c_int)] * 2 + [ctypes.POINTER(ctypes.c_uint)] * 4
         x.XTranslateCoordinates.argtypes = [ctypes.c_void_p, Window, Window, ctypes.c_int, ctypes.c_int,
@@ -135,19 +150,33 @@ class XvfbDisplay:
         self.x.XFree(data)
         return text
 
+    def shown(self, window):
+        """Whether `window` is mapped and on the screen, more than a pixel wide."""
+        attributes = XWindowAttributes()
+        if not self.x.XGetWindowAttributes(self.display, window, ctypes.byref(attributes)):
+            return False
+        return attributes.map_state == IS_VIEWABLE and attributes.width > 1
+
     def find(self, title, seconds=20, exact=False):
-        """The window whose title is (or starts with) `title`, waiting for it to appear."""
+        """The shown window whose title is (or starts with) `title`, waiting
+        up to `seconds` for it to appear (looking at least once)."""
         deadline = time.time() + seconds
-        while time.time() < deadline:
+        while True:
             pending = [self.root]
             while pending:
                 window = pending.pop()
-                name = self.title(window)
-                if (name == title if exact else name.startswith(title)) and self.geometry(window)[2] > 1:
-                    return window
+                # Qt names a window it has just made after the program (the
+                # viewer's toolbar is "Lumikon" for a moment) and gives it its
+                # own title before mapping it: the title read after the window
+                # shows is its own.
+                if self.shown(window):
+                    name = self.title(window)
+                    if (name == title if exact else name.startswith(title)):
+                        return window
                 pending.extend(self._children(window))
+            if time.time() >= deadline:
+                return None
             time.sleep(0.1)
-        return None
 
     def geometry(self, window):
         """(x, y, width, height) on the screen."""
