@@ -56,6 +56,9 @@ struct INetEventSink {
     // (CSSHConnection::writeBacklogFull) have drained. A sink that held
     // requests back answers them now; the tunnel reads again after the call.
     virtual void OnWriteRoom() {}
+    // Console tunnels: while reading waits for that backlog to drain, some of
+    // the replies went out: the peer is taking them, though nothing is read.
+    virtual void OnRepliesFlowing() {}
 
 protected:
     ~INetEventSink() = default;

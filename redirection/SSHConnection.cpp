@@ -362,6 +362,9 @@ void CSSHConnection::writePending()
             const int n = backend_->writeForward(data.data() + pendingOffset_, data.size() - pendingOffset_);
             if (n > 0) {
                 pendingOffset_ += static_cast<std::size_t>(n);
+                if (readPaused_) {
+                    sink_->OnRepliesFlowing();
+                }
                 settleUnwritten(static_cast<std::size_t>(n));
                 continue;
             }

@@ -150,6 +150,8 @@ private:
     void viewerReadPump(const boost::system::error_code& error);
     void viewerWrite(std::vector<std::uint8_t> data);
     void readBufferedForward();
+    void viewerWaitRead();
+    void retryWriteJobsWaitingToRead();
     void queueWriteJob(const std::shared_ptr<WriteJob>& job);
     void runWriteJobs();
     bool runWriteJob(const std::shared_ptr<WriteJob>& job);
@@ -183,6 +185,10 @@ private:
     // first waits for the socket (I/O thread only).
     std::deque<std::shared_ptr<WriteJob>> writeJobs_;
     bool writeJobWaiting_ = false;
+    bool writeJobWaitsToRead_ = false;
+    std::uint64_t writeJobTicket_ = 0;
+    bool pumpWaiting_ = false;
+    std::uint64_t pumpTicket_ = 0;
     std::atomic<bool> backendCreated_{false};
     std::atomic<bool> connected_{false};
     std::atomic<bool> closeRequested_{false};

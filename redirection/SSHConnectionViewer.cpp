@@ -69,6 +69,7 @@ void CSSHConnection::viewerReadPump(const boost::system::error_code& error)
             return;
         }
         if (taken >= kReadTurnBytes) {
+            retryWriteJobsWaitingToRead();
             readThenWait();
             return;
         }
@@ -85,7 +86,8 @@ void CSSHConnection::viewerReadPump(const boost::system::error_code& error)
                 errorLog() << "channel read eof" << std::endl;
                 return;
             }
-            waitRead();
+            retryWriteJobsWaitingToRead();
+            viewerWaitRead();
             return;
         }
         if (n == kSSHWouldBlockWrite) {
@@ -97,7 +99,7 @@ void CSSHConnection::viewerReadPump(const boost::system::error_code& error)
                                                                  << viewerTunnelCodeText(waitError) << std::endl;
                                                 return;
                                             }
-                                            self->waitRead();
+                                            self->viewerWaitRead();
                                         });
             return;
         }
@@ -176,20 +178,51 @@ bool CSSHConnection::runWriteJob(const std::shared_ptr<WriteJob>& job)
 // those bytes, so they are delivered here.
 void CSSHConnection::readBufferedForward()
 {
-    if (!isConnected() || !backend_) {
+    // A turn posted or running reads them; a pump waiting for readiness is
+    // superseded by a turn now.
+    if (!pumpWaiting_) {
         return;
     }
-    for (int n = backend_->readForward(readBuffer_.data(), readBuffer_.size()); n > 0 && !closeRequested();
-         n = backend_->readForward(readBuffer_.data(), readBuffer_.size())) {
-        sink_->OnRead(readBuffer_.data(), static_cast<std::size_t>(n));
+    ++pumpTicket_;
+    pumpWaiting_ = false;
+    readThenWait();
+}
+
+void CSSHConnection::viewerWaitRead()
+{
+    pumpWaiting_ = true;
+    const std::uint64_t ticket = ++pumpTicket_;
+    auto self = shared_from_this();
+    socket_.socket().async_wait(boost::asio::ip::tcp::socket::wait_read,
+                                [self, ticket](const boost::system::error_code& error) {
+                                    if (ticket != self->pumpTicket_) {
+                                        return;
+                                    }
+                                    self->pumpWaiting_ = false;
+                                    self->viewerReadPump(error);
+                                });
+}
+
+void CSSHConnection::retryWriteJobsWaitingToRead()
+{
+    if (!writeJobWaiting_ || !writeJobWaitsToRead_) {
+        return;
     }
+    ++writeJobTicket_;
+    writeJobWaiting_ = false;
+    runWriteJobs();
 }
 
 void CSSHConnection::resumeWriteJobsWhen(boost::asio::socket_base::wait_type wait, const char* failure)
 {
     writeJobWaiting_ = true;
+    writeJobWaitsToRead_ = wait == boost::asio::socket_base::wait_read;
+    const std::uint64_t ticket = ++writeJobTicket_;
     auto self = shared_from_this();
-    socket_.socket().async_wait(wait, [self, failure](const boost::system::error_code& waitError) {
+    socket_.socket().async_wait(wait, [self, failure, ticket](const boost::system::error_code& waitError) {
+        if (ticket != self->writeJobTicket_) {
+            return;
+        }
         self->writeJobWaiting_ = false;
         if (waitError) {
             self->errorLog() << failure << viewerTunnelCodeText(waitError) << std::endl;

@@ -318,6 +318,8 @@ void USBRedirectionSession::OnRead(const std::uint8_t* data, std::size_t size)
 
 void USBRedirectionSession::OnWriteRoom() { answerRequests(); }
 
+void USBRedirectionSession::OnRepliesFlowing() { armWatchdog(); }
+
 // Answers the whole requests received, in order, while the tunnel takes more
 // replies; past its bound the rest wait here (it reads no more meanwhile), so
 // what a peer that reads no replies asks for is not all held as replies.

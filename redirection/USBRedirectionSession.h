@@ -96,6 +96,9 @@ public:
     void OnRead(const std::uint8_t* data, std::size_t size) override;
     // Answers the requests held back while the tunnel's replies were at its bound.
     void OnWriteRoom() override;
+    // Replies going out while the tunnel reads nothing are data flowing: the
+    // BIOS-mode watchdog starts over.
+    void OnRepliesFlowing() override;
     // Ends the watchdog, so the refused attempt ends now.
     void OnRefusal(const std::string& reason) override;
 
