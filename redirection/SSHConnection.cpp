@@ -289,6 +289,9 @@ void CSSHConnection::ssh_sock_rd(const boost::system::error_code& error)
         return;
     }
     drainShell();
+    // Whether the waiting write was tried, and wrote nothing, since the
+    // channel last gave data.
+    bool idleRetry = false;
     for (std::size_t taken = 0;;) {
         if (closeRequested()) {
             infoLog() << "ssh_sock_rd: gracefull closed" << std::endl;
@@ -309,8 +312,14 @@ void CSSHConnection::ssh_sock_rd(const boost::system::error_code& error)
         if (n > 0) {
             sink_->OnRead(readBuffer_.data(), static_cast<std::size_t>(n));
             taken += static_cast<std::size_t>(n);
+            idleRetry = false;
         } else if (n == kSSHWouldBlock || n == kSSHWouldBlockWrite) {
-            retryWriteWaitingToRead();
+            // The write's try drains the socket into the SSH library too: the
+            // channel is read again before waiting for the socket.
+            if (!idleRetry && writeWaiting_ && writeWaitsToRead_) {
+                idleRetry = !retryWriteWaitingToRead();
+                continue;
+            }
             waitRead();
             return;
         } else if (n == kSSHChannelClosed) {
@@ -362,6 +371,7 @@ void CSSHConnection::writePending()
             const int n = backend_->writeForward(data.data() + pendingOffset_, data.size() - pendingOffset_);
             if (n > 0) {
                 pendingOffset_ += static_cast<std::size_t>(n);
+                forwardWritten_ += static_cast<std::size_t>(n);
                 if (readPaused_) {
                     sink_->OnRepliesFlowing();
                 }
@@ -414,15 +424,17 @@ void CSSHConnection::waitToWrite(boost::asio::socket_base::wait_type wait)
 // resumed or a continued one), and then the socket never becomes readable for
 // it. So each turn of the pump ends by trying that write again; its wait is
 // superseded. Only the pump does this, never the write, so the two never
-// wake each other in turn.
-void CSSHConnection::retryWriteWaitingToRead()
+// wake each other in turn. Whether the try wrote anything.
+bool CSSHConnection::retryWriteWaitingToRead()
 {
     if (!writeWaiting_ || !writeWaitsToRead_) {
-        return;
+        return false;
     }
     ++writeWaitTicket_;
     writeWaiting_ = false;
+    const std::uint64_t before = forwardWritten_;
     writePending();
+    return forwardWritten_ != before;
 }
 
 void CSSHConnection::settleUnwritten(std::size_t size)

@@ -139,7 +139,7 @@ private:
     // `size` bytes of the replies were written or dropped; a paused read
     // resumes once they have drained far enough.
     void settleUnwritten(std::size_t size);
-    void retryWriteWaitingToRead();
+    bool retryWriteWaitingToRead();
     void dropPendingWrites();
     void resumeReading();
     void closeNow();
@@ -151,7 +151,7 @@ private:
     void viewerWrite(std::vector<std::uint8_t> data);
     void readBufferedForward();
     void viewerWaitRead();
-    void retryWriteJobsWaitingToRead();
+    bool retryWriteJobsWaitingToRead();
     void queueWriteJob(const std::shared_ptr<WriteJob>& job);
     void runWriteJobs();
     bool runWriteJob(const std::shared_ptr<WriteJob>& job);
@@ -174,6 +174,9 @@ private:
     // What the write's current wait is for, and which wait is current (a
     // retry supersedes the wait before it).
     bool writeWaitsToRead_ = false;
+    // Bytes the forward channel took, console and viewer (I/O thread only):
+    // tells a retried write that went out from one that waits again.
+    std::uint64_t forwardWritten_ = 0;
     std::uint64_t writeWaitTicket_ = 0;
     // The console's replies from Write on until written or dropped.
     std::atomic<std::size_t> unwrittenBytes_{0};

@@ -63,6 +63,9 @@ void CSSHConnection::viewerReadPump(const boost::system::error_code& error)
         return;
     }
     drainShell();
+    // Whether the waiting write was tried, and wrote nothing, since the
+    // channel last gave data.
+    bool idleRetry = false;
     for (std::size_t taken = 0;;) {
         if (closeRequested()) {
             infoLog() << "ssh read: socket closed (shutdown)" << std::endl;
@@ -77,6 +80,7 @@ void CSSHConnection::viewerReadPump(const boost::system::error_code& error)
         if (n > 0) {
             sink_->OnRead(readBuffer_.data(), static_cast<std::size_t>(n));
             taken += static_cast<std::size_t>(n);
+            idleRetry = false;
             continue;
         }
         if (n == kSSHWouldBlock || n == kSSHChannelClosed) {
@@ -86,7 +90,12 @@ void CSSHConnection::viewerReadPump(const boost::system::error_code& error)
                 errorLog() << "channel read eof" << std::endl;
                 return;
             }
-            retryWriteJobsWaitingToRead();
+            // The write's try drains the socket into the SSH library too: the
+            // channel is read again before waiting for the socket.
+            if (!idleRetry && writeJobWaiting_ && writeJobWaitsToRead_) {
+                idleRetry = !retryWriteJobsWaitingToRead();
+                continue;
+            }
             viewerWaitRead();
             return;
         }
@@ -155,6 +164,7 @@ bool CSSHConnection::runWriteJob(const std::shared_ptr<WriteJob>& job)
         const int n = backend_->writeForward(job->data.data() + job->offset, job->data.size() - job->offset);
         if (n > 0) {
             job->offset += static_cast<std::size_t>(n);
+            forwardWritten_ += static_cast<std::size_t>(n);
         } else if (n == kSSHWouldBlock) {
             resumeWriteJobsWhen(boost::asio::socket_base::wait_read, "write wait_read: ");
             return false;
@@ -203,14 +213,17 @@ void CSSHConnection::viewerWaitRead()
                                 });
 }
 
-void CSSHConnection::retryWriteJobsWaitingToRead()
+// The viewer's form of retryWriteWaitingToRead.
+bool CSSHConnection::retryWriteJobsWaitingToRead()
 {
     if (!writeJobWaiting_ || !writeJobWaitsToRead_) {
-        return;
+        return false;
     }
     ++writeJobTicket_;
     writeJobWaiting_ = false;
+    const std::uint64_t before = forwardWritten_;
     runWriteJobs();
+    return forwardWritten_ != before;
 }
 
 void CSSHConnection::resumeWriteJobsWhen(boost::asio::socket_base::wait_type wait, const char* failure)
