@@ -2,10 +2,12 @@
 
 #include <QFileInfo>
 #include <cstring>
+#include <string>
 
 #include "platform/ArgumentHiding.h"
 #include "viewer/app/CertAuthConfig.h"
 #include "viewer/app/StartRefusal.h"
+#include "viewer/handover/LaunchValueChecks.h"
 #include "viewer/rfb/RfbLog.h"
 
 namespace lumikon {
@@ -64,18 +66,43 @@ bool isViewerOptionWord(const QString& text) {
     return name == QLatin1String("v") || name == QLatin1String("version");
 }
 
+// Why the value of a given option is missing, for its reason; empty when it
+// has one. The parser takes a value option that ends the command line ("-u"
+// as the last word) as given with no value at all.
+QString missingValueReason(const QCommandLineParser& parser, const ViewerOptionRow& row) {
+    if (!startupOptionGiven(parser, row.name)) return {};
+    if (parser.values(QString::fromLatin1(row.name)).isEmpty()) return QStringLiteral("it is the last word");
+    const QString value = startupOptionValue(parser, row.name);
+    if (isViewerOptionWord(value)) return QStringLiteral("%1 after it is an option").arg(value);
+    return {};
+}
+
+// The refusal of a port option's value that viewerPortNumber does not take.
+int refusePort(const char* option, const QString& text) {
+    return refuseStart(kBadArgumentsExitCode, QStringLiteral("Invalid port %1.").arg(text),
+                       QStringLiteral("invalid port %1 (-%2 takes a number from 1 to 65535)")
+                           .arg(text, QLatin1String(option)));
+}
+
 }  // namespace
+
+std::optional<quint16> viewerPortNumber(const QString& text) {
+    // A sign or a blank is no part of a port: a number reader that skips them
+    // would hand the connection a port nobody wrote.
+    const std::string bytes = text.toStdString();
+    if (!isPortValue(bytes)) return std::nullopt;
+    return static_cast<quint16>(std::stoul(bytes));
+}
 
 std::optional<int> refuseOptionWordValues(const QCommandLineParser& parser) {
     for (const ViewerOptionRow& row : kViewerOptionRows) {
         // A host is refused with its own words once the road needs it.
         if (row.valueName == nullptr || std::strcmp(row.name, "h") == 0) continue;
-        const QString value = startupOptionValue(parser, row.name);
-        if (!startupOptionGiven(parser, row.name) || !isViewerOptionWord(value)) continue;
+        const QString why = missingValueReason(parser, row);
+        if (why.isEmpty()) continue;
         const QLatin1String name(row.name);
         return refuseStart(kBadArgumentsExitCode, QStringLiteral("Value of -%1 is missing.").arg(name),
-                           QStringLiteral("no value given for -%1 (%2 after it is an option)\n").arg(name, value) +
-                               viewerUsageText());
+                           QStringLiteral("no value given for -%1 (%2)\n").arg(name, why) + viewerUsageText());
     }
     return std::nullopt;
 }
@@ -150,13 +177,9 @@ std::variant<SessionValues, int> gatherCommandLineSession(const QCommandLinePars
     rfbLogInfo(QStringLiteral("Hostname is %1.").arg(session.host));
     if (startupOptionGiven(parser, "p")) {
         const QString text = startupOptionValue(parser, "p");
-        bool number = false;
-        const uint port = text.toUInt(&number, 10);
-        if (!number || port > 65535) {
-            return refuseStart(kBadArgumentsExitCode, QStringLiteral("Invalid port %1.").arg(text),
-                               QStringLiteral("invalid port %1 (-p takes a number up to 65535)").arg(text));
-        }
-        session.port = static_cast<quint16>(port);
+        const std::optional<quint16> port = viewerPortNumber(text);
+        if (!port) return refusePort("p", text);
+        session.port = *port;
     }
     rfbLogInfo(QStringLiteral("Port is %1").arg(session.port));
     if (startupOptionGiven(parser, "i")) {
@@ -177,13 +200,19 @@ std::variant<SessionValues, int> gatherCommandLineSession(const QCommandLinePars
     if (startupOptionGiven(parser, "r")) {
         session.relayed = true;
         session.relay.server = startupOptionValue(parser, "r");
-        if (startupOptionGiven(parser, "rp")) session.relay.port = startupOptionValue(parser, "rp");
+        if (startupOptionGiven(parser, "rp")) {
+            const QString text = startupOptionValue(parser, "rp");
+            const std::optional<quint16> port = viewerPortNumber(text);
+            if (!port) return refusePort("rp", text);
+            session.relay.port = QString::number(*port);
+        }
         session.relay.certificateFile = startupOptionValue(parser, "rc");
         session.relay.keyFile = startupOptionValue(parser, "rk");
         session.relay.caFile = startupOptionValue(parser, "rca");
     }
     if (!session.noSsh) {
-        if (!startupOptionGiven(parser, "u")) {
+        // "-u ''" names no user as much as no -u does: no SSH server takes an empty one.
+        if (!startupOptionGiven(parser, "u") || startupOptionValue(parser, "u").isEmpty()) {
             return refuseStart(kBadArgumentsExitCode, QStringLiteral("KVM user is missing."),
                                QStringLiteral("no user given: -u USER goes with -i KEY_FILE\n") + viewerUsageText());
         }
