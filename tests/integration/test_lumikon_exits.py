@@ -142,8 +142,8 @@ class LumikonExitTest(ViewerTestCase):
              "Lumikon: no value given for -u (it is the last word)" + usage),
             (["-h", "127.0.0.1", "-p", str(port), "-u", "kvm", "-i"], 3, "ERROR: Value of -i is missing.",
              "Lumikon: no value given for -i (it is the last word)" + usage),
-            (["-h", "127.0.0.1", "-p", str(port), "-u", "", "-i", key], 3, "ERROR: KVM user is missing.",
-             "Lumikon: no user given: -u USER goes with -i KEY_FILE" + usage),
+            (["-h", "127.0.0.1", "-p", str(port), "-u", "", "-i", key], 3, "ERROR: Value of -u is missing.",
+             "Lumikon: no value given for -u (it is empty)" + usage),
             # Port texts a lenient number reader takes; none names a port to connect to.
             *[(["-h", "127.0.0.1", "-p", text, "-u", "kvm", "-i", key], 3, "ERROR: Invalid port %s." % text,
                "Lumikon: invalid port %s (-p takes a number from 1 to 65535)\n" % text)

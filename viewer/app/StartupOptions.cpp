@@ -18,17 +18,21 @@ struct ViewerOptionRow {
     const char* name;
     const char* valueName;  // null: a switch
     const char* description;
+    // The value names what the session connects to or with (a port, the key,
+    // the user, the relay): an empty one names nothing and is refused. Elsewhere
+    // empty is "none" (vantrel passes an empty -rc, -rk and -rca).
+    bool emptyRefused = false;
 };
 
 const ViewerOptionRow kViewerOptionRows[] = {
     {"JSON", "json_input", "json"},
     {"encodings", "ultra", "The name of the encoding"},
     {"h", "hostname", "Host"},
-    {"p", "port", "port"},
-    {"i", "keypath", "path to key"},
-    {"u", "username", "username"},
-    {"r", "vesk_host", "vesk host"},
-    {"rp", "vesk_port", "vesk port"},
+    {"p", "port", "port", true},
+    {"i", "keypath", "path to key", true},
+    {"u", "username", "username", true},
+    {"r", "vesk_host", "vesk host", true},
+    {"rp", "vesk_port", "vesk port", true},
     {"rc", "cloud_cert_path", "Cloud Cert Path"},
     {"rk", "cloud_key_path", "Cloud Key Path"},
     {"rca", "cloud_ca_path", "Cloud CA Path"},
@@ -66,14 +70,22 @@ bool isViewerOptionWord(const QString& text) {
     return name == QLatin1String("v") || name == QLatin1String("version");
 }
 
+// Whether the option ends the command line without its value ("... -u"). The
+// parser counts it as found with no value added for it, also when it was
+// given with a value before ("-u kvm ... -u").
+bool valueLeftOut(const QCommandLineParser& parser, const char* option) {
+    const QString name = QString::fromLatin1(option);
+    return parser.optionNames().count(name) > parser.values(name).size();
+}
+
 // Why the value of a given option is missing, for its reason; empty when it
-// has one. The parser takes a value option that ends the command line ("-u"
-// as the last word) as given with no value at all.
+// has one.
 QString missingValueReason(const QCommandLineParser& parser, const ViewerOptionRow& row) {
     if (!startupOptionGiven(parser, row.name)) return {};
-    if (parser.values(QString::fromLatin1(row.name)).isEmpty()) return QStringLiteral("it is the last word");
+    if (valueLeftOut(parser, row.name)) return QStringLiteral("it is the last word");
     const QString value = startupOptionValue(parser, row.name);
     if (isViewerOptionWord(value)) return QStringLiteral("%1 after it is an option").arg(value);
+    if (value.isEmpty() && row.emptyRefused) return QStringLiteral("it is empty");
     return {};
 }
 
@@ -168,7 +180,7 @@ std::variant<SessionValues, int> gatherCommandLineSession(const QCommandLinePars
     }
     // "-h" as the last word, "-h ''", or an option after -h ("-h -p 22";
     // no host name begins with "-") names no host as much as no -h does.
-    if (!startupOptionGiven(parser, "h") || startupOptionValue(parser, "h").isEmpty() ||
+    if (!startupOptionGiven(parser, "h") || valueLeftOut(parser, "h") || startupOptionValue(parser, "h").isEmpty() ||
         startupOptionValue(parser, "h").startsWith(QLatin1Char('-'))) {
         return refuseStart(kBadArgumentsExitCode, QStringLiteral("Hostname is missing."),
                            QStringLiteral("no host given (-h HOST)\n") + viewerUsageText());
@@ -211,8 +223,7 @@ std::variant<SessionValues, int> gatherCommandLineSession(const QCommandLinePars
         session.relay.caFile = startupOptionValue(parser, "rca");
     }
     if (!session.noSsh) {
-        // "-u ''" names no user as much as no -u does: no SSH server takes an empty one.
-        if (!startupOptionGiven(parser, "u") || startupOptionValue(parser, "u").isEmpty()) {
+        if (!startupOptionGiven(parser, "u")) {
             return refuseStart(kBadArgumentsExitCode, QStringLiteral("KVM user is missing."),
                                QStringLiteral("no user given: -u USER goes with -i KEY_FILE\n") + viewerUsageText());
         }

@@ -23,7 +23,8 @@ void hideLaunchArgument(int argc, char** argv);
 
 // An option whose value is another of the viewer's options ("-i -u kvm"), or
 // one that ends the command line ("... -u"): the user left the value out, and
-// the next option must not be taken for it, nor an empty value assumed.
+// the next option must not be taken for it, nor an empty value assumed. An
+// empty port, key, user or relay ("-u ''") names nothing either.
 // kBadArgumentsExitCode, with the reason on standard error; nothing when
 // every value is one. The host (-h) is judged with the rest of the command
 // line (gatherCommandLineSession).

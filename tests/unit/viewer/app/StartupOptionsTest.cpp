@@ -100,6 +100,8 @@ TEST_F(StartupOptionsTest, BadArgumentsEndTheStartWithTheirCodesAndReasons) {
         {{"-u", "u", "-i", keyPath}, kBadArgumentsExitCode, "Lumikon: no host given (-h HOST)\n" + usage},
         {{"-u", "u", "-i", keyPath, "-h"}, kBadArgumentsExitCode, "Lumikon: no host given (-h HOST)\n" + usage},
         {{"-h", "", "-u", "u", "-i", keyPath}, kBadArgumentsExitCode, "Lumikon: no host given (-h HOST)\n" + usage},
+        {{"-h", "h", "-u", "u", "-i", keyPath, "-h"}, kBadArgumentsExitCode,
+         "Lumikon: no host given (-h HOST)\n" + usage},
         {{"-h", "h", "-p", "70000", "-u", "u", "-i", keyPath}, kBadArgumentsExitCode,
          "Lumikon: invalid port 70000 (-p takes a number from 1 to 65535)\n"},
         {{"-h", "h", "-p", "abc", "-u", "u", "-i", keyPath}, kBadArgumentsExitCode,
@@ -115,6 +117,8 @@ TEST_F(StartupOptionsTest, BadArgumentsEndTheStartWithTheirCodesAndReasons) {
         // A value option as the last word has no value; nothing is assumed for it.
         {{"-h", "h", "-i", keyPath, "-u"}, kBadArgumentsExitCode,
          "Lumikon: no value given for -u (it is the last word)\n" + usage},
+        {{"-h", "h", "-u", "u", "-i", keyPath, "--u"}, kBadArgumentsExitCode,
+         "Lumikon: no value given for -u (it is the last word)\n" + usage},
         {{"-h", "h", "-u", "u", "-i"}, kBadArgumentsExitCode,
          "Lumikon: no value given for -i (it is the last word)\n" + usage},
         {{"-h", "h", "-u", "u", "-i", keyPath, "-p"}, kBadArgumentsExitCode,
@@ -123,8 +127,15 @@ TEST_F(StartupOptionsTest, BadArgumentsEndTheStartWithTheirCodesAndReasons) {
          "Lumikon: no value given for -rca (it is the last word)\n" + usage},
         {{"-h", "h", "-u", "u", "-i", keyPath, "-kcert_template"}, kBadArgumentsExitCode,
          "Lumikon: no value given for -kcert_template (it is the last word)\n" + usage},
+        // An empty port, key, user or relay names nothing.
         {{"-h", "h", "-u", "", "-i", keyPath}, kBadArgumentsExitCode,
-         "Lumikon: no user given: -u USER goes with -i KEY_FILE\n" + usage},
+         "Lumikon: no value given for -u (it is empty)\n" + usage},
+        {{"-h", "h", "-u", "u", "-i="}, kBadArgumentsExitCode,
+         "Lumikon: no value given for -i (it is empty)\n" + usage},
+        {{"-h", "h", "-p", "", "-u", "u", "-i", keyPath}, kBadArgumentsExitCode,
+         "Lumikon: no value given for -p (it is empty)\n" + usage},
+        {{"-h", "h", "-u", "u", "-i", keyPath, "-r", ""}, kBadArgumentsExitCode,
+         "Lumikon: no value given for -r (it is empty)\n" + usage},
         // An option where a value belongs: the value is missing, the option is not it.
         {{"-h", "-p", "22", "-u", "u", "-i", keyPath}, kBadArgumentsExitCode,
          "Lumikon: no host given (-h HOST)\n" + usage},
@@ -153,7 +164,7 @@ TEST_F(StartupOptionsTest, BadArgumentsEndTheStartWithTheirCodesAndReasons) {
         EXPECT_EQ(said, c.said);
     }
     // What a lenient number reader would take, and no port names.
-    for (const char* port : {"0", "+22", "22 ", " 22", "-22", "2 2", "0x16", "22.0", "", "65536", "99999999999",
+    for (const char* port : {"0", "+22", "22 ", " 22", "-22", "2 2", "0x16", "22.0", "65536", "99999999999",
                              "\xd9\xa2\xd9\xa2"}) {
         SCOPED_TRACE(port);
         for (const char* option : {"p", "rp"}) {
