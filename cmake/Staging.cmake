@@ -13,3 +13,5 @@ file(REAL_PATH ${VANTREL_STAGE_DIR} VANTREL_STAGE_REAL)
 
 include(${CMAKE_CURRENT_LIST_DIR}/RegistryFile.cmake)
 vantrel_write_registry(${VANTREL_STAGE_REGISTRY} ${VANTREL_STAGE_REAL})
+include(${CMAKE_CURRENT_LIST_DIR}/FileServerConfig.cmake)
+vantrel_provide_file_server_config(${VANTREL_STAGE_DIR}/config/tessilyConfig.json)

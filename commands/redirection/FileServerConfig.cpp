@@ -47,7 +47,13 @@ bool readHttpPortFrom(const std::filesystem::path& path, std::string& port)
         std::cerr << "'http_port' expected number" << std::endl;
         return false;
     }
-    port = value.asString();
+    // Read as text, 8080.5 would serve on 8080 and -1 on a port nobody set.
+    if (!value.isUInt() || value.asUInt() > 65535) {
+        std::cerr << "'http_port' expected a whole number from 0 to 65535 (0: any free port), not "
+                  << value.toStyledString();
+        return false;
+    }
+    port = std::to_string(value.asUInt());
     return true;
 }
 

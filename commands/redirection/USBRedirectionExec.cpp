@@ -405,9 +405,10 @@ int CUSBRedirectionExec::runSession(bool biosMode)
     options.verbose = verbose_;
     options.biosMode = biosMode;
     options.promptEnabled = !biosMode;
-    // The agent and a batch stop a session by a command; at the console the
-    // end of the input is the user's stop, as with the other interactive commands.
-    options.stopAtInputEnd = !jsonMode_;
+    // The end of the input is the user's stop, as with the other interactive
+    // commands: at the console, and for an agent (a JSON start) that closes the
+    // input it answers the prompt on. A BIOS session reads no input.
+    options.stopAtInputEnd = true;
     options.textToStandardError = jsonMode_;
     session_ = std::make_unique<USBRedirectionSession>(sshConf_, std::move(device_), options);
     if (biosMode) {

@@ -117,6 +117,11 @@ class LumikonExitTest(ViewerTestCase):
     def test_bad_command_lines_end_with_their_codes_and_reasons(self):
         key = self.key_file("user")
         missing = self.key_file("missing")
+        # What the values below would reach if they were taken: nothing may connect to it.
+        server = SilentServer()
+        self.addCleanup(server.close)
+        port = server.port
+        usage = "\nUsage: Lumikon -h HOST "
         cases = [
             ([], 3, "ERROR: Hostname is missing.", "Lumikon: no host given (-h HOST)\nUsage: Lumikon -h HOST "),
             # An empty host is none: nothing connects to ":22".
@@ -131,7 +136,21 @@ class LumikonExitTest(ViewerTestCase):
              "ERROR: Value of -kcert_template is missing.",
              "Lumikon: no value given for -kcert_template (-p after it is an option)\n"),
             (["-h", "127.0.0.1", "-p", "70000", "-u", "kvm", "-i", key], 3, "ERROR: Invalid port 70000.",
-             "Lumikon: invalid port 70000 (-p takes a number up to 65535)\n"),
+             "Lumikon: invalid port 70000 (-p takes a number from 1 to 65535)\n"),
+            # A value option as the last word has no value: no empty user, no empty key path.
+            (["-h", "127.0.0.1", "-p", str(port), "-i", key, "-u"], 3, "ERROR: Value of -u is missing.",
+             "Lumikon: no value given for -u (it is the last word)" + usage),
+            (["-h", "127.0.0.1", "-p", str(port), "-u", "kvm", "-i"], 3, "ERROR: Value of -i is missing.",
+             "Lumikon: no value given for -i (it is the last word)" + usage),
+            (["-h", "127.0.0.1", "-p", str(port), "-u", "", "-i", key], 3, "ERROR: Value of -u is missing.",
+             "Lumikon: no value given for -u (it is empty)" + usage),
+            # Port texts a lenient number reader takes; none names a port to connect to.
+            *[(["-h", "127.0.0.1", "-p", text, "-u", "kvm", "-i", key], 3, "ERROR: Invalid port %s." % text,
+               "Lumikon: invalid port %s (-p takes a number from 1 to 65535)\n" % text)
+              for text in ("0", "+%d" % port, "%d " % port)],
+            (["-h", "127.0.0.1", "-u", "kvm", "-i", key, "-r", "127.0.0.1", "-rp", "+%d" % port], 3,
+             "ERROR: Invalid port +%d." % port,
+             "Lumikon: invalid port +%d (-rp takes a number from 1 to 65535)\n" % port),
             (["-h", "127.0.0.1", "-u", "kvm", "-i", missing], 2,
              "ERROR: KVMSSHKey does not exist in the path provided. Error code: 2",
              "Lumikon: the key file %s (-i) does not exist\n" % missing),
@@ -153,6 +172,7 @@ class LumikonExitTest(ViewerTestCase):
                 # Qt may put a line of its own first.
                 self.assertIn(said, self.stderr())
                 self.assertEqual(self.stderr().count("Lumikon: "), 1, self.stderr())
+        self.assertEqual(server.accepted, 0)
 
     def test_a_taken_log_name_turns_logging_off_and_says_so_once(self):
         # The log's name holds the start's second: links under every name the

@@ -7,6 +7,7 @@ point as it was (Disabled) or the event viewer's port free. The managed system
 is the simulator in the namespace of usbr_peers, with Debian's sshd on ports 22
 and 2022, the USB firmware emulator, the RFB test server behind the installed
 Lumikon under Xvfb, and a recording stand-in terminal program."""
+import json
 import os
 import shlex
 import signal
@@ -282,6 +283,68 @@ class ReadmeWalk(unittest.TestCase):
         self.assertTrue(self.peers.wait_for_port("127.0.0.1", port, 10))
         out, _ = again.communicate("Q\n", timeout=30)
         self.assertEqual(again.returncode, 0, out)
+
+
+@unittest.skipUnless(usbr_peers.available(), "needs root, OpenSSH, unshare and nsenter")
+class InstalledImageServing(unittest.TestCase):
+    """README's `startvmr IMAGE true` on an installation just as `cmake --install`
+    lays it out into an empty prefix: its config/ holds the file server's
+    configuration, which serves on any free port, and an install over it keeps
+    the port the user set there."""
+
+    @staticmethod
+    def started(peers, root, *words):
+        line = subprocess.run([STAGED_COMMAND, root, *words], capture_output=True, text=True, check=True).stdout
+        env = {k: v for k, v in os.environ.items() if k not in ("VANTREL_REGISTRY_FILE", "VANTREL_DEBUG_OUTPUT")}
+        env["HOME"] = peers.tmp
+        return usbr_peers.DrainedProcess(peers.spawn(
+            peers.command(["bash", "-c", line.strip()]), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE, text=True, env=env, cwd=peers.tmp))
+
+    def startvmr(self, peers, root, simulator, image):
+        """The URL that README's startvmr on the installation at `root` serves,
+        and what a GET of it gave while it served; the end of its input ends it."""
+        serving = self.started(peers, root, *login_options(simulator), "-t", "usbredirection[0]", "startvmr", image,
+                               "true")
+        said = serving.line_with("Serving http://", 30)
+        if said is None:
+            serving.kill()
+        fetched = peers.run(["curl", "-sf", said.split()[1]]).stdout if said else b""
+        out, err = serving.communicate(timeout=30)
+        self.started(peers, root, *login_options(simulator), "-t", "usbredirection[0]", "disable").communicate(
+            timeout=30)
+        self.assertIsNotNone(said, out + err)
+        self.assertEqual(serving.returncode, 0, out + err)
+        return said.split()[1], fetched
+
+    def test_startvmr_serves_from_a_fresh_installation_and_a_reinstall_keeps_the_port_set(self):
+        peers = usbr_peers.UsbrPeers()
+        self.addCleanup(peers.close)
+        root = os.path.join(peers.tmp, "root")
+        install(root)
+        config = os.path.join(root, "config", "tessilyConfig.json")
+        with open(config) as f:
+            self.assertEqual(json.load(f), {"http_port": 0})
+        simulator = peers.start_simulator()
+        image = os.path.join(peers.tmp, "disk.img")
+        data = os.urandom(70000)
+        with open(image, "wb") as f:
+            f.write(data)
+
+        # Any free port: the URL names the one the server was given, and the image is served there.
+        url, fetched = self.startvmr(peers, root, simulator, image)
+        self.assertRegex(url, r"^http://127\.0\.0\.\d+:[1-9]\d*/")
+        self.assertEqual(fetched, data)
+
+        # The user's port survives a re-install, and the next start serves on it.
+        with open(config, "w") as f:
+            f.write('{"http_port": 8765}\n')
+        install(root)
+        with open(config) as f:
+            self.assertEqual(f.read(), '{"http_port": 8765}\n')
+        url, fetched = self.startvmr(peers, root, simulator, image)
+        self.assertRegex(url, r"^http://127\.0\.0\.\d+:8765/")
+        self.assertEqual(fetched, data)
 
 
 if __name__ == "__main__":

@@ -301,7 +301,12 @@ class USBRedirectionTest(unittest.TestCase):
                             os.chown(path, row.get("owner", 0), 0)
                     verbose = ["-v", "1"] if row["verbose"] else []
                     if row.get("agent"):
-                        result = self.json_request({"t": "usbredirection[0]", "Commands": ["startusbr", self.image]})
+                        # An agent's input stays open too, as the session runs until it ends.
+                        request = os.path.join(self.peers.tmp, "request.json")
+                        with open(request, "w") as f:
+                            json.dump({**login_json(self.port), "t": "usbredirection[0]",
+                                       "Commands": ["startusbr", self.image]}, f)
+                        result = self.peers.run_vantrel_holding_input(["-ji", request], timeout=40)
                         # The steps and the prompt go to standard error: standard output is the answer alone.
                         [report] = usbr_peers.json_documents(self, result.stdout)
                         self.assertIn("[1/2] Enabling USBR SAP ...", result.stderr)
@@ -337,6 +342,33 @@ class USBRedirectionTest(unittest.TestCase):
         self.assertNotIn("USB Redirection session ended.", result.stdout)
         self.assertNotIn("Maximum connection attempts reached", result.stdout)
         self.assertEqual(usb_show(self.peers, self.port)["Enabled State"], "Disabled")
+
+    def test_the_end_of_the_input_ends_a_serving_session_as_a_success_in_text_and_json(self):
+        # The tunnel is up and the firmware holds it: nothing but the input's end stops the session.
+        request = json.dumps({**login_json(self.port), "t": "usbredirection[0]", "Commands": ["startusbr", self.image]})
+        for mode, args, first_line in (("text", self.start_words(), ""), ("JSON, -jdo", ["-jdo"], request + "\n")):
+            with self.subTest(mode):
+                emulator = self.peers.start_emulator(len(self.data))
+                session = self.peers.vantrel_process(args)
+                session.stdin.write(first_line)
+                session.stdin.flush()
+                report = usbr_peers.read_line_with(emulator.stdout, "{", 60)
+                self.assertIsNotNone(report, "the emulator got no session")
+                self.assertTrue(json.loads(report)["ok"], report)
+                try:
+                    out, err = session.communicate(timeout=30)
+                except subprocess.TimeoutExpired:
+                    session.kill()
+                    self.fail("the session ran on after its input ended: " + "".join(session.communicate()))
+                self.assertEqual(session.returncode, 0, out + err)
+                if args == ["-jdo"]:
+                    [answer] = usbr_peers.json_documents(self, out)
+                    self.assertEqual(answer["ErrorCode"], 0, answer)
+                    self.assertIn("Do you want to terminate[Y/N]:", err)
+                else:
+                    self.assertIn("USB Redirection session ended.", out)
+                self.assertEqual(usb_show(self.peers, self.port)["Enabled State"], "Disabled")
+                emulator.wait(timeout=10)
 
     def test_a_stop_after_attempts_that_never_opened_a_session_fails_with_the_last_reason(self):
         # The host key is right, but sshd cannot reach the redirection port

@@ -2,10 +2,12 @@
 
 #include <QFileInfo>
 #include <cstring>
+#include <string>
 
 #include "platform/ArgumentHiding.h"
 #include "viewer/app/CertAuthConfig.h"
 #include "viewer/app/StartRefusal.h"
+#include "viewer/handover/LaunchValueChecks.h"
 #include "viewer/rfb/RfbLog.h"
 
 namespace lumikon {
@@ -16,17 +18,21 @@ struct ViewerOptionRow {
     const char* name;
     const char* valueName;  // null: a switch
     const char* description;
+    // The value names what the session connects to or with (a port, the key,
+    // the user, the relay): an empty one names nothing and is refused. Elsewhere
+    // empty is "none" (vantrel passes an empty -rc, -rk and -rca).
+    bool emptyRefused = false;
 };
 
 const ViewerOptionRow kViewerOptionRows[] = {
     {"JSON", "json_input", "json"},
     {"encodings", "ultra", "The name of the encoding"},
     {"h", "hostname", "Host"},
-    {"p", "port", "port"},
-    {"i", "keypath", "path to key"},
-    {"u", "username", "username"},
-    {"r", "vesk_host", "vesk host"},
-    {"rp", "vesk_port", "vesk port"},
+    {"p", "port", "port", true},
+    {"i", "keypath", "path to key", true},
+    {"u", "username", "username", true},
+    {"r", "vesk_host", "vesk host", true},
+    {"rp", "vesk_port", "vesk port", true},
     {"rc", "cloud_cert_path", "Cloud Cert Path"},
     {"rk", "cloud_key_path", "Cloud Key Path"},
     {"rca", "cloud_ca_path", "Cloud CA Path"},
@@ -64,18 +70,51 @@ bool isViewerOptionWord(const QString& text) {
     return name == QLatin1String("v") || name == QLatin1String("version");
 }
 
+// Whether the option ends the command line without its value ("... -u"). The
+// parser counts it as found with no value added for it, also when it was
+// given with a value before ("-u kvm ... -u").
+bool valueLeftOut(const QCommandLineParser& parser, const char* option) {
+    const QString name = QString::fromLatin1(option);
+    return parser.optionNames().count(name) > parser.values(name).size();
+}
+
+// Why the value of a given option is missing, for its reason; empty when it
+// has one.
+QString missingValueReason(const QCommandLineParser& parser, const ViewerOptionRow& row) {
+    if (!startupOptionGiven(parser, row.name)) return {};
+    if (valueLeftOut(parser, row.name)) return QStringLiteral("it is the last word");
+    const QString value = startupOptionValue(parser, row.name);
+    if (isViewerOptionWord(value)) return QStringLiteral("%1 after it is an option").arg(value);
+    if (value.isEmpty() && row.emptyRefused) return QStringLiteral("it is empty");
+    return {};
+}
+
+// The refusal of a port option's value that viewerPortNumber does not take.
+int refusePort(const char* option, const QString& text) {
+    return refuseStart(kBadArgumentsExitCode, QStringLiteral("Invalid port %1.").arg(text),
+                       QStringLiteral("invalid port %1 (-%2 takes a number from 1 to 65535)")
+                           .arg(text, QLatin1String(option)));
+}
+
 }  // namespace
+
+std::optional<quint16> viewerPortNumber(const QString& text) {
+    // A sign or a blank is no part of a port: a number reader that skips them
+    // would hand the connection a port nobody wrote.
+    const std::string bytes = text.toStdString();
+    if (!isPortValue(bytes)) return std::nullopt;
+    return static_cast<quint16>(std::stoul(bytes));
+}
 
 std::optional<int> refuseOptionWordValues(const QCommandLineParser& parser) {
     for (const ViewerOptionRow& row : kViewerOptionRows) {
         // A host is refused with its own words once the road needs it.
         if (row.valueName == nullptr || std::strcmp(row.name, "h") == 0) continue;
-        const QString value = startupOptionValue(parser, row.name);
-        if (!startupOptionGiven(parser, row.name) || !isViewerOptionWord(value)) continue;
+        const QString why = missingValueReason(parser, row);
+        if (why.isEmpty()) continue;
         const QLatin1String name(row.name);
         return refuseStart(kBadArgumentsExitCode, QStringLiteral("Value of -%1 is missing.").arg(name),
-                           QStringLiteral("no value given for -%1 (%2 after it is an option)\n").arg(name, value) +
-                               viewerUsageText());
+                           QStringLiteral("no value given for -%1 (%2)\n").arg(name, why) + viewerUsageText());
     }
     return std::nullopt;
 }
@@ -141,7 +180,7 @@ std::variant<SessionValues, int> gatherCommandLineSession(const QCommandLinePars
     }
     // "-h" as the last word, "-h ''", or an option after -h ("-h -p 22";
     // no host name begins with "-") names no host as much as no -h does.
-    if (!startupOptionGiven(parser, "h") || startupOptionValue(parser, "h").isEmpty() ||
+    if (!startupOptionGiven(parser, "h") || valueLeftOut(parser, "h") || startupOptionValue(parser, "h").isEmpty() ||
         startupOptionValue(parser, "h").startsWith(QLatin1Char('-'))) {
         return refuseStart(kBadArgumentsExitCode, QStringLiteral("Hostname is missing."),
                            QStringLiteral("no host given (-h HOST)\n") + viewerUsageText());
@@ -150,13 +189,9 @@ std::variant<SessionValues, int> gatherCommandLineSession(const QCommandLinePars
     rfbLogInfo(QStringLiteral("Hostname is %1.").arg(session.host));
     if (startupOptionGiven(parser, "p")) {
         const QString text = startupOptionValue(parser, "p");
-        bool number = false;
-        const uint port = text.toUInt(&number, 10);
-        if (!number || port > 65535) {
-            return refuseStart(kBadArgumentsExitCode, QStringLiteral("Invalid port %1.").arg(text),
-                               QStringLiteral("invalid port %1 (-p takes a number up to 65535)").arg(text));
-        }
-        session.port = static_cast<quint16>(port);
+        const std::optional<quint16> port = viewerPortNumber(text);
+        if (!port) return refusePort("p", text);
+        session.port = *port;
     }
     rfbLogInfo(QStringLiteral("Port is %1").arg(session.port));
     if (startupOptionGiven(parser, "i")) {
@@ -177,7 +212,12 @@ std::variant<SessionValues, int> gatherCommandLineSession(const QCommandLinePars
     if (startupOptionGiven(parser, "r")) {
         session.relayed = true;
         session.relay.server = startupOptionValue(parser, "r");
-        if (startupOptionGiven(parser, "rp")) session.relay.port = startupOptionValue(parser, "rp");
+        if (startupOptionGiven(parser, "rp")) {
+            const QString text = startupOptionValue(parser, "rp");
+            const std::optional<quint16> port = viewerPortNumber(text);
+            if (!port) return refusePort("rp", text);
+            session.relay.port = QString::number(*port);
+        }
         session.relay.certificateFile = startupOptionValue(parser, "rc");
         session.relay.keyFile = startupOptionValue(parser, "rk");
         session.relay.caFile = startupOptionValue(parser, "rca");

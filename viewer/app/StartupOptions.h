@@ -21,12 +21,19 @@ void registerViewerOptions(QCommandLineParser& parser);
 // it stays visible from the start of the process until then.
 void hideLaunchArgument(int argc, char** argv);
 
-// An option whose value is another of the viewer's options ("-i -u kvm"):
-// the user left the value out, and the next option must not be taken for
-// it. kBadArgumentsExitCode, with the reason on standard error; nothing when
+// An option whose value is another of the viewer's options ("-i -u kvm"), or
+// one that ends the command line ("... -u"): the user left the value out, and
+// the next option must not be taken for it, nor an empty value assumed. An
+// empty port, key, user or relay ("-u ''") names nothing either.
+// kBadArgumentsExitCode, with the reason on standard error; nothing when
 // every value is one. The host (-h) is judged with the rest of the command
 // line (gatherCommandLineSession).
 std::optional<int> refuseOptionWordValues(const QCommandLineParser& parser);
+
+// The port a -p or -rp value names: the launch values' port rule
+// (isPortValue: decimal digits only, 1 to 65535); nothing for any other
+// text, which the start refuses before anything connects.
+std::optional<quint16> viewerPortNumber(const QString& text);
 
 // The encoding that an -encodings value asks for (unknown values give 9).
 qint32 encodingForName(const QString& name);

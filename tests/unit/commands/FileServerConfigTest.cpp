@@ -26,6 +26,18 @@ TEST(FileServerConfigTest, HttpPortOrTheReasonThereIsNone) {
     };
     const PortCase cases[] = {
         {.name = "number", .text = R"({"http_port": 8080})", .read = true, .port = "8080", .message = ""},
+        {.name = "any free port", .text = R"({"http_port": 0})", .read = true, .port = "0", .message = ""},
+        {.name = "highest", .text = R"({"http_port": 65535.0})", .read = true, .port = "65535", .message = ""},
+        {.name = "fraction", .text = R"({"http_port": 8080.5})", .read = false, .port = "",
+         .message = "'http_port' expected a whole number from 0 to 65535 (0: any free port), not 8080.5"},
+        {.name = "negative", .text = R"({"http_port": -1})", .read = false, .port = "",
+         .message = "'http_port' expected a whole number from 0 to 65535"},
+        {.name = "above 65535", .text = R"({"http_port": 65536})", .read = false, .port = "",
+         .message = "'http_port' expected a whole number from 0 to 65535"},
+        {.name = "beyond 64 bits", .text = R"({"http_port": 18446744073709551615})", .read = false, .port = "",
+         .message = "'http_port' expected a whole number from 0 to 65535"},
+        {.name = "exponent", .text = R"({"http_port": 1e10})", .read = false, .port = "",
+         .message = "'http_port' expected a whole number from 0 to 65535"},
         {.name = "no file", .text = nullptr, .read = false, .port = "", .message = "Couldn't open "},
         {.name = "not JSON", .text = "{http_port", .read = false, .port = "", .message = "Couldn't parse "},
         {.name = "no member", .text = R"({"port": 1})", .read = false, .port = "", .message = "missing 'http_port'"},

@@ -100,10 +100,12 @@ TEST_F(StartupOptionsTest, BadArgumentsEndTheStartWithTheirCodesAndReasons) {
         {{"-u", "u", "-i", keyPath}, kBadArgumentsExitCode, "Lumikon: no host given (-h HOST)\n" + usage},
         {{"-u", "u", "-i", keyPath, "-h"}, kBadArgumentsExitCode, "Lumikon: no host given (-h HOST)\n" + usage},
         {{"-h", "", "-u", "u", "-i", keyPath}, kBadArgumentsExitCode, "Lumikon: no host given (-h HOST)\n" + usage},
+        {{"-h", "h", "-u", "u", "-i", keyPath, "-h"}, kBadArgumentsExitCode,
+         "Lumikon: no host given (-h HOST)\n" + usage},
         {{"-h", "h", "-p", "70000", "-u", "u", "-i", keyPath}, kBadArgumentsExitCode,
-         "Lumikon: invalid port 70000 (-p takes a number up to 65535)\n"},
+         "Lumikon: invalid port 70000 (-p takes a number from 1 to 65535)\n"},
         {{"-h", "h", "-p", "abc", "-u", "u", "-i", keyPath}, kBadArgumentsExitCode,
-         "Lumikon: invalid port abc (-p takes a number up to 65535)\n"},
+         "Lumikon: invalid port abc (-p takes a number from 1 to 65535)\n"},
         {{"-h", "h", "-i", keyPath}, kBadArgumentsExitCode,
          "Lumikon: no user given: -u USER goes with -i KEY_FILE\n" + usage},
         // The key is checked before the user.
@@ -111,7 +113,29 @@ TEST_F(StartupOptionsTest, BadArgumentsEndTheStartWithTheirCodesAndReasons) {
          "Lumikon: the key file " + missing.toStdString() + " (-i) does not exist\n"},
         // The port is checked first.
         {{"-h", "h", "-p", "abc", "-i", missing}, kBadArgumentsExitCode,
-         "Lumikon: invalid port abc (-p takes a number up to 65535)\n"},
+         "Lumikon: invalid port abc (-p takes a number from 1 to 65535)\n"},
+        // A value option as the last word has no value; nothing is assumed for it.
+        {{"-h", "h", "-i", keyPath, "-u"}, kBadArgumentsExitCode,
+         "Lumikon: no value given for -u (it is the last word)\n" + usage},
+        {{"-h", "h", "-u", "u", "-i", keyPath, "--u"}, kBadArgumentsExitCode,
+         "Lumikon: no value given for -u (it is the last word)\n" + usage},
+        {{"-h", "h", "-u", "u", "-i"}, kBadArgumentsExitCode,
+         "Lumikon: no value given for -i (it is the last word)\n" + usage},
+        {{"-h", "h", "-u", "u", "-i", keyPath, "-p"}, kBadArgumentsExitCode,
+         "Lumikon: no value given for -p (it is the last word)\n" + usage},
+        {{"-h", "h", "-u", "u", "-i", keyPath, "-r", "relay", "--rca"}, kBadArgumentsExitCode,
+         "Lumikon: no value given for -rca (it is the last word)\n" + usage},
+        {{"-h", "h", "-u", "u", "-i", keyPath, "-kcert_template"}, kBadArgumentsExitCode,
+         "Lumikon: no value given for -kcert_template (it is the last word)\n" + usage},
+        // An empty port, key, user or relay names nothing.
+        {{"-h", "h", "-u", "", "-i", keyPath}, kBadArgumentsExitCode,
+         "Lumikon: no value given for -u (it is empty)\n" + usage},
+        {{"-h", "h", "-u", "u", "-i="}, kBadArgumentsExitCode,
+         "Lumikon: no value given for -i (it is empty)\n" + usage},
+        {{"-h", "h", "-p", "", "-u", "u", "-i", keyPath}, kBadArgumentsExitCode,
+         "Lumikon: no value given for -p (it is empty)\n" + usage},
+        {{"-h", "h", "-u", "u", "-i", keyPath, "-r", ""}, kBadArgumentsExitCode,
+         "Lumikon: no value given for -r (it is empty)\n" + usage},
         // An option where a value belongs: the value is missing, the option is not it.
         {{"-h", "-p", "22", "-u", "u", "-i", keyPath}, kBadArgumentsExitCode,
          "Lumikon: no host given (-h HOST)\n" + usage},
@@ -139,7 +163,29 @@ TEST_F(StartupOptionsTest, BadArgumentsEndTheStartWithTheirCodesAndReasons) {
         EXPECT_EQ(std::get<int>(result), c.code);
         EXPECT_EQ(said, c.said);
     }
-    EXPECT_EQ(session({"-h", "h", "-p", "0", "-u", "u", "-i", keyPath}).port, 0);
+    // What a lenient number reader would take, and no port names.
+    for (const char* port : {"0", "+22", "22 ", " 22", "-22", "2 2", "0x16", "22.0", "65536", "99999999999",
+                             "\xd9\xa2\xd9\xa2"}) {
+        SCOPED_TRACE(port);
+        for (const char* option : {"p", "rp"}) {
+            ::testing::internal::CaptureStderr();
+            const auto result = gather({"-h", "h", "-u", "u", "-i", keyPath, "-r", "relay", QLatin1Char('-') +
+                                        QLatin1String(option), QString::fromUtf8(port)});
+            const std::string said = ::testing::internal::GetCapturedStderr();
+            ASSERT_TRUE(std::holds_alternative<int>(result)) << option;
+            EXPECT_EQ(std::get<int>(result), kBadArgumentsExitCode) << option;
+            EXPECT_EQ(said, "Lumikon: invalid port " + std::string(port) + " (-" + option +
+                                " takes a number from 1 to 65535)\n");
+        }
+    }
+    const SessionValues edges = session({"-h", "h", "-p", "65535", "-u", "u", "-i", keyPath, "-r", "relay", "-rp",
+                                         "0443"});
+    EXPECT_EQ(edges.port, 65535);
+    EXPECT_EQ(edges.relay.port, QStringLiteral("443"));
+    EXPECT_EQ(session({"-h", "h", "-p", "1", "-u", "u", "-i", keyPath}).port, 1);
+    // Empty relay files are "none", as vantrel passes them without a relay certificate.
+    EXPECT_TRUE(session({"-h", "h", "-u", "u", "-i", keyPath, "-r", "relay", "-rc", "", "-rk", "", "-rca", ""})
+                    .relay.certificateFile.isEmpty());
     // A configuration path without -kcert leaves public-key mode.
     EXPECT_EQ(session({"-h", "h", "-u", "u", "-i", keyPath, "-certauthconfig", missing}).authMode, 0);
 }
