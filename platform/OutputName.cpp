@@ -72,8 +72,11 @@ OutputName::OutputName(const char* path) {
         error_ = errno;
         return;
     }
-    // Sticky or not: anyone may put a node of theirs here.
-    othersAddNodes_ = (status.st_mode & S_IWOTH) != 0;
+    // Sticky or not, the folder's group as well as everyone: another user may
+    // put a node of theirs here (a team folder, 0770 or 1770). With an access
+    // list the group bits are its mask, what any named user or group may at
+    // most do, so no other writer escapes them.
+    othersAddNodes_ = (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
 int OutputName::look(struct stat& status) const {

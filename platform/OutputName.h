@@ -2,7 +2,8 @@
 // the name stands in is opened once, and the node at the name is looked at and
 // opened through it without following a link, so what is checked is what is
 // written. Another user's node is not fed where others may put nodes (a
-// shared sticky folder such as /tmp): its owner would read what we write.
+// folder its group or everyone may write to: /tmp, a team folder): its owner
+// would read what we write.
 #pragma once
 
 #include "platform/net/OwnedSocket.h"

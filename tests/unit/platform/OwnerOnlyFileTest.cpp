@@ -323,29 +323,34 @@ TEST_F(OwnerOnlyFileTest, NamesOfOurOwnDescriptorsAreWrittenAsTheyAre) {
     ::close(ends[1]);
 }
 
-// A FIFO or a device another user put in a folder others may add to (a
-// shared sticky folder): not written, not even opened, and left in place;
-// the same node of our own there, or another user's in a folder of our own,
-// is fed as it is.
+// A FIFO or a device another user put in a folder others may add to (its
+// group or everyone may write to it, sticky or not): not written, not even
+// opened, and left in place; the same node of our own there, or another
+// user's in a folder only its owner may add to, is fed as it is.
 TEST_F(OwnerOnlyFileTest, AnotherUsersNodeInAFolderOthersAddToIsRefused) {
     if (::geteuid() != 0) GTEST_SKIP() << "giving a node to another user needs root";
     const uid_t other = 65534;
     struct Case {
         const char* name;
-        bool shared;  // the folder is 1777
+        mode_t folderMode;
         bool theirs;
         bool device;
         int expected;
     };
     const Case cases[] = {
-        {"their FIFO, shared folder", true, true, false, EPERM},
-        {"their device, shared folder", true, true, true, EPERM},
-        {"our FIFO, shared folder", true, false, false, 0},
-        {"their FIFO, our folder", false, true, false, 0},
+        {"their FIFO, shared folder", 01777, true, false, EPERM},
+        {"their device, shared folder", 01777, true, true, EPERM},
+        {"their FIFO, team folder", 01770, true, false, EPERM},
+        {"their FIFO, team folder without the sticky bit", 0770, true, false, EPERM},
+        {"their device, team folder", 0770, true, true, EPERM},
+        {"their FIFO, folder only its group may add to", 0730, true, false, EPERM},
+        {"our FIFO, shared folder", 01777, false, false, 0},
+        {"our FIFO, team folder", 0770, false, false, 0},
+        {"their FIFO, our folder", 0755, true, false, 0},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        ASSERT_EQ(::chmod(folder.c_str(), row.shared ? 01777 : 0755), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), row.folderMode), 0);
         const auto make = [&] {
             std::filesystem::remove(path);
             const int made = row.device ? ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) : ::mkfifo(path.c_str(), 0666);
