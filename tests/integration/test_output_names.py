@@ -260,5 +260,63 @@ class StreamedResults(unittest.TestCase):
                 self.assertEqual([record["Name"] for record in written[0]], self.KVM_NAMES)
 
 
+@unittest.skipUnless(os.path.isfile(VANTREL), "VANTREL_STAGE holds no bin/vantrel")
+class GivenDescriptors(unittest.TestCase):
+    """/dev/fd/N and its kin name only the descriptors the caller gave the
+    run; one the run opened itself (its log, its dump) is refused."""
+
+    def setUp(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        self.tmp = folder.name
+        self.request = os.path.join(self.tmp, "in.json")
+        with open(self.request, "w") as f:
+            json.dump({"Commands": ["version"]}, f)
+
+    def run_shell(self, script, env=None):
+        """`script` run by sh with $V the program and $IN the request; the
+        program is exec'd, so $$ is its own process id."""
+        full_env = {k: v for k, v in os.environ.items() if k != "VANTREL_DEBUG_OUTPUT"}
+        full_env.update({"V": VANTREL, "IN": self.request, **(env or {})})
+        return subprocess.run(["sh", "-c", script], capture_output=True, text=True, timeout=60, cwd=self.tmp,
+                              env=full_env)
+
+    def test_a_descriptor_the_run_opened_itself_is_refused(self):
+        # With a log the run opens its own descriptors from 3 on.
+        for number in range(3, 8):
+            for name in ("/dev/fd/%d", "/proc/self/fd/%d", "/proc/$$/fd/%d"):
+                name = name % number
+                with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                    log = os.path.join(folder, "log.txt")
+                    result = self.run_shell('exec "$V" -ji "$IN" -jo %s' % name, {"VANTREL_DEBUG_OUTPUT": log})
+                    output = result.stdout + result.stderr
+                    self.assertEqual(result.returncode, 255, output)
+                    self.assertRegex(output, r"Unable to open output file /(dev|proc/(self|\d+))/fd/%d, "
+                                             r"GetLastError=9" % number)
+                    with open(log) as f:
+                        self.assertFalse('"Members"' in f.read(), "the result went into the run's own log")
+
+    def test_a_descriptor_the_caller_gave_is_written_as_it_stands(self):
+        written = os.path.join(self.tmp, "given.txt")
+        for name in ("/dev/fd/5", "/proc/self/fd/5", "/proc/$$/fd/5"):
+            with self.subTest(name):
+                with open(written, "w") as f:
+                    f.write("first line\n")
+                os.chmod(written, 0o644)
+                result = self.run_shell('exec "$V" -ji "$IN" -jo %s 5>>given.txt' % name)
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                with open(written) as f:
+                    self.assertEqual(f.readline(), "first line\n")
+                    self.assertEqual(json.load(f), {"Members": [{"Version": "9.0.0.724"}]})
+                self.assertEqual(stat.S_IMODE(os.stat(written).st_mode), 0o644)
+
+    def test_standard_input_output_and_error_by_name(self):
+        for name, descriptor in (("/dev/stdin", 0), ("/dev/stdout", 1), ("/dev/stderr", 2)):
+            with self.subTest(name):
+                result = self.run_shell('exec "$V" -ji "$IN" -jo %s %d>given.txt' % (name, descriptor))
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                with open(os.path.join(self.tmp, "given.txt")) as f:
+                    self.assertEqual(json.load(f), {"Members": [{"Version": "9.0.0.724"}]})
+
 if __name__ == "__main__":
     unittest.main()
