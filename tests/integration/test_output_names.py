@@ -4,6 +4,7 @@ terminal or a device is written to as it is, and a pipe without a reader is
 never waited on; a folder and anything else is refused and left as it was."""
 import json
 import os
+import re
 import select
 import stat
 import subprocess
@@ -11,6 +12,7 @@ import tempfile
 import threading
 import time
 import unittest
+from xml.etree import ElementTree
 
 from dashsim_run import login_options, simulator
 from vantrel_run import VANTREL, run
@@ -317,6 +319,52 @@ class GivenDescriptors(unittest.TestCase):
                 self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
                 with open(os.path.join(self.tmp, "given.txt")) as f:
                     self.assertEqual(json.load(f), {"Members": [{"Version": "9.0.0.724"}]})
+
+
+@unittest.skipUnless(os.path.isfile(VANTREL), "VANTREL_STAGE holds no bin/vantrel")
+class OneFileTwoStreams(unittest.TestCase):
+    """The -o dump named as the file standard output writes to: the dump and
+    the result share it line by line, in the order written, never one cut
+    into a line of the other."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls._simulator = simulator()
+        cls.port = cls._simulator.__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls._simulator.__exit__(None, None, None)
+
+    COMMAND = ["-t", "computersystem[0]", "power", "status"]
+
+    def expect_whole_lines(self, text):
+        self.assertEqual(text.count("Power state"), 1, text[-3000:])
+        self.assertRegex(text, r"(^|\n)Power state *: On\n", text[-3000:])
+        # The result comes after the dump of its exchange, and every dump
+        # line is one the dump wrote whole: each envelope parses.
+        self.assertLess(text.rfind("</s:Envelope>"), text.find("Power state"), text[-3000:])
+        for envelope in re.findall(r"<s:Envelope.*?</s:Envelope>", text, re.S):
+            ElementTree.fromstring(envelope)
+
+    def test_the_dump_and_the_result_keep_their_lines_whole(self):
+        rows = [("/dev/stdout", subprocess.PIPE, None), ("/dev/fd/1", subprocess.PIPE, None),
+                ("/proc/self/fd/1", subprocess.PIPE, None), ("/dev/stderr", subprocess.STDOUT, None),
+                # The log's records go there too.
+                ("/dev/stdout", subprocess.PIPE, "/dev/stdout")]
+        for name, stderr, log in rows:
+            env = {k: v for k, v in os.environ.items() if k != "VANTREL_DEBUG_OUTPUT"}
+            if log:
+                env["VANTREL_DEBUG_OUTPUT"] = log
+            for attempt in range(5):
+                with self.subTest(name, log=log, attempt=attempt):
+                    result = subprocess.run([VANTREL, "-v", "2", "-o", name, *login_options(self.port),
+                                             *self.COMMAND], stdout=subprocess.PIPE, stderr=stderr, text=True,
+                                            timeout=60, cwd=os.path.dirname(VANTREL), env=env)
+                    self.assertEqual(result.returncode, 0, result.stdout + (result.stderr or ""))
+                    self.assertIn("Envelope", result.stdout)
+                    self.expect_whole_lines(result.stdout)
+
 
 if __name__ == "__main__":
     unittest.main()
