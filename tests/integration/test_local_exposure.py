@@ -221,8 +221,9 @@ class PlantedLinks(unittest.TestCase):
 
 @unittest.skipUnless(os.geteuid() == 0 and shutil.which("setpriv"), "needs root and setpriv to run as two users")
 class SharedStickyFolder(unittest.TestCase):
-    """Another user of a shared sticky folder (mode 1777) puts a file of its
-    own, or a hard link to one, where a run of ours will write: the run never
+    """Another user of a shared sticky folder (mode 1777), or of a team folder
+    (1770 or 0770, a group both users are in) puts a node of its own, or a
+    hard link to a file, where a run of ours will write: the run never
     writes into it, as its owner could read what a run writes (a console's
     one-time password, say). A whole result is refused (exit 255); the debug
     log is not written, with one line saying so."""
