@@ -12,6 +12,7 @@
 #include "platform/ArgumentHiding.h"
 #include "platform/Interruption.h"
 #include "platform/Registry.h"
+#include "platform/SharedStreams.h"
 #include "wsman/ClientBringUp.h"
 #include "wsman/certs/ClientCertificate.h"
 
@@ -117,6 +118,7 @@ bool checkLaunchFolder(const std::string& subKey) {
 }
 
 int vantrelMain(int argc, char** argv, const CommandRegistry& registry) {
+    platform::lineUpStandardStreams();
     OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr);
     pelk::registerStoreCertificateExporter();
     if (!checkLaunchFolder(kInstallationSubKey)) {

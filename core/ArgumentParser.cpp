@@ -195,7 +195,7 @@ int verboseValue(CCmdOption& record, const std::string& value) {
 }
 
 // -o: records start afresh with this run. A regular file there is removed;
-// a FIFO, a terminal or a device of the user's (or not in a folder anyone may
+// a FIFO, a terminal or a device of the user's (or not in a folder others may
 // write to), and our own descriptors, are written to as they are, opened now;
 // a folder, a symbolic link, another user's node and anything else are
 // refused, named.

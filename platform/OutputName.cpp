@@ -1,5 +1,7 @@
 #include "platform/OutputName.h"
 
+#include "platform/GivenDescriptors.h"
+
 #include <cerrno>
 #include <filesystem>
 
@@ -37,9 +39,12 @@ int refuseDescriptor(int fd, int error) {
 }  // namespace
 
 int ownDescriptorNamed(std::string_view path) {
+    if (path == "/dev/stdin") return STDIN_FILENO;
     if (path == "/dev/stdout") return STDOUT_FILENO;
     if (path == "/dev/stderr") return STDERR_FILENO;
-    for (const std::string_view folder : {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/")}) {
+    const std::string ownProcess = "/proc/" + std::to_string(::getpid()) + "/fd/";
+    for (const std::string_view folder : {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/"),
+                                          std::string_view(ownProcess)}) {
         if (path.substr(0, folder.size()) != folder) continue;
         const std::string_view digits = path.substr(folder.size());
         if (allDigits(digits)) return descriptorNumber(digits);
@@ -48,6 +53,12 @@ int ownDescriptorNamed(std::string_view path) {
 }
 
 int duplicateOwnDescriptor(int fd) {
+    // One the process opened itself (its log, its dump, a connection) is
+    // not the caller's to name.
+    if (!wasGivenAtStart(fd)) {
+        errno = EBADF;
+        return -1;
+    }
     const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (copy < 0) return -1;
     struct stat status {};
@@ -72,8 +83,11 @@ OutputName::OutputName(const char* path) {
         error_ = errno;
         return;
     }
-    // Sticky or not: anyone may put a node of theirs here.
-    othersAddNodes_ = (status.st_mode & S_IWOTH) != 0;
+    // Sticky or not, the folder's group as well as everyone: another user may
+    // put a node of theirs here (a team folder, 0770 or 1770). With an access
+    // list the group bits are its mask, what any named user or group may at
+    // most do, so no other writer escapes them.
+    othersAddNodes_ = (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
 }
 
 int OutputName::look(struct stat& status) const {

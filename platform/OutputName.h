@@ -2,7 +2,8 @@
 // the name stands in is opened once, and the node at the name is looked at and
 // opened through it without following a link, so what is checked is what is
 // written. Another user's node is not fed where others may put nodes (a
-// shared sticky folder such as /tmp): its owner would read what we write.
+// folder its group or everyone may write to: /tmp, a team folder): its owner
+// would read what we write.
 #pragma once
 
 #include "platform/net/OwnedSocket.h"
@@ -15,14 +16,16 @@
 namespace platform {
 
 // The descriptor that `path` reaches when it is one of the names through which
-// a process reaches a descriptor it already holds (/dev/stdout, /dev/stderr,
-// /dev/fd/N, /proc/self/fd/N): its caller's shell opened it for us. -1 for
-// any other name.
+// a process reaches a descriptor it already holds (/dev/stdin, /dev/stdout,
+// /dev/stderr, /dev/fd/N, /proc/self/fd/N, /proc/PID/fd/N with our own PID).
+// -1 for any other name.
 int ownDescriptorNamed(std::string_view path);
 
 // A new descriptor of the same open file as `fd`, close-on-exec: its offset,
 // its append mode and its file are shared, so what is written through it
-// lands as through `fd`. -1 with errno (EBADF: no such descriptor; EISDIR).
+// lands as through `fd`. Only a descriptor the process was started with (its
+// caller's shell opened it for us, GivenDescriptors.h). -1 with errno (EBADF:
+// no such descriptor, or one the process opened itself; EISDIR).
 int duplicateOwnDescriptor(int fd);
 
 // Whether a node of this kind is fed as it is (its reader or its device is

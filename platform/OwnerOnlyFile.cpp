@@ -1,6 +1,7 @@
 #include "platform/OwnerOnlyFile.h"
 
 #include "platform/OutputName.h"
+#include "platform/SharedStreams.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -76,18 +77,25 @@ int closeAfter(int fd, int error) {
     return error != 0 ? error : closed;
 }
 
+// A text fed to a file as it is (a pipe, a terminal, a file the shell
+// opened): through the stream of ours that already reaches it, if any, so
+// that it lands after what that stream holds and cuts none of its lines.
+int feed(int fd, std::string_view text) {
+    std::FILE* sharing = streamReaching(fd);
+    return closeAfter(fd, sharing != nullptr ? writeThrough(sharing, text) : writeAll(fd, text));
+}
+
 // One of our own descriptors: written through as the shell left it.
 int writeOwnDescriptor(int own, std::string_view text) {
     const int fd = duplicateOwnDescriptor(own);
-    if (fd < 0) return errno;
-    return closeAfter(fd, writeAll(fd, text));
+    return fd < 0 ? errno : feed(fd, text);
 }
 
 // What the name holds: a regular file rewritten from its start, a FIFO or a
 // device fed as it is.
 int writeOpened(int fd, std::string_view text) {
-    const int error = isRegular(fd) && ::ftruncate(fd, 0) != 0 ? errno : writeAll(fd, text);
-    return closeAfter(fd, error);
+    if (!isRegular(fd)) return feed(fd, text);
+    return closeAfter(fd, ::ftruncate(fd, 0) != 0 ? errno : writeAll(fd, text));
 }
 
 std::string folderOf(const char* path) {

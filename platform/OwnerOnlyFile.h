@@ -3,9 +3,9 @@
 // and the JSON results of -jo and of a batch (a one-time password, say). A
 // file written here is one we made, readable by its owner only: a name that
 // is a symbolic link never leads us anywhere, and a node another user put in
-// a folder others may add to (a shared sticky folder such as /tmp), of any
-// kind, is never written to, as its owner could read or pass on what we
-// wrote.
+// a folder others may add to (one its group or everyone may write to: a
+// shared sticky folder such as /tmp, a team folder), of any kind, is never
+// written to, as its owner could read or pass on what we wrote.
 //
 // What a name may be (OutputName.h looks at it):
 // - nothing yet, or a regular file: ours to create, replace or extend; a

@@ -1,6 +1,7 @@
 #include "platform/RecordFiles.h"
 
 #include "platform/OwnerOnlyFile.h"
+#include "platform/SharedStreams.h"
 
 #include <cerrno>
 #include <map>
@@ -41,8 +42,15 @@ std::FILE* openLocked(Kept& files, const std::string& path, int& error) {
         files.current.erase(path);
         return nullptr;
     }
-    std::FILE* handle = file.get();
-    files.opened.push_back(std::move(file));
+    // A file another stream of ours already reaches (standard output, or the
+    // other record file) is written through that stream, so that neither
+    // cuts the other's lines; ours is closed.
+    std::FILE* handle = streamReaching(::fileno(file.get()));
+    if (handle == nullptr) {
+        handle = file.get();
+        noteStream(handle);
+        files.opened.push_back(std::move(file));
+    }
     files.current[path] = handle;
     return handle;
 }

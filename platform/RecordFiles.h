@@ -3,7 +3,9 @@
 // open for the process, so that a pipe's reader sees one writer from the
 // first record to the last and no record waits on an open. Writers on any
 // thread share the file (stdio locks each call); a file once handed out is
-// never closed before the process ends, as a writer may still hold it.
+// never closed before the process ends, as a writer may still hold it. A
+// name that reaches a file another stream of ours writes to (-o /dev/stdout)
+// is handed that stream (SharedStreams.h).
 #pragma once
 
 #include <cstdio>

@@ -221,17 +221,23 @@ class PlantedLinks(unittest.TestCase):
 
 @unittest.skipUnless(os.geteuid() == 0 and shutil.which("setpriv"), "needs root and setpriv to run as two users")
 class SharedStickyFolder(unittest.TestCase):
-    """Another user of a shared sticky folder (mode 1777) puts a file of its
-    own, or a hard link to one, where a run of ours will write: the run never
+    """Another user of a shared sticky folder (mode 1777), or of a team folder
+    (1770 or 0770, a group both users are in) puts a node of its own, or a
+    hard link to a file, where a run of ours will write: the run never
     writes into it, as its owner could read what a run writes (a console's
     one-time password, say). A whole result is refused (exit 255); the debug
     log is not written, with one line saying so."""
 
     OURS, THEIRS = 1001, 65534
+    # A group both users are in, the group of a team folder.
+    TEAM = 4173
     PLANTED = "the other user's text\n"
+    # Folders others may add to: everyone (sticky), the team (sticky or not).
+    FOLDERS = [("shared sticky folder", 0o1777), ("team folder", 0o1770), ("team folder, not sticky", 0o770)]
 
     def run_as_ours(self, tmp, args, env=None):
-        command = ["setpriv", "--reuid=%d" % self.OURS, "--regid=%d" % self.OURS, "--clear-groups", VANTREL, *args]
+        groups = "--groups=%d" % self.TEAM if os.stat(tmp).st_gid == self.TEAM else "--clear-groups"
+        command = ["setpriv", "--reuid=%d" % self.OURS, "--regid=%d" % self.OURS, groups, VANTREL, *args]
         return subprocess.run(command, capture_output=True, text=True, cwd=tmp, timeout=60,
                               env=program_env({"HOME": tmp, **(env or {})}))
 
@@ -300,50 +306,66 @@ class SharedStickyFolder(unittest.TestCase):
         fifo = os.path.join(tmp, "theirs.fifo" if through_link else name)
         os.mkfifo(fifo, 0o666)
         os.chmod(fifo, 0o666)
-        os.chown(fifo, self.THEIRS, self.THEIRS)
+        os.chown(fifo, self.THEIRS, os.stat(tmp).st_gid)
         if through_link:
             os.symlink("theirs.fifo", os.path.join(tmp, name))
             os.lchown(os.path.join(tmp, name), self.THEIRS, self.THEIRS)
         return fifo
 
+    def folder(self, tmp, mode):
+        """`tmp` made a folder of `mode`: everyone's, or the team's."""
+        os.chown(tmp, 0, self.TEAM if mode & 0o7 == 0 else 0)
+        os.chmod(tmp, mode)
+
     def test_another_users_fifo_or_a_link_to_one_gets_nothing(self):
         rows = [
             dict(name="-jo result", planted="out.json", request=SINGLE, args=["-ji", "in.json", "-jo", "out.json"],
-                 refused=True),
+                 refused="out.json"),
             dict(name="batch report", planted="out.json", request=BATCH, args=["-ji", "in.json", "-jo", "out.json"],
-                 refused=True),
+                 refused="out.json"),
             dict(name="batch entry", planted="out.json.0", request=BATCH, args=["-ji", "in.json", "-jo", "out.json"]),
-            dict(name="-o dump", planted="dump.txt", args=["-v", "2", "-o", "dump.txt", "version"], refused=True),
+            dict(name="-o dump", planted="dump.txt", args=["-v", "2", "-o", "dump.txt", "version"],
+                 refused="dump.txt"),
+            dict(name="listener's dump", planted="dump.txt",
+                 args=["-v", "2", "-o", "dump.txt", "-p", "1", "listenevents"], refused="dump.txt"),
             dict(name="debug log", planted="log.txt", args=["version"], env={"VANTREL_DEBUG_OUTPUT": "log.txt"},
                  said="VANTREL_DEBUG_OUTPUT: the log file log.txt is not written to"),
         ]
-        for row in rows:
-            for through_link in (False, True):
-                with self.subTest(row["name"], through_link=through_link), tempfile.TemporaryDirectory() as tmp:
-                    os.chmod(tmp, 0o1777)
-                    if "request" in row:
-                        with open(os.path.join(tmp, "in.json"), "w") as f:
-                            json.dump(row["request"], f)
-                    fifo = self.plant_fifo(tmp, row["planted"], through_link)
-                    reader = Drain(fifo)
-                    try:
-                        result = self.run_as_ours(tmp, row["args"], row.get("env"))
-                    finally:
-                        received = reader.finish()
-                    output = result.stdout + result.stderr
-                    self.assertEqual(received, b"", "the other user's reader gets nothing")
-                    planted = os.lstat(os.path.join(tmp, row["planted"]))
-                    self.assertEqual((planted.st_uid, stat.S_ISLNK(planted.st_mode), stat.S_ISFIFO(planted.st_mode)),
-                                     (self.THEIRS, through_link, not through_link), "the node is still theirs")
-                    if row.get("refused"):
-                        self.assertEqual(result.returncode, 255, output)
-                        self.assertIn("Unable to open output file", output)
-                        continue
-                    self.assertEqual(result.returncode, 0, output)
-                    if "said" in row:
-                        self.assertEqual(result.stderr.count(row["said"]), 1, result.stderr)
-                    if row["name"] == "batch entry":
-                        self.expect_failed_entry(tmp, row["planted"])
+        for folder, mode in self.FOLDERS:
+            for row in rows:
+                # Where the folder is not sticky a whole result may replace their link.
+                for through_link in (False, True) if mode & stat.S_ISVTX else (False,):
+                    with self.subTest(row["name"], folder=folder, through_link=through_link), \
+                            tempfile.TemporaryDirectory() as tmp:
+                        self.folder(tmp, mode)
+                        self.expect_fifo_gets_nothing(tmp, row, through_link)
+
+    def expect_fifo_gets_nothing(self, tmp, row, through_link):
+        if "request" in row:
+            with open(os.path.join(tmp, "in.json"), "w") as f:
+                json.dump(row["request"], f)
+        fifo = self.plant_fifo(tmp, row["planted"], through_link)
+        reader = Drain(fifo)
+        try:
+            result = self.run_as_ours(tmp, row["args"], row.get("env"))
+        finally:
+            received = reader.finish()
+        output = result.stdout + result.stderr
+        self.assertEqual(received, b"", "the other user's reader gets nothing")
+        planted = os.lstat(os.path.join(tmp, row["planted"]))
+        self.assertEqual((planted.st_uid, stat.S_ISLNK(planted.st_mode), stat.S_ISFIFO(planted.st_mode)),
+                         (self.THEIRS, through_link, not through_link), "the node is still theirs")
+        if row.get("refused"):
+            self.assertEqual(result.returncode, 255, output)
+            # EPERM: the FIFO is another user's.
+            refusal = "Unable to open output file %s, GetLastError=" % row["refused"]
+            self.assertIn(refusal if through_link else refusal + "1", output)
+            return
+        self.assertEqual(result.returncode, 0, output)
+        if "said" in row:
+            self.assertEqual(result.stderr.count(row["said"]), 1, result.stderr)
+        if row["name"] == "batch entry":
+            self.expect_failed_entry(tmp, row["planted"])
 
     def test_a_batch_entry_name_is_never_read_back_from_another_users_fifo(self):
         # The other user keeps its FIFO open and has written into it: a read

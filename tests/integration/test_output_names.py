@@ -4,6 +4,7 @@ terminal or a device is written to as it is, and a pipe without a reader is
 never waited on; a folder and anything else is refused and left as it was."""
 import json
 import os
+import re
 import select
 import stat
 import subprocess
@@ -11,6 +12,7 @@ import tempfile
 import threading
 import time
 import unittest
+from xml.etree import ElementTree
 
 from dashsim_run import login_options, simulator
 from vantrel_run import VANTREL, run
@@ -258,6 +260,110 @@ class StreamedResults(unittest.TestCase):
                 written = documents(received)
                 self.assertEqual(len(written), 1, received)
                 self.assertEqual([record["Name"] for record in written[0]], self.KVM_NAMES)
+
+
+@unittest.skipUnless(os.path.isfile(VANTREL), "VANTREL_STAGE holds no bin/vantrel")
+class GivenDescriptors(unittest.TestCase):
+    """/dev/fd/N and its kin name only the descriptors the caller gave the
+    run; one the run opened itself (its log, its dump) is refused."""
+
+    def setUp(self):
+        folder = tempfile.TemporaryDirectory()
+        self.addCleanup(folder.cleanup)
+        self.tmp = folder.name
+        self.request = os.path.join(self.tmp, "in.json")
+        with open(self.request, "w") as f:
+            json.dump({"Commands": ["version"]}, f)
+
+    def run_shell(self, script, env=None):
+        """`script` run by sh with $V the program and $IN the request; the
+        program is exec'd, so $$ is its own process id."""
+        full_env = {k: v for k, v in os.environ.items() if k != "VANTREL_DEBUG_OUTPUT"}
+        full_env.update({"V": VANTREL, "IN": self.request, **(env or {})})
+        return subprocess.run(["sh", "-c", script], capture_output=True, text=True, timeout=60, cwd=self.tmp,
+                              env=full_env)
+
+    def test_a_descriptor_the_run_opened_itself_is_refused(self):
+        # With a log the run opens its own descriptors from 3 on.
+        for number in range(3, 8):
+            for name in ("/dev/fd/%d", "/proc/self/fd/%d", "/proc/$$/fd/%d"):
+                name = name % number
+                with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                    log = os.path.join(folder, "log.txt")
+                    result = self.run_shell('exec "$V" -ji "$IN" -jo %s' % name, {"VANTREL_DEBUG_OUTPUT": log})
+                    output = result.stdout + result.stderr
+                    self.assertEqual(result.returncode, 255, output)
+                    self.assertRegex(output, r"Unable to open output file /(dev|proc/(self|\d+))/fd/%d, "
+                                             r"GetLastError=9" % number)
+                    with open(log) as f:
+                        self.assertFalse('"Members"' in f.read(), "the result went into the run's own log")
+
+    def test_a_descriptor_the_caller_gave_is_written_as_it_stands(self):
+        written = os.path.join(self.tmp, "given.txt")
+        for name in ("/dev/fd/5", "/proc/self/fd/5", "/proc/$$/fd/5"):
+            with self.subTest(name):
+                with open(written, "w") as f:
+                    f.write("first line\n")
+                os.chmod(written, 0o644)
+                result = self.run_shell('exec "$V" -ji "$IN" -jo %s 5>>given.txt' % name)
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                with open(written) as f:
+                    self.assertEqual(f.readline(), "first line\n")
+                    self.assertEqual(json.load(f), {"Members": [{"Version": "9.0.0.724"}]})
+                self.assertEqual(stat.S_IMODE(os.stat(written).st_mode), 0o644)
+
+    def test_standard_input_output_and_error_by_name(self):
+        for name, descriptor in (("/dev/stdin", 0), ("/dev/stdout", 1), ("/dev/stderr", 2)):
+            with self.subTest(name):
+                result = self.run_shell('exec "$V" -ji "$IN" -jo %s %d>given.txt' % (name, descriptor))
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                with open(os.path.join(self.tmp, "given.txt")) as f:
+                    self.assertEqual(json.load(f), {"Members": [{"Version": "9.0.0.724"}]})
+
+
+@unittest.skipUnless(os.path.isfile(VANTREL), "VANTREL_STAGE holds no bin/vantrel")
+class OneFileTwoStreams(unittest.TestCase):
+    """The -o dump named as the file standard output writes to: the dump and
+    the result share it line by line, in the order written, never one cut
+    into a line of the other."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls._simulator = simulator()
+        cls.port = cls._simulator.__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls._simulator.__exit__(None, None, None)
+
+    COMMAND = ["-t", "computersystem[0]", "power", "status"]
+
+    def expect_whole_lines(self, text):
+        self.assertEqual(text.count("Power state"), 1, text[-3000:])
+        self.assertRegex(text, r"(^|\n)Power state *: On\n", text[-3000:])
+        # The result comes after the dump of its exchange, and every dump
+        # line is one the dump wrote whole: each envelope parses.
+        self.assertLess(text.rfind("</s:Envelope>"), text.find("Power state"), text[-3000:])
+        for envelope in re.findall(r"<s:Envelope.*?</s:Envelope>", text, re.S):
+            ElementTree.fromstring(envelope)
+
+    def test_the_dump_and_the_result_keep_their_lines_whole(self):
+        rows = [("/dev/stdout", subprocess.PIPE, None), ("/dev/fd/1", subprocess.PIPE, None),
+                ("/proc/self/fd/1", subprocess.PIPE, None), ("/dev/stderr", subprocess.STDOUT, None),
+                # The log's records go there too.
+                ("/dev/stdout", subprocess.PIPE, "/dev/stdout")]
+        for name, stderr, log in rows:
+            env = {k: v for k, v in os.environ.items() if k != "VANTREL_DEBUG_OUTPUT"}
+            if log:
+                env["VANTREL_DEBUG_OUTPUT"] = log
+            for attempt in range(5):
+                with self.subTest(name, log=log, attempt=attempt):
+                    result = subprocess.run([VANTREL, "-v", "2", "-o", name, *login_options(self.port),
+                                             *self.COMMAND], stdout=subprocess.PIPE, stderr=stderr, text=True,
+                                            timeout=60, cwd=os.path.dirname(VANTREL), env=env)
+                    self.assertEqual(result.returncode, 0, result.stdout + (result.stderr or ""))
+                    self.assertIn("Envelope", result.stdout)
+                    self.expect_whole_lines(result.stdout)
 
 
 if __name__ == "__main__":

@@ -51,8 +51,8 @@ xml::DocPtr clientExchange(NativeClient& client, const xmlDoc* request, CMPIStat
         return nullptr;
     }
     if (wsmanDebugOn()) {
-        wsmanDebugWrite(xml::serialize(reply.get(), true));
-        wsmanDebugWrite("\n\n");
+        // One write: another thread's dump between the pieces would cut a line.
+        wsmanDebugWrite(xml::serialize(reply.get(), true) + "\n\n");
     }
     return reply;
 }

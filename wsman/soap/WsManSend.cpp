@@ -29,9 +29,8 @@ struct BusyMark {
 int wsman_send_request(WsManClient& client, const xmlDoc* request)
 {
     if (wsmanDebugOn()) {
-        wsmanDebugWrite("\n\n--------------------------------------------\n");
-        wsmanDebugWrite(xml::serialize(request, true));
-        wsmanDebugWrite("\n");
+        // One write: another thread's dump between the pieces would cut a line.
+        wsmanDebugWrite("\n\n--------------------------------------------\n" + xml::serialize(request, true) + "\n");
     }
     if (client.busy) {
         logMessage("Client busy");

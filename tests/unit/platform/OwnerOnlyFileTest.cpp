@@ -270,82 +270,83 @@ TEST_F(OwnerOnlyFileTest, OtherNamesAreUsedAsTheyAreOrRefusedAndLeftInPlace) {
     }
 }
 
-// /dev/stdout, /dev/fd/N and /proc/self/fd/N are links too, to what the
-// caller's shell opened: a pipe, a terminal, or a file the shell made or
-// opened to append. Written through as they are: never truncated, never
-// narrowed, at the descriptor's offset or end.
-TEST_F(OwnerOnlyFileTest, NamesOfOurOwnDescriptorsAreWrittenAsTheyAre) {
+// /dev/stdout, /dev/fd/N and /proc/self/fd/N name the descriptors the process
+// was started with (the integration tests write through them, as a shell
+// opened them). One the process opened itself (its log, its dump) is no
+// caller's to name: every writer refuses it, and nothing reaches it.
+TEST_F(OwnerOnlyFileTest, NamesOfDescriptorsWeOpenedOurselvesAreRefused) {
     int ends[2];
-    ASSERT_EQ(::pipe(ends), 0);
+    ASSERT_EQ(::pipe2(ends, O_NONBLOCK | O_CLOEXEC), 0);
     reader = ends[0];
-    for (const std::string& name : {"/dev/fd/" + std::to_string(ends[1]), "/proc/self/fd/" + std::to_string(ends[1])}) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(writeOwnerOnlyFile(name.c_str(), "{}"), 0);
-        EXPECT_EQ(fromPipe(), "{}");
-        bool shared = false;
-        EXPECT_EQ(clearForFreshRecords(name.c_str(), shared), 0);
-        EXPECT_TRUE(shared);
-    }
-    std::ofstream(victim) << "first line\nsecond line\n";
-    ASSERT_EQ(::chmod(victim.c_str(), 0644), 0);
+    std::ofstream(victim) << "first line\n";
     const int appending = ::open(victim.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     ASSERT_GE(appending, 0);
+    for (const int fd : {ends[1], appending}) {
+        const std::string number = std::to_string(fd);
+        for (const std::string& name : {"/dev/fd/" + number, "/proc/self/fd/" + number,
+                                        "/proc/" + std::to_string(::getpid()) + "/fd/" + number}) {
+            SCOPED_TRACE(name);
+            EXPECT_EQ(writeOwnerOnlyFile(name.c_str(), "{}"), EBADF);
+            errno = 0;
+            EXPECT_EQ(openOwnerOnlyForAppend(name.c_str()), nullptr);
+            EXPECT_EQ(errno, EBADF);
+            bool shared = false;
+            EXPECT_EQ(clearForFreshRecords(name.c_str(), shared), 0);
+            EXPECT_TRUE(shared) << "opened as it is, which then fails";
+            EXPECT_TRUE(takesTextOnce(name.c_str()));
+        }
+    }
+    EXPECT_EQ(fromPipe(), "");
+    EXPECT_EQ(contentOf(victim), "first line\n");
+    EXPECT_EQ(writeOwnerOnlyFile("/dev/fd/987", "{}"), EBADF) << "a descriptor we do not hold";
+    // A descriptor we were given, its number taken over since by one of ours.
+    const int given = ::dup(STDIN_FILENO);
+    ASSERT_GE(given, 0);
+    ASSERT_EQ(::dup2(ends[1], STDIN_FILENO), STDIN_FILENO);
+    EXPECT_EQ(writeOwnerOnlyFile("/dev/stdin", "{}"), EBADF);
+    EXPECT_EQ(writeOwnerOnlyFile("/dev/fd/0", "{}"), EBADF);
+    ASSERT_EQ(::dup2(given, STDIN_FILENO), STDIN_FILENO);
+    ::close(given);
+    EXPECT_EQ(fromPipe(), "");
+    // A link planted to a descriptor's name is no name of it: never followed.
     const std::string file = "/proc/self/fd/" + std::to_string(appending);
-    EXPECT_EQ(writeOwnerOnlyFile(file.c_str(), "{\"a\":1}"), 0);
-    {
-        const OwnedFile added(openOwnerOnlyForAppend(("/dev/fd/" + std::to_string(appending)).c_str()));
-        ASSERT_TRUE(added);
-        std::fputs("{}", added.get());
-    }
-    EXPECT_EQ(contentOf(victim), "first line\nsecond line\n{\"a\":1}{}");
-    EXPECT_EQ(modeOf(victim), 0644u);
-    // Written at the descriptor's offset, which moves on; its mode stays.
-    const std::string overwritten = "first LINE\nsecond line\n";
-    const int overwriting = ::open(victim.c_str(), O_WRONLY | O_CLOEXEC);
-    ASSERT_GE(overwriting, 0);
-    ASSERT_EQ(::lseek(overwriting, 6, SEEK_SET), 6);
-    {
-        const OwnedFile added(openOwnerOnlyForAppend(("/dev/fd/" + std::to_string(overwriting)).c_str()));
-        ASSERT_TRUE(added);
-        std::fputs("LINE", added.get());
-    }
-    EXPECT_EQ(::fcntl(overwriting, F_GETFL) & O_APPEND, 0) << "the shell's descriptor is not made to append";
-    EXPECT_EQ(::lseek(overwriting, 0, SEEK_CUR), 10);
-    EXPECT_EQ(contentOf(victim).substr(0, overwritten.size()), overwritten);
     ASSERT_EQ(::symlink(file.c_str(), path.c_str()), 0);
-    EXPECT_EQ(openOwnerOnlyForAppend(path.c_str()), nullptr) << "a link planted to our descriptor is no name of it";
+    EXPECT_EQ(openOwnerOnlyForAppend(path.c_str()), nullptr);
     EXPECT_EQ(writeOwnerOnlyFile(path.c_str(), "{}"), 0);
     EXPECT_EQ(contentOf(path), "{}");
-    EXPECT_EQ(contentOf(victim).substr(0, overwritten.size()), overwritten);
-    EXPECT_EQ(writeOwnerOnlyFile("/dev/fd/987", "{}"), EBADF) << "a descriptor we do not hold";
+    EXPECT_EQ(contentOf(victim), "first line\n");
     ::close(appending);
-    ::close(overwriting);
     ::close(ends[1]);
 }
 
-// A FIFO or a device another user put in a folder others may add to (a
-// shared sticky folder): not written, not even opened, and left in place;
-// the same node of our own there, or another user's in a folder of our own,
-// is fed as it is.
+// A FIFO or a device another user put in a folder others may add to (its
+// group or everyone may write to it, sticky or not): not written, not even
+// opened, and left in place; the same node of our own there, or another
+// user's in a folder only its owner may add to, is fed as it is.
 TEST_F(OwnerOnlyFileTest, AnotherUsersNodeInAFolderOthersAddToIsRefused) {
     if (::geteuid() != 0) GTEST_SKIP() << "giving a node to another user needs root";
     const uid_t other = 65534;
     struct Case {
         const char* name;
-        bool shared;  // the folder is 1777
+        mode_t folderMode;
         bool theirs;
         bool device;
         int expected;
     };
     const Case cases[] = {
-        {"their FIFO, shared folder", true, true, false, EPERM},
-        {"their device, shared folder", true, true, true, EPERM},
-        {"our FIFO, shared folder", true, false, false, 0},
-        {"their FIFO, our folder", false, true, false, 0},
+        {"their FIFO, shared folder", 01777, true, false, EPERM},
+        {"their device, shared folder", 01777, true, true, EPERM},
+        {"their FIFO, team folder", 01770, true, false, EPERM},
+        {"their FIFO, team folder without the sticky bit", 0770, true, false, EPERM},
+        {"their device, team folder", 0770, true, true, EPERM},
+        {"their FIFO, folder only its group may add to", 0730, true, false, EPERM},
+        {"our FIFO, shared folder", 01777, false, false, 0},
+        {"our FIFO, team folder", 0770, false, false, 0},
+        {"their FIFO, our folder", 0755, true, false, 0},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
-        ASSERT_EQ(::chmod(folder.c_str(), row.shared ? 01777 : 0755), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), row.folderMode), 0);
         const auto make = [&] {
             std::filesystem::remove(path);
             const int made = row.device ? ::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) : ::mkfifo(path.c_str(), 0666);
