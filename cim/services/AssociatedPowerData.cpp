@@ -1,6 +1,7 @@
 // Reading the power-management association of one system.
 #include "cim/services/AssociatedPowerData.h"
 
+#include "cim/core/SecondaryRead.h"
 #include "wsman/PelkError.h"
 #include "wsman/ValueErrors.h"
 #include "wsman/cmpi/CMPIInstance.h"
@@ -122,7 +123,7 @@ std::uint16_t getPowerState(const CIMHandle<CIM_ComputerSystem>& system)
     auto associations = listAssociatedPowerManagementServices(system->getClient(), {kUserOfService, "PowerState"});
     CIM_AssociatedPowerManagementService* own = findAssociationOf(system->instance(), associations);
     if (own == nullptr) {
-        throw EFunctionNotSupported("PowerState");
+        throwNotSupported("PowerState");
     }
     return own->getUint16Property("PowerState");
 }

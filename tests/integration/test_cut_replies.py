@@ -242,6 +242,56 @@ class CutAssociationFallbackTest(SharedCutSimulator, unittest.TestCase):
         self.assertEqual(len(records), 2, "requests after the cut reply")
 
 
+class PowerReadFailureTest(SharedCutSimulator, unittest.TestCase):
+    """A power change whose service or capabilities could not be read says that read's reason, once (one JSON
+    document), and sends no change: "not supported" is only for a system that says it lacks them."""
+    WORDS = {"restart": ["-t", "computersystem[0]", "power", "restart"],
+             "cycle": ["-t", "computersystem[0]", "power", "cycle"]}
+
+    def assertReadReasonOnce(self, words, reason, **switches):
+        for as_json in (False, True):
+            with self.subTest(words=words, json=as_json, **switches):
+                result, shown, records = self.run_words(words, as_json, **switches)
+                self.assertEqual(result.returncode, 255, shown)
+                self.assertNotIn("not supported", shown.lower())
+                self.assertNotIn("RequestPowerStateChange", [r["action"] for r in records])
+                if as_json:
+                    answer = json.loads(result.stdout)
+                    self.assertEqual(answer["ErrorCode"], -1, answer)
+                    self.assertIn(reason, answer["VerboseMessage"])
+                else:
+                    reasons = re.findall(r"(?m)^Reason: .*$", shown)
+                    self.assertEqual(len(reasons), 1, shown)
+                    self.assertTrue(reasons[0].startswith("Reason: " + reason), shown)
+
+    def test_a_cut_read_before_the_change_is_its_reason(self):
+        whole, shown, records = self.run_words(self.WORDS["restart"], False)
+        self.assertEqual(whole.returncode, 0, shown)
+        change = [r["action"] for r in records].index("RequestPowerStateChange")
+        # The first two exchanges open the connection and the target; the reads of the change follow.
+        for drop_after in range(2, change):
+            self.assertReadReasonOnce(self.WORDS["restart"], CUT, **{"drop-after": drop_after})
+
+    def test_a_fault_or_stall_of_the_power_reads_is_its_reason(self):
+        cases = [
+            ({"fault-on": ["CIM_ElementCapabilities/AssociationFilter"]},
+             "wsman:InternalError (Fault injected for CIM_ElementCapabilities/AssociationFilter.)"),
+            ({"fault-on": ["CIM_AssociatedPowerManagementService/AssociationFilter"]},
+             "wsman:InternalError (Fault injected for CIM_AssociatedPowerManagementService/AssociationFilter.)"),
+            ({"misreply": ["CIM_PowerManagementCapabilities/Enumerate=stall"]}, "wsen:"),
+        ]
+        for switches, reason in cases:
+            for words in self.WORDS.values():
+                self.assertReadReasonOnce(words, reason, **switches)
+
+    def test_a_system_without_the_power_service_is_not_supported(self):
+        result, shown, records = self.run_words(self.WORDS["restart"], False, **{
+            "fault-on": ["CIM_AssociatedPowerManagementService/AssociationFilter=wsa:DestinationUnreachable"]})
+        self.assertEqual(result.returncode, 255, shown)
+        self.assertIn("Reason: Function not supported : Requested Power State", shown)
+        self.assertNotIn("RequestPowerStateChange", [r["action"] for r in records])
+
+
 # enumerate all has some ninety exchanges: a cut at each, in shares that each run in well under a minute.
 ALL_EXCHANGES = 96
 
