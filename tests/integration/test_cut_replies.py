@@ -90,9 +90,8 @@ class CutRepliesTest(unittest.TestCase):
                         result, cut = self.run_against(mode, words, "--drop-after", str(drop_after))
                         shown = result.stdout + result.stderr
                         self.assertEqual(result.returncode, 255, shown)
-                        # Cut while connecting, the error line names the cause itself; later, the command's
-                        # own message is followed by the reason.
-                        self.assertRegex(shown, r"(?m)^(Reason|Error): Read failed \(timeout or connection lost\)$")
+                        # Cut while connecting or later, the command's own message is followed by the reason.
+                        self.assertRegex(shown, r"(?m)^Reason: Read failed \(timeout or connection lost\)$")
                         self.assertNotIn("successfully", shown.lower())
                         self.assertGreaterEqual(len(cut), drop_after + 1)
                         self.assertNoRequestSentAgain(cut, cut=drop_after + 1)
@@ -240,6 +239,26 @@ class CutAssociationFallbackTest(SharedCutSimulator, unittest.TestCase):
         self.assertEqual(result.returncode, 255, shown)
         self.assertIn(CUT, shown)
         self.assertEqual(len(records), 2, "requests after the cut reply")
+
+
+class CutWhileConnectingTest(SharedCutSimulator, unittest.TestCase):
+    def test_a_reply_cut_or_late_while_connecting_gives_its_reason_as_any_cut(self):
+        # The first exchange is the connection's probe of the profiles' namespaces.
+        words = ["-t", "computersystem[0]", "show"]
+        runs = [(False, ("-T", "2"), {"misreply": ["CIM_ElementConformsToProfile/Enumerate=late"]}),
+                (False, (), {"drop-after": 0}), (True, (), {"drop-after": 0})]
+        for as_json, options, switches in runs:
+            with self.subTest(switches=switches, json=as_json):
+                result, shown, records = self.run_words(words, as_json, *options, **switches)
+                self.assertEqual(result.returncode, 255, shown)
+                self.assertLessEqual(len(records), 1, "requests after the cut reply")
+                if as_json:
+                    self.assertIn(CUT, json.loads(result.stdout)["VerboseMessage"])
+                else:
+                    lines = [line for line in result.stderr.splitlines() if line]
+                    self.assertEqual(len(lines), 2, lines)
+                    self.assertTrue(lines[0].startswith("Error: "), lines)
+                    self.assertEqual(lines[1], "Reason: " + CUT)
 
 
 class PowerReadFailureTest(SharedCutSimulator, unittest.TestCase):
