@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 namespace pelk {
@@ -83,9 +84,14 @@ bool deliversToListedDestination(const IndicationSubscriptionInfo& subscription,
 }
 
 // With listener destinations already read, only the subscriptions that
-// deliver to one of them are kept.
+// deliver to one of them are kept. Destinations that could not be read keep
+// none apart: the section fails with their error rather than list them all.
 void collectSubscriptions(IClient& client, SystemInventory& inventory)
 {
+    if (const SectionFailure* destinations = inventory.failureOf(kListenerDestinationSection)) {
+        inventory.indicationSubscriptions.clear();
+        throw std::runtime_error(destinations->message);
+    }
     auto result = client.tryEnumerateInstances(interopClassPath<CIM_AbstractIndicationSubscription>(&client), 0, {});
     inventory.indicationSubscriptions.clear();
     if (!result) {

@@ -99,6 +99,9 @@ TEST(CollectInventoryTest, AFailingOwnerLeavesItsErrorAndTheOtherSections)
          .sections = {kSoftwareSection, kUpgradableSoftwareSection}},
         {.name = "subscriptions", .faultedClass = "CIM_AbstractIndicationSubscription", .operation = "Enumerate",
          .sections = {kIndicationSubscriptionSection}},
+        // The subscriptions kept are those delivering to a listed destination.
+        {.name = "destinations and the subscriptions kept by them", .faultedClass = "CIM_ListenerDestination",
+         .operation = "Enumerate", .sections = {kListenerDestinationSection, kIndicationSubscriptionSection}},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
