@@ -157,19 +157,27 @@ void rethrowUnlessAbsent(const std::exception& error)
     }
 }
 
-void throwNotSupported(const std::string& what)
+void raiseNotedFailure()
 {
     FailedReadLog* log = FailedReadLog::current();
-    if (log != nullptr && !log->empty()) {
+    if (log == nullptr) {
+        return;
+    }
+    if (!log->empty()) {
         const std::vector<FailedRead> failures = log->take();
         if (failures.front().error) {
             std::rethrow_exception(failures.front().error);
         }
         throw ECIMError(CMPIStatus{CMPI_RC_ERR_FAILED, failures.front().text});
     }
-    if (log != nullptr && log->exchangeFailure()) {
+    if (log->exchangeFailure()) {
         std::rethrow_exception(log->exchangeFailure());
     }
+}
+
+void throwNotSupported(const std::string& what)
+{
+    raiseNotedFailure();
     throw EFunctionNotSupported(what);
 }
 

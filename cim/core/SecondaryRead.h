@@ -122,12 +122,18 @@ void rethrowUnlessAbsent(const std::exception& error);
 // failed and the open log has it.
 bool readsCutShort();
 
+// For a check about to say the system lacks something because reads found
+// nothing: raises the first failure noted in the open log (and clears the
+// log), or after a failed exchange (reads no longer sent) that exchange's
+// error; nothing when no read of this command failed.
+void raiseNotedFailure();
+
 // The one way to say that the system lacks `what` (EFunctionNotSupported)
 // when that is decided from reads that found nothing: when a read of this
 // command failed (noted in the open log), what it found says nothing, so the
 // first noted failure is raised instead and the log cleared, and the command
-// gives that reason once rather than "not supported" and then the reason.
-// After a failed exchange (reads no longer sent) it is that exchange's error.
+// gives that reason once rather than "not supported" and then the reason
+// (raiseNotedFailure).
 [[noreturn]] void throwNotSupported(const std::string& what);
 
 // Runs `read`, which gives a container or an optional; its absent outcome

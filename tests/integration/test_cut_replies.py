@@ -311,6 +311,37 @@ class PowerReadFailureTest(SharedCutSimulator, unittest.TestCase):
         self.assertNotIn("RequestPowerStateChange", [r["action"] for r in records])
 
 
+class NotSupportedFromFailedReadsTest(SharedCutSimulator, unittest.TestCase):
+    """Other answers of "not supported" decided from reads: when the read failed, its reason, once."""
+
+    def test_windows_recovery_kvm_whose_modes_could_not_be_read(self):
+        words = ["-t", "kvmredirection[0]", "enablewinrekvm"]
+        for as_json in (False, True):
+            with self.subTest(json=as_json):
+                result, shown, _ = self.run_words(words, as_json, **{"fault-on": ["Vorn_KVMCapabilities/Enumerate"]})
+                self.assertEqual(result.returncode, 255, shown)
+                self.assertNotIn("not supported", shown)
+                if as_json:
+                    self.assertIn("Fault injected for Vorn_KVMCapabilities/Enumerate.",
+                                  json.loads(result.stdout)["VerboseMessage"])
+                else:
+                    self.assertEqual(shown.count("Reason: "), 1, shown)
+
+    def test_power_capabilities_listing_whose_read_failed(self):
+        for switch, failed in (("CIM_ElementCapabilities/AssociationFilter", True),
+                               ("CIM_AssociatedPowerManagementService/AssociationFilter=wsa:DestinationUnreachable",
+                                False)):
+            with self.subTest(switch=switch):
+                self.switch({"fault-on": [switch]})
+                result = run(*login_options(self.port), "capabilities", stdin="1\nN\n")
+                self.assertEqual(result.returncode, 255 if failed else 0, result.stdout + result.stderr)
+                # The desktop's own block (the management controller has no power service).
+                desktop = result.stdout.split("Computer system : Office desktop 01")[1].split("Computer system")[0]
+                self.assertEqual("No Methods Supported" in desktop, not failed, result.stdout)
+                if failed:
+                    self.assertIn("Reason: wsman:InternalError (Fault injected for " + switch + ".)", result.stderr)
+
+
 # enumerate all has some ninety exchanges: a cut at each, in shares that each run in well under a minute.
 ALL_EXCHANGES = 96
 
