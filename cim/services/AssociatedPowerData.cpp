@@ -1,7 +1,6 @@
 // Reading the power-management association of one system.
 #include "cim/services/AssociatedPowerData.h"
 
-#include "cim/core/SecondaryRead.h"
 #include "wsman/PelkError.h"
 #include "wsman/ValueErrors.h"
 #include "wsman/cmpi/CMPIInstance.h"
@@ -123,7 +122,7 @@ std::uint16_t getPowerState(const CIMHandle<CIM_ComputerSystem>& system)
     auto associations = listAssociatedPowerManagementServices(system->getClient(), {kUserOfService, "PowerState"});
     CIM_AssociatedPowerManagementService* own = findAssociationOf(system->instance(), associations);
     if (own == nullptr) {
-        throwNotSupported("PowerState");
+        throw EFunctionNotSupported("PowerState");
     }
     return own->getUint16Property("PowerState");
 }
