@@ -100,8 +100,19 @@ xml::ParseResult sendAndParse(WsManClient& client, const xml::DocPtr& request) {
 void noReplyStatus(const WsManClient& wsman, const xml::ParseResult& parsed, CMPIStatus* status,
                    StatusTextForm form = StatusTextForm::Operations) {
     httpStatusText(wsman, status, form);
+    if (status == nullptr) return;
+    // A request that went out on the accepted connection and whose reply was
+    // cut off, lost or timed out: as for such a reply once connected, the
+    // transport's text is the reason, below the message of a connection that
+    // could not be made.
+    if (form == StatusTextForm::Operations && wsman.responseStatus == 0 && wsman.connectionAccepted &&
+        wsman.lastError == kErrorTimeout) {
+        status->detail = status->msg;
+        status->msg.reset();
+        return;
+    }
     // Nothing came back: the transport's text says why.
-    if (status == nullptr || wsman.responseStatus == 0) return;
+    if (wsman.responseStatus == 0) return;
     CMPIStatus why;
     unreadableReplyStatus(wsman, parsed, &why);
     if (why.msg && why.msg != status->msg) {

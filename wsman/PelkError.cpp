@@ -108,14 +108,20 @@ void EPELKError::setMessage(std::string message) { message_ = std::move(message)
 
 // A message that is present but empty still adds the separator; only an
 // absent one leaves the bare text.
+// Without a message, the detail alone says why (a reply cut off while
+// connecting): the message is the error's own with it, the reason the detail.
 EConnectionFailed::EConnectionFailed(const CMPIStatus& status)
-    : EPELKError(status.msg ? EPELKError(kConnectionFailed, withDetail(*status.msg, status))
-                            : EPELKError(kConnectionFailed)),
+    : EPELKError(status.msg      ? EPELKError(kConnectionFailed, withDetail(*status.msg, status))
+                 : status.detail ? EPELKError(kConnectionFailed, *status.detail)
+                                 : EPELKError(kConnectionFailed)),
       statusMessage_(status.msg.value_or("")),
       statusDetail_(status.detail.value_or(""))
 {
-    setReason(statusMessage_.empty() ? std::string(pelkErrorText(kConnectionFailed))
-                                     : withDetail(statusMessage_, status));
+    if (!statusMessage_.empty()) {
+        setReason(withDetail(statusMessage_, status));
+    } else {
+        setReason(status.detail && !status.msg ? *status.detail : std::string(pelkErrorText(kConnectionFailed)));
+    }
 }
 
 std::string EConnectionFailed::statusMessage() const { return statusMessage_; }

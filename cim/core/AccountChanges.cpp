@@ -5,6 +5,7 @@
 #include "cim/core/CIMClassPattern.h"
 #include "cim/core/MethodCalls.h"
 #include "cim/core/RoleMethods.h"
+#include "cim/core/SecondaryRead.h"
 #include "cim/core/ValueBuilders.h"
 #include "cim/core/ValueMaps.h"
 #include "cim/core/classes/CIM_AccountManagementCapabilities.h"
@@ -106,7 +107,7 @@ void sendRoles(const CIM_Account& account, const CIM_Identity& identity, const s
 {
     CIM_RoleBasedAuthorizationService service{CCIMInstance(nullptr, false)};
     if (!findRoleBasedAuthorizationService(account, service)) {
-        throw EFunctionNotSupported(operation);
+        throwNotSupported(operation);
     }
     const std::uint32_t result = invokeAssignRoles(service, identity, roles, {}, {});
     if (result != 0) {
@@ -216,12 +217,12 @@ void CIM_AccountManagementService::createAccount(const CIMHandle<CIM_ComputerSys
     IClient* client = system->getClient();
     auto services = getAccountManagementServices(client, *system, {});
     if (services.isEnd()) {
-        throw EFunctionNotSupported("createUser");
+        throwNotSupported("createUser");
     }
     CIM_AccountManagementService service = getAccountManagementService(services);
     auto capabilities = getAccountManagementCapabilities(client, service, {"OperationsSupported"});
     if (capabilities.isEnd()) {
-        throw EFunctionNotSupported("createUser");
+        throwNotSupported("createUser");
     }
     CIM_AccountManagementCapabilities capability = getAccountManagementCapabilities(capabilities);
 
@@ -246,7 +247,7 @@ void CIM_AccountManagementService::createAccount(const CIMHandle<CIM_ComputerSys
 
     const std::vector<std::uint16_t> operations = capability.getUint16ArrayProperty("OperationsSupported");
     if (std::find(operations.begin(), operations.end(), kOperationCreate) == operations.end()) {
-        throw EFunctionNotSupported("createUser");
+        throwNotSupported("createUser");
     }
     CCIMArgument in;
     CCIMArgument out;

@@ -4,6 +4,7 @@
 #include "cim/core/Associations.h"
 #include "cim/core/CIMClassPattern.h"
 #include "cim/core/MethodCalls.h"
+#include "cim/core/SecondaryRead.h"
 #include "cim/core/ValueBuilders.h"
 #include "wsman/CIMArrayBuilders.h"
 #include "wsman/PelkError.h"
@@ -149,7 +150,7 @@ CIM_RoleBasedAuthorizationService roleService(IClient* client, const CIM_Role& r
 {
     auto services = getRoleBasedAuthorizationServices(client, role, {});
     if (services.isEnd()) {
-        throw EFunctionNotSupported("assignRole");
+        throwNotSupported("assignRole");
     }
     return getRoleBasedAuthorizationService(services);
 }

@@ -23,6 +23,17 @@ bool isRefusal(const std::optional<std::string>& message)
     return message && std::find(std::begin(kRefusals), std::end(kRefusals), *message) != std::end(kRefusals);
 }
 
+// The error a failed enumeration stands for (one without a status still failed).
+std::exception_ptr raisedBy(const EnumerationFailure& failure)
+{
+    try {
+        throwEnumerationFailure(failure);
+        throw ECIMError(CMPIStatus{CMPI_RC_ERR_FAILED, failure.text});
+    } catch (...) {
+        return std::current_exception();
+    }
+}
+
 CMPIStatus statusOf(const ECIMError& error)
 {
     return CMPIStatus{static_cast<CMPIrc>(error.statusCode()), error.statusMessage()};
@@ -72,7 +83,11 @@ FailedReadLog* FailedReadLog::current() { return openLog; }
 
 void FailedReadLog::note(FailedRead failure)
 {
+    ++notes_;
     exchangeFailed_ = exchangeFailed_ || failure.exchangeFailed;
+    if (failure.exchangeFailed && !exchangeFailure_) {
+        exchangeFailure_ = failure.error;
+    }
     const bool known = std::any_of(failures_.begin(), failures_.end(),
                                    [&](const FailedRead& noted) { return noted.what == failure.what; });
     if (!known) {
@@ -92,6 +107,17 @@ void FailedReadLog::forget(const std::string& reason)
     std::erase_if(failures_, [&](const FailedRead& noted) { return noted.reason == reason; });
 }
 
+FailedReadMark::FailedReadMark()
+    : notes_(FailedReadLog::current() != nullptr ? FailedReadLog::current()->notes() : 0)
+{
+}
+
+bool FailedReadMark::failedSince() const
+{
+    const FailedReadLog* log = FailedReadLog::current();
+    return log != nullptr && log->notes() > notes_;
+}
+
 RaisingReads::RaisingReads() : hidden_(openLog) { openLog = nullptr; }
 
 RaisingReads::~RaisingReads() { openLog = hidden_; }
@@ -100,11 +126,10 @@ void failedRead(const std::string& what, const EnumerationFailure& failure)
 {
     FailedReadLog* log = FailedReadLog::current();
     if (log == nullptr) {
-        throwEnumerationFailure(failure);
-        // A failure without a status still failed.
-        throw ECIMError(CMPIStatus{CMPI_RC_ERR_FAILED, failure.text});
+        std::rethrow_exception(raisedBy(failure));
     }
-    log->note(FailedRead{what, failure.text, failure.reason, failure.status.rc == CMPI_RC_EXCHANGE_FAILED});
+    log->note(FailedRead{what, failure.text, failure.reason, failure.status.rc == CMPI_RC_EXCHANGE_FAILED,
+                         raisedBy(failure)});
 }
 
 void failedRead(const std::string& what, const std::exception& error)
@@ -115,7 +140,7 @@ void failedRead(const std::string& what, const std::exception& error)
     }
     const auto* pelkError = dynamic_cast<const EPELKError*>(&error);
     log->note(FailedRead{what, error.what(), pelkError != nullptr ? pelkError->reason() : std::string(error.what()),
-                         dynamic_cast<const EConnectionFailed*>(&error) != nullptr});
+                         dynamic_cast<const EConnectionFailed*>(&error) != nullptr, std::current_exception()});
 }
 
 void failedReadUnlessAbsent(const std::string& what, const std::exception& error)
@@ -130,6 +155,30 @@ void rethrowUnlessAbsent(const std::exception& error)
     if (readOutcome(error) != ReadOutcome::absent) {
         throw;
     }
+}
+
+void raiseNotedFailure()
+{
+    FailedReadLog* log = FailedReadLog::current();
+    if (log == nullptr) {
+        return;
+    }
+    if (!log->empty()) {
+        const std::vector<FailedRead> failures = log->take();
+        if (failures.front().error) {
+            std::rethrow_exception(failures.front().error);
+        }
+        throw ECIMError(CMPIStatus{CMPI_RC_ERR_FAILED, failures.front().text});
+    }
+    if (log->exchangeFailure()) {
+        std::rethrow_exception(log->exchangeFailure());
+    }
+}
+
+void throwNotSupported(const std::string& what)
+{
+    raiseNotedFailure();
+    throw EFunctionNotSupported(what);
 }
 
 bool readsCutShort()

@@ -36,6 +36,8 @@ struct FailedRead {
     std::string reason;
     // The exchange failed below SOAP: later requests would fare no better.
     bool exchangeFailed = false;
+    // The error the read raised (or would have raised), to raise it again.
+    std::exception_ptr error;
 };
 
 // The failed reads of one command on this thread, kept so that the command
@@ -62,11 +64,31 @@ public:
     void forget(const std::string& reason);
     // An exchange failed: a new read would only wait for its own failure.
     bool exchangeFailed() const { return exchangeFailed_; }
+    // The error of the first failed exchange (kept when it is taken), which
+    // stands for every read not sent after it.
+    std::exception_ptr exchangeFailure() const { return exchangeFailure_; }
+    // How many failures were noted since the log opened (also those of a
+    // `what` noted before, and those taken since).
+    std::size_t notes() const { return notes_; }
 
 private:
     FailedReadLog* previous_;
     std::vector<FailedRead> failures_;
     bool exchangeFailed_ = false;
+    std::exception_ptr exchangeFailure_;
+    std::size_t notes_ = 0;
+};
+
+// Whether a read failed after a point of the command: taken before a walk and
+// asked after it, it tells a walk that found nothing because its read failed
+// (and was noted) from one that found nothing there.
+class FailedReadMark {
+public:
+    FailedReadMark();
+    bool failedSince() const;
+
+private:
+    std::size_t notes_;
 };
 
 // Makes failed reads raise on this thread while it lives (for a listing whose
@@ -99,6 +121,20 @@ void rethrowUnlessAbsent(const std::exception& error);
 // True when a read should not be sent: an exchange of this command already
 // failed and the open log has it.
 bool readsCutShort();
+
+// For a check about to say the system lacks something because reads found
+// nothing: raises the first failure noted in the open log (and clears the
+// log), or after a failed exchange (reads no longer sent) that exchange's
+// error; nothing when no read of this command failed.
+void raiseNotedFailure();
+
+// The one way to say that the system lacks `what` (EFunctionNotSupported)
+// when that is decided from reads that found nothing: when a read of this
+// command failed (noted in the open log), what it found says nothing, so the
+// first noted failure is raised instead and the log cleared, and the command
+// gives that reason once rather than "not supported" and then the reason
+// (raiseNotedFailure).
+[[noreturn]] void throwNotSupported(const std::string& what);
 
 // Runs `read`, which gives a container or an optional; its absent outcome
 // gives the empty value, its failed one goes through failedRead (and then

@@ -67,27 +67,31 @@ private:
     {
         done_[index] = true;
         const InventoryCollector& collector = collectors_[index];
-        if (!wanted(collector)) {
-            return;
+        for (std::size_t i = 0; i < collector.sectionCount; ++i) {
+            if (wanted_.test(collector.sections[i])) {
+                fill(collector.fills[i], collector.sections[i]);
+            }
         }
+    }
+
+    void fill(SectionFill read, std::size_t section)
+    {
         try {
-            collector.collect(client_, inventory_);
+            read(client_, inventory_);
         } catch (const EUnusableReply& error) {
             // The system answered: the other sections may well be read.
-            fail(collector, error);
+            fail(section, error);
         } catch (const EConnectionFailed&) {
             // Every later request would wait for its own timeout.
             throw;
         } catch (const std::exception& error) {
-            fail(collector, error);
+            fail(section, error);
         }
     }
 
-    void fail(const InventoryCollector& collector, const std::exception& error)
+    void fail(std::size_t section, const std::exception& error)
     {
-        for (std::size_t i = 0; i < collector.sectionCount; ++i) {
-            inventory_.failures.push_back(SectionFailure{collector.sections[i], error.what()});
-        }
+        inventory_.failures.push_back(SectionFailure{section, error.what()});
     }
 
     // No profile to go by: every collector in ascending order.

@@ -15,11 +15,12 @@ namespace pelk {
 
 // The inventory of the system behind `client`, asked through a memo of this
 // call's requests so that no instance or association is fetched twice.
-// A collector that raises leaves its sections marked failed with the error's
-// text and the collection goes on, also when the system's answer could not
+// A section whose fill raises is marked failed with the error's text (its
+// neighbour filled by the same owner stands on its own reads) and the
+// collection goes on, also when the system's answer could not
 // be used (EUnusableReply); only a lost connection (any other
 // EConnectionFailed) ends it and reaches the caller.
-// Only the collectors that fill a section of `wanted` run: a section the
+// Only the sections of `wanted` are filled: a section the
 // caller never shows is not asked for, so it can neither cost requests nor
 // fail the listing unseen.
 SystemInventory collectInventory(IClient& client, const InventorySections& wanted = allInventorySections());

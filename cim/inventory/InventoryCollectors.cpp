@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 namespace pelk {
@@ -59,20 +60,6 @@ void collectComputerSystems(IClient& client, SystemInventory& inventory)
     replaceSection(client, inventory.computerSystems, listComputerSystemInfo(&client));
 }
 
-void collectPorts(IClient& client, SystemInventory& inventory)
-{
-    // The port owners read each wireless port's Wi-Fi settings and radio through
-    // its own associations.
-    replaceSection(client, inventory.networkPorts, collectNetworkPortInfo(&client));
-    replaceSection(client, inventory.wifiPorts, collectWiFiPortInfo(&client));
-}
-
-void collectBIOS(IClient& client, SystemInventory& inventory)
-{
-    replaceSection(client, inventory.biosElements, collectBIOSElementInfo(&client));
-    replaceSection(client, inventory.biosAttributes, collectBIOSAttributeInfo(&client));
-}
-
 void collectKVM(IClient& client, SystemInventory& inventory)
 {
     replaceSection(client, inventory.kvmRedirections, collectKVMRedirectionInfo(&client));
@@ -97,9 +84,14 @@ bool deliversToListedDestination(const IndicationSubscriptionInfo& subscription,
 }
 
 // With listener destinations already read, only the subscriptions that
-// deliver to one of them are kept.
+// deliver to one of them are kept. Destinations that could not be read keep
+// none apart: the section fails with their error rather than list them all.
 void collectSubscriptions(IClient& client, SystemInventory& inventory)
 {
+    if (const SectionFailure* destinations = inventory.failureOf(kListenerDestinationSection)) {
+        inventory.indicationSubscriptions.clear();
+        throw std::runtime_error(destinations->message);
+    }
     auto result = client.tryEnumerateInstances(interopClassPath<CIM_AbstractIndicationSubscription>(&client), 0, {});
     inventory.indicationSubscriptions.clear();
     if (!result) {
@@ -115,15 +107,9 @@ void collectSubscriptions(IClient& client, SystemInventory& inventory)
     }
 }
 
-void collectSoftware(IClient& client, SystemInventory& inventory)
+void collectUpgradableSoftware(IClient& client, SystemInventory& inventory)
 {
-    auto software = collectSoftwareInventory(&client);
-    if (!software) {
-        throwIfEnumerationFailed(client);
-        return;
-    }
-    inventory.software = std::move(software->all);
-    inventory.upgradableSoftware = std::move(software->updatable);
+    replaceSection(client, inventory.upgradableSoftware, listUpdatableSoftwareRecords(&client));
 }
 
 // The owner's list replaces the section `Member` of the inventory.
@@ -157,20 +143,21 @@ void pickServiceProcessorsWithoutRequest(IClient&, SystemInventory& inventory) {
 template <auto Owner, auto Member>
 constexpr InventoryCollector byOwner(std::size_t section)
 {
-    return {collectByOwner<Owner, Member>, sectionEmpty<Member>, {section, section}, 1};
+    return {{collectByOwner<Owner, Member>, nullptr}, sectionEmpty<Member>, {section, section}, 1};
 }
 
 template <auto Member>
-constexpr InventoryCollector ownCollector(void (*collect)(IClient&, SystemInventory&), std::size_t section)
+constexpr InventoryCollector ownCollector(SectionFill collect, std::size_t section)
 {
-    return {collect, sectionEmpty<Member>, {section, section}, 1};
+    return {{collect, nullptr}, sectionEmpty<Member>, {section, section}, 1};
 }
 
+// Two sections one owner fills, each by its own fill.
 template <auto First, auto Second>
-constexpr InventoryCollector twoSections(void (*collect)(IClient&, SystemInventory&), std::size_t first,
-                                         std::size_t second)
+constexpr InventoryCollector twoSections(SectionFill first, SectionFill second, std::size_t firstSection,
+                                         std::size_t secondSection)
 {
-    return {collect, bothSectionsEmpty<First, Second>, {first, second}, 2};
+    return {{first, second}, bothSectionsEmpty<First, Second>, {firstSection, secondSection}, 2};
 }
 
 using InventoryFields = SystemInventory;
@@ -185,7 +172,7 @@ const std::array<InventoryCollector, kInventoryCollectorCount> kInventoryCollect
     byOwner<collectFanInfo, &InventoryFields::fans>(kFanSection),
     byOwner<collectBatteryInfo, &InventoryFields::batteries>(kBatterySection),
     byOwner<collectPowerSupplyInfo, &InventoryFields::powerSupplies>(kPowerSupplySection),
-    twoSections<&InventoryFields::networkPorts, &InventoryFields::wifiPorts>(collectPorts, kNetworkPortSection, kWiFiPortSection),
+    twoSections<&InventoryFields::networkPorts, &InventoryFields::wifiPorts>(collectByOwner<collectNetworkPortInfo, &InventoryFields::networkPorts>, collectByOwner<collectWiFiPortInfo, &InventoryFields::wifiPorts>, kNetworkPortSection, kWiFiPortSection),
     byOwner<collectEthernetPortInfo, &InventoryFields::ethernetPorts>(kEthernetPortSection),
     byOwner<collectIPProtocolEndpointInfo, &InventoryFields::ipInterfaces>(kIPInterfaceSection),
     byOwner<collectIPNetworkConnectionInfo, &InventoryFields::ipConfigurations>(kIPConfigurationSection),
@@ -201,7 +188,7 @@ const std::array<InventoryCollector, kInventoryCollectorCount> kInventoryCollect
     byOwner<collectPhysicalComputerSystemViewInfo, &InventoryFields::physicalComputerSystemViews>(
         kPhysicalComputerSystemViewSection),
     byOwner<enumerateBootConfigsWithRoles, &InventoryFields::bootConfigs>(kBootConfigSection),
-    twoSections<&InventoryFields::biosElements, &InventoryFields::biosAttributes>(collectBIOS, kBIOSElementSection, kBIOSAttributeSection),
+    twoSections<&InventoryFields::biosElements, &InventoryFields::biosAttributes>(collectByOwner<collectBIOSElementInfo, &InventoryFields::biosElements>, collectByOwner<collectBIOSAttributeInfo, &InventoryFields::biosAttributes>, kBIOSElementSection, kBIOSAttributeSection),
     ownCollector<&InventoryFields::kvmRedirections>(collectKVM, kKVMRedirectionSection),
     byOwner<collectTextRedirectionInfo, &InventoryFields::textRedirections>(kTextRedirectionSection),
     byOwner<CIM_USBRedirectionSAP::snapshotAll, &InventoryFields::usbRedirections>(kUSBRedirectionSection),
@@ -217,7 +204,7 @@ const std::array<InventoryCollector, kInventoryCollectorCount> kInventoryCollect
     ownCollector<&InventoryFields::indicationSubscriptions>(collectSubscriptions, kIndicationSubscriptionSection),
     byOwner<interopSnapshots<CIM_FilterCollectionSubscription>, &InventoryFields::filterCollectionSubscriptions>(
         kFilterCollectionSubscriptionSection),
-    twoSections<&InventoryFields::software, &InventoryFields::upgradableSoftware>(collectSoftware, kSoftwareSection, kUpgradableSoftwareSection),
+    twoSections<&InventoryFields::software, &InventoryFields::upgradableSoftware>(collectByOwner<listSoftwareRecords, &InventoryFields::software>, collectUpgradableSoftware, kSoftwareSection, kUpgradableSoftwareSection),
     byOwner<listSoftwareInstallationServiceInfo, &InventoryFields::softwareInstallationServices>(kSoftwareInstallationSection),
     byOwner<listSoftwareInstallationServiceCapabilitiesInfo, &InventoryFields::softwareInstallationCapabilities>(
         kSoftwareInstallationCapabilitiesSection),

@@ -17,10 +17,14 @@ inline constexpr std::size_t kSensorCollector = 0;
 inline constexpr std::size_t kRegisteredProfileCollector = 28;
 inline constexpr std::size_t kServiceProcessorCollector = 30;
 
+// Fills one section, replacing what it held. Errors of the owners pass through.
+using SectionFill = void (*)(IClient& client, SystemInventory& inventory);
+
 struct InventoryCollector {
-    // Fills the collector's sections, replacing what they held. Errors of the
-    // owners pass through.
-    void (*collect)(IClient& client, SystemInventory& inventory);
+    // One fill per section, in the order of `sections`: each is read, and
+    // fails, on its own, so that one section's failed read is never charged
+    // to the other.
+    std::array<SectionFill, 2> fills;
     // True when every section of the collector is empty.
     bool (*isEmpty)(const SystemInventory& inventory);
     // The sections it fills (the second only when `sectionCount` is 2).

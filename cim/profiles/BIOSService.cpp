@@ -2,6 +2,7 @@
 #include "cim/profiles/BIOSService.h"
 
 #include "cim/core/Associations.h"
+#include "cim/core/SecondaryRead.h"
 #include "cim/profiles/BIOSValueMaps.h"
 #include "wsman/PelkError.h"
 
@@ -145,7 +146,7 @@ int setBIOSAttribute(const CIMHandle<CIM_BIOSAttribute>& attribute, const std::v
 {
     BIOSServiceLookup found;
     if (!isSetBIOSAttributeSupported(attribute, found)) {
-        throw EFunctionNotSupported("setBIOSAttribute");
+        throwNotSupported("setBIOSAttribute");
     }
     const std::string name = attribute->getStringProperty("AttributeName");
     std::optional<std::uint32_t> setResult;

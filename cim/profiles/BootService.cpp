@@ -3,6 +3,7 @@
 
 #include "cim/core/Associations.h"
 #include "cim/core/MethodCalls.h"
+#include "cim/core/SecondaryRead.h"
 #include "cim/profiles/BootValueMaps.h"
 #include "wsman/PelkError.h"
 
@@ -78,7 +79,7 @@ CIMHandle<CIM_BootConfigSetting> addBootConfig(const CIMHandle<CIM_ComputerSyste
 {
     const BootServiceAndCapabilities found = findBootServiceAndCapabilities(system);
     if (!getBootConfigCapabilities(found)) {
-        throw EFunctionNotSupported("addBootConfig");
+        throwNotSupported("addBootConfig");
     }
     IClient* client = found.service->getClient();
     CCIMArgument in;

@@ -78,6 +78,7 @@ bool isWinREKVMSupported(IClient* client)
             return true;
         }
     }
+    raiseNotedFailure();
     return false;
 }
 

@@ -2,6 +2,7 @@
 // affects the element (or, for Create, the one its system hosts), invokes
 // one method of it and turns a failing answer into an exception.
 #include "cim/core/MethodCalls.h"
+#include "cim/core/SecondaryRead.h"
 #include "cim/core/classes/CIM_ConcreteJob.h"
 #include "cim/core/classes/CIM_StorageExtent.h"
 #include "cim/profiles/BootValueMaps.h"
@@ -24,7 +25,7 @@ CIM_OpaqueManagementDataService affectingService(const CIMHandle<CIM_OpaqueManag
 {
     auto services = getAffectingOpaqueDataServices(element->getClient(), *element, {});
     if (services.isEnd()) {
-        throw EFunctionNotSupported(word);
+        throwNotSupported(word);
     }
     return getOpaqueManagementDataService(services);
 }
@@ -83,7 +84,7 @@ int CIM_OpaqueManagementData::Create(const CIMHandle<CIM_ComputerSystem>& system
     IClient* client = system->getClient();
     auto services = getHostedOpaqueDataServices(client, *system, {});
     if (services.isEnd()) {
-        throw EFunctionNotSupported("Create");
+        throwNotSupported("Create");
     }
     const CIM_OpaqueManagementDataService service = getOpaqueManagementDataService(services);
     // The element belongs to whoever creates it, never to a stand-in account.

@@ -2,6 +2,7 @@
 #include "cim/services/FolderRedirection.h"
 
 #include "cim/core/Associations.h"
+#include "cim/core/SecondaryRead.h"
 #include "platform/TextCase.h"
 #include "wsman/ClientLogStreams.h"
 #include "wsman/PelkError.h"
@@ -63,7 +64,7 @@ std::string getFolderRedirectionAccessInfo(const USBRedirectionSAPHolder& holder
 {
     CIM_RemoteServiceAccessPoint remote(CCIMInstance(nullptr, false));
     if (!findFolderRedirectionAccessPoint(holder, remote)) {
-        throw EFunctionNotSupported("FolderRedirection");
+        throwNotSupported("FolderRedirection");
     }
     return remote.getStringProperty("AccessInfo");
 }
@@ -74,7 +75,7 @@ int setupFolderRedirection(const USBRedirectionSAPHolder& holder, const std::str
 {
     CIM_RemoteServiceAccessPoint remote(CCIMInstance(nullptr, false));
     if (!findFolderRedirectionAccessPoint(holder, remote)) {
-        throw EFunctionNotSupported("FolderRedirection");
+        throwNotSupported("FolderRedirection");
     }
     std::string location = imagePath;
     if (platform::equalsIgnoringCase(useLocalServer, "true")) {

@@ -41,7 +41,7 @@ std::vector<std::uint16_t> capabilityList(const CIMHandle<CIM_ComputerSystem>& s
     auto service = emptyService();
     auto capabilities = emptyCapabilities();
     if (!findPowerManagementService(system, service, capabilities)) {
-        throw EFunctionNotSupported(property);
+        throwNotSupported(property);
     }
     return capabilities.getUint16ArrayProperty(property);
 }
@@ -80,12 +80,14 @@ CIMEnumerationCursor powerManagementCapabilitiesOf(IClient* client, const COALOb
 bool findCapabilitiesOf(IClient* client, const COALObject& service, CIM_PowerManagementCapabilities& capabilities)
 {
     const auto& properties = powerManagementPropertyList();
+    const FailedReadMark mark;
     CIMEnumerationCursor found = powerManagementCapabilitiesOf(client, service, properties);
     if (!found.isEnd()) {
         capabilities = found.get<CIM_PowerManagementCapabilities>();
         return true;
     }
-    if (readsCutShort()) {
+    // A walk that failed found nothing to stand in for.
+    if (mark.failedSince() || readsCutShort()) {
         return false;
     }
     // A controller that refuses the association filter, and cannot list the
@@ -169,7 +171,7 @@ std::uint32_t requestPowerStateChange(const CIMHandle<CIM_ComputerSystem>& syste
     auto capabilities = emptyCapabilities();
     if (!findPowerManagementService(system, service, capabilities) ||
         !contains(capabilities.getUint16ArrayProperty("PowerChangeCapabilities"), kPowerStateSettable)) {
-        throw EFunctionNotSupported(operation);
+        throwNotSupported(operation);
     }
     if (!contains(capabilities.getUint16ArrayProperty("PowerStatesSupported"), state)) {
         throw EFunctionReturnedWithFailure("CIM_PowerManagementCapabilities::getPowerStatesSupported",

@@ -41,7 +41,8 @@ bool findPowerManagementService(const CIMHandle<CIM_ComputerSystem>& system, CIM
                                 CIM_PowerManagementCapabilities& capabilities);
 
 // "Power State Settable" (3) among the capabilities' PowerChangeCapabilities;
-// false when there is no service or no capabilities.
+// false when there is no service or no capabilities, or their read failed
+// (noted as such).
 bool isPowerStateSettable(const CIMHandle<CIM_ComputerSystem>& system);
 // The capability lists; EFunctionNotSupported("PowerChangeCapabilities" or
 // "PowerStatesSupported") when service or capabilities are missing.

@@ -54,27 +54,24 @@ std::vector<CIMHandle<CIM_SoftwareIdentity>> listUpdatableSoftware(IClient* clie
     return updatable;
 }
 
-std::optional<SoftwareInventory> collectSoftwareInventory(IClient* client)
+std::optional<std::vector<SoftwareRecord>> listUpdatableSoftwareRecords(IClient* client)
 {
     auto cursor = tryEnumerateClass<CIM_SoftwareIdentity>(client);
     if (!cursor) {
         return std::nullopt;
     }
-    SoftwareInventory inventory;
+    std::vector<SoftwareRecord> updatable;
     for (; !cursor->isEnd(); cursor->next()) {
         const CIMHandle<CIM_SoftwareIdentity> software = softwareAt(*cursor);
-        inventory.all.push_back(makeSoftwareRecord(software->snapshot()));
         try {
             if (isSoftwareUpdatable(software)) {
-                inventory.updatable.push_back(inventory.all.back());
+                updatable.push_back(makeSoftwareRecord(software->snapshot()));
             }
         } catch (const std::exception& error) {
-            // A test the system cannot answer leaves the identity listed as
-            // not updatable; one that failed must not pass for that.
             rethrowUnlessAbsent(error);
         }
     }
-    return inventory;
+    return updatable;
 }
 
 }  // namespace pelk

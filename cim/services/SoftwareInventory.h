@@ -29,14 +29,10 @@ std::optional<std::vector<SoftwareRecord>> listSoftwareRecords(IClient* client);
 // test ends the walk and reaches the caller.
 std::vector<CIMHandle<CIM_SoftwareIdentity>> listUpdatableSoftware(IClient* client);
 
-struct SoftwareInventory {
-    std::vector<SoftwareRecord> all;
-    // A subset of `all`, in the same order.
-    std::vector<SoftwareRecord> updatable;
-};
-
-// Both lists from one enumeration; none when it failed. An element whose
-// updatability test fails stays in `all` only.
-std::optional<SoftwareInventory> collectSoftwareInventory(IClient* client);
+// The records of the identities an installation service can update, from
+// their own enumeration; none when it failed. An identity whose updatability
+// the system lacks the classes to tell is not updatable; a test that failed
+// raises, so that it never passes for "not updatable".
+std::optional<std::vector<SoftwareRecord>> listUpdatableSoftwareRecords(IClient* client);
 
 }  // namespace pelk

@@ -2,6 +2,7 @@
 #include "cim/services/TextRedirection.h"
 
 #include "cim/core/ProtocolEndpointValueMaps.h"
+#include "cim/core/SecondaryRead.h"
 #include "cim/services/ProtocolEndpoints.h"
 #include "wsman/PelkError.h"
 
@@ -56,11 +57,11 @@ CIM_TextRedirectionService serviceAccepting(TextRedirectionContext& context, std
 {
     std::optional<CIM_TextRedirectionService> service = findTextRedirectionService(context);
     if (!service) {
-        throw EFunctionNotSupported(name);
+        throwNotSupported(name);
     }
     const std::vector<std::uint16_t> states = service->getRequestedStatesSupported();
     if (std::find(states.begin(), states.end(), state) == states.end()) {
-        throw EFunctionNotSupported(name);
+        throwNotSupported(name);
     }
     return *service;
 }
@@ -115,7 +116,7 @@ std::string getProtocolIFType(TextRedirectionContext& context)
     if (!context.protocolEndpoint) {
         const auto endpoint = firstBoundEndpoint(context, {"ProtocolIFType", "PortNumber"});
         if (!endpoint) {
-            throw EFunctionNotSupported("getProtocolIFType");
+            throwNotSupported("getProtocolIFType");
         }
         context.protocolEndpoint = std::make_unique<CIM_ProtocolEndpoint>(*endpoint);
     }
@@ -130,7 +131,7 @@ std::string getProtocolDescription(TextRedirectionContext& context)
 {
     const auto endpoint = firstBoundEndpoint(context, {"ProtocolIFType", "OtherTypeDescription"});
     if (!endpoint) {
-        throw EFunctionNotSupported("getProtocolIFType");
+        throwNotSupported("getProtocolIFType");
     }
     if (!context.protocolEndpoint) {
         context.protocolEndpoint = std::make_unique<CIM_ProtocolEndpoint>(*endpoint);

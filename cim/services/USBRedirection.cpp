@@ -1,6 +1,7 @@
 // USB redirection access points and their service.
 #include "cim/services/USBRedirection.h"
 
+#include "cim/core/SecondaryRead.h"
 #include "wsman/PelkError.h"
 
 #include <algorithm>
@@ -23,7 +24,7 @@ CIM_USBRedirectionService usbServiceAccepting(const USBRedirectionSAPHolder& hol
 {
     CIM_USBRedirectionService service(CCIMInstance(nullptr, false));
     if (!findUSBRedirectionService(holder, service) || !isUSBRedirectionStateSupported(holder, service, state)) {
-        throw EFunctionNotSupported(name);
+        throwNotSupported(name);
     }
     return service;
 }

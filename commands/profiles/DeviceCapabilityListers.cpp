@@ -1,5 +1,6 @@
 // The capability listers of the platform profiles: fans, batteries, power
 // states, BIOS management and boot control.
+#include "cim/core/SecondaryRead.h"
 #include "cim/core/ValueMaps.h"
 #include "cim/hardware/BatteryInfo.h"
 #include "cim/hardware/FanInfo.h"
@@ -69,8 +70,13 @@ void printPowerStates(const pelk::CIMHandle<pelk::CIM_ComputerSystem>& system)
 {
     const pelk::ComputerSystemInfo info = pelk::fillComputerSystemInfo(system->snapshot(), nullptr);
     std::cout << "\nComputer system : " << info.ElementName.value_or("N/A") << "\n" << kCapabilityMethodsHeader;
+    const pelk::FailedReadMark mark;
     if (!pelk::isPowerStateSettable(system)) {
-        std::cout << "\t* No Methods Supported\n\n";
+        // Capabilities whose read failed are no system without methods: the
+        // command ends with that read's reason.
+        if (!mark.failedSince() && !pelk::readsCutShort()) {
+            std::cout << "\t* No Methods Supported\n\n";
+        }
         return;
     }
     std::cout << "\t* RequestPowerStateChange()\n\n\t\tSupported Power Modes :\n";

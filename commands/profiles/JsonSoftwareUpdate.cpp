@@ -1,6 +1,7 @@
 // The JSON-mode software update request.
 #include "commands/profiles/JsonSoftwareUpdate.h"
 
+#include "cim/core/CIMClassPattern.h"
 #include "cim/core/SecondaryRead.h"
 #include "cim/services/SoftwareInstallation.h"
 #include "commands/FailureReport.h"
@@ -59,7 +60,9 @@ void installOnSoftware(CCmdOption options, const std::string& position, const st
 void updateFromRequest(const CCmdOption& options, const std::vector<std::string>& words)
 {
     pelk::IClient& connection = CommandContext::current().getConnection();
-    if (pelk::CIM_SoftwareInstallationServiceCapabilities::enumerate(&connection).isEnd()) {
+    // An enumeration that failed is its failure, not a system without the service.
+    if (!pelk::firstInstanceOf<pelk::CIM_SoftwareInstallationServiceCapabilities>(&connection)) {
+        pelk::raiseNotedFailure();
         reportError(-1, "Software update is not supported by this DASH System.");
         return;
     }

@@ -1,6 +1,7 @@
 // The interactive software update.
 #include "commands/profiles/SoftwareUpdate.h"
 
+#include "cim/core/CIMClassPattern.h"
 #include "cim/core/SecondaryRead.h"
 #include "cim/services/InstallFromURI.h"
 #include "cim/services/SoftwareInstallation.h"
@@ -79,7 +80,9 @@ std::optional<std::size_t> chooseListed(std::size_t count)
 int runUpdate()
 {
     pelk::IClient& connection = CommandContext::instance().getConnection();
-    if (pelk::CIM_SoftwareInstallationServiceCapabilities::enumerate(&connection).isEnd()) {
+    // An enumeration that failed is its failure, not a system without the service.
+    if (!pelk::firstInstanceOf<pelk::CIM_SoftwareInstallationServiceCapabilities>(&connection)) {
+        pelk::raiseNotedFailure();
         say(kServicesNotFound);
         return -1;
     }

@@ -90,9 +90,8 @@ class CutRepliesTest(unittest.TestCase):
                         result, cut = self.run_against(mode, words, "--drop-after", str(drop_after))
                         shown = result.stdout + result.stderr
                         self.assertEqual(result.returncode, 255, shown)
-                        # Cut while connecting, the error line names the cause itself; later, the command's
-                        # own message is followed by the reason.
-                        self.assertRegex(shown, r"(?m)^(Reason|Error): Read failed \(timeout or connection lost\)$")
+                        # Cut while connecting or later, the command's own message is followed by the reason.
+                        self.assertRegex(shown, r"(?m)^Reason: Read failed \(timeout or connection lost\)$")
                         self.assertNotIn("successfully", shown.lower())
                         self.assertGreaterEqual(len(cut), drop_after + 1)
                         self.assertNoRequestSentAgain(cut, cut=drop_after + 1)
@@ -240,6 +239,107 @@ class CutAssociationFallbackTest(SharedCutSimulator, unittest.TestCase):
         self.assertEqual(result.returncode, 255, shown)
         self.assertIn(CUT, shown)
         self.assertEqual(len(records), 2, "requests after the cut reply")
+
+
+class CutWhileConnectingTest(SharedCutSimulator, unittest.TestCase):
+    def test_a_reply_cut_or_late_while_connecting_gives_its_reason_as_any_cut(self):
+        # The first exchange is the connection's probe of the profiles' namespaces.
+        words = ["-t", "computersystem[0]", "show"]
+        runs = [(False, ("-T", "2"), {"misreply": ["CIM_ElementConformsToProfile/Enumerate=late"]}),
+                (False, (), {"drop-after": 0}), (True, (), {"drop-after": 0})]
+        for as_json, options, switches in runs:
+            with self.subTest(switches=switches, json=as_json):
+                result, shown, records = self.run_words(words, as_json, *options, **switches)
+                self.assertEqual(result.returncode, 255, shown)
+                self.assertLessEqual(len(records), 1, "requests after the cut reply")
+                if as_json:
+                    self.assertIn(CUT, json.loads(result.stdout)["VerboseMessage"])
+                else:
+                    lines = [line for line in result.stderr.splitlines() if line]
+                    self.assertEqual(len(lines), 2, lines)
+                    self.assertTrue(lines[0].startswith("Error: "), lines)
+                    self.assertEqual(lines[1], "Reason: " + CUT)
+
+
+class PowerReadFailureTest(SharedCutSimulator, unittest.TestCase):
+    """A power change whose service or capabilities could not be read says that read's reason, once (one JSON
+    document), and sends no change: "not supported" is only for a system that says it lacks them."""
+    WORDS = {"restart": ["-t", "computersystem[0]", "power", "restart"],
+             "cycle": ["-t", "computersystem[0]", "power", "cycle"]}
+
+    def assertReadReasonOnce(self, words, reason, **switches):
+        for as_json in (False, True):
+            with self.subTest(words=words, json=as_json, **switches):
+                result, shown, records = self.run_words(words, as_json, **switches)
+                self.assertEqual(result.returncode, 255, shown)
+                self.assertNotIn("not supported", shown.lower())
+                self.assertNotIn("RequestPowerStateChange", [r["action"] for r in records])
+                if as_json:
+                    answer = json.loads(result.stdout)
+                    self.assertEqual(answer["ErrorCode"], -1, answer)
+                    self.assertIn(reason, answer["VerboseMessage"])
+                else:
+                    reasons = re.findall(r"(?m)^Reason: .*$", shown)
+                    self.assertEqual(len(reasons), 1, shown)
+                    self.assertTrue(reasons[0].startswith("Reason: " + reason), shown)
+
+    def test_a_cut_read_before_the_change_is_its_reason(self):
+        whole, shown, records = self.run_words(self.WORDS["restart"], False)
+        self.assertEqual(whole.returncode, 0, shown)
+        change = [r["action"] for r in records].index("RequestPowerStateChange")
+        # The first two exchanges open the connection and the target; the reads of the change follow.
+        for drop_after in range(2, change):
+            self.assertReadReasonOnce(self.WORDS["restart"], CUT, **{"drop-after": drop_after})
+
+    def test_a_fault_or_stall_of_the_power_reads_is_its_reason(self):
+        cases = [
+            ({"fault-on": ["CIM_ElementCapabilities/AssociationFilter"]},
+             "wsman:InternalError (Fault injected for CIM_ElementCapabilities/AssociationFilter.)"),
+            ({"fault-on": ["CIM_AssociatedPowerManagementService/AssociationFilter"]},
+             "wsman:InternalError (Fault injected for CIM_AssociatedPowerManagementService/AssociationFilter.)"),
+            ({"misreply": ["CIM_PowerManagementCapabilities/Enumerate=stall"]}, "wsen:"),
+        ]
+        for switches, reason in cases:
+            for words in self.WORDS.values():
+                self.assertReadReasonOnce(words, reason, **switches)
+
+    def test_a_system_without_the_power_service_is_not_supported(self):
+        result, shown, records = self.run_words(self.WORDS["restart"], False, **{
+            "fault-on": ["CIM_AssociatedPowerManagementService/AssociationFilter=wsa:DestinationUnreachable"]})
+        self.assertEqual(result.returncode, 255, shown)
+        self.assertIn("Reason: Function not supported : Requested Power State", shown)
+        self.assertNotIn("RequestPowerStateChange", [r["action"] for r in records])
+
+
+class NotSupportedFromFailedReadsTest(SharedCutSimulator, unittest.TestCase):
+    """Other answers of "not supported" decided from reads: when the read failed, its reason, once."""
+
+    def test_windows_recovery_kvm_whose_modes_could_not_be_read(self):
+        words = ["-t", "kvmredirection[0]", "enablewinrekvm"]
+        for as_json in (False, True):
+            with self.subTest(json=as_json):
+                result, shown, _ = self.run_words(words, as_json, **{"fault-on": ["Vorn_KVMCapabilities/Enumerate"]})
+                self.assertEqual(result.returncode, 255, shown)
+                self.assertNotIn("not supported", shown)
+                if as_json:
+                    self.assertIn("Fault injected for Vorn_KVMCapabilities/Enumerate.",
+                                  json.loads(result.stdout)["VerboseMessage"])
+                else:
+                    self.assertEqual(shown.count("Reason: "), 1, shown)
+
+    def test_power_capabilities_listing_whose_read_failed(self):
+        for switch, failed in (("CIM_ElementCapabilities/AssociationFilter", True),
+                               ("CIM_AssociatedPowerManagementService/AssociationFilter=wsa:DestinationUnreachable",
+                                False)):
+            with self.subTest(switch=switch):
+                self.switch({"fault-on": [switch]})
+                result = run(*login_options(self.port), "capabilities", stdin="1\nN\n")
+                self.assertEqual(result.returncode, 255 if failed else 0, result.stdout + result.stderr)
+                # The desktop's own block (the management controller has no power service).
+                desktop = result.stdout.split("Computer system : Office desktop 01")[1].split("Computer system")[0]
+                self.assertEqual("No Methods Supported" in desktop, not failed, result.stdout)
+                if failed:
+                    self.assertIn("Reason: wsman:InternalError (Fault injected for " + switch + ".)", result.stderr)
 
 
 # enumerate all has some ninety exchanges: a cut at each, in shares that each run in well under a minute.

@@ -168,6 +168,39 @@ class EverySectionReadTest(unittest.TestCase):
             self.assertIsNone(json.loads(document.stdout)["fan"])
 
 
+class PairedSectionsTest(LoggedSimulator, unittest.TestCase):
+    """The sections one owner fills together stand apart: the software's keyless references fail only the
+    updatable part, and on a system without network ports the Wi-Fi ports' fault is theirs alone."""
+    SIMULATOR = ["--misreply", "CIM_SoftwareIdentity/*=no-selectors",
+                 "--fault-on", "CIM_NetworkPort/Enumerate=wsa:DestinationUnreachable",
+                 "--fault-on", "CIM_WiFiPort/Enumerate"]
+
+    @classmethod
+    def collect(cls):
+        cls.listing = run(*login_options(cls.port), "enumerate", "all")
+        request = os.path.join(cls.tmp.name, "all.json")
+        with open(request, "w") as f:
+            json.dump({**login_json(cls.port), "Commands": ["enumerate", "all"]}, f)
+        cls.document = run("-ji", request)
+
+    def test_each_section_shows_its_own_listing_or_its_own_error(self):
+        self.assertEqual(self.listing.returncode, FAILED, self.listing.stderr)
+        text = self.listing.stdout
+        self.assertIn("%s\nSoftware (5 instances)\n%s\n" % (FRAME, FRAME), text)
+        self.assertRegex(text, r"%s\nUpgradable Software\n%s\n\nError: .*CIM_SoftwareIdentity" % (FRAME, FRAME))
+        self.assertNotIn(FRAME + "\nNetwork Port", text)
+        self.assertIn("%s\nWiFi Port\n%s\n\nError: CIM Error : wsman:InternalError "
+                      "(Fault injected for CIM_WiFiPort/Enumerate.)\n" % (FRAME, FRAME), text)
+        self.assertEqual(self.document.returncode, FAILED, self.document.stderr)
+        document = json.loads(self.document.stdout)
+        self.assertEqual(len(document["software"]["Members"]), 5)
+        self.assertEqual(document["upgradablesoftware"]["ErrorCode"], -1)
+        self.assertIn("CIM_SoftwareIdentity", document["upgradablesoftware"]["ErrorMessage"])
+        self.assertIsNone(document["networkport"])
+        self.assertEqual(document["wifiport"]["ErrorCode"], -1)
+        self.assertIn("CIM_WiFiPort/Enumerate", document["wifiport"]["ErrorMessage"])
+
+
 class SectionsMatchTheirTargetsTest(LoggedSimulator, unittest.TestCase):
     """Every section of the whole document and of the framed listing is what
     the target's own command shows, and the whole run costs no more requests

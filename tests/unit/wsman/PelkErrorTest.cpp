@@ -153,6 +153,22 @@ TEST(PelkErrorTest, AFailedExchangeIsAnUnusableReplyOnlyWhenTheSystemAnswered)
     EXPECT_THROW(throwExchangeFailure(answered), EUnusableReply);
 }
 
+// A reply cut off while connecting has no message of its own: the detail is
+// the reason, as after any other cut, and the message carries it.
+TEST(PelkErrorTest, AFailureWithOnlyADetailGivesItAsTheReason)
+{
+    CMPIStatus cut{300, std::nullopt};
+    cut.detail = "Read failed (timeout or connection lost)";
+    const EConnectionFailed failure(cut);
+    EXPECT_STREQ(failure.what(), "Connection Failed : Read failed (timeout or connection lost)");
+    EXPECT_EQ(failure.reason(), "Read failed (timeout or connection lost)");
+    EXPECT_EQ(failure.statusMessage(), "");
+    EXPECT_EQ(failure.statusDetail(), "Read failed (timeout or connection lost)");
+    const EConnectionFailed bare(CMPIStatus{300, std::nullopt});
+    EXPECT_STREQ(bare.what(), "Connection Failed");
+    EXPECT_EQ(bare.reason(), "Connection Failed");
+}
+
 TEST(PelkErrorTest, CheckStatusThrowsOnlyOnFailure)
 {
     EXPECT_NO_THROW(checkStatus(status(0)));

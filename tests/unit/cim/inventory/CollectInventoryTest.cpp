@@ -99,6 +99,9 @@ TEST(CollectInventoryTest, AFailingOwnerLeavesItsErrorAndTheOtherSections)
          .sections = {kSoftwareSection, kUpgradableSoftwareSection}},
         {.name = "subscriptions", .faultedClass = "CIM_AbstractIndicationSubscription", .operation = "Enumerate",
          .sections = {kIndicationSubscriptionSection}},
+        // The subscriptions kept are those delivering to a listed destination.
+        {.name = "destinations and the subscriptions kept by them", .faultedClass = "CIM_ListenerDestination",
+         .operation = "Enumerate", .sections = {kListenerDestinationSection, kIndicationSubscriptionSection}},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
@@ -114,6 +117,53 @@ TEST(CollectInventoryTest, AFailingOwnerLeavesItsErrorAndTheOtherSections)
         EXPECT_EQ(inventory.processors.size(), 2U);
         EXPECT_FALSE(inventory.biosElements.empty());
         EXPECT_EQ(inventory.serviceProcessors.size(), 1U);
+    }
+}
+
+// The two sections one collector fills are read apart: a failure of one is
+// never charged to the other, which lists what it read.
+TEST(CollectInventoryTest, EachSectionOfAPairFailsOnItsOwn)
+{
+    struct Fault {
+        const char* className;
+        const char* operation;
+        testing::FaultKind kind;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Fault> faults;
+        std::size_t failed;
+        std::size_t kept;
+        std::size_t (*keptCount)(const SystemInventory&);
+        std::size_t expectedCount;
+    };
+    const Case cases[] = {
+        {"the updatability test fails, the software is listed",
+          {{"CIM_SoftwareInstallationService", "Associators", testing::FaultKind::cimFault},
+          {"CIM_SoftwareInstallationService", "AssociatorNames", testing::FaultKind::cimFault}},
+         kUpgradableSoftwareSection, kSoftwareSection,
+         [](const SystemInventory& inventory) { return inventory.software.size(); }, 5},
+        {"no network port class, the Wi-Fi ports fail",
+         {{"CIM_NetworkPort", "Enumerate", testing::FaultKind::destinationUnreachable},
+          {"CIM_WiFiPort", "Enumerate", testing::FaultKind::cimFault}},
+         kWiFiPortSection, kNetworkPortSection,
+         [](const SystemInventory& inventory) { return inventory.networkPorts.size(); }, 0},
+        {"the network ports fail, the Wi-Fi ports are listed",
+         {{"CIM_NetworkPort", "Enumerate", testing::FaultKind::cimFault}},
+         kNetworkPortSection, kWiFiPortSection,
+         [](const SystemInventory& inventory) { return inventory.wifiPorts.size(); }, 1},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        auto client = clientOf(servedDesktop());
+        for (const Fault& fault : row.faults) {
+            client->addFault(fault.className, fault.operation, fault.kind);
+        }
+        const SystemInventory inventory = collectInventory(*client);
+        ASSERT_EQ(inventory.failures.size(), 1U);
+        EXPECT_EQ(inventory.failures[0].section, row.failed);
+        EXPECT_EQ(inventory.failureOf(row.kept), nullptr);
+        EXPECT_EQ(row.keptCount(inventory), row.expectedCount);
     }
 }
 

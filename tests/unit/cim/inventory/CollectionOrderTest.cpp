@@ -63,11 +63,14 @@ void noteRun(IClient&, SystemInventory& inventory)
     }
 }
 
+// A second section is filled with its collector's turn.
+void noteNothing(IClient&, SystemInventory&) {}
+
 template <std::size_t... Index>
 std::array<InventoryCollector, kInventoryCollectorCount> notingTable(std::index_sequence<Index...>)
 {
     const auto real = inventoryCollectors();
-    return {InventoryCollector{noteRun<Index>, real[Index].isEmpty, real[Index].sections,
+    return {InventoryCollector{{noteRun<Index>, noteNothing}, real[Index].isEmpty, real[Index].sections,
                                real[Index].sectionCount}...};
 }
 
@@ -145,14 +148,14 @@ TEST_F(CollectionOrderTest, ServiceProcessorsAreTheSameWhetherPickedInTurnOrAtTh
     EXPECT_EQ(inTurn.serviceProcessors[0].DedicatedTexts, atEnd.serviceProcessors[0].DedicatedTexts);
 }
 
-TEST_F(CollectionOrderTest, AFailingCollectorMarksItsSectionsAndTheOthersStillRun)
+TEST_F(CollectionOrderTest, AFailingSectionIsMarkedAndTheOthersStillRun)
 {
     scene().failing = 8;
     const SystemInventory inventory = collect();
     EXPECT_EQ(scene().runs, expectedOrder({}));
-    ASSERT_EQ(inventory.failures.size(), 2U);
+    ASSERT_EQ(inventory.failures.size(), 1U);
     EXPECT_EQ(inventory.failures[0].section, kNetworkPortSection);
-    EXPECT_EQ(inventory.failures[1].section, kWiFiPortSection);
+    EXPECT_EQ(inventory.failureOf(kWiFiPortSection), nullptr);
     EXPECT_EQ(inventory.failures[0].message, "collector failed");
     EXPECT_EQ(inventory.failureOf(kEthernetPortSection), nullptr);
     EXPECT_EQ(inventory.serviceProcessors.size(), 1U);
@@ -166,7 +169,7 @@ TEST_F(CollectionOrderTest, AnUnusableAnswerFailsOnlyItsSections)
     scene().unusableReply = true;
     const SystemInventory inventory = collect();
     EXPECT_EQ(scene().runs, expectedOrder({}));
-    ASSERT_EQ(inventory.failures.size(), 2U);
+    ASSERT_EQ(inventory.failures.size(), 1U);
     EXPECT_EQ(inventory.failures[0].section, kNetworkPortSection);
     EXPECT_EQ(inventory.failures[0].message, "Enumeration stopped: no progress");
     EXPECT_EQ(inventory.serviceProcessors.size(), 1U);

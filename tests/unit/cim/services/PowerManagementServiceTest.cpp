@@ -3,6 +3,7 @@
 #include "cim/services/PowerManagementService.h"
 
 #include "PowerTestSupport.h"
+#include "cim/core/SecondaryRead.h"
 #include "platform/Clock.h"
 #include "wsman/PelkError.h"
 #include "wsman/cmpi/CMPIArgs.h"
@@ -174,6 +175,50 @@ TEST_F(PowerManagementServiceTest, WithoutSettablePowerManagementTheOperationIsN
         EXPECT_FALSE(isPowerStateSettable(system));
         EXPECT_TRUE(calls.empty());
     }
+}
+
+// With a command's log open, a power read that failed is that read's failure,
+// raised once (the log is left empty), never "not supported", and no change
+// is sent: the capabilities are not listed in place of a walk that failed.
+TEST_F(PowerManagementServiceTest, AFailedPowerReadIsItsOwnFailureNotUnsupported)
+{
+    struct Row {
+        const char* name;
+        const char* faultedClass;
+        testing::FaultKind kind;
+    };
+    const Row cases[] = {
+        {"service walk faulted", "CIM_AssociatedPowerManagementService", testing::FaultKind::cimFault},
+        {"capabilities walk faulted", "CIM_ElementCapabilities", testing::FaultKind::cimFault},
+        {"capabilities walk lost", "CIM_ElementCapabilities", testing::FaultKind::connectionLost},
+    };
+    for (const Row& row : cases) {
+        SCOPED_TRACE(row.name);
+        root = testing::desktopRoot();
+        start();
+        client->addFault(row.faultedClass, "*", row.kind);
+        FailedReadLog log;
+        for (const auto& read : std::vector<std::function<void()>>{
+                 [&] { requestPowerStateChange(system, 2, "powerOn"); },
+                 [&] { readPowerStatesSupported(system); }}) {
+            try {
+                read();
+                ADD_FAILURE() << "no exception";
+            } catch (const EFunctionNotSupported& error) {
+                ADD_FAILURE() << error.what();
+            } catch (const std::exception& error) {
+                EXPECT_EQ(readOutcome(error), ReadOutcome::failed) << error.what();
+            }
+            EXPECT_TRUE(log.empty());
+        }
+        EXPECT_TRUE(calls.empty());
+    }
+    // Without a failed read, a missing service is still "not supported".
+    FailedReadLog log;
+    root = testing::desktopRoot();
+    rows(root, "CIM_AssociatedPowerManagementService") = Json::arrayValue;
+    start();
+    EXPECT_THROW(requestPowerStateChange(system, 2, "powerOn"), EFunctionNotSupported);
 }
 
 TEST_F(PowerManagementServiceTest, FindKeepsTheServiceWhenCapabilitiesAreMissing)

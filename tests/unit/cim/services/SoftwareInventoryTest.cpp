@@ -86,27 +86,25 @@ TEST(SoftwareInventoryTest, OnlySoftwareWithAServiceAndCapabilitiesIsUpdatable)
 {
     auto client = testing::clientOf(testing::desktopRoot());
     EXPECT_EQ(instanceIds(listUpdatableSoftware(client.get())), kUpdatable);
-    const auto inventory = collectSoftwareInventory(client.get());
-    ASSERT_TRUE(inventory);
-    EXPECT_EQ(inventory->all.size(), 5u);
-    EXPECT_EQ(instanceIds(inventory->updatable), kUpdatable);
+    const auto records = listUpdatableSoftwareRecords(client.get());
+    ASSERT_TRUE(records);
+    EXPECT_EQ(instanceIds(*records), kUpdatable);
 
     // A system that refuses the associators request still answers by names.
     client->addFault("CIM_ServiceAffectsElement", "Associators");
     EXPECT_EQ(instanceIds(listUpdatableSoftware(client.get())), kUpdatable);
 
     // A service the system does not have by its name leaves the elements
-    // out of the updatable software; a fetch that failed fails both.
+    // out of the updatable software; a fetch that failed fails the list.
     auto absent = testing::clientOf(testing::desktopRoot());
     absent->addFault("CIM_ServiceAffectsElement", "Associators");
     absent->addFault("CIM_SoftwareInstallationService", "Get", testing::FaultKind::destinationUnreachable);
-    const auto partial = collectSoftwareInventory(absent.get());
+    const auto partial = listUpdatableSoftwareRecords(absent.get());
     ASSERT_TRUE(partial);
-    EXPECT_EQ(partial->all.size(), 5u);
-    EXPECT_TRUE(partial->updatable.empty());
+    EXPECT_TRUE(partial->empty());
     client->addFault("CIM_SoftwareInstallationService", "Get");
     EXPECT_THROW(listUpdatableSoftware(client.get()), ECIMError);
-    EXPECT_THROW(collectSoftwareInventory(client.get()), ECIMError);
+    EXPECT_THROW(listUpdatableSoftwareRecords(client.get()), ECIMError);
 }
 
 TEST(SoftwareInventoryTest, AServiceWithoutCapabilitiesIsFoundButDoesNotCount)
