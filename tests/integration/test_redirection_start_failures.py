@@ -184,7 +184,8 @@ class StartFailureTable(unittest.TestCase):
 
     def environment(self, changes):
         env = self.peers.environment()
-        env.update({"DISPLAY": ":0", "KVM_VIEWER_RECORD": self.record, "TCR_RECORD": self.record,
+        # The stand-in viewers draw nothing: a platform that needs no display server.
+        env.update({"QT_QPA_PLATFORM": "offscreen", "KVM_VIEWER_RECORD": self.record, "TCR_RECORD": self.record,
                     "VANTREL_TERMINAL_PROGRAM": os.path.join(self.tmp, "lasting"),
                     "TMPDIR": self.viewer_logs})
         for name, value in changes.items():
@@ -274,7 +275,7 @@ class StartFailureTable(unittest.TestCase):
                 if row.get("needs") == "plink" and shutil.which("plink") is None:
                     self.skipTest("plink is not installed")
                 if row.get("needs") == "display":
-                    row["env"]["DISPLAY"] = self.display.name
+                    row["env"].update(DISPLAY=self.display.name, QT_QPA_PLATFORM=None)
                 row.get("arrange", lambda: None)()
                 try:
                     # A `logged` row is judged by the simulator's log alone.
@@ -542,6 +543,62 @@ class ViewersTheSystemCannotStart(StartFailureTable):
 
     def test_a_viewer_the_system_cannot_start_is_refused_before_any_change(self):
         self.check_rows(self.rows())
+
+
+@unittest.skipUnless(usbr_peers.available(), "needs root, OpenSSH, unshare and nsenter")
+class DisplaysWithoutServer(StartFailureTable):
+    """A display that names no running server (a stale DISPLAY left in a
+    terminal multiplexer, a value that is no display name, a Wayland socket
+    with no compositor) is found by connecting to it before the access point
+    is enabled or the system rebooted, for every KVM start word, in text and
+    JSON mode; a display whose server runs still starts."""
+
+    def rows(self):
+        kvm = [*login_options(self.port), "-t", "kvmredirection[0]"]
+        json_viewer = {"Lumikon_64": os.path.join(self.tmp, "install", "bin")}
+        runtime = os.path.join(self.tmp, "runtime")
+        os.makedirs(runtime, exist_ok=True)
+        no_platform = {"QT_QPA_PLATFORM": None, "WAYLAND_DISPLAY": None}
+        displays = (
+            ("nothing at :55", {**no_platform, "DISPLAY": ":55"},
+             "DISPLAY :55 names no running X server: no X server listens at /tmp/.X11-unix/X55"),
+            ("not a display name", {**no_platform, "DISPLAY": "not-a-display"},
+             "DISPLAY not-a-display names no running X server: it is no display name"),
+            ("no compositor", {"QT_QPA_PLATFORM": None, "DISPLAY": None, "WAYLAND_DISPLAY": "wayland-9",
+                               "XDG_RUNTIME_DIR": runtime},
+             "WAYLAND_DISPLAY wayland-9 names no running compositor: no Wayland compositor listens at %s/wayland-9"
+             % runtime),
+        )
+        rows = []
+        for kind, env, reason in displays:
+            refused = "Error: no display to show the KVM viewer on: "
+            for word in ("startkvm", "startoskvm", "startwinrekvm", "connect"):
+                rows.append(dict(name="%s, %s" % (kind, word), kind="kvm", local=True, env=dict(env),
+                                 words=[*kvm, word], message=refused + reason))
+            request = {**login_json(self.port), "t": "kvmredirection[0]", "Commands": ["startkvm"]}
+            rows.append(dict(name="%s, startkvm, -ji" % kind, kind="kvm", local=True, env={**env, **json_viewer},
+                             words=self.json_words(request), answer='"ErrorMessage" : "' + refused + reason))
+            rows.append(dict(name="%s, startwinrekvm, -jdo" % kind, kind="kvm", local=True,
+                             env={**env, **json_viewer}, words=["-jdo"],
+                             stdin=json.dumps({**request, "Commands": ["startwinrekvm"]}) + "\n",
+                             answer='"ErrorMessage" : "' + refused + reason))
+        return rows
+
+    def test_a_display_without_its_server_is_refused_before_any_change(self):
+        self.check_rows(self.rows())
+
+    def test_a_display_whose_server_runs_still_starts(self):
+        if self.display is None:
+            self.skipTest("Xvfb, the X libraries or the staged Lumikon are missing")
+        kvm = [*login_options(self.port), "-t", "kvmredirection[0]"]
+        try:
+            code, out, err = self.run_row(dict(words=[*kvm, "startoskvm"],
+                                               env={"DISPLAY": self.display.name, "QT_QPA_PLATFORM": None}))
+        finally:
+            self.peers.run_vantrel([*kvm, "disable"])
+        self.assertEqual(code, 0, out + err)
+        self.assertIn("command successful", out)
+        self.assertTrue(os.path.exists(self.record), "the viewer ran")
 
 
 @unittest.skipUnless(usbr_peers.available(), "needs root, OpenSSH, unshare and nsenter")
