@@ -3,8 +3,9 @@
 // the kernel's execve (with its "#!" chain and binary formats) and then the
 // program's loader (its interpreter, its shared libraries) give their own
 // verdict, and it is ended at its entry point, before any of its own code
-// has run. Every start of an outside program asks here before it changes
-// anything, so that one the system would refuse is found first.
+// has run. The redirection starts ask here (through programRunRefusal)
+// before they change anything on the managed system, so that a program the
+// system would refuse is found first.
 #pragma once
 
 #include <string>
