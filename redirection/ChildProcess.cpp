@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Interruption.h"
+#include "platform/ProgramStartProbe.h"
 #include "redirection/ProgramFormat.h"
 
 #include <cerrno>
@@ -175,7 +176,23 @@ bool fileExists(const std::string& path)
     return std::filesystem::exists(path, error) && !error;
 }
 
-std::string programRunRefusal(const std::string& path) { return examineProgram(path).reason; }
+std::string programRunRefusal(const std::string& path)
+{
+    const ProgramFinding finding = examineProgram(path);
+    const platform::ProgramStartVerdict verdict = platform::probeProgramStart(path);
+    switch (verdict.kind) {
+    case platform::ProgramStartVerdict::Kind::Starts:
+        return {};
+    case platform::ProgramStartVerdict::Kind::Refused:
+        // The file's own reading names the part at fault where it sees one
+        // ("its interpreter /x does not exist"); the system's word otherwise.
+        if (!finding.reason.empty()) return finding.reason;
+        return "the system does not start it: " + verdict.reason;
+    case platform::ProgramStartVerdict::Kind::Unknown:
+        break;
+    }
+    return finding.reason;
+}
 
 std::string launchFailureText(const ChildProcess& child)
 {

@@ -52,12 +52,13 @@ ProcessEnd waitProcessEnd(ChildProcess& child);
 // folder counts).
 bool fileExists(const std::string& path);
 
-// Why the program at `path` cannot be started, judged as execve judges it
-// (ProgramFormat.h): a regular file (a link's target) that this process may
-// execute (root too needs an execute bit), an ELF executable for this
-// machine or a script whose interpreter passes the same test. Empty when it
-// may be started; else the reason, such as "it is a folder", "it may not be
-// executed (mode 0644: ...)" or "its interpreter /x does not exist".
+// Why the program at `path` cannot be started, as the system answers a trial
+// start of it (platform/ProgramStartProbe.h: the kernel's execve and the
+// program's loader, the program ended at its entry point). Where the system
+// gives no verdict (it forbids tracing), judged from the file as execve
+// judges it (ProgramFormat.h). Empty when it starts; else the reason, such as
+// "it is a folder", "it may not be executed (mode 0644: ...)", "its
+// interpreter /x does not exist" or "the system does not start it: ...".
 std::string programRunRefusal(const std::string& path);
 
 // The reason of a launch that failed (the child's launchError), with what

@@ -27,8 +27,9 @@ std::string sslClientRefusal()
 {
     const ProgramLookup found = lookUpProgram("ssl_client");
     if (found.path.empty()) return "Error: 'ssl_client' not found in PATH; required for TelnetS redirection.";
-    if (found.reason.empty()) return {};
-    return "Error: 'ssl_client' at path: " + found.path + " cannot be run: " + found.reason +
+    const std::string reason = found.reason.empty() ? programRunRefusal(found.path) : found.reason;
+    if (reason.empty()) return {};
+    return "Error: 'ssl_client' at path: " + found.path + " cannot be run: " + reason +
            "; required for TelnetS redirection.";
 }
 

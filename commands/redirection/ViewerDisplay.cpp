@@ -1,5 +1,7 @@
 #include "commands/redirection/ViewerDisplay.h"
 
+#include "platform/DisplayServer.h"
+
 #include <cstdlib>
 #include <sstream>
 #include <vector>
@@ -8,10 +10,30 @@ namespace vantrel {
 
 namespace {
 
-bool isSet(const char* name)
+std::string variable(const char* name)
 {
     const char* value = std::getenv(name);
-    return value != nullptr && *value != '\0';
+    return value != nullptr ? value : "";
+}
+
+// Empty when the X server DISPLAY names takes a connection; else why not.
+std::string xRefusal()
+{
+    const std::string display = variable("DISPLAY");
+    if (display.empty()) return "DISPLAY is not set";
+    const std::string reason = platform::xDisplayRefusal(display);
+    return reason.empty() ? reason : "DISPLAY " + display + " names no running X server: " + reason;
+}
+
+// The same for the compositor of WAYLAND_DISPLAY (or the socket handed over
+// in WAYLAND_SOCKET, which only its one user may take).
+std::string waylandRefusal()
+{
+    if (!variable("WAYLAND_SOCKET").empty()) return {};
+    const std::string display = variable("WAYLAND_DISPLAY");
+    if (display.empty()) return "WAYLAND_DISPLAY is not set";
+    const std::string reason = platform::waylandDisplayRefusal(display, variable("XDG_RUNTIME_DIR"));
+    return reason.empty() ? reason : "WAYLAND_DISPLAY " + display + " names no running compositor: " + reason;
 }
 
 std::string trimmed(const std::string& text)
@@ -35,12 +57,15 @@ std::vector<std::string> platformNames()
     return names;
 }
 
-bool platformCanStart(const std::string& name)
+// Empty when the platform can start its window system here.
+std::string platformRefusal(const std::string& name)
 {
-    if (name == "xcb") return isSet("DISPLAY");
-    if (name.rfind("wayland", 0) == 0) return isSet("WAYLAND_DISPLAY");
-    return true;
+    if (name == "xcb") return xRefusal();
+    if (name.rfind("wayland", 0) == 0) return waylandRefusal();
+    return {};
 }
+
+constexpr const char* kNoDisplay = "no display to show the KVM viewer on: ";
 
 }  // namespace
 
@@ -48,14 +73,30 @@ std::string viewerDisplayRefusal()
 {
     const std::vector<std::string> names = platformNames();
     if (names.empty()) {
-        if (isSet("DISPLAY") || isSet("WAYLAND_DISPLAY")) return {};
-        return "no display to show the KVM viewer on: set DISPLAY or WAYLAND_DISPLAY to a running display server";
+        if (variable("DISPLAY").empty() && variable("WAYLAND_DISPLAY").empty() && variable("WAYLAND_SOCKET").empty()) {
+            return std::string(kNoDisplay) + "set DISPLAY or WAYLAND_DISPLAY to a running display server";
+        }
+        // The viewer takes the first of those set that works.
+        std::string reasons;
+        if (!variable("DISPLAY").empty()) {
+            reasons = xRefusal();
+            if (reasons.empty()) return {};
+        }
+        if (!variable("WAYLAND_DISPLAY").empty() || !variable("WAYLAND_SOCKET").empty()) {
+            const std::string wayland = waylandRefusal();
+            if (wayland.empty()) return {};
+            reasons += (reasons.empty() ? "" : "; ") + wayland;
+        }
+        return kNoDisplay + reasons;
     }
+    std::string reasons;
     for (const std::string& name : names) {
-        if (platformCanStart(name)) return {};
+        const std::string reason = platformRefusal(name);
+        if (reason.empty()) return {};
+        reasons += (reasons.empty() ? "" : "; ") + reason;
     }
-    return "no display to show the KVM viewer on: QT_QPA_PLATFORM names platforms whose display (DISPLAY for xcb, "
-           "WAYLAND_DISPLAY for wayland) is not set";
+    return std::string(kNoDisplay) + "QT_QPA_PLATFORM names platforms whose display server is not there (" +
+           reasons + ")";
 }
 
 }  // namespace vantrel

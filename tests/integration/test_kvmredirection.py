@@ -47,13 +47,13 @@ class KVMRedirectionTest(unittest.TestCase):
         os.chmod(cls.key, 0o600)
         cls.record = os.path.join(cls.tmp.name, "args")
         # What the viewer needs here, checked before the start: a display
-        # (the stand-in draws nothing) and a known-hosts file of its user's.
+        # (the stand-in draws nothing: a platform that needs no display server) and a known-hosts file of its user's.
         home = os.path.join(cls.tmp.name, "home")
         os.makedirs(os.path.join(home, ".ssh"))
         write(os.path.join(home, ".ssh", "known_hosts"), "127.0.0.1 ssh-ed25519 AAAAC3NzaC1lZDI1NTE5\n")
         # The installation's run passes the test's environment on to vantrel and the viewer.
         os.environ.update(KVM_VIEWER_RECORD=cls.record, KVM_VIEWER_EXIT="0", Lumikon_64=cls.viewer, HOME=home,
-                          DISPLAY=":0")
+                          QT_QPA_PLATFORM="offscreen")
         # The AMF access point asks its user, who refuses.
         cls.context = simulator("--job-polls", "1", "--kvm-consent", "KVMRedirection2=rejected")
         cls.port = cls.context.__enter__()

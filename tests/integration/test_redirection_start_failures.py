@@ -21,7 +21,9 @@ import os
 import re
 import shutil
 import signal
+import struct
 import subprocess
+import tempfile
 import time
 import unittest
 
@@ -61,6 +63,98 @@ ORPHAN_SCRIPT = "#!/nonexistent/interp\nexit 0\n"
 # The two, with the reason a start gives for each.
 UNRUNNABLE = (("no program", NOT_A_PROGRAM, "it is not a program for this machine"),
               ("interpreter missing", ORPHAN_SCRIPT, "its interpreter /nonexistent/interp does not exist"))
+# Programs with execute bits whose start the kernel or the loader refuses,
+# though each file looks like a program: an ELF whose loader (PT_INTERP) is a
+# file no loader (a text file, a "#!" script, an empty file, a cut ELF, an ELF
+# of another processor), an ELF whose shared library is missing, and a script
+# run by such an ELF. Built by SystemRefusedPrograms.
+EM_S390 = 22
+
+
+def elf_with_loader(loader):
+    """A copy of /bin/true whose PT_INTERP names `loader` (NUL-padded to its place)."""
+    with open("/bin/true", "rb") as f:
+        data = bytearray(f.read())
+    phoff, = struct.unpack_from("<Q", data, 32)
+    phentsize, phnum = struct.unpack_from("<HH", data, 54)
+    for index in range(phnum):
+        entry = phoff + index * phentsize
+        if struct.unpack_from("<I", data, entry)[0] == 3:
+            offset, = struct.unpack_from("<Q", data, entry + 8)
+            size, = struct.unpack_from("<Q", data, entry + 32)
+            if len(loader) >= size:
+                raise ValueError("%s does not fit PT_INTERP" % loader)
+            data[offset:offset + size] = loader.encode().ljust(size, b"\0")
+            return bytes(data)
+    raise ValueError("/bin/true has no PT_INTERP")
+
+
+def i386_program():
+    """A static 32-bit x86 program that exits with 0."""
+    code = bytes([0x31, 0xdb, 0xb8, 1, 0, 0, 0, 0xcd, 0x80])
+    base, header_size, entry_size = 0x08048000, 52, 32
+    total = header_size + entry_size + len(code)
+    header = b"\x7fELF" + bytes([1, 1, 1]) + bytes(9) + struct.pack(
+        "<HHIIIIIHHHHHH", 2, 3, 1, base + header_size + entry_size, header_size, 0, 0, header_size, entry_size, 1,
+        0, 0, 0)
+    return header + struct.pack("<IIIIIIII", 1, 0, base, base, total, total, 5, 0x1000) + code
+
+
+def kernel_refuses(path):
+    try:
+        subprocess.run([path], stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+    except OSError:
+        return True
+    return False
+
+
+class SystemRefusedPrograms:
+    """The programs in a folder of /tmp whose name makes each loader's path
+    27 characters long, as long as /bin/true's own (/lib64/ld-linux-x86-64.so.2).
+    `kinds`: (kind, path) of each; `skipped`: why a kind is not among them."""
+
+    def __init__(self, tmp):
+        self.loaders = tempfile.mkdtemp(prefix="vl", dir="/tmp")
+        d = os.path.join(tmp, "refused-programs")
+        os.makedirs(d, exist_ok=True)
+        with open("/bin/true", "rb") as f:
+            elf = f.read()
+        foreign = bytearray(elf)
+        struct.pack_into("<H", foreign, 18, EM_S390)
+        loader_files = (("a text file", b"no loader\n"), ("a #! script", b"#!/bin/sh\nexit 0\n"),
+                        ("an empty file", b""), ("a cut ELF", elf[:200]),
+                        ("an ELF of another processor", bytes(foreign)))
+        self.kinds = []
+        for index, (kind, data) in enumerate(loader_files):
+            loader = os.path.join(self.loaders, "loader-%04d" % index)
+            assert len(loader) == 27, loader
+            self._write(loader, data)
+            self.kinds.append(("ELF whose loader is " + kind,
+                               self._write(os.path.join(d, "loader-%d" % index), elf_with_loader(loader))))
+        self.kinds.append(("ELF whose shared library is missing",
+                           self._write(os.path.join(d, "no-library"), elf.replace(b"libc.so.6\0", b"libq.so.6\0"))))
+        self.kinds.append(("script run by an ELF whose loader is a text file",
+                           self._write(os.path.join(d, "script"), ("#!%s\n" % self.kinds[0][1]).encode())))
+        i386 = self._write(os.path.join(d, "i386"), i386_program())
+        self.skipped = []
+        if kernel_refuses(i386):
+            self.kinds.append(("static 32-bit x86 program", i386))
+            self.kinds.append(("script run by a static 32-bit x86 program",
+                               self._write(os.path.join(d, "i386-script"), ("#!%s\n" % i386).encode())))
+        else:
+            self.skipped.append("this kernel starts 32-bit x86 programs: no row for them")
+
+    @staticmethod
+    def _write(path, data):
+        with open(path, "wb") as f:
+            f.write(data)
+        os.chmod(path, 0o755)
+        return path
+
+    def close(self):
+        shutil.rmtree(self.loaders, ignore_errors=True)
+
+
 # What changes the managed system.
 CHANGES = re.compile(r"<wsa:Action[^>]*>[^<]*/(RequestStateChange|RequestPowerStateChange|Put)</wsa:Action>")
 
@@ -173,18 +267,21 @@ class StartFailureTable(unittest.TestCase):
             write(os.path.join(cls.homes[name], ".ssh", "known_hosts"), text)
 
         cls.display = xdisplay.XvfbDisplay() if xdisplay.AVAILABLE and os.path.exists(LUMIKON) else None
+        cls.refused_programs = SystemRefusedPrograms(d)
 
     @classmethod
     def tearDownClass(cls):
         if cls.display is not None:
             cls.display.close()
+        cls.refused_programs.close()
         cls.peers.close()
 
     # -- running a row -------------------------------------------------------
 
     def environment(self, changes):
         env = self.peers.environment()
-        env.update({"DISPLAY": ":0", "KVM_VIEWER_RECORD": self.record, "TCR_RECORD": self.record,
+        # The stand-in viewers draw nothing: a platform that needs no display server.
+        env.update({"QT_QPA_PLATFORM": "offscreen", "KVM_VIEWER_RECORD": self.record, "TCR_RECORD": self.record,
                     "VANTREL_TERMINAL_PROGRAM": os.path.join(self.tmp, "lasting"),
                     "TMPDIR": self.viewer_logs})
         for name, value in changes.items():
@@ -274,7 +371,7 @@ class StartFailureTable(unittest.TestCase):
                 if row.get("needs") == "plink" and shutil.which("plink") is None:
                     self.skipTest("plink is not installed")
                 if row.get("needs") == "display":
-                    row["env"]["DISPLAY"] = self.display.name
+                    row["env"].update(DISPLAY=self.display.name, QT_QPA_PLATFORM=None)
                 row.get("arrange", lambda: None)()
                 try:
                     # A `logged` row is judged by the simulator's log alone.
@@ -540,8 +637,109 @@ class ViewersTheSystemCannotStart(StartFailureTable):
                              answer='"ErrorMessage" : "' + refused, **swap))
         return rows
 
+    def system_refused_rows(self):
+        """Each program the kernel or its loader refuses, as the viewer of
+        each start word: judged by the simulator's log alone (`logged`)."""
+        kvm = [*login_options(self.port), "-t", "kvmredirection[0]"]
+        viewer = os.path.join(self.tmp, "install", "bin", "Lumikon")
+        json_viewer = {"Lumikon_64": os.path.dirname(viewer)}
+        request = {**login_json(self.port), "t": "kvmredirection[0]", "Commands": ["startkvm"]}
+        refused = "Error: KVM Viewer binary at path: %s cannot be run: the system does not start it: " % viewer
+        rows = []
+        for kind, program in self.refused_programs.kinds:
+            swap = dict(arrange=lambda program=program: shutil.copyfile(program, viewer),
+                        undo=lambda: write(viewer, VIEWER_STAND_IN, 0o755))
+            for word in ("startkvm", "startoskvm", "startwinrekvm", "connect"):
+                rows.append(dict(name="%s, %s" % (kind, word), kind="kvm", local=True, logged=True,
+                                 words=[*kvm, word], message=refused, **swap))
+            rows.append(dict(name="%s, startkvm, -ji" % kind, kind="kvm", local=True, logged=True, env=json_viewer,
+                             words=self.json_words(request), answer='"ErrorMessage" : "' + refused, **swap))
+            rows.append(dict(name="%s, startwinrekvm, -jdo" % kind, kind="kvm", local=True, logged=True,
+                             env=json_viewer, words=["-jdo"],
+                             stdin=json.dumps({**request, "Commands": ["startwinrekvm"]}) + "\n",
+                             answer='"ErrorMessage" : "' + refused, **swap))
+        return rows
+
     def test_a_viewer_the_system_cannot_start_is_refused_before_any_change(self):
         self.check_rows(self.rows())
+
+    def test_a_viewer_the_kernel_or_its_loader_refuses_is_refused_before_any_change(self):
+        for reason in self.refused_programs.skipped:
+            with self.subTest(reason):
+                self.skipTest(reason)
+        self.check_rows(self.system_refused_rows())
+
+    def test_a_viewer_the_kernel_runs_through_five_scripts_still_starts(self):
+        viewer = os.path.join(self.tmp, "install", "bin", "Lumikon")
+        chain = [write(os.path.join(self.tmp, "viewer-chain-1"), VIEWER_STAND_IN, 0o755)]
+        for depth in range(2, 5):
+            chain.append(write(os.path.join(self.tmp, "viewer-chain-%d" % depth), "#!%s\n" % chain[-1], 0o755))
+        kvm = [*login_options(self.port), "-t", "kvmredirection[0]"]
+        try:
+            write(viewer, "#!%s\n" % chain[-1], 0o755)
+            code, out, err = self.run_row(dict(words=[*kvm, "startoskvm"]))
+        finally:
+            write(viewer, VIEWER_STAND_IN, 0o755)
+            self.peers.run_vantrel([*kvm, "disable"])
+        self.assertEqual(code, 0, out + err)
+        self.assertIn("command successful", out)
+        self.assertTrue(os.path.exists(self.record), "the viewer ran")
+
+
+@unittest.skipUnless(usbr_peers.available(), "needs root, OpenSSH, unshare and nsenter")
+class DisplaysWithoutServer(StartFailureTable):
+    """A display that names no running server (a stale DISPLAY left in a
+    terminal multiplexer, a value that is no display name, a Wayland socket
+    with no compositor) is found by connecting to it before the access point
+    is enabled or the system rebooted, for every KVM start word, in text and
+    JSON mode; a display whose server runs still starts."""
+
+    def rows(self):
+        kvm = [*login_options(self.port), "-t", "kvmredirection[0]"]
+        json_viewer = {"Lumikon_64": os.path.join(self.tmp, "install", "bin")}
+        runtime = os.path.join(self.tmp, "runtime")
+        os.makedirs(runtime, exist_ok=True)
+        no_platform = {"QT_QPA_PLATFORM": None, "WAYLAND_DISPLAY": None}
+        displays = (
+            ("nothing at :55", {**no_platform, "DISPLAY": ":55"},
+             "DISPLAY :55 names no running X server: no X server listens at /tmp/.X11-unix/X55"),
+            ("not a display name", {**no_platform, "DISPLAY": "not-a-display"},
+             "DISPLAY not-a-display names no running X server: it is no display name"),
+            ("no compositor", {"QT_QPA_PLATFORM": None, "DISPLAY": None, "WAYLAND_DISPLAY": "wayland-9",
+                               "XDG_RUNTIME_DIR": runtime},
+             "WAYLAND_DISPLAY wayland-9 names no running compositor: no Wayland compositor listens at %s/wayland-9"
+             % runtime),
+        )
+        rows = []
+        for kind, env, reason in displays:
+            refused = "Error: no display to show the KVM viewer on: "
+            for word in ("startkvm", "startoskvm", "startwinrekvm", "connect"):
+                rows.append(dict(name="%s, %s" % (kind, word), kind="kvm", local=True, env=dict(env),
+                                 words=[*kvm, word], message=refused + reason))
+            request = {**login_json(self.port), "t": "kvmredirection[0]", "Commands": ["startkvm"]}
+            rows.append(dict(name="%s, startkvm, -ji" % kind, kind="kvm", local=True, env={**env, **json_viewer},
+                             words=self.json_words(request), answer='"ErrorMessage" : "' + refused + reason))
+            rows.append(dict(name="%s, startwinrekvm, -jdo" % kind, kind="kvm", local=True,
+                             env={**env, **json_viewer}, words=["-jdo"],
+                             stdin=json.dumps({**request, "Commands": ["startwinrekvm"]}) + "\n",
+                             answer='"ErrorMessage" : "' + refused + reason))
+        return rows
+
+    def test_a_display_without_its_server_is_refused_before_any_change(self):
+        self.check_rows(self.rows())
+
+    def test_a_display_whose_server_runs_still_starts(self):
+        if self.display is None:
+            self.skipTest("Xvfb, the X libraries or the staged Lumikon are missing")
+        kvm = [*login_options(self.port), "-t", "kvmredirection[0]"]
+        try:
+            code, out, err = self.run_row(dict(words=[*kvm, "startoskvm"],
+                                               env={"DISPLAY": self.display.name, "QT_QPA_PLATFORM": None}))
+        finally:
+            self.peers.run_vantrel([*kvm, "disable"])
+        self.assertEqual(code, 0, out + err)
+        self.assertIn("command successful", out)
+        self.assertTrue(os.path.exists(self.record), "the viewer ran")
 
 
 @unittest.skipUnless(usbr_peers.available(), "needs root, OpenSSH, unshare and nsenter")
@@ -577,6 +775,50 @@ class TerminalProgramsTheSystemCannotStart(StartFailureTable):
     def test_a_terminal_program_the_system_cannot_start_is_refused_before_any_change(self):
         self.check_rows(self.rows())
 
+    def as_program(self, path):
+        """(environment, path the start names) for `path` as the start's program."""
+        return {"VANTREL_TERMINAL_PROGRAM": path}, path
+
+    @staticmethod
+    def refusal(path):
+        return "Error: PuTTY binary at path: %s cannot be run: the system does not start it: " % path
+
+    def system_refused_rows(self):
+        """Each program the kernel or its loader refuses, as the program of
+        each start word: judged by the simulator's log alone (`logged`)."""
+        login = login_options(self.port)
+        rows = []
+        for kind, program in self.refused_programs.kinds:
+            env, named = self.as_program(program)
+            rows += [
+                dict(name="%s, starttcr" % kind, kind="text", local=True, logged=True, env=env,
+                     message=self.refusal(named), words=[*login, "-t", "textredirection[0]", "starttcr"]),
+                dict(name="%s, interactive connect" % kind, kind="text", local=True, logged=True, env=env,
+                     message=self.refusal(named), words=[*login, "textredirection", "connect"], stdin="0\n"),
+            ]
+        return rows
+
+    def test_a_program_the_kernel_or_its_loader_refuses_is_refused_before_any_change(self):
+        for reason in self.refused_programs.skipped:
+            with self.subTest(reason):
+                self.skipTest(reason)
+        self.check_rows(self.system_refused_rows())
+
+    def test_a_program_the_kernel_runs_through_five_scripts_still_starts(self):
+        chain = [write(os.path.join(self.tmp, "chain-1"), "#!/bin/sh\nexit 0\n", 0o755)]
+        for depth in range(2, 6):
+            chain.append(write(os.path.join(self.tmp, "chain-%d" % depth), "#!%s\n" % chain[-1], 0o755))
+        env, _ = self.as_program(chain[-1])
+        # A TelnetS endpoint handing out a one-time login is reached over SSH by the terminal program.
+        env.setdefault("VANTREL_TERMINAL_PROGRAM", chain[-1])
+        try:
+            code, out, err = self.run_row(dict(words=[*login_options(self.port), "-t", "textredirection[0]",
+                                                      "starttcr"], env=env))
+        finally:
+            self.deactivate()
+        self.assertEqual(code, 0, out + err)
+        self.assertNotIn("cannot be run", out + err)
+
 
 @unittest.skipUnless(usbr_peers.available(), "needs root, OpenSSH, unshare and nsenter")
 class TelnetsHelpersTheSystemCannotStart(TerminalProgramsTheSystemCannotStart):
@@ -607,6 +849,19 @@ class TelnetsHelpersTheSystemCannotStart(TerminalProgramsTheSystemCannotStart):
                      undo=self.deactivate, state="Enabled but Offline"),
             ]
         return rows
+
+    def as_program(self, path):
+        """ssl_client found through PATH: a copy of `path` by that name in a folder of its own."""
+        folder = os.path.join(self.tmp, "path-of-" + os.path.basename(path))
+        os.makedirs(folder, exist_ok=True)
+        helper = os.path.join(folder, "ssl_client")
+        shutil.copyfile(path, helper)
+        os.chmod(helper, 0o755)
+        return {"PATH": folder + ":" + os.environ["PATH"]}, helper
+
+    @staticmethod
+    def refusal(path):
+        return "Error: 'ssl_client' at path: %s cannot be run: the system does not start it: " % path
 
     def test_a_terminal_program_the_system_cannot_start_is_refused_before_any_change(self):
         self.check_rows(self.rows())

@@ -129,11 +129,11 @@ class InstalledKvmViewer(unittest.TestCase):
         os.chmod(viewer, 0o755)
         vantrel = os.path.join(self.root, "bin", "vantrel")
         # What the viewer needs here, checked before the start: a display (the
-        # recording viewer draws nothing) and a known-hosts file of the installation's.
+        # recording viewer draws nothing: a platform that needs no display server) and a known-hosts file of the installation's.
         os.makedirs(os.path.join(self.root, "config"), exist_ok=True)
         with open(os.path.join(self.root, "config", "known_hosts"), "w") as f:
             f.write("127.0.0.1 ssh-ed25519 AAAAC3NzaC1lZDI1NTE5\n")
-        env = {"VANTREL_REGISTRY_FILE": self.registry, "DISPLAY": ":0"}
+        env = {"VANTREL_REGISTRY_FILE": self.registry, "QT_QPA_PLATFORM": "offscreen"}
         with simulator("--job-polls", "1") as port:
             result = run(*login_options(port), "-t", "kvmredirection[0]", "startoskvm", binary=vantrel, env=env)
             run(*login_options(port), "-t", "kvmredirection[0]", "disable", binary=vantrel, env=env)

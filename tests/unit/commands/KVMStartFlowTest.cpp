@@ -9,6 +9,7 @@
 #include "core/InstallationPaths.h"
 #include "platform/Clock.h"
 #include "platform/Interruption.h"
+#include "tests/unit/support/ListeningSocket.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using pelk::testing::FixtureInstance;
 using pelk::testing::InMemoryClient;
+using vantrel::testing::ListeningSocket;
 
 // A fake clock that lets the managed system move on while the program waits.
 class KVMFlowClock : public platform::Clock {
@@ -110,6 +112,7 @@ protected:
                 savedEnv_.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
             }
         }
+        display_.reset();
         folder_ = fs::path(::testing::TempDir()) / ("kvmflow-" + std::to_string(::getpid()));
         fs::remove_all(folder_);
         fs::create_directories(folder_ / "viewer" / "bin");
@@ -124,7 +127,9 @@ protected:
         ::setenv("VANTREL_REGISTRY_FILE", (folder_ / "registry.reg").c_str(), 1);
         // What the viewer needs here: a display, and a known-hosts file of
         // its installation (the user's own is not looked at).
-        ::setenv("DISPLAY", ":0", 1);
+        // A display server's socket that takes connections.
+        display_.emplace(ListeningSocket::unixAt((folder_ / "X0").string()));
+        ::setenv("DISPLAY", (folder_ / "X0").c_str(), 1);
         ::unsetenv("WAYLAND_DISPLAY");
         ::unsetenv("QT_QPA_PLATFORM");
         ::setenv("HOME", folder_.c_str(), 1);
@@ -195,6 +200,7 @@ protected:
     std::int64_t enabledState() const { return sap_ != nullptr ? sap_->row["EnabledState"].asInt64() : -1; }
 
     fs::path folder_;
+    std::optional<ListeningSocket> display_;
     std::string key_;
     bool certStoreAuth_ = false;
     std::vector<std::pair<const char*, std::optional<std::string>>> savedEnv_;
@@ -267,6 +273,9 @@ TEST_F(KVMStartFlowTest, WhatTheViewerNeedsHereIsCheckedBeforeTheAccessPointIsEn
          "Error: KVM Viewer binary not found at path: " + (folder_ / "viewer" / "bin" / "Lumikon").string()},
         {"no display", [] { ::unsetenv("DISPLAY"); },
          "Error: no display to show the KVM viewer on: set DISPLAY or WAYLAND_DISPLAY"},
+        {"display without its server", [this] { display_.reset(); },
+         "Error: no display to show the KVM viewer on: DISPLAY " + (folder_ / "X0").string() +
+             " names no running X server"},
         {"platform without its display", [] { ::setenv("QT_QPA_PLATFORM", "wayland", 1); },
          "Error: no display to show the KVM viewer on: QT_QPA_PLATFORM"},
         {"no known-hosts file", [&knownHosts] { fs::remove(knownHosts); },

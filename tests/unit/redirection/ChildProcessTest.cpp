@@ -14,8 +14,15 @@
 #include <string>
 #include <vector>
 
+#include <cstddef>
+
 #include <fcntl.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vantrel {
@@ -155,6 +162,54 @@ TEST(ChildProcessTest, AProgramThatCannotRunIsToldApart)
     EXPECT_EQ(launchProcess(child), -1);
     EXPECT_EQ(launchFailureText(child),
               "Exec format error (it is not a program for this machine: neither an ELF executable nor a #! script)");
+}
+
+// ptrace refused with EPERM from here on, as a seccomp filter of a container
+// refuses it. False when no filter could be set.
+bool forbidTracing()
+{
+    sock_filter filter[] = {
+        BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, SYS_ptrace, 0, 1),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM),
+        BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+    };
+    sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+           ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
+// Where the system lets no program be traced, the file alone is judged.
+TEST(ChildProcessTest, WithoutTracingTheFileIsJudgedByItself)
+{
+    const fs::path folder = childProcessFolder("childuntraced");
+    const fs::path garbage = folder / "garbage";
+    std::ofstream(garbage) << "no program at all\n";
+    fs::permissions(garbage, fs::perms(0755));
+    // A program whose shared library is missing: only its loader knows.
+    std::string elf = readWhole("/bin/true");
+    const std::string library("libc.so.6\0", 10);
+    for (std::size_t at = 0; (at = elf.find(library, at)) != std::string::npos; at += library.size()) {
+        elf.replace(at, library.size(), std::string("libq.so.6\0", 10));
+    }
+    const fs::path noLibrary = folder / "no-library";
+    std::ofstream(noLibrary, std::ios::binary) << elf;
+    fs::permissions(noLibrary, fs::perms(0755));
+    EXPECT_NE(programRunRefusal(noLibrary.string()).find("libq.so.6"), std::string::npos) << "traced, the loader tells";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!forbidTracing()) ::_exit(2);
+        const bool judged = programRunRefusal(garbage.string()) ==
+                                "it is not a program for this machine: neither an ELF executable nor a #! script" &&
+                            programRunRefusal(noLibrary.string()).empty() && programRunRefusal("/bin/true").empty();
+        ::_exit(judged ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "no seccomp filter can be set here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 }  // namespace

@@ -1,0 +1,281 @@
+#include "platform/ProgramStartProbe.h"
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <thread>
+
+#include <elf.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/ptrace.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace platform {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A loader that has not brought the program to its entry point by then (a
+// library on a file system that hangs) gives no verdict: the start itself
+// then tells.
+constexpr auto kProbeTime = std::chrono::seconds(10);
+constexpr auto kProbePoll = std::chrono::milliseconds(1);
+// The most of the program's output (the loader's message) kept for the reason.
+constexpr std::size_t kOutputLimit = 1024;
+
+class Fd {
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    ~Fd() { reset(); }
+    int get() const { return fd_; }
+    void reset(int fd = -1)
+    {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+
+private:
+    int fd_;
+};
+
+struct Pipe {
+    Fd readEnd;
+    Fd writeEnd;
+    explicit Pipe(int flags)
+    {
+        std::array<int, 2> ends{-1, -1};
+        if (::pipe2(ends.data(), flags) == 0) {
+            readEnd.reset(ends[0]);
+            writeEnd.reset(ends[1]);
+        }
+    }
+    bool isOpen() const { return readEnd.get() >= 0; }
+};
+
+// What the child says when it did not get as far as the program.
+struct ChildReport {
+    enum Stage : int { Trace = 1, Exec = 2 };
+    int stage = 0;
+    int error = 0;
+};
+
+// The child's side, between fork and execve: system calls only.
+[[noreturn]] void runChild(char* const argv[], int report, int output, int input, pid_t parent)
+{
+    // Ended with us, should we end before the program is stopped.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
+    ::dup2(input, STDIN_FILENO);
+    ::dup2(output, STDOUT_FILENO);
+    ::dup2(output, STDERR_FILENO);
+    ChildReport said;
+    if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
+        said = {ChildReport::Trace, errno};
+    } else {
+        ::execve(argv[0], argv, environ);
+        said = {ChildReport::Exec, errno};
+    }
+    [[maybe_unused]] const ssize_t written = ::write(report, &said, sizeof said);
+    ::_exit(127);
+}
+
+// The traced child, killed and reaped when it goes unless it ended by itself.
+class Tracee {
+public:
+    explicit Tracee(pid_t pid) : pid_(pid) {}
+    Tracee(const Tracee&) = delete;
+    Tracee& operator=(const Tracee&) = delete;
+    ~Tracee()
+    {
+        if (ended_) return;
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    pid_t pid() const { return pid_; }
+    // Its next stop or its end; false when none came in time.
+    bool next(int& status, Clock::time_point deadline)
+    {
+        for (;;) {
+            const pid_t changed = ::waitpid(pid_, &status, WNOHANG);
+            if (changed == pid_) {
+                ended_ = WIFEXITED(status) || WIFSIGNALED(status);
+                return true;
+            }
+            if ((changed < 0 && errno != EINTR) || Clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(kProbePoll);
+        }
+    }
+
+private:
+    pid_t pid_;
+    bool ended_ = false;
+};
+
+std::string endText(int status)
+{
+    if (WIFEXITED(status)) return "exit code " + std::to_string(WEXITSTATUS(status));
+    return std::string("signal ") + ::strsignal(WTERMSIG(status));
+}
+
+// What the program wrote (its loader's message), on one line of printable text.
+std::string outputText(int fd)
+{
+    std::string text;
+    std::array<char, 512> buffer{};
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got <= 0 || text.size() >= kOutputLimit) break;
+        text.append(buffer.data(), static_cast<std::size_t>(got));
+    }
+    if (text.size() > kOutputLimit) text.resize(kOutputLimit);
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    for (char& c : text) {
+        if (c == '\n') {
+            c = ' ';
+        } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            c = '?';
+        }
+    }
+    return text;
+}
+
+// The entry point of the image the kernel started (the interpreter's, for a
+// script), from the vector the kernel handed it; its words are as wide as
+// that image's class.
+std::optional<std::uint64_t> entryPoint(pid_t pid)
+{
+    const std::string proc = "/proc/" + std::to_string(pid);
+    const Fd exe(::open((proc + "/exe").c_str(), O_RDONLY | O_CLOEXEC));
+    std::array<unsigned char, EI_NIDENT> ident{};
+    if (exe.get() < 0 || ::read(exe.get(), ident.data(), ident.size()) != EI_NIDENT) return std::nullopt;
+    const bool wide = ident[EI_CLASS] == ELFCLASS64;
+#if !defined(__x86_64__)
+    // A 32-bit image under this 64-bit build: only x86 has one breakpoint for both.
+    if (!wide && sizeof(void*) == 8) return std::nullopt;
+#endif
+    const Fd auxv(::open((proc + "/auxv").c_str(), O_RDONLY | O_CLOEXEC));
+    std::array<unsigned char, 4096> vector{};
+    const ssize_t size = auxv.get() < 0 ? -1 : ::read(auxv.get(), vector.data(), vector.size());
+    const std::size_t word = wide ? 8 : 4;
+    for (std::size_t at = 0; size > 0 && at + 2 * word <= static_cast<std::size_t>(size); at += 2 * word) {
+        std::uint64_t type = 0;
+        std::uint64_t value = 0;
+        if (wide) {
+            std::memcpy(&type, vector.data() + at, 8);
+            std::memcpy(&value, vector.data() + at + 8, 8);
+        } else {
+            std::uint32_t narrow = 0;
+            std::memcpy(&narrow, vector.data() + at, 4);
+            type = narrow;
+            std::memcpy(&narrow, vector.data() + at + 4, 4);
+            value = narrow;
+        }
+        if (type == AT_ENTRY) return value;
+        if (type == AT_NULL) break;
+    }
+    return std::nullopt;
+}
+
+// A breakpoint at the program's entry point, so that it stops there once its
+// loader is done; false where none can be set.
+bool stopAtEntry(pid_t pid)
+{
+#if defined(__x86_64__) || defined(__i386__) || defined(__aarch64__)
+    if (::ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(PTRACE_O_EXITKILL)) != 0) return false;
+    const std::optional<std::uint64_t> entry = entryPoint(pid);
+    if (!entry) return false;
+    void* const address = reinterpret_cast<void*>(static_cast<std::uintptr_t>(*entry));
+    errno = 0;
+    const long word = ::ptrace(PTRACE_PEEKTEXT, pid, address, nullptr);
+    if (errno != 0) return false;
+#if defined(__aarch64__)
+    const auto trap = static_cast<long>((static_cast<unsigned long>(word) & ~0xffffffffUL) | 0xd4200000UL);  // brk #0
+#else
+    const auto trap = static_cast<long>((static_cast<unsigned long>(word) & ~0xffUL) | 0xccUL);  // int3
+#endif
+    return ::ptrace(PTRACE_POKETEXT, pid, address, reinterpret_cast<void*>(trap)) == 0;
+#else
+    (void)pid;
+    return false;
+#endif
+}
+
+ProgramStartVerdict refused(int error, std::string reason)
+{
+    return {ProgramStartVerdict::Kind::Refused, error, std::move(reason)};
+}
+
+ProgramStartVerdict unknown(std::string reason) { return {ProgramStartVerdict::Kind::Unknown, 0, std::move(reason)}; }
+
+// The child ended by itself: before its exec (the kernel refused, or ptrace
+// was), at its exec, or in its loader.
+ProgramStartVerdict endedVerdict(int status, bool started, int report, int output)
+{
+    ChildReport said;
+    if (::read(report, &said, sizeof said) == static_cast<ssize_t>(sizeof said)) {
+        if (said.stage == ChildReport::Trace) {
+            return unknown(std::string("this system does not let a program be traced (") + std::strerror(said.error) +
+                           ")");
+        }
+        return refused(said.error, std::strerror(said.error));
+    }
+    if (!started) return refused(0, "the system ended it as it started it (" + endText(status) + ")");
+    const std::string text = outputText(output);
+    if (!text.empty()) return refused(0, "it ended before its start (" + endText(status) + "): " + text);
+    return refused(0, "it ended before its start (" + endText(status) + ")");
+}
+
+}  // namespace
+
+ProgramStartVerdict probeProgramStart(const std::string& path)
+{
+    Pipe report(O_CLOEXEC);
+    Pipe output(O_CLOEXEC | O_NONBLOCK);
+    const Fd input(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    if (!report.isOpen() || !output.isOpen() || input.get() < 0 || path.empty()) {
+        return unknown(std::string("no trial start could be prepared (") + std::strerror(errno) + ")");
+    }
+    std::string program = path;
+    std::array<char*, 2> argv{program.data(), nullptr};
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid < 0) return unknown(std::string("no trial start could be made (") + std::strerror(errno) + ")");
+    if (pid == 0) runChild(argv.data(), report.writeEnd.get(), output.writeEnd.get(), input.get(), parent);
+    Tracee tracee(pid);
+    report.writeEnd.reset();
+    output.writeEnd.reset();
+    const Clock::time_point deadline = Clock::now() + kProbeTime;
+    bool started = false;
+    for (int status = 0;;) {
+        if (!tracee.next(status, deadline)) return unknown("its trial start did not reach the program in time");
+        if (WIFEXITED(status) || WIFSIGNALED(status)) {
+            return endedVerdict(status, started, report.readEnd.get(), output.readEnd.get());
+        }
+        const int signal = WSTOPSIG(status);
+        if (signal == SIGTRAP && started) return {ProgramStartVerdict::Kind::Starts, 0, {}};
+        if (signal == SIGTRAP) {
+            // The exec's stop: the kernel took the program; its loader comes next.
+            started = true;
+            if (!stopAtEntry(pid)) return unknown("the loader's verdict cannot be had on this system");
+            ::ptrace(PTRACE_CONT, pid, nullptr, nullptr);
+            continue;
+        }
+        // Any other signal is the system's to handle, as it would be without us.
+        ::ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(static_cast<std::intptr_t>(signal)));
+    }
+}
+
+}  // namespace platform

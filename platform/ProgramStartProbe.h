@@ -1,0 +1,38 @@
+// Whether the system starts a program, asked of the system itself rather
+// than judged from the file: the program is started under ptrace, so that
+// the kernel's execve (with its "#!" chain and binary formats) and then the
+// program's loader (its interpreter, its shared libraries) give their own
+// verdict, and it is ended at its entry point, before any of its own code
+// has run. The redirection starts ask here (through programRunRefusal)
+// before they change anything on the managed system, so that a program the
+// system would refuse is found first.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+struct ProgramStartVerdict {
+    enum class Kind {
+        // The program reached its entry point.
+        Starts,
+        // The kernel or the loader refused it: `reason`, and `error` for the
+        // kernel's errno (0 when the loader or a signal ended it).
+        Refused,
+        // No verdict could be had here (ptrace forbidden by the system, a
+        // processor without a known breakpoint, a loader that did not end in
+        // time): `reason` says why, and the caller judges the file itself.
+        Unknown,
+    };
+    Kind kind = Kind::Unknown;
+    int error = 0;
+    std::string reason;
+};
+
+// Starts `path` (no arguments, this process's environment, standard input
+// /dev/null, its output kept for the reason) and ends it at its entry point;
+// the libraries' initialisers have run by then, the program's code has not.
+// Blocks until the verdict, at most a few seconds; leaves no process behind.
+ProgramStartVerdict probeProgramStart(const std::string& path);
+
+}  // namespace platform
