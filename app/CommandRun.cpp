@@ -31,8 +31,10 @@ void logFailure(const char* pattern, const char* what) {
 
 // The command itself, with the shell and the two routings.
 int routeCommand(const CommandRegistry& registry, const CCmdOption& options, const std::vector<std::string>& words) {
-    if (!words.empty() && words.front() == "shell") return runShell(registry, options);
+    // The shell is a person's: in JSON mode "shell" is a word like any other
+    // that has no JSON form.
     if (options.jsonMode) return dispatchJsonCommand(registry);
+    if (!words.empty() && words.front() == "shell") return runShell(registry, options);
     int result = dispatchTextCommand(registry);
     closeVESKObject();
     return result;

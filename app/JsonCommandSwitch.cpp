@@ -9,6 +9,7 @@
 #include "core/SecretWords.h"
 #include "wsman/IClient.h"
 
+#include <cstdint>
 #include <iostream>
 #include <stdexcept>
 #include <string_view>
@@ -158,7 +159,13 @@ int dispatchJsonCommand(const CommandRegistry& registry) {
     CommandContext& context = CommandContext::instance();
     context.getOptions();
     const Words words = context.words;
+    const std::uint64_t written = context.documentsWritten;
     int result = route(registry, words);
+    // A word that only showed its help (to standard error in JSON mode) still
+    // owes the agent an answer.
+    if (result != 0 && context.documentsWritten == written && !context.resultFileUnwritten) {
+        reportFailure("Invalid Command");
+    }
     context.reset();
     return result;
 }

@@ -72,6 +72,9 @@ public:
     // whatever the command itself gave. Kept past reset(), for the caller
     // that ran the command; the next initialize() clears it.
     bool resultFileUnwritten = false;
+    // Every document this thread has written (counted by writeJson, never
+    // reset): a JSON-mode command whose count did not move answered nothing.
+    std::uint64_t documentsWritten = 0;
     // Set by the parser (ParsingOptionsScope) for the record it is filling.
     const CCmdOption* parsingOptions = nullptr;
 

@@ -130,10 +130,11 @@ int failCheck(const char* message) {
     return -1;
 }
 
+// Port 0 names no port anything listens on: refused with the others.
 bool validPort(const std::string& text) {
     try {
         int number = std::stoi(text);
-        return (number >= 1 && number <= 65535) || (number == 0 && text.front() == '0');
+        return number >= 1 && number <= 65535;
     } catch (const std::exception&) {
         return false;
     }

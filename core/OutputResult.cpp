@@ -107,6 +107,7 @@ void writeJson(const IJsonSerializable* record) {
     }
     Json::Value root;
     record->toJson(root);
+    ++context.documentsWritten;
     if (resultFile.empty()) {
         writeOutput(toJsonText(root), std::move(resultFile));
         return;

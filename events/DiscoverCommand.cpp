@@ -231,9 +231,9 @@ int discoverJson() {
     std::vector<pelk::DiscoveredTarget> targets;
     try {
         targets = targetsForWords(options, info);
-    } catch (const std::exception&) {
-        CLogger::instance().error("Error: Discovery Failed");
-        reportError(-1, "Error: Discovery Failed");
+    } catch (const std::exception& failure) {
+        // Text mode names the reason; the agent gets it too.
+        reportResult(-1, "Error: Discovery Failed", failure.what());
         return -1;
     }
     RedfishCollections collection;

@@ -33,8 +33,10 @@ int parseAlertJson() {
     AlertMapSink sink{onParsedAlert, nullptr, &parsed};
     EventCallbackRecord record{forwardAsMapWithArgument, &sink};
     parseAlert(context.words[1], EventDelivery{eventToPropertyList, &record});
-    // A malformed alert was reported on standard error; there is nothing to answer.
-    if (parsed.delivered) writeJson(&parsed.alert);
+    // A malformed alert was said on standard error; the agent gets the same
+    // reason as its answer, and the failure as the exit code.
+    if (!parsed.delivered) return reportFailure("Error: Failed to parse event data - malformed XML packet");
+    writeJson(&parsed.alert);
     return 0;
 }
 

@@ -2,6 +2,9 @@
 // one, so standard output and standard error interleave in the order written.
 #include "help/HelpFramework.h"
 
+#include "core/CommandContext.h"
+#include "core/OutputResult.h"
+
 #include <algorithm>
 #include <iostream>
 #include <ostream>
@@ -28,6 +31,13 @@ void writeSections(std::ostream& out, const HelpSections& sections) {
 
 }  // namespace
 
+std::ostream& helpStream() {
+    CommandContext& context = CommandContext::instance();
+    // Before any command is read (no arguments at all) there is no JSON mode.
+    if (context.parsingOptions == nullptr && (!context.initialized || !context.options)) return std::cout;
+    return commentaryStream(context.optionsForReporting());
+}
+
 HelpSections makeSections(std::initializer_list<std::pair<std::string, std::vector<std::string>>> list) {
     HelpSections sections;
     for (const auto& entry : list) {
@@ -50,13 +60,13 @@ void addRows(HelpTable& table, const std::vector<std::pair<std::string, std::str
     }
 }
 
-void printSections(const HelpSections& sections) { writeSections(std::cout, sections); }
+void printSections(const HelpSections& sections) { writeSections(helpStream(), sections); }
 
 void printSectionsToStderr(const HelpSections& sections) { writeSections(std::cerr, sections); }
 
-void printLine(const std::string& text) { writeLine(std::cout, text); }
+void printLine(const std::string& text) { writeLine(helpStream(), text); }
 
-void printNote(const std::string& text) { writeLine(std::cout, "Note: " + text); }
+void printNote(const std::string& text) { writeLine(helpStream(), "Note: " + text); }
 
 void printAllowedCommands() { printSection("Allowed commands", {"show"}); }
 
@@ -74,13 +84,14 @@ void printDescriptions(const HelpTable& table, unsigned depth) {
         indent += kTwoTabs;
     }
 
+    std::ostream& out = helpStream();
     for (const auto& [word, description] : table) {
         std::string padded = word;
         padded.resize(width, ' ');
-        std::cout << indent << padded << ": " << description << '\n';
-        std::cout.flush();
+        out << indent << padded << ": " << description << '\n';
+        out.flush();
     }
-    writeLine(std::cout, "");
+    writeLine(out, "");
 }
 
 void printSection(const std::string& heading, std::vector<std::string> lines) {

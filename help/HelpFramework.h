@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <iosfwd>
 #include <map>
 #include <string>
 #include <utility>
@@ -24,7 +25,11 @@ HelpTable makeTable(std::initializer_list<std::pair<std::string, std::string>> r
 // Adds rows that are not yet in the table (the first row of a word stays).
 void addRows(HelpTable& table, const std::vector<std::pair<std::string, std::string>>& rows);
 
-// Standard output, one flushed line at a time: heading and ":", then each
+// Where help goes: standard output, or standard error while the command
+// answers in JSON, whose standard output carries nothing but the documents.
+std::ostream& helpStream();
+
+// The help stream, one flushed line at a time: heading and ":", then each
 // line behind one tab.
 void printSections(const HelpSections& sections);
 // The same layout on standard error (the "Error" section of a target help).

@@ -25,8 +25,9 @@ std::string targetPrefix() {
 }
 
 void printBanner() {
-    std::cout << kProgramName << " v" << kVersion << '\n';
-    std::cout.flush();
+    std::ostream& out = helpStream();
+    out << kProgramName << " v" << kVersion << '\n';
+    out.flush();
     std::ostringstream description;
     description << "Command line utility to manage DASH capable systems." << "\n\n";
     printLine(description.str());

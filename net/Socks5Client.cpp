@@ -106,9 +106,29 @@ bool refusedByRule(const Socks5Result& result)
     return result.outcome == Socks5Outcome::Refused && result.code == kSocksNotAllowed;
 }
 
+bool proxyFailedItself(const Socks5Result& result)
+{
+    switch (result.step) {
+    case Socks5Step::SendGreeting:
+    case Socks5Step::ReadGreeting:
+    case Socks5Step::GreetingRefused:
+    case Socks5Step::ReplyVersion:
+        return true;
+    default:
+        return false;
+    }
+}
+
 std::string relayRefusalText(const std::string& host, std::uint16_t port)
 {
     return "the cloud relay refused the connection to " + host + ":" + std::to_string(port);
 }
+
+bool relayFailedItself(const Socks5Result& result)
+{
+    return result.outcome == Socks5Outcome::Refused && result.code == kSocksGeneralFailure;
+}
+
+std::string relayFailureText() { return "the cloud relay got no answer from its relay server"; }
 
 }  // namespace pelk::net

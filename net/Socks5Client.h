@@ -58,8 +58,23 @@ boost::asio::awaitable<Socks5Result> socks5Connect(TcpStream& tcp, std::string h
 // target it could not reach (which a sleeping system may explain).
 bool refusedByRule(const Socks5Result& result);
 
+// Whether the proxy itself failed before it took the request: it broke off,
+// fell silent, refused the one method offered (no authentication) or did not
+// speak SOCKS5. The proxy, not the target, is what did not answer, and no wait
+// for a sleeping target changes that.
+bool proxyFailedItself(const Socks5Result& result);
+
 // What the user is told when the cloud relay (its local SOCKS5 port answers
 // for the relay server) refuses the target `host`:`port`.
 std::string relayRefusalText(const std::string& host, std::uint16_t port);
+
+// Whether the cloud relay's local port says the relay itself failed: it
+// answers a general failure when its relay server could not be connected to,
+// failed TLS or broke off the tunnel request, and "host unreachable" when the
+// relay server answered that it could not reach the target.
+bool relayFailedItself(const Socks5Result& result);
+
+// What the user is told then.
+std::string relayFailureText();
 
 }  // namespace pelk::net

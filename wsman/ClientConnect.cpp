@@ -73,11 +73,12 @@ bool systemIsAwake(const WsManClient& client) {
            client.lastError == kErrorClientCertificate;
 }
 
-// A name that does not resolve, a proxy setting that cannot be used, or a
-// proxy (the cloud relay) that refuses the target stays so however long the
-// system sleeps: waiting for it to wake only delays the error.
+// A name that does not resolve, a proxy setting that cannot be used, a proxy
+// (the cloud relay) that does not answer or that refuses the target stays so
+// however long the system sleeps: waiting for it to wake only delays the error.
 bool wakingCannotHelp(const WsManClient& client) {
-    return systemIsAwake(client) || client.proxyRefused || client.lastError == kErrorResolveHost ||
+    return systemIsAwake(client) || client.proxyRefused || client.proxyUnanswered ||
+           client.lastError == kErrorResolveHost ||
            client.lastError == kErrorResolveProxy || client.lastError == kErrorUnsupportedProtocol;
 }
 

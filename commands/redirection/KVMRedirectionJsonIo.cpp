@@ -7,6 +7,7 @@
 #include "cim/profiles/KVMViewerChoice.h"
 #include "commands/EnumerateRecords.h"
 #include "commands/FailedReadReport.h"
+#include "commands/FailureReport.h"
 #include "commands/InstanceCollectors.h"
 #include "commands/TargetRecord.h"
 #include "commands/redirection/KVMRedirectionExec.h"
@@ -211,34 +212,32 @@ int CKVMRedirectionJsonIo::startKvm(pelk::IClient& connection, const CCmdOption&
     } else {
         relay_.relayed = false;
     }
-    std::string detail;
+    KvmStartFailure failure;
     int result = -1;
     try {
-        result = startSession(connection, instance, connectOnly, boot, winRE, options.agentMode, detail);
+        result = startSession(connection, instance, connectOnly, boot, winRE, options.agentMode, failure);
     } catch (const std::exception& error) {
         CLogger::instance().error(connectOnly ? "KVM Redirection connect failed" : "KVM Redirection failed");
         if (contextVerbose()) CLogger::instance().error(std::string(error.what()) + "\n");
-        detail.clear();
-        result = -1;
+        return reportCaughtFailure(kvmCommandFailed(word), error);
     }
     if (result == 0) return 0;
-    if (!detail.empty()) {
-        reportError(-1, detail);
-    } else {
-        reportResult(result, kvmCommandFailed(word), "");
-    }
+    // The reason text mode prints goes with the answer, unless the message is it.
+    const std::string& message = failure.detail.empty() ? kvmCommandFailed(word) : failure.detail;
+    reportResult(failure.detail.empty() ? result : -1, message, failure.reason == message ? "" : failure.reason);
     return result;
 }
 
 int CKVMRedirectionJsonIo::startSession(pelk::IClient& connection, std::int32_t instance, bool connectOnly,
-                                        bool boot, bool winRE, bool agent, std::string& detail)
+                                        bool boot, bool winRE, bool agent, KvmStartFailure& failure)
 {
     pelk::kvmLogSink = jsonKvmLogSink;
     const bool verbose = contextVerbose();
     const platform::InterruptScope interruptible;
     kvmKind_ = pelk::detectKVMKind(&connection, verbose, instance);
     if (kvmKind_ == 0 || kvmKind_ == 4 || kvmKind_ == 5) {
-        CLogger::instance().error("KVM Redirection is not supported for this configuration");
+        failure.reason = "KVM Redirection is not supported for this configuration";
+        CLogger::instance().error(failure.reason);
         return -1;
     }
     const pelk::KVMViewerTarget viewer = pelk::selectKVMViewer(&connection, instance, verbose);
@@ -248,13 +247,15 @@ int CKVMRedirectionJsonIo::startSession(pelk::IClient& connection, std::int32_t 
     RememberedKvmOutput output(jsonKvmLaunchOutput(verbose));
     KVMLaunchPlan plan;
     if (!agent && prepareViewerForKvmKind(target, plan, output) != 0) {
-        detail = output.failure();
+        failure.detail = output.failure();
         return -1;
     }
     if (!connectOnly) {
         std::uint32_t consent = 0xFFFFFFFFU;
+        takeJsonKvmErrors();
         if (!pelk::startKVMRedirection(&connection, instance, boot, verbose, consent, winRE)) {
-            detail = kvmConsentDetail(consent);
+            failure.detail = kvmConsentDetail(consent);
+            failure.reason = takeJsonKvmErrors();
             return -1;
         }
     }
@@ -267,7 +268,7 @@ int CKVMRedirectionJsonIo::startSession(pelk::IClient& connection, std::int32_t 
     if (result == 0) {
         started.dismiss();
     } else {
-        detail = output.failure();
+        failure.detail = output.failure();
     }
     return result;
 }

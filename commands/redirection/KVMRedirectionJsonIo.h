@@ -16,6 +16,13 @@
 
 namespace vantrel {
 
+// Why a JSON start failed: `detail`, when set, is the answer's message (the
+// viewer's or the consent's text); `reason` the lines text mode prints of it.
+struct KvmStartFailure {
+    std::string detail;
+    std::string reason;
+};
+
 class CKVMRedirectionJsonIo : public CTargetJsonIo {
 public:
     explicit CKVMRedirectionJsonIo(const pelk::KVMRedirectionHandle& handle);
@@ -27,7 +34,7 @@ public:
     int stopWinRE();
     int startKvm(pelk::IClient& connection, const CCmdOption& options, const std::string& word);
     int startSession(pelk::IClient& connection, std::int32_t instance, bool connectOnly, bool boot, bool winRE,
-                     bool agent, std::string& detail);
+                     bool agent, KvmStartFailure& failure);
     // As the text mode's: the viewer and what it needs here, checked before
     // the start changes anything; messages to the log and `output`.
     int prepareViewerForKvmKind(const KVMLaunchTarget& target, KVMLaunchPlan& plan, KVMLaunchOutput& output);

@@ -14,6 +14,8 @@
 #include <atomic>
 #include <filesystem>
 #include <iostream>
+#include <string>
+#include <utility>
 
 namespace vantrel {
 
@@ -40,6 +42,10 @@ void closeKvmProgressLine()
 {
     if (kvmProgressLineOpen.exchange(false)) std::cerr << std::endl;
 }
+
+// The JSON sink's error lines not yet taken; the start sequence runs on the
+// command's own thread, and each batch entry has its own.
+thread_local std::string jsonKvmErrors;
 
 std::string kvmSinkText(const char* text)
 {
@@ -166,8 +172,12 @@ void jsonKvmLogSink(unsigned char level, const char* text)
         CLogger::instance().write("INFO:  " + line);
     } else {
         CLogger::instance().error(line);
+        if (!jsonKvmErrors.empty()) jsonKvmErrors += '\n';
+        jsonKvmErrors += line;
     }
 }
+
+std::string takeJsonKvmErrors() { return std::exchange(jsonKvmErrors, std::string()); }
 
 std::string kvmViewerPathFromRegistry()
 {

@@ -54,6 +54,9 @@ KVMLaunchOutput& jsonKvmLaunchOutput(bool verbose);
 // first ends a step's line still open), JSON mode writes the process log.
 void textKvmLogSink(unsigned char level, const char* text);
 void jsonKvmLogSink(unsigned char level, const char* text);
+// The error lines the JSON sink took on this thread since the last call, one
+// a line: what text mode prints of a start that failed, for its JSON answer.
+std::string takeJsonKvmErrors();
 
 // The viewer program of text mode: "bin/Lumikon" below the installation path
 // the registry holds (the 32-bit view first). Empty when neither key holds it.

@@ -181,7 +181,8 @@ int CTextRedirectionJsonIo::startTcr()
     }
     const TextProtocolKind kind = classifyTextProtocol(names);
     if (kind == TextProtocolKind::unknown) {
-        return -1;
+        // Text mode refuses it with these words; the agent gets them too.
+        return reportFailure("Error: Unknown Protocol");
     }
     TCRStartDetails details = baseDetails(*context_, names);
     if (kind == TextProtocolKind::ssh) {

@@ -43,10 +43,14 @@ int printSchedulerHelp(const std::vector<std::string>& words)
     return -1;
 }
 
+// The method's details are running text: in JSON mode they stay off the
+// documents' standard output.
+std::ostream& detailStream() { return commentaryStream(CommandContext::current().getOptions()); }
+
 void printReturnStatus(const pelk::MakerMethodReply& reply, bool verbose)
 {
     if (verbose) {
-        std::cout << "Invoke method return with status : " << reply.returnValue << "\n";
+        detailStream() << "Invoke method return with status : " << reply.returnValue << "\n";
     }
 }
 
@@ -55,9 +59,10 @@ void printOutputArguments(const pelk::MakerMethodReply& reply, bool verbose)
     if (reply.outputs.empty() || !verbose) {
         return;
     }
-    std::cout << "Output Argument : \n";
+    std::ostream& out = detailStream();
+    out << "Output Argument : \n";
     for (const auto& [name, value] : reply.outputs) {
-        std::cout << "\t" << padRight(name, kSchedulerArgumentWidth) << " = " << value << "\n";
+        out << "\t" << padRight(name, kSchedulerArgumentWidth) << " = " << value << "\n";
     }
 }
 

@@ -162,13 +162,17 @@ class DiscoverTest(unittest.TestCase):
                 self.assertEqual(len(documents), 1, result.stdout)
                 self.assertEqual([(m["HostName"], m["Discovered"], m["DashPort"]) for m in documents[0]["Members"]],
                                  [(HOSTS[1], True, self.port)])
-        # A port that cannot be probed fails the discovery; it never reads as "not found".
-        for port in ("6a4", "70000", -1, 0, "0"):
+        # A port that cannot be probed fails the discovery with its reason; it
+        # never reads as "not found". Port 0 is no exception.
+        refused = {"ErrorCode": 1, "ErrorMessage": "Invalid port number", "VerboseMessage": ""}
+        cases = [("6a4", {"ErrorCode": -1, "ErrorMessage": "Error: Discovery Failed",
+                          "VerboseMessage": "Invalid Port Number"}),
+                 ("70000", refused), (-1, refused), (0, refused), ("0", refused), ("000", refused)]
+        for port, answer in cases:
             with self.subTest(port=port):
                 result, documents = self.json_documents({"h": HOSTS[1], "p": port, "Commands": ["discover"]})
                 self.assertEqual(result.returncode, 255, result.stdout)
-                self.assertEqual(len(documents), 1, result.stdout)
-                self.assertIn(documents[0]["ErrorMessage"], ("Invalid port number", "Error: Discovery Failed"))
+                self.assertEqual(documents, [answer], result.stdout)
 
     def test_bad_range_and_port_fail(self):
         cases = [

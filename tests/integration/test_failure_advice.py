@@ -1,17 +1,36 @@
 """Failures that say what was wrong and what to do: a host name that does not
-resolve fails at once, an untrusted certificate names the option that trusts
-it, a -ji file that is not there is named."""
+resolve and a proxy that does not answer fail at once, an untrusted
+certificate names the option that trusts it, a -ji file that is not there is
+named."""
 import json
 import os
 import shutil
+import socket
 import subprocess
 import tempfile
+import time
 import unittest
 
 from dashsim_run import USER, PASSWORD, simulator
 from vantrel_run import VANTREL, run
 
 FAILED = 255
+
+
+def free_port():
+    """A loopback port nothing listened on a moment ago."""
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def wait_for_port(port):
+    for _ in range(100):
+        with socket.socket() as probe:
+            if probe.connect_ex(("127.0.0.1", port)) == 0:
+                return
+        time.sleep(0.05)
+    raise RuntimeError("nothing listens on port %d" % port)
 
 
 @unittest.skipUnless(os.path.isfile(VANTREL), "VANTREL_STAGE holds no bin/vantrel")
@@ -29,6 +48,49 @@ class FailureAdvice(unittest.TestCase):
         answer = run("-jdo", stdin=json.dumps(request) + "\n", timeout=30)
         self.assertEqual(answer.returncode, FAILED)
         self.assertIn("Cannot resolve hostname", json.loads(answer.stdout)["ErrorMessage"])
+
+    def test_a_proxy_that_does_not_answer_is_named_at_once(self):
+        # Waking the system cannot bring up its proxy: no wake-up waits (the
+        # time limit is well under the minute they would take), no promise of
+        # them, and the proxy is what the error names.
+        with simulator() as port:
+            proxies = [("no proxy there", "socks5h://127.0.0.1:%d" % free_port(),
+                        "Error: Cannot connect to the proxy. Verify the proxy is running and reachable."),
+                       ("not a SOCKS5 proxy", "socks5h://127.0.0.1:%d" % port,
+                        "Error: SOCKS5 proxy handshake failed. The proxy did not answer as a SOCKS5 proxy.")]
+            for name, proxy, message in proxies:
+                with self.subTest(name):
+                    login = ["-h", "127.0.0.1", "-p", str(free_port()), "-S", "http", "-u", USER, "-P", PASSWORD]
+                    text = run("-x", proxy, *login, "enumerate", "computersystem", timeout=30)
+                    self.assertEqual(text.returncode, FAILED)
+                    self.assertIn(message, text.stderr)
+                    self.assertNotIn("No answer from", text.stderr)
+
+    @unittest.skipUnless(shutil.which("microsocks"), "microsocks is not installed")
+    def test_a_system_behind_a_proxy_that_answers_is_waited_for(self):
+        # The proxy answers that it cannot reach the system, which may be
+        # asleep: the wait line names the system, not the proxy.
+        with tempfile.TemporaryDirectory() as tmp:
+            proxy_port, system_port = free_port(), free_port()
+            with open(os.path.join(tmp, "microsocks.log"), "w") as log:
+                proxy = subprocess.Popen(["microsocks", "-i", "127.0.0.1", "-p", str(proxy_port)],
+                                         stdout=log, stderr=subprocess.STDOUT)
+            try:
+                wait_for_port(proxy_port)
+                command = subprocess.Popen(
+                    [VANTREL, "-x", "socks5h://127.0.0.1:%d" % proxy_port, "-h", "127.0.0.1", "-p",
+                     str(system_port), "-S", "http", "-u", USER, "-P", PASSWORD, "enumerate", "computersystem"],
+                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, cwd=os.path.dirname(VANTREL))
+                try:
+                    line = command.stderr.readline()
+                finally:
+                    command.kill()
+                    command.communicate()
+                self.assertEqual(line, "No answer from 127.0.0.1:%d; retrying for up to 60 s in case the system is "
+                                       "asleep\n" % system_port)
+            finally:
+                proxy.terminate()
+                proxy.wait()
 
     @unittest.skipUnless(shutil.which("openssl"), "the certificate is made with the openssl command")
     def test_an_untrusted_certificate_names_the_option_that_trusts_it(self):

@@ -1,10 +1,12 @@
 """JSON mode: option input from a file or standard input, the agent's words, batches."""
+import itertools
 import json
 import os
 import tempfile
 import unittest
 
 from dashsim_run import login_json, simulator
+from shares import share
 from vantrel_run import run
 
 
@@ -115,6 +117,19 @@ class JsonInput(unittest.TestCase):
         self.assertEqual(result.stderr, "Error: Invalid arguments entered by user!\n")
         self.assertEqual(result.returncode, 255)
 
+    def test_a_bare_word_answers_in_json_too(self):
+        # Words that show their help when their arguments are missing: the
+        # help goes to standard error, the answer to the result file.
+        out = os.path.join(self.tmp.name, "out.json")
+        with simulator() as port:
+            for words in (["powerscheduler"], ["powerscheduler", "add"], ["shell"]):
+                with self.subTest(words=words):
+                    result = self.run_input({**login_json(port), "Commands": words}, "-jo", out)
+                    self.assertEqual(result.returncode, 255)
+                    self.assertEqual(result.stdout.strip(), "")
+                    with open(out) as f:
+                        self.assertEqual(json.load(f)["ErrorCode"], -1)
+
     def test_checkconnection(self):
         with simulator() as port:
             reachable = self.run_input({**login_json(port), "Commands": ["checkconnection"]})
@@ -142,6 +157,68 @@ class JsonInput(unittest.TestCase):
                                      {"ErrorCode": -1, "ErrorMessage": "Invalid command '%s'" % words[1],
                                       "VerboseMessage": ""})
                     self.assertEqual(result.returncode, 255)
+
+
+def help_section(text, heading):
+    """The first word of each line of the help section under `heading`."""
+    lines = text.split(heading + ":\n", 1)[1].splitlines() if heading + ":\n" in text else []
+    words = []
+    for line in lines:
+        if not line.startswith("\t"):
+            break
+        words.append(line.split()[0])
+    return words
+
+
+class EveryWordAnswersWithJson(unittest.TestCase):
+    """Every command word the program knows, bare (without the words it needs
+    after it), through -ji and through -jdo: standard output holds JSON
+    documents and nothing else, at least one, and a failure says so."""
+
+    SHARES = 2
+    # The registered words and the JSON switch's own; the help adds the rest.
+    WORDS = ["account", "capabilities", "checkconnection", "closeveskobject", "discover", "enumerate", "help",
+             "indication", "listenevents", "parsealert", "powerscheduler", "raw", "registeredprofile", "roles",
+             "shell", "show", "softwareupdate", "textredirection", "unown", "usbredirection", "version"]
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.context = simulator()
+        cls.port = cls.context.__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.context.__exit__(None, None, None)
+        cls.tmp.cleanup()
+
+    def requests(self):
+        usage = run("help").stdout
+        words = sorted(set(self.WORDS) | set(help_section(usage, "Commands allowed")) - {"kvmredirection"})
+        requests = [{"Commands": [word]} for word in words]
+        for target in help_section(usage, "Commands specific to targets"):
+            path = target + "[0]"
+            requests.append({"t": path, "Commands": []})
+            for word in help_section(run("help", target).stdout, "Allowed commands"):
+                requests.append({"t": path, "Commands": [word]})
+        return requests
+
+    def test_standard_output_holds_only_json_documents(self):
+        requests = share(self.requests())
+        self.assertGreater(len(requests), 40)
+        for request, form in itertools.product(requests, ("-ji", "-jdo")):
+            with self.subTest(form=form, **request):
+                full = {**login_json(self.port), **request}
+                if form == "-ji":
+                    result = run("-ji", write(self.tmp.name, "in.json", full))
+                else:
+                    result = run("-jdo", stdin=json.dumps(full) + "\n")
+                documents = json_documents(result.stdout)
+                self.assertTrue(documents, result.stdout + result.stderr)
+                if result.returncode != 0:
+                    self.assertEqual(result.returncode, 255)
+                    # A failure answers with its outcome record.
+                    self.assertTrue(any(document.get("ErrorCode", 0) != 0 for document in documents), documents)
 
 
 class Batch(unittest.TestCase):

@@ -219,6 +219,36 @@ class KVMRedirectionTest(unittest.TestCase):
         self.assertEqual(answer["ErrorMessage"], "KVM Redirection startoskvm failed")
         self.assertFalse(os.path.exists(self.record))
 
+    def test_a_failed_json_start_carries_the_reason_text_mode_prints(self):
+        # Each start fails in its own way; the reason lines text mode prints
+        # ("Error: ..." on standard error) are in the JSON answer too.
+        cases = [
+            ("enabled before", 0, True),
+            ("no KVM of its kind", 1, False),
+            ("consent refused", 2, False),
+        ]
+        for name, instance, enable_first in cases:
+            with self.subTest(name):
+                answers = []
+                for form in ("text", "json"):
+                    if enable_first:
+                        self.vantrel("-t", "kvmredirection[%d]" % instance, "enable")
+                    if form == "text":
+                        text = self.vantrel("-t", "kvmredirection[%d]" % instance, "startoskvm")
+                    else:
+                        result, answer = self.json_request("kvmredirection[%d]" % instance, ["startoskvm"])
+                    self.vantrel("-t", "kvmredirection[%d]" % instance, "disable")
+                self.assertNotEqual(text.returncode, 0)
+                self.assertEqual(result.returncode, 255, result.stdout)
+                # Standard error holds the steps' progress ("[1/3] ...") and the reasons.
+                reasons = [line for line in text.stderr.splitlines() if line.strip() and not line.startswith("[")]
+                self.assertTrue(reasons, text.stderr)
+                said = answer["ErrorMessage"] + "\n" + answer["VerboseMessage"]
+                for line in reasons:
+                    if line != "KVM Redirection failed":
+                        self.assertIn(line.removeprefix("Error: "), said, answer)
+                self.assertFalse(os.path.exists(self.record))
+
     def test_refused_consent_fails_and_disables_again(self):
         result = self.vantrel("-t", "kvmredirection[2]", "startoskvm")
         self.assertNotEqual(result.returncode, 0)

@@ -277,8 +277,12 @@ class ListenEventsTest(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(json.loads(result.stdout),
                          {"Message": 'say "hi" \\ now\nnext', "Name": "b", "SystemName": "0.0.0.0"})
+        # A malformed alert fails, with the reason standard error gives as the answer.
         broken = parse("<s:Envelope>")
-        self.assertEqual((broken.returncode, broken.stdout.strip()), (0, ""))
+        self.assertEqual(broken.returncode, 255)
+        self.assertEqual(json.loads(broken.stdout), {"ErrorCode": -1, "VerboseMessage": "",
+                                                     "ErrorMessage": "Error: Failed to parse event data - malformed "
+                                                                     "XML packet"})
         self.assertEqual(broken.stderr, "Error: Failed to parse event data - malformed XML packet\n"
                                         "Malformed packet received from 0.0.0.0. Continuing to listen for events...\n")
 

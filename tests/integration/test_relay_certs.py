@@ -197,7 +197,8 @@ class CloudRelay(unittest.TestCase):
         rogue_ca = certs.ca("rogue-ca")
         cls.client = certs.client("console", cls.ca)
         cls.rogue_client = certs.client("rogue-console", rogue_ca)
-        cls.relay = Relay(folder, "relay", certs.server("relay-server", cls.ca), cls.ca[0])
+        cls.server = certs.server("relay-server", cls.ca)
+        cls.relay = Relay(folder, "relay", cls.server, cls.ca[0])
         cls.rogue_relay = Relay(folder, "rogue", certs.server("rogue-server", rogue_ca), cls.ca[0])
         # Takes our certificate but tunnels to port 443 only.
         cls.refusing_relay = Relay(folder, "refusing", certs.server("refusing-server", cls.ca), cls.ca[0],
@@ -312,6 +313,25 @@ class CloudRelay(unittest.TestCase):
         self.assertEqual(answered.returncode, 255)
 
         self.assertGreater(self.refusing_relay.connects(self.port), 0, "the relay was asked")
+        self.assertEqual(requests_in(self.log), 0, "nothing reached the simulator")
+
+
+    def test_a_relay_whose_server_gets_no_further_ends_the_command_at_once_naming_the_relay(self):
+        # The relay server takes the relay's TLS (its start-up check passes)
+        # but cannot open the tunnel: the relay, not the system, is what does
+        # not answer, so no wake-up wait (the time-out is far below it).
+        with socket.socket() as upstream:
+            upstream.bind(("127.0.0.1", 0))
+            upstream.listen()
+            headless = Relay(self.tmp.name, "headless", self.server, self.ca[0], upstream=upstream.getsockname()[1])
+        try:
+            shown = self.install.run(*login_options(self.port), *self.relay_options(headless),
+                                     "-t", "computersystem[0]", "show", timeout=30)
+        finally:
+            headless.close()
+        self.assertEqual(shown.returncode, 255, shown.stdout + shown.stderr)
+        self.assertIn("Error: the cloud relay got no answer from its relay server\n", shown.stderr)
+        self.assertNotIn("No answer from", shown.stderr)
         self.assertEqual(requests_in(self.log), 0, "nothing reached the simulator")
 
 

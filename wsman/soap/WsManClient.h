@@ -82,6 +82,10 @@ struct WsManClient {
     // Set by the transport when the proxy refused the target by its rules: an
     // answer, not a silence, so no wake-up wait can change it.
     bool proxyRefused = false;
+    // Set by the transport when the proxy (or the cloud relay) itself did not
+    // answer: no connection, no SOCKS5, no relay server. A wait for a sleeping
+    // system behind it cannot change that either.
+    bool proxyUnanswered = false;
     // A TCP connection to the system made before the client (a range scan
     // learns that way whether a host is awake); the first connect takes it
     // instead of connecting again. Never set with a proxy.

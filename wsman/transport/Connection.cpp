@@ -149,18 +149,31 @@ bool Connection::connectThroughProxy(WsManClient& client, TcpStream& tcp, std::c
     if (endpoints.empty())
         return failTransport(client, kErrorResolveProxy, "Invalid proxy port or URL. Verify proxy configuration (-x flag).");
     const auto ec = net::runToEnd(io_, net::connectTcp(tcp, std::move(endpoints), limit));
-    if (ec)
+    if (ec) {
+        client.proxyUnanswered = true;
         return failTransport(client, kErrorConnect, "Cannot connect to the proxy. Verify the proxy is running and reachable.");
+    }
     const auto result = socks5Connect(tcp, client.hostName, client.port, limit);
     if (result.outcome == net::Socks5Outcome::Connected) {
         client.connectionAccepted = true;
         return true;
     }
+    if (net::proxyFailedItself(result)) {
+        client.proxyUnanswered = true;
+        return failTransport(client, kErrorConnect,
+                             "SOCKS5 proxy handshake failed. The proxy did not answer as a SOCKS5 proxy.");
+    }
     failTransport(client, kErrorConnect,
                   "SOCKS5 proxy handshake failed. The proxy could not connect to the target system.");
     client.proxyRefused = net::refusedByRule(result);
-    if (client.proxyRefused && client.proxyIsCloudRelay)
+    if (!client.proxyIsCloudRelay)
+        return false;
+    if (client.proxyRefused) {
         client.errorText = net::relayRefusalText(client.hostName, static_cast<std::uint16_t>(client.port));
+    } else if (net::relayFailedItself(result)) {
+        client.proxyUnanswered = true;
+        client.errorText = net::relayFailureText();
+    }
     return false;
 }
 

@@ -68,7 +68,8 @@ TEST(JsonInput, PortAndSchemeLists) {
     };
     const Row rows[] = {
         {R"({"p":["623"]})", 0, "623", ""},
-        {R"({"p":["0"]})", 0, "0", ""},
+        {R"({"p":["0"]})", -1, "664", "Invalid port number"},
+        {R"({"p":["00"]})", -1, "664", "Invalid port number"},
         {R"({"p":["664abc"]})", 0, "664abc", ""},
         {R"({"p":["+0"]})", -1, "664", "Invalid port number"},
         {R"({"p":["70000"]})", -1, "664", "Invalid port number"},

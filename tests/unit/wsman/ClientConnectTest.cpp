@@ -235,11 +235,29 @@ TEST(ClientConnect, AnUnreachableSystemGetsThreeAttemptsThirtySecondsApart) {
     EXPECT_EQ(fake.clock.totalSlept(), std::chrono::seconds(60));
 }
 
+// A SOCKS5 proxy that takes the request and answers it with `code`.
+testing::ScriptedServer::Script socksAnswering(char code) {
+    return [code](testing::ScriptedPeer& peer, int) {
+        if (peer.readExact(3) != std::string("\x05\x01\x00", 3)) return;
+        peer.write(std::string("\x05\x00", 2));
+        const std::string head = peer.readExact(5);
+        peer.readExact(static_cast<unsigned char>(head[4]) + 2);
+        peer.writeAndClose(std::string("\x05", 1) + code + std::string("\x00\x01\x00\x00\x00\x00\x00\x00", 8));
+    };
+}
+
 // The wake-up waits are said once on standard error, at the default verbosity;
 // what waking cannot cure (a name without an address, an unusable proxy
-// setting) fails at once, with nothing announced.
+// setting, a proxy that does not answer) fails at once, with nothing
+// announced. A proxy that answers but cannot reach the system is waited on as
+// the system itself would be: the system behind it may be asleep.
 TEST(ClientConnect, WakeUpWaitsAreAnnouncedOnceAndOnlyWhereWakingCanHelp) {
     const std::string closed = std::to_string(closedPort());
+    testing::ScriptedServer notSocks([](testing::ScriptedPeer& peer, int) {
+        peer.writeAndClose("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
+    });
+    testing::ScriptedServer targetRefused(socksAnswering('\x05'));
+    const auto proxyAt = [](int port) { return "socks5h://127.0.0.1:" + std::to_string(port); };
     struct Row {
         const char* name;
         std::string host;
@@ -259,6 +277,14 @@ TEST(ClientConnect, WakeUpWaitsAreAnnouncedOnceAndOnlyWhereWakingCanHelp) {
          "Cannot resolve hostname. Verify the hostname or IP address is correct."},
         {"proxy URL without a port", "127.0.0.1", closed, "socks5h", std::chrono::seconds(0), "",
          "Invalid proxy URL format. Expected format: socks5://host:port"},
+        {"no proxy at the proxy's port", "127.0.0.1", closed, proxyAt(closedPort()), std::chrono::seconds(0), "",
+         "Cannot connect to the proxy. Verify the proxy is running and reachable."},
+        {"proxy that does not speak SOCKS5", "127.0.0.1", closed, proxyAt(notSocks.port()),
+         std::chrono::seconds(0), "", "SOCKS5 proxy handshake failed. The proxy did not answer as a SOCKS5 proxy."},
+        {"proxy that cannot reach the system", "127.0.0.1", closed, proxyAt(targetRefused.port()),
+         std::chrono::seconds(60),
+         "No answer from 127.0.0.1:" + closed + "; retrying for up to 60 s in case the system is asleep\n",
+         "SOCKS5 proxy handshake failed. The proxy could not connect to the target system."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -316,6 +316,8 @@ TEST(Exchange, ConnectFailuresAsTheClientSeesThem)
          "Invalid proxy port or URL. Verify proxy configuration (-x flag)."},
         {"proxy not listening", "socks5://127.0.0.1:1", closedPort, kErrorConnect,
          "Cannot connect to the proxy. Verify the proxy is running and reachable."},
+        {"proxy that closes at once", "socks5://127.0.0.1:" + std::to_string(closedPort), closedPort, kErrorConnect,
+         "SOCKS5 proxy handshake failed. The proxy did not answer as a SOCKS5 proxy."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -359,6 +361,8 @@ TEST(Exchange, Socks5RepliesOfEveryAddressTypeAndRefusal)
         bool relay = false;
         bool refused = false;
         std::string text = {};
+        // The relay itself failed: said at once, as the relay's.
+        bool unanswered = false;
     };
     const Row rows[] = {
         {"IPv4 bound address", {5, 0, 0, 1, 127, 0, 0, 1, 0, 80}, true},
@@ -370,6 +374,9 @@ TEST(Exchange, Socks5RepliesOfEveryAddressTypeAndRefusal)
         {"not allowed by the proxy", {5, 2, 0, 1, 0, 0, 0, 0, 0, 0}, false, false, true, handshakeFailed},
         {"not allowed by the relay", {5, 2, 0, 1, 0, 0, 0, 0, 0, 0}, false, true, true,
          "the cloud relay refused the connection to managed.example:664"},
+        {"general failure of a proxy", {5, 1, 0, 1, 0, 0, 0, 0, 0, 0}, false, false, false, handshakeFailed},
+        {"the relay could not reach its relay server", {5, 1, 0, 1, 0, 0, 0, 0, 0, 0}, false, true, false,
+         "the cloud relay got no answer from its relay server", true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -393,6 +400,7 @@ TEST(Exchange, Socks5RepliesOfEveryAddressTypeAndRefusal)
             EXPECT_EQ(client.lastError, kErrorConnect);
             EXPECT_EQ(client.errorText, row.text);
             EXPECT_EQ(client.proxyRefused, row.refused);
+            EXPECT_EQ(client.proxyUnanswered, row.unanswered);
             EXPECT_FALSE(client.connectionAccepted);
         }
     }
