@@ -59,14 +59,47 @@ Instances instancesOf(NativeClient& client, const char* className, CMPIStatus* f
     return instances;
 }
 
-// The instance at the path, or null when the system answered with a fault
-// for it; a failed exchange raises.
+// A reference the computed answer cannot follow: it holds no key but the
+// namespace (a Get for it would name nothing), or the system answers that it
+// names no instance. It ends the whole association, as a lost exchange does:
+// skipping it would drop a row without a word.
+struct FallbackReferenceUnnamed {
+    std::string className;
+};
+
+std::string classNameOf(const CMPIObjectPath& path) { return path.getClassName().value_or(""); }
+
+bool holdsKey(const CMPIObjectPath& path)
+{
+    const CMPICount count = path.getKeyCount();
+    for (CMPICount i = 0; i < count; ++i) {
+        std::string name;
+        path.getKeyAt(i, &name);
+        if (name != "__cimnamespace") {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The instance at the path, keyed by it (a Get reply carries no reference),
+// or null when the system answered with another fault for it; a failed
+// exchange raises, and so does a path that names no instance.
 CMPIPtr<CMPIInstance> instanceAt(NativeClient& client, const CMPIObjectPath* path)
 {
+    if (!holdsKey(*path)) {
+        throw FallbackReferenceUnnamed{classNameOf(*path)};
+    }
     auto getEntry = client.ft && client.ft->getInstance ? client.ft->getInstance : wsmanGetInstance;
     CMPIStatus status;
     CMPIPtr<CMPIInstance> instance = getEntry(&client, path, 0, nullptr, &status);
     raiseLostExchange(status);
+    if (status.rc == CMPI_RC_ERR_NOT_FOUND) {
+        throw FallbackReferenceUnnamed{classNameOf(*path)};
+    }
+    if (instance) {
+        instance->addKeysOf(*path);
+    }
     return instance;
 }
 
@@ -76,8 +109,6 @@ const CMPIObjectPath* referenceProperty(const CMPIInstance& instance, const char
     const CMPIData data = instance.getProperty(name, &status);
     return status.rc == CMPI_RC_OK && data.type == CMPI_ref ? data.value.ref : nullptr;
 }
-
-std::string classNameOf(const CMPIObjectPath& path) { return path.getClassName().value_or(""); }
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -154,6 +185,13 @@ CMPIPtr<CMPIEnumeration> lostExchange(const FallbackExchangeLost& lost, CMPIStat
     return nullptr;
 }
 
+CMPIPtr<CMPIEnumeration> unnamedReference(const FallbackReferenceUnnamed& unnamed, CMPIStatus* rc)
+{
+    const std::string className = unnamed.className.substr(unnamed.className.rfind('/') + 1);
+    setStatus(rc, CMPI_RC_ERR_FAILED, "a reference names no instance of " + className);
+    return nullptr;
+}
+
 }  // namespace
 
 CMPIPtr<CMPIEnumeration> associatorsByEnumeration(NativeClient& client, const CMPIObjectPath& source,
@@ -198,6 +236,8 @@ CMPIPtr<CMPIEnumeration> associatorsByEnumeration(NativeClient& client, const CM
         return enumeration ? std::move(enumeration) : failed(rc);
     } catch (const FallbackExchangeLost& lost) {
         return lostExchange(lost, rc);
+    } catch (const FallbackReferenceUnnamed& unnamed) {
+        return unnamedReference(unnamed, rc);
     } catch (const std::bad_alloc&) {
         return failed(rc);
     }
@@ -234,6 +274,8 @@ CMPIPtr<CMPIEnumeration> referencesByEnumeration(NativeClient& client, const CMP
         return enumeration ? std::move(enumeration) : failed(rc);
     } catch (const FallbackExchangeLost& lost) {
         return lostExchange(lost, rc);
+    } catch (const FallbackReferenceUnnamed& unnamed) {
+        return unnamedReference(unnamed, rc);
     } catch (const std::bad_alloc&) {
         return failed(rc);
     }
