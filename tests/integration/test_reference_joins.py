@@ -62,6 +62,25 @@ class UnnamedReferenceTest(unittest.TestCase):
                             assert_unnamed(self, result, name)
                 switch_faults(port, {})
 
+    # With every association filter refused the client computes the walks: an end it reads that names nothing
+    # fails the walk rather than drop its row.
+    COMPUTED = {
+        "CIM_Identity": [(form, ("-t", "computersystem[0]/user[1]", "show")) for form in ("text", "json")],
+        "CIM_Role": [("text", ("-t", "role[1]", "show")), ("json", ("-t", "computersystem[0]/user[0]", "show"))],
+        "CIM_Account": [("text", ("-t", "computersystem[0]/user[1]", "show"))],
+        "CIM_ComputerSystem": [("json", ("-t", "computersystem[0]", "show"))],
+    }
+
+    def test_a_computed_walk_fails_on_an_end_that_names_nothing(self):
+        refused = ["*/AssociationFilter=" + REFUSED]
+        with simulator() as port, concurrent.futures.ThreadPoolExecutor(WORKERS) as pool:
+            for name, cases in self.COMPUTED.items():
+                for kind in ("references-wrong-value", "references-shared-keys"):
+                    switch_faults(port, {"fault-on": refused, "misreply": [name + "/*=" + kind]})
+                    for case, result in zip(cases, pool.map(lambda case: answer(port, *case), cases)):
+                        with self.subTest(misreplied=name, kind=kind, case=case):
+                            assert_unnamed(self, result, name)
+
     def test_items_known_by_their_properties_join_by_unique_keys_only(self):
         """Items whose own references carry no keys: a reference whose keys one item's properties hold joins it;
         one whose keys every item holds names none."""

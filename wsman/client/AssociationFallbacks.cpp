@@ -16,9 +16,9 @@ namespace {
 using Instances = std::vector<CMPIPtr<CMPIInstance>>;
 
 // A failed exchange inside the computed answer (300: a reply cut off, lost,
-// timed out or unusable). It ends the whole association: a skipped instance
-// would be a row missing without a word, and no later read may stand in for
-// the lost reply.
+// timed out or unusable), or a fault for an end it reads. It ends the whole
+// association with its status: a skipped instance would be a row missing
+// without a word, and no later read may stand in for the lost reply.
 struct FallbackExchangeLost {
     CMPIStatus status;
 };
@@ -82,9 +82,10 @@ bool holdsKey(const CMPIObjectPath& path)
     return false;
 }
 
-// The instance at the path, keyed by it (a Get reply carries no reference),
-// or null when the system answered with another fault for it; a failed
-// exchange raises, and so does a path that names no instance.
+// The instance at the path, keyed by it (a Get reply carries no reference).
+// A path that names no instance (no key, or the system answers that none or
+// no such selectors exist) raises FallbackReferenceUnnamed; a failed
+// exchange or another fault ends the association with its status.
 CMPIPtr<CMPIInstance> instanceAt(NativeClient& client, const CMPIObjectPath* path)
 {
     if (!holdsKey(*path)) {
@@ -94,8 +95,12 @@ CMPIPtr<CMPIInstance> instanceAt(NativeClient& client, const CMPIObjectPath* pat
     CMPIStatus status;
     CMPIPtr<CMPIInstance> instance = getEntry(&client, path, 0, nullptr, &status);
     raiseLostExchange(status);
-    if (status.rc == CMPI_RC_ERR_NOT_FOUND) {
+    if (status.rc == CMPI_RC_ERR_NOT_FOUND || status.rc == CMPI_RC_ERR_INVALID_PARAMETER) {
         throw FallbackReferenceUnnamed{classNameOf(*path)};
+    }
+    if (status.rc != CMPI_RC_OK) {
+        // Another fault for an end the association names: no row to skip.
+        throw FallbackExchangeLost{status};
     }
     if (instance) {
         instance->addKeysOf(*path);
@@ -188,7 +193,7 @@ CMPIPtr<CMPIEnumeration> lostExchange(const FallbackExchangeLost& lost, CMPIStat
 CMPIPtr<CMPIEnumeration> unnamedReference(const FallbackReferenceUnnamed& unnamed, CMPIStatus* rc)
 {
     const std::string className = unnamed.className.substr(unnamed.className.rfind('/') + 1);
-    setStatus(rc, CMPI_RC_ERR_FAILED, "a reference names no instance of " + className);
+    setStatus(rc, CMPI_RC_REFERENCE_UNNAMED, "a reference names no instance of " + className);
     return nullptr;
 }
 
