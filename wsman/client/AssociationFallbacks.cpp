@@ -6,6 +6,7 @@
 #include "wsman/cmpi/CMPIArray.h"
 #include "wsman/soap/WsManReplyReader.h"
 
+#include <cctype>
 #include <cstring>
 #include <new>
 
@@ -19,14 +20,14 @@ using Instances = std::vector<CMPIPtr<CMPIInstance>>;
 // timed out or unusable), or a fault for an end it reads. It ends the whole
 // association with its status: a skipped instance would be a row missing
 // without a word, and no later read may stand in for the lost reply.
-struct FallbackExchangeLost {
+struct FallbackEnded {
     CMPIStatus status;
 };
 
 void raiseLostExchange(const CMPIStatus& status)
 {
     if (status.rc == CMPI_RC_EXCHANGE_FAILED) {
-        throw FallbackExchangeLost{status};
+        throw FallbackEnded{status};
     }
 }
 
@@ -75,6 +76,9 @@ bool holdsKey(const CMPIObjectPath& path)
     for (CMPICount i = 0; i < count; ++i) {
         std::string name;
         path.getKeyAt(i, &name);
+        for (char& c : name) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
         if (name != "__cimnamespace") {
             return true;
         }
@@ -100,7 +104,7 @@ CMPIPtr<CMPIInstance> instanceAt(NativeClient& client, const CMPIObjectPath* pat
     }
     if (status.rc != CMPI_RC_OK) {
         // Another fault for an end the association names: no row to skip.
-        throw FallbackExchangeLost{status};
+        throw FallbackEnded{status};
     }
     if (instance) {
         instance->addKeysOf(*path);
@@ -184,7 +188,7 @@ CMPIPtr<CMPIEnumeration> failed(CMPIStatus* rc)
     return nullptr;
 }
 
-CMPIPtr<CMPIEnumeration> lostExchange(const FallbackExchangeLost& lost, CMPIStatus* rc)
+CMPIPtr<CMPIEnumeration> ended(const FallbackEnded& lost, CMPIStatus* rc)
 {
     setStatus(rc, lost.status);
     return nullptr;
@@ -239,8 +243,8 @@ CMPIPtr<CMPIEnumeration> associatorsByEnumeration(NativeClient& client, const CM
         }
         CMPIPtr<CMPIEnumeration> enumeration = finishEnumeration(std::move(result), rc);
         return enumeration ? std::move(enumeration) : failed(rc);
-    } catch (const FallbackExchangeLost& lost) {
-        return lostExchange(lost, rc);
+    } catch (const FallbackEnded& lost) {
+        return ended(lost, rc);
     } catch (const FallbackReferenceUnnamed& unnamed) {
         return unnamedReference(unnamed, rc);
     } catch (const std::bad_alloc&) {
@@ -277,8 +281,8 @@ CMPIPtr<CMPIEnumeration> referencesByEnumeration(NativeClient& client, const CMP
         }
         CMPIPtr<CMPIEnumeration> enumeration = finishEnumeration(std::move(result), rc);
         return enumeration ? std::move(enumeration) : failed(rc);
-    } catch (const FallbackExchangeLost& lost) {
-        return lostExchange(lost, rc);
+    } catch (const FallbackEnded& lost) {
+        return ended(lost, rc);
     } catch (const FallbackReferenceUnnamed& unnamed) {
         return unnamedReference(unnamed, rc);
     } catch (const std::bad_alloc&) {
