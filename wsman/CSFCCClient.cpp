@@ -90,12 +90,7 @@ CIMKeyIterator<T> instanceResult(CMPIPtr<CMPIEnumeration> enumeration, const std
 // properties as keys, so its object path names the instance that was read.
 CCIMInstance keyedByRequest(CMPIPtr<CMPIInstance> instance, const CMPIObjectPath& request)
 {
-    const CMPICount count = request.getKeyCount();
-    for (CMPICount i = 0; i < count; ++i) {
-        std::string name;
-        const CMPIData key = request.getKeyAt(i, &name);
-        instance->addKeyProperty(name.c_str(), &key.value, key.type);
-    }
+    instance->addKeysOf(request);
     CCIMInstance result(instance.get(), true);
     instance.release();
     return result;

@@ -97,13 +97,15 @@ std::optional<std::vector<std::string>> roleNames(const COALObject& account,
     }
 }
 
-// As roleNames, from the tables: the identities of the account, the roles
-// each identity is a member of, and the ElementName of each role.
-std::optional<std::vector<std::string>> joinedRoleNames(const AccountRoleTables& tables, const COALObject& account)
+// As roleNames, from the tables: the identities of the account (its far
+// ends in the identities table), the roles each identity is a member of,
+// and the ElementName of each role.
+std::optional<std::vector<std::string>> joinedRoleNames(const AccountRoleTables& tables, const COALObject& account,
+                                                        const std::vector<CCIMObjectPath>& identities)
 {
     try {
         std::vector<std::string> names;
-        for (const CCIMObjectPath& identity : tables.identities.farEnds(account.instance())) {
+        for (const CCIMObjectPath& identity : identities) {
             for (const CCIMObjectPath& reference : tables.memberships.farEnds(identity)) {
                 // A far end of another class is not a role.
                 const CCIMInstance* found = tables.roles.find(reference);
@@ -126,6 +128,27 @@ std::optional<std::vector<std::string>> joinedRoleNames(const AccountRoleTables&
     }
 }
 
+// The roles of every listed account from the tables: every identity's
+// account end names one listed account, or no account's roles are told.
+void joinAccountRoles(const AccountRoleTables& tables, const std::vector<CIM_Account>& accounts,
+                      std::vector<AccountInfo>& infos)
+{
+    std::vector<CCIMInstance> listed;
+    for (const CIM_Account& account : accounts) {
+        listed.push_back(account.instance());
+    }
+    std::vector<std::vector<CCIMObjectPath>> identities;
+    try {
+        identities = tables.identities.farEndsOf(InstanceTable::of(CIM_Account::cimClassName, listed));
+    } catch (const std::exception& error) {
+        noteUnlessAbsent(error);
+        return;
+    }
+    for (std::size_t i = 0; i < accounts.size(); ++i) {
+        infos[i].Roles = joinedRoleNames(tables, accounts[i], identities[i]);
+    }
+}
+
 }  // namespace
 
 int CIM_Account::enable(const CIMHandle<CIM_Account>& account) { return changeState(account, kEnable); }
@@ -145,19 +168,29 @@ AccountInfo makeAccountInfo(const CIM_AccountSnapshot& snapshot, const CIMHandle
 // any; a system that refuses them gets the walks from every account.
 std::optional<std::vector<AccountInfo>> collectAccountInfo(IClient* client)
 {
-    bool tablesRead = false;
-    std::optional<AccountRoleTables> tables;
-    return collectClassRecords<CIM_Account>(client, [&](const CIMEnumerationCursor& cursor) {
+    auto accounts = collectClassRecords<CIM_Account>(client, [](const CIMEnumerationCursor& cursor) {
         CIM_Account account = getAccount(cursor);
         account.clearPropertyList(false);
-        AccountInfo info = makeAccountInfo(account.snapshot(), nullptr);
-        if (!tablesRead) {
-            tables = readAccountRoleTables(client);
-            tablesRead = true;
-        }
-        info.Roles = tables ? joinedRoleNames(*tables, account) : roleNames(account, kRoleNameProperties);
-        return info;
+        return account;
     });
+    if (!accounts) {
+        return std::nullopt;
+    }
+    std::vector<AccountInfo> infos;
+    for (const CIM_Account& account : *accounts) {
+        infos.push_back(makeAccountInfo(account.snapshot(), nullptr));
+    }
+    if (accounts->empty()) {
+        return infos;
+    }
+    if (auto tables = readAccountRoleTables(client)) {
+        joinAccountRoles(*tables, *accounts, infos);
+        return infos;
+    }
+    for (std::size_t i = 0; i < accounts->size(); ++i) {
+        infos[i].Roles = roleNames((*accounts)[i], kRoleNameProperties);
+    }
+    return infos;
 }
 
 std::vector<CIMHandle<CIM_Role>> getAccountRoles(const CIMHandle<CIM_Account>& account)

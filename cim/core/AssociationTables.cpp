@@ -62,6 +62,7 @@ std::optional<AssociationTable> AssociationTable::read(IClient* client, const As
         } catch (const std::exception&) {
             return std::nullopt;
         }
+        table.nearClasses_.push_back(near->getClassName());
         table.farEnds_.push_back(std::move(*far));
     }
     return table;
@@ -91,6 +92,33 @@ std::vector<CCIMObjectPath> AssociationTable::farEndsOf(const InstanceKeys& sour
     return ends;
 }
 
+std::vector<std::vector<CCIMObjectPath>> AssociationTable::farEndsOf(const InstanceTable& listed) const
+{
+    std::vector<std::vector<CCIMObjectPath>> ends(listed.size());
+    const std::vector<InstanceKeys>& nearEnds = nearEnds_.references();
+    for (std::size_t i = 0; i < nearEnds.size(); ++i) {
+        if (const auto position = listed.positionOf(nearEnds[i], nearClasses_[i])) {
+            ends[*position].push_back(farEnds_[i]);
+        }
+    }
+    return ends;
+}
+
+InstanceTable::InstanceTable(const std::string& className) { classes_.insert(lowerCopyOf(className)); }
+
+void InstanceTable::add(const CCIMInstance& instance)
+{
+    // An instance whose keys cannot be read is one no reference can name.
+    try {
+        InstanceKeys keys = instanceKeys(instance);
+        classes_.insert(shownClassName(keys.className));
+        paths_.add(std::move(keys));
+    } catch (const std::exception&) {
+        paths_.add({});
+    }
+    instances_.push_back(instance);
+}
+
 std::optional<InstanceTable> InstanceTable::read(IClient* client, const std::string& className,
                                                  const std::vector<std::string>& properties)
 {
@@ -98,19 +126,18 @@ std::optional<InstanceTable> InstanceTable::read(IClient* client, const std::str
     if (!cursor) {
         return std::nullopt;
     }
-    InstanceTable table;
-    table.classes_.insert(lowerCopyOf(className));
+    InstanceTable table(className);
     for (; !cursor->isEnd(); cursor->next()) {
-        const COALObject object = cursor->get<COALObject>();
-        // An instance whose keys cannot be read is one no reference can name.
-        try {
-            InstanceKeys keys = instanceKeys(object.instance());
-            table.classes_.insert(shownClassName(keys.className));
-            table.paths_.add(std::move(keys));
-        } catch (const std::exception&) {
-            table.paths_.add({});
-        }
-        table.instances_.push_back(object.instance());
+        table.add(cursor->get<COALObject>().instance());
+    }
+    return table;
+}
+
+InstanceTable InstanceTable::of(const std::string& className, const std::vector<CCIMInstance>& instances)
+{
+    InstanceTable table(className);
+    for (const CCIMInstance& instance : instances) {
+        table.add(instance);
     }
     return table;
 }
@@ -120,16 +147,21 @@ bool InstanceTable::holdsClassOf(const InstanceKeys& reference) const
     return reference.className.empty() || classes_.contains(shownClassName(reference.className));
 }
 
+std::optional<std::size_t> InstanceTable::positionOf(const InstanceKeys& reference, const std::string& className) const
+{
+    if (const auto found = paths_.namedBy(reference)) {
+        return found;
+    }
+    if (!holdsClassOf(reference)) {
+        return std::nullopt;
+    }
+    throw EReferenceNamesNoInstance(className);
+}
+
 const CCIMInstance* InstanceTable::find(const CCIMObjectPath& reference) const
 {
-    const InstanceKeys keys = instanceKeys(reference);
-    if (const auto found = paths_.namedBy(keys)) {
-        return &instances_[*found];
-    }
-    if (!holdsClassOf(keys)) {
-        return nullptr;
-    }
-    throw EReferenceNamesNoInstance(reference.getClassName());
+    const auto position = positionOf(instanceKeys(reference), reference.getClassName());
+    return position ? &instances_[*position] : nullptr;
 }
 
 }  // namespace pelk

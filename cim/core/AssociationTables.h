@@ -16,6 +16,8 @@
 
 namespace pelk {
 
+class InstanceTable;
+
 // The instances of one association class as the pairs of references a walk
 // follows (role end, result-role end).
 class AssociationTable {
@@ -35,11 +37,20 @@ public:
     std::vector<CCIMObjectPath> farEnds(const CCIMInstance& source) const;
     // The same for a reference (the far end of another table).
     std::vector<CCIMObjectPath> farEnds(const CCIMObjectPath& source) const;
+    // The result-role ends of each instance of `listed` (by its position),
+    // each role end joined to the instance it names there by the rule of
+    // InstanceTable::find: a role end of a class `listed` holds that names
+    // none of its instances, or several, raises EReferenceNamesNoInstance;
+    // one of another class is no end of these. Passes on what reading the
+    // keys throws.
+    std::vector<std::vector<CCIMObjectPath>> farEndsOf(const InstanceTable& listed) const;
 
 private:
     std::vector<CCIMObjectPath> farEndsOf(const InstanceKeys& source, const std::string& className) const;
 
     ReferenceIndex nearEnds_;
+    // The role ends' class names as their paths give them, for the reason.
+    std::vector<std::string> nearClasses_;
     std::vector<CCIMObjectPath> farEnds_;
 };
 
@@ -51,14 +62,22 @@ public:
     // failed (a failed read, SecondaryRead.h).
     static std::optional<InstanceTable> read(IClient* client, const std::string& className,
                                              const std::vector<std::string>& properties);
+    // The instances of `className` a listing already read, in its order.
+    static InstanceTable of(const std::string& className, const std::vector<CCIMInstance>& instances);
 
     // The instance `reference` names (PathIndex::namedBy); nullptr for a
     // reference to a class none of the table's instances is of.
     // EReferenceNamesNoInstance when it names none of them. Passes on what
     // reading the keys of `reference` throws.
     const CCIMInstance* find(const CCIMObjectPath& reference) const;
+    // The same as a position among the instances; `className` is the
+    // reference's, as the reason gives it.
+    std::optional<std::size_t> positionOf(const InstanceKeys& reference, const std::string& className) const;
+    std::size_t size() const { return instances_.size(); }
 
 private:
+    explicit InstanceTable(const std::string& className);
+    void add(const CCIMInstance& instance);
     bool holdsClassOf(const InstanceKeys& reference) const;
 
     // The class the table was read for and those of its instances, as

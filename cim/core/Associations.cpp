@@ -88,8 +88,9 @@ CIMEnumerationCursor traverseAssociation(IClient* client, const COALObject& sour
     if (readOutcome(failure.status) == ReadOutcome::absent) {
         return CIMEnumerationCursor::end();
     }
-    if (failure.status.rc == CMPI_RC_EXCHANGE_FAILED) {
-        // Lost, unreadable or stalled: the path request would fare no better.
+    if (failure.status.rc == CMPI_RC_EXCHANGE_FAILED || failure.status.rc == CMPI_RC_REFERENCE_UNNAMED) {
+        // Lost, unreadable or stalled, or computed on the client up to a
+        // reference that names nothing: the path request would fare no better.
         failedRead(association.resultClass, failure);
         return CIMEnumerationCursor::end();
     }

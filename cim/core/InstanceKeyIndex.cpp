@@ -120,23 +120,24 @@ void PathIndex::add(InstanceKeys path)
 
 std::optional<std::size_t> PathIndex::namedBy(const InstanceKeys& reference) const
 {
-    std::optional<std::size_t> first;
+    std::optional<std::size_t> named;
     for (const auto& [names, buckets] : byKeyNames_) {
         const auto values = valuesOf(reference, names);
         if (!values) {
             continue;
         }
         for (std::size_t i : buckets.find(reference.className, *values)) {
-            if (first && *first < i) {
-                break;
+            if (!namesSameInstance(paths_[i], reference)) {
+                continue;
             }
-            if (namesSameInstance(paths_[i], reference)) {
-                first = i;
-                break;
+            // Keys two listed instances both match tell neither for certain.
+            if (named) {
+                return std::nullopt;
             }
+            named = i;
         }
     }
-    return first ? first : namedByProperties(reference);
+    return named ? named : namedByProperties(reference);
 }
 
 std::optional<std::size_t> PathIndex::namedByProperties(const InstanceKeys& reference) const

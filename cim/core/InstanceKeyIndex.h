@@ -37,6 +37,7 @@ public:
     // The positions of the references that name the instance `path` stands
     // for (namesSameInstance), ascending.
     std::vector<std::size_t> naming(const InstanceKeys& path) const;
+    const std::vector<InstanceKeys>& references() const { return references_; }
 
 private:
     std::vector<InstanceKeys> references_;
@@ -49,9 +50,10 @@ public:
     // The next position is the number of paths added before. A path without
     // keys is found by its properties (namesSameInstance), if it has any.
     void add(InstanceKeys path);
-    // The first position whose path `reference` names (namesSameInstance);
+    // The one position whose path `reference` names (namesSameInstance);
     // else the one path without keys whose properties hold the reference's
-    // keys; none when no path, or more than one such path, is named.
+    // keys; none when no path is named, or more than one path with keys, or
+    // more than one path without.
     std::optional<std::size_t> namedBy(const InstanceKeys& reference) const;
 
 private:

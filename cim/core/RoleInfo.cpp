@@ -46,13 +46,14 @@ std::optional<PrivilegeTables> readPrivilegeTables(IClient* client)
 }
 
 // As makeRoleInfo, from the tables: the InstanceID of every privilege among
-// the members of the role.
-RoleInfo joinedRoleInfo(const PrivilegeTables& tables, const CIMHandle<CIM_Role>& role)
+// the members of the role, `members` being the role's far ends.
+RoleInfo joinedRoleInfo(const PrivilegeTables& tables, const CIMHandle<CIM_Role>& role,
+                        const std::vector<CCIMObjectPath>& members)
 {
     RoleInfo info{role->snapshot(), std::nullopt};
     try {
         std::vector<std::string> ids;
-        for (const CCIMObjectPath& member : tables.memberships.farEnds(role->instance())) {
+        for (const CCIMObjectPath& member : members) {
             if (const CCIMInstance* found = tables.privileges.find(member)) {
                 ids.push_back(COALObject(*found).readStringProperty("InstanceID").value_or(""));
             }
@@ -65,6 +66,32 @@ RoleInfo joinedRoleInfo(const PrivilegeTables& tables, const CIMHandle<CIM_Role>
         info.Privileges.reset();
     }
     return info;
+}
+
+// The roles joined with the tables: every membership's role end names one
+// listed role, or no role's privileges are told.
+std::vector<RoleInfo> joinedRoleInfos(const PrivilegeTables& tables, const std::vector<CIMHandle<CIM_Role>>& roles)
+{
+    std::vector<CCIMInstance> listed;
+    for (const CIMHandle<CIM_Role>& role : roles) {
+        listed.push_back(role->instance());
+    }
+    std::vector<std::vector<CCIMObjectPath>> members;
+    try {
+        members = tables.memberships.farEndsOf(InstanceTable::of(CIM_Role::cimClassName, listed));
+    } catch (const std::exception& error) {
+        noteUnlessAbsent(error);
+        std::vector<RoleInfo> infos;
+        for (const CIMHandle<CIM_Role>& role : roles) {
+            infos.push_back(RoleInfo{role->snapshot(), std::nullopt});
+        }
+        return infos;
+    }
+    std::vector<RoleInfo> infos;
+    for (std::size_t i = 0; i < roles.size(); ++i) {
+        infos.push_back(joinedRoleInfo(tables, roles[i], members[i]));
+    }
+    return infos;
 }
 
 std::vector<CIM_Privilege> rolePrivileges(const CIMHandle<CIM_Role>& role, const std::vector<std::string>& properties)
@@ -164,16 +191,19 @@ RoleInfo getRoleInfo(const CIMHandle<CIM_Role>& role) { return makeRoleInfo(role
 // system that refuses them gets the walk from every role.
 std::optional<std::vector<RoleInfo>> collectRoleInfo(IClient* client)
 {
-    bool tablesRead = false;
-    std::optional<PrivilegeTables> tables;
-    return collectClassRecords<CIM_Role>(client, [&](const CIMEnumerationCursor& cursor) {
-        const CIMHandle<CIM_Role> role = CIM_Role::fromObject(getRole(cursor));
-        if (!tablesRead) {
-            tables = readPrivilegeTables(client);
-            tablesRead = true;
-        }
-        return tables ? joinedRoleInfo(*tables, role) : getRoleInfo(role);
-    });
+    auto roles = collectClassRecords<CIM_Role>(
+        client, [](const CIMEnumerationCursor& cursor) { return CIM_Role::fromObject(getRole(cursor)); });
+    if (!roles || roles->empty()) {
+        return roles ? std::optional(std::vector<RoleInfo>{}) : std::nullopt;
+    }
+    if (auto tables = readPrivilegeTables(client)) {
+        return joinedRoleInfos(*tables, *roles);
+    }
+    std::vector<RoleInfo> infos;
+    for (const CIMHandle<CIM_Role>& role : *roles) {
+        infos.push_back(getRoleInfo(role));
+    }
+    return infos;
 }
 
 bool isStaticRole(const RoleInfo& role)

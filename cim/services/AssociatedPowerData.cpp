@@ -1,6 +1,7 @@
 // Reading the power-management association of one system.
 #include "cim/services/AssociatedPowerData.h"
 
+#include "cim/core/AssociationTables.h"
 #include "wsman/PelkError.h"
 #include "wsman/ValueErrors.h"
 #include "wsman/cmpi/CMPIInstance.h"
@@ -57,19 +58,63 @@ CIM_AssociatedPowerManagementService* findAssociationOf(
     const CCIMInstance& system, std::vector<CIM_AssociatedPowerManagementService>& associations)
 {
     const InstanceKeys keys = instanceKeys(system);
+    CIM_AssociatedPowerManagementService* own = nullptr;
     for (CIM_AssociatedPowerManagementService& association : associations) {
+        std::optional<CCIMObjectPath> user;
         try {
-            if (namesSameInstance(keys, instanceKeys(getUserOfService(association)))) {
-                return &association;
-            }
+            user = getUserOfService(association);
         } catch (const std::exception&) {
             // An association whose reference cannot be read names no system.
+            continue;
+        }
+        const InstanceKeys userKeys = instanceKeys(*user);
+        // A reference with no key names no system: no power data may pass
+        // for this system's absent ones because of it.
+        if (!namesAnInstance(userKeys)) {
+            throw EReferenceNamesNoInstance(user->getClassName());
+        }
+        if (own == nullptr && namesSameInstance(keys, userKeys)) {
+            own = &association;
         }
     }
     // Known by its properties alone, a system no association names may
     // still be one whose keys its properties do not hold.
-    if (!namesAnInstance(keys)) {
+    if (own == nullptr && !namesAnInstance(keys)) {
         throw EReferenceNamesNoInstance(system.getObjectPath().getClassName());
+    }
+    return own;
+}
+
+void checkUsersOfService(const std::vector<CCIMInstance>& systems,
+                         std::vector<CIM_AssociatedPowerManagementService>& associations)
+{
+    const InstanceTable listed = InstanceTable::of(CIM_ComputerSystem::cimClassName, systems);
+    for (CIM_AssociatedPowerManagementService& association : associations) {
+        std::optional<CCIMObjectPath> user;
+        try {
+            user = getUserOfService(association);
+        } catch (const std::exception&) {
+            continue;
+        }
+        listed.positionOf(instanceKeys(*user), user->getClassName());
+    }
+}
+
+CIM_AssociatedPowerManagementService* findOwnAssociation(
+    IClient* client, const CCIMInstance& system, std::vector<CIM_AssociatedPowerManagementService>& associations)
+{
+    CIM_AssociatedPowerManagementService* own = findAssociationOf(system, associations);
+    if (own != nullptr || associations.empty()) {
+        return own;
+    }
+    // None names the system: the listing tells a system without power data
+    // from an association whose reference names no system.
+    std::vector<CCIMInstance> systems;
+    for (auto cursor = CIM_ComputerSystem::enumerate(client); !cursor.isEnd(); cursor.next()) {
+        systems.push_back(cursor.get<CIM_ComputerSystem>().instance());
+    }
+    if (!systems.empty()) {
+        checkUsersOfService(systems, associations);
     }
     return nullptr;
 }
@@ -89,7 +134,7 @@ std::optional<CIM_AssociatedPowerManagementServiceSnapshot> readAssociatedPowerD
     if (associations.empty()) {
         return std::nullopt;
     }
-    const CIM_AssociatedPowerManagementService* own = findAssociationOf(system->instance(), associations);
+    const CIM_AssociatedPowerManagementService* own = findOwnAssociation(client, system->instance(), associations);
     if (own == nullptr) {
         return std::nullopt;
     }
@@ -120,7 +165,8 @@ std::uint16_t getPowerState(const CIMHandle<CIM_ComputerSystem>& system)
         throw EFunctionNotSupported("PowerState");
     }
     auto associations = listAssociatedPowerManagementServices(system->getClient(), {kUserOfService, "PowerState"});
-    CIM_AssociatedPowerManagementService* own = findAssociationOf(system->instance(), associations);
+    CIM_AssociatedPowerManagementService* own =
+        findOwnAssociation(system->getClient(), system->instance(), associations);
     if (own == nullptr) {
         throw EFunctionNotSupported("PowerState");
     }

@@ -31,10 +31,22 @@ CCIMObjectPath getServiceProvided(COALObject& association);
 
 // The first of `associations` whose UserOfService names `system`
 // (namesSameInstance); a reference that cannot be read skips its
-// association. None when none names it; EReferenceNamesNoInstance when the
-// system's path holds no key and none names it by its properties.
+// association. None when none names it; EReferenceNamesNoInstance when a
+// UserOfService holds no key, or when the system's path holds no key and
+// none names it by its properties.
 CIM_AssociatedPowerManagementService* findAssociationOf(
     const CCIMInstance& system, std::vector<CIM_AssociatedPowerManagementService>& associations);
+// Raises EReferenceNamesNoInstance when a UserOfService of a class among
+// `systems` names none of them, or several (InstanceTable::find): a listing
+// of every system then tells no system's power data.
+void checkUsersOfService(const std::vector<CCIMInstance>& systems,
+                         std::vector<CIM_AssociatedPowerManagementService>& associations);
+
+// findAssociationOf; when none names the system, the systems are listed
+// and checkUsersOfService raises for an association that names none of
+// them. Passes on what the listing raises.
+CIM_AssociatedPowerManagementService* findOwnAssociation(
+    IClient* client, const CCIMInstance& system, std::vector<CIM_AssociatedPowerManagementService>& associations);
 
 // The snapshot of the system's own association, read with "UserOfService"
 // and `properties` in one enumeration; nothing when no association names it.

@@ -18,19 +18,33 @@ using CapabilityReader = std::function<void(ComputerSystemInfo&, const CIMHandle
 
 std::optional<std::vector<ComputerSystemInfo>> listInfo(IClient* client, const CapabilityReader& readCapabilities)
 {
-    CIMEnumerationCursor systems = CIM_ComputerSystem::enumerate(client);
-    if (systems.isEnd()) {
+    CIMEnumerationCursor cursor = CIM_ComputerSystem::enumerate(client);
+    if (cursor.isEnd()) {
         return std::nullopt;
     }
+    std::vector<CIMHandle<CIM_ComputerSystem>> systems;
+    std::vector<CCIMInstance> listed;
+    for (; !cursor.isEnd(); cursor.next()) {
+        systems.push_back(CIM_ComputerSystem::fromObject(cursor.get<CIM_ComputerSystem>()));
+        systems.back()->initialize(client);
+        listed.push_back(systems.back()->instance());
+    }
     auto associations = listAssociatedPowerManagementServices(client, associatedPowerProperties());
+    // An association that names no listed system, or several, leaves no
+    // system's power data for certain.
+    bool joined = true;
+    try {
+        checkUsersOfService(listed, associations);
+    } catch (const EReferenceNamesNoInstance& error) {
+        failedRead(CIM_AssociatedPowerManagementService::cimClassName, error);
+        joined = false;
+    }
     std::vector<ComputerSystemInfo> records;
-    for (; !systems.isEnd(); systems.next()) {
-        CIMHandle<CIM_ComputerSystem> system = CIM_ComputerSystem::fromObject(systems.get<CIM_ComputerSystem>());
-        system->initialize(client);
+    for (const CIMHandle<CIM_ComputerSystem>& system : systems) {
         ComputerSystemInfo info = fillComputerSystemInfo(system->snapshot(), nullptr);
         CIM_AssociatedPowerManagementService* own = nullptr;
         try {
-            own = findAssociationOf(system->instance(), associations);
+            own = joined ? findAssociationOf(system->instance(), associations) : nullptr;
         } catch (const EReferenceNamesNoInstance& error) {
             failedRead(CIM_AssociatedPowerManagementService::cimClassName, error);
         } catch (const std::exception&) {
@@ -124,8 +138,12 @@ ComputerSystemInfo readSystemPowerData(const CIM_ComputerSystemSnapshot& snapsho
     }
     IClient* client = (*system)->getClient();
     auto associations = listAssociatedPowerManagementServices(client, associatedPowerProperties());
-    CIM_AssociatedPowerManagementService* own =
-        associations.empty() ? nullptr : findAssociationOf((*system)->instance(), associations);
+    CIM_AssociatedPowerManagementService* own = nullptr;
+    try {
+        own = associations.empty() ? nullptr : findOwnAssociation(client, (*system)->instance(), associations);
+    } catch (const EReferenceNamesNoInstance& error) {
+        failedRead(CIM_AssociatedPowerManagementService::cimClassName, error);
+    }
     if (own != nullptr) {
         setAssociatedPowerData(info, own->snapshot());
     }

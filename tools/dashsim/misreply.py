@@ -6,7 +6,8 @@ import xml.etree.ElementTree as ET
 
 import cimxml
 import enumeration
-from soap import WSA, WSEN, WSMAN, q
+from repository import value_text
+from soap import SOAP, WSA, WSEN, WSMAN, q
 
 # One past the client's 8 MiB reply limit, in a trailing comment (still well-formed XML).
 OVERSIZE = 8 * 1024 * 1024 + 1
@@ -31,7 +32,18 @@ KINDS = {
     "no-selectors": "(Enumerate, Pull) the items' endpoint references with an empty selector set",
     "namespace-selector-only": "(Enumerate, Pull) the items' endpoint references with the __cimnamespace "
                                "selector alone",
+    "references-keyless": "the references to CLASS that instances hold, with the __cimnamespace selector alone",
+    "references-shared-keys": "the references to CLASS that instances hold, with only the key selectors whose "
+                              "value every instance of CLASS shares",
+    "references-drop-key": "the references to CLASS that instances hold, without the first key selector whose "
+                           "value every instance of CLASS shares",
+    "references-wrong-value": "the references to CLASS that instances hold, each key value changed",
+    "references-other-case": "the references to CLASS that instances hold, each key value but a class name in "
+                             "the other letter case",
 }
+
+# The kinds that rewrite the references instances hold to the switch's class, whatever class the request names.
+REFERENCE_KINDS = tuple(kind for kind in KINDS if kind.startswith("references-"))
 
 # The kinds that take the key selectors out of the items' endpoint references.
 KEYLESS = ("no-selectors", "namespace-selector-only")
@@ -57,6 +69,8 @@ def kind_for(switches, class_names, action):
     """The kind the first matching CLASS/ACTION switch asks for, or None; `class_names` (lower case) are the
     classes the request names."""
     for target, kind in switches:
+        if kind in REFERENCE_KINDS:
+            continue
         cname, _, act = target.partition("/")
         class_ok = cname == "*" or cname.lower() in class_names
         if class_ok and act.lower() in ("*", action.lower()):
@@ -197,3 +211,62 @@ def mangle(kind, data):
     if kind == "oversized":
         return data + b"<!--" + b"x" * OVERSIZE + b"-->"
     return data
+
+
+def reference_switches(switches, action):
+    """The (class, kind) of every reference-rewriting switch whose action matches `action`."""
+    found = []
+    for target, kind in switches:
+        cname, _, act = target.partition("/")
+        if kind in REFERENCE_KINDS and act.lower() in ("*", action.lower()):
+            found.append((cname, kind))
+    return found
+
+
+def rewrite_references(repo, env, switches):
+    """Rewrites, as each (class, kind) asks, the references to that class that the reply's instances hold (as
+    property values, or as key values in the endpoint references of association instances); the items' own
+    endpoint references stay whole."""
+    body = env.find(q(SOAP, "Body"))
+    own = {q(WSMAN, "Item"), q(WSMAN, "Items"), q(WSEN, "Items"), q(SOAP, "Body")}
+    for parent in [] if body is None or not switches else body.iter():
+        for holder in [] if parent.tag in own else parent:
+            parameters = holder.find(q(WSA, "ReferenceParameters"))
+            selector_set = None if parameters is None else parameters.find(q(WSMAN, "SelectorSet"))
+            if selector_set is None:
+                continue
+            cls = repo.class_for_uri(parameters.findtext(q(WSMAN, "ResourceURI"), "").strip())
+            for cname, kind in switches:
+                if cls is not None and repo.isa(cls, cname):
+                    _rewrite_selectors(repo, repo.find_class(cname), selector_set, kind)
+
+
+def _shared_keys(repo, cls):
+    """The names (lower case) of the keys of `cls` whose value every instance of it shares."""
+    values = {}
+    for inst in repo.all_instances():
+        if repo.isa(inst.cls, cls.name):
+            for name, prop in inst.cls.properties.items():
+                if prop.is_key:
+                    values.setdefault(name, set()).add(value_text(inst.values.get(prop.name)))
+    return {name for name, seen in values.items() if len(seen) == 1}
+
+
+def _rewrite_selectors(repo, cls, selector_set, kind):
+    keys = [s for s in selector_set if s.get("Name") != "__cimnamespace"]
+    shared = _shared_keys(repo, cls)
+    if kind == "references-keyless":
+        drop = keys
+    elif kind == "references-shared-keys":
+        drop = [s for s in keys if s.get("Name", "").lower() not in shared]
+    elif kind == "references-drop-key":
+        drop = [s for s in keys if s.get("Name", "").lower() in shared][:1]
+    else:
+        drop = []
+    for selector in drop:
+        selector_set.remove(selector)
+    for selector in keys if kind == "references-wrong-value" else []:
+        selector.text = (selector.text or "") + "-none"
+    for selector in keys if kind == "references-other-case" else []:
+        if not selector.get("Name", "").lower().endswith("creationclassname"):
+            selector.text = (selector.text or "").swapcase()

@@ -58,6 +58,7 @@ class System:
                 misreply.unwrap_items(env)
             if kind in misreply.KEYLESS:
                 misreply.drop_item_selectors(env, kind)
+            misreply.rewrite_references(self.repo, env, getattr(req, "reference_misreply", []))
             misreply.delay(kind)
             data = serialize(env, self.indent)
             if req.max_envelope_size and len(data) > req.max_envelope_size and kind != "all-items":
@@ -94,6 +95,7 @@ class System:
         self.inject_fault(req, short)
         req.misreply = (misreply.kind_for(getattr(self.config, "misreply", []), self.request_classes(req), short)
                         or misreply.remembered(self, req, short))
+        req.reference_misreply = misreply.reference_switches(getattr(self.config, "misreply", []), short)
         with self.repo.lock:
             if req.misreply == "stall" and short in ("Enumerate", "Pull"):
                 return misreply.stalled(self, req, short)

@@ -6,6 +6,7 @@
 #include "wsman/cmpi/CMPIArray.h"
 #include "wsman/soap/WsManReplyReader.h"
 
+#include <cctype>
 #include <cstring>
 #include <new>
 
@@ -16,17 +17,17 @@ namespace {
 using Instances = std::vector<CMPIPtr<CMPIInstance>>;
 
 // A failed exchange inside the computed answer (300: a reply cut off, lost,
-// timed out or unusable). It ends the whole association: a skipped instance
-// would be a row missing without a word, and no later read may stand in for
-// the lost reply.
-struct FallbackExchangeLost {
+// timed out or unusable), or a fault for an end it reads. It ends the whole
+// association with its status: a skipped instance would be a row missing
+// without a word, and no later read may stand in for the lost reply.
+struct FallbackEnded {
     CMPIStatus status;
 };
 
 void raiseLostExchange(const CMPIStatus& status)
 {
     if (status.rc == CMPI_RC_EXCHANGE_FAILED) {
-        throw FallbackExchangeLost{status};
+        throw FallbackEnded{status};
     }
 }
 
@@ -59,14 +60,55 @@ Instances instancesOf(NativeClient& client, const char* className, CMPIStatus* f
     return instances;
 }
 
-// The instance at the path, or null when the system answered with a fault
-// for it; a failed exchange raises.
+// A reference the computed answer cannot follow: it holds no key but the
+// namespace (a Get for it would name nothing), or the system answers that it
+// names no instance. It ends the whole association, as a lost exchange does:
+// skipping it would drop a row without a word.
+struct FallbackReferenceUnnamed {
+    std::string className;
+};
+
+std::string classNameOf(const CMPIObjectPath& path) { return path.getClassName().value_or(""); }
+
+bool holdsKey(const CMPIObjectPath& path)
+{
+    const CMPICount count = path.getKeyCount();
+    for (CMPICount i = 0; i < count; ++i) {
+        std::string name;
+        path.getKeyAt(i, &name);
+        for (char& c : name) {
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        }
+        if (name != "__cimnamespace") {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The instance at the path, keyed by it (a Get reply carries no reference).
+// A path that names no instance (no key, or the system answers that none or
+// no such selectors exist) raises FallbackReferenceUnnamed; a failed
+// exchange or another fault ends the association with its status.
 CMPIPtr<CMPIInstance> instanceAt(NativeClient& client, const CMPIObjectPath* path)
 {
+    if (!holdsKey(*path)) {
+        throw FallbackReferenceUnnamed{classNameOf(*path)};
+    }
     auto getEntry = client.ft && client.ft->getInstance ? client.ft->getInstance : wsmanGetInstance;
     CMPIStatus status;
     CMPIPtr<CMPIInstance> instance = getEntry(&client, path, 0, nullptr, &status);
     raiseLostExchange(status);
+    if (status.rc == CMPI_RC_ERR_NOT_FOUND || status.rc == CMPI_RC_ERR_INVALID_PARAMETER) {
+        throw FallbackReferenceUnnamed{classNameOf(*path)};
+    }
+    if (status.rc != CMPI_RC_OK) {
+        // Another fault for an end the association names: no row to skip.
+        throw FallbackEnded{status};
+    }
+    if (instance) {
+        instance->addKeysOf(*path);
+    }
     return instance;
 }
 
@@ -76,8 +118,6 @@ const CMPIObjectPath* referenceProperty(const CMPIInstance& instance, const char
     const CMPIData data = instance.getProperty(name, &status);
     return status.rc == CMPI_RC_OK && data.type == CMPI_ref ? data.value.ref : nullptr;
 }
-
-std::string classNameOf(const CMPIObjectPath& path) { return path.getClassName().value_or(""); }
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
@@ -148,9 +188,16 @@ CMPIPtr<CMPIEnumeration> failed(CMPIStatus* rc)
     return nullptr;
 }
 
-CMPIPtr<CMPIEnumeration> lostExchange(const FallbackExchangeLost& lost, CMPIStatus* rc)
+CMPIPtr<CMPIEnumeration> ended(const FallbackEnded& lost, CMPIStatus* rc)
 {
     setStatus(rc, lost.status);
+    return nullptr;
+}
+
+CMPIPtr<CMPIEnumeration> unnamedReference(const FallbackReferenceUnnamed& unnamed, CMPIStatus* rc)
+{
+    const std::string className = unnamed.className.substr(unnamed.className.rfind('/') + 1);
+    setStatus(rc, CMPI_RC_REFERENCE_UNNAMED, "a reference names no instance of " + className);
     return nullptr;
 }
 
@@ -196,8 +243,10 @@ CMPIPtr<CMPIEnumeration> associatorsByEnumeration(NativeClient& client, const CM
         }
         CMPIPtr<CMPIEnumeration> enumeration = finishEnumeration(std::move(result), rc);
         return enumeration ? std::move(enumeration) : failed(rc);
-    } catch (const FallbackExchangeLost& lost) {
-        return lostExchange(lost, rc);
+    } catch (const FallbackEnded& lost) {
+        return ended(lost, rc);
+    } catch (const FallbackReferenceUnnamed& unnamed) {
+        return unnamedReference(unnamed, rc);
     } catch (const std::bad_alloc&) {
         return failed(rc);
     }
@@ -232,8 +281,10 @@ CMPIPtr<CMPIEnumeration> referencesByEnumeration(NativeClient& client, const CMP
         }
         CMPIPtr<CMPIEnumeration> enumeration = finishEnumeration(std::move(result), rc);
         return enumeration ? std::move(enumeration) : failed(rc);
-    } catch (const FallbackExchangeLost& lost) {
-        return lostExchange(lost, rc);
+    } catch (const FallbackEnded& lost) {
+        return ended(lost, rc);
+    } catch (const FallbackReferenceUnnamed& unnamed) {
+        return unnamedReference(unnamed, rc);
     } catch (const std::bad_alloc&) {
         return failed(rc);
     }

@@ -30,6 +30,16 @@ CMPIStatus CMPIInstance::addKeyProperty(const char* name, const CMPIValue* value
     return properties_.set(name, value, type, CMPI_keyValue);
 }
 
+void CMPIInstance::addKeysOf(const CMPIObjectPath& path)
+{
+    const CMPICount count = path.getKeyCount();
+    for (CMPICount i = 0; i < count; ++i) {
+        std::string name;
+        const CMPIData key = path.getKeyAt(i, &name);
+        addKeyProperty(name.c_str(), &key.value, key.type);
+    }
+}
+
 CMPIValueState CMPIInstance::stateFor(const char* name) const
 {
     const CMPIStoredValue* old = name == nullptr ? nullptr : properties_.find(name);

@@ -26,6 +26,9 @@ public:
     // Adds or replaces a property in the key state. A key that repeats the
     // text of a string property only marks that property.
     CMPIStatus addKeyProperty(const char* name, const CMPIValue* value, CMPIType type);
+    // Adds every key of `path` (addKeyProperty): an instance read at a path
+    // (a Get, whose reply carries no reference) then names what was read.
+    void addKeysOf(const CMPIObjectPath& path);
     // Adds or replaces a property; a key property stays a key.
     CMPIStatus setProperty(const char* name, const CMPIValue* value, CMPIType type);
     // As setProperty, taking over the value's native object (made for this

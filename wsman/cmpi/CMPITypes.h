@@ -81,6 +81,9 @@ inline constexpr CMPIrc CMPI_RC_ERR_UNSUPPORTED_FEATURE = 18;
 inline constexpr CMPIrc CMPI_RC_EXCHANGE_FAILED = 300;
 inline constexpr CMPIrc CMPI_RC_OPERATION_NOT_SUPPORTED = 301;
 inline constexpr CMPIrc CMPI_RC_INVALID_PORT = 302;
+// An association computed on the client met a reference that names no
+// instance; the message says of which class.
+inline constexpr CMPIrc CMPI_RC_REFERENCE_UNNAMED = 303;
 
 // One CIM value. For the encapsulated types and arrays it holds the native
 // object; whether that object is owned is up to whoever holds the value.

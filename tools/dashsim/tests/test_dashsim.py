@@ -891,6 +891,35 @@ class LayoutTests(unittest.TestCase):
                 client.close()
 
 
+    def test_references_to_a_class_rewritten(self):
+        """The references to CIM_Role that the memberships hold, as property values and as keys of their own
+        references; the items' own references and the references to other classes stay whole."""
+        uri = BASE + "CIM_MemberOfCollection"
+        role = "wsman:Selector[@Name='%s']"
+        expected = {"references-keyless": ([], None),
+                    "references-shared-keys": (["CreationClassName"], "CIM_Role"),
+                    "references-drop-key": (["Name"], None),
+                    "references-wrong-value": (["CreationClassName", "Name"], "Operator-none"),
+                    "references-other-case": (["CreationClassName", "Name"], "oPERATOR")}
+        for kind, (names, text) in expected.items():
+            with self.subTest(kind=kind), simulator("--misreply", "CIM_Role/*=" + kind,
+                                                    auth=("--auth", "none")) as sim:
+                client = Client(sim.port)
+                items, _ = enumerate_all(client, uri, "EnumerateObjectAndEPR", max_elements=10)
+                client.close()
+                self.assertEqual(len(items), 5)
+                held = [list(i)[0].find("{*}Collection/wsa:ReferenceParameters/wsman:SelectorSet", NS) for i in items]
+                keyed = [i.find("wsa:EndpointReference//wsman:Selector[@Name='Collection']//wsman:SelectorSet", NS)
+                         for i in items]
+                for selectors in held + keyed:
+                    self.assertEqual([s.get("Name") for s in selectors if s.get("Name") != "__cimnamespace"],
+                                     names)
+                if text is not None:
+                    key = "Name" if "Name" in names else "CreationClassName"
+                    self.assertIn(text, [s.findtext(role % key, None, NS) for s in held])
+                members = [list(i)[0].find("{*}Member/wsa:ReferenceParameters/wsman:SelectorSet", NS) for i in items]
+                self.assertTrue(all(s.find(role % "InstanceID", NS) is not None for s in members))
+
 @unittest.skipUnless(shutil.which("openssl"), "needs the openssl command")
 class TlsTests(unittest.TestCase):
     def make_cert(self, tmp, name, ca=None):

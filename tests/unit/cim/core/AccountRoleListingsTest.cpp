@@ -228,6 +228,43 @@ TEST(AccountRoleListingsTest, JoinsCompareAFewPairsPerInstance)
     EXPECT_LE(rolePairs, 3U * roles.size());
 }
 
+// A near end of the joins that names no listed instance, or several (it
+// keeps only keys every instance shares), fails the listing rather than
+// leave an instance without its rows.
+TEST(AccountRoleListingsTest, ANearEndThatNamesNoListedInstanceFailsTheListing)
+{
+    struct Row {
+        const char* name;
+        const char* table;
+        const char* end;
+        const char* key;
+        Json::Value value;
+    };
+    const Row cases[] = {
+        {"role end, Name left out", "CIM_MemberOfCollection", "Collection", "Name", Json::Value()},
+        {"role end, another Name", "CIM_MemberOfCollection", "Collection", "Name", "Nobody"},
+        {"role end, Name in another case", "CIM_MemberOfCollection", "Collection", "Name", "aDMINISTRATOR"},
+        {"account end, Name left out", "CIM_AssignedIdentity", "ManagedElement", "Name", Json::Value()},
+        {"account end, another Name", "CIM_AssignedIdentity", "ManagedElement", "Name", "Nobody"},
+    };
+    for (const Row& row : cases) {
+        SCOPED_TRACE(row.name);
+        Json::Value root = desktopRoot();
+        Json::Value& keys = rows(root, row.table)[0][row.end]["keys"];
+        if (row.value.isNull()) {
+            keys.removeMember(row.key);
+        } else {
+            keys[row.key] = row.value;
+        }
+        auto client = clientOf(root);
+        if (std::string(row.table) == "CIM_AssignedIdentity") {
+            EXPECT_THROW(collectAccountInfo(client.get()), EReferenceNamesNoInstance);
+        } else {
+            EXPECT_THROW(collectRoleInfo(client.get()), EReferenceNamesNoInstance);
+        }
+    }
+}
+
 TEST(AccountRoleListingsTest, NoTablesAreReadWithoutInstances)
 {
     Json::Value root = desktopRoot();

@@ -1,5 +1,6 @@
 // The hashed lookups of the listings' joins find exactly what comparing
-// every pair finds, in the same order.
+// every pair finds, in the same order; a reference several paths answer
+// names none of them.
 #include "cim/core/InstanceKeyIndex.h"
 
 #include <gtest/gtest.h>
@@ -41,17 +42,17 @@ TEST(InstanceKeyIndexTest, LookupsAgreeWithComparingEveryPair)
         SCOPED_TRACE("probe " + std::to_string(probe));
         const InstanceKeys& keys = kPaths[probe];
         std::vector<std::size_t> naming;
-        std::optional<std::size_t> named;
+        std::vector<std::size_t> named;
         for (std::size_t i = 0; i < kPaths.size(); ++i) {
             if (namesSameInstance(keys, kPaths[i])) {
                 naming.push_back(i);
             }
-            if (!named && namesSameInstance(kPaths[i], keys)) {
-                named = i;
+            if (namesSameInstance(kPaths[i], keys)) {
+                named.push_back(i);
             }
         }
         EXPECT_EQ(references.naming(keys), naming);
-        EXPECT_EQ(paths.namedBy(keys), named);
+        EXPECT_EQ(paths.namedBy(keys), named.size() == 1 ? std::optional(named.front()) : std::nullopt);
     }
 }
 

@@ -1,0 +1,123 @@
+"""Every join follows one rule: a reference joins the one listed instance its keys name. A system that refuses to
+filter an association has it computed from its class and shows what a clean system shows; a reference that names no
+listed instance (a key left out, a wrong value, a value in another letter case, no key at all) or several (only keys
+every instance shares) fails the command with its reason, in text and JSON, and is never sent."""
+import concurrent.futures
+import os
+import re
+import tempfile
+import unittest
+
+from dashsim_run import simulator
+from test_indented_replies import WORKERS, answer, switch_faults
+
+REFUSED = "wsen:FilterDialectRequestedUnavailable"
+
+
+def assert_unnamed(case, result, class_name):
+    code, output, errors = result
+    case.assertEqual(code, 255, "%s\n%s" % (output, errors))
+    case.assertIn("a reference names no instance of " + class_name, output + errors)
+
+
+class RefusedFilterTest(unittest.TestCase):
+    """An association the system refuses to filter, computed from its class, gives a user's roles as a clean
+    system does."""
+    CASES = [(form, ("-t", "computersystem[0]/user[%d]" % user, "show")) for form in ("text", "json")
+             for user in (0, 1)]
+
+    def test_a_computed_association_gives_the_clean_roles(self):
+        with simulator() as port:
+            clean = {case: answer(port, *case) for case in self.CASES}
+            self.assertIn("Associated Role(s)          : Operator", clean[self.CASES[1]][1])
+            for name in ("CIM_MemberOfCollection", "CIM_Role"):
+                switch_faults(port, {"fault-on": [name + "/AssociationFilter=" + REFUSED]})
+                for case in self.CASES:
+                    with self.subTest(refused=name, case=case):
+                        self.assertEqual(answer(port, *case), clean[case])
+
+
+class UnnamedReferenceTest(unittest.TestCase):
+    """The references to one class rewritten so that they name no listed instance: every join that follows them
+    fails with the reason naming that class."""
+    JOINS = {
+        "CIM_Role": [(form, ("enumerate", "role")) for form in ("text", "json")],
+        "CIM_Account": [(form, ("enumerate", "user")) for form in ("text", "json")],
+        "CIM_ComputerSystem": [(form, ("-t", "computersystem[0]", "power", "status")) for form in ("text", "json")] +
+                              [("text", ("-t", "computersystem[0]", "show")),
+                               ("json", ("enumerate", "computersystem"))],
+    }
+    KINDS = ("references-keyless", "references-drop-key", "references-wrong-value", "references-other-case",
+             "references-shared-keys")
+
+    def test_a_reference_that_names_no_listed_instance_fails_the_join(self):
+        with simulator() as port, concurrent.futures.ThreadPoolExecutor(WORKERS) as pool:
+            for name, cases in self.JOINS.items():
+                clean = list(pool.map(lambda case: answer(port, *case), cases))
+                self.assertEqual([result[0] for result in clean], [0] * len(cases), clean)
+                for kind in self.KINDS:
+                    switch_faults(port, {"misreply": [name + "/*=" + kind]})
+                    for case, result in zip(cases, pool.map(lambda case: answer(port, *case), cases)):
+                        with self.subTest(misreplied=name, kind=kind, case=case):
+                            assert_unnamed(self, result, name)
+                switch_faults(port, {})
+
+    # With every association filter refused the client computes the walks: an end it reads that names nothing
+    # fails the walk rather than drop its row.
+    COMPUTED = {
+        "CIM_Identity": [(form, ("-t", "computersystem[0]/user[1]", "show")) for form in ("text", "json")],
+        "CIM_Role": [("text", ("-t", "role[1]", "show")), ("json", ("-t", "computersystem[0]/user[0]", "show"))],
+        "CIM_Account": [("text", ("-t", "computersystem[0]/user[1]", "show"))],
+        "CIM_ComputerSystem": [("json", ("-t", "computersystem[0]", "show"))],
+    }
+
+    def test_a_computed_walk_fails_on_an_end_that_names_nothing(self):
+        refused = ["*/AssociationFilter=" + REFUSED]
+        with simulator() as port, concurrent.futures.ThreadPoolExecutor(WORKERS) as pool:
+            for name, cases in self.COMPUTED.items():
+                for kind in ("references-wrong-value", "references-shared-keys"):
+                    switch_faults(port, {"fault-on": refused, "misreply": [name + "/*=" + kind]})
+                    for case, result in zip(cases, pool.map(lambda case: answer(port, *case), cases)):
+                        with self.subTest(misreplied=name, kind=kind, case=case):
+                            assert_unnamed(self, result, name)
+
+    def test_items_known_by_their_properties_join_by_unique_keys_only(self):
+        """Items whose own references carry no keys: a reference whose keys one item's properties hold joins it;
+        one whose keys every item holds names none."""
+        cases = {"CIM_Role": ("json", ("enumerate", "role")), "CIM_Account": ("json", ("enumerate", "user"))}
+        with simulator() as port:
+            for name, case in cases.items():
+                clean = answer(port, *case)
+                keyless = name + "/*=namespace-selector-only"
+                switch_faults(port, {"misreply": [keyless, name + "/*=references-drop-key"]})
+                with self.subTest(misreplied=name, kind="references-drop-key"):
+                    self.assertEqual(answer(port, *case), clean)
+                switch_faults(port, {"misreply": [keyless, name + "/*=references-shared-keys"]})
+                with self.subTest(misreplied=name, kind="references-shared-keys"):
+                    assert_unnamed(self, answer(port, *case), name)
+                switch_faults(port, {})
+
+
+class ComputedJoinSendsNothingUnnamedTest(unittest.TestCase):
+    """The client's own association (filters refused) sends no read for a reference without keys and names the
+    class it fails to name."""
+
+    def test_no_request_for_a_keyless_reference(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            log = os.path.join(tmp, "requests.log")
+            with simulator("--log", log, "--fault-on", "*/AssociationFilter=" + REFUSED,
+                           "--misreply", "CIM_ComputerSystem/*=references-keyless") as port:
+                for form in ("text", "json"):
+                    with self.subTest(form=form):
+                        assert_unnamed(self, answer(port, form, ["-t", "computersystem[0]", "show"]),
+                                       "CIM_ComputerSystem")
+            with open(log, encoding="utf-8") as f:
+                requests = re.findall(r"^=== request \d+.*?(?=^=== reply)", f.read(), flags=re.S | re.M)
+        self.assertTrue(requests)
+        gets = [request for request in requests if "/transfer/Get<" in request]
+        self.assertTrue(all(re.search(r'<wsman:Selector Name="(?!__cimnamespace)', get) for get in gets),
+                        [get for get in gets if not re.search(r'<wsman:Selector Name="(?!__cimnamespace)', get)])
+
+
+if __name__ == "__main__":
+    unittest.main()
