@@ -2,6 +2,7 @@
 #include "cim/services/AssociatedPowerData.h"
 
 #include "cim/core/AssociationTables.h"
+#include "cim/core/SecondaryRead.h"
 #include "wsman/PelkError.h"
 #include "wsman/ValueErrors.h"
 #include "wsman/cmpi/CMPIInstance.h"
@@ -168,7 +169,7 @@ std::uint16_t getPowerState(const CIMHandle<CIM_ComputerSystem>& system)
     CIM_AssociatedPowerManagementService* own =
         findOwnAssociation(system->getClient(), system->instance(), associations);
     if (own == nullptr) {
-        throw EFunctionNotSupported("PowerState");
+        throwNotSupported("PowerState");
     }
     return own->getUint16Property("PowerState");
 }
