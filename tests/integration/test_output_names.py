@@ -312,6 +312,20 @@ class GivenDescriptors(unittest.TestCase):
                     self.assertEqual(json.load(f), {"Members": [{"Version": "9.0.0.724"}]})
                 self.assertEqual(stat.S_IMODE(os.stat(written).st_mode), 0o644)
 
+    def test_a_standard_descriptor_closed_at_start_is_taken_by_no_file_of_ours(self):
+        # Started with standard output closed, the run's first open would
+        # take its number: here the duplicate of standard error its log is
+        # written through, which it then takes for standard output.
+        for closed in ("1>&-", "0<&- 1>&-"):
+            with self.subTest(closed):
+                result = self.run_shell('exec "$V" version %s' % closed, {"VANTREL_DEBUG_OUTPUT": "/dev/stderr"})
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertIn("INFO:  Fetching Installation Path", result.stderr)
+        # Standard output closed at start is no descriptor given to name.
+        for name in ("/dev/stdout", "/dev/fd/1"):
+            with self.subTest(name):
+                self.assertEqual(self.run_shell('exec "$V" -ji "$IN" -jo %s 1>&-' % name).returncode, 255)
+
     def test_standard_input_output_and_error_by_name(self):
         for name, descriptor in (("/dev/stdin", 0), ("/dev/stdout", 1), ("/dev/stderr", 2)):
             with self.subTest(name):
