@@ -379,6 +379,51 @@ class OneFileTwoStreams(unittest.TestCase):
                     self.assertIn("Envelope", result.stdout)
                     self.expect_whole_lines(result.stdout)
 
+    def test_a_file_the_shell_sends_output_to_keeps_both_writers_text(self):
+        # -o names the file standard output already goes to: removed and made
+        # anew, it would take the result with it.
+        with tempfile.TemporaryDirectory() as tmp:
+            dump = os.path.join(tmp, "dump.txt")
+            for redirect in (">", ">>"):
+                with self.subTest(redirect):
+                    with open(dump, "w") as f:
+                        f.write("an earlier line\n")
+                    result = subprocess.run(["sh", "-c", 'exec "$@" %s "$0"' % redirect, dump, VANTREL, "-v", "2",
+                                             "-o", dump, *login_options(self.port), *self.COMMAND],
+                                            capture_output=True, text=True, timeout=60,
+                                            cwd=os.path.dirname(VANTREL), env=self.env_without_log())
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    with open(dump) as f:
+                        text = f.read()
+                    self.assertEqual(text.startswith("an earlier line\n"), redirect == ">>", text[:200])
+                    self.assertIn("Envelope", text)
+                    self.expect_whole_lines(text)
+
+    def test_a_result_named_as_the_log_keeps_the_log(self):
+        # -jo names the log's file: replaced, it would drop the records
+        # written so far and those still to come.
+        with tempfile.TemporaryDirectory() as tmp:
+            request = os.path.join(tmp, "in.json")
+            with open(request, "w") as f:
+                json.dump({"Commands": ["version"]}, f)
+            out = os.path.join(tmp, "out.json")
+            env = {**self.env_without_log(), "VANTREL_DEBUG_OUTPUT": out}
+            result = subprocess.run([VANTREL, "-ji", request, "-jo", out], capture_output=True, text=True,
+                                    timeout=60, cwd=os.path.dirname(VANTREL), env=env)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            with open(out) as f:
+                text = f.read()
+            records = re.findall(r"^\[\d+\]-\[.*?\$\$<[^>]*><thread = [^>]*>\n", text, re.M | re.S)
+            self.assertIn("INFO:  Fetching Installation Path", "".join(records))
+            rest = text
+            for record in records:
+                rest = rest.replace(record, "", 1)
+            self.assertEqual(json.loads(rest), {"Members": [{"Version": "9.0.0.724"}]})
+
+    @staticmethod
+    def env_without_log():
+        return {k: v for k, v in os.environ.items() if k != "VANTREL_DEBUG_OUTPUT"}
+
 
 if __name__ == "__main__":
     unittest.main()
