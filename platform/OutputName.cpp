@@ -136,26 +136,30 @@ int OutputName::holdOrMake(int flags, bool& made) const {
 }
 
 int OutputName::open(int flags) const {
+    return open(flags, [this](const struct stat& status) { return admits(status); });
+}
+
+int OutputName::open(int flags, const Judge& judge) const {
     bool made = false;
     const int held = holdOrMake(flags, made);
     if (held < 0) return -1;
-    const int fd = made ? held : openJudged(held, flags);
+    const int fd = made ? held : openJudged(held, flags, judge);
     if (fd < 0) return -1;
     // Judged again on what was opened: a link added meanwhile, or (without
     // /proc) another node at the name.
     struct stat opened {};
     if (::fstat(fd, &opened) != 0) return refuseDescriptor(fd, errno);
-    if (const int refusal = admits(opened); refusal != 0) return refuseDescriptor(fd, refusal);
+    if (const int refusal = judge(opened); refusal != 0) return refuseDescriptor(fd, refusal);
     return fd;
 }
 
-int OutputName::openJudged(int held, int flags) const {
+int OutputName::openJudged(int held, int flags, const Judge& judge) const {
     // Another user's FIFO or device is not even opened: its reader would see a
     // writer come, and a device may act on an open. Judged on the held node,
     // it is the one opened.
     struct stat before {};
     if (::fstat(held, &before) != 0) return refuseDescriptor(held, errno);
-    if (const int refusal = admits(before); refusal != 0) return refuseDescriptor(held, refusal);
+    if (const int refusal = judge(before); refusal != 0) return refuseDescriptor(held, refusal);
     const int fd = openHeld(held, flags);
     const int openError = errno;
     ::close(held);

@@ -8,6 +8,7 @@
 
 #include "platform/net/OwnedSocket.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -63,12 +64,22 @@ public:
     // the caller closes it.
     int open(int flags) const;
 
+    // 0 when what we write may go into the node described, else the errno of
+    // the refusal.
+    using Judge = std::function<int(const struct stat&)>;
+
+    // As open(flags), the node judged by `judge` in place of admits(): for a
+    // writer with rules of its own (the viewer's log takes nothing but a
+    // regular file). The node is held, judged, and only then opened, all the
+    // same.
+    int open(int flags, const Judge& judge) const;
+
     // Removes the name. 0 or the errno.
     int remove() const;
 
 private:
     int holdOrMake(int flags, bool& made) const;
-    int openJudged(int held, int flags) const;
+    int openJudged(int held, int flags, const Judge& judge) const;
     int openHeld(int held, int flags) const;
 
     net::OwnedSocket folder_;
