@@ -125,8 +125,11 @@ int replaceByRename(const char* path, std::string_view text) {
 
 bool folderRefusesNewFiles(int error) { return error == EACCES || error == EPERM; }
 
+// Only a file we may write at all (ours, with a single name): another
+// user's stays refused, whoever else writes to it.
 std::FILE* streamAtRegular(const struct stat& status) {
-    return S_ISREG(status.st_mode) ? streamReaching(status) : nullptr;
+    const bool ours = S_ISREG(status.st_mode) && status.st_uid == ::geteuid() && status.st_nlink == 1;
+    return ours ? streamReaching(status) : nullptr;
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // a link someone planted in their place.
 #include "platform/OwnerOnlyFile.h"
 
+#include "platform/SharedStreams.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -382,6 +384,39 @@ TEST_F(OwnerOnlyFileTest, AnotherUsersNodeInAFolderOthersAddToIsRefused) {
         EXPECT_EQ(status.st_mode & S_IFMT, static_cast<mode_t>(row.device ? S_IFCHR : S_IFIFO));
     }
     ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+}
+
+// A regular file a stream of ours already writes to (the shell's `> FILE`, a
+// log named FILE) is added to through that stream: replaced or removed, it
+// would take that stream's text with it. Only a file we may write at all:
+// another user's stays refused, whoever writes to it.
+TEST_F(OwnerOnlyFileTest, AFileAStreamOfOursWritesToIsAddedToThroughIt) {
+    std::ofstream(path) << "a record\n";
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    std::FILE* log = std::fopen(path.c_str(), "a");
+    ASSERT_NE(log, nullptr);
+    noteStream(log);  // kept: noted streams live as long as the process
+    std::fputs("a buffered record\n", log);
+    EXPECT_EQ(streamAlreadyWritingTo(path.c_str()), log);
+    EXPECT_TRUE(takesTextOnce(path.c_str()));
+    bool shared = false;
+    EXPECT_EQ(clearForFreshRecords(path.c_str(), shared), 0);
+    EXPECT_TRUE(shared);
+    EXPECT_EQ(writeOwnerOnlyFile(path.c_str(), "{}\n"), 0);
+    std::fputs("a later record\n", log);
+    std::fflush(log);
+    EXPECT_EQ(contentOf(path), "a record\na buffered record\n{}\na later record\n");
+    EXPECT_EQ(modeOf(path), 0644u) << "not narrowed: the other writer's file as it was";
+    // Judged as any other name from here on (the integration tests show
+    // another user's file refused, as a user other than root).
+    const std::string other = folder + "/other-name";
+    ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+    EXPECT_EQ(streamAlreadyWritingTo(path.c_str()), nullptr) << "a file with two names";
+    ASSERT_EQ(::unlink(other.c_str()), 0);
+    if (::geteuid() != 0) return;
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(streamAlreadyWritingTo(path.c_str()), nullptr) << "another user's file";
+    EXPECT_FALSE(takesTextOnce(path.c_str()));
 }
 
 // Another user swaps their FIFO in for a file of ours while we open the name
