@@ -4,9 +4,11 @@
 #include "commands/CommandRegistration.h"
 #include "events/EventsRegistration.h"
 #include "help/HelpRegistration.h"
+#include "platform/StandardDescriptors.h"
 
 int main(int argc, char** argv)
 {
+    platform::holdStandardDescriptors();
     vantrel::CommandRegistry registry;
     vantrel::help::registerCommands(registry);
     vantrel::commands::registerCommands(registry);

@@ -5,9 +5,11 @@
 #include "launcher/PasswordPipe.h"
 #include "platform/ArgumentHiding.h"
 #include "platform/ProcessInfo.h"
+#include "platform/StandardDescriptors.h"
 
 int main(int argc, char** argv)
 {
+    platform::holdStandardDescriptors();
     const std::vector<std::string> arguments(argv, argv + argc);
     // The connection text may hold a password: from here on /proc/PID/cmdline
     // shows only its length.

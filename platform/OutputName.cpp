@@ -105,24 +105,65 @@ int OutputName::admits(const struct stat& status) const {
     return S_ISDIR(status.st_mode) ? EISDIR : ENODEV;
 }
 
-int OutputName::open(int flags) const {
-    struct stat before {};
-    const bool found = look(before) == 0;
-    // Another user's FIFO or device is not even opened: its reader would see a
-    // writer come, and a device may act on an open.
-    if (found && !S_ISREG(before.st_mode)) {
-        if (const int refusal = admits(before); refusal != 0) {
-            errno = refusal;
-            return -1;
-        }
+// Opens what `held` (an O_PATH descriptor) holds, through the process's own
+// name for it: the very node judged, never one put at the name since. Where
+// /proc is not mounted the name is opened again, the node judged after.
+int OutputName::openHeld(int held, int flags) const {
+    constexpr int kAlways = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const std::string self = "/proc/self/fd/" + std::to_string(held);
+    const int fd = ::open(self.c_str(), (flags & ~(O_CREAT | O_EXCL)) | kAlways);
+    if (fd >= 0 || errno != ENOENT || ::access("/proc/self/fd", F_OK) == 0) return fd;
+    return ::openat(folder_.get(), base_.c_str(), (flags & ~(O_CREAT | O_EXCL)) | O_NOFOLLOW | kAlways);
+}
+
+// Holds the node at the name without opening it (O_PATH: a FIFO's reader sees
+// no writer, a device is not acted on), or makes a new file there: the
+// descriptor, or -1 with errno. `made` tells which.
+int OutputName::holdOrMake(int flags, bool& made) const {
+    // Something put at the name between a look that found nothing and the
+    // making is looked at again; a name that keeps changing is refused.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const int held = ::openat(folder_.get(), base_.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (held >= 0 || errno != ENOENT || (flags & O_CREAT) == 0) return held;
+        made = true;
+        const int fd = ::openat(folder_.get(), base_.c_str(),
+                                flags | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) return fd;
+        made = false;
     }
-    const int fd =
-        ::openat(folder_.get(), base_.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+    errno = EEXIST;
+    return -1;
+}
+
+int OutputName::open(int flags) const {
+    return open(flags, [this](const struct stat& status) { return admits(status); });
+}
+
+int OutputName::open(int flags, const Judge& judge) const {
+    bool made = false;
+    const int held = holdOrMake(flags, made);
+    if (held < 0) return -1;
+    const int fd = made ? held : openJudged(held, flags, judge);
     if (fd < 0) return -1;
+    // Judged again on what was opened: a link added meanwhile, or (without
+    // /proc) another node at the name.
     struct stat opened {};
     if (::fstat(fd, &opened) != 0) return refuseDescriptor(fd, errno);
-    if (const int refusal = admits(opened); refusal != 0) return refuseDescriptor(fd, refusal);
-    // A node put in place of the one looked at is judged by what was opened.
+    if (const int refusal = judge(opened); refusal != 0) return refuseDescriptor(fd, refusal);
+    return fd;
+}
+
+int OutputName::openJudged(int held, int flags, const Judge& judge) const {
+    // Another user's FIFO or device is not even opened: its reader would see a
+    // writer come, and a device may act on an open. Judged on the held node,
+    // it is the one opened.
+    struct stat before {};
+    if (::fstat(held, &before) != 0) return refuseDescriptor(held, errno);
+    if (const int refusal = judge(before); refusal != 0) return refuseDescriptor(held, refusal);
+    const int fd = openHeld(held, flags);
+    const int openError = errno;
+    ::close(held);
+    errno = openError;
     return fd;
 }
 

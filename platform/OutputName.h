@@ -8,6 +8,7 @@
 
 #include "platform/net/OwnedSocket.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -55,15 +56,32 @@ public:
 
     // Opens the name with `flags` (O_CREAT makes a regular file, mode 0600),
     // never following a link and never waiting for a FIFO's reader (ENXIO),
-    // and keeps the descriptor only when admits() its node, checked before
-    // the open and again on what was opened. The descriptor is left
-    // non-blocking. -1 with errno on failure; the caller closes it.
+    // and keeps the descriptor only when admits() its node: the node is held
+    // without being opened (O_PATH) and judged, and only the node judged is
+    // then opened (through /proc/self/fd), so another user's FIFO or device
+    // put at the name meanwhile is never opened; what was opened is judged
+    // again. The descriptor is left non-blocking. -1 with errno on failure;
+    // the caller closes it.
     int open(int flags) const;
+
+    // 0 when what we write may go into the node described, else the errno of
+    // the refusal.
+    using Judge = std::function<int(const struct stat&)>;
+
+    // As open(flags), the node judged by `judge` in place of admits(): for a
+    // writer with rules of its own (the viewer's log takes nothing but a
+    // regular file). The node is held, judged, and only then opened, all the
+    // same.
+    int open(int flags, const Judge& judge) const;
 
     // Removes the name. 0 or the errno.
     int remove() const;
 
 private:
+    int holdOrMake(int flags, bool& made) const;
+    int openJudged(int held, int flags, const Judge& judge) const;
+    int openHeld(int held, int flags) const;
+
     net::OwnedSocket folder_;
     std::string base_;
     bool othersAddNodes_ = false;

@@ -125,7 +125,21 @@ int replaceByRename(const char* path, std::string_view text) {
 
 bool folderRefusesNewFiles(int error) { return error == EACCES || error == EPERM; }
 
+// Only a file we may write at all (ours, with a single name): another
+// user's stays refused, whoever else writes to it.
+std::FILE* streamAtRegular(const struct stat& status) {
+    const bool ours = S_ISREG(status.st_mode) && status.st_uid == ::geteuid() && status.st_nlink == 1;
+    return ours ? streamReaching(status) : nullptr;
+}
+
 }  // namespace
+
+std::FILE* streamAlreadyWritingTo(const char* path) {
+    const OutputName name(path);
+    struct stat status {};
+    if (name.error() != 0 || name.look(status) != 0) return nullptr;
+    return streamAtRegular(status);
+}
 
 std::FILE* openOwnerOnlyForAppend(const char* path) {
     const int own = ownDescriptorNamed(path);
@@ -148,6 +162,12 @@ int clearForFreshRecords(const char* path, bool& shared) {
     // A name that cannot be looked at is a file to create at the first
     // record, which then fails with the reason.
     if (name.error() != 0 || name.look(status) != 0) return 0;
+    // A file a stream of ours already writes to (`> FILE`) is added to
+    // through that stream: removed, it would take that stream's text with it.
+    if (streamAtRegular(status) != nullptr) {
+        shared = true;
+        return 0;
+    }
     if (S_ISREG(status.st_mode)) return name.remove();
     const int refusal = name.admits(status);
     shared = refusal == 0;
@@ -160,6 +180,10 @@ int writeOwnerOnlyFile(const char* path, std::string_view text) {
     if (name.error() != 0) return name.error();
     struct stat status {};
     const bool found = name.look(status) == 0;
+    // A file a stream of ours already writes to: replaced, it would take
+    // that stream's text with it, and what the stream writes next would go
+    // nowhere.
+    if (std::FILE* sharing = found ? streamAtRegular(status) : nullptr) return writeThrough(sharing, text);
     if (found && isFedAsItIs(status.st_mode)) {
         const int fd = openAdmitted(name, O_WRONLY);
         return fd < 0 ? errno : writeOpened(fd, text);
@@ -177,7 +201,8 @@ int writeOwnerOnlyFile(const char* path, std::string_view text) {
 bool takesTextOnce(const char* path) {
     if (ownDescriptorNamed(path) >= 0) return true;
     struct stat status {};
-    return ::lstat(path, &status) == 0 && isFedAsItIs(status.st_mode);
+    if (::lstat(path, &status) != 0) return false;
+    return isFedAsItIs(status.st_mode) || streamAtRegular(status) != nullptr;
 }
 
 }  // namespace platform

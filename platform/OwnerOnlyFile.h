@@ -11,6 +11,10 @@
 // - nothing yet, or a regular file: ours to create, replace or extend; a
 //   file is extended, or rewritten where it is, only when it is our own
 //   with a single link;
+// - a regular file of ours with a single link that a stream of ours already
+//   writes to (standard output sent there by the shell, a log or dump named
+//   there): written through that stream, neither removed, replaced nor
+//   narrowed (SharedStreams.h);
 // - a FIFO, a socket or a character device (a terminal, /dev/null): written
 //   to as it is, its mode kept, when it is the user's own or stands in a
 //   folder that takes no other user's nodes; another user's in a folder
@@ -64,8 +68,16 @@ using OwnedFile = std::unique_ptr<std::FILE, FileCloser>;
 int writeOwnerOnlyFile(const char* path, std::string_view text);
 
 // True when `path` is a name a text can only be added to, never rewritten:
-// one of our own descriptors, or a FIFO, socket or character device at the
-// name. A writer of several documents writes to such a name once.
+// one of our own descriptors, a FIFO, socket or character device at the
+// name, or a regular file a stream of ours already writes to. A writer of
+// several documents writes to such a name once.
 bool takesTextOnce(const char* path);
+
+// The stream of ours (standard output or error, a record file) that already
+// writes to the regular file at `path`, ours with a single link, the name's
+// link not followed (the shell's `> FILE`, a log named FILE): nullptr when
+// none does. What is written to the name goes through that stream, so that
+// neither writer cuts or removes the other's text.
+std::FILE* streamAlreadyWritingTo(const char* path);
 
 }  // namespace platform

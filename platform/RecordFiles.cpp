@@ -36,6 +36,10 @@ bool stillNamed(const std::string& path, std::FILE* file) {
 }
 
 std::FILE* openLocked(Kept& files, const std::string& path, int& error) {
+    if (std::FILE* sharing = streamAlreadyWritingTo(path.c_str())) {
+        files.current[path] = sharing;
+        return sharing;
+    }
     OwnedFile file(openOwnerOnlyForAppend(path.c_str()));
     if (!file) {
         error = errno;

@@ -30,7 +30,10 @@ bool sameFileBehind(const struct stat& file, int fd) {
 
 std::FILE* streamReaching(int fd) {
     struct stat file {};
-    if (::fstat(fd, &file) != 0) return nullptr;
+    return ::fstat(fd, &file) == 0 ? streamReaching(file) : nullptr;
+}
+
+std::FILE* streamReaching(const struct stat& file) {
     if (sameFileBehind(file, STDOUT_FILENO)) return stdout;
     if (sameFileBehind(file, STDERR_FILENO)) return stderr;
     NotedStreams& noted = notedStreams();

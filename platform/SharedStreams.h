@@ -10,12 +10,17 @@
 #include <cstdio>
 #include <string_view>
 
+#include <sys/stat.h>
+
 namespace platform {
 
 // The stream of ours that already reaches the file behind `fd` (the same
 // device and node): standard output first, then standard error, then the
 // streams noted with noteStream(). nullptr when none does.
 std::FILE* streamReaching(int fd);
+
+// The same for the file `node` describes (a name looked at, not opened).
+std::FILE* streamReaching(const struct stat& node);
 
 // Notes a stream kept open for the rest of the process (a record file), for
 // streamReaching() to find.

@@ -37,6 +37,22 @@ class LumikonWithoutDisplayTest(unittest.TestCase):
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertIn(VERSION, result.stdout)
 
+    def test_version_with_standard_output_closed_goes_into_no_file(self):
+        # The viewer's log is the first file it opens: with standard output
+        # closed at start it would take fd 1 and receive the version line.
+        with tempfile.TemporaryDirectory() as work:
+            env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+            env.update(TMPDIR=work, HOME=work, XDG_RUNTIME_DIR=work, QT_QPA_PLATFORM="offscreen")
+            result = subprocess.run(["sh", "-c", 'exec "$0" -version 1>&-', LUMIKON], env=env,
+                                    stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            logs = [os.path.join(work, name) for name in os.listdir(work) if name.endswith(".log")]
+            self.assertEqual(len(logs), 1, os.listdir(work))
+            with open(logs[0]) as f:
+                log = f.read()
+            self.assertIn("Version: " + VERSION, log)
+            self.assertNotIn("Lumikon " + VERSION, log)
+
     def test_a_session_without_display_is_refused_with_a_message(self):
         cases = [
             dict(name="no display at all", display={}),

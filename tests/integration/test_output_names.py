@@ -312,6 +312,20 @@ class GivenDescriptors(unittest.TestCase):
                     self.assertEqual(json.load(f), {"Members": [{"Version": "9.0.0.724"}]})
                 self.assertEqual(stat.S_IMODE(os.stat(written).st_mode), 0o644)
 
+    def test_a_standard_descriptor_closed_at_start_is_taken_by_no_file_of_ours(self):
+        # Started with standard output closed, the run's first open would
+        # take its number: here the duplicate of standard error its log is
+        # written through, which it then takes for standard output.
+        for closed in ("1>&-", "0<&- 1>&-"):
+            with self.subTest(closed):
+                result = self.run_shell('exec "$V" version %s' % closed, {"VANTREL_DEBUG_OUTPUT": "/dev/stderr"})
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertIn("INFO:  Fetching Installation Path", result.stderr)
+        # Standard output closed at start is no descriptor given to name.
+        for name in ("/dev/stdout", "/dev/fd/1"):
+            with self.subTest(name):
+                self.assertEqual(self.run_shell('exec "$V" -ji "$IN" -jo %s 1>&-' % name).returncode, 255)
+
     def test_standard_input_output_and_error_by_name(self):
         for name, descriptor in (("/dev/stdin", 0), ("/dev/stdout", 1), ("/dev/stderr", 2)):
             with self.subTest(name):
@@ -364,6 +378,51 @@ class OneFileTwoStreams(unittest.TestCase):
                     self.assertEqual(result.returncode, 0, result.stdout + (result.stderr or ""))
                     self.assertIn("Envelope", result.stdout)
                     self.expect_whole_lines(result.stdout)
+
+    def test_a_file_the_shell_sends_output_to_keeps_both_writers_text(self):
+        # -o names the file standard output already goes to: removed and made
+        # anew, it would take the result with it.
+        with tempfile.TemporaryDirectory() as tmp:
+            dump = os.path.join(tmp, "dump.txt")
+            for redirect in (">", ">>"):
+                with self.subTest(redirect):
+                    with open(dump, "w") as f:
+                        f.write("an earlier line\n")
+                    result = subprocess.run(["sh", "-c", 'exec "$@" %s "$0"' % redirect, dump, VANTREL, "-v", "2",
+                                             "-o", dump, *login_options(self.port), *self.COMMAND],
+                                            capture_output=True, text=True, timeout=60,
+                                            cwd=os.path.dirname(VANTREL), env=self.env_without_log())
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    with open(dump) as f:
+                        text = f.read()
+                    self.assertEqual(text.startswith("an earlier line\n"), redirect == ">>", text[:200])
+                    self.assertIn("Envelope", text)
+                    self.expect_whole_lines(text)
+
+    def test_a_result_named_as_the_log_keeps_the_log(self):
+        # -jo names the log's file: replaced, it would drop the records
+        # written so far and those still to come.
+        with tempfile.TemporaryDirectory() as tmp:
+            request = os.path.join(tmp, "in.json")
+            with open(request, "w") as f:
+                json.dump({"Commands": ["version"]}, f)
+            out = os.path.join(tmp, "out.json")
+            env = {**self.env_without_log(), "VANTREL_DEBUG_OUTPUT": out}
+            result = subprocess.run([VANTREL, "-ji", request, "-jo", out], capture_output=True, text=True,
+                                    timeout=60, cwd=os.path.dirname(VANTREL), env=env)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            with open(out) as f:
+                text = f.read()
+            records = re.findall(r"^\[\d+\]-\[.*?\$\$<[^>]*><thread = [^>]*>\n", text, re.M | re.S)
+            self.assertIn("INFO:  Fetching Installation Path", "".join(records))
+            rest = text
+            for record in records:
+                rest = rest.replace(record, "", 1)
+            self.assertEqual(json.loads(rest), {"Members": [{"Version": "9.0.0.724"}]})
+
+    @staticmethod
+    def env_without_log():
+        return {k: v for k, v in os.environ.items() if k != "VANTREL_DEBUG_OUTPUT"}
 
 
 if __name__ == "__main__":

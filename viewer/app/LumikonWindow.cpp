@@ -4,9 +4,11 @@
 #include <QIcon>
 #include <algorithm>
 #include <QApplication>
+#include <QBuffer>
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QGridLayout>
 #include <QMessageBox>
 #include <QMoveEvent>
@@ -15,6 +17,7 @@
 #include <QStandardPaths>
 #include <cstdio>
 
+#include "platform/OwnerOnlyFile.h"
 #include "viewer/app/ConnectionInfo.h"
 #include "viewer/app/EncodingNames.h"
 #include "viewer/app/RemoteToolBar.h"
@@ -280,7 +283,14 @@ void Lumikon::onCaptureScreen() {
                            QDir::separator() + captureFolderName_;
     if (!QDir(folder).exists()) QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(fileName);
-    if (!desktop_->grab().save(path, "PNG")) return;
+    // Written under the rules of every file we write (OwnerOnlyFile.h): the
+    // name can be foreseen, and a link or another user's FIFO put there must
+    // not lead the console's picture elsewhere.
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !desktop_->grab().save(&buffer, "PNG")) return;
+    const QByteArray name = QFile::encodeName(path);
+    if (platform::writeOwnerOnlyFile(name.constData(), std::string_view(png.constData(), png.size())) != 0) return;
     lastCapturePath_ = path;
     QMessageBox box;
     box.setWindowTitle(QString::fromLatin1(kViewerTitle));

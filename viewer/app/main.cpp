@@ -1,7 +1,12 @@
 // Lumikon, the KVM viewer.
+#include "platform/StandardDescriptors.h"
 #include "viewer/app/LumikonStartup.h"
 
-int main(int argc, char** argv) { return lumikon::runLumikon(argc, argv); }
+int main(int argc, char** argv)
+{
+    platform::holdStandardDescriptors();
+    return lumikon::runLumikon(argc, argv);
+}
 
 #if defined(__SANITIZE_ADDRESS__)
 // fontconfig and D-Bus keep their caches until the process ends; in a sanitizer build

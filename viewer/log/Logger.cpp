@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "platform/DebugOutput.h"
+#include "platform/OutputName.h"
 #include "viewer/log/LogRecord.h"
 
 #include <fcntl.h>
@@ -55,16 +56,25 @@ std::string takenNameReason(int fd) {
 // open.
 OpenedLog openPrivateLog(const std::filesystem::path& path) {
     // Anything but a regular file is refused before it is opened: opening
-    // another user's FIFO or device would already reach its owner. The check
-    // of the opened file below holds against a swap in between.
-    struct stat placed {};
-    if (::lstat(path.c_str(), &placed) == 0 && !S_ISREG(placed.st_mode)) {
-        if (S_ISLNK(placed.st_mode)) return {nullptr, "it is a symbolic link"};
-        return {nullptr, S_ISFIFO(placed.st_mode) ? "it is a FIFO" : "it is not a regular file"};
-    }
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    // another user's FIFO or device would already reach its owner. The node
+    // judged is the one opened, also when another is put at the name
+    // meanwhile (OutputName.h).
+    std::string placed;
+    const auto regularOnly = [&placed](const struct stat& status) {
+        if (S_ISREG(status.st_mode)) return 0;
+        if (S_ISLNK(status.st_mode)) {
+            placed = "it is a symbolic link";
+        } else {
+            placed = S_ISFIFO(status.st_mode) ? "it is a FIFO" : "it is not a regular file";
+        }
+        return EPERM;
+    };
+    const platform::OutputName name(path.c_str());
+    if (name.error() != 0) return {nullptr, "it cannot be opened: " + systemText(name.error())};
+    const int fd = name.open(O_RDWR | O_CREAT | O_APPEND, regularOnly);
     if (fd < 0) {
         const int error = errno;
+        if (!placed.empty()) return {nullptr, placed};
         return {nullptr, error == ELOOP ? "it is a symbolic link" : "it cannot be opened: " + systemText(error)};
     }
     if (std::string reason = takenNameReason(fd); !reason.empty()) {

@@ -3,13 +3,17 @@
 // a link someone planted in their place.
 #include "platform/OwnerOnlyFile.h"
 
+#include "platform/SharedStreams.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +22,7 @@
 #include <iostream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 namespace platform {
 namespace {
@@ -378,6 +383,78 @@ TEST_F(OwnerOnlyFileTest, AnotherUsersNodeInAFolderOthersAddToIsRefused) {
         EXPECT_EQ(status.st_uid, row.theirs ? other : 0u);
         EXPECT_EQ(status.st_mode & S_IFMT, static_cast<mode_t>(row.device ? S_IFCHR : S_IFIFO));
     }
+    ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
+}
+
+// A regular file a stream of ours already writes to (the shell's `> FILE`, a
+// log named FILE) is added to through that stream: replaced or removed, it
+// would take that stream's text with it. Only a file we may write at all:
+// another user's stays refused, whoever writes to it.
+TEST_F(OwnerOnlyFileTest, AFileAStreamOfOursWritesToIsAddedToThroughIt) {
+    std::ofstream(path) << "a record\n";
+    ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+    std::FILE* log = std::fopen(path.c_str(), "a");
+    ASSERT_NE(log, nullptr);
+    noteStream(log);  // kept: noted streams live as long as the process
+    std::fputs("a buffered record\n", log);
+    EXPECT_EQ(streamAlreadyWritingTo(path.c_str()), log);
+    EXPECT_TRUE(takesTextOnce(path.c_str()));
+    bool shared = false;
+    EXPECT_EQ(clearForFreshRecords(path.c_str(), shared), 0);
+    EXPECT_TRUE(shared);
+    EXPECT_EQ(writeOwnerOnlyFile(path.c_str(), "{}\n"), 0);
+    std::fputs("a later record\n", log);
+    std::fflush(log);
+    EXPECT_EQ(contentOf(path), "a record\na buffered record\n{}\na later record\n");
+    EXPECT_EQ(modeOf(path), 0644u) << "not narrowed: the other writer's file as it was";
+    // Judged as any other name from here on (the integration tests show
+    // another user's file refused, as a user other than root).
+    const std::string other = folder + "/other-name";
+    ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+    EXPECT_EQ(streamAlreadyWritingTo(path.c_str()), nullptr) << "a file with two names";
+    ASSERT_EQ(::unlink(other.c_str()), 0);
+    if (::geteuid() != 0) return;
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    EXPECT_EQ(streamAlreadyWritingTo(path.c_str()), nullptr) << "another user's file";
+    EXPECT_FALSE(takesTextOnce(path.c_str()));
+}
+
+// Another user swaps their FIFO in for a file of ours while we open the name
+// (in a folder others may add to): the FIFO is never opened, not even for
+// the moment it takes to see whose it is; its reader would see a writer come
+// and go. Every open either gets our file or is refused.
+TEST_F(OwnerOnlyFileTest, AFifoSwappedInWhileTheNameIsOpenedIsNeverOpened) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a node to another user needs root";
+    ASSERT_EQ(::chmod(folder.c_str(), 01777), 0);
+    std::ofstream(path) << "";
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(fifo.c_str(), 0666), 0);
+    ASSERT_EQ(::chown(fifo.c_str(), 65534, 65534), 0);
+    reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    std::atomic<bool> done{false};
+    std::thread swapper([&] {
+        while (!done) ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, fifo.c_str(), RENAME_EXCHANGE);
+    });
+    int opened = 0;
+    int refused = 0;
+    for (int attempt = 0; attempt < 20000; ++attempt) {
+        const OwnedFile file(openOwnerOnlyForAppend(path.c_str()));
+        ++(file ? opened : refused);
+        if (file) {
+            struct stat status {};
+            EXPECT_TRUE(::fstat(::fileno(file.get()), &status) == 0 && S_ISREG(status.st_mode));
+        }
+    }
+    done = true;
+    swapper.join();
+    // A writer that came and went leaves the reader a hang-up.
+    pollfd watched{reader, POLLIN, 0};
+    ASSERT_GE(::poll(&watched, 1, 0), 0);
+    EXPECT_EQ(watched.revents & POLLHUP, 0) << "the FIFO was opened to write";
+    EXPECT_GT(opened, 0);
+    EXPECT_GT(refused, 0) << "the swap never met an open";
     ASSERT_EQ(::chmod(folder.c_str(), 0700), 0);
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -258,6 +260,41 @@ TEST_F(LumikonWindowTest, CaptureWritesAPngUnderThePicturesFolder) {
     EXPECT_TRUE(path.endsWith(QStringLiteral(".png")));
     EXPECT_EQ(QImage(path).size(), window->desktop()->size());
     EXPECT_EQ(seen->text, QStringLiteral("The Screen Shot is captured in ") + path);
+    EXPECT_EQ(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0)
+        << "a picture of the console is its user's only";
+}
+
+// The picture's name can be foreseen (the second it is taken): a link put
+// there is replaced, never followed, and what it led to is left as it was.
+TEST_F(LumikonWindowTest, CaptureNeverFollowsALinkAtItsName) {
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation) +
+                           QStringLiteral("/NorvexKVMScreenShot");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString victim = home.filePath(QStringLiteral("victim.txt"));
+    {
+        QFile file(victim);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the user's own text");
+    }
+    auto window = connectedWindow();
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int second = 0; second < 30; ++second) {
+        const QString name = QStringLiteral("Lumikon_%1.png")
+                                 .arg(now.addSecs(second).toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")));
+        ASSERT_TRUE(QFile::link(victim, QDir(folder).filePath(name)));
+    }
+    auto seen = test::answerNextBox(QMessageBox::Ok);
+    emit window->toolBar()->captureScreen();
+    const QString path = window->lastCapturePath();
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_FALSE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(QImage(path).size(), window->desktop()->size());
+    QFile file(victim);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("the user's own text"));
 }
 
 TEST_F(LumikonWindowTest, ConnectionInformationShowsWhatWasNegotiated) {

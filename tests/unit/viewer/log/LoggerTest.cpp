@@ -12,6 +12,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -309,6 +310,43 @@ TEST_F(ViewerLogTest, APlacedFileOrALinkIsNotWrittenToAnOwnFileIsClosedToOthers)
         fs::remove(debugFile_);
     }
     EXPECT_EQ(readAll(target), "");
+}
+
+// Another user swaps their FIFO in for the log while the log is opened, in the
+// shared temporary folder: the FIFO is never opened, not even for the moment
+// it takes to see what it is; its reader would see a writer come and go.
+TEST_F(ViewerLogTest, AFifoSwappedInWhileTheLogIsOpenedIsNeverOpened) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a FIFO to another user needs root";
+    fs::permissions(folder_, fs::perms::all | fs::perms::sticky_bit);
+    const fs::path file = folder_ / "Lumikon.log";
+    const fs::path fifo = folder_ / "theirs";
+    std::ofstream(file) << "";
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(fifo.c_str(), 0666), 0);
+    ASSERT_EQ(::chown(fifo.c_str(), 65534, 65534), 0);
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    unsetenv("VANTREL_DEBUG_OUTPUT");
+    std::atomic<bool> done{false};
+    std::thread swapper([&] {
+        while (!done) ::renameat2(AT_FDCWD, file.c_str(), AT_FDCWD, fifo.c_str(), RENAME_EXCHANGE);
+    });
+    int refused = 0;
+    ::testing::internal::CaptureStderr();
+    for (int attempt = 0; attempt < 20000; ++attempt) {
+        if (CLogger::instance().open(file, 1000) != 0) ++refused;
+        CLogger::instance().close();
+    }
+    ::testing::internal::GetCapturedStderr();
+    done = true;
+    swapper.join();
+    // A writer that came and went leaves the reader a hang-up.
+    pollfd watched{reader, POLLIN, 0};
+    ASSERT_GE(::poll(&watched, 1, 0), 0);
+    EXPECT_EQ(watched.revents & POLLHUP, 0) << "the FIFO was opened";
+    EXPECT_GT(refused, 0) << "the swap never met an open";
+    ::close(reader);
 }
 
 }  // namespace
