@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <thread>
 
@@ -70,8 +71,18 @@ struct ChildReport {
     int error = 0;
 };
 
+// Every descriptor above the standard three closed at the exec: ours that
+// others opened without close-on-exec (a library's connection, a log) are
+// not the program's. `limit` (this process's most) serves where the system
+// lacks close_range.
+void closeOthersAtExec(int limit)
+{
+    if (::close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+    for (int fd = STDERR_FILENO + 1; fd < limit; ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
 // The child's side, between fork and execve: system calls only.
-[[noreturn]] void runChild(char* const argv[], int report, int output, int input, pid_t parent)
+[[noreturn]] void runChild(char* const argv[], int report, int output, int input, pid_t parent, int limit)
 {
     // Ended with us, should we end before the program is stopped.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -79,6 +90,7 @@ struct ChildReport {
     ::dup2(input, STDIN_FILENO);
     ::dup2(output, STDOUT_FILENO);
     ::dup2(output, STDERR_FILENO);
+    closeOthersAtExec(limit);
     ChildReport said;
     if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
         said = {ChildReport::Trace, errno};
@@ -251,9 +263,11 @@ ProgramStartVerdict probeProgramStart(const std::string& path)
     std::string program = path;
     std::array<char*, 2> argv{program.data(), nullptr};
     const pid_t parent = ::getpid();
+    const long limit = ::sysconf(_SC_OPEN_MAX);
+    const int descriptors = limit > 0 && limit < std::numeric_limits<int>::max() ? static_cast<int>(limit) : 1024;
     const pid_t pid = ::fork();
     if (pid < 0) return unknown(std::string("no trial start could be made (") + std::strerror(errno) + ")");
-    if (pid == 0) runChild(argv.data(), report.writeEnd.get(), output.writeEnd.get(), input.get(), parent);
+    if (pid == 0) runChild(argv.data(), report.writeEnd.get(), output.writeEnd.get(), input.get(), parent, descriptors);
     Tracee tracee(pid);
     report.writeEnd.reset();
     output.writeEnd.reset();
