@@ -56,6 +56,27 @@ std::vector<char*> childEnvironment(std::vector<std::string>& additions)
     return entries;
 }
 
+// What the program is handed besides its words: our standard input, output
+// and error, and no other descriptor. Ours that a library opened without
+// close-on-exec (the management connection's socket, a log) are not the
+// program's to hold.
+class SpawnActions {
+public:
+    SpawnActions()
+    {
+        ready_ = ::posix_spawn_file_actions_init(&actions_) == 0 &&
+                 ::posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1) == 0;
+    }
+    SpawnActions(const SpawnActions&) = delete;
+    SpawnActions& operator=(const SpawnActions&) = delete;
+    ~SpawnActions() { ::posix_spawn_file_actions_destroy(&actions_); }
+    const posix_spawn_file_actions_t* get() const { return ready_ ? &actions_ : nullptr; }
+
+private:
+    posix_spawn_file_actions_t actions_{};
+    bool ready_ = false;
+};
+
 constexpr auto kChildPoll = std::chrono::milliseconds(100);
 constexpr auto kChildGrace = std::chrono::seconds(5);
 
@@ -122,7 +143,8 @@ std::int32_t launchProcess(ChildProcess& child)
     std::cerr.flush();
     std::fflush(nullptr);
     pid_t pid = 0;
-    child.launchError = ::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(),
+    const SpawnActions actions;
+    child.launchError = ::posix_spawnp(&pid, argv[0], actions.get(), nullptr, argv.data(),
                                        child.environmentAdditions.empty() ? environ : environment.data());
     if (child.launchError != 0) {
         return -1;

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <cstddef>
@@ -21,6 +22,7 @@
 #include <linux/seccomp.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,6 +86,26 @@ TEST(ChildProcessTest, WhatWasPrintedBeforeComesFirst)
     ::close(saved);
     ASSERT_TRUE(launched);
     EXPECT_EQ(readWhole(out), "before\nchild\n");
+}
+
+// The program gets our standard three descriptors and no other: a socket or
+// a file that a library of ours opened without close-on-exec (the
+// management connection, a log) is not the terminal program's or the viewer's.
+TEST(ChildProcessTest, OnlyTheStandardDescriptorsReachTheProgram)
+{
+    const int file = ::open("/dev/null", O_RDONLY);
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(file, 0);
+    ASSERT_GE(socket, 0);
+    // Standard error is the control: it is there.
+    for (const auto& [fd, code] : {std::pair{STDERR_FILENO, 0U}, std::pair{file, 1U}, std::pair{socket, 1U}}) {
+        SCOPED_TRACE(fd);
+        ChildProcess child{{"/bin/sh", "-c", "test -e /proc/self/fd/" + std::to_string(fd)}};
+        ASSERT_GT(launchProcess(child), 0);
+        EXPECT_EQ(waitProcess(child), code);
+    }
+    ::close(file);
+    ::close(socket);
 }
 
 TEST(ChildProcessTest, AnInterruptedWaitEndsTheProgram)
