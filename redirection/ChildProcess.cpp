@@ -77,6 +77,20 @@ private:
     bool ready_ = false;
 };
 
+// SIGCHLD left ignored by whoever started us (`trap '' CHLD`) has the system
+// reap our programs by itself, and the wait for one then loses its end (a
+// failure would read as success): its ends are ours to wait for.
+void keepChildEnds()
+{
+    struct sigaction current {};
+    if (::sigaction(SIGCHLD, nullptr, &current) != 0) return;
+    if (current.sa_handler != SIG_IGN && (current.sa_flags & SA_NOCLDWAIT) == 0) return;
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    ::sigaction(SIGCHLD, &standard, nullptr);
+}
+
 constexpr auto kChildPoll = std::chrono::milliseconds(100);
 constexpr auto kChildGrace = std::chrono::seconds(5);
 
@@ -142,6 +156,7 @@ std::int32_t launchProcess(ChildProcess& child)
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);
+    keepChildEnds();
     pid_t pid = 0;
     const SpawnActions actions;
     child.launchError = ::posix_spawnp(&pid, argv[0], actions.get(), nullptr, argv.data(),

@@ -108,6 +108,23 @@ TEST(ChildProcessTest, OnlyTheStandardDescriptorsReachTheProgram)
     ::close(socket);
 }
 
+// Whoever started us may have left SIGCHLD ignored (`trap '' CHLD` in a
+// shell): the system would then reap the program by itself, and a program
+// that failed would seem to have succeeded.
+TEST(ChildProcessTest, AnIgnoredSigchldLosesNoEnd)
+{
+    struct sigaction ignored {};
+    ignored.sa_handler = SIG_IGN;
+    struct sigaction previous {};
+    ASSERT_EQ(::sigaction(SIGCHLD, &ignored, &previous), 0);
+    ChildProcess child{{"/bin/sh", "-c", "exit 3"}};
+    const bool launched = launchProcess(child) > 0;
+    const std::uint32_t code = launched ? waitProcess(child) : 0;
+    ::sigaction(SIGCHLD, &previous, nullptr);
+    ASSERT_TRUE(launched);
+    EXPECT_EQ(code, 3U);
+}
+
 TEST(ChildProcessTest, AnInterruptedWaitEndsTheProgram)
 {
     struct InterruptCase {
