@@ -206,7 +206,10 @@ std::optional<std::uint64_t> entryPoint(pid_t pid)
 bool stopAtEntry(pid_t pid)
 {
 #if defined(__x86_64__) || defined(__i386__) || defined(__aarch64__)
-    if (::ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(PTRACE_O_EXITKILL)) != 0) return false;
+    // A process or thread it starts before its entry point (a library's
+    // initialiser) is held too, before it runs, and ended with it.
+    constexpr long kOptions = PTRACE_O_EXITKILL | PTRACE_O_TRACEFORK | PTRACE_O_TRACEVFORK | PTRACE_O_TRACECLONE;
+    if (::ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(kOptions)) != 0) return false;
     const std::optional<std::uint64_t> entry = entryPoint(pid);
     if (!entry) return false;
     void* const address = reinterpret_cast<void*>(static_cast<std::uintptr_t>(*entry));
@@ -223,6 +226,28 @@ bool stopAtEntry(pid_t pid)
     (void)pid;
     return false;
 #endif
+}
+
+// The process or thread the traced child has just started, held at its
+// start: ended and reaped before it runs (a thread's end takes its whole
+// process with it, whose end then waits for the thread's to be reaped).
+void endStarted(pid_t pid)
+{
+    unsigned long started = 0;
+    if (::ptrace(PTRACE_GETEVENTMSG, pid, nullptr, &started) != 0 || started == 0) return;
+    const auto id = static_cast<pid_t>(started);
+    ::kill(id, SIGKILL);
+    for (int status = 0;;) {
+        const pid_t changed = ::waitpid(id, &status, __WALL);
+        if (changed < 0 && errno == EINTR) continue;
+        if (changed < 0 || WIFEXITED(status) || WIFSIGNALED(status)) return;
+    }
+}
+
+bool startsAnother(int status)
+{
+    const int event = status >> 16;
+    return event == PTRACE_EVENT_FORK || event == PTRACE_EVENT_VFORK || event == PTRACE_EVENT_CLONE;
 }
 
 ProgramStartVerdict refused(int error, std::string reason)
@@ -279,6 +304,11 @@ ProgramStartVerdict probeProgramStart(const std::string& path)
             return endedVerdict(status, started, report.readEnd.get(), output.readEnd.get());
         }
         const int signal = WSTOPSIG(status);
+        if (started && startsAnother(status)) {
+            // Initialisers run once the loader has taken the program.
+            endStarted(pid);
+            return {ProgramStartVerdict::Kind::Starts, 0, {}};
+        }
         if (signal == SIGTRAP && started) return {ProgramStartVerdict::Kind::Starts, 0, {}};
         if (signal == SIGTRAP) {
             // The exec's stop: the kernel took the program; its loader comes next.

@@ -221,6 +221,23 @@ TEST_F(ProgramStartProbeTest, NoInheritableDescriptorOfTheStarterReachesTheProgr
     ::close(file);
     ::close(socket);
 }
+
+// A process started before the entry point (by a library's initialiser, or
+// here the program's pre-initialiser) is ended before it runs: it would
+// outlive the trial, and it is the program's own doing.
+TEST_F(ProgramStartProbeTest, AProcessStartedBeforeTheEntryPointNeverRuns)
+{
+    const fs::path marker = folder_ / "forked";
+    ::setenv("PROBE_FIXTURE_FORK", marker.c_str(), 1);
+    const ProgramStartVerdict verdict = platform::probeProgramStart(PROBE_PREINIT_FIXTURE);
+    ::unsetenv("PROBE_FIXTURE_FORK");
+    if (verdict.kind == ProgramStartVerdict::Kind::Unknown) GTEST_SKIP() << "no trial start here: " << verdict.reason;
+    EXPECT_EQ(verdict.kind, ProgramStartVerdict::Kind::Starts) << verdict.reason;
+    EXPECT_FALSE(fs::exists(marker)) << "the started process ran";
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG | __WALL), -1);
+    EXPECT_EQ(errno, ECHILD) << "a process of the trial is still there";
+}
 #endif
 
 }  // namespace
