@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <thread>
 
@@ -70,8 +71,18 @@ struct ChildReport {
     int error = 0;
 };
 
+// Every descriptor above the standard three closed at the exec: ours that
+// others opened without close-on-exec (a library's connection, a log) are
+// not the program's. `limit` (this process's most) serves where the system
+// lacks close_range.
+void closeOthersAtExec(int limit)
+{
+    if (::close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC) == 0) return;
+    for (int fd = STDERR_FILENO + 1; fd < limit; ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
 // The child's side, between fork and execve: system calls only.
-[[noreturn]] void runChild(char* const argv[], int report, int output, int input, pid_t parent)
+[[noreturn]] void runChild(char* const argv[], int report, int output, int input, pid_t parent, int limit)
 {
     // Ended with us, should we end before the program is stopped.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -79,6 +90,7 @@ struct ChildReport {
     ::dup2(input, STDIN_FILENO);
     ::dup2(output, STDOUT_FILENO);
     ::dup2(output, STDERR_FILENO);
+    closeOthersAtExec(limit);
     ChildReport said;
     if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) {
         said = {ChildReport::Trace, errno};
@@ -194,7 +206,10 @@ std::optional<std::uint64_t> entryPoint(pid_t pid)
 bool stopAtEntry(pid_t pid)
 {
 #if defined(__x86_64__) || defined(__i386__) || defined(__aarch64__)
-    if (::ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(PTRACE_O_EXITKILL)) != 0) return false;
+    // A process or thread it starts before its entry point (a library's
+    // initialiser) is held too, before it runs, and ended with it.
+    constexpr long kOptions = PTRACE_O_EXITKILL | PTRACE_O_TRACEFORK | PTRACE_O_TRACEVFORK | PTRACE_O_TRACECLONE;
+    if (::ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(kOptions)) != 0) return false;
     const std::optional<std::uint64_t> entry = entryPoint(pid);
     if (!entry) return false;
     void* const address = reinterpret_cast<void*>(static_cast<std::uintptr_t>(*entry));
@@ -211,6 +226,28 @@ bool stopAtEntry(pid_t pid)
     (void)pid;
     return false;
 #endif
+}
+
+// The process or thread the traced child has just started, held at its
+// start: ended and reaped before it runs (a thread's end takes its whole
+// process with it, whose end then waits for the thread's to be reaped).
+void endStarted(pid_t pid)
+{
+    unsigned long started = 0;
+    if (::ptrace(PTRACE_GETEVENTMSG, pid, nullptr, &started) != 0 || started == 0) return;
+    const auto id = static_cast<pid_t>(started);
+    ::kill(id, SIGKILL);
+    for (int status = 0;;) {
+        const pid_t changed = ::waitpid(id, &status, __WALL);
+        if (changed < 0 && errno == EINTR) continue;
+        if (changed < 0 || WIFEXITED(status) || WIFSIGNALED(status)) return;
+    }
+}
+
+bool startsAnother(int status)
+{
+    const int event = status >> 16;
+    return event == PTRACE_EVENT_FORK || event == PTRACE_EVENT_VFORK || event == PTRACE_EVENT_CLONE;
 }
 
 ProgramStartVerdict refused(int error, std::string reason)
@@ -251,9 +288,11 @@ ProgramStartVerdict probeProgramStart(const std::string& path)
     std::string program = path;
     std::array<char*, 2> argv{program.data(), nullptr};
     const pid_t parent = ::getpid();
+    const long limit = ::sysconf(_SC_OPEN_MAX);
+    const int descriptors = limit > 0 && limit < std::numeric_limits<int>::max() ? static_cast<int>(limit) : 1024;
     const pid_t pid = ::fork();
     if (pid < 0) return unknown(std::string("no trial start could be made (") + std::strerror(errno) + ")");
-    if (pid == 0) runChild(argv.data(), report.writeEnd.get(), output.writeEnd.get(), input.get(), parent);
+    if (pid == 0) runChild(argv.data(), report.writeEnd.get(), output.writeEnd.get(), input.get(), parent, descriptors);
     Tracee tracee(pid);
     report.writeEnd.reset();
     output.writeEnd.reset();
@@ -265,6 +304,11 @@ ProgramStartVerdict probeProgramStart(const std::string& path)
             return endedVerdict(status, started, report.readEnd.get(), output.readEnd.get());
         }
         const int signal = WSTOPSIG(status);
+        if (started && startsAnother(status)) {
+            // Initialisers run once the loader has taken the program.
+            endStarted(pid);
+            return {ProgramStartVerdict::Kind::Starts, 0, {}};
+        }
         if (signal == SIGTRAP && started) return {ProgramStartVerdict::Kind::Starts, 0, {}};
         if (signal == SIGTRAP) {
             // The exec's stop: the kernel took the program; its loader comes next.

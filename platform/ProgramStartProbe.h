@@ -2,8 +2,9 @@
 // than judged from the file: the program is started under ptrace, so that
 // the kernel's execve (with its "#!" chain and binary formats) and then the
 // program's loader (its interpreter, its shared libraries) give their own
-// verdict, and it is ended at its entry point, before any of its own code
-// has run. The redirection starts ask here (through programRunRefusal)
+// verdict, and it is ended at its entry point, before its own code has run
+// (but for what the loader runs of it first: its pre-initialisers and IFUNC
+// resolvers). The redirection starts ask here (through programRunRefusal)
 // before they change anything on the managed system, so that a program the
 // system would refuse is found first.
 #pragma once
@@ -30,8 +31,9 @@ struct ProgramStartVerdict {
 };
 
 // Starts `path` (no arguments, this process's environment, standard input
-// /dev/null, its output kept for the reason) and ends it at its entry point;
-// the libraries' initialisers have run by then, the program's code has not.
+// /dev/null, its output kept for the reason, none of our other descriptors)
+// and ends it at its entry point; the libraries' initialisers have run by
+// then, the program's code has not (but as said above).
 // Blocks until the verdict, at most a few seconds; leaves no process behind.
 ProgramStartVerdict probeProgramStart(const std::string& path);
 

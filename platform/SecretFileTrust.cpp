@@ -1,5 +1,6 @@
 #include "platform/SecretFileTrust.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,7 +55,15 @@ SecretFileTrust judgeSecretFile(const std::string& path) {
     if (::stat(path.c_str(), &info) != 0) {
         return {SecretFileTrust::Verdict::Refused, path + " cannot be examined: " + std::strerror(errno)};
     }
-    return judgeSecretFile(path, info.st_mode, info.st_uid, ::geteuid());
+    SecretFileTrust trust = judgeSecretFile(path, info.st_mode, info.st_uid, ::geteuid());
+    if (trust.verdict == SecretFileTrust::Verdict::Refused) return trust;
+    // Whether it may be read is the system's to say (its mode alone does not
+    // tell: root, access lists, a file that serves writes only); its reader
+    // runs as we do.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return {SecretFileTrust::Verdict::Refused, path + " holds a private key but cannot be read: " + std::strerror(errno)};
+    ::close(fd);
+    return trust;
 }
 
 }  // namespace platform

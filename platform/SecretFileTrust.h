@@ -30,7 +30,8 @@ FileWriteTrust judgeWhoMayWrite(mode_t mode, uid_t owner, uid_t processUser);
 SecretFileTrust judgeSecretFile(const std::string& path, mode_t mode, uid_t owner, uid_t processUser);
 
 // The rule applied to the file as it is now (the link's target for a
-// symbolic link). A file that cannot be examined is Refused.
+// symbolic link). A file that cannot be examined, or that this process
+// cannot open for reading, is Refused.
 SecretFileTrust judgeSecretFile(const std::string& path);
 
 }  // namespace platform

@@ -56,6 +56,41 @@ std::vector<char*> childEnvironment(std::vector<std::string>& additions)
     return entries;
 }
 
+// What the program is handed besides its words: our standard input, output
+// and error, and no other descriptor. Ours that a library opened without
+// close-on-exec (the management connection's socket, a log) are not the
+// program's to hold.
+class SpawnActions {
+public:
+    SpawnActions()
+    {
+        ready_ = ::posix_spawn_file_actions_init(&actions_) == 0 &&
+                 ::posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1) == 0;
+    }
+    SpawnActions(const SpawnActions&) = delete;
+    SpawnActions& operator=(const SpawnActions&) = delete;
+    ~SpawnActions() { ::posix_spawn_file_actions_destroy(&actions_); }
+    const posix_spawn_file_actions_t* get() const { return ready_ ? &actions_ : nullptr; }
+
+private:
+    posix_spawn_file_actions_t actions_{};
+    bool ready_ = false;
+};
+
+// SIGCHLD left ignored by whoever started us (`trap '' CHLD`) has the system
+// reap our programs by itself, and the wait for one then loses its end (a
+// failure would read as success): its ends are ours to wait for.
+void keepChildEnds()
+{
+    struct sigaction current {};
+    if (::sigaction(SIGCHLD, nullptr, &current) != 0) return;
+    if (current.sa_handler != SIG_IGN && (current.sa_flags & SA_NOCLDWAIT) == 0) return;
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    sigemptyset(&standard.sa_mask);
+    ::sigaction(SIGCHLD, &standard, nullptr);
+}
+
 constexpr auto kChildPoll = std::chrono::milliseconds(100);
 constexpr auto kChildGrace = std::chrono::seconds(5);
 
@@ -121,8 +156,10 @@ std::int32_t launchProcess(ChildProcess& child)
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);
+    keepChildEnds();
     pid_t pid = 0;
-    child.launchError = ::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(),
+    const SpawnActions actions;
+    child.launchError = ::posix_spawnp(&pid, argv[0], actions.get(), nullptr, argv.data(),
                                        child.environmentAdditions.empty() ? environ : environment.data());
     if (child.launchError != 0) {
         return -1;

@@ -2,10 +2,15 @@
 
 #include "tests/unit/support/ListeningSocket.h"
 
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -93,6 +98,33 @@ TEST(DisplayServerTest, AWaylandDisplayIsJudgedByConnectingToItsCompositor)
         expectRefusal(platform::waylandDisplayRefusal(row.display, row.runtime), row.refusal);
     }
     fs::remove_all(runtime);
+}
+
+// A server that hangs takes no connection: once its queue is full, a
+// connection waits for a place that never comes, as the viewer's would.
+TEST(DisplayServerTest, AServerWhoseQueueIsFullIsNone)
+{
+    const fs::path folder = fs::path(::testing::TempDir()) / ("full-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const fs::path path = folder / "X0";
+    const ListeningSocket server = ListeningSocket::unixAt(path.string());
+    ASSERT_TRUE(server.listening());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.string().size());
+    expectRefusal(platform::waylandDisplayRefusal("X0", folder.string()), "");
+    std::vector<int> queued;
+    for (int count = 0; count < 64; ++count) {
+        const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ASSERT_GE(client, 0);
+        queued.push_back(client);
+        if (::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) break;
+    }
+    const auto within = std::chrono::milliseconds(200);
+    expectRefusal(platform::xDisplayRefusal(path.string(), within), "Resource temporarily unavailable");
+    expectRefusal(platform::waylandDisplayRefusal("X0", folder.string(), within), "Resource temporarily unavailable");
+    for (const int client : queued) ::close(client);
+    fs::remove_all(folder);
 }
 
 }  // namespace

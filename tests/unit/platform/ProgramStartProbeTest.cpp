@@ -11,7 +11,9 @@
 #include <vector>
 
 #include <elf.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -189,5 +191,53 @@ TEST_F(ProgramStartProbeTest, NoProcessIsLeftBehind)
     EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD) << "a child of the probe is still there";
 }
+
+#ifdef PROBE_PREINIT_FIXTURE
+// The trial start hands the program only its standard input and output: a
+// descriptor its starter left inheritable (a log file, a connection's socket
+// opened without close-on-exec) does not reach the program under trial. The
+// loader runs the fixture's pre-initialiser before the entry point, so the
+// fixture sees the descriptors the program starts with.
+TEST_F(ProgramStartProbeTest, NoInheritableDescriptorOfTheStarterReachesTheProgram)
+{
+    const int file = ::open("/dev/null", O_RDONLY);
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(file, 0);
+    ASSERT_GE(socket, 0);
+    struct Row {
+        int fd;
+        ProgramStartVerdict::Kind kind;
+    };
+    using Kind = ProgramStartVerdict::Kind;
+    // Standard error is the fixture's control: it is open, so the fixture ends.
+    for (const Row& row : {Row{STDERR_FILENO, Kind::Refused}, Row{file, Kind::Starts}, Row{socket, Kind::Starts}}) {
+        SCOPED_TRACE(row.fd);
+        ::setenv("PROBE_FIXTURE_FD", std::to_string(row.fd).c_str(), 1);
+        const ProgramStartVerdict verdict = platform::probeProgramStart(PROBE_PREINIT_FIXTURE);
+        ::unsetenv("PROBE_FIXTURE_FD");
+        if (verdict.kind == Kind::Unknown) GTEST_SKIP() << "no trial start here: " << verdict.reason;
+        EXPECT_EQ(verdict.kind, row.kind) << verdict.reason;
+    }
+    ::close(file);
+    ::close(socket);
+}
+
+// A process started before the entry point (by a library's initialiser, or
+// here the program's pre-initialiser) is ended before it runs: it would
+// outlive the trial, and it is the program's own doing.
+TEST_F(ProgramStartProbeTest, AProcessStartedBeforeTheEntryPointNeverRuns)
+{
+    const fs::path marker = folder_ / "forked";
+    ::setenv("PROBE_FIXTURE_FORK", marker.c_str(), 1);
+    const ProgramStartVerdict verdict = platform::probeProgramStart(PROBE_PREINIT_FIXTURE);
+    ::unsetenv("PROBE_FIXTURE_FORK");
+    if (verdict.kind == ProgramStartVerdict::Kind::Unknown) GTEST_SKIP() << "no trial start here: " << verdict.reason;
+    EXPECT_EQ(verdict.kind, ProgramStartVerdict::Kind::Starts) << verdict.reason;
+    EXPECT_FALSE(fs::exists(marker)) << "the started process ran";
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG | __WALL), -1);
+    EXPECT_EQ(errno, ECHILD) << "a process of the trial is still there";
+}
+#endif
 
 }  // namespace

@@ -64,6 +64,27 @@ TEST(SecretFileTrustTest, ExaminesTheFileItself) {
     EXPECT_EQ(judgeSecretFile(path).verdict, Verdict::Refused);
 }
 
+// A key its reader cannot read is refused before it is needed; only the
+// system says so (root reads a file of mode 0200, but not a sysfs file that
+// serves writes only).
+TEST(SecretFileTrustTest, RefusesAFileThatCannotBeRead) {
+    char made[] = "/tmp/secret-trust-XXXXXX";
+    const int fd = ::mkstemp(made);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    ASSERT_EQ(::chmod(made, 0200), 0);
+    const std::string path = ::geteuid() == 0 ? "/sys/bus/pci/rescan" : made;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || (info.st_mode & 07777) != 0200) {
+        std::remove(made);
+        GTEST_SKIP() << "no file this user may not read";
+    }
+    const SecretFileTrust trust = judgeSecretFile(path);
+    std::remove(made);
+    EXPECT_EQ(trust.verdict, Verdict::Refused);
+    EXPECT_EQ(trust.reason, path + " holds a private key but cannot be read: Permission denied");
+}
+
 TEST(SecretFileTrustTest, RefusesWhatIsNoRegularFile) {
     constexpr uid_t me = 1000;
     const SecretFileTrust folder = judgeSecretFile("/c/KVMSSHKey", S_IFDIR | 0700, me, me);

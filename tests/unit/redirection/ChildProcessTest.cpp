@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <cstddef>
@@ -21,6 +22,7 @@
 #include <linux/seccomp.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,6 +86,43 @@ TEST(ChildProcessTest, WhatWasPrintedBeforeComesFirst)
     ::close(saved);
     ASSERT_TRUE(launched);
     EXPECT_EQ(readWhole(out), "before\nchild\n");
+}
+
+// The program gets our standard three descriptors and no other: a socket or
+// a file that a library of ours opened without close-on-exec (the
+// management connection, a log) is not the terminal program's or the viewer's.
+TEST(ChildProcessTest, OnlyTheStandardDescriptorsReachTheProgram)
+{
+    const int file = ::open("/dev/null", O_RDONLY);
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(file, 0);
+    ASSERT_GE(socket, 0);
+    // Standard error is the control: it is there.
+    for (const auto& [fd, code] : {std::pair{STDERR_FILENO, 0U}, std::pair{file, 1U}, std::pair{socket, 1U}}) {
+        SCOPED_TRACE(fd);
+        ChildProcess child{{"/bin/sh", "-c", "test -e /proc/self/fd/" + std::to_string(fd)}};
+        ASSERT_GT(launchProcess(child), 0);
+        EXPECT_EQ(waitProcess(child), code);
+    }
+    ::close(file);
+    ::close(socket);
+}
+
+// Whoever started us may have left SIGCHLD ignored (`trap '' CHLD` in a
+// shell): the system would then reap the program by itself, and a program
+// that failed would seem to have succeeded.
+TEST(ChildProcessTest, AnIgnoredSigchldLosesNoEnd)
+{
+    struct sigaction ignored {};
+    ignored.sa_handler = SIG_IGN;
+    struct sigaction previous {};
+    ASSERT_EQ(::sigaction(SIGCHLD, &ignored, &previous), 0);
+    ChildProcess child{{"/bin/sh", "-c", "exit 3"}};
+    const bool launched = launchProcess(child) > 0;
+    const std::uint32_t code = launched ? waitProcess(child) : 0;
+    ::sigaction(SIGCHLD, &previous, nullptr);
+    ASSERT_TRUE(launched);
+    EXPECT_EQ(code, 3U);
 }
 
 TEST(ChildProcessTest, AnInterruptedWaitEndsTheProgram)
