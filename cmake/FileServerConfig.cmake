@@ -3,8 +3,10 @@
 # gets one that serves on any machine (0: a free port the system picks); a file
 # that is there already is the user's and stays as it is. The staging at
 # configure time and the install step both call this function.
+include(${CMAKE_CURRENT_LIST_DIR}/InstalledTextFile.cmake)
+
 function(vantrel_provide_file_server_config file)
   if(NOT EXISTS "${file}" AND NOT IS_SYMLINK "${file}")
-    file(WRITE "${file}" "{\n  \"http_port\": 0\n}\n")
+    vantrel_write_installed_text("${file}" "{\n  \"http_port\": 0\n}\n")
   endif()
 endfunction()

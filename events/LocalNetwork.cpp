@@ -1,8 +1,8 @@
 #include "events/LocalNetwork.h"
 
+#include "platform/PortText.h"
+
 #include <array>
-#include <cerrno>
-#include <cstdlib>
 #include <iostream>
 #include <string_view>
 
@@ -90,12 +90,8 @@ std::vector<std::string> listEventBindAddresses() { return selectEventBindAddres
 std::string loopbackAddress() { return selectLoopbackAddress(platform::net::readIPv4Adapters()); }
 
 std::uint16_t parsePortNumber(const char* text) {
-    if (text == nullptr || *text == '\0') return 0;
-    char* end = nullptr;
-    errno = 0;
-    const long value = std::strtol(text, &end, 10);
-    if (errno != 0 || end == text || *end != '\0' || value < 1 || value > 65535) return 0;
-    return static_cast<std::uint16_t>(value);
+    if (text == nullptr) return 0;
+    return platform::portFromText(text).value_or(0);
 }
 
 }  // namespace vantrel

@@ -36,8 +36,8 @@ bool isPortFree(std::uint16_t port);
 std::vector<std::string> listEventBindAddresses();
 std::string loopbackAddress();
 
-// A whole base-10 text from 1 to 65535 (leading blanks and a sign allowed)
-// as its number; 0 for anything else, a null or empty text included.
+// A port text (platform::portFromText: digits only, 1 to 65535) as its
+// number; 0 for anything else, a null or empty text included.
 std::uint16_t parsePortNumber(const char* text);
 
 }  // namespace vantrel

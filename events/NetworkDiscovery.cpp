@@ -10,8 +10,6 @@
 #include "wsman/soap/WsManDebug.h"
 
 #include <arpa/inet.h>
-#include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -38,9 +36,7 @@ const ProbePlan& planOrDefault(const ProbePlan& plan) { return plan.empty() ? de
 // 1 to 65535) cannot be probed: the discovery fails, never reports that
 // nothing answered there.
 std::uint16_t probePort(const std::string& port) {
-    const bool digits =
-        !port.empty() && std::all_of(port.begin(), port.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
-    const std::uint16_t number = digits ? parsePortNumber(port.c_str()) : 0;
+    const std::uint16_t number = parsePortNumber(port.c_str());
     if (number == 0) throw pelk::EPELKError(kInvalidPortNumber);
     return number;
 }

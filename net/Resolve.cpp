@@ -8,6 +8,7 @@
 
 #include "net/HostText.h"
 #include "net/IoDeadline.h"
+#include "platform/PortText.h"
 
 namespace pelk::net {
 namespace {
@@ -24,18 +25,11 @@ void appendNew(const tcp::resolver::results_type& results, Endpoints& out)
 }
 
 // The resolver reads a numeric service modulo 65536, so "70000" would reach
-// port 4464: only a decimal port number in range is passed on.
+// port 4464: only a port text is passed on (0 too, which the resolver takes
+// and a connection refuses with the system's own reason).
 bool isPortNumber(std::string_view port)
 {
-    if (port.empty() || port.size() > 5)
-        return false;
-    unsigned value = 0;
-    for (const char c : port) {
-        if (c < '0' || c > '9')
-            return false;
-        value = value * 10 + static_cast<unsigned>(c - '0');
-    }
-    return value <= 65535;
+    return platform::portFromText(port, platform::PortZero::AnyFreePort).has_value();
 }
 
 }  // namespace

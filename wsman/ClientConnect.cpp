@@ -1,5 +1,6 @@
 #include "wsman/ClientConnect.h"
 
+#include "platform/PortText.h"
 #include "wsman/soap/RequestBuilder.h"
 #include "wsman/soap/WsManDebug.h"
 #include "wsman/soap/WsManFaults.h"
@@ -33,14 +34,11 @@ void setConnectStatus(CMPIStatus* status, CMPIrc rc, std::optional<std::string> 
     status->msg = std::move(message);
 }
 
+// The port of the connection: the default when none is given, else the one
+// port-text rule (no sign, no blank, 1 to 65535).
 std::optional<int> parsePort(const char* text) {
     if (text == nullptr) return kDefaultPort;
-    if (*text == '\0') return std::nullopt;
-    errno = 0;
-    char* end = nullptr;
-    long value = std::strtol(text, &end, 10);
-    if (*end != '\0' || errno != 0 || value < INT_MIN || value > INT_MAX) return std::nullopt;
-    return static_cast<int>(value);
+    return platform::portFromText(text);
 }
 
 // An IPv6 address literal travels in square brackets.
@@ -247,7 +245,8 @@ int discoverInteropNamespace(NativeClient& client, CMPIStatus* status) {
 }
 
 NativeClientPtr wsmanClientConnect(const ConnectionArgs* args, CMPIStatus* status, bool* retryable) {
-    if (retryable != nullptr) *retryable = true;
+    // Waking the system cannot cure what is wrong with the arguments.
+    if (retryable != nullptr) *retryable = false;
     if (args == nullptr) {
         setConnectStatus(status, CMPI_RC_ERR_INVALID_PARAMETER);
         return nullptr;
@@ -257,6 +256,7 @@ NativeClientPtr wsmanClientConnect(const ConnectionArgs* args, CMPIStatus* statu
         setConnectStatus(status, CMPI_RC_INVALID_PORT);
         return nullptr;
     }
+    if (retryable != nullptr) *retryable = true;
     NativeClientPtr client(new NativeClient);
     client->ft = std::make_unique<ClientOperationTable>(wsmanOperationTable());
     client->wsman = makeWsManClient(args->host != nullptr ? args->host : "", *port, "/wsman",

@@ -193,7 +193,7 @@ int CKVMRedirectionExec::prepareViewer(const std::string& keyFile, const KVMLaun
     }
     if (!checkLumikonPrerequisites(program, keyFile, target.hostName, textKvmLaunchOutput(verbose()))) return -1;
     plan = {false, program, lumikonArguments(keyFile, target.hostName, relay_, false), target.hostName};
-    return 0;
+    return checkLumikonWords(plan.words, textKvmLaunchOutput(verbose())) ? 0 : -1;
 }
 
 int CKVMRedirectionExec::prepareConnect(const KVMLaunchTarget& target, KVMLaunchPlan& plan)

@@ -315,7 +315,7 @@ int CKVMRedirectionJsonIo::prepareKvmViewer(const std::string& keyFile, const KV
     }
     if (!checkLumikonPrerequisites(program, keyFile, target.hostName, output)) return -1;
     plan = {false, program, lumikonArguments(keyFile, target.hostName, relay_, true), target.hostName};
-    return 0;
+    return checkLumikonWords(plan.words, output) ? 0 : -1;
 }
 
 int CKVMRedirectionJsonIo::prepareKvmConnect(const KVMLaunchTarget& target, KVMLaunchPlan& plan,

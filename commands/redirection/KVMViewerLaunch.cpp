@@ -10,6 +10,7 @@
 #include "redirection/ChildProcess.h"
 #include "redirection/CommandLine.h"
 #include "redirection/KnownHosts.h"
+#include "redirection/LumikonCommandLine.h"
 
 #include <atomic>
 #include <filesystem>
@@ -319,6 +320,14 @@ bool checkLumikonPrerequisites(const std::string& program, const std::string& ke
         }
     }
     return true;
+}
+
+bool checkLumikonWords(const std::vector<std::string>& words, KVMLaunchOutput& output)
+{
+    const std::string refusal = lumikonWordsRefusal(words);
+    if (refusal.empty()) return true;
+    output.error("Error: The KVM viewer would refuse its command line: " + refusal);
+    return false;
 }
 
 int runKvmLaunchPlan(const KVMLaunchPlan& plan, KVMLaunchOutput& output)

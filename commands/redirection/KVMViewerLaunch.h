@@ -101,6 +101,12 @@ std::string kvmProgramRunRefusal(const std::string& name, const std::string& pro
 bool checkLumikonPrerequisites(const std::string& program, const std::string& keyFile, const std::string& host,
                                KVMLaunchOutput& output);
 
+// The viewer's own verdict on `words`, the command line a start hands it
+// (redirection/LumikonCommandLine.h: a -rp that is no port, a value that is
+// empty or another option), had before the managed system is touched: false
+// after saying why through `output`.
+bool checkLumikonWords(const std::vector<std::string>& words, KVMLaunchOutput& output);
+
 // Starts the viewer and waits for it. 0 only for exit code 0; every other
 // code says its own reason (viewer/README.md lists them: 1 no display, 2 the
 // key file missing, 3 its arguments, 4 the connection, 5 no certificate

@@ -3,6 +3,7 @@
 #include "net/HttpConnect.h"
 #include "net/TlsAcceptance.h"
 #include "net/TlsSession.h"
+#include "platform/PortText.h"
 #include "platform/vesk/RelayConnection.h"
 #include "platform/vesk/RelaySession.h"
 #include "platform/vesk/VeskLog.h"
@@ -14,7 +15,6 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include <charconv>
 #include <chrono>
 #include <memory>
 #include <optional>
@@ -33,12 +33,10 @@ constexpr auto kProbeTime = std::chrono::seconds(8);
 // the handshake is done; its alert (or its session tickets) follow at once.
 constexpr auto kAcceptanceWait = std::chrono::milliseconds(500);
 
+// The listener's port: empty or 0 for any free port.
 std::optional<std::uint16_t> parsePort(const std::string& text) {
     if (text.empty()) return std::uint16_t{0};
-    unsigned value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value > 65535) return std::nullopt;
-    return static_cast<std::uint16_t>(value);
+    return platform::portFromText(text, platform::PortZero::AnyFreePort);
 }
 
 // What the start-up check shares with its timers and the ticket callback.

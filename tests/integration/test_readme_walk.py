@@ -10,7 +10,9 @@ Lumikon under Xvfb, and a recording stand-in terminal program."""
 import json
 import os
 import shlex
+import shutil
 import signal
+import stat
 import subprocess
 import sys
 import tempfile
@@ -345,6 +347,24 @@ class InstalledImageServing(unittest.TestCase):
         url, fetched = self.startvmr(peers, root, simulator, image)
         self.assertRegex(url, r"^http://127\.0\.0\.\d+:8765/")
         self.assertEqual(fetched, data)
+
+
+class InstalledFileServerConfig(unittest.TestCase):
+    """The registry file and the file server's configuration are written
+    readable by every user who may run the installed programs, as the rest of
+    the installation is, whatever the umask of the user who installs it."""
+
+    def test_the_configuration_is_readable_as_the_programs_are(self):
+        root = tempfile.mkdtemp(prefix="install-", dir=os.path.dirname(STAGE) or None)
+        self.addCleanup(shutil.rmtree, root, True)
+        umask = os.umask(0o077)
+        try:
+            install(root)
+        finally:
+            os.umask(umask)
+        self.assertEqual(stat.S_IMODE(os.stat(os.path.join(root, "bin", "vantrel")).st_mode), 0o755)
+        for written in ("registry.reg", os.path.join("config", "tessilyConfig.json")):
+            self.assertEqual(stat.S_IMODE(os.stat(os.path.join(root, written)).st_mode), 0o644, written)
 
 
 if __name__ == "__main__":

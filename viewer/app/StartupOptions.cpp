@@ -5,41 +5,14 @@
 #include <string>
 
 #include "platform/ArgumentHiding.h"
+#include "redirection/LumikonCommandLine.h"
 #include "viewer/app/CertAuthConfig.h"
 #include "viewer/app/StartRefusal.h"
-#include "viewer/handover/LaunchValueChecks.h"
 #include "viewer/rfb/RfbLog.h"
 
 namespace lumikon {
 
 namespace {
-
-struct ViewerOptionRow {
-    const char* name;
-    const char* valueName;  // null: a switch
-    const char* description;
-    // The value names what the session connects to or with (a port, the key,
-    // the user, the relay): an empty one names nothing and is refused. Elsewhere
-    // empty is "none" (vantrel passes an empty -rc, -rk and -rca).
-    bool emptyRefused = false;
-};
-
-const ViewerOptionRow kViewerOptionRows[] = {
-    {"JSON", "json_input", "json"},
-    {"encodings", "ultra", "The name of the encoding"},
-    {"h", "hostname", "Host"},
-    {"p", "port", "port", true},
-    {"i", "keypath", "path to key", true},
-    {"u", "username", "username", true},
-    {"r", "vesk_host", "vesk host", true},
-    {"rp", "vesk_port", "vesk port", true},
-    {"rc", "cloud_cert_path", "Cloud Cert Path"},
-    {"rk", "cloud_key_path", "Cloud Key Path"},
-    {"rca", "cloud_ca_path", "Cloud CA Path"},
-    {"kcert", nullptr, "Use Windows certificate store for SSH authentication (auto-discover DASH cert)"},
-    {"kcert_template", "template", "AD CS certificate template name"},
-    {"certauthconfig", "path", "Path to CertAuthConfig.json for certificate template names"},
-};
 
 QString startupOptionValue(const QCommandLineParser& parser, const char* name) {
     return parser.value(QString::fromLatin1(name));
@@ -58,18 +31,6 @@ char* attachedLaunchValue(char* word) {
     return nullptr;
 }
 
-// Whether `text` is one of the viewer's option words ("-p", "--p", "-p=22"):
-// the value of the option before it is missing, not that word.
-bool isViewerOptionWord(const QString& text) {
-    if (!text.startsWith(QLatin1Char('-'))) return false;
-    QString name = text.mid(text.startsWith(QLatin1String("--")) ? 2 : 1);
-    name = name.left(name.indexOf(QLatin1Char('=')));
-    for (const ViewerOptionRow& row : kViewerOptionRows) {
-        if (name == QLatin1String(row.name)) return true;
-    }
-    return name == QLatin1String("v") || name == QLatin1String("version");
-}
-
 // Whether the option ends the command line without its value ("... -u"). The
 // parser counts it as found with no value added for it, also when it was
 // given with a value before ("-u kvm ... -u").
@@ -80,34 +41,25 @@ bool valueLeftOut(const QCommandLineParser& parser, const char* option) {
 
 // Why the value of a given option is missing, for its reason; empty when it
 // has one.
-QString missingValueReason(const QCommandLineParser& parser, const ViewerOptionRow& row) {
+QString missingValueReason(const QCommandLineParser& parser, const vantrel::LumikonOptionRow& row) {
     if (!startupOptionGiven(parser, row.name)) return {};
     if (valueLeftOut(parser, row.name)) return QStringLiteral("it is the last word");
-    const QString value = startupOptionValue(parser, row.name);
-    if (isViewerOptionWord(value)) return QStringLiteral("%1 after it is an option").arg(value);
-    if (value.isEmpty() && row.emptyRefused) return QStringLiteral("it is empty");
-    return {};
+    return QString::fromStdString(
+        vantrel::lumikonMissingValueReason(row.name, startupOptionValue(parser, row.name).toStdString()));
 }
 
 // The refusal of a port option's value that viewerPortNumber does not take.
 int refusePort(const char* option, const QString& text) {
     return refuseStart(kBadArgumentsExitCode, QStringLiteral("Invalid port %1.").arg(text),
-                       QStringLiteral("invalid port %1 (-%2 takes a number from 1 to 65535)")
-                           .arg(text, QLatin1String(option)));
+                       QString::fromStdString(vantrel::lumikonPortRefusal(option, text.toStdString())));
 }
 
 }  // namespace
 
-std::optional<quint16> viewerPortNumber(const QString& text) {
-    // A sign or a blank is no part of a port: a number reader that skips them
-    // would hand the connection a port nobody wrote.
-    const std::string bytes = text.toStdString();
-    if (!isPortValue(bytes)) return std::nullopt;
-    return static_cast<quint16>(std::stoul(bytes));
-}
+std::optional<quint16> viewerPortNumber(const QString& text) { return vantrel::lumikonPort(text.toStdString()); }
 
 std::optional<int> refuseOptionWordValues(const QCommandLineParser& parser) {
-    for (const ViewerOptionRow& row : kViewerOptionRows) {
+    for (const vantrel::LumikonOptionRow& row : vantrel::lumikonOptionRows()) {
         // A host is refused with its own words once the road needs it.
         if (row.valueName == nullptr || std::strcmp(row.name, "h") == 0) continue;
         const QString why = missingValueReason(parser, row);
@@ -132,7 +84,7 @@ void hideLaunchArgument(int argc, char** argv) {
 
 void registerViewerOptions(QCommandLineParser& parser) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    for (const ViewerOptionRow& row : kViewerOptionRows) {
+    for (const vantrel::LumikonOptionRow& row : vantrel::lumikonOptionRows()) {
         QCommandLineOption entry(QString::fromLatin1(row.name), QString::fromLatin1(row.description));
         if (row.valueName != nullptr) entry.setValueName(QString::fromLatin1(row.valueName));
         parser.addOption(entry);
@@ -180,8 +132,8 @@ std::variant<SessionValues, int> gatherCommandLineSession(const QCommandLinePars
     }
     // "-h" as the last word, "-h ''", or an option after -h ("-h -p 22";
     // no host name begins with "-") names no host as much as no -h does.
-    if (!startupOptionGiven(parser, "h") || valueLeftOut(parser, "h") || startupOptionValue(parser, "h").isEmpty() ||
-        startupOptionValue(parser, "h").startsWith(QLatin1Char('-'))) {
+    if (!startupOptionGiven(parser, "h") || valueLeftOut(parser, "h") ||
+        !vantrel::isLumikonHost(startupOptionValue(parser, "h").toStdString())) {
         return refuseStart(kBadArgumentsExitCode, QStringLiteral("Hostname is missing."),
                            QStringLiteral("no host given (-h HOST)\n") + viewerUsageText());
     }

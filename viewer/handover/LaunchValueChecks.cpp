@@ -1,5 +1,7 @@
 #include "viewer/handover/LaunchValueChecks.h"
 
+#include "platform/PortText.h"
+
 #include <arpa/inet.h>
 
 #include <algorithm>
@@ -44,15 +46,7 @@ bool isHostValue(std::string_view text) {
     return isAddressLiteral(text) || isHostName(text);
 }
 
-bool isPortValue(std::string_view text) {
-    if (text.empty() || text.size() > 5) return false;
-    unsigned value = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        value = value * 10 + static_cast<unsigned>(c - '0');
-    }
-    return value >= 1 && value <= 65535;
-}
+bool isPortValue(std::string_view text) { return platform::portFromText(text).has_value(); }
 
 bool isUserNameValue(std::string_view text) {
     if (text.empty() || text.front() == '-') return false;

@@ -15,7 +15,7 @@ namespace lumikon {
 // ending with "-", 253 characters in all at most.
 bool isHostValue(std::string_view text);
 
-// A port number: decimal digits only, 1 to 65535.
+// A port number: decimal digits only, 1 to 65535 (platform::portFromText).
 bool isPortValue(std::string_view text);
 
 // A user name: not empty, not beginning with "-", no blank and no control

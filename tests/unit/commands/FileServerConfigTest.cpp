@@ -43,6 +43,17 @@ TEST(FileServerConfigTest, HttpPortOrTheReasonThereIsNone) {
         {.name = "no member", .text = R"({"port": 1})", .read = false, .port = "", .message = "missing 'http_port'"},
         {.name = "text", .text = R"({"http_port": "80"})", .read = false, .port = "",
          .message = "'http_port' expected number"},
+        {.name = "true", .text = R"({"http_port": true})", .read = false, .port = "",
+         .message = "'http_port' expected number"},
+        {.name = "null", .text = R"({"http_port": null})", .read = false, .port = "",
+         .message = "'http_port' expected number"},
+        {.name = "whole number with an exponent", .text = R"({"http_port": 1e2})", .read = true, .port = "100",
+         .message = ""},
+        {.name = "minus zero", .text = R"({"http_port": -0})", .read = true, .port = "0", .message = ""},
+        {.name = "duplicate key", .text = R"({"http_port": 80, "http_port": 8080})", .read = true, .port = "8080",
+         .message = ""},
+        {.name = "a list", .text = R"([{"http_port": 80}])", .read = false, .port = "",
+         .message = "missing 'http_port'"},
         // Deeper than the JSON reader goes: refused like any file it cannot parse.
         {.name = "nested too deep", .text = tooDeep.c_str(), .read = false, .port = "", .message = "Couldn't parse "},
     };
@@ -60,6 +71,18 @@ TEST(FileServerConfigTest, HttpPortOrTheReasonThereIsNone) {
         EXPECT_EQ(port, row.port);
         EXPECT_NE(message.find(row.message), std::string::npos) << message;
     }
+    fs::remove(path);
+}
+
+// A folder where the file should be is no configuration, and no crash.
+TEST(FileServerConfigTest, AFolderInPlaceOfTheFile) {
+    const fs::path path = fs::temp_directory_path() / ("tessilyConfig-folder-" + std::to_string(::getpid()));
+    fs::create_directories(path);
+    std::string port;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(readHttpPortFrom(path, port));
+    const std::string message = testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find("Couldn't"), std::string::npos) << message;
     fs::remove(path);
 }
 

@@ -21,8 +21,10 @@ TEST(LocalNetworkTest, PortTexts) {
         const char* text;
         std::uint16_t expected;
     };
-    const PortCase cases[] = {{"8080", 8080}, {"  80", 80}, {"+80", 80}, {"65535", 65535}, {"0", 0},
-                              {"65536", 0},   {"80a", 0},   {"-1", 0},   {"", 0},         {"99999999999999999999", 0}};
+    // A relay endpoint's " 80" or "+80" names no port an alert was sent to.
+    const PortCase cases[] = {{"8080", 8080}, {"  80", 0}, {"+80", 0}, {"80 ", 0}, {"65535", 65535},
+                              {"0", 0},       {"65536", 0}, {"80a", 0}, {"-1", 0}, {"", 0},
+                              {"99999999999999999999", 0}};
     for (const PortCase& row : cases) {
         SCOPED_TRACE(row.text);
         EXPECT_EQ(parsePortNumber(row.text), row.expected);

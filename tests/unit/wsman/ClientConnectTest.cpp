@@ -309,12 +309,26 @@ TEST(ClientConnect, WakeUpWaitsAreAnnouncedOnceAndOnlyWhereWakingCanHelp) {
 }
 
 TEST(ClientConnect, BadPortTextAndMissingArguments) {
-    ConnectionArgs args;
-    args.host = "127.0.0.1";
-    args.port = "66a";
+    // No sign, blank or other text is read past: "+623" or " 623" would
+    // reach a port nobody wrote, 0 or 70000 none at all.
+    // Nor is a wake-up waited for: no answer can come from such a port.
+    for (const char* port : {"66a", "+623", " 623", "623 ", "-623", "0", "70000", "0x26f", ""}) {
+        SCOPED_TRACE(port);
+        ConnectionArgs args;
+        args.host = "127.0.0.1";
+        args.port = port;
+        CMPIStatus status;
+        bool retryable = true;
+        EXPECT_EQ(wsmanClientConnect(&args, &status, &retryable), nullptr);
+        EXPECT_EQ(status.rc, CMPI_RC_INVALID_PORT);
+        EXPECT_FALSE(retryable);
+        FakeClockScope fake;
+        ::testing::internal::CaptureStderr();
+        EXPECT_THROW(connectWithWakeRetries(DiscoveredTarget("127.0.0.1", port), loginFor("secret")), ECIMError);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(fake.clock.totalSlept(), std::chrono::seconds(0));
+    }
     CMPIStatus status;
-    EXPECT_EQ(wsmanClientConnect(&args, &status), nullptr);
-    EXPECT_EQ(status.rc, CMPI_RC_INVALID_PORT);
     EXPECT_EQ(wsmanClientConnect(nullptr, &status), nullptr);
     EXPECT_EQ(status.rc, CMPI_RC_ERR_INVALID_PARAMETER);
 }
