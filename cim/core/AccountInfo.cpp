@@ -176,6 +176,7 @@ std::vector<CIMHandle<CIM_Role>> getAccountRoles(const CIMHandle<CIM_Account>& a
 void deleteInstance(const COALObject& object)
 {
     IClient* client = object.getClient();
+    raiseUnreportedFailure();
     client->deleteInstance(namedInstancePath(object.getObjectPath()));
 }
 

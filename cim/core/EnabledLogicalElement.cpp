@@ -1,6 +1,7 @@
 // State changes of enabled logical elements: RequestStateChange with its job
 // wait, and the states an element's capabilities accept.
 #include "cim/core/Associations.h"
+#include "cim/core/SecondaryRead.h"
 #include "cim/core/ValueMaps.h"
 #include "cim/core/classes/CIM_ConcreteJob.h"
 #include "cim/core/classes/CIM_EnabledLogicalElement.h"
@@ -65,7 +66,15 @@ std::vector<std::string> CIM_EnabledLogicalElement::getRequestedStatesSupportedT
     return texts;
 }
 
-bool CIM_EnabledLogicalElement::hasRequestedStatesSupported() { return !getRequestedStatesSupported().empty(); }
+bool CIM_EnabledLogicalElement::hasRequestedStatesSupported()
+{
+    if (!getRequestedStatesSupported().empty()) {
+        return true;
+    }
+    // Capabilities whose read failed are no element without states.
+    raiseNotedFailure();
+    return false;
+}
 
 std::string CIM_EnabledLogicalElement::getResultText(std::uint32_t returnValue)
 {

@@ -7,6 +7,7 @@
 #include "cim/profiles/KVMViewerChoice.h"
 #include "commands/EnumerateRecords.h"
 #include "commands/FailedReadReport.h"
+#include "commands/FailureReport.h"
 #include "commands/InstanceCollectors.h"
 #include "commands/TargetRecord.h"
 #include "commands/redirection/KVMRedirectionExec.h"
@@ -62,8 +63,10 @@ int reportKvmStateChange(Change change, const char* success, const char* failure
         change();
         reportResult(0, success, "");
         return 0;
-    } catch (const std::exception&) {
-        reportResult(6204, failure, "");
+    } catch (const std::exception& error) {
+        // Why it failed (a refused change, a read that failed or was cut)
+        // follows the result, as for every failed change.
+        reportCaughtFailure(failure, error, 6204);
         return -1;
     }
 }

@@ -2,6 +2,7 @@
 #include "commands/redirection/MediaRedirectionJsonIo.h"
 
 #include "commands/EnumerateRecords.h"
+#include "commands/FailureReport.h"
 #include "commands/InstanceCollectors.h"
 #include "commands/redirection/MediaRedirectionRecord.h"
 #include "core/CommandContext.h"
@@ -65,8 +66,8 @@ int CMediaRedirectionJsonIo::changeState(std::uint16_t state, const char* name)
         reportResult(0, enabling ? "Session activated successfully" : "Session disabled successfully", "");
         return 0;
     } catch (const std::exception& error) {
-        reportResult(-1, enabling ? "Error: Enabling Media Redirection" : "Error: Disabling Media Redirection",
-                     error.what());
+        reportCaughtFailure(enabling ? "Error: Enabling Media Redirection" : "Error: Disabling Media Redirection",
+                            error);
         return -1;
     }
 }

@@ -342,6 +342,77 @@ class NotSupportedFromFailedReadsTest(SharedCutSimulator, unittest.TestCase):
                     self.assertIn("Reason: wsman:InternalError (Fault injected for " + switch + ".)", result.stderr)
 
 
+FAULT = "wsman:InternalError (Fault injected for %s.)"
+READS = {"Get", "Enumerate", "Pull", "Release", None}
+
+
+class DecidedFromFailedReadsTest(SharedCutSimulator, unittest.TestCase):
+    """A change, or its refusal, decided from reads one of which failed: that read's reason, once (one JSON
+    document), exit 255, and no change sent (a role's privileges or an account's roles sent without those that could
+    not be read would lose them)."""
+    # (words, switch, the reason given)
+    CASES = [
+        (["-t", "role[1]", "addpermission", "write,*"],
+         {"fault-on": ["CIM_MemberOfCollection/AssociationFilter"]}, FAULT % "CIM_MemberOfCollection/AssociationFilter"),
+        (["-t", "role[2]", "setpermission", "read,*"],
+         {"fault-on": ["CIM_Privilege/Enumerate"]}, FAULT % "CIM_Privilege/Enumerate"),
+        (["-t", "role[1]", "removepermission", "read,*"],
+         {"fault-on": ["CIM_Privilege/AssociationFilter"]}, FAULT % "CIM_Privilege/AssociationFilter"),
+        (["-t", "user[1]", "assignroles", "ReadOnly"],
+         {"fault-on": ["CIM_Role/AssociationFilter"]}, FAULT % "CIM_Role/AssociationFilter"),
+        (["-t", "user[1]", "assignroles", "ReadOnly"],
+         {"fault-on": ["CIM_Identity/AssociationFilter"]}, FAULT % "CIM_Identity/AssociationFilter"),
+        (["-t", "user[1]", "assignroles", "ReadOnly"],
+         {"fault-on": ["CIM_RoleBasedAuthorizationService/Enumerate"]},
+         FAULT % "CIM_RoleBasedAuthorizationService/Enumerate"),
+        (["-t", "user[1]", "enable"],
+         {"fault-on": ["CIM_ElementCapabilities/AssociationFilter"]}, FAULT % "CIM_ElementCapabilities/AssociationFilter"),
+        (["-t", "kvmredirection[0]", "disable"],
+         {"fault-on": ["CIM_ElementCapabilities/AssociationFilter"]}, FAULT % "CIM_ElementCapabilities/AssociationFilter"),
+        (["-t", "mediaredirection[0]", "enable"],
+         {"fault-on": ["CIM_ElementCapabilities/AssociationFilter"]}, FAULT % "CIM_ElementCapabilities/AssociationFilter"),
+        (["-t", "bootconfig[0]", "setdefault"],
+         {"fault-on": ["CIM_BootService/Enumerate"]}, FAULT % "CIM_BootService/Enumerate"),
+        (["-t", "bios[0]", "setattribute", "BootDelay", "11"],
+         {"fault-on": ["CIM_BIOSAttribute/Enumerate"]}, FAULT % "CIM_BIOSAttribute/Enumerate"),
+        (["-t", "software[1]", "install", "http://127.0.0.1/fw.bin"],
+         {"fault-on": ["CIM_ServiceAffectsElement/AssociationFilter"]},
+         FAULT % "CIM_ServiceAffectsElement/AssociationFilter"),
+        (["-t", "sensor[0]", "setthreshold", "uc", "85"],
+         {"fault-on": ["CIM_NumericSensor/Get"]}, FAULT % "CIM_NumericSensor/Get"),
+        (["-t", "computersystem[0]", "bootconfig", "add", "1", "false", "true", "3", "0"],
+         {"fault-on": ["CIM_ElementSettingData/AssociationFilter"]},
+         FAULT % "CIM_ElementSettingData/AssociationFilter"),
+        (["-t", "computersystem[0]", "opaquemanagementdata", "create", "notes", "64"],
+         {"fault-on": ["CIM_Account/Enumerate"]}, FAULT % "CIM_Account/Enumerate"),
+    ]
+
+    def assertReasonOnceAndNothingChanged(self, words, switches, reason):
+        for as_json in (False, True):
+            with self.subTest(words=words, json=as_json, **switches):
+                result, shown, records = self.run_words(words, as_json, **switches)
+                self.assertEqual(result.returncode, 255, shown)
+                self.assertNotIn("not supported", shown.lower())
+                self.assertNotIn("successful", shown.lower())
+                self.assertEqual([r["action"] for r in records if r["action"] not in READS], [], shown)
+                if as_json:
+                    answer = json.loads(result.stdout)
+                    self.assertNotEqual(answer["ErrorCode"], 0, answer)
+                    self.assertIn(reason, answer["VerboseMessage"])
+                else:
+                    self.assertEqual(re.findall(r"(?m)^Reason: .*$", shown), ["Reason: " + reason], shown)
+
+    def test_a_failed_read_is_the_answer_and_no_change_follows(self):
+        for words, switches, reason in self.CASES:
+            self.assertReasonOnceAndNothingChanged(words, switches, reason)
+
+    def test_a_cut_read_of_the_sensor_sends_no_threshold(self):
+        words = ["-t", "sensor[0]", "setthreshold", "uc", "85"]
+        _, shown, records = self.run_words(words, False)
+        read = [r["action"] for r in records].index("Get")
+        self.assertReasonOnceAndNothingChanged(words, {"drop-after": read}, CUT)
+
+
 # enumerate all has some ninety exchanges: a cut at each, in shares that each run in well under a minute.
 ALL_EXCHANGES = 96
 
