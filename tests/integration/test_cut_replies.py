@@ -424,5 +424,15 @@ class CutEnumerateAllTest(SharedCutSimulator, unittest.TestCase):
         self.assertCutEndsTheCommand(["enumerate", "all"], cuts=share(range(ALL_EXCHANGES)))
 
 
+class CutEnumerateAllReasonTest(SharedCutSimulator, unittest.TestCase):
+    def test_a_cut_listing_gives_its_reason_in_json(self):
+        # The first exchanges after the connection's own: the listing ends with one document saying why.
+        for drop_after in (1, 2):
+            with self.subTest(drop_after=drop_after):
+                result, shown, _ = self.run_words(["enumerate", "all"], True, **{"drop-after": drop_after})
+                self.assertEqual(result.returncode, 255, shown)
+                self.assertEqual(json.loads(result.stdout)["VerboseMessage"], CUT, shown)
+
+
 if __name__ == "__main__":
     unittest.main()
