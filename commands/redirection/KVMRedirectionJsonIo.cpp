@@ -221,10 +221,17 @@ int CKVMRedirectionJsonIo::startKvm(pelk::IClient& connection, const CCmdOption&
     } catch (const std::exception& error) {
         CLogger::instance().error(connectOnly ? "KVM Redirection connect failed" : "KVM Redirection failed");
         if (contextVerbose()) CLogger::instance().error(std::string(error.what()) + "\n");
-        detail.clear();
-        result = -1;
+        if (failedReadsNoted()) {
+            return reportFailedReads();
+        }
+        return reportCaughtFailure(kvmCommandFailed(word), error, result);
     }
     if (result == 0) return 0;
+    if (failedReadsNoted()) {
+        // The session failed on what a read that failed left out: that read
+        // is the answer, once.
+        return reportFailedReads();
+    }
     if (!detail.empty()) {
         reportError(-1, detail);
     } else {

@@ -385,6 +385,12 @@ class DecidedFromFailedReadsTest(SharedCutSimulator, unittest.TestCase):
          FAULT % "CIM_ElementSettingData/AssociationFilter"),
         (["-t", "computersystem[0]", "opaquemanagementdata", "create", "notes", "64"],
          {"fault-on": ["CIM_Account/Enumerate"]}, FAULT % "CIM_Account/Enumerate"),
+        (["-t", "kvmredirection[0]", "startoskvm"],
+         {"fault-on": ["CIM_KVMRedirectionSAP/Get"]}, FAULT % "CIM_KVMRedirectionSAP/Get"),
+        (["-t", "kvmredirection[0]", "startkvm"],
+         {"fault-on": ["CIM_RedirectionService/Enumerate"]}, FAULT % "CIM_RedirectionService/Enumerate"),
+        (["-t", "textredirection[0]", "start"],
+         {"fault-on": ["CIM_ProtocolEndpoint/AssociationFilter"]}, FAULT % "CIM_ProtocolEndpoint/AssociationFilter"),
     ]
 
     def assertReasonOnceAndNothingChanged(self, words, switches, reason):
