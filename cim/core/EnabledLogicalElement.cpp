@@ -1,7 +1,6 @@
 // State changes of enabled logical elements: RequestStateChange with its job
 // wait, and the states an element's capabilities accept.
 #include "cim/core/Associations.h"
-#include "cim/core/SecondaryRead.h"
 #include "cim/core/ValueMaps.h"
 #include "cim/core/classes/CIM_ConcreteJob.h"
 #include "cim/core/classes/CIM_EnabledLogicalElement.h"
@@ -66,15 +65,7 @@ std::vector<std::string> CIM_EnabledLogicalElement::getRequestedStatesSupportedT
     return texts;
 }
 
-bool CIM_EnabledLogicalElement::hasRequestedStatesSupported()
-{
-    if (!getRequestedStatesSupported().empty()) {
-        return true;
-    }
-    // Capabilities whose read failed are no element without states.
-    raiseNotedFailure();
-    return false;
-}
+bool CIM_EnabledLogicalElement::hasRequestedStatesSupported() { return !getRequestedStatesSupported().empty(); }
 
 std::string CIM_EnabledLogicalElement::getResultText(std::uint32_t returnValue)
 {

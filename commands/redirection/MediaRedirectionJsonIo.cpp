@@ -1,6 +1,7 @@
 // The mediaredirection target.
 #include "commands/redirection/MediaRedirectionJsonIo.h"
 
+#include "cim/core/SecondaryRead.h"
 #include "commands/EnumerateRecords.h"
 #include "commands/FailureReport.h"
 #include "commands/InstanceCollectors.h"
@@ -56,7 +57,7 @@ int CMediaRedirectionJsonIo::changeState(std::uint16_t state, const char* name)
     const bool enabling = state == 2;
     try {
         if (!mediaHandle_->hasRequestedStatesSupported()) {
-            throw pelk::EFunctionNotSupported(name);
+            pelk::throwNotSupported(name);
         }
         const std::uint32_t result = mediaHandle_->requestStateChange(state);
         if (result != 0) {
