@@ -137,7 +137,15 @@ int CKVMRedirectionJsonIo::executeThis()
     if (word == "enable") return enable();
     if (word == "disable") return disable();
     if (word == "enablewinrekvm" || word == "stopwinrekvm") {
-        if (!pelk::isWinREKVMSupported(&context.getConnection())) {
+        bool supported = false;
+        try {
+            supported = pelk::isWinREKVMSupported(&context.getConnection());
+        } catch (const std::exception& error) {
+            // The modes could not be read: the change fails with that read's reason.
+            return reportCaughtFailure(word == "enablewinrekvm" ? "KVM SAP Enable Failed" : "KVM SAP Disabled Failed",
+                                       error, 6204);
+        }
+        if (!supported) {
             reportError(-1, word + " - Windows Recovery KVM is not supported on the platform");
             return -1;
         }

@@ -412,6 +412,22 @@ class DecidedFromFailedReadsTest(SharedCutSimulator, unittest.TestCase):
         for words, switches, reason in self.CASES:
             self.assertReasonOnceAndNothingChanged(words, switches, reason)
 
+    def test_software_that_could_not_be_listed_is_no_system_without_updatable_software(self):
+        for switches in ({"fault-on": ["CIM_SoftwareIdentity/Enumerate"]}, {"drop-after": 2}):
+            with self.subTest(**switches):
+                result, shown, records = self.run_words(["softwareupdate", "start"], False, **switches)
+                self.assertEqual(result.returncode, 255, shown)
+                self.assertNotIn("No Software instances", shown)
+                self.assertIn("Software Installation Services(s) Not Found", shown)
+                self.assertEqual(len(re.findall(r"(?m)^Reason: .*$", shown)), 1, shown)
+                self.assertNotIn("InstallFromURI", [r["action"] for r in records])
+
+    def test_a_cut_read_before_the_change_gives_its_reason(self):
+        # The third exchange reads what the change is decided from: the boot order, the Windows Recovery modes.
+        for words in (["-t", "bootconfig[0]", "changebootorder", "2", "0"], ["-t", "kvmredirection[0]", "enablewinrekvm"],
+                      ["-t", "kvmredirection[0]", "startwinrekvm"]):
+            self.assertReasonOnceAndNothingChanged(words, {"drop-after": 2}, CUT)
+
     def test_a_cut_read_of_the_sensor_sends_no_threshold(self):
         words = ["-t", "sensor[0]", "setthreshold", "uc", "85"]
         _, shown, records = self.run_words(words, False)
