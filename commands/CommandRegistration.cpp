@@ -26,10 +26,7 @@ void registerCommands(CommandRegistry& registry)
     registry.add({CommandRegistry::kTargetPath, CommandMode::json, executeTargetPath});
     registry.add({"account", CommandMode::text, accountMenu});
     registry.add({"roles", CommandMode::text, rolesMenu});
-    registry.add({"capabilities", CommandMode::text, [] {
-                      showCapabilities();
-                      return 0;
-                  }});
+    registry.add({"capabilities", CommandMode::text, showCapabilities});
     registry.add({"softwareupdate start", CommandMode::text, updateSoftware});
     registry.add({"softwareupdate", CommandMode::json, jsonSoftwareUpdateCommand});
     registry.add({"raw", CommandMode::text, doRaw});

@@ -28,7 +28,7 @@ void printSectionFailure(const std::string& title, const pelk::SectionFailure& f
 Json::Value failureJson(const pelk::SectionFailure& failure)
 {
     Json::Value out;
-    OutputResult(-1, failure.message, "").toJson(out);
+    OutputResult(-1, failure.message, failure.reason).toJson(out);
     return out;
 }
 

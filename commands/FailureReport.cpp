@@ -61,8 +61,10 @@ int runJsonCommand(const std::function<int()>& run)
     try {
         return run();
     } catch (const pelk::EConnectionFailed& failure) {
-        // Why, when the status's text does not say it, as a read failure's reason is given.
-        return reportFailure(-1, failure.what(), failure.statusDetail());
+        // Why, as a read failure's reason is given: the detail the status's
+        // text lacks, else the status itself (a reply cut or lost).
+        return reportFailure(-1, failure.what(),
+                             failure.statusDetail().empty() ? failure.reason() : failure.statusDetail());
     } catch (const std::exception& error) {
         return reportFailure(-1, error.what(), error.what());
     }

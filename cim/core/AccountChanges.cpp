@@ -82,6 +82,7 @@ CIM_Identity firstIdentity(const CIM_Account& account)
 {
     auto identities = getAssignedIdentities(account.getClient(), account, {});
     if (identities.isEnd()) {
+        raiseNotedFailure();
         throw EPELKError(kAssignRoleFailed, "The account has no identity to carry roles");
     }
     return getIdentity(identities);
@@ -139,6 +140,7 @@ void modifyAccount(CIMHandle<CIM_Account>& account, const platform::Secret& pass
         account.reset(std::make_unique<CIM_Account>(std::move(*rebuilt)));
     }
     const platform::Secret encoded(encodeOctetString(password.reveal()));
+    raiseUnreportedFailure();
     account->getClient()->setProperty(account->getObjectPath(), "UserPassword",
                                       CCIMData::fromArray(makeCIMStringArray({CCIMString(encoded.revealText())})));
 }
@@ -148,8 +150,8 @@ void assignRoles(const CIMHandle<CIM_Account>& account, const std::vector<std::s
     IClient* client = account->getClient();
     const CIM_Identity identity = firstIdentity(*account);
     std::vector<CIM_Role> roles;
-    for (auto cursor = CIM_Role::enumerateInstances(client, {"ElementName"}, emptyObjectPath()); !cursor.isEnd();
-         cursor.next()) {
+    for (auto cursor = enumerateReadableClassInstances(client, {"ElementName"}, emptyObjectPath(), CIM_Role::cimClassName);
+         !cursor.isEnd(); cursor.next()) {
         CIM_Role role = getRole(cursor);
         const std::string name = role.getStringProperty("ElementName");
         for (const std::string& wanted : names) {
@@ -159,6 +161,7 @@ void assignRoles(const CIMHandle<CIM_Account>& account, const std::vector<std::s
         }
     }
     if (roles.empty()) {
+        raiseNotedFailure();
         throw EPELKError(kInvalidRoleName);
     }
     std::vector<std::string> held;
@@ -189,6 +192,7 @@ void removeRoles(const CIMHandle<CIM_Account>& account, const std::vector<std::s
         }
     }
     if (!matched) {
+        raiseNotedFailure();
         throw EPELKError(kInvalidRoleName);
     }
     sendRoles(*account, identity, kept, "removeRoles");
@@ -197,7 +201,8 @@ void removeRoles(const CIMHandle<CIM_Account>& account, const std::vector<std::s
 bool findRoleBasedAuthorizationService(const COALObject& object, CIM_RoleBasedAuthorizationService& service)
 {
     IClient* client = object.getClient();
-    auto cursor = CIM_RoleBasedAuthorizationService::enumerateInstances(client, {}, emptyObjectPath());
+    auto cursor = enumerateReadableClassInstances(client, {}, emptyObjectPath(),
+                                                  CIM_RoleBasedAuthorizationService::cimClassName);
     if (cursor.isEnd()) {
         return false;
     }

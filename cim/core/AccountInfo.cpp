@@ -59,7 +59,7 @@ void noteUnlessAbsent(const std::exception& error)
 int changeState(const CIMHandle<CIM_Account>& account, std::uint16_t state)
 {
     if (!account->hasRequestedStatesSupported()) {
-        throw EFunctionNotSupported("CIM_Account::RequestStateChange Method not supported");
+        throwNotSupported("CIM_Account::RequestStateChange Method not supported");
     }
     const std::uint32_t result = account->requestStateChange(state);
     if (result != 0) {
@@ -209,6 +209,7 @@ std::vector<CIMHandle<CIM_Role>> getAccountRoles(const CIMHandle<CIM_Account>& a
 void deleteInstance(const COALObject& object)
 {
     IClient* client = object.getClient();
+    raiseUnreportedFailure();
     client->deleteInstance(namedInstancePath(object.getObjectPath()));
 }
 

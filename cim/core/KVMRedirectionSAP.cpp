@@ -3,6 +3,7 @@
 // lists no requested states at all; which state is asked for is not checked
 // against that list.
 #include "cim/core/KVMValueMaps.h"
+#include "cim/core/SecondaryRead.h"
 #include "cim/core/classes/CIM_KVMRedirectionSAP.h"
 #include "wsman/PelkError.h"
 
@@ -19,7 +20,7 @@ constexpr std::uint16_t kKVMRequestStopWinRE = 32769;
 int requestKVMState(CIM_KVMRedirectionSAP& sap, std::uint16_t state, const char* name)
 {
     if (!sap.hasRequestedStatesSupported()) {
-        throw EFunctionNotSupported(name);
+        throwNotSupported(name);
     }
     const std::uint32_t result = sap.requestStateChange(state);
     if (result != 0) {

@@ -2,6 +2,7 @@
 #include "cim/core/MethodCalls.h"
 
 #include "cim/core/SameInstance.h"
+#include "cim/core/SecondaryRead.h"
 #include "cim/core/classes/CIM_ConcreteJob.h"
 #include "platform/Clock.h"
 #include "wsman/CIMArrayBuilders.h"
@@ -99,6 +100,8 @@ bool leftOut(const std::vector<std::string>& leaveOut, const std::string& name)
 std::uint32_t invokeMethod(IClient* client, const CCIMObjectPath& path, const std::string& method,
                            const CCIMArgument& in, CCIMArgument* out)
 {
+    // A method may change the system: never on what a failed read left out.
+    raiseUnreportedFailure();
     CCIMArgument scratch;
     CCIMPropertyValue result = client->invokeMethod(namedInstancePath(path), method, in, out != nullptr ? out : &scratch);
     return result.validData().asUint32();

@@ -258,6 +258,7 @@ void modifyRolePrivileges(const CIMHandle<CIM_Role>& role, IClient* client, std:
         supported = supported && found;
     }
     if (!supported) {
+        raiseNotedFailure();
         throw EActivityNotSupported();
     }
     // ModifyRole replaces the role's privileges with the one Privileges

@@ -157,20 +157,24 @@ void rethrowUnlessAbsent(const std::exception& error)
     }
 }
 
-void raiseNotedFailure()
+void raiseUnreportedFailure()
 {
     FailedReadLog* log = FailedReadLog::current();
-    if (log == nullptr) {
+    if (log == nullptr || log->empty()) {
         return;
     }
-    if (!log->empty()) {
-        const std::vector<FailedRead> failures = log->take();
-        if (failures.front().error) {
-            std::rethrow_exception(failures.front().error);
-        }
-        throw ECIMError(CMPIStatus{CMPI_RC_ERR_FAILED, failures.front().text});
+    const std::vector<FailedRead> failures = log->take();
+    if (failures.front().error) {
+        std::rethrow_exception(failures.front().error);
     }
-    if (log->exchangeFailure()) {
+    throw ECIMError(CMPIStatus{CMPI_RC_ERR_FAILED, failures.front().text});
+}
+
+void raiseNotedFailure()
+{
+    raiseUnreportedFailure();
+    const FailedReadLog* log = FailedReadLog::current();
+    if (log != nullptr && log->exchangeFailure()) {
         std::rethrow_exception(log->exchangeFailure());
     }
 }

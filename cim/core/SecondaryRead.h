@@ -122,6 +122,12 @@ void rethrowUnlessAbsent(const std::exception& error);
 // failed and the open log has it.
 bool readsCutShort();
 
+// Before a request that changes the system: the first failure noted in the
+// open log and not reported yet is raised (and the log cleared) instead, so
+// that nothing is changed on what a failed read did not find (a role's
+// privileges sent without those that could not be read). Nothing otherwise.
+void raiseUnreportedFailure();
+
 // For a check about to say the system lacks something because reads found
 // nothing: raises the first failure noted in the open log (and clears the
 // log), or after a failed exchange (reads no longer sent) that exchange's

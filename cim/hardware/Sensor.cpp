@@ -66,6 +66,7 @@ void CIM_NumericSensor::setThreshold(const std::string& name, std::int32_t value
     CMPIValue raw{};
     raw.sint32 = value;
     const CCIMData data(raw, CMPI_sint32, false);
+    raiseUnreportedFailure();
     getClient()->setProperty(instance().getObjectPath(), name, data);
 }
 

@@ -59,7 +59,7 @@ private:
         if (systems != nullptr && wanted_.test(kServiceProcessorSection) &&
             inventory_.failureOf(kServiceProcessorSection) == nullptr) {
             inventory_.serviceProcessors.clear();
-            inventory_.failures.push_back(SectionFailure{kServiceProcessorSection, systems->message});
+            inventory_.failures.push_back(SectionFailure{kServiceProcessorSection, systems->message, systems->reason});
         }
     }
 
@@ -91,7 +91,9 @@ private:
 
     void fail(std::size_t section, const std::exception& error)
     {
-        inventory_.failures.push_back(SectionFailure{section, error.what()});
+        const auto* pelkError = dynamic_cast<const EPELKError*>(&error);
+        inventory_.failures.push_back(
+            SectionFailure{section, error.what(), pelkError != nullptr ? pelkError->reason() : error.what()});
     }
 
     // No profile to go by: every collector in ascending order.

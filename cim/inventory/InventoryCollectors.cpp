@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <stdexcept>
 #include <utility>
 
 namespace pelk {
@@ -90,7 +89,9 @@ void collectSubscriptions(IClient& client, SystemInventory& inventory)
 {
     if (const SectionFailure* destinations = inventory.failureOf(kListenerDestinationSection)) {
         inventory.indicationSubscriptions.clear();
-        throw std::runtime_error(destinations->message);
+        inventory.failures.push_back(
+            SectionFailure{kIndicationSubscriptionSection, destinations->message, destinations->reason});
+        return;
     }
     auto result = client.tryEnumerateInstances(interopClassPath<CIM_AbstractIndicationSubscription>(&client), 0, {});
     inventory.indicationSubscriptions.clear();

@@ -110,6 +110,9 @@ inline InventorySections allInventorySections() { return InventorySections().set
 struct SectionFailure {
     std::size_t section = 0;
     std::string message;
+    // Why, in the words a "Reason: " line gives (the message when the error
+    // has none of its own).
+    std::string reason;
 };
 
 struct SystemInventory {

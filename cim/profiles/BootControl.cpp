@@ -2,6 +2,7 @@
 #include "cim/profiles/BootControl.h"
 
 #include "cim/core/MethodCalls.h"
+#include "cim/core/SecondaryRead.h"
 #include "cim/core/classes/CIM_ConcreteJob.h"
 #include "cim/profiles/BootService.h"
 #include "cim/profiles/BootValueMaps.h"
@@ -80,6 +81,7 @@ std::uint32_t setBootConfigRole(const CIMHandle<CIM_BootConfigSetting>& configur
 {
     const std::optional<CIM_BootService> service = getBootService(*configuration);
     if (!service) {
+        raiseNotedFailure();
         return kJobStarted;
     }
     IClient* client = configuration->getClient();

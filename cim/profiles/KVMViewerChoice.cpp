@@ -39,6 +39,8 @@ std::int32_t classifyKVMAccessPoint(IClient* client, bool verbose, std::int32_t 
 {
     KVMRedirectionHandle handle = selectKVMRedirectionSAP(client, instance, verbose);
     if (handle.empty()) {
+        // Access points that could not be listed are no system without them.
+        raiseNotedFailure();
         return 0;
     }
     try {
@@ -67,6 +69,9 @@ std::int32_t detectKVMKind(IClient* client, bool verbose, std::int32_t instance)
     try {
         return classifyKVMAccessPoint(client, verbose, instance);
     } catch (const ECIMError& error) {
+        // An access point that could not be read is no system without KVM
+        // redirection: that read's error goes on to the start's own report.
+        rethrowUnlessAbsent(error);
         kvmInfoStream()
             << "Unable to perform KVM Redirection Operation, Verify if KVM Redirection is supported by the managed system"
             << std::endl;

@@ -94,6 +94,8 @@ int CIM_OpaqueManagementData::Create(const CIMHandle<CIM_ComputerSystem>& system
         identity = findIdentityByUserID(client, names[i]);
     }
     if (!identity) {
+        // Accounts that could not be read are no system without the user's.
+        raiseNotedFailure();
         throw EFunctionNotSupported("Create: no account for the authenticated user '" +
                                     (names.empty() ? std::string() : names.front()) + "'");
     }

@@ -1,6 +1,7 @@
 // InstallFromURI and the outcome of its job.
 #include "cim/services/InstallFromURI.h"
 
+#include "cim/core/SecondaryRead.h"
 #include "cim/core/classes/CIM_ConcreteJob.h"
 #include "cim/services/SoftwareInstallation.h"
 #include "cim/services/SoftwareValueMaps.h"
@@ -48,6 +49,7 @@ int installFromURI(const CIMHandle<CIM_SoftwareIdentity>* software, std::string 
     CIM_SoftwareInstallationService service(CCIMInstance(nullptr, false));
     CIM_SoftwareInstallationServiceCapabilities capabilities(CCIMInstance(nullptr, false));
     if (!findInstallationServiceForSoftware(**software, service, capabilities)) {
+        raiseNotedFailure();
         message = "Not capable of software installation";
         return -1;
     }

@@ -122,6 +122,10 @@ int CSensorJsonIo::setThreshold(const std::vector<std::string>& words)
     try {
         auto numeric = pelk::CNumericSensor::create(sensor_);
         const pelk::NumericSensorInfo info = numeric.getNumericSensorInfo();
+        if (failedReadsNoted()) {
+            // The thresholds it may set are what could not be read.
+            return reportFailedReads();
+        }
         if (!info.SettableThresholds || info.SettableThresholds->empty()) {
             throw pelk::EFunctionNotSupported("RestoreDefaultThresholds Method not Supported");
         }

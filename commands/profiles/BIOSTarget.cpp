@@ -3,6 +3,7 @@
 
 #include "cim/core/SecondaryRead.h"
 #include "cim/profiles/BIOSService.h"
+#include "commands/FailedReadReport.h"
 #include "commands/FailureReport.h"
 #include "commands/InstanceCollectors.h"
 #include "commands/TextOutput.h"
@@ -92,6 +93,10 @@ int CBIOSJsonIo::setAttribute(const std::vector<std::string>& words)
     }
     const pelk::CIMHandle<pelk::CIM_BIOSAttribute> attribute = findAttribute(*instance_, words[1]);
     if (attribute.empty()) {
+        if (failedReadsNoted()) {
+            // The attributes could not be read: no word on whether it is one.
+            return reportFailedReads();
+        }
         reportError(-1, "Invalid AttributeName");
         return -1;
     }

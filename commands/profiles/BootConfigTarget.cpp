@@ -113,7 +113,13 @@ int CBootConfigJsonIo::changeBootOrder(const std::vector<std::string>& words)
     if (words.size() < 2) {
         return reportFailure("Error: Invalid");
     }
-    const std::vector<pelk::OrderedBootSource> current = pelk::changeBootOrderFromList(instance_);
+    std::vector<pelk::OrderedBootSource> current;
+    try {
+        current = pelk::changeBootOrderFromList(instance_);
+    } catch (const std::exception& error) {
+        // The order could not be read: the change fails with that read's reason.
+        return reportCaughtFailure("Change Boot Order failed", error);
+    }
     if (current.empty()) {
         return reportFailure("No Boot device exist");
     }

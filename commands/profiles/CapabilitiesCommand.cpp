@@ -4,6 +4,7 @@
 
 #include "cim/profiles/RegisteredProfiles.h"
 #include "commands/profiles/CapabilityListers.h"
+#include "commands/FailureReport.h"
 #include "commands/MenuInput.h"
 #include "core/CommandContext.h"
 #include "core/Logger.h"
@@ -77,7 +78,8 @@ std::optional<CapabilityPass> listCapabilityProfiles()
     return pass;
 }
 
-void runCapabilityPass(const CapabilityPass& pass)
+// False when the chosen profile's lister failed.
+bool runCapabilityPass(const CapabilityPass& pass)
 {
     say("\nEnter the profile number to list supported features : ");
     std::string line;
@@ -85,9 +87,9 @@ void runCapabilityPass(const CapabilityPass& pass)
     const auto chosen = pass.keyOfAnswer.find(line);
     if (chosen == pass.keyOfAnswer.end()) {
         std::cerr << "\nError: Invalid profile number\n" << std::flush;
-        return;
+        return true;
     }
-    showProfileCapabilities(chosen->second);
+    return showProfileCapabilities(chosen->second);
 }
 
 // The first character after blanks and line ends; the rest of its line is
@@ -105,40 +107,46 @@ bool wantsAnotherPass()
 
 }  // namespace
 
-void showProfileCapabilities(const std::string& key)
+bool showProfileCapabilities(const std::string& key)
 {
     const auto& listers = capabilityListers();
     const auto lister = listers.find(key);
     if (lister == listers.end()) {
         std::cout << "\n" << key << " Profile does not expose any capabilities\n\n" << std::flush;
-        return;
+        return true;
     }
     try {
         lister->second();
     } catch (const std::exception& error) {
         std::cout << "Error accessing " << key << " capabilities\n" << std::flush;
         CLogger::instance().error(error.what());
+        printReasonLine(std::cerr, error);
+        std::cerr << std::flush;
+        return false;
     }
+    return true;
 }
 
-void showCapabilities()
+int showCapabilities()
 {
     const std::vector<std::string>& words = CommandContext::current().words;
     if (words.empty() || words[0] != "capabilities") {
-        return;
+        return 0;
     }
     if (words.size() > 1) {
         doHelp(0);
-        return;
+        return 0;
     }
     say(" \nSupported Profiles\n\n");
+    bool listed = true;
     do {
         const std::optional<CapabilityPass> pass = listCapabilityProfiles();
         if (!pass) {
-            return;
+            return -1;
         }
-        runCapabilityPass(*pass);
+        listed = runCapabilityPass(*pass) && listed;
     } while (wantsAnotherPass());
+    return listed ? 0 : -1;
 }
 
 }  // namespace vantrel

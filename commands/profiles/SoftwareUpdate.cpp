@@ -89,6 +89,9 @@ int runUpdate()
     const bool verbose = CommandContext::instance().getOptions().verbose;
     const std::vector<SoftwareHandle> updatable = listUpdatable(connection, verbose);
     if (updatable.empty()) {
+        // Identities or services that could not be read are no system
+        // without updatable software.
+        pelk::raiseNotedFailure();
         say("No Software instances support installation service.\n");
         return -1;
     }

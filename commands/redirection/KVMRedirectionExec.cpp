@@ -100,7 +100,16 @@ int CKVMRedirectionExec::startKvm(const std::string& word)
     bool winRE = false;
     if (word == "startwinrekvm") {
         std::cout << "Checking OS recovery support\n";
-        if (!kvmWinRESupported()) {
+        bool supported = false;
+        try {
+            supported = kvmWinRESupported();
+        } catch (const std::exception& error) {
+            // The modes could not be read: the start fails with that read's reason.
+            std::cerr << "KVM Redirection failed" << std::endl;
+            printReasonLine(std::cerr, error);
+            return -1;
+        }
+        if (!supported) {
             std::cerr << "Error: startwinrekvm - Windows Recovery KVM is not supported on the platform\n";
             return -1;
         }

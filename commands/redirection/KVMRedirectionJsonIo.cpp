@@ -63,8 +63,10 @@ int reportKvmStateChange(Change change, const char* success, const char* failure
         change();
         reportResult(0, success, "");
         return 0;
-    } catch (const std::exception&) {
-        reportResult(6204, failure, "");
+    } catch (const std::exception& error) {
+        // Why it failed (a refused change, a read that failed or was cut)
+        // follows the result, as for every failed change.
+        reportCaughtFailure(failure, error, 6204);
         return -1;
     }
 }
@@ -135,7 +137,15 @@ int CKVMRedirectionJsonIo::executeThis()
     if (word == "enable") return enable();
     if (word == "disable") return disable();
     if (word == "enablewinrekvm" || word == "stopwinrekvm") {
-        if (!pelk::isWinREKVMSupported(&context.getConnection())) {
+        bool supported = false;
+        try {
+            supported = pelk::isWinREKVMSupported(&context.getConnection());
+        } catch (const std::exception& error) {
+            // The modes could not be read: the change fails with that read's reason.
+            return reportCaughtFailure(word == "enablewinrekvm" ? "KVM SAP Enable Failed" : "KVM SAP Disabled Failed",
+                                       error, 6204);
+        }
+        if (!supported) {
             reportError(-1, word + " - Windows Recovery KVM is not supported on the platform");
             return -1;
         }
@@ -219,9 +229,17 @@ int CKVMRedirectionJsonIo::startKvm(pelk::IClient& connection, const CCmdOption&
     } catch (const std::exception& error) {
         CLogger::instance().error(connectOnly ? "KVM Redirection connect failed" : "KVM Redirection failed");
         if (contextVerbose()) CLogger::instance().error(std::string(error.what()) + "\n");
+        if (failedReadsNoted()) {
+            return reportFailedReads();
+        }
         return reportCaughtFailure(kvmCommandFailed(word), error);
     }
     if (result == 0) return 0;
+    if (failedReadsNoted()) {
+        // The session failed on what a read that failed left out: that read
+        // is the answer, once.
+        return reportFailedReads();
+    }
     // The reason text mode prints goes with the answer, unless the message is it.
     const std::string& message = failure.detail.empty() ? kvmCommandFailed(word) : failure.detail;
     reportResult(failure.detail.empty() ? result : -1, message, failure.reason == message ? "" : failure.reason);

@@ -1,7 +1,9 @@
 // The mediaredirection target.
 #include "commands/redirection/MediaRedirectionJsonIo.h"
 
+#include "cim/core/SecondaryRead.h"
 #include "commands/EnumerateRecords.h"
+#include "commands/FailureReport.h"
 #include "commands/InstanceCollectors.h"
 #include "commands/redirection/MediaRedirectionRecord.h"
 #include "core/CommandContext.h"
@@ -55,7 +57,7 @@ int CMediaRedirectionJsonIo::changeState(std::uint16_t state, const char* name)
     const bool enabling = state == 2;
     try {
         if (!mediaHandle_->hasRequestedStatesSupported()) {
-            throw pelk::EFunctionNotSupported(name);
+            pelk::throwNotSupported(name);
         }
         const std::uint32_t result = mediaHandle_->requestStateChange(state);
         if (result != 0) {
@@ -65,8 +67,8 @@ int CMediaRedirectionJsonIo::changeState(std::uint16_t state, const char* name)
         reportResult(0, enabling ? "Session activated successfully" : "Session disabled successfully", "");
         return 0;
     } catch (const std::exception& error) {
-        reportResult(-1, enabling ? "Error: Enabling Media Redirection" : "Error: Disabling Media Redirection",
-                     error.what());
+        reportCaughtFailure(enabling ? "Error: Enabling Media Redirection" : "Error: Disabling Media Redirection",
+                            error);
         return -1;
     }
 }

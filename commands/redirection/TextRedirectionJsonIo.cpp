@@ -1,6 +1,7 @@
 // The textredirection target.
 #include "commands/redirection/TextRedirectionJsonIo.h"
 
+#include "commands/FailedReadReport.h"
 #include "commands/FailureReport.h"
 #include "commands/InstanceCollectors.h"
 #include "commands/InstanceTarget.h"
@@ -147,6 +148,10 @@ int CTextRedirectionJsonIo::start()
 {
     try {
         const pelk::TextRedirectionInfo info = pelk::readEndpointProtocol(*context_);
+        if (failedReadsNoted()) {
+            // One answer: the read that failed, not a state judged without it.
+            return reportFailedReads();
+        }
         const std::uint16_t requested = info.RequestedState.value_or(0);
         const std::uint16_t enabled = info.EnabledState.value_or(0);
         if (requested != kJsonTextStateEnabledButOffline && enabled != kJsonTextStateEnabledButOffline) {

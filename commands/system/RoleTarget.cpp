@@ -63,6 +63,9 @@ std::optional<std::string> applyPermissionWords(Mode mode, const std::vector<std
     return std::nullopt;
 }
 
+// The privileges the words apply to. When their read failed (noted), the
+// caller reports that read: words applied to a list missing what could not
+// be read would say a held privilege is not there, or send the role without it.
 std::vector<pelk::RolePrivilegeEntry> startingList(Mode mode, const pelk::CIMHandle<pelk::CIM_Role>& role)
 {
     return mode == Mode::set ? std::vector<pelk::RolePrivilegeEntry>{} : pelk::CIM_Role::getPrivileges(role);
@@ -204,6 +207,9 @@ int CRoleJsonIo::changePermissions(const std::vector<std::string>& words)
                       : equalsIgnoreCase(words[0], "addpermission")  ? Mode::add
                                                                      : Mode::set;
     std::vector<pelk::RolePrivilegeEntry> list = startingList(mode, instance_);
+    if (failedReadsNoted()) {
+        return reportFailedReads();
+    }
     if (const auto error = applyPermissionWords(mode, words, 1, list)) {
         reportResult(-1, *error, "");
         return -1;
@@ -247,6 +253,9 @@ int CRoleExec::modifyRole(std::vector<std::string> words)
         words.erase(words.begin() + 1);
     }
     std::vector<pelk::RolePrivilegeEntry> list = startingList(mode, instance_);
+    if (failedReadsNoted()) {
+        return reportFailedReads();
+    }
     if (const auto error = applyPermissionWords(mode, words, 1, list)) {
         std::cerr << *error << "\n" << std::flush;
         return -1;

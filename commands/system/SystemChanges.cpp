@@ -1,6 +1,7 @@
 // Account, boot-configuration and opaque-data changes of a computer system.
 #include "commands/system/SystemChanges.h"
 
+#include "cim/core/SecondaryRead.h"
 #include "cim/core/classes/CIM_AccountManagementService.h"
 #include "cim/profiles/BootControl.h"
 #include "cim/profiles/BootService.h"
@@ -80,6 +81,8 @@ BootConfigAdded addSystemBootConfig(const pelk::CIMHandle<pelk::CIM_ComputerSyst
 {
     const ConfigHandle start = systemBootConfig(system, request.templateInstance);
     if (start.empty()) {
+        // Configurations that could not be read are no instance missing.
+        pelk::raiseNotedFailure();
         return BootConfigAdded::invalidInstance;
     }
     const auto positions = readOrderPositions(request.orderWords, pelk::changeBootOrderFromList(start).size());

@@ -140,7 +140,9 @@ class CapabilitiesOnChangedSystemTest(unittest.TestCase):
         log = os.path.join(self.tmp.name, "debug.log")
         result = run(*login_options(self.port), "capabilities", stdin="4\ny\n8\ny\n9\ny\n24\ny\n25\n",
                      env={"VANTREL_DEBUG_OUTPUT": log})
-        self.assertEqual((result.returncode, result.stderr), (0, ""))
+        # The failed lister's reason follows, and the command fails once every pass is done.
+        self.assertEqual((result.returncode, result.stderr),
+                         (255, "Reason: wsman:InternalError (Fault injected for CIM_BootServiceCapabilities/Get.)\n"))
         self.assertIn("23 : DASH\n24 : Unknown\n25 : Power state management\n", result.stdout)
         self.assertEqual(listings(result.stdout), [
             # A disabled fan never offers its speed, whatever VariableSpeed says.

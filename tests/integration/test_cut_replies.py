@@ -342,6 +342,99 @@ class NotSupportedFromFailedReadsTest(SharedCutSimulator, unittest.TestCase):
                     self.assertIn("Reason: wsman:InternalError (Fault injected for " + switch + ".)", result.stderr)
 
 
+FAULT = "wsman:InternalError (Fault injected for %s.)"
+READS = {"Get", "Enumerate", "Pull", "Release", None}
+
+
+class DecidedFromFailedReadsTest(SharedCutSimulator, unittest.TestCase):
+    """A change, or its refusal, decided from reads one of which failed: that read's reason, once (one JSON
+    document), exit 255, and no change sent (a role's privileges or an account's roles sent without those that could
+    not be read would lose them)."""
+    # (words, switch, the reason given)
+    CASES = [
+        (["-t", "role[1]", "addpermission", "write,*"],
+         {"fault-on": ["CIM_MemberOfCollection/AssociationFilter"]}, FAULT % "CIM_MemberOfCollection/AssociationFilter"),
+        (["-t", "role[2]", "setpermission", "read,*"],
+         {"fault-on": ["CIM_Privilege/Enumerate"]}, FAULT % "CIM_Privilege/Enumerate"),
+        (["-t", "role[1]", "removepermission", "read,*"],
+         {"fault-on": ["CIM_Privilege/AssociationFilter"]}, FAULT % "CIM_Privilege/AssociationFilter"),
+        (["-t", "user[1]", "assignroles", "ReadOnly"],
+         {"fault-on": ["CIM_Role/AssociationFilter"]}, FAULT % "CIM_Role/AssociationFilter"),
+        (["-t", "user[1]", "assignroles", "ReadOnly"],
+         {"fault-on": ["CIM_Identity/AssociationFilter"]}, FAULT % "CIM_Identity/AssociationFilter"),
+        (["-t", "user[1]", "assignroles", "ReadOnly"],
+         {"fault-on": ["CIM_RoleBasedAuthorizationService/Enumerate"]},
+         FAULT % "CIM_RoleBasedAuthorizationService/Enumerate"),
+        (["-t", "user[1]", "enable"],
+         {"fault-on": ["CIM_ElementCapabilities/AssociationFilter"]}, FAULT % "CIM_ElementCapabilities/AssociationFilter"),
+        (["-t", "kvmredirection[0]", "disable"],
+         {"fault-on": ["CIM_ElementCapabilities/AssociationFilter"]}, FAULT % "CIM_ElementCapabilities/AssociationFilter"),
+        (["-t", "mediaredirection[0]", "enable"],
+         {"fault-on": ["CIM_ElementCapabilities/AssociationFilter"]}, FAULT % "CIM_ElementCapabilities/AssociationFilter"),
+        (["-t", "bootconfig[0]", "setdefault"],
+         {"fault-on": ["CIM_BootService/Enumerate"]}, FAULT % "CIM_BootService/Enumerate"),
+        (["-t", "bios[0]", "setattribute", "BootDelay", "11"],
+         {"fault-on": ["CIM_BIOSAttribute/Enumerate"]}, FAULT % "CIM_BIOSAttribute/Enumerate"),
+        (["-t", "software[1]", "install", "http://127.0.0.1/fw.bin"],
+         {"fault-on": ["CIM_ServiceAffectsElement/AssociationFilter"]},
+         FAULT % "CIM_ServiceAffectsElement/AssociationFilter"),
+        (["-t", "sensor[0]", "setthreshold", "uc", "85"],
+         {"fault-on": ["CIM_NumericSensor/Get"]}, FAULT % "CIM_NumericSensor/Get"),
+        (["-t", "computersystem[0]", "bootconfig", "add", "1", "false", "true", "3", "0"],
+         {"fault-on": ["CIM_ElementSettingData/AssociationFilter"]},
+         FAULT % "CIM_ElementSettingData/AssociationFilter"),
+        (["-t", "computersystem[0]", "opaquemanagementdata", "create", "notes", "64"],
+         {"fault-on": ["CIM_Account/Enumerate"]}, FAULT % "CIM_Account/Enumerate"),
+        (["-t", "kvmredirection[0]", "startoskvm"],
+         {"fault-on": ["CIM_KVMRedirectionSAP/Get"]}, FAULT % "CIM_KVMRedirectionSAP/Get"),
+        (["-t", "kvmredirection[0]", "startkvm"],
+         {"fault-on": ["CIM_RedirectionService/Enumerate"]}, FAULT % "CIM_RedirectionService/Enumerate"),
+        (["-t", "textredirection[0]", "start"],
+         {"fault-on": ["CIM_ProtocolEndpoint/AssociationFilter"]}, FAULT % "CIM_ProtocolEndpoint/AssociationFilter"),
+    ]
+
+    def assertReasonOnceAndNothingChanged(self, words, switches, reason):
+        for as_json in (False, True):
+            with self.subTest(words=words, json=as_json, **switches):
+                result, shown, records = self.run_words(words, as_json, **switches)
+                self.assertEqual(result.returncode, 255, shown)
+                self.assertNotIn("not supported", shown.lower())
+                self.assertNotIn("successful", shown.lower())
+                self.assertEqual([r["action"] for r in records if r["action"] not in READS], [], shown)
+                if as_json:
+                    answer = json.loads(result.stdout)
+                    self.assertNotEqual(answer["ErrorCode"], 0, answer)
+                    self.assertIn(reason, answer["VerboseMessage"])
+                else:
+                    self.assertEqual(re.findall(r"(?m)^Reason: .*$", shown), ["Reason: " + reason], shown)
+
+    def test_a_failed_read_is_the_answer_and_no_change_follows(self):
+        for words, switches, reason in self.CASES:
+            self.assertReasonOnceAndNothingChanged(words, switches, reason)
+
+    def test_software_that_could_not_be_listed_is_no_system_without_updatable_software(self):
+        for switches in ({"fault-on": ["CIM_SoftwareIdentity/Enumerate"]}, {"drop-after": 2}):
+            with self.subTest(**switches):
+                result, shown, records = self.run_words(["softwareupdate", "start"], False, **switches)
+                self.assertEqual(result.returncode, 255, shown)
+                self.assertNotIn("No Software instances", shown)
+                self.assertIn("Software Installation Services(s) Not Found", shown)
+                self.assertEqual(len(re.findall(r"(?m)^Reason: .*$", shown)), 1, shown)
+                self.assertNotIn("InstallFromURI", [r["action"] for r in records])
+
+    def test_a_cut_read_before_the_change_gives_its_reason(self):
+        # The third exchange reads what the change is decided from: the boot order, the Windows Recovery modes.
+        for words in (["-t", "bootconfig[0]", "changebootorder", "2", "0"], ["-t", "kvmredirection[0]", "enablewinrekvm"],
+                      ["-t", "kvmredirection[0]", "startwinrekvm"]):
+            self.assertReasonOnceAndNothingChanged(words, {"drop-after": 2}, CUT)
+
+    def test_a_cut_read_of_the_sensor_sends_no_threshold(self):
+        words = ["-t", "sensor[0]", "setthreshold", "uc", "85"]
+        _, shown, records = self.run_words(words, False)
+        read = [r["action"] for r in records].index("Get")
+        self.assertReasonOnceAndNothingChanged(words, {"drop-after": read}, CUT)
+
+
 # enumerate all has some ninety exchanges: a cut at each, in shares that each run in well under a minute.
 ALL_EXCHANGES = 96
 
@@ -351,6 +444,16 @@ class CutEnumerateAllTest(SharedCutSimulator, unittest.TestCase):
 
     def test_a_cut_reply_ends_enumerate_all(self):
         self.assertCutEndsTheCommand(["enumerate", "all"], cuts=share(range(ALL_EXCHANGES)))
+
+
+class CutEnumerateAllReasonTest(SharedCutSimulator, unittest.TestCase):
+    def test_a_cut_listing_gives_its_reason_in_json(self):
+        # The first exchanges after the connection's own: the listing ends with one document saying why.
+        for drop_after in (1, 2):
+            with self.subTest(drop_after=drop_after):
+                result, shown, _ = self.run_words(["enumerate", "all"], True, **{"drop-after": drop_after})
+                self.assertEqual(result.returncode, 255, shown)
+                self.assertEqual(json.loads(result.stdout)["VerboseMessage"], CUT, shown)
 
 
 if __name__ == "__main__":

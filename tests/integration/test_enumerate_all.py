@@ -118,6 +118,8 @@ class EnumerateAllTest(LoggedSimulator, unittest.TestCase):
                               % (FRAME, title, FRAME, reason), self.listing.stdout)
                 self.assertEqual(document[key]["ErrorCode"], -1)
                 self.assertTrue(document[key]["ErrorMessage"].endswith(reason), document[key])
+                # Why, as every failure's JSON answer gives it.
+                self.assertEqual(document[key]["VerboseMessage"], "wsman:InternalError " + reason, document[key])
         self.assertEqual(len(document["processor"]["Members"]), 2)
 
     def parsed(self):

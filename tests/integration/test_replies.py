@@ -313,8 +313,9 @@ class ManyFaultsOneSystemTest(unittest.TestCase):
         self.assertNotIn("Connection Failed", listing.stdout + listing.stderr)
         answer, document = self.json(["enumerate", "all"])
         self.assertEqual(answer.returncode, 255, answer.stderr)
+        # The reason as VerboseMessage, as every failure's JSON answer gives it.
         self.assertEqual(document["computersystem"], {"ErrorCode": -1, "ErrorMessage": self.STOPPED,
-                                                      "VerboseMessage": ""})
+                                                      "VerboseMessage": self.STOPPED})
         self.assertEqual(len(document["processor"]["Members"]), 2)
         self.assertNotIn("Connection Failed", answer.stdout)
 

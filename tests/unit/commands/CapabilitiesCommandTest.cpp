@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iostream>
 #include <iterator>
 #include <sstream>
@@ -42,7 +43,8 @@ protected:
     }
 
     // What `run` printed with `input` on standard input; `unread` gets what it left there.
-    std::string printed(void (*run)(), const std::string& input = "", std::string* unread = nullptr)
+    std::string printed(const std::function<void()>& run, const std::string& input = "",
+                        std::string* unread = nullptr)
     {
         std::istringstream typed(input);
         std::streambuf* saved = std::cin.rdbuf(typed.rdbuf());
@@ -93,9 +95,11 @@ TEST_F(CapabilitiesCommandTest, ProfilesThatCannotBeReadEndTheCommandUnasked)
 {
     client->addFault("CIM_RegisteredProfile", "Enumerate");
     std::string unread;
-    EXPECT_EQ(printed(showCapabilities, "4\ny\n", &unread),
+    int result = 0;
+    EXPECT_EQ(printed([&] { result = showCapabilities(); }, "4\ny\n", &unread),
               " \nSupported Profiles\n\nError: Could not enumerate registered profiles\n");
     EXPECT_EQ(unread, "4\ny\n");
+    EXPECT_EQ(result, -1);
 }
 
 }  // namespace
