@@ -8,6 +8,7 @@
 #include "events/LocalNetwork.h"
 #include "events/RelayAlertReceiver.h"
 #include "help/Help.h"
+#include "platform/PortText.h"
 #include "platform/RecordFiles.h"
 #include "platform/SecretFileTrust.h"
 
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -202,12 +204,14 @@ int checkListenPorts(const CCmdOption& options, ListenPorts& ports) {
         }
     }
     if (options.portGiven) {
-        const ParsedInt port = parseInt(options.port, 10);
-        if (port.status != 0) {
+        // 0 would bind each receiver to a port of its own that no printed
+        // URI names: refused with the others.
+        const std::optional<std::uint16_t> port = platform::portFromText(options.port);
+        if (!port) {
             std::cerr << "Invalid port number " << options.port << "\n";
             return -1;
         }
-        ports.port = ports.httpPort = ports.httpsPort = port.value;
+        ports.port = ports.httpPort = ports.httpsPort = *port;
     }
     if (options.schemeGiven && options.scheme != "http" && options.scheme != "https") {
         std::cerr << "Invalid scheme " << options.scheme << "\n";
