@@ -55,8 +55,7 @@ std::optional<std::string> FolderImageServing::start(const std::string& imagePat
     // The path in the URL is the one the server answers to, byte for byte;
     // the server puts its random segment in front of the image's name.
     std::string error;
-    server_ = pelk::net::ImageFileServer::start(*address, *number, imagePath,
-                                                folderImageName(imagePath), error);
+    server_ = pelk::net::ImageFileServer::start(*address, *number, imagePath, folderImageName(imagePath), error);
     if (!server_) {
         return refuse("Could not serve " + imagePath + ": " + error);
     }
