@@ -192,17 +192,30 @@ int runViewer(const CCmdOption& options, const ViewerPlan& plan) {
     return 0;
 }
 
+// The two ports of -l. The option parser checked each one it was given; a
+// scheme -l did not name has none, and its receiver would start on a port
+// nobody chose.
+int checkSchemePorts(const CCmdOption& options, ListenPorts& ports) {
+    const std::optional<std::uint16_t> http = platform::portFromText(options.httpListenPort);
+    const std::optional<std::uint16_t> https = platform::portFromText(options.httpsListenPort);
+    if (!http || !https) {
+        std::cerr << "Ports for both http and https need to be provided. Example: vantrel -l "
+                     "http:8080,https:8081 listenevents\n";
+        return -1;
+    }
+    if (*http == *https) {
+        std::cerr << "Two ports can't be same " << options.httpListenPort << "\n";
+        return -1;
+    }
+    ports.httpPort = *http;
+    ports.httpsPort = *https;
+    return 0;
+}
+
 }  // namespace
 
 int checkListenPorts(const CCmdOption& options, ListenPorts& ports) {
-    if (options.listenPortsGiven) {
-        ports.httpPort = parseInt(options.httpListenPort, 10).value;
-        ports.httpsPort = parseInt(options.httpsListenPort, 10).value;
-        if (ports.httpPort == ports.httpsPort) {
-            std::cerr << "Two ports can't be same " << options.httpListenPort << "\n";
-            return -1;
-        }
-    }
+    if (options.listenPortsGiven && checkSchemePorts(options, ports) != 0) return -1;
     if (options.portGiven) {
         // 0 would bind each receiver to a port of its own that no printed
         // URI names: refused with the others.
