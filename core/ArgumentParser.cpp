@@ -8,6 +8,7 @@
 #include "core/OutputResult.h"
 #include "core/SecretWords.h"
 #include "core/TargetVocabulary.h"
+#include "platform/PortText.h"
 #include "platform/RecordFiles.h"
 #include "platform/VerboseSettings.h"
 
@@ -62,19 +63,17 @@ std::vector<std::string> listPieces(std::string value) {
     return pieces;
 }
 
-// A listener or discovery port: digits only, 1 to 65535. Failures go to
-// standard error as they are found.
+// A listener or discovery port (platform::portFromText). Failures go to
+// standard error as they are found: digits that name no port are out of
+// range, anything else is no port number at all.
 bool checkListPort(const std::string& piece) {
-    if (!allDigits(piece)) {
-        std::cerr << "Error: Invalid port number " << piece << "\n";
-        return false;
-    }
-    ParsedInt number = parseInt(piece, 10);
-    if (number.status != 0 || number.value < 1 || number.value > 65535) {
+    if (platform::portFromText(piece)) return true;
+    if (allDigits(piece)) {
         std::cerr << "Error: Port number out of range (1-65535): " << piece << "\n";
-        return false;
+    } else {
+        std::cerr << "Error: Invalid port number " << piece << "\n";
     }
-    return true;
+    return false;
 }
 
 // An option that takes one value word and stores it with `set`.
@@ -106,8 +105,9 @@ int portValue(CCmdOption& record, const std::string& value) {
         record.multiplePorts = true;
         return 0;
     }
-    ParsedInt number = parseInt(value, 10);
-    if (!allDigits(value) || number.status != 0 || number.value > 65535) {
+    // 0 passes as written: the command that uses the port refuses it with
+    // its own reason (a connection's "Invalid port number").
+    if (!platform::portFromText(value, platform::PortZero::KeptAsWritten)) {
         reportResult(-1, CMessageCatalog::format(CatalogCode::InvalidPortNumber, value), "");
         return -1;
     }

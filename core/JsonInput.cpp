@@ -5,6 +5,7 @@
 #include "core/Logger.h"
 #include "core/OutputResult.h"
 #include "core/TargetVocabulary.h"
+#include "platform/PortText.h"
 #include "platform/VerboseSettings.h"
 
 #include <json/reader.h>
@@ -131,14 +132,7 @@ int failCheck(const char* message) {
 }
 
 // Port 0 names no port anything listens on: refused with the others.
-bool validPort(const std::string& text) {
-    try {
-        int number = std::stoi(text);
-        return number >= 1 && number <= 65535;
-    } catch (const std::exception&) {
-        return false;
-    }
-}
+bool validPort(const std::string& text) { return platform::portFromText(text).has_value(); }
 
 }  // namespace
 

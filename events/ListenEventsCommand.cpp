@@ -8,6 +8,7 @@
 #include "events/LocalNetwork.h"
 #include "events/RelayAlertReceiver.h"
 #include "help/Help.h"
+#include "platform/PortText.h"
 #include "platform/RecordFiles.h"
 #include "platform/SecretFileTrust.h"
 
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -190,24 +192,39 @@ int runViewer(const CCmdOption& options, const ViewerPlan& plan) {
     return 0;
 }
 
+// The two ports of -l. The option parser checked each one it was given; a
+// scheme -l did not name has none, and its receiver would start on a port
+// nobody chose.
+int checkSchemePorts(const CCmdOption& options, ListenPorts& ports) {
+    const std::optional<std::uint16_t> http = platform::portFromText(options.httpListenPort);
+    const std::optional<std::uint16_t> https = platform::portFromText(options.httpsListenPort);
+    if (!http || !https) {
+        std::cerr << "Ports for both http and https need to be provided. Example: vantrel -l "
+                     "http:8080,https:8081 listenevents\n";
+        return -1;
+    }
+    if (*http == *https) {
+        std::cerr << "Two ports can't be same " << options.httpListenPort << "\n";
+        return -1;
+    }
+    ports.httpPort = *http;
+    ports.httpsPort = *https;
+    return 0;
+}
+
 }  // namespace
 
 int checkListenPorts(const CCmdOption& options, ListenPorts& ports) {
-    if (options.listenPortsGiven) {
-        ports.httpPort = parseInt(options.httpListenPort, 10).value;
-        ports.httpsPort = parseInt(options.httpsListenPort, 10).value;
-        if (ports.httpPort == ports.httpsPort) {
-            std::cerr << "Two ports can't be same " << options.httpListenPort << "\n";
-            return -1;
-        }
-    }
+    if (options.listenPortsGiven && checkSchemePorts(options, ports) != 0) return -1;
     if (options.portGiven) {
-        const ParsedInt port = parseInt(options.port, 10);
-        if (port.status != 0) {
+        // 0 would bind each receiver to a port of its own that no printed
+        // URI names: refused with the others.
+        const std::optional<std::uint16_t> port = platform::portFromText(options.port);
+        if (!port) {
             std::cerr << "Invalid port number " << options.port << "\n";
             return -1;
         }
-        ports.port = ports.httpPort = ports.httpsPort = port.value;
+        ports.port = ports.httpPort = ports.httpsPort = *port;
     }
     if (options.schemeGiven && options.scheme != "http" && options.scheme != "https") {
         std::cerr << "Invalid scheme " << options.scheme << "\n";

@@ -6,8 +6,10 @@
 #include "core/InstallationPaths.h"
 #include "core/OutputResult.h"
 #include "net/LocalAddress.h"
+#include "platform/PortText.h"
 
 #include <iostream>
+#include <optional>
 
 namespace vantrel {
 
@@ -45,20 +47,15 @@ std::optional<std::string> FolderImageServing::start(const std::string& imagePat
     if (!address) {
         return refuse("No local address reaches " + connection_.getHostName());
     }
-    unsigned long number = 0;
-    try {
-        number = std::stoul(port);
-    } catch (const std::exception&) {
-        number = 65536;
-    }
-    if (number > 65535) {
+    // 0: the server takes any free port, and the URL names the one taken.
+    const std::optional<std::uint16_t> number = platform::portFromText(port, platform::PortZero::AnyFreePort);
+    if (!number) {
         return refuse("Invalid web server port " + port);
     }
     // The path in the URL is the one the server answers to, byte for byte;
     // the server puts its random segment in front of the image's name.
     std::string error;
-    server_ = pelk::net::ImageFileServer::start(*address, static_cast<std::uint16_t>(number), imagePath,
-                                                folderImageName(imagePath), error);
+    server_ = pelk::net::ImageFileServer::start(*address, *number, imagePath, folderImageName(imagePath), error);
     if (!server_) {
         return refuse("Could not serve " + imagePath + ": " + error);
     }

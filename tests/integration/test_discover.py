@@ -165,14 +165,11 @@ class DiscoverTest(unittest.TestCase):
         # A port that cannot be probed fails the discovery with its reason; it
         # never reads as "not found". Port 0 is no exception.
         refused = {"ErrorCode": 1, "ErrorMessage": "Invalid port number", "VerboseMessage": ""}
-        cases = [("6a4", {"ErrorCode": -1, "ErrorMessage": "Error: Discovery Failed",
-                          "VerboseMessage": "Invalid Port Number"}),
-                 ("70000", refused), (-1, refused), (0, refused), ("0", refused), ("000", refused)]
-        for port, answer in cases:
+        for port in ("6a4", "+664", "664 ", "000664", "70000", -1, 0, "0", "000"):
             with self.subTest(port=port):
                 result, documents = self.json_documents({"h": HOSTS[1], "p": port, "Commands": ["discover"]})
                 self.assertEqual(result.returncode, 255, result.stdout)
-                self.assertEqual(documents, [answer], result.stdout)
+                self.assertEqual(documents, [refused], result.stdout)
 
     def test_bad_range_and_port_fail(self):
         cases = [
@@ -189,7 +186,7 @@ class DiscoverTest(unittest.TestCase):
         self.assertEqual(refused.returncode, 255)
         self.assertIn("Invalid port number", refused.stdout + refused.stderr)
         _, document = self.json_discover({"s": HOSTS[0], "e": HOSTS[0], "p": ["6a4"], "Commands": ["discover"]})
-        self.assertEqual(document["ErrorMessage"], "Error: Discovery Failed")
+        self.assertEqual(document["ErrorMessage"], "Invalid port number")
 
     def test_an_awake_host_with_a_broken_identify_is_asked_once(self):
         # The wake-up waits are for a host that does not accept the

@@ -317,8 +317,12 @@ class ListenEventsTest(unittest.TestCase):
         rows = [
             (["listenevents", "now"], None, "vantrel [-p <port>] listenevents"),
             (["-l", "http:8080,https:8080", "listenevents"], "Two ports can't be same 8080\n", ""),
+            (["-l", "http:8080,http:8081", "listenevents"], "Ports for both http and https need to be provided. "
+             "Example: vantrel -l http:8080,https:8081 listenevents\n", ""),
             (["-S", "https", "listenevents"], "Certicate needed for https\n", ""),
             (["-p", str(busy), "listenevents"], "Port %d is already in use. Please use an unused port.\n" % busy, ""),
+            # 0 would bind each receiver to a port of its own that no printed URI names.
+            (["-p", "0", "listenevents"], "Invalid port number 0\n", ""),
             (["-p", str(free_port()), "listenevents"], "", "User terminated listen events"),
         ]
         for args, errors, output in rows:

@@ -46,6 +46,8 @@ TEST(ArgumentParser, RefusedOptionsGiveTheirMessage) {
         {{"-h", "x", "-p", "66a", "enumerate"}, "Error: Invalid port number 66a\n"},
         {{"-h", "x", "-p", "623,0", "discover"}, "Error: Port number out of range (1-65535): 0\n"},
         {{"-h", "x", "-p", "623,x1", "discover"}, "Error: Invalid port number x1\n"},
+        {{"-h", "x", "-p", "000022", "enumerate"}, "Error: Invalid port number 000022\n"},
+        {{"-h", "x", "-p", "623,000664", "discover"}, "Error: Port number out of range (1-65535): 000664\n"},
         {{"-h", "x", "-p", "623,664,8889", "enumerate"},
          "Error: Multiple Ports are specified, multiple ports are applicable only to discovery command\n"},
         {{"-h", "x", "-T", "0", "enumerate"}, "Error: Invalid timeout (must be 1-3600 seconds): 0\n"},
@@ -59,6 +61,8 @@ TEST(ArgumentParser, RefusedOptionsGiveTheirMessage) {
          "http:8080,https:8081 listenevents\n"},
         {{"-l", "http:8080,ftp:21", "listenevents"}, "Error: Invalid scheme ftp\n"},
         {{"-l", "http:8080,https:70000", "listenevents"}, "Error: Port number out of range (1-65535): 70000\n"},
+        {{"-l", "http:8080,https:0008081", "listenevents"},
+         "Error: Port number out of range (1-65535): 0008081\n"},
         {{"-cert", "/nonexistent/c.pem", "version"},
          "Error: Certificate file not found: /nonexistent/c.pem\nVerify the file path is correct and the file is "
          "accessible.\n"},

@@ -14,7 +14,7 @@ TEST(PortText, DigitsOnlyFromOneTo65535) {
     struct PortCase {
         std::string text;
         std::optional<std::uint16_t> port;
-        std::optional<std::uint16_t> listenerPort;  // with PortZero::AnyFreePort
+        std::optional<std::uint16_t> zeroKept;  // with PortZero::AnyFreePort or KeptAsWritten
     };
     const PortCase rows[] = {
         {"22", 22, 22},
@@ -45,7 +45,8 @@ TEST(PortText, DigitsOnlyFromOneTo65535) {
     for (const PortCase& row : rows) {
         SCOPED_TRACE(row.text);
         EXPECT_EQ(portFromText(row.text), row.port);
-        EXPECT_EQ(portFromText(row.text, PortZero::AnyFreePort), row.listenerPort);
+        EXPECT_EQ(portFromText(row.text, PortZero::AnyFreePort), row.zeroKept);
+        EXPECT_EQ(portFromText(row.text, PortZero::KeptAsWritten), row.zeroKept);
     }
 }
 
