@@ -122,8 +122,9 @@ int vantrelMain(int argc, char** argv, const CommandRegistry& registry) {
     OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr);
     pelk::registerStoreCertificateExporter();
     if (!checkLaunchFolder(kInstallationSubKey)) {
-        std::cout << "Please launch the application from the installation folder.\n" << std::flush;
-        std::cerr << launchFolderAdvice(kInstallationSubKey) << "\n";
+        std::vector<std::string> args(argv + 1, argv + argc);
+        refuseLaunch(kInstallationSubKey, asksForJsonInput(args));
+        for (std::string& word : args) platform::Secret taken(std::move(word));  // taking a word over wipes it
         return -1;
     }
     // A relay left running (JSON mode, the shell, a failed command) ends before

@@ -130,6 +130,21 @@ class JsonInput(unittest.TestCase):
                     with open(out) as f:
                         self.assertEqual(json.load(f)["ErrorCode"], -1)
 
+    def test_a_refused_request_fails_the_run(self):
+        # The outcome document says why; the exit code says that it failed.
+        with simulator() as port:
+            for words, message in [(["closeveskobject", "x"], "Error: 'closevesk' does not accept additional arguments."),
+                                   (["softwareupdate", "stop"], "Invalid arguments"),
+                                   (["softwareupdate", "start", "99", "http://127.0.0.1:8/fw.bin"],
+                                    "Invalid software instance 99")]:
+                with self.subTest(words=words):
+                    result = self.run_input({**login_json(port), "Commands": words})
+                    self.assertEqual(result.returncode, 255)
+                    answer = json.loads(result.stdout)
+                    self.assertEqual((answer["ErrorCode"], answer["ErrorMessage"]), (-1, message))
+            closed = self.run_input({**login_json(port), "Commands": ["closeveskobject"]})
+            self.assertEqual(closed.returncode, 0)
+
     def test_checkconnection(self):
         with simulator() as port:
             reachable = self.run_input({**login_json(port), "Commands": ["checkconnection"]})
