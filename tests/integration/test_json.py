@@ -113,9 +113,15 @@ class JsonInput(unittest.TestCase):
         self.assertEqual(json.loads(result.stdout), {"Members": [{"Version": "9.0.0.724"}]})
 
     def test_entries_that_are_not_objects_are_refused(self):
-        result = self.run_input({"batch": [1, 2]})
-        self.assertEqual(result.stderr, "Error: Invalid arguments entered by user!\n")
-        self.assertEqual(result.returncode, 255)
+        out = os.path.join(self.tmp.name, "out.json")
+        for extra in ([], ["-jo", out]):
+            with self.subTest(extra=extra):
+                result = self.run_input({"batch": [1, 2]}, *extra)
+                self.assertEqual(result.stderr, "Error: Invalid arguments entered by user!\n")
+                self.assertEqual(result.returncode, 255)
+                # The agent gets the refusal as its answer too.
+                answer = result.stdout if not extra else open(out).read()
+                self.assertEqual(json.loads(answer)["ErrorMessage"], "Error: Invalid arguments entered by user!")
 
     def test_a_bare_word_answers_in_json_too(self):
         # Words that show their help when their arguments are missing: the
