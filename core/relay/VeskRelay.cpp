@@ -1,5 +1,7 @@
 #include "core/relay/VeskRelay.h"
 
+#include "core/relay/VeskLogBridge.h"
+
 #include "core/MessageCatalog.h"
 #include "core/relay/VeskClient.h"
 #include "wsman/PelkError.h"
@@ -81,6 +83,7 @@ bool sameHostIgnoringCase(const std::string& left, const std::string& right) {
 void startVESKThread(CCmdOption& options) {
     if (options.host.empty()) return;
     std::lock_guard lock(relayMutex);
+    setVeskLogForJson(options.jsonMode || options.agentMode);
     bool isNew = !relayClient;
     if (isNew) {
         relayClient = VESK::createVESKClient();

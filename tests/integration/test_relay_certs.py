@@ -245,6 +245,16 @@ class CloudRelay(unittest.TestCase):
         self.assertIn(USER, users.stdout)
         self.assertGreaterEqual(self.relay.connects(self.port), 3, "every command went through the relay")
 
+    def test_the_relay_lines_of_a_verbose_json_run_stay_off_its_documents(self):
+        # The relay's own thread writes them; the agent's standard output
+        # carries the answer and nothing else.
+        request = {**login_json(self.port), **self.relay_json(), "IsVerbose": 1, "t": "computersystem[0]",
+                   "Commands": ["show"]}
+        result = self.install.run_json(request)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(json.loads(result.stdout)["Name"], "DASH-DESKTOP-01")
+        self.assertIn("vesk: SOCKS5 listener on 127.0.0.1:", result.stderr)
+
     def test_discover_info_identifies_the_relayed_device_through_the_relay(self):
         words = ["-h", "127.0.0.1", "-p", str(self.port), "-S", "http", *self.relay_options()]
         listed = self.install.run(*words, "-v", "2", "discover", "info")
