@@ -1,9 +1,8 @@
 #include "core/relay/VeskRelay.h"
 
-#include "core/relay/VeskLogBridge.h"
-
 #include "core/MessageCatalog.h"
 #include "core/relay/VeskClient.h"
+#include "core/relay/VeskLogBridge.h"
 #include "wsman/PelkError.h"
 
 #include <chrono>
