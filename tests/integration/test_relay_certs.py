@@ -337,11 +337,15 @@ class CloudRelay(unittest.TestCase):
         try:
             shown = self.install.run(*login_options(self.port), *self.relay_options(headless),
                                      "-t", "computersystem[0]", "show", timeout=30)
+            # Discovery identifies the relayed system through the same relay.
+            listed = self.install.run("-h", "127.0.0.1", "-p", str(self.port), "-S", "http",
+                                      *self.relay_options(headless), "discover", "info", timeout=30)
         finally:
             headless.close()
         self.assertEqual(shown.returncode, 255, shown.stdout + shown.stderr)
         self.assertIn("Error: the cloud relay got no answer from its relay server\n", shown.stderr)
         self.assertNotIn("No answer from", shown.stderr)
+        self.assertNotIn("No answer from", listed.stderr)
         self.assertEqual(requests_in(self.log), 0, "nothing reached the simulator")
 
 
