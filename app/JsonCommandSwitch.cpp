@@ -54,18 +54,13 @@ int route(const CommandRegistry& registry, const Words& words) {
         word == "powerscheduler") {
         showActivationMessage = false;
     }
-    // A redirection request that failed is a failure for the agent too.
-    if (word == "textredirection" || word == "usbredirection") return registry.run(word, CommandMode::json);
-    // These answer through their own records; the switch's result stays 0.
-    if (word == "softwareupdate") {
-        registry.run(word, CommandMode::json);
-        return 0;
+    // A request that failed is a failure for the agent too: its records say
+    // why, the exit code that it failed.
+    if (word == "textredirection" || word == "usbredirection" || word == "softwareupdate" ||
+        word == "powerscheduler") {
+        return registry.run(word, CommandMode::json);
     }
-    if (word == "closeveskobject") {
-        jsonCloseVESKCommand();
-        return 0;
-    }
-    if (word == "powerscheduler") return registry.run(word, CommandMode::json);
+    if (word == "closeveskobject") return jsonCloseVESKCommand();
     if (word == "indication") return guarded(registry, word);
     return guarded(registry, CommandRegistry::kTargetPath);
 }

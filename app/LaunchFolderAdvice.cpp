@@ -1,15 +1,18 @@
 #include "app/LaunchFolderAdvice.h"
 
 #include "core/InstallationPaths.h"
+#include "core/OutputResult.h"
 #include "platform/Registry.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <vector>
 
 namespace vantrel {
 namespace {
 
+constexpr const char* kRefusal = "Please launch the application from the installation folder.";
 constexpr const char* kSetTheFile = "set VANTREL_REGISTRY_FILE to the registry file of this installation.";
 
 // The installation path recorded under `subKey`; empty when there is none.
@@ -42,6 +45,18 @@ std::string launchFolderAdvice(const std::string& subKey) {
     }
     return where + " records the installation " + installed + ", whose program is in " + installed + "bin, not in " +
            getExecutableFolder().string() + "; run that program, or " + kSetTheFile;
+}
+
+void refuseLaunch(const std::string& subKey, bool json) {
+    const std::string advice = launchFolderAdvice(subKey);
+    if (json) {
+        Json::Value document;
+        OutputResult(-1, kRefusal, advice).toJson(document);
+        std::cout << toJsonText(document) << "\n" << std::flush;
+    } else {
+        std::cout << kRefusal << "\n" << std::flush;
+    }
+    std::cerr << advice << "\n";
 }
 
 }  // namespace vantrel

@@ -7,6 +7,7 @@
 #include "core/CommandContext.h"
 #include "core/InstallationPaths.h"
 #include "core/Logger.h"
+#include "core/OutputResult.h"
 #include "core/relay/VeskRelay.h"
 #include "help/Help.h"
 #include "platform/ArgumentHiding.h"
@@ -19,6 +20,7 @@
 #include <openssl/crypto.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -122,8 +124,9 @@ int vantrelMain(int argc, char** argv, const CommandRegistry& registry) {
     OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr);
     pelk::registerStoreCertificateExporter();
     if (!checkLaunchFolder(kInstallationSubKey)) {
-        std::cout << "Please launch the application from the installation folder.\n" << std::flush;
-        std::cerr << launchFolderAdvice(kInstallationSubKey) << "\n";
+        std::vector<std::string> args(argv + 1, argv + argc);
+        refuseLaunch(kInstallationSubKey, asksForJsonInput(args));
+        for (std::string& word : args) platform::Secret taken(std::move(word));  // taking a word over wipes it
         return -1;
     }
     // A relay left running (JSON mode, the shell, a failed command) ends before
@@ -140,6 +143,7 @@ int vantrelMain(int argc, char** argv, const CommandRegistry& registry) {
     std::vector<std::string> args(argv + 1, argv + argc);
     int pending = -1;
     std::vector<std::size_t> passwordWords;
+    const std::uint64_t written = CommandContext::instance().documentsWritten;
     try {
         pending = parseArguments(args, record, commandWords, &passwordWords);
         hideArguments(argv + 1, passwordWords);
@@ -147,6 +151,12 @@ int vantrelMain(int argc, char** argv, const CommandRegistry& registry) {
     } catch (const std::exception&) {
         hideArguments(argv + 1, passwordWords);
         std::cerr << "Error: Invalid arguments entered by user!" << "\n";
+        // JSON input that could not be read (a batch entry that is no object)
+        // still owes the agent an answer, unless the reader gave one.
+        if (record.jsonMode && CommandContext::instance().documentsWritten == written) {
+            const ParsingOptionsScope reporting(record);
+            reportError(-1, "Error: Invalid arguments entered by user!");
+        }
         return pending;
     }
     for (std::string& word : args) platform::Secret taken(std::move(word));  // taking a word over wipes it

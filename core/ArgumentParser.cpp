@@ -487,6 +487,17 @@ std::string firstCommandWord(const Args& args) {
     return i < args.size() ? args[i] : std::string();
 }
 
+bool asksForJsonInput(const Args& args) {
+    std::size_t i = 0;
+    while (i < args.size() && startsWithDash(args[i])) {
+        if (args[i] == "-ji" || args[i] == "-jdo") return true;
+        const bool valued = takesValue(args[i]);
+        ++i;
+        if (valued && i < args.size() && !startsWithDash(args[i])) ++i;
+    }
+    return false;
+}
+
 int parseArguments(Args args, CCmdOption& record, Args& commandWords, std::vector<std::size_t>* passwordWords) {
     // The words may hold a password: wipe this copy whatever the outcome.
     struct WipeWords {

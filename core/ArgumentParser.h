@@ -26,6 +26,10 @@ int parseArguments(std::vector<std::string> args, CCmdOption& record, std::vecto
 // shell line leaves by it whatever its options hold.
 std::string firstCommandWord(const std::vector<std::string>& args);
 
+// Whether `args` ask for JSON input (-ji or -jdo among the options), read
+// without parsing anything: for answers due before the arguments are.
+bool asksForJsonInput(const std::vector<std::string>& args);
+
 // The value word after the option at `index`, when there is one that does not
 // begin with "-"; otherwise reports the missing value with `code`.
 std::optional<std::string> getOptionValue(const std::vector<std::string>& args, std::size_t index,

@@ -57,6 +57,9 @@ pelk::IdentifyArgs identifyArgs(const std::string& host, const std::string& sche
     c.clientCertFile = settings.clientCertFile;
     c.clientKeyFile = settings.clientKeyFile;
     c.proxy = settings.proxy;
+    // A probe's proxy is only ever the cloud relay's local port: a relay that
+    // fails itself is then told as such, and no wait for the system follows.
+    c.cloudDevice = !settings.proxy.empty();
     c.timeout = settings.timeout;
     c.protectedPassword = settings.protectedPassword != 0;
     c.certStoreAuth = settings.certStoreAuth != 0;

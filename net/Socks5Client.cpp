@@ -89,7 +89,7 @@ asio::awaitable<Socks5Result> socks5Connect(TcpStream& tcp, std::string host, st
     if (const auto ec = co_await readExactly(tcp, reply, 2, limit))
         co_return failedAt(Socks5Step::ReadGreeting, ec);
     if (!socks5MethodAccepted(reply))
-        co_return failedAt(Socks5Step::GreetingRefused);
+        co_return failedAt(Socks5Step::GreetingRefused, {}, reply[0] == 0x05 ? reply[1] : 0);
     if (const auto ec = co_await writeAll(tcp, asio::buffer(*request), limit))
         co_return failedAt(Socks5Step::SendRequest, ec);
     if (const auto ec = co_await readExactly(tcp, reply, 4, limit))
@@ -117,6 +117,11 @@ bool proxyFailedItself(const Socks5Result& result)
     default:
         return false;
     }
+}
+
+bool proxyWantsAuthentication(const Socks5Result& result)
+{
+    return result.step == Socks5Step::GreetingRefused && result.code != 0;
 }
 
 std::string relayRefusalText(const std::string& host, std::uint16_t port)

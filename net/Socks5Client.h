@@ -28,7 +28,8 @@ enum class Socks5Step {
     None,              // connected
     SendGreeting,
     ReadGreeting,
-    GreetingRefused,   // not version 5 with "no authentication"
+    GreetingRefused,   // not version 5 with "no authentication": `code` the method a
+                       // SOCKS5 proxy chose instead (0xFF: none), 0 for another version
     HostTooLong,       // nothing was sent
     SendRequest,
     ReadReplyHeader,
@@ -63,6 +64,10 @@ bool refusedByRule(const Socks5Result& result);
 // speak SOCKS5. The proxy, not the target, is what did not answer, and no wait
 // for a sleeping target changes that.
 bool proxyFailedItself(const Socks5Result& result);
+
+// Whether the proxy answered as SOCKS5 but wants a login (or no method we
+// offer), which this client does not give.
+bool proxyWantsAuthentication(const Socks5Result& result);
 
 // What the user is told when the cloud relay (its local SOCKS5 port answers
 // for the relay server) refuses the target `host`:`port`.

@@ -141,7 +141,7 @@ void CSSHConnection::startConnect(pelk::net::Endpoints endpoints)
                 self->takeProxyRefusal(result);
                 if (result.outcome != pelk::net::Socks5Outcome::Connected) {
                     self->errorLog() << socks5FailureText(result, self->conf_->host) << std::endl;
-                    self->noteOutcome(TunnelStage::unreachable, socks5FailureText(result, self->conf_->host));
+                    self->noteOutcome(TunnelStage::unreachable, relayedTunnelFailureText(result, self->conf_->host));
                     self->closeNow();
                     co_return;
                 }

@@ -38,4 +38,9 @@ std::string socks5FailureText(const pelk::net::Socks5Result& result, const std::
     return {};
 }
 
+std::string relayedTunnelFailureText(const pelk::net::Socks5Result& result, const std::string& host)
+{
+    return pelk::net::relayFailedItself(result) ? pelk::net::relayFailureText() : socks5FailureText(result, host);
+}
+
 }  // namespace vantrel

@@ -13,4 +13,10 @@ namespace vantrel {
 // is the tunnel's target as it was asked for. Empty for a connected result.
 std::string socks5FailureText(const pelk::net::Socks5Result& result, const std::string& host);
 
+// Why the tunnel's connection failed, as the user is told it: the tunnel's
+// proxy is the cloud relay, and when the relay itself failed (no answer from
+// its relay server) that is the reason, not the SSH server behind it;
+// otherwise the step's line.
+std::string relayedTunnelFailureText(const pelk::net::Socks5Result& result, const std::string& host);
+
 }  // namespace vantrel

@@ -52,28 +52,25 @@ bool isListed(const std::vector<std::int32_t>& positions, const std::string& wor
 }
 
 // Runs "install <URI>" on software[<position word>] as a request of its own.
-void installOnSoftware(CCmdOption options, const std::string& position, const std::string& uri)
+int installOnSoftware(CCmdOption options, const std::string& position, const std::string& uri)
 {
-    runNestedTargetPath(std::move(options), "software[" + position + "]", {"install", uri});
+    return runNestedTargetPath(std::move(options), "software[" + position + "]", {"install", uri});
 }
 
-void updateFromRequest(const CCmdOption& options, const std::vector<std::string>& words)
+int updateFromRequest(const CCmdOption& options, const std::vector<std::string>& words)
 {
     pelk::IClient& connection = CommandContext::current().getConnection();
     // An enumeration that failed is its failure, not a system without the service.
     if (!pelk::firstInstanceOf<pelk::CIM_SoftwareInstallationServiceCapabilities>(&connection)) {
         pelk::raiseNotedFailure();
-        reportError(-1, "Software update is not supported by this DASH System.");
-        return;
+        return reportFailure("Software update is not supported by this DASH System.");
     }
-    if (pelk::CIM_SoftwareIdentity::enumerate(&connection).isEnd()) {
-        return;
-    }
+    // A system without software has no instance at the position asked for
+    // either: the agent gets that answer, not an empty one.
     if (!isListed(updatablePositions(connection), words[2])) {
-        reportError(-1, "Invalid software instance " + words[2]);
-        return;
+        return reportFailure("Invalid software instance " + words[2]);
     }
-    installOnSoftware(options, words[2], words[3]);
+    return installOnSoftware(options, words[2], words[3]);
 }
 
 }  // namespace
@@ -84,19 +81,16 @@ int jsonSoftwareUpdateCommand()
     const CCmdOption options = context.getOptions();
     const std::vector<std::string> words = context.words;
     if (words.size() < 4 || words[1] != "start") {
-        reportError(-1, "Invalid arguments");
-        return 0;
+        return reportFailure("Invalid arguments");
     }
     try {
-        updateFromRequest(options, words);
+        return updateFromRequest(options, words);
     } catch (const std::exception& error) {
         if (pelk::readOutcome(error) == pelk::ReadOutcome::absent) {
-            reportError(-1, "Software Installation Services(s) Not Found.");
-        } else {
-            reportCaughtFailure("Software Installation Services(s) Not Found.", error);
+            return reportFailure("Software Installation Services(s) Not Found.");
         }
+        return reportCaughtFailure("Software Installation Services(s) Not Found.", error);
     }
-    return 0;
 }
 
 }  // namespace vantrel

@@ -5,7 +5,8 @@
 
 namespace vantrel {
 
-// Always 0: every outcome is written as the request's answer.
+// Every outcome is written as the request's answer; 0 when the install ran
+// and succeeded, else -1.
 int jsonSoftwareUpdateCommand();
 
 }  // namespace vantrel

@@ -1,5 +1,6 @@
 // Where the relay library's log lines go: the console's error or output
-// stream, when the command (or, off the command threads, -v) asks for them.
+// stream, when the command (or, off the command threads, -v) asks for them;
+// never the output stream of a run that answers in JSON.
 #pragma once
 
 #include <cstdint>
@@ -7,5 +8,9 @@
 namespace vantrel {
 
 void veskLogBridge(std::uint8_t level, const char* text);
+
+// Whether the run that starts the relay answers in JSON: the relay's own
+// thread has no command of its own to ask.
+void setVeskLogForJson(bool json);
 
 }  // namespace vantrel

@@ -2,6 +2,7 @@
 
 #include "core/MessageCatalog.h"
 #include "core/relay/VeskClient.h"
+#include "core/relay/VeskLogBridge.h"
 #include "wsman/PelkError.h"
 
 #include <chrono>
@@ -81,6 +82,7 @@ bool sameHostIgnoringCase(const std::string& left, const std::string& right) {
 void startVESKThread(CCmdOption& options) {
     if (options.host.empty()) return;
     std::lock_guard lock(relayMutex);
+    setVeskLogForJson(options.jsonMode || options.agentMode);
     bool isNew = !relayClient;
     if (isNew) {
         relayClient = VESK::createVESKClient();

@@ -1,4 +1,5 @@
 """The program entry: launch-folder check, usage, version, option errors, shell."""
+import json
 import os
 import re
 import shutil
@@ -27,6 +28,26 @@ class LaunchFolder(unittest.TestCase):
                                  r"installation \S+, whose program is in \S+bin, not in " + re.escape(
                                      os.path.join(root, "bin")) + r"; run that program, or set "
                                  r"VANTREL_REGISTRY_FILE to the registry file of this installation\.\n$")
+
+    def test_a_refusal_asked_for_json_answers_with_a_json_document(self):
+        # The agent reads standard output as documents: the refusal is one.
+        with tempfile.TemporaryDirectory() as root:
+            os.mkdir(os.path.join(root, "bin"))
+            copy = os.path.join(root, "bin", "vantrel")
+            shutil.copy(VANTREL, copy)
+            request = os.path.join(root, "in.json")
+            with open(request, "w") as f:
+                f.write('{"Commands": ["version"]}')
+            for args in (["-ji", request], ["-ji", request, "-jo", os.path.join(root, "out.json")], ["-jdo"],
+                         ["-v", "2", "-jdo"]):
+                with self.subTest(args=args):
+                    result = run(*args, binary=copy, stdin='{"Commands": ["version"]}\n')
+                    self.assertEqual(result.returncode, 255)
+                    answer = json.loads(result.stdout)
+                    self.assertEqual((answer["ErrorCode"], answer["ErrorMessage"]),
+                                     (-1, "Please launch the application from the installation folder."))
+                    self.assertIn("records the installation", answer["VerboseMessage"])
+                    self.assertIn("records the installation", result.stderr)
 
     def test_no_registry_value_refuses_to_run(self):
         with tempfile.NamedTemporaryFile("w", suffix=".reg") as registry:

@@ -113,9 +113,15 @@ class JsonInput(unittest.TestCase):
         self.assertEqual(json.loads(result.stdout), {"Members": [{"Version": "9.0.0.724"}]})
 
     def test_entries_that_are_not_objects_are_refused(self):
-        result = self.run_input({"batch": [1, 2]})
-        self.assertEqual(result.stderr, "Error: Invalid arguments entered by user!\n")
-        self.assertEqual(result.returncode, 255)
+        out = os.path.join(self.tmp.name, "out.json")
+        for extra in ([], ["-jo", out]):
+            with self.subTest(extra=extra):
+                result = self.run_input({"batch": [1, 2]}, *extra)
+                self.assertEqual(result.stderr, "Error: Invalid arguments entered by user!\n")
+                self.assertEqual(result.returncode, 255)
+                # The agent gets the refusal as its answer too.
+                answer = result.stdout if not extra else open(out).read()
+                self.assertEqual(json.loads(answer)["ErrorMessage"], "Error: Invalid arguments entered by user!")
 
     def test_a_bare_word_answers_in_json_too(self):
         # Words that show their help when their arguments are missing: the
@@ -129,6 +135,21 @@ class JsonInput(unittest.TestCase):
                     self.assertEqual(result.stdout.strip(), "")
                     with open(out) as f:
                         self.assertEqual(json.load(f)["ErrorCode"], -1)
+
+    def test_a_refused_request_fails_the_run(self):
+        # The outcome document says why; the exit code says that it failed.
+        with simulator() as port:
+            for words, message in [(["closeveskobject", "x"], "Error: 'closevesk' does not accept additional arguments."),
+                                   (["softwareupdate", "stop"], "Invalid arguments"),
+                                   (["softwareupdate", "start", "99", "http://127.0.0.1:8/fw.bin"],
+                                    "Invalid software instance 99")]:
+                with self.subTest(words=words):
+                    result = self.run_input({**login_json(port), "Commands": words})
+                    self.assertEqual(result.returncode, 255)
+                    answer = json.loads(result.stdout)
+                    self.assertEqual((answer["ErrorCode"], answer["ErrorMessage"]), (-1, message))
+            closed = self.run_input({**login_json(port), "Commands": ["closeveskobject"]})
+            self.assertEqual(closed.returncode, 0)
 
     def test_checkconnection(self):
         with simulator() as port:

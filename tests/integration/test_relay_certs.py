@@ -245,6 +245,16 @@ class CloudRelay(unittest.TestCase):
         self.assertIn(USER, users.stdout)
         self.assertGreaterEqual(self.relay.connects(self.port), 3, "every command went through the relay")
 
+    def test_the_relay_lines_of_a_verbose_json_run_stay_off_its_documents(self):
+        # The relay's own thread writes them; the agent's standard output
+        # carries the answer and nothing else.
+        request = {**login_json(self.port), **self.relay_json(), "IsVerbose": 1, "t": "computersystem[0]",
+                   "Commands": ["show"]}
+        result = self.install.run_json(request)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(json.loads(result.stdout)["Name"], "DASH-DESKTOP-01")
+        self.assertIn("vesk: SOCKS5 listener on 127.0.0.1:", result.stderr)
+
     def test_discover_info_identifies_the_relayed_device_through_the_relay(self):
         words = ["-h", "127.0.0.1", "-p", str(self.port), "-S", "http", *self.relay_options()]
         listed = self.install.run(*words, "-v", "2", "discover", "info")
@@ -327,11 +337,15 @@ class CloudRelay(unittest.TestCase):
         try:
             shown = self.install.run(*login_options(self.port), *self.relay_options(headless),
                                      "-t", "computersystem[0]", "show", timeout=30)
+            # Discovery identifies the relayed system through the same relay.
+            listed = self.install.run("-h", "127.0.0.1", "-p", str(self.port), "-S", "http",
+                                      *self.relay_options(headless), "discover", "info", timeout=30)
         finally:
             headless.close()
         self.assertEqual(shown.returncode, 255, shown.stdout + shown.stderr)
         self.assertIn("Error: the cloud relay got no answer from its relay server\n", shown.stderr)
         self.assertNotIn("No answer from", shown.stderr)
+        self.assertNotIn("No answer from", listed.stderr)
         self.assertEqual(requests_in(self.log), 0, "nothing reached the simulator")
 
 

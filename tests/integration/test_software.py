@@ -8,7 +8,7 @@ import tempfile
 import unittest
 
 import test_menus
-from dashsim_run import SOURCE, login_json, login_options, simulator
+from dashsim_run import DESKTOP, SOURCE, login_json, login_options, simulator
 from vantrel_run import run
 
 FAILED = 255
@@ -30,7 +30,7 @@ class SoftwareTest(unittest.TestCase):
     def text(self, *args):
         return run(*login_options(self.port), *args)
 
-    def json_request(self, words, target=None):
+    def json_request(self, words, target=None, code=0):
         request = {**login_json(self.port), "Commands": list(words)}
         if target:
             request["t"] = target
@@ -38,7 +38,7 @@ class SoftwareTest(unittest.TestCase):
         with open(path, "w") as f:
             json.dump(request, f)
         result = run("-ji", path)
-        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(result.returncode, code, result.stderr)
         return json.loads(result.stdout)
 
     def install_requests(self):
@@ -117,9 +117,24 @@ class SoftwareTest(unittest.TestCase):
                                (["softwareupdate", "start", "x", URI], "Invalid software instance x"),
                                (["softwareupdate", "start", "4"], "Invalid arguments")]:
             with self.subTest(words=words):
-                answer = self.json_request(words)
+                # A request that failed fails the run too.
+                answer = self.json_request(words, code=FAILED)
                 self.assertEqual((answer["ErrorCode"], answer["ErrorMessage"]), (-1, message))
         self.assertEqual(len(self.install_requests()), 1)
+
+    def test_json_softwareupdate_on_a_system_without_software_answers(self):
+        with open(DESKTOP) as f:
+            data = json.load(f)
+        data["namespaces"]["root/cimv2"]["CIM_SoftwareIdentity"] = []
+        fixture = os.path.join(self.tmp.name, "nosoftware.json")
+        with open(fixture, "w") as f:
+            json.dump(data, f)
+        with simulator(fixture=fixture) as port:
+            request = {**login_json(port), "Commands": ["softwareupdate", "start", "0", URI]}
+            result = run("-jdo", stdin=json.dumps(request) + "\n")
+        self.assertEqual(result.returncode, FAILED)
+        answer = json.loads(result.stdout)
+        self.assertEqual((answer["ErrorCode"], answer["ErrorMessage"]), (-1, "Invalid software instance 0"))
 
     def test_softwareupdate_that_installs_nothing_fails(self):
         # (answers typed, what the dialogue says): a script that types a wrong

@@ -161,7 +161,9 @@ bool Connection::connectThroughProxy(WsManClient& client, TcpStream& tcp, std::c
     if (net::proxyFailedItself(result)) {
         client.proxyUnanswered = true;
         return failTransport(client, kErrorConnect,
-                             "SOCKS5 proxy handshake failed. The proxy did not answer as a SOCKS5 proxy.");
+                             net::proxyWantsAuthentication(result)
+                                 ? "SOCKS5 proxy handshake failed. The proxy requires authentication, which is not supported."
+                                 : "SOCKS5 proxy handshake failed. The proxy did not answer as a SOCKS5 proxy.");
     }
     failTransport(client, kErrorConnect,
                   "SOCKS5 proxy handshake failed. The proxy could not connect to the target system.");

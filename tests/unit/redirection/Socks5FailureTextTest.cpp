@@ -50,5 +50,15 @@ TEST(Socks5FailureTextTest, EveryStepHasItsOwnLine)
     }
 }
 
+// The relay's general failure says its relay server did not answer: the
+// user hears that, not a step code of the SSH server's connection.
+TEST(Socks5FailureTextTest, TheRelayThatFailedItselfIsNamed)
+{
+    const Socks5Result relayFailed{Socks5Outcome::Refused, 1, Socks5Step::ReplyCode};
+    EXPECT_EQ(relayedTunnelFailureText(relayFailed, "dash"), "the cloud relay got no answer from its relay server");
+    const Socks5Result unreachable{Socks5Outcome::Refused, 4, Socks5Step::ReplyCode};
+    EXPECT_EQ(relayedTunnelFailureText(unreachable, "dash"), "SOCKS5: Connect failed with code 4");
+}
+
 }  // namespace
 }  // namespace vantrel

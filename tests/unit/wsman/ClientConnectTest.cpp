@@ -257,6 +257,9 @@ TEST(ClientConnect, WakeUpWaitsAreAnnouncedOnceAndOnlyWhereWakingCanHelp) {
         peer.writeAndClose("HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n");
     });
     testing::ScriptedServer targetRefused(socksAnswering('\x05'));
+    testing::ScriptedServer loginAsked([](testing::ScriptedPeer& peer, int) {
+        if (peer.readExact(3) == std::string("\x05\x01\x00", 3)) peer.writeAndClose(std::string("\x05\x02", 2));
+    });
     const auto proxyAt = [](int port) { return "socks5h://127.0.0.1:" + std::to_string(port); };
     struct Row {
         const char* name;
@@ -281,6 +284,8 @@ TEST(ClientConnect, WakeUpWaitsAreAnnouncedOnceAndOnlyWhereWakingCanHelp) {
          "Cannot connect to the proxy. Verify the proxy is running and reachable."},
         {"proxy that does not speak SOCKS5", "127.0.0.1", closed, proxyAt(notSocks.port()),
          std::chrono::seconds(0), "", "SOCKS5 proxy handshake failed. The proxy did not answer as a SOCKS5 proxy."},
+        {"proxy that asks for a login", "127.0.0.1", closed, proxyAt(loginAsked.port()), std::chrono::seconds(0),
+         "", "SOCKS5 proxy handshake failed. The proxy requires authentication, which is not supported."},
         {"proxy that cannot reach the system", "127.0.0.1", closed, proxyAt(targetRefused.port()),
          std::chrono::seconds(60),
          "No answer from 127.0.0.1:" + closed + "; retrying for up to 60 s in case the system is asleep\n",
