@@ -5,7 +5,7 @@ import os
 import tempfile
 import unittest
 
-from dashsim_run import login_json, simulator
+from dashsim_run import SharedSimulatorCase, login_json, simulator
 from shares import share
 from vantrel_run import run
 
@@ -191,7 +191,7 @@ def help_section(text, heading):
     return words
 
 
-class EveryWordAnswersWithJson(unittest.TestCase):
+class EveryWordAnswersWithJson(SharedSimulatorCase, unittest.TestCase):
     """Every command word the program knows, bare (without the words it needs
     after it), through -ji and through -jdo: standard output holds JSON
     documents and nothing else, at least one, and a failure says so."""
@@ -201,17 +201,6 @@ class EveryWordAnswersWithJson(unittest.TestCase):
     WORDS = ["account", "capabilities", "checkconnection", "closeveskobject", "discover", "enumerate", "help",
              "indication", "listenevents", "parsealert", "powerscheduler", "raw", "registeredprofile", "roles",
              "shell", "show", "softwareupdate", "textredirection", "unown", "usbredirection", "version"]
-
-    @classmethod
-    def setUpClass(cls):
-        cls.tmp = tempfile.TemporaryDirectory()
-        cls.context = simulator()
-        cls.port = cls.context.__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.context.__exit__(None, None, None)
-        cls.tmp.cleanup()
 
     def requests(self):
         usage = run("help").stdout
