@@ -50,7 +50,17 @@ std::unique_ptr<net::TlsStream> makeRelayStream(boost::asio::io_context& io, net
 boost::asio::awaitable<void> openRelayConnection(net::TlsStream& stream, boost::asio::ip::tcp::resolver& resolver,
                                                  const RelaySettings& settings, RelayStep& reached) {
     reached = RelayStep::Connect;
+    // The caller's close while the name is resolved must not be lost: the
+    // resolver's cancel misses a resolve already under way, and the connect
+    // would open a socket that was closed before it was ever open. Opened
+    // first, the socket tells after the resolve whether the caller closed it.
+    auto& socket = stream.next_layer().socket();
+    boost::system::error_code error;
+    socket.open(boost::asio::ip::tcp::v4(), error);
+    if (error) socket.open(boost::asio::ip::tcp::v6(), error);
+    throwIf(error);
     net::Resolved resolved = co_await net::resolveHost(resolver, settings.relayHost, settings.relayPort);
+    if (!socket.is_open()) throwIf(boost::asio::error::operation_aborted);
     throwIf(resolved.error);
     throwIf(co_await net::connectTcp(stream.next_layer(), std::move(resolved.endpoints), std::nullopt));
     reached = RelayStep::Handshake;

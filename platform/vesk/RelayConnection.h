@@ -29,7 +29,8 @@ enum class RelayStep { Connect, Handshake };
 
 // Resolves the relay server, connects and shakes hands. Throws
 // boost::system::system_error; `reached` then tells the step that failed.
-// Bounded by the caller, who closes the stream or cancels `resolver`.
+// Bounded by the caller, who closes the stream at any step (cancelling
+// `resolver` too): the attempt then ends with operation_aborted.
 boost::asio::awaitable<void> openRelayConnection(pelk::net::TlsStream& stream,
                                                  boost::asio::ip::tcp::resolver& resolver,
                                                  const RelaySettings& settings, RelayStep& reached);
