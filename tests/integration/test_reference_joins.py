@@ -62,6 +62,20 @@ class UnnamedReferenceTest(unittest.TestCase):
                             assert_unnamed(self, result, name)
                 switch_faults(port, {})
 
+    # A reference read at (the system's own answer, not a listing, tells what it names): a boot source the system
+    # has no instance of at the reference a configuration's order holds is no source the configuration lacks.
+    READ_AT = {"CIM_BootSourceSetting": [(form, ("enumerate", "bootconfig")) for form in ("text", "json")] +
+                                        [("json", ("enumerate", "all"))]}
+
+    def test_a_reference_read_at_that_names_nothing_fails_the_read(self):
+        with simulator() as port, concurrent.futures.ThreadPoolExecutor(WORKERS) as pool:
+            for name, cases in self.READ_AT.items():
+                for kind in ("references-wrong-value", "references-other-case", "references-keyless"):
+                    switch_faults(port, {"misreply": [name + "/*=" + kind]})
+                    for case, result in zip(cases, pool.map(lambda case: answer(port, *case), cases)):
+                        with self.subTest(misreplied=name, kind=kind, case=case):
+                            assert_unnamed(self, result, name)
+
     # With every association filter refused the client computes the walks: an end it reads that names nothing
     # fails the walk rather than drop its row.
     COMPUTED = {
