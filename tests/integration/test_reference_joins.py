@@ -63,9 +63,13 @@ class UnnamedReferenceTest(unittest.TestCase):
                 switch_faults(port, {})
 
     # A reference read at (the system's own answer, not a listing, tells what it names): a boot source the system
-    # has no instance of at the reference a configuration's order holds is no source the configuration lacks.
+    # has no instance of at the reference a configuration's order holds is no source the configuration lacks, and a
+    # subscription whose handler names nothing is not one without a destination (nor left out of enumerate all).
     READ_AT = {"CIM_BootSourceSetting": [(form, ("enumerate", "bootconfig")) for form in ("text", "json")] +
-                                        [("json", ("enumerate", "all"))]}
+                                        [("json", ("enumerate", "all"))],
+               "CIM_ListenerDestinationWSManagement": [("text", ("enumerate", "indicationsubscription")),
+                                                       ("json", ("-t", "indicationsubscription[0]", "show")),
+                                                       ("text", ("enumerate", "all"))]}
 
     def test_a_reference_read_at_that_names_nothing_fails_the_read(self):
         with simulator() as port, concurrent.futures.ThreadPoolExecutor(WORKERS) as pool:
