@@ -80,6 +80,17 @@ class UnnamedReferenceTest(unittest.TestCase):
                         with self.subTest(misreplied=name, kind=kind, case=case):
                             assert_unnamed(self, result, name)
 
+    def test_identity_references_that_agree_but_name_no_identity_fail_the_join(self):
+        """The identities' references in both associations rewritten alike: they still match each other, but name
+        no identity the system has."""
+        cases = [(form, ("enumerate", "user")) for form in ("text", "json")]
+        with simulator() as port:
+            for kind in ("references-wrong-value", "references-other-case", "references-keyless"):
+                switch_faults(port, {"misreply": ["CIM_Identity/*=" + kind]})
+                for case in cases:
+                    with self.subTest(kind=kind, case=case):
+                        assert_unnamed(self, answer(port, *case), "CIM_Identity")
+
     # With every association filter refused the client computes the walks: an end it reads that names nothing
     # fails the walk rather than drop its row.
     COMPUTED = {
