@@ -1,7 +1,8 @@
 """Every join follows one rule: a reference joins the one listed instance its keys name. A system that refuses to
 filter an association has it computed from its class and shows what a clean system shows; a reference that names no
-listed instance (a key left out, a wrong value, a value in another letter case, no key at all) or several (only keys
-every instance shares) fails the command with its reason, in text and JSON, and is never sent."""
+listed instance (a key left out, a wrong value, a value in another letter case, no key at all, a key given twice
+with two values) or several (only keys every instance shares) fails the command with its reason, in text and JSON,
+and is never sent."""
 import concurrent.futures
 import os
 import re
@@ -47,8 +48,9 @@ class UnnamedReferenceTest(unittest.TestCase):
                               [("text", ("-t", "computersystem[0]", "show")),
                                ("json", ("enumerate", "computersystem"))],
     }
+    # A key given twice with two instances' values names neither (never the one whose value comes last).
     KINDS = ("references-keyless", "references-drop-key", "references-wrong-value", "references-other-case",
-             "references-shared-keys")
+             "references-shared-keys", "references-duplicate-key")
 
     def test_a_reference_that_names_no_listed_instance_fails_the_join(self):
         with simulator() as port, concurrent.futures.ThreadPoolExecutor(WORKERS) as pool:
