@@ -93,28 +93,32 @@ class UnnamedReferenceTest(unittest.TestCase):
                     with self.subTest(kind=kind, case=case):
                         assert_unnamed(self, answer(port, *case), "CIM_Identity")
 
-    def test_a_role_change_sends_nothing_when_the_roles_held_cannot_be_read(self):
-        """AssignRoles sends the whole list: roles held that could not be read (a reference naming nothing, a walk
-        faulted) must not be taken for none, which would strip them."""
-        setups = {"references named nothing": {"fault-on": ["*/AssociationFilter=" + REFUSED],
-                                               "misreply": ["CIM_Role/*=references-wrong-value"]},
-                  "walk faulted": {"fault-on": ["CIM_MemberOfCollection/Enumerate"]}}
-        show = ("text", ("-t", "computersystem[0]/user[1]", "show"))
-        for name, switches in setups.items():
-            for words in (("assignroles", "ReadOnly"), ("removeroles", "Administrator")):
+    # A change that sends a whole list (AssignRoles): what is held that could not be read (a reference naming
+    # nothing, a walk faulted) must not be taken for none, which would strip it.
+    CHANGES = [("CIM_Role", "computersystem[0]/user[1]", ("assignroles", "ReadOnly"), "AssignRoles"),
+               ("CIM_Role", "computersystem[0]/user[1]", ("removeroles", "Administrator"), "AssignRoles")]
+
+    def test_a_list_change_sends_nothing_when_what_is_held_cannot_be_read(self):
+        for name, target, words, method in self.CHANGES:
+            setups = {"references named nothing": {"fault-on": ["*/AssociationFilter=" + REFUSED],
+                                                   "misreply": [name + "/*=references-wrong-value"]},
+                      "walk faulted": {"fault-on": ["CIM_MemberOfCollection/Enumerate"]}}
+            shown = ("text", ("-t", target, "show"))
+            for setup, switches in setups.items():
                 for form in ("text", "json"):
-                    with self.subTest(setup=name, words=words, form=form), tempfile.TemporaryDirectory() as tmp:
+                    with self.subTest(setup=setup, words=words, form=form), tempfile.TemporaryDirectory() as tmp:
                         log = os.path.join(tmp, "requests.log")
                         with simulator("--log", log) as port:
-                            before = answer(port, *show)
+                            before = answer(port, *shown)
                             switch_faults(port, switches)
-                            code, output, errors = answer(port, form, ("-t", "computersystem[0]/user[1]") + words)
+                            code, output, errors = answer(port, form, ("-t", target) + words)
                             switch_faults(port, {})
-                            self.assertEqual(answer(port, *show), before)
+                            self.assertEqual(answer(port, *shown), before)
                         self.assertEqual(code, 255, output + errors)
                         self.assertNotIn("Successfully", output + errors)
+                        self.assertLessEqual((output + errors).count("ErrorCode"), 1, output)
                         with open(log, encoding="utf-8") as f:
-                            self.assertNotRegex(f.read(), r"Action[^>]*>[^<]*/AssignRoles<")
+                            self.assertNotRegex(f.read(), r"Action[^>]*>[^<]*/%s<" % method)
 
     # With every association filter refused the client computes the walks: an end it reads that names nothing
     # fails the walk rather than drop its row.
