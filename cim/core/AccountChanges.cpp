@@ -78,8 +78,10 @@ std::optional<CIM_Account> rebuiltAccount(const CIM_Account& account)
 
 // The first identity of the account; EPELKError 19 when it has none, since
 // a role change that cannot be made must not look like one that was made.
+// A walk that failed raises: it is no account without an identity.
 CIM_Identity firstIdentity(const CIM_Account& account)
 {
+    RaisingReads raising;
     auto identities = getAssignedIdentities(account.getClient(), account, {});
     if (identities.isEnd()) {
         raiseNotedFailure();
@@ -88,8 +90,11 @@ CIM_Identity firstIdentity(const CIM_Account& account)
     return getIdentity(identities);
 }
 
+// The roles the identity holds now. The change sends the whole list, so a
+// walk that failed raises: taken for no roles, it would strip them all.
 std::vector<CIM_Role> identityRoles(const CIM_Identity& identity)
 {
+    RaisingReads raising;
     std::vector<CIM_Role> roles;
     for (auto cursor = getIdentityRoles(identity.getClient(), identity, {"ElementName"}); !cursor.isEnd();
          cursor.next()) {

@@ -2,6 +2,7 @@
 #include "cim/profiles/BootConfigurations.h"
 
 #include "cim/core/CIMKeyHolder.h"
+#include "cim/core/ReferencedInstance.h"
 #include "cim/core/SameInstance.h"
 #include "cim/core/SecondaryRead.h"
 #include "cim/profiles/classes/CIM_OrderedComponent.h"
@@ -55,7 +56,9 @@ std::vector<OrderedBootSource> changeBootOrderFromList(const CIMHandle<CIM_BootC
         if (!part) {
             continue;
         }
-        CIM_BootSourceSetting source(client->getInstance(namedInstancePath(*part), 0, bootSourcePropertyList()));
+        // A source the system has none of at this reference is no source the
+        // configuration lacks: the order would be shown short.
+        CIM_BootSourceSetting source(instanceAtReference(client, *part, 0, bootSourcePropertyList()));
         source.initialize(client);
         source.setPropertyList(bootSourcePropertyList(), false);
         order.push_back({CIM_BootSourceSetting::fromObject(source), sequenceOf(link)});

@@ -47,7 +47,8 @@ const std::vector<std::string>& bootSourcePropertyList();
 
 // The configuration's sources by ascending AssignedSequence (unsigned; equal
 // sequences keep the order the references came in; an unreadable sequence is
-// 0). One references call and one getInstance per source; client errors pass.
+// 0). One references call and one getInstance per source; client errors pass,
+// and a source the system says it has none of raises EReferenceNamesNoInstance.
 std::vector<OrderedBootSource> changeBootOrderFromList(const CIMHandle<CIM_BootConfigSetting>& configuration);
 
 // The role associations of a configuration (IsDefault, IsCurrent, IsNext);

@@ -2,6 +2,7 @@
 #include "cim/services/IndicationSubscriptions.h"
 
 #include "cim/core/CIMHandle.h"
+#include "cim/core/ReferencedInstance.h"
 #include "cim/core/SameInstance.h"
 #include "cim/core/SecondaryRead.h"
 #include "wsman/PelkError.h"
@@ -26,16 +27,27 @@ std::optional<std::string> referencedName(const std::optional<CCIMObjectPath>& r
     }
 }
 
+// True when the reference holds a "Name" key with an empty text: a handler
+// left without a name, for which nothing is read.
+bool namedEmpty(const CCIMObjectPath& reference)
+{
+    try {
+        return reference.getKey("Name").validData().toString().empty();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 // Follows the handler reference itself: a destination whose name merely
 // resembles the handler's would name another listener's address. A handler
-// the system does not have leaves no destination; a read of it that failed
-// is noted (or raised), never taken for a subscription without one.
+// reference that names no instance (no key, or one the system answers it has
+// none of) is a failed read, never a subscription without a destination.
 std::optional<std::string> handlerDestination(const CIM_AbstractIndicationSubscription& subscription,
                                               const CCIMObjectPath& handler)
 {
     IClient* client = subscription.getClient();
-    return readOrNothing(handler.getClassName(), [&]() -> std::optional<std::string> {
-        const CCIMInstance destination = client->getInstance(namedInstancePath(handler), kGetInstanceFlags, {});
+    return readOrNothing(shownClassName(handler.getClassName()), [&]() -> std::optional<std::string> {
+        const CCIMInstance destination = instanceAtReference(client, handler, kGetInstanceFlags, {});
         COALObject listener(destination);
         return listener.readStringProperty("Destination");
     });
@@ -49,7 +61,7 @@ IndicationSubscriptionInfo makeIndicationSubscriptionInfo(const CIM_AbstractIndi
     static_cast<CIM_AbstractIndicationSubscriptionSnapshot&>(info) = subscription.snapshot();
     info.FilterName = referencedName(subscription.readReferenceProperty("Filter"));
     const std::optional<CCIMObjectPath> handler = subscription.readReferenceProperty("Handler");
-    if (referencedName(handler)) {
+    if (handler && !namedEmpty(*handler)) {
         info.Destination = handlerDestination(subscription, *handler);
     }
     return info;

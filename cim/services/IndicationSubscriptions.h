@@ -18,9 +18,10 @@ struct IndicationSubscriptionInfo : CIM_AbstractIndicationSubscriptionSnapshot {
 };
 
 // The snapshot with the filter's name and the handler's destination. A
-// reference that is missing, has no Name key, or (for the handler) names an
-// instance the system does not give leaves its field absent; a lost
-// connection reaches the caller.
+// reference that is missing, or has no Name key (the filter) or an empty one
+// (the handler), leaves its field absent; a handler reference that names no
+// instance (no key, or one the system has none of) is a failed read of its
+// class (SecondaryRead.h); a lost connection reaches the caller.
 IndicationSubscriptionInfo makeIndicationSubscriptionInfo(const CIM_AbstractIndicationSubscription& subscription);
 
 }  // namespace pelk

@@ -1,7 +1,8 @@
 """Every join follows one rule: a reference joins the one listed instance its keys name. A system that refuses to
 filter an association has it computed from its class and shows what a clean system shows; a reference that names no
-listed instance (a key left out, a wrong value, a value in another letter case, no key at all) or several (only keys
-every instance shares) fails the command with its reason, in text and JSON, and is never sent."""
+listed instance (a key left out, a wrong value, a value in another letter case, no key at all, a key given twice
+with two values) or several (only keys every instance shares) fails the command with its reason, in text and JSON,
+and is never sent."""
 import concurrent.futures
 import os
 import re
@@ -47,8 +48,9 @@ class UnnamedReferenceTest(unittest.TestCase):
                               [("text", ("-t", "computersystem[0]", "show")),
                                ("json", ("enumerate", "computersystem"))],
     }
+    # A key given twice with two instances' values names neither (never the one whose value comes last).
     KINDS = ("references-keyless", "references-drop-key", "references-wrong-value", "references-other-case",
-             "references-shared-keys")
+             "references-shared-keys", "references-duplicate-key")
 
     def test_a_reference_that_names_no_listed_instance_fails_the_join(self):
         with simulator() as port, concurrent.futures.ThreadPoolExecutor(WORKERS) as pool:
@@ -61,6 +63,62 @@ class UnnamedReferenceTest(unittest.TestCase):
                         with self.subTest(misreplied=name, kind=kind, case=case):
                             assert_unnamed(self, result, name)
                 switch_faults(port, {})
+
+    # A reference read at (the system's own answer, not a listing, tells what it names): a boot source the system
+    # has no instance of at the reference a configuration's order holds is no source the configuration lacks, and a
+    # subscription whose handler names nothing is not one without a destination (nor left out of enumerate all).
+    READ_AT = {"CIM_BootSourceSetting": [(form, ("enumerate", "bootconfig")) for form in ("text", "json")] +
+                                        [("json", ("enumerate", "all"))],
+               "CIM_ListenerDestinationWSManagement": [("text", ("enumerate", "indicationsubscription")),
+                                                       ("json", ("-t", "indicationsubscription[0]", "show")),
+                                                       ("text", ("enumerate", "all"))]}
+
+    def test_a_reference_read_at_that_names_nothing_fails_the_read(self):
+        with simulator() as port, concurrent.futures.ThreadPoolExecutor(WORKERS) as pool:
+            for name, cases in self.READ_AT.items():
+                for kind in ("references-wrong-value", "references-other-case", "references-keyless"):
+                    switch_faults(port, {"misreply": [name + "/*=" + kind]})
+                    for case, result in zip(cases, pool.map(lambda case: answer(port, *case), cases)):
+                        with self.subTest(misreplied=name, kind=kind, case=case):
+                            assert_unnamed(self, result, name)
+
+    def test_identity_references_that_agree_but_name_no_identity_fail_the_join(self):
+        """The identities' references in both associations rewritten alike: they still match each other, but name
+        no identity the system has."""
+        cases = [(form, ("enumerate", "user")) for form in ("text", "json")]
+        with simulator() as port:
+            for kind in ("references-wrong-value", "references-other-case", "references-keyless"):
+                switch_faults(port, {"misreply": ["CIM_Identity/*=" + kind]})
+                for case in cases:
+                    with self.subTest(kind=kind, case=case):
+                        assert_unnamed(self, answer(port, *case), "CIM_Identity")
+
+    # A change that sends a whole list (AssignRoles): what is held that could not be read (a reference naming
+    # nothing, a walk faulted) must not be taken for none, which would strip it.
+    CHANGES = [("CIM_Role", "computersystem[0]/user[1]", ("assignroles", "ReadOnly"), "AssignRoles"),
+               ("CIM_Role", "computersystem[0]/user[1]", ("removeroles", "Administrator"), "AssignRoles")]
+
+    def test_a_list_change_sends_nothing_when_what_is_held_cannot_be_read(self):
+        for name, target, words, method in self.CHANGES:
+            setups = {"references named nothing": {"fault-on": ["*/AssociationFilter=" + REFUSED],
+                                                   "misreply": [name + "/*=references-wrong-value"]},
+                      "walk faulted": {"fault-on": ["CIM_MemberOfCollection/Enumerate"]}}
+            shown = ("text", ("-t", target, "show"))
+            for setup, switches in setups.items():
+                for form in ("text", "json"):
+                    with self.subTest(setup=setup, words=words, form=form), tempfile.TemporaryDirectory() as tmp:
+                        log = os.path.join(tmp, "requests.log")
+                        with simulator("--log", log) as port:
+                            before = answer(port, *shown)
+                            switch_faults(port, switches)
+                            code, output, errors = answer(port, form, ("-t", target) + words)
+                            switch_faults(port, {})
+                            self.assertEqual(answer(port, *shown), before)
+                        self.assertEqual(code, 255, output + errors)
+                        self.assertNotIn("Successfully", output + errors)
+                        self.assertLessEqual((output + errors).count("ErrorCode"), 1, output)
+                        with open(log, encoding="utf-8") as f:
+                            self.assertNotRegex(f.read(), r"Action[^>]*>[^<]*/%s<" % method)
 
     # With every association filter refused the client computes the walks: an end it reads that names nothing
     # fails the walk rather than drop its row.

@@ -40,6 +40,9 @@ KINDS = {
     "references-wrong-value": "the references to CLASS that instances hold, each key value changed",
     "references-other-case": "the references to CLASS that instances hold, each key value but a class name in "
                              "the other letter case",
+    "references-duplicate-key": "the references to CLASS that instances hold, the first key selector whose value "
+                                "tells the instances apart followed by a second one of that name holding another "
+                                "instance's value",
 }
 
 # The kinds that rewrite the references instances hold to the switch's class, whatever class the request names.
@@ -241,15 +244,34 @@ def rewrite_references(repo, env, switches):
                     _rewrite_selectors(repo, repo.find_class(cname), selector_set, kind)
 
 
-def _shared_keys(repo, cls):
-    """The names (lower case) of the keys of `cls` whose value every instance of it shares."""
+def _key_values(repo, cls):
+    """The values (sorted texts) each key of `cls` (by lower-case name) has among the instances of it."""
     values = {}
     for inst in repo.all_instances():
         if repo.isa(inst.cls, cls.name):
             for name, prop in inst.cls.properties.items():
                 if prop.is_key:
                     values.setdefault(name, set()).add(value_text(inst.values.get(prop.name)))
-    return {name for name, seen in values.items() if len(seen) == 1}
+    return {name: sorted(seen) for name, seen in values.items()}
+
+
+def _shared_keys(repo, cls):
+    """The names (lower case) of the keys of `cls` whose value every instance of it shares."""
+    return {name for name, seen in _key_values(repo, cls).items() if len(seen) == 1}
+
+
+def _duplicate_key(repo, cls, selector_set, keys):
+    """Adds after the first selector whose key tells the instances apart a second one of its name holding another
+    instance's value."""
+    values = _key_values(repo, cls)
+    for selector in keys:
+        seen = values.get(selector.get("Name", "").lower(), [])
+        others = [value for value in seen if value != (selector.text or "")]
+        if len(selector) == 0 and len(seen) > 1 and others:
+            copy = ET.Element(selector.tag, selector.attrib)
+            copy.text = others[0]
+            selector_set.insert(list(selector_set).index(selector) + 1, copy)
+            return
 
 
 def _rewrite_selectors(repo, cls, selector_set, kind):
@@ -263,6 +285,8 @@ def _rewrite_selectors(repo, cls, selector_set, kind):
         drop = [s for s in keys if s.get("Name", "").lower() in shared][:1]
     else:
         drop = []
+    if kind == "references-duplicate-key":
+        _duplicate_key(repo, cls, selector_set, keys)
     for selector in drop:
         selector_set.remove(selector)
     for selector in keys if kind == "references-wrong-value" else []:

@@ -9,10 +9,13 @@
 #include "wsman/transport/PasswordElements.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstddef>
 #include <cstring>
+#include <map>
 #include <memory_resource>
+#include <optional>
 #include <strings.h>
 #include <string_view>
 
@@ -96,19 +99,51 @@ const xmlNode* eprTextSource(const xmlNode* node, const xmlNode* parameters)
     return xml::findSelfOrDescendant(node, wsns::kAddressing, "EndpointReference") != nullptr ? holder : nullptr;
 }
 
+// True when two selectors of `set` share a name (letter case aside) but not
+// their value (a nested reference never matches): such a set says two things
+// of one key, which a system refuses as wsman:InvalidSelectors, and taking
+// either value would join the reference to an instance it may not name.
+bool selectorsContradict(const xmlNode* set)
+{
+    std::map<std::string, std::optional<std::string>> seen;
+    std::string scratch;
+    for (const xmlNode* selector = xml::firstElementChild(set); selector != nullptr;
+         selector = xml::nextElementSibling(selector)) {
+        const char* named = xml::attributeChars(selector, "Name", scratch);
+        std::string name = named != nullptr ? named : "";
+        std::transform(name.begin(), name.end(), name.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::optional<std::string> value;
+        if (!holdsEndpointReference(selector)) {
+            const char* text = xml::nodeTextChars(selector, scratch);
+            value = text != nullptr ? text : "";
+        }
+        const auto [at, added] = seen.emplace(name, value);
+        if (!added && (!value || at->second != value)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Hands each selector of `set` to `add(name, value, type)` as a key: its
 // text, a string without text when it holds none, or its nested endpoint
 // reference as a reference. Texts go as chars, so that the container makes
-// the one string it keeps straight from the tree.
+// the one string it keeps straight from the tree. A set whose selectors
+// contradict each other hands on the namespace alone: it names no instance.
 template <class Add>
 void addSelectorKeys(const xmlNode* set, const Add& add)
 {
+    const bool contradicts = selectorsContradict(set);
     std::string nameCopy;
     std::string textCopy;
     for (xmlNode* selector = xml::firstElementChild(set); selector != nullptr;
          selector = xml::nextElementSibling(selector)) {
         const char* named = xml::attributeChars(selector, "Name", nameCopy);
         const char* name = named != nullptr ? named : "";
+        if (contradicts && strcasecmp(name, "__cimnamespace") != 0) {
+            continue;
+        }
         CMPIValue value;
         if (holdsEndpointReference(selector)) {
             if (CMPIPtr<CMPIObjectPath> reference = eprToObjectPath(selector)) {

@@ -900,7 +900,8 @@ class LayoutTests(unittest.TestCase):
                     "references-shared-keys": (["CreationClassName"], "CIM_Role"),
                     "references-drop-key": (["Name"], None),
                     "references-wrong-value": (["CreationClassName", "Name"], "Operator-none"),
-                    "references-other-case": (["CreationClassName", "Name"], "oPERATOR")}
+                    "references-other-case": (["CreationClassName", "Name"], "oPERATOR"),
+                    "references-duplicate-key": (["CreationClassName", "Name", "Name"], None)}
         for kind, (names, text) in expected.items():
             with self.subTest(kind=kind), simulator("--misreply", "CIM_Role/*=" + kind,
                                                     auth=("--auth", "none")) as sim:

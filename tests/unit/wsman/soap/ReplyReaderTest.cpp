@@ -16,6 +16,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace pelk {
 namespace {
@@ -150,6 +151,54 @@ TEST(ReplyReader, NestedEndpointReferenceSelectorBecomesAReferenceKey)
     EXPECT_STREQ(text(antecedent.value.ref->getKey("Id")), "7");
     EXPECT_EQ(path->getKey("Plain").type, CMPI_string);
     EXPECT_EQ(text(path->getKey("Plain")), nullptr);
+}
+
+// A key given twice with two values names no instance: the path keeps the
+// namespace alone (never the value that came last); the same value twice, or
+// keys in another order, is still the key.
+TEST(ReplyReader, SelectorsThatContradictEachOtherGiveNoKey)
+{
+    struct Row {
+        const char* name;
+        const char* selectors;
+        std::vector<std::string> keys;
+    };
+    const Row rows[] = {
+        {"two values", R"(<w:Selector Name="Name">A</w:Selector><w:Selector Name="Name">B</w:Selector>)", {}},
+        {"two values, names in two cases",
+         R"(<w:Selector Name="Name">A</w:Selector><w:Selector Name="NAME">B</w:Selector>)", {}},
+        {"a text and an empty one", R"(<w:Selector Name="Name">A</w:Selector><w:Selector Name="Name"/>)", {}},
+        {"the same value twice", R"(<w:Selector Name="Name">A</w:Selector><w:Selector Name="Name">A</w:Selector>)",
+         {"Name"}},
+        {"keys in another order",
+         R"(<w:Selector Name="Name">A</w:Selector><w:Selector Name="CreationClassName">C</w:Selector>)",
+         {"CreationClassName", "Name"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string reply = std::string(R"(<a:EndpointReference
+            xmlns:a="http://schemas.xmlsoap.org/ws/2004/08/addressing"
+            xmlns:w="http://schemas.dmtf.org/wbem/wsman/1/wsman.xsd"><a:Address>x</a:Address>
+          <a:ReferenceParameters><w:ResourceURI>urn:c</w:ResourceURI><w:SelectorSet>)") +
+                                  row.selectors + R"(<w:Selector Name="__cimnamespace">root/cimv2</w:Selector>
+          </w:SelectorSet></a:ReferenceParameters></a:EndpointReference>)";
+        xml::DocPtr doc = xml::parseDocument(reply.c_str());
+        auto path = eprToObjectPath(xml::rootElement(doc.get()));
+        ASSERT_TRUE(path);
+        std::vector<std::string> keys;
+        for (CMPICount i = 0; i < path->getKeyCount(); ++i) {
+            std::string name;
+            path->getKeyAt(i, &name);
+            if (name != "__cimnamespace") {
+                keys.push_back(name);
+            }
+        }
+        std::sort(keys.begin(), keys.end());
+        EXPECT_EQ(keys, row.keys);
+        if (!row.keys.empty()) {
+            EXPECT_STREQ(text(path->getKey("Name")), "A");
+        }
+    }
 }
 
 // The endpoint reference of an item of class `uri` with the selectors' XML.
