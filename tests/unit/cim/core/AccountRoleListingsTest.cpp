@@ -114,14 +114,14 @@ RoleNames rolePrivileges(testing::InMemoryClient& client)
 
 using Names = std::vector<std::string>;
 
-TEST(AccountRoleListingsTest, AccountsJoinTheirRolesFromThreeEnumerations)
+TEST(AccountRoleListingsTest, AccountsJoinTheirRolesFromOneEnumerationOfEachClass)
 {
     const RoleNames desktop = {{"admin", Names{"Administrator"}}, {"operator", Names{"Operator"}}};
     Json::Value root = desktopRoot();
     auto client = clientOf(root);
     EXPECT_EQ(accountRoles(*client), desktop);
-    EXPECT_EQ(client->countOf("Enumerate"), 4U);
-    EXPECT_EQ(client->requests().size(), 4U);
+    EXPECT_EQ(client->countOf("Enumerate"), 5U);
+    EXPECT_EQ(client->requests().size(), 5U);
 
     for (int i = 0; i < 3; ++i) {
         addAccount(root, i);
@@ -132,7 +132,7 @@ TEST(AccountRoleListingsTest, AccountsJoinTheirRolesFromThreeEnumerations)
         expected.emplace_back("extra" + std::to_string(i), Names{"ReadOnly"});
     }
     EXPECT_EQ(accountRoles(*grown), expected);
-    EXPECT_EQ(grown->requests().size(), 4U);
+    EXPECT_EQ(grown->requests().size(), 5U);
 }
 
 TEST(AccountRoleListingsTest, RolesJoinTheirPrivilegesFromThreeEnumerations)
