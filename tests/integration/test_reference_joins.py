@@ -4,12 +4,13 @@ listed instance (a key left out, a wrong value, a value in another letter case, 
 with two values) or several (only keys every instance shares) fails the command with its reason, in text and JSON,
 and is never sent."""
 import concurrent.futures
+import json
 import os
 import re
 import tempfile
 import unittest
 
-from dashsim_run import simulator
+from dashsim_run import DESKTOP, simulator
 from test_indented_replies import WORKERS, answer, switch_faults
 
 REFUSED = "wsen:FilterDialectRequestedUnavailable"
@@ -154,6 +155,40 @@ class UnnamedReferenceTest(unittest.TestCase):
                 with self.subTest(misreplied=name, kind="references-shared-keys"):
                     assert_unnamed(self, answer(port, *case), name)
                 switch_faults(port, {})
+
+
+class AccountsWithoutIdentitiesTest(unittest.TestCase):
+    """A system whose accounts have no identities (none listed, or no identity class at all) lists them without
+    roles and succeeds: the identities the listing reads to check its joins are none to join, not a failure."""
+
+    def fixture(self, folder, without_class):
+        with open(DESKTOP) as f:
+            data = json.load(f)
+        cimv2 = data["namespaces"]["root/cimv2"]
+        cimv2["CIM_AssignedIdentity"] = []
+        cimv2["CIM_MemberOfCollection"] = [link for link in cimv2["CIM_MemberOfCollection"]
+                                           if link["Member"]["class"] != "CIM_Identity"]
+        cimv2["CIM_Identity"] = []
+        if without_class:
+            del cimv2["CIM_Identity"], data["classes"]["CIM_Identity"]
+        path = os.path.join(folder, "fixture.json")
+        with open(path, "w") as f:
+            json.dump(data, f)
+        return path
+
+    def test_accounts_without_identities_are_listed_without_roles(self):
+        for without_class in (False, True):
+            with tempfile.TemporaryDirectory() as tmp, simulator(fixture=self.fixture(tmp, without_class)) as port:
+                for form, words in [(form, ("enumerate", "user")) for form in ("text", "json")] + [
+                        ("text", ("-t", "computersystem[0]/user[1]", "show"))]:
+                    with self.subTest(without_class=without_class, form=form, words=words):
+                        code, output, errors = answer(port, form, words)
+                        self.assertEqual(code, 0, output + errors)
+                        self.assertIn("operator", output)
+                        self.assertNotIn("Associated Role", output)
+                        if form == "json":
+                            members = json.loads(output)["Members"]
+                            self.assertEqual([member["AssociatedRoles"] for member in members], ["N/A", "N/A"])
 
 
 class ComputedJoinSendsNothingUnnamedTest(unittest.TestCase):

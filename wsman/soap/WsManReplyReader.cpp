@@ -16,6 +16,7 @@
 #include <map>
 #include <memory_resource>
 #include <optional>
+#include <set>
 #include <strings.h>
 #include <string_view>
 
@@ -103,16 +104,25 @@ const xmlNode* eprTextSource(const xmlNode* node, const xmlNode* parameters)
 // their value (a nested reference never matches): such a set says two things
 // of one key, which a system refuses as wsman:InvalidSelectors, and taking
 // either value would join the reference to an instance it may not name.
+// The selector's Name in lower case ("" when it has none): key names are
+// compared without letter case.
+std::string lowerSelectorName(const xmlNode* selector)
+{
+    std::string scratch;
+    const char* named = xml::attributeChars(selector, "Name", scratch);
+    std::string name = named != nullptr ? named : "";
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name;
+}
+
 bool selectorsContradict(const xmlNode* set)
 {
     std::map<std::string, std::optional<std::string>> seen;
     std::string scratch;
     for (const xmlNode* selector = xml::firstElementChild(set); selector != nullptr;
          selector = xml::nextElementSibling(selector)) {
-        const char* named = xml::attributeChars(selector, "Name", scratch);
-        std::string name = named != nullptr ? named : "";
-        std::transform(name.begin(), name.end(), name.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::string name = lowerSelectorName(selector);
         std::optional<std::string> value;
         if (!holdsEndpointReference(selector)) {
             const char* text = xml::nodeTextChars(selector, scratch);
@@ -131,10 +141,13 @@ bool selectorsContradict(const xmlNode* set)
 // reference as a reference. Texts go as chars, so that the container makes
 // the one string it keeps straight from the tree. A set whose selectors
 // contradict each other hands on the namespace alone: it names no instance.
+// A key repeated with its value (in any letter case) is handed on once: the
+// path would otherwise hold, and send back, the one key twice.
 template <class Add>
 void addSelectorKeys(const xmlNode* set, const Add& add)
 {
     const bool contradicts = selectorsContradict(set);
+    std::set<std::string> handed;
     std::string nameCopy;
     std::string textCopy;
     for (xmlNode* selector = xml::firstElementChild(set); selector != nullptr;
@@ -142,6 +155,9 @@ void addSelectorKeys(const xmlNode* set, const Add& add)
         const char* named = xml::attributeChars(selector, "Name", nameCopy);
         const char* name = named != nullptr ? named : "";
         if (contradicts && strcasecmp(name, "__cimnamespace") != 0) {
+            continue;
+        }
+        if (!handed.insert(lowerSelectorName(selector)).second) {
             continue;
         }
         CMPIValue value;

@@ -170,6 +170,8 @@ TEST(ReplyReader, SelectorsThatContradictEachOtherGiveNoKey)
         {"a text and an empty one", R"(<w:Selector Name="Name">A</w:Selector><w:Selector Name="Name"/>)", {}},
         {"the same value twice", R"(<w:Selector Name="Name">A</w:Selector><w:Selector Name="Name">A</w:Selector>)",
          {"Name"}},
+        {"the same value twice, names in two cases",
+         R"(<w:Selector Name="Name">A</w:Selector><w:Selector Name="NAME">A</w:Selector>)", {"Name"}},
         {"keys in another order",
          R"(<w:Selector Name="Name">A</w:Selector><w:Selector Name="CreationClassName">C</w:Selector>)",
          {"CreationClassName", "Name"}},
