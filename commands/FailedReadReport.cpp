@@ -65,7 +65,8 @@ int runNotingFailedReads(const std::function<int()>& run)
 {
     pelk::FailedReadLog failedReads;
     const int result = run();
-    return reportFailedReads() != 0 ? -1 : result;
+    // A failure said during the run (a menu's listing) fails it as well.
+    return reportFailedReads() != 0 || failedReads.notes() != 0 ? -1 : result;
 }
 
 int showReadRecord(const IJsonSerializable& record, bool jsonOutput)

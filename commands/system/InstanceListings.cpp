@@ -5,6 +5,7 @@
 #include "cim/core/InstanceCollector.h"
 #include "cim/core/RoleInfo.h"
 #include "cim/services/ComputerSystemInfo.h"
+#include "commands/FailedReadReport.h"
 #include "commands/InstanceFailureReport.h"
 #include "commands/system/ComputerSystemRecords.h"
 #include "commands/system/RoleTarget.h"
@@ -125,6 +126,9 @@ void enumerateTarget(const std::string& target, std::string& selection)
         return;
     }
     context.instanceCount = static_cast<std::int64_t>(count);
+    // A menu step goes on after its listing: what the listing could not read
+    // is said now, under it, and not charged to the change chosen next.
+    reportFailedReads();
     if (!selection.empty()) {
         return;
     }
@@ -140,6 +144,7 @@ void listAllRoles()
 {
     CommandContext& context = CommandContext::instance();
     printRoles(context.getConnection(), context.getOptions().verbose);
+    reportFailedReads();
 }
 
 }  // namespace vantrel
