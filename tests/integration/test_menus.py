@@ -285,6 +285,10 @@ class AccountMenuOutcome(unittest.TestCase):
             {"name": "role assignment after the roles' privileges could not be read", "fault": "CIM_Privilege/*",
              "typed": "4\n2\n1\n2\nn\n", "done": "Roles assigned Successfully", "check": ["-t", "user[1]", "show"],
              "after": "ReadOnly", "gone": None},
+            {"name": "account created after the systems' power data could not be read",
+             "fault": "CIM_PowerManagementCapabilities/*", "typed": "2\n0\nnewbie\nPw-123456\norg\nn\nn\n",
+             "done": "User Added Successfully", "check": ["enumerate", "user"],
+             "after": "User id                     : newbie\n", "gone": None},
         ]
         for case in cases:
             with self.subTest(case["name"]):
