@@ -54,6 +54,8 @@ int reportFailedReads()
     return -1;
 }
 
+int reportListingReads() { return reportFailedReads(); }
+
 int reportFailedRead(const std::string& what, const std::exception& error)
 {
     const CommandReadLog log;

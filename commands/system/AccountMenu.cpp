@@ -102,8 +102,7 @@ std::vector<std::string> listNamedRoles()
         makeRoleDispatcher(info, static_cast<std::int32_t>(names.size())).print(verbose);
         names.push_back(*info.ElementName);
     }
-    // As every menu listing: said under it, not charged to the assignment.
-    reportFailedReads();
+    reportListingReads();
     return names;
 }
 

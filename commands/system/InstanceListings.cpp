@@ -126,9 +126,7 @@ void enumerateTarget(const std::string& target, std::string& selection)
         return;
     }
     context.instanceCount = static_cast<std::int64_t>(count);
-    // A menu step goes on after its listing: what the listing could not read
-    // is said now, under it, and not charged to the change chosen next.
-    reportFailedReads();
+    reportListingReads();
     if (!selection.empty()) {
         return;
     }
@@ -144,7 +142,7 @@ void listAllRoles()
 {
     CommandContext& context = CommandContext::instance();
     printRoles(context.getConnection(), context.getOptions().verbose);
-    reportFailedReads();
+    reportListingReads();
 }
 
 }  // namespace vantrel
