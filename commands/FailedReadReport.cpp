@@ -54,6 +54,8 @@ int reportFailedReads()
     return -1;
 }
 
+int reportListingReads() { return reportFailedReads(); }
+
 int reportFailedRead(const std::string& what, const std::exception& error)
 {
     const CommandReadLog log;
@@ -65,7 +67,8 @@ int runNotingFailedReads(const std::function<int()>& run)
 {
     pelk::FailedReadLog failedReads;
     const int result = run();
-    return reportFailedReads() != 0 ? -1 : result;
+    // A failure said during the run (a menu's listing) fails it as well.
+    return reportFailedReads() != 0 || failedReads.notes() != 0 ? -1 : result;
 }
 
 int showReadRecord(const IJsonSerializable& record, bool jsonOutput)

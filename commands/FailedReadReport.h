@@ -34,6 +34,13 @@ bool failedReadsNoted();
 // the failure in VerboseMessage. -1 when it reported any, else 0.
 int reportFailedReads();
 
+// At the end of a menu's listing the user then chooses from: reports the
+// failed reads noted so far under it, as reportFailedReads does, so that the
+// change chosen next is judged on its own reads and not refused for what the
+// listing alone showed. The command still fails (runNotingFailedReads).
+// -1 when it reported any, else 0.
+int reportListingReads();
+
 // Reports that reading `what` failed with `error` (a failed outcome, caught
 // by the caller) together with what the open log holds, as reportFailedReads
 // does; without an open log the failure is still reported, never raised.

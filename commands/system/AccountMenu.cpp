@@ -2,6 +2,7 @@
 #include "commands/system/AccountMenu.h"
 
 #include "cim/core/RoleInfo.h"
+#include "commands/FailedReadReport.h"
 #include "commands/system/ComputerSystemExec.h"
 #include "commands/system/InstanceListings.h"
 #include "commands/MenuInput.h"
@@ -101,6 +102,7 @@ std::vector<std::string> listNamedRoles()
         makeRoleDispatcher(info, static_cast<std::int32_t>(names.size())).print(verbose);
         names.push_back(*info.ElementName);
     }
+    reportListingReads();
     return names;
 }
 

@@ -5,6 +5,7 @@
 #include "cim/core/InstanceCollector.h"
 #include "cim/core/RoleInfo.h"
 #include "cim/services/ComputerSystemInfo.h"
+#include "commands/FailedReadReport.h"
 #include "commands/InstanceFailureReport.h"
 #include "commands/system/ComputerSystemRecords.h"
 #include "commands/system/RoleTarget.h"
@@ -125,6 +126,7 @@ void enumerateTarget(const std::string& target, std::string& selection)
         return;
     }
     context.instanceCount = static_cast<std::int64_t>(count);
+    reportListingReads();
     if (!selection.empty()) {
         return;
     }
@@ -140,6 +142,7 @@ void listAllRoles()
 {
     CommandContext& context = CommandContext::instance();
     printRoles(context.getConnection(), context.getOptions().verbose);
+    reportListingReads();
 }
 
 }  // namespace vantrel

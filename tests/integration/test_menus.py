@@ -275,6 +275,35 @@ class AccountMenuOutcome(unittest.TestCase):
                 self.assertEqual(result.returncode, case["code"], result.stderr)
                 self.assertNotIn("AddressSanitizer", result.stderr)
 
+    def test_a_listing_read_that_failed_is_said_under_it_and_stops_no_unrelated_change(self):
+        # The menu lists, then changes: the listing's failed display read is its own error, the chosen change
+        # still goes out, and the menu ends in failure all the same.
+        cases = [
+            {"name": "delete after the accounts' roles could not be read", "fault": "CIM_Role/Enumerate",
+             "typed": "3\n1\nn\n", "done": "User Deleted Successfully", "check": ["enumerate", "user"],
+             "after": "User id                     : admin\n", "gone": "operator"},
+            {"name": "role assignment after the roles' privileges could not be read", "fault": "CIM_Privilege/*",
+             "typed": "4\n2\n1\n2\nn\n", "done": "Roles assigned Successfully", "check": ["-t", "user[1]", "show"],
+             "after": "ReadOnly", "gone": None},
+            {"name": "account created after the systems' power data could not be read",
+             "fault": "CIM_PowerManagementCapabilities/*", "typed": "2\n0\nnewbie\nPw-123456\norg\nn\nn\n",
+             "done": "User Added Successfully", "check": ["enumerate", "user"],
+             "after": "User id                     : newbie\n", "gone": None},
+        ]
+        for case in cases:
+            with self.subTest(case["name"]):
+                with simulator("--fault-on", case["fault"]) as port:
+                    result = run(*login_options(port), "account", "manage", stdin=case["typed"])
+                    after = run(*login_options(port), *case["check"]).stdout
+                what = case["fault"].split("/")[0]
+                self.assertIn("Error: could not read %s\nReason: " % what, result.stderr)
+                self.assertIn(case["done"], result.stdout)
+                self.assertEqual(result.returncode, 255, result.stderr)
+                self.assertIn(case["after"], after)
+                if case["gone"]:
+                    self.assertNotIn(case["gone"], after)
+                self.assertNotIn("AddressSanitizer", result.stderr)
+
 
 if __name__ == "__main__":
     unittest.main()
