@@ -8,6 +8,7 @@
 #include "core/ResultFileDelivery.h"
 #include "platform/ExclusiveFile.h"
 #include "platform/OwnerOnlyFile.h"
+#include "platform/SharedStreams.h"
 #include "wsman/ClientBringUp.h"
 
 #include <json/reader.h>
@@ -165,6 +166,9 @@ int runBatch(const CommandRegistry& registry, CCmdOption& record) {
             std::cout << text << "\n" << std::flush;
             return -1;
         }
+        // Written where standard output goes (-jo /dev/stdout, > OUT), the
+        // report is there once: printed as well, OUT would hold two.
+        if (platform::standardOutputReaches(record.resultFile.c_str())) return 0;
     }
     std::cout << text << "\n" << std::flush;
     return 0;

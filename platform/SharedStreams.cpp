@@ -44,6 +44,11 @@ std::FILE* streamReaching(const struct stat& file) {
     return nullptr;
 }
 
+bool standardOutputReaches(const char* path) {
+    struct stat named {};
+    return ::stat(path, &named) == 0 && sameFileBehind(named, STDOUT_FILENO);
+}
+
 void noteStream(std::FILE* stream) {
     NotedStreams& noted = notedStreams();
     std::lock_guard<std::mutex> guard(noted.lock);

@@ -22,6 +22,11 @@ std::FILE* streamReaching(int fd);
 // The same for the file `node` describes (a name looked at, not opened).
 std::FILE* streamReaching(const struct stat& node);
 
+// Whether what was written to `path` (its links followed: /dev/stdout, a
+// file the shell sends standard output to) has reached the file standard
+// output writes to, so that printing it as well would give it twice.
+bool standardOutputReaches(const char* path);
+
 // Notes a stream kept open for the rest of the process (a record file), for
 // streamReaching() to find.
 void noteStream(std::FILE* stream);

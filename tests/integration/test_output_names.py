@@ -195,8 +195,8 @@ class StreamedResults(unittest.TestCase):
         self.addCleanup(folder.cleanup)
         self.tmp = folder.name
 
-    def request(self, request):
-        path = os.path.join(self.tmp, "in.json")
+    def request(self, request, name="in.json"):
+        path = os.path.join(self.tmp, name)
         with open(path, "w") as f:
             json.dump(request, f)
         return path
@@ -218,7 +218,7 @@ class StreamedResults(unittest.TestCase):
 
     def test_standard_output_appending_to_a_file_keeps_it_and_its_mode(self):
         single = self.request({"Commands": ["version"]})
-        batch = self.request({"Commands": ["version"], "batch": [{"h": "a"}]})
+        batch = self.request({"Commands": ["version"], "batch": [{"h": "a"}]}, "batch.json")
         rows = [
             dict(name="-jo result", args=["-ji", single, "-jo", "/dev/stdout"], written="9.0.0.724"),
             dict(name="batch report", args=["-ji", batch, "-jo", "/dev/stdout"], written="batch_results"),
@@ -236,6 +236,28 @@ class StreamedResults(unittest.TestCase):
                 self.assertTrue(text.startswith("first line\nsecond line\n"), text[:200])
                 self.assertIn(row["written"], text)
                 self.assertEqual(oct(stat.S_IMODE(os.stat(log).st_mode)), oct(0o644))
+
+    def test_a_result_that_reaches_standard_output_arrives_once(self):
+        # The batch prints its report as well as writing it to -jo: where the
+        # -jo name is the file standard output writes to, the file must still
+        # hold one JSON document.
+        single = self.request({"Commands": ["version"]})
+        batch = self.request({"Commands": ["version"], "batch": [{"h": "a"}]}, "batch.json")
+        out = os.path.join(self.tmp, "out.json")
+        for name, args, into in [("-jo result > OUT", ["-ji", single, "-jo", out], out),
+                                 ("batch report > OUT", ["-ji", batch, "-jo", out], out),
+                                 ("batch report -jo /dev/stdout", ["-ji", batch, "-jo", "/dev/stdout"], None)]:
+            with self.subTest(name):
+                if into:
+                    with open(into, "w") as output:
+                        result = self.run_into(args, output)
+                    with open(into) as f:
+                        received = f.read()
+                else:
+                    result = self.run_into(args, subprocess.PIPE)
+                    received = result.stdout
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(len(documents(received)), 1, received[:3000])
 
     def test_every_access_point_arrives_once_as_one_array(self):
         request = self.request({**self.login(), "t": "kvmredirection[*]", "Commands": ["show"]})
