@@ -55,17 +55,25 @@ CCIMObjectPath getServiceProvided(COALObject& association)
     return getObjectPathValue(association, kServiceProvided);
 }
 
+// The system an association's reference names, or nothing when that
+// reference cannot be read: such an association names no system.
+static std::optional<CCIMObjectPath> readableUserOfService(CIM_AssociatedPowerManagementService& association)
+{
+    try {
+        return getUserOfService(association);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 CIM_AssociatedPowerManagementService* findAssociationOf(
     const CCIMInstance& system, std::vector<CIM_AssociatedPowerManagementService>& associations)
 {
     const InstanceKeys keys = instanceKeys(system);
     CIM_AssociatedPowerManagementService* own = nullptr;
     for (CIM_AssociatedPowerManagementService& association : associations) {
-        std::optional<CCIMObjectPath> user;
-        try {
-            user = getUserOfService(association);
-        } catch (const std::exception&) {
-            // An association whose reference cannot be read names no system.
+        const std::optional<CCIMObjectPath> user = readableUserOfService(association);
+        if (!user) {
             continue;
         }
         const InstanceKeys userKeys = instanceKeys(*user);
@@ -91,10 +99,8 @@ void checkUsersOfService(const std::vector<CCIMInstance>& systems,
 {
     const InstanceTable listed = InstanceTable::of(CIM_ComputerSystem::cimClassName, systems);
     for (CIM_AssociatedPowerManagementService& association : associations) {
-        std::optional<CCIMObjectPath> user;
-        try {
-            user = getUserOfService(association);
-        } catch (const std::exception&) {
+        const std::optional<CCIMObjectPath> user = readableUserOfService(association);
+        if (!user) {
             continue;
         }
         listed.positionOf(instanceKeys(*user), user->getClassName());
