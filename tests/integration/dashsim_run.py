@@ -56,6 +56,20 @@ def login_json(port, password=PASSWORD):
     return {"h": "127.0.0.1", "p": str(port), "S": "http", "u": USER, "P": password}
 
 
+class ClassSimulatorCase:
+    """Mixin for a unittest.TestCase whose tests share one simulator, started
+    before the first and stopped after the last; its port in `port`."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls._simulator = simulator()
+        cls.port = cls._simulator.__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls._simulator.__exit__(None, None, None)
+
+
 class SharedSimulatorCase:
     """Mixin for a unittest.TestCase whose tests share one simulator (they
     only read, or each undoes nothing another test relies on): `port`,

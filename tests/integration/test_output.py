@@ -9,7 +9,7 @@ import os
 import subprocess
 import unittest
 
-from dashsim_run import login_json, login_options, simulator
+from dashsim_run import ClassSimulatorCase, login_json, login_options
 
 STAGE = os.environ.get("VANTREL_STAGE", "")
 VANTREL = os.path.join(STAGE, "bin", "vantrel")
@@ -35,17 +35,8 @@ def result_document(code, message, verbose=""):
             % (code, quoted(message), quoted(verbose)))
 
 
-class WithSimulator(unittest.TestCase):
+class WithSimulator(ClassSimulatorCase, unittest.TestCase):
     """Commands that reach a system talk to the simulator, which answers at once."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls._simulator = simulator()
-        cls.port = cls._simulator.__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls._simulator.__exit__(None, None, None)
 
 
 @unittest.skipUnless(os.path.isfile(VANTREL), "VANTREL_STAGE holds no bin/vantrel")

@@ -14,7 +14,7 @@ import time
 import unittest
 from xml.etree import ElementTree
 
-from dashsim_run import login_options, simulator
+from dashsim_run import ClassSimulatorCase, login_options
 from vantrel_run import VANTREL, run
 
 FAILED = 255
@@ -93,16 +93,7 @@ def documents(text):
 
 
 @unittest.skipUnless(os.path.isfile(VANTREL), "VANTREL_STAGE holds no bin/vantrel")
-class DumpNames(unittest.TestCase):
-    @classmethod
-    def setUpClass(cls):
-        cls._simulator = simulator()
-        cls.port = cls._simulator.__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls._simulator.__exit__(None, None, None)
-
+class DumpNames(ClassSimulatorCase, unittest.TestCase):
     def setUp(self):
         folder = tempfile.TemporaryDirectory()
         self.addCleanup(folder.cleanup)
@@ -174,21 +165,12 @@ class DumpNames(unittest.TestCase):
 
 
 @unittest.skipUnless(os.path.isfile(VANTREL), "VANTREL_STAGE holds no bin/vantrel")
-class StreamedResults(unittest.TestCase):
+class StreamedResults(ClassSimulatorCase, unittest.TestCase):
     """A -jo name that takes a text only once (a pipe, a FIFO, our own
     standard output) gets the run's documents once, and our own descriptors
     are written as the shell opened them."""
 
     KVM_NAMES = ["KVMRedirection0", "KVMRedirection1", "KVMRedirection2", "KVMRedirection3"]
-
-    @classmethod
-    def setUpClass(cls):
-        cls._simulator = simulator()
-        cls.port = cls._simulator.__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls._simulator.__exit__(None, None, None)
 
     def setUp(self):
         folder = tempfile.TemporaryDirectory()
@@ -358,19 +340,10 @@ class GivenDescriptors(unittest.TestCase):
 
 
 @unittest.skipUnless(os.path.isfile(VANTREL), "VANTREL_STAGE holds no bin/vantrel")
-class OneFileTwoStreams(unittest.TestCase):
+class OneFileTwoStreams(ClassSimulatorCase, unittest.TestCase):
     """The -o dump named as the file standard output writes to: the dump and
     the result share it line by line, in the order written, never one cut
     into a line of the other."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls._simulator = simulator()
-        cls.port = cls._simulator.__enter__()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls._simulator.__exit__(None, None, None)
 
     COMMAND = ["-t", "computersystem[0]", "power", "status"]
 
