@@ -477,25 +477,31 @@ int validateCommand(CCmdOption& record, const Args& commandWords) {
     return 0;
 }
 
-std::string firstCommandWord(const Args& args) {
+namespace {
+
+// The position of the first word past the options and the value words they
+// take (args.size() when there is none).
+std::size_t commandWordAt(const Args& args) {
     std::size_t i = 0;
     while (i < args.size() && startsWithDash(args[i])) {
         const bool valued = takesValue(args[i]);
         ++i;
         if (valued && i < args.size() && !startsWithDash(args[i])) ++i;
     }
-    return i < args.size() ? args[i] : std::string();
+    return i;
+}
+
+}  // namespace
+
+std::string firstCommandWord(const Args& args) {
+    const std::size_t at = commandWordAt(args);
+    return at < args.size() ? args[at] : std::string();
 }
 
 bool asksForJsonInput(const Args& args) {
-    std::size_t i = 0;
-    while (i < args.size() && startsWithDash(args[i])) {
-        if (args[i] == "-ji" || args[i] == "-jdo") return true;
-        const bool valued = takesValue(args[i]);
-        ++i;
-        if (valued && i < args.size() && !startsWithDash(args[i])) ++i;
-    }
-    return false;
+    // No value word begins with "-": any such word before the command is an option.
+    const auto options = args.begin() + static_cast<std::ptrdiff_t>(commandWordAt(args));
+    return std::any_of(args.begin(), options, [](const std::string& word) { return word == "-ji" || word == "-jdo"; });
 }
 
 int parseArguments(Args args, CCmdOption& record, Args& commandWords, std::vector<std::size_t>* passwordWords) {

@@ -1,5 +1,7 @@
 #include "platform/DisplayServer.h"
 
+#include "platform/net/OwnedSocket.h"
+
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
@@ -23,21 +25,6 @@ constexpr int kXTcpPortBase = 6000;
 // How often a full queue of a Unix socket is asked again.
 constexpr auto kQueuePause = std::chrono::milliseconds(10);
 
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor()
-    {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 int connectMillisLeft(ConnectClock::time_point deadline)
 {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - ConnectClock::now()).count();
@@ -47,7 +34,7 @@ int connectMillisLeft(ConnectClock::time_point deadline)
 // 0 once the socket is connected to `address`, else the errno of the attempt.
 int connectWithin(int family, const sockaddr* address, socklen_t length, ConnectClock::time_point deadline)
 {
-    const Descriptor socket(::socket(family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    const net::OwnedSocket socket(::socket(family, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (socket.get() < 0) return errno;
     // A Unix socket whose server takes no more connections (its queue is
     // full: a server that hangs) says so at once and connects to nothing; a

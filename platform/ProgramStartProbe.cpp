@@ -1,5 +1,7 @@
 #include "platform/ProgramStartProbe.h"
 
+#include "platform/net/OwnedSocket.h"
+
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -33,32 +35,15 @@ constexpr auto kProbePoll = std::chrono::milliseconds(1);
 // The most of the program's output (the loader's message) kept for the reason.
 constexpr std::size_t kOutputLimit = 1024;
 
-class Fd {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    ~Fd() { reset(); }
-    int get() const { return fd_; }
-    void reset(int fd = -1)
-    {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-
-private:
-    int fd_;
-};
-
 struct Pipe {
-    Fd readEnd;
-    Fd writeEnd;
+    net::OwnedSocket readEnd;
+    net::OwnedSocket writeEnd;
     explicit Pipe(int flags)
     {
         std::array<int, 2> ends{-1, -1};
         if (::pipe2(ends.data(), flags) == 0) {
-            readEnd.reset(ends[0]);
-            writeEnd.reset(ends[1]);
+            readEnd = net::OwnedSocket(ends[0]);
+            writeEnd = net::OwnedSocket(ends[1]);
         }
     }
     bool isOpen() const { return readEnd.get() >= 0; }
@@ -170,7 +155,7 @@ std::string outputText(int fd)
 std::optional<std::uint64_t> entryPoint(pid_t pid)
 {
     const std::string proc = "/proc/" + std::to_string(pid);
-    const Fd exe(::open((proc + "/exe").c_str(), O_RDONLY | O_CLOEXEC));
+    const net::OwnedSocket exe(::open((proc + "/exe").c_str(), O_RDONLY | O_CLOEXEC));
     std::array<unsigned char, EI_NIDENT> ident{};
     if (exe.get() < 0 || ::read(exe.get(), ident.data(), ident.size()) != EI_NIDENT) return std::nullopt;
     const bool wide = ident[EI_CLASS] == ELFCLASS64;
@@ -178,7 +163,7 @@ std::optional<std::uint64_t> entryPoint(pid_t pid)
     // A 32-bit image under this 64-bit build: only x86 has one breakpoint for both.
     if (!wide && sizeof(void*) == 8) return std::nullopt;
 #endif
-    const Fd auxv(::open((proc + "/auxv").c_str(), O_RDONLY | O_CLOEXEC));
+    const net::OwnedSocket auxv(::open((proc + "/auxv").c_str(), O_RDONLY | O_CLOEXEC));
     std::array<unsigned char, 4096> vector{};
     const ssize_t size = auxv.get() < 0 ? -1 : ::read(auxv.get(), vector.data(), vector.size());
     const std::size_t word = wide ? 8 : 4;
@@ -281,7 +266,7 @@ ProgramStartVerdict probeProgramStart(const std::string& path)
 {
     Pipe report(O_CLOEXEC);
     Pipe output(O_CLOEXEC | O_NONBLOCK);
-    const Fd input(::open("/dev/null", O_RDONLY | O_CLOEXEC));
+    const net::OwnedSocket input(::open("/dev/null", O_RDONLY | O_CLOEXEC));
     if (!report.isOpen() || !output.isOpen() || input.get() < 0 || path.empty()) {
         return unknown(std::string("no trial start could be prepared (") + std::strerror(errno) + ")");
     }

@@ -215,20 +215,15 @@ bool fileExists(const std::string& path)
 
 std::string programRunRefusal(const std::string& path)
 {
-    const ProgramFinding finding = examineProgram(path);
     const platform::ProgramStartVerdict verdict = platform::probeProgramStart(path);
-    switch (verdict.kind) {
-    case platform::ProgramStartVerdict::Kind::Starts:
-        return {};
-    case platform::ProgramStartVerdict::Kind::Refused:
-        // The file's own reading names the part at fault where it sees one
-        // ("its interpreter /x does not exist"); the system's word otherwise.
-        if (!finding.reason.empty()) return finding.reason;
+    if (verdict.kind == platform::ProgramStartVerdict::Kind::Starts) return {};
+    // The file's own reading names the part at fault where it sees one ("its
+    // interpreter /x does not exist"); the system's word otherwise.
+    std::string reason = examineProgram(path).reason;
+    if (reason.empty() && verdict.kind == platform::ProgramStartVerdict::Kind::Refused) {
         return "the system does not start it: " + verdict.reason;
-    case platform::ProgramStartVerdict::Kind::Unknown:
-        break;
     }
-    return finding.reason;
+    return reason;
 }
 
 std::string launchFailureText(const ChildProcess& child)

@@ -30,9 +30,9 @@ void hideLaunchArgument(int argc, char** argv);
 // line (gatherCommandLineSession).
 std::optional<int> refuseOptionWordValues(const QCommandLineParser& parser);
 
-// The port a -p or -rp value names: the launch values' port rule
-// (isPortValue: decimal digits only, 1 to 65535); nothing for any other
-// text, which the start refuses before anything connects.
+// The port a -p or -rp value names: the viewer's port rule
+// (vantrel::lumikonPort: decimal digits only, 1 to 65535); nothing for any
+// other text, which the start refuses before anything connects.
 std::optional<quint16> viewerPortNumber(const QString& text);
 
 // The encoding that an -encodings value asks for (unknown values give 9).

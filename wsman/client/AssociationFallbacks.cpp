@@ -6,8 +6,8 @@
 #include "wsman/cmpi/CMPIArray.h"
 #include "wsman/soap/WsManReplyReader.h"
 
-#include <cctype>
 #include <cstring>
+#include <strings.h>
 #include <new>
 
 namespace pelk {
@@ -76,10 +76,7 @@ bool holdsKey(const CMPIObjectPath& path)
     for (CMPICount i = 0; i < count; ++i) {
         std::string name;
         path.getKeyAt(i, &name);
-        for (char& c : name) {
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        }
-        if (name != "__cimnamespace") {
+        if (strcasecmp(name.c_str(), "__cimnamespace") != 0) {
             return true;
         }
     }
