@@ -6,6 +6,7 @@ import signal
 import subprocess
 import sys
 import tempfile
+import urllib.request
 
 from vantrel_run import run
 
@@ -44,6 +45,15 @@ def simulator(*extra, fixture=DESKTOP, user=USER, password=PASSWORD):
             raise
         finally:
             process.stdout.close()
+
+
+def switch_faults(port, switches):
+    """Replaces the fault switches of the simulator on `port` (none for {}); an error status raises. The
+    simulator answers once the connections of earlier runs have closed, a late reply's among them, so that the
+    switches apply to the next run alone."""
+    request = urllib.request.Request("http://127.0.0.1:%d/dashsim/faults" % port, data=json.dumps(switches).encode(),
+                                     method="POST")
+    urllib.request.urlopen(request, timeout=120).close()
 
 
 def login_options(port, password=PASSWORD):

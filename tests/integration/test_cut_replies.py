@@ -8,9 +8,8 @@ import shutil
 import subprocess
 import tempfile
 import unittest
-import urllib.request
 
-from dashsim_run import login_json, login_options, simulator
+from dashsim_run import login_json, login_options, simulator, switch_faults
 from shares import share
 from vantrel_run import run
 
@@ -146,9 +145,7 @@ class SharedCutSimulator:
         cls.tmp.cleanup()
 
     def switch(self, switches):
-        request = urllib.request.Request("http://127.0.0.1:%d/dashsim/faults" % self.port,
-                                         data=json.dumps(switches).encode(), method="POST")
-        urllib.request.urlopen(request, timeout=10).close()
+        switch_faults(self.port, switches)
 
     def run_words(self, words, as_json, *options, **switches):
         """Runs the words in text or as a JSON request with the simulator's switches; the result, all it wrote,

@@ -9,9 +9,8 @@ import os
 import re
 import tempfile
 import unittest
-import urllib.request
 
-from dashsim_run import login_json, login_options, simulator
+from dashsim_run import login_json, login_options, simulator, switch_faults
 from vantrel_run import run
 
 # Each system listens on its own port, which the listings may name.
@@ -30,13 +29,6 @@ def answer(port, form, words, env=None):
     else:
         result = run(*login_options(port), *words, env=env, timeout=120)
     return result.returncode, PORT.sub("PORT", result.stdout), PORT.sub("PORT", result.stderr)
-
-
-def switch_faults(port, switches):
-    """Sets the simulator's faults (none for {})."""
-    request = urllib.request.Request("http://127.0.0.1:%d/dashsim/faults" % port,
-                                     data=json.dumps(switches).encode(), method="POST")
-    urllib.request.urlopen(request, timeout=10).close()
 
 
 class IndentedRepliesTest(unittest.TestCase):

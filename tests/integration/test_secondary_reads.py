@@ -7,9 +7,8 @@ import json
 import os
 import tempfile
 import unittest
-import urllib.request
 
-from dashsim_run import login_json, login_options, simulator
+from dashsim_run import login_json, login_options, simulator, switch_faults
 from vantrel_run import run
 
 # The association classes a stalled reply hits: each target's secondary reads, none of their own instances.
@@ -112,16 +111,8 @@ class SecondaryReadsTest(unittest.TestCase):
         cls.tmp.cleanup()
 
     def switch(self, switches):
-        request = urllib.request.Request("http://127.0.0.1:%d/dashsim/faults" % self.port,
-                                         data=json.dumps(switches).encode(), method="POST")
-        with urllib.request.urlopen(request, timeout=10) as answer:
-            self.assertEqual(answer.status, 200)
-        self.addCleanup(self.switch_back)
-
-    def switch_back(self):
-        request = urllib.request.Request("http://127.0.0.1:%d/dashsim/faults" % self.port, data=b"{}",
-                                         method="POST")
-        urllib.request.urlopen(request, timeout=10).close()
+        switch_faults(self.port, switches)
+        self.addCleanup(switch_faults, self.port, {})
 
     def text(self, target, words):
         return run(*login_options(self.port), *(["-t", target] if target else []), *words)

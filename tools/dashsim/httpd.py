@@ -14,8 +14,10 @@ MAX_HEADER = 65536
 MAX_BODY = 8 * 1024 * 1024
 REASONS = {200: "OK", 400: "Bad Request", 401: "Unauthorized", 404: "Not Found", 405: "Method Not Allowed",
            411: "Length Required", 413: "Payload Too Large", 415: "Unsupported Media Type",
-           500: "Internal Server Error", 501: "Not Implemented"}
+           500: "Internal Server Error", 501: "Not Implemented", 503: "Service Unavailable"}
 SOAP_TYPE = "application/soap+xml;charset=UTF-8"
+# How long a fault switch waits for the connections opened before it to close.
+SWITCH_WAIT_SECONDS = 60
 
 
 class HttpError(Exception):
@@ -71,28 +73,64 @@ class Server(socketserver.ThreadingMixIn, socketserver.TCPServer):
                 self.tls.load_verify_locations(config.client_ca)
         super().__init__(address, Handler)
 
+    def connection_key(self, client_address):
+        """Names a connection among those of every server that shares the fault switches."""
+        return self.server_address, client_address
+
+    def process_request(self, request, client_address):
+        # Counted here, in the accepting thread, so connections are numbered in the order they were accepted.
+        self.faults.opened(self.connection_key(client_address))
+        super().process_request(request, client_address)
+
     def finish_request(self, request, client_address):
-        request.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-        if self.tls is not None:
-            request.settimeout(10)
-            try:
-                request = self.tls.wrap_socket(request, server_side=True)
-            except (ssl.SSLError, OSError):
-                return
-            request.settimeout(None)
-        super().finish_request(request, client_address)
+        try:
+            request.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+            if self.tls is not None:
+                request.settimeout(10)
+                try:
+                    request = self.tls.wrap_socket(request, server_side=True)
+                except (ssl.SSLError, OSError):
+                    return
+                request.settimeout(None)
+            super().finish_request(request, client_address)
+        finally:
+            # Before the socket is closed, so no later connection can carry the same key yet.
+            self.faults.closed(self.connection_key(client_address))
 
 
 class FaultSwitches:
     """Counts replies for --drop-after (the reply after the Nth is cut in the middle, once) and --close-after (the
-    connection that carried the Nth reply is closed once that reply is sent, once)."""
+    connection that carried the Nth reply is closed once that reply is sent, once), and keeps the connections
+    being served in the order they were accepted, so that a switch made while serving applies only to the
+    exchanges of connections opened after it."""
 
     def __init__(self, drop_after, delay_ms, close_after=None):
         self.drop_after = drop_after
         self.close_after = close_after
         self.delay = delay_ms / 1000.0
         self.lock = threading.Lock()
+        self.connections_closed = threading.Condition(self.lock)
         self.replies = 0
+        self.accepted = 0
+        self.open = {}
+
+    def opened(self, key):
+        """Numbers a connection just accepted; called in the accepting thread."""
+        with self.lock:
+            self.accepted += 1
+            self.open[key] = self.accepted
+
+    def closed(self, key):
+        with self.lock:
+            self.open.pop(key, None)
+            self.connections_closed.notify_all()
+
+    def wait_for_earlier(self, key, seconds):
+        """Waits until every connection accepted before the one of `key` has been served to its end (each earlier
+        exchange answered, logged and counted). False when one is still open after `seconds`."""
+        with self.lock:
+            mine = self.open.get(key, self.accepted + 1)
+            return self.connections_closed.wait_for(lambda: all(n >= mine for n in self.open.values()), seconds)
 
     def cut_after(self, drop_after):
         """Cuts the reply after the Nth from now (None: no cut)."""
@@ -285,7 +323,9 @@ class Handler(socketserver.StreamRequestHandler):
     def switch_faults(self, method, body):
         """Test hook: POST {"fault-on": [...], "misreply": [...], "drop-after": N} in the command-line forms to
         replace both lists and the cut (a switch left out is emptied; the replies are counted from the switch on),
-        so one simulator serves a table of fault cases."""
+        so one simulator serves a table of fault cases. The switch waits until every connection opened before it
+        has closed: a late reply to a client that stopped waiting, still being made, is neither the cut the switch
+        sets nor a record among the exchanges that follow it in the log."""
         if method != "POST":
             return 405, {"Allow": "POST"}, b""
         try:
@@ -297,6 +337,10 @@ class Handler(socketserver.StreamRequestHandler):
                 raise ValueError("drop-after: a whole number of replies")
         except (ValueError, AttributeError, TypeError) as exc:
             return 400, {"Content-Type": "text/plain"}, str(exc).encode()
+        key = self.server.connection_key(self.client_address)
+        if not self.server.faults.wait_for_earlier(key, SWITCH_WAIT_SECONDS):
+            return 503, {"Content-Type": "text/plain"}, (
+                "connections opened before the switch are still open after %d s" % SWITCH_WAIT_SECONDS).encode()
         config = self.server.system.config
         config.fault_on = faults
         config.misreply = misreplies

@@ -711,6 +711,21 @@ class AuthTests(unittest.TestCase):
             self.assertEqual(once(sim.port, get(BASE + "CIM_Processor", CPU0))[0], 200)
 
 
+def wait_for(condition, seconds=30):
+    deadline = time.monotonic() + seconds
+    while not condition():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.05)
+    return True
+
+
+def requests_logged(log):
+    """The requests to /wsman in the simulator's log."""
+    with open(log, encoding="utf-8") as f:
+        return len(re.findall(r"(?m)^=== request \d+ from \S+\nPOST /wsman ", f.read()))
+
+
 class SwitchTests(unittest.TestCase):
     def test_fault_on_drop_after_and_log(self):
         with tempfile.TemporaryDirectory() as tmp:
@@ -736,6 +751,25 @@ class SwitchTests(unittest.TestCase):
             self.assertEqual(text.count("=== request"), 5)
             self.assertIn("Authorization: Basic ***", text)
             self.assertNotIn(PASSWORD, text)
+
+    def test_a_switch_applies_only_to_connections_opened_after_it(self):
+        # A client that stopped waiting for a late reply: the reply is still being made when the next cut is
+        # switched on, and the cut is the next client's first reply, not the late one.
+        with tempfile.TemporaryDirectory() as tmp:
+            log = os.path.join(tmp, "sim.log")
+            with simulator("--misreply", "CIM_Processor/Get=late", "--log", log, auth=("--auth", "none")) as sim:
+                body = get(BASE + "CIM_Processor", CPU0)
+                with socket.create_connection(("127.0.0.1", sim.port)) as gone:
+                    gone.sendall(b"POST /wsman HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/soap+xml"
+                                 b"\r\nContent-Length: %d\r\n\r\n" % len(body) + body)
+                switch = urllib.request.Request("http://127.0.0.1:%d/dashsim/faults" % sim.port,
+                                                data=b'{"drop-after": 0}', method="POST")
+                urllib.request.urlopen(switch, timeout=60).close()
+                # However late the reply, it is made before the next client's first.
+                self.assertTrue(wait_for(lambda: requests_logged(log) == 1))
+                with self.assertRaises((http.client.HTTPException, ConnectionError)):
+                    once(sim.port, IDENTIFY)
+                self.assertEqual(once(sim.port, IDENTIFY)[0], 200)
 
     def test_association_filter_only(self):
         role = epr_xml(BASE + "CIM_Role", {"CreationClassName": "CIM_Role", "Name": "Administrator"}, "root/cimv2",
