@@ -54,12 +54,19 @@ def readme_words(target):
 
 
 def install(root):
-    """`cmake --install` of the build into `root`, its registry file beside bin/
-    where scripts/staged-command looks for it."""
+    """README's `cmake --install` of the build into `root`, its registry file
+    beside bin/ where scripts/staged-command looks for it."""
     env = {k: v for k, v in os.environ.items() if k != "DESTDIR"}
     env["VANTREL_REGISTRY_FILE"] = os.path.join(root, "registry.reg")
-    subprocess.run(["cmake", "--install", os.path.dirname(STAGE), "--prefix", root, "--strip"],
+    line = {"build": os.path.dirname(STAGE), "ROOT": root}
+    subprocess.run([line.get(word, word) for word in readme_line("cmake --install build ")],
                    env=env, capture_output=True, check=True)
+
+
+def readme_text():
+    """README with its line ends and indentation made single blanks."""
+    with open(README) as f:
+        return " ".join(f.read().split())
 
 
 def field(text, name):
@@ -247,6 +254,28 @@ class ReadmeWalk(unittest.TestCase):
         self.interrupted(process, output, "Step [3/5] Waiting for the system to boot ", "textredirection[0]",
                          "Enabled but Offline")
 
+    def test_putty_installed_as_readme_says(self):
+        words = readme_words("textredirection[0]")
+        # Started where no display is: PuTTY, once found, ends at once.
+        no_display = {"DISPLAY": "", "WAYLAND_DISPLAY": ""}
+        missing = self.vantrel(*words, extra=no_display)
+        self.assertEqual(missing.returncode, 255, missing.stdout + missing.stderr)
+        self.assertIn("Error: PuTTY binary not found at path: %s/bin/putty" % self.root, missing.stderr)
+        self.assertEqual(self.state("textredirection[0]"), "Disabled")
+
+        self.assertEqual(readme_line("apt-get install ")[-1], "putty")
+        if shutil.which("putty") is None:
+            self.skipTest("Debian's putty is not installed")
+        link = [word.replace("ROOT/", self.root + "/") for word in readme_line("ln -s /usr/bin/putty ")]
+        subprocess.run(link, check=True)
+        self.addCleanup(os.remove, os.path.join(self.root, "bin", "putty"))
+        found = self.vantrel(*words, extra=no_display)
+        shown = found.stdout + found.stderr
+        self.assertEqual(found.returncode, 255, shown)
+        self.assertIn("cannot open display", shown)
+        self.assertIn("Error: The terminal program ended with exit code 1", shown)
+        self.assertEqual(self.state("textredirection[0]"), "Disabled")
+
     def test_listenevents(self):
         def words(port):
             return [str(port) if word == "8080" else word for word in readme_line("vantrel -p 8080 listenevents")[1:]]
@@ -349,14 +378,61 @@ class InstalledImageServing(unittest.TestCase):
         self.assertEqual(fetched, data)
 
 
+class InstalledBrindo(unittest.TestCase):
+    """`BrindoSetup CONNECTION_TEXT` on an installation as README's install
+    lays it out, which has no Brindo, then with the viewer README has the user
+    supply named in the configuration as README shows."""
+
+    def test_brindo_is_the_users_to_supply(self):
+        root = installation(self)
+        install(root)
+        launcher = os.path.join(root, "bin", "BrindoSetup")
+        refusal = "ShellExecuteEx Failed! (2): ROOT/bin/Brindo could not be started: No such file or directory"
+        self.assertIn(refusal, readme_text())
+        missing = subprocess.run([launcher, "vnc://10.0.0.5"], capture_output=True, text=True, timeout=30)
+        self.assertEqual(missing.returncode, 4, missing.stdout + missing.stderr)
+        self.assertIn(refusal.replace("ROOT", root), missing.stdout)
+
+        viewer = os.path.join(root, "brindo-standin")
+        with open(viewer, "w") as f:
+            f.write('#!/bin/sh\n[ $# -eq 0 ] && tr -d "\\000" < "/dev/shm$VANTREL_HANDOVER_BLOCK" > "$0.text"\n')
+        os.chmod(viewer, 0o755)
+        with open(README) as f:
+            setting = next(line.strip() for line in f if line.strip().startswith('{"brindo": '))
+        with open(os.path.join(root, "config", "outsideViewers.json"), "w") as f:
+            f.write(setting.replace("/usr/local/bin/brindo", viewer))
+        started = subprocess.run([launcher, "vnc://10.0.0.5"], capture_output=True, text=True, timeout=30)
+        self.assertEqual(started.returncode, 0, started.stdout + started.stderr)
+        with open(viewer + ".text") as f:
+            self.assertEqual(f.read(), "vnc://10.0.0.5")
+
+
+def installation(test):
+    """A new folder for an installation, removed after `test`."""
+    root = os.path.realpath(tempfile.mkdtemp(prefix="install-", dir=os.path.dirname(STAGE) or None))
+    test.addCleanup(shutil.rmtree, root, True)
+    return root
+
+
+class InstalledProgramsStripped(unittest.TestCase):
+    def test_the_installed_programs_carry_no_debug_information(self):
+        # Most of a build's size: README's install leaves it in the build.
+        root = installation(self)
+        install(root)
+        for program in ("vantrel", "Lumikon", "BrindoSetup", "tvnviewer"):
+            sections = subprocess.run(["readelf", "-S", "-W", os.path.join(root, "bin", program)],
+                                      capture_output=True, text=True, check=True).stdout
+            self.assertIn(".text", sections, program)
+            self.assertNotIn(".debug_", sections, program)
+
+
 class InstalledFileServerConfig(unittest.TestCase):
     """The registry file and the file server's configuration are written
     readable by every user who may run the installed programs, as the rest of
     the installation is, whatever the umask of the user who installs it."""
 
     def test_the_configuration_is_readable_as_the_programs_are(self):
-        root = tempfile.mkdtemp(prefix="install-", dir=os.path.dirname(STAGE) or None)
-        self.addCleanup(shutil.rmtree, root, True)
+        root = installation(self)
         umask = os.umask(0o077)
         try:
             install(root)
