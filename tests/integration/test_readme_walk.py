@@ -388,7 +388,7 @@ class InstalledBrindo(unittest.TestCase):
         install(root)
         launcher = os.path.join(root, "bin", "BrindoSetup")
         refusal = "ShellExecuteEx Failed! (2): ROOT/bin/Brindo could not be started: No such file or directory"
-        self.assertIn(refusal, readme_text())
+        self.assertTrue(refusal in readme_text(), "README lacks: " + refusal)
         missing = subprocess.run([launcher, "vnc://10.0.0.5"], capture_output=True, text=True, timeout=30)
         self.assertEqual(missing.returncode, 4, missing.stdout + missing.stderr)
         self.assertIn(refusal.replace("ROOT", root), missing.stdout)
