@@ -136,6 +136,14 @@ class RoundTripsTest(unittest.TestCase):
         record, exchanges = self.json(port, log, "computersystem[0]", "power", "status")
         self.assertEqual(record["PowerState"], "On")
         self.assertEqual(exchanges, [DISCOVERY, SYSTEM, POWER_ASSOCIATIONS])
+        # A system no power association names: the associations are checked against the systems the target
+        # was found among, not against a listing of their own.
+        status, exchanges = self.text(port, log, "-t", "computersystem[1]", "power", "status")
+        self.assertEqual(status.strip(), "Power state   : N/A")
+        self.assertEqual(exchanges, [DISCOVERY, SYSTEM, POWER_ASSOCIATIONS])
+        record, exchanges = self.json(port, log, "computersystem[1]", "power", "status")
+        self.assertEqual(record["PowerState"], "N/A")
+        self.assertEqual(exchanges, [DISCOVERY, SYSTEM, POWER_ASSOCIATIONS])
         # The service comes from the association already read: one walk, to its capabilities.
         shown, exchanges = self.text(port, log, "-t", "computersystem[0]", "show")
         self.assertIn("Supported Power States              : On,", shown)
