@@ -6,7 +6,8 @@ reply delay.
 
 STAGE is a staged installation (its bin/vantrel and registry.reg), absolute or relative to the current folder.
 Commands (all by default): `show` (-t computersystem[0] show), `power-status` (-t computersystem[0] power
-status), `enumerate-user`, `enumerate-role`, `enumerate-computersystem`. `--extra-accounts N` serves the desktop
+status), `power-status-mc` (the same for computersystem[1], which no power association names), `enumerate-user`,
+`enumerate-role`, `enumerate-computersystem`. `--extra-accounts N` serves the desktop
 fixture with N more accounts (each with its own identity, a member of a role) and N more roles (each with one
 privilege), so that a listing whose cost grows with the instances shows it. Prints, per command and run, the HTTP
 requests (401 challenges included), the WS-Management exchanges, those that repeat an earlier one of the same
@@ -31,6 +32,8 @@ USER, PASSWORD = "admin", "Bench-pw1"
 COMMANDS = {
     "show": ["-t", "computersystem[0]", "show"],
     "power-status": ["-t", "computersystem[0]", "power", "status"],
+    # The management controller: no power association names it.
+    "power-status-mc": ["-t", "computersystem[1]", "power", "status"],
     "enumerate-user": ["enumerate", "user"],
     "enumerate-role": ["enumerate", "role"],
     "enumerate-computersystem": ["enumerate", "computersystem"],

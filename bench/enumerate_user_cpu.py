@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""CPU time of `enumerate user` as the accounts grow, for two builds side by side in one run.
+"""CPU time of `enumerate user` as the accounts grow, for builds side by side in one run.
 
-    python3 bench/enumerate_user_cpu.py STAGE [--before STAGE] [--accounts 100,400,800,5000]
+    python3 bench/enumerate_user_cpu.py STAGE [--before STAGE]... [--accounts 100,400,800,5000]
         [--one-reply-accounts 100,400,800,1600] [--command user|role]
 
 Each STAGE is a staged installation (bin/vantrel, registry.reg). For every count N the simulator serves the
@@ -14,9 +14,10 @@ desktop fixture with `--extra-accounts N` in two ways:
   is refused, so the counts of this mode stay below about 1,600 accounts (the memberships of N accounts and N
   roles take about 5 KB per account).
 
-For each build (the stage, then `--before`), count and mode it prints the client's CPU time (user + system, from
-the kernel's accounting of the finished child), the wall time, the WS-Management exchanges and the accounts
-listed. Build both stages the same way (Release or RelWithDebInfo, no sanitizers) for figures that compare.
+For each build (the stage, then each `--before` in order: "before", or "before 1", "before 2"... when several
+are given), count and mode it prints the client's CPU time (user + system, from the kernel's accounting of the
+finished child), the wall time, the WS-Management exchanges and the accounts listed. Build every stage the same
+way (Release or RelWithDebInfo, no sanitizers) for figures that compare.
 """
 import argparse
 import os
@@ -70,14 +71,16 @@ def counts(text):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("stage")
-    parser.add_argument("--before", help="the stage of the build to compare with")
+    parser.add_argument("--before", action="append", default=[], help="the stage of a build to compare with")
     parser.add_argument("--accounts", type=counts, default=counts("100,400,800,5000"))
     parser.add_argument("--one-reply-accounts", type=counts, default=counts("100,400,800,1600"))
     parser.add_argument("--command", choices=sorted(LISTED), default="user")
     args = parser.parse_args()
     stages = [("this build", os.path.abspath(args.stage))]
-    if args.before:
-        stages.append(("before", os.path.abspath(args.before)))
+    for i, before in enumerate(args.before):
+        stages.append(("before" if len(args.before) == 1 else "before %d" % (i + 1), os.path.abspath(before)))
+    for name, stage in stages:
+        print("%s: %s" % (name, stage))
     print("| mode | extra accounts | build | CPU | wall | exchanges | listed |")
     print("|---|---:|---|---:|---:|---:|---:|")
     with tempfile.TemporaryDirectory() as tmp:

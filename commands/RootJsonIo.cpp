@@ -13,18 +13,35 @@
 #include "core/TargetVocabulary.h"
 
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace vantrel {
+
+namespace {
+
+// "show" and "power status" only read, so the records and the owners they
+// ask share one answer to each request (the power join checks its
+// associations against the systems the target was found among, not against
+// a listing of its own); every other word may wait for a change and reads
+// afresh.
+bool readsOnly(const std::vector<std::string>& words)
+{
+    if (words.empty()) {
+        return false;
+    }
+    return equalsIgnoreCase(words[0], "show") ||
+           (words.size() == 2 && equalsIgnoreCase(words[0], "power") && equalsIgnoreCase(words[1], "status"));
+}
+
+}  // namespace
 
 int CRootJsonIo::execute()
 {
     CommandContext& context = CommandContext::current();
     CCmdOption& options = context.getOptions();
-    // "show" only reads, so the records and the owners it asks share one
-    // answer to each request; every other word may wait for a change and
-    // reads afresh.
     std::optional<MemoisedReads> reads;
-    if (!context.words.empty() && equalsIgnoreCase(context.words[0], "show")) {
+    if (readsOnly(context.words)) {
         reads.emplace(context);
     }
     pelk::IClient& connection = context.getConnection();

@@ -22,21 +22,17 @@ const std::vector<std::string> kRoleNameProperties = {"ElementName", "Name"};
 // The role table holds the role's keys too, which tell a role apart where
 // its own reference carries none.
 const std::vector<std::string> kRoleTableProperties = {"ElementName", "Name", "CreationClassName"};
-// The identity's key, which tells an identity apart where its own reference
-// carries none.
-const std::vector<std::string> kIdentityTableProperties = {"InstanceID"};
 
 // What a listing of accounts joins instead of walking from every account.
-// The identities are listed too: both associations' references to them must
-// name one identity the system has, not merely agree with each other.
+// The identities themselves are not listed (nothing of them is shown): the
+// two associations meet at the identities the first one's ends name.
 struct AccountRoleTables {
     AssociationTable identities;
     AssociationTable memberships;
-    InstanceTable identityList;
     InstanceTable roles;
 };
 
-// The four tables, one enumeration each; none when the system refuses one.
+// The three tables, one enumeration each; none when the system refuses one.
 std::optional<AccountRoleTables> readAccountRoleTables(IClient* client)
 {
     auto identities = AssociationTable::read(client, kAssignedIdentity);
@@ -47,16 +43,11 @@ std::optional<AccountRoleTables> readAccountRoleTables(IClient* client)
     if (!memberships) {
         return std::nullopt;
     }
-    auto identityList = InstanceTable::read(client, "CIM_Identity", kIdentityTableProperties);
-    if (!identityList) {
-        return std::nullopt;
-    }
     auto roles = InstanceTable::read(client, "CIM_Role", kRoleTableProperties);
     if (!roles) {
         return std::nullopt;
     }
-    return AccountRoleTables{std::move(*identities), std::move(*memberships), std::move(*identityList),
-                             std::move(*roles)};
+    return AccountRoleTables{std::move(*identities), std::move(*memberships), std::move(*roles)};
 }
 
 // A role read that failed is a failed read of the roles; call in a catch block.
@@ -108,23 +99,19 @@ std::optional<std::vector<std::string>> roleNames(const COALObject& account,
     }
 }
 
-// As roleNames, from the tables: the identities of the account (its far
-// ends in the identities table, each naming one listed identity), the roles
-// each identity is a member of (`memberships`, by the identity's position in
-// the list), and the ElementName of each role.
+// As roleNames, from the tables: the identities of the account (`rows`, its
+// rows in the identities table), the roles each identity is a member of
+// (`memberships`, by the identity's position in `identities`), and the
+// ElementName of each role.
 std::optional<std::vector<std::string>> joinedRoleNames(const AccountRoleTables& tables, const COALObject& account,
-                                                        const std::vector<CCIMObjectPath>& identities,
+                                                        const std::vector<std::size_t>& rows,
+                                                        const FarEndInstances& identities,
                                                         const std::vector<std::vector<CCIMObjectPath>>& memberships)
 {
     try {
         std::vector<std::string> names;
-        for (const CCIMObjectPath& identity : identities) {
-            // An end of another class is no identity.
-            const auto position = tables.identityList.positionOf(instanceKeys(identity), identity.getClassName());
-            if (!position) {
-                continue;
-            }
-            for (const CCIMObjectPath& reference : memberships[*position]) {
+        for (std::size_t row : rows) {
+            for (const CCIMObjectPath& reference : memberships[identities.ofRow(row)]) {
                 // A far end of another class is not a role.
                 const CCIMInstance* found = tables.roles.find(reference);
                 if (found == nullptr) {
@@ -147,8 +134,9 @@ std::optional<std::vector<std::string>> joinedRoleNames(const AccountRoleTables&
 }
 
 // The roles of every listed account from the tables: every identity's
-// account end names one listed account, and every membership's identity end
-// one listed identity, or no account's roles are told.
+// account end names one listed account, every identity end holds a key, and
+// every membership's identity end names one of the identities the identity
+// ends name, or no account's roles are told.
 void joinAccountRoles(const AccountRoleTables& tables, const std::vector<CIM_Account>& accounts,
                       std::vector<AccountInfo>& infos)
 {
@@ -156,17 +144,19 @@ void joinAccountRoles(const AccountRoleTables& tables, const std::vector<CIM_Acc
     for (const CIM_Account& account : accounts) {
         listed.push_back(account.instance());
     }
-    std::vector<std::vector<CCIMObjectPath>> identities;
+    std::vector<std::vector<std::size_t>> rows;
+    std::optional<FarEndInstances> identities;
     std::vector<std::vector<CCIMObjectPath>> memberships;
     try {
-        identities = tables.identities.farEndsOf(InstanceTable::of(CIM_Account::cimClassName, listed));
-        memberships = tables.memberships.farEndsOf(tables.identityList);
+        rows = tables.identities.rowsOf(InstanceTable::of(CIM_Account::cimClassName, listed));
+        identities = tables.identities.farEndInstances(kAssignedIdentity.resultClass);
+        memberships = tables.memberships.farEndsOf(*identities);
     } catch (const std::exception& error) {
         noteUnlessAbsent(error);
         return;
     }
     for (std::size_t i = 0; i < accounts.size(); ++i) {
-        infos[i].Roles = joinedRoleNames(tables, accounts[i], identities[i], memberships);
+        infos[i].Roles = joinedRoleNames(tables, accounts[i], rows[i], *identities, memberships);
     }
 }
 

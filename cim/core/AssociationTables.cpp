@@ -92,30 +92,85 @@ std::vector<CCIMObjectPath> AssociationTable::farEndsOf(const InstanceKeys& sour
     return ends;
 }
 
-std::vector<std::vector<CCIMObjectPath>> AssociationTable::farEndsOf(const InstanceTable& listed) const
+std::vector<std::vector<std::size_t>> AssociationTable::rowsOf(const KnownInstances& listed) const
 {
-    std::vector<std::vector<CCIMObjectPath>> ends(listed.size());
+    std::vector<std::vector<std::size_t>> rows(listed.size());
     const std::vector<InstanceKeys>& nearEnds = nearEnds_.references();
     for (std::size_t i = 0; i < nearEnds.size(); ++i) {
         if (const auto position = listed.positionOf(nearEnds[i], nearClasses_[i])) {
-            ends[*position].push_back(farEnds_[i]);
+            rows[*position].push_back(i);
+        }
+    }
+    return rows;
+}
+
+std::vector<std::vector<CCIMObjectPath>> AssociationTable::farEndsOf(const KnownInstances& listed) const
+{
+    std::vector<std::vector<CCIMObjectPath>> ends;
+    for (const std::vector<std::size_t>& rows : rowsOf(listed)) {
+        ends.emplace_back();
+        for (std::size_t row : rows) {
+            ends.back().push_back(farEnds_[row]);
         }
     }
     return ends;
 }
 
-InstanceTable::InstanceTable(const std::string& className) { classes_.insert(lowerCopyOf(className)); }
+FarEndInstances AssociationTable::farEndInstances(const std::string& className) const
+{
+    FarEndInstances instances(className);
+    for (const CCIMObjectPath& end : farEnds_) {
+        InstanceKeys keys = instanceKeys(end);
+        if (!namesAnInstance(keys)) {
+            throw EReferenceNamesNoInstance(end.getClassName());
+        }
+        if (const auto known = instances.namedBy(keys)) {
+            instances.rowPositions_.push_back(*known);
+            continue;
+        }
+        instances.rowPositions_.push_back(instances.size());
+        instances.add(std::move(keys));
+    }
+    return instances;
+}
+
+KnownInstances::KnownInstances(const std::string& className) { classes_.insert(lowerCopyOf(className)); }
+
+void KnownInstances::add(InstanceKeys keys)
+{
+    if (!keys.className.empty()) {
+        classes_.insert(shownClassName(keys.className));
+    }
+    paths_.add(std::move(keys));
+    ++size_;
+}
+
+bool KnownInstances::holdsClassOf(const InstanceKeys& reference) const
+{
+    return reference.className.empty() || classes_.contains(shownClassName(reference.className));
+}
+
+std::optional<std::size_t> KnownInstances::positionOf(const InstanceKeys& reference, const std::string& className) const
+{
+    if (const auto found = paths_.namedBy(reference)) {
+        return found;
+    }
+    if (!holdsClassOf(reference)) {
+        return std::nullopt;
+    }
+    throw EReferenceNamesNoInstance(className);
+}
 
 void InstanceTable::add(const CCIMInstance& instance)
 {
     // An instance whose keys cannot be read is one no reference can name.
+    InstanceKeys keys;
     try {
-        InstanceKeys keys = instanceKeys(instance);
-        classes_.insert(shownClassName(keys.className));
-        paths_.add(std::move(keys));
+        keys = instanceKeys(instance);
     } catch (const std::exception&) {
-        paths_.add({});
+        keys = {};
     }
+    KnownInstances::add(std::move(keys));
     instances_.push_back(instance);
 }
 
@@ -140,22 +195,6 @@ InstanceTable InstanceTable::of(const std::string& className, const std::vector<
         table.add(instance);
     }
     return table;
-}
-
-bool InstanceTable::holdsClassOf(const InstanceKeys& reference) const
-{
-    return reference.className.empty() || classes_.contains(shownClassName(reference.className));
-}
-
-std::optional<std::size_t> InstanceTable::positionOf(const InstanceKeys& reference, const std::string& className) const
-{
-    if (const auto found = paths_.namedBy(reference)) {
-        return found;
-    }
-    if (!holdsClassOf(reference)) {
-        return std::nullopt;
-    }
-    throw EReferenceNamesNoInstance(className);
 }
 
 const CCIMInstance* InstanceTable::find(const CCIMObjectPath& reference) const

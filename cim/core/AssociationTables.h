@@ -16,7 +16,8 @@
 
 namespace pelk {
 
-class InstanceTable;
+class KnownInstances;
+class FarEndInstances;
 
 // The instances of one association class as the pairs of references a walk
 // follows (role end, result-role end).
@@ -39,11 +40,20 @@ public:
     std::vector<CCIMObjectPath> farEnds(const CCIMObjectPath& source) const;
     // The result-role ends of each instance of `listed` (by its position),
     // each role end joined to the instance it names there by the rule of
-    // InstanceTable::find: a role end of a class `listed` holds that names
-    // none of its instances, or several, raises EReferenceNamesNoInstance;
-    // one of another class is no end of these. Passes on what reading the
-    // keys throws.
-    std::vector<std::vector<CCIMObjectPath>> farEndsOf(const InstanceTable& listed) const;
+    // KnownInstances::positionOf: a role end of a class `listed` holds that
+    // names none of its instances, or several, raises
+    // EReferenceNamesNoInstance; one of another class is no end of these.
+    // Passes on what reading the keys throws.
+    std::vector<std::vector<CCIMObjectPath>> farEndsOf(const KnownInstances& listed) const;
+    // The same as the positions of the table's own instances (its rows, in
+    // enumeration order), for a join that goes on from the far ends
+    // (FarEndInstances::ofRow).
+    std::vector<std::vector<std::size_t>> rowsOf(const KnownInstances& listed) const;
+    // The result-role ends as the instances of `className` they name, for a
+    // join with another association's ends where the command lists no
+    // instance of that class. EReferenceNamesNoInstance for an end that
+    // holds no key; passes on what reading the keys throws.
+    FarEndInstances farEndInstances(const std::string& className) const;
 
 private:
     std::vector<CCIMObjectPath> farEndsOf(const InstanceKeys& source, const std::string& className) const;
@@ -54,9 +64,38 @@ private:
     std::vector<CCIMObjectPath> farEnds_;
 };
 
-// The instances of a class (its subclasses included), read whole with a
-// property list and found by the references that name them.
-class InstanceTable {
+// Instances of a class (its subclasses included) known by their keys, or
+// where their paths hold none by their properties, and found by the
+// references that name them: what the ends of an association are joined to.
+class KnownInstances {
+public:
+    // The position of the instance `reference` names (PathIndex::namedBy);
+    // none for a reference to a class none of the instances is of.
+    // EReferenceNamesNoInstance when it names none of them, or several;
+    // `className` is the reference's, as the reason gives it.
+    std::optional<std::size_t> positionOf(const InstanceKeys& reference, const std::string& className) const;
+    std::size_t size() const { return size_; }
+
+protected:
+    explicit KnownInstances(const std::string& className);
+    // Adds the instance of `keys` at the next position (the number added
+    // before); keys of no class add none to the classes held.
+    void add(InstanceKeys keys);
+    // The position of an instance added before that `keys` names.
+    std::optional<std::size_t> namedBy(const InstanceKeys& keys) const { return paths_.namedBy(keys); }
+
+private:
+    bool holdsClassOf(const InstanceKeys& reference) const;
+
+    // The class the instances were gathered for and those of the instances,
+    // as shownClassName gives them, in lower case.
+    std::set<std::string> classes_;
+    PathIndex paths_;
+    std::size_t size_ = 0;
+};
+
+// The instances of a class, read whole with a property list.
+class InstanceTable : public KnownInstances {
 public:
     // One enumeration in the client's namespace; none when it is refused or
     // failed (a failed read, SecondaryRead.h).
@@ -65,26 +104,32 @@ public:
     // The instances of `className` a listing already read, in its order.
     static InstanceTable of(const std::string& className, const std::vector<CCIMInstance>& instances);
 
-    // The instance `reference` names (PathIndex::namedBy); nullptr for a
-    // reference to a class none of the table's instances is of.
-    // EReferenceNamesNoInstance when it names none of them. Passes on what
-    // reading the keys of `reference` throws.
+    // The instance `reference` names (positionOf); nullptr for a reference
+    // to a class none of the table's instances is of.
+    // EReferenceNamesNoInstance when it names none of them, or several.
+    // Passes on what reading the keys of `reference` throws.
     const CCIMInstance* find(const CCIMObjectPath& reference) const;
-    // The same as a position among the instances; `className` is the
-    // reference's, as the reason gives it.
-    std::optional<std::size_t> positionOf(const InstanceKeys& reference, const std::string& className) const;
-    std::size_t size() const { return instances_.size(); }
 
 private:
-    explicit InstanceTable(const std::string& className);
+    explicit InstanceTable(const std::string& className) : KnownInstances(className) {}
     void add(const CCIMInstance& instance);
-    bool holdsClassOf(const InstanceKeys& reference) const;
 
-    // The class the table was read for and those of its instances, as
-    // shownClassName gives them, in lower case.
-    std::set<std::string> classes_;
-    PathIndex paths_;
     std::vector<CCIMInstance> instances_;
+};
+
+// The instances an association's result-role ends name, each once (ends
+// that name one another are one instance): the class a join between two
+// associations passes through, known without listing it.
+class FarEndInstances : public KnownInstances {
+public:
+    // The position of the instance the far end of row `row` names.
+    std::size_t ofRow(std::size_t row) const { return rowPositions_[row]; }
+
+private:
+    friend class AssociationTable;
+    explicit FarEndInstances(const std::string& className) : KnownInstances(className) {}
+
+    std::vector<std::size_t> rowPositions_;
 };
 
 }  // namespace pelk

@@ -83,16 +83,23 @@ class UnnamedReferenceTest(unittest.TestCase):
                         with self.subTest(misreplied=name, kind=kind, case=case):
                             assert_unnamed(self, result, name)
 
-    def test_identity_references_that_agree_but_name_no_identity_fail_the_join(self):
-        """The identities' references in both associations rewritten alike: they still match each other, but name
-        no identity the system has."""
+    def test_identity_references_join_where_the_assignments_name_an_identity(self):
+        """The identities' references in both associations rewritten alike. The listing reads no identity (none
+        is shown): references that still agree name the identities the assignments name and give the clean
+        roles; references that keep no key that tells the identities apart name none and fail the join."""
         cases = [(form, ("enumerate", "user")) for form in ("text", "json")]
+        kinds = {"references-wrong-value": False, "references-other-case": False, "references-keyless": True,
+                 "references-shared-keys": True, "references-duplicate-key": True}
         with simulator() as port:
-            for kind in ("references-wrong-value", "references-other-case", "references-keyless"):
+            clean = {case: answer(port, *case) for case in cases}
+            for kind, fails in kinds.items():
                 switch_faults(port, {"misreply": ["CIM_Identity/*=" + kind]})
                 for case in cases:
                     with self.subTest(kind=kind, case=case):
-                        assert_unnamed(self, answer(port, *case), "CIM_Identity")
+                        if fails:
+                            assert_unnamed(self, answer(port, *case), "CIM_Identity")
+                        else:
+                            self.assertEqual(answer(port, *case), clean[case])
 
     # A change that sends a whole list (AssignRoles): what is held that could not be read (a reference naming
     # nothing, a walk faulted) must not be taken for none, which would strip it.
@@ -159,7 +166,7 @@ class UnnamedReferenceTest(unittest.TestCase):
 
 class AccountsWithoutIdentitiesTest(unittest.TestCase):
     """A system whose accounts have no identities (none listed, or no identity class at all) lists them without
-    roles and succeeds: the identities the listing reads to check its joins are none to join, not a failure."""
+    roles and succeeds: no identity to join is not a failure."""
 
     def fixture(self, folder, without_class):
         with open(DESKTOP) as f:
@@ -189,6 +196,31 @@ class AccountsWithoutIdentitiesTest(unittest.TestCase):
                         if form == "json":
                             members = json.loads(output)["Members"]
                             self.assertEqual([member["AssociatedRoles"] for member in members], ["N/A", "N/A"])
+
+
+class IdentityListingRefusedTest(unittest.TestCase):
+    """A system that refuses to list its identities but serves the associations that name them: the account
+    listing meets those associations at the identities their references name and reads no identity itself, so
+    every account is listed with its roles and the command succeeds, alone and within enumerate all."""
+    FAULTS = ("wsa:ActionNotSupported", "wsman:InternalError", "wsman:AccessDenied")
+    CASES = [(form, ("enumerate", "user")) for form in ("text", "json")] + [
+        ("text", ("-t", "computersystem[0]/user[1]", "show"))]
+
+    def test_every_account_is_listed_with_its_roles(self):
+        with simulator() as port:
+            clean = {case: answer(port, *case) for case in self.CASES}
+            members = json.loads(clean[("json", ("enumerate", "user"))][1])["Members"]
+            self.assertEqual([member["AssociatedRoles"] for member in members], [["Administrator"], ["Operator"]])
+            users = json.loads(answer(port, "json", ("enumerate", "all"))[1])["user"]
+            for fault in self.FAULTS:
+                switch_faults(port, {"fault-on": ["CIM_Identity/PlainEnumerate=" + fault]})
+                for case in self.CASES:
+                    with self.subTest(fault=fault, case=case):
+                        self.assertEqual(answer(port, *case), clean[case])
+                with self.subTest(fault=fault, case="enumerate all"):
+                    code, output, errors = answer(port, "json", ("enumerate", "all"))
+                    self.assertEqual(json.loads(output)["user"], users, errors)
+                    self.assertEqual(code, 0, errors)
 
 
 class ComputedJoinSendsNothingUnnamedTest(unittest.TestCase):

@@ -136,6 +136,14 @@ class RoundTripsTest(unittest.TestCase):
         record, exchanges = self.json(port, log, "computersystem[0]", "power", "status")
         self.assertEqual(record["PowerState"], "On")
         self.assertEqual(exchanges, [DISCOVERY, SYSTEM, POWER_ASSOCIATIONS])
+        # A system no power association names: the associations are checked against the systems the target
+        # was found among, not against a listing of their own.
+        status, exchanges = self.text(port, log, "-t", "computersystem[1]", "power", "status")
+        self.assertEqual(status.strip(), "Power state   : N/A")
+        self.assertEqual(exchanges, [DISCOVERY, SYSTEM, POWER_ASSOCIATIONS])
+        record, exchanges = self.json(port, log, "computersystem[1]", "power", "status")
+        self.assertEqual(record["PowerState"], "N/A")
+        self.assertEqual(exchanges, [DISCOVERY, SYSTEM, POWER_ASSOCIATIONS])
         # The service comes from the association already read: one walk, to its capabilities.
         shown, exchanges = self.text(port, log, "-t", "computersystem[0]", "show")
         self.assertIn("Supported Power States              : On,", shown)
@@ -163,7 +171,7 @@ class RoundTripsTest(unittest.TestCase):
     def test_listings_cost_the_same_for_more_accounts(self):
         port, log = self.start()
         listing = [DISCOVERY, ("Enumerate", "CIM_Account"), ("Enumerate", "CIM_AssignedIdentity"),
-                   ("Enumerate", "CIM_MemberOfCollection"), ("Enumerate", "CIM_Identity"), ("Enumerate", "CIM_Role")]
+                   ("Enumerate", "CIM_MemberOfCollection"), ("Enumerate", "CIM_Role")]
         before, exchanges = self.text(port, log, "enumerate", "user")
         self.assertEqual(exchanges, listing)
         for name in ("carol", "dave"):
@@ -185,9 +193,9 @@ class RoundTripsTest(unittest.TestCase):
         # Each reply is held to the envelope the client allows: the association tables need fewer than the 250
         # items a reply may hold (one Enumerate answered with wsman:EncodingLimit, then as many per Pull as fit);
         # or a controller that ignores the limits sends every table in one reply.
-        users_listing = ["CIM_Account", "CIM_AssignedIdentity", "CIM_MemberOfCollection", "CIM_Identity", "CIM_Role"]
+        users_listing = ["CIM_Account", "CIM_AssignedIdentity", "CIM_MemberOfCollection", "CIM_Role"]
         roles_listing = ["CIM_Role", "CIM_MemberOfCollection", "CIM_Privilege"]
-        rows = [{"name": "held to the envelope", "options": (), "enumerates": 2, "pulls": 9 + 9 + 17 + 9 + 9},
+        rows = [{"name": "held to the envelope", "options": (), "enumerates": 2, "pulls": 9 + 9 + 17 + 9},
                 {"name": "every item in one reply", "options": ("--misreply", "*/Enumerate=all-items"),
                  "enumerates": 1, "pulls": 0}]
         for row in rows:

@@ -153,6 +153,10 @@ class System:
                 # Only the association request: the class's own Enumerate and Get are served.
                 class_ok = short == "Enumerate" and (cname == "*" and filter_names or cname.lower() in filter_names)
                 action = short
+            elif action.lower() == "plainenumerate":
+                # Only the class's own Enumerate: the association requests that name it are served.
+                class_ok = short == "Enumerate" and not filter_names and (cname == "*" or cname.lower() in names)
+                action = short
             else:
                 class_ok = cname == "*" or cname.lower() in names
             if class_ok and action.lower() in ("*", short.lower()):

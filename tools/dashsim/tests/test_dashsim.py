@@ -808,6 +808,15 @@ class SwitchTests(unittest.TestCase):
             items, _ = walk(client, "CIM_Identity")
             self.assertTrue(items)
             client.close()
+        # PlainEnumerate faults the class's own listing alone; the walks that name it are served.
+        with simulator("--fault-on", "CIM_Privilege/PlainEnumerate=wsa:ActionNotSupported",
+                       auth=("--auth", "none")) as sim:
+            client = Client(sim.port)
+            root, exchanges = enumerate_all(client, BASE + "CIM_Privilege")
+            self.assertEqual((fault_subcode(root), exchanges), ("wsa:ActionNotSupported", 1))
+            items, _ = walk(client, "CIM_Privilege")
+            self.assertEqual(len(items), 1)
+            client.close()
 
     def test_delay(self):
         with simulator("--delay-ms", "150", auth=("--auth", "none")) as sim:

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <fstream>
 #include <iterator>
 
@@ -120,8 +121,8 @@ TEST(AccountRoleListingsTest, AccountsJoinTheirRolesFromOneEnumerationOfEachClas
     Json::Value root = desktopRoot();
     auto client = clientOf(root);
     EXPECT_EQ(accountRoles(*client), desktop);
-    EXPECT_EQ(client->countOf("Enumerate"), 5U);
-    EXPECT_EQ(client->requests().size(), 5U);
+    EXPECT_EQ(client->countOf("Enumerate"), 4U);
+    EXPECT_EQ(client->requests().size(), 4U);
 
     for (int i = 0; i < 3; ++i) {
         addAccount(root, i);
@@ -132,7 +133,43 @@ TEST(AccountRoleListingsTest, AccountsJoinTheirRolesFromOneEnumerationOfEachClas
         expected.emplace_back("extra" + std::to_string(i), Names{"ReadOnly"});
     }
     EXPECT_EQ(accountRoles(*grown), expected);
-    EXPECT_EQ(grown->requests().size(), 5U);
+    EXPECT_EQ(grown->requests().size(), 4U);
+}
+
+// The two associations meet at the identities the assignments name; no
+// identity is listed, so none needs to be there to be joined.
+TEST(AccountRoleListingsTest, AccountsMeetTheirRolesAtTheIdentitiesTheAssignmentsName)
+{
+    struct Row {
+        const char* name;
+        // InstanceID of the identity the assignment of each account, and the
+        // membership of each identity, names.
+        std::array<const char*, 2> assigned;
+        std::array<const char*, 2> members;
+        RoleNames expected;
+    };
+    const Row cases[] = {
+        {.name = "identities named alike by both, none listed",
+         .assigned = {"Elsewhere:0", "Elsewhere:1"},
+         .members = {"Elsewhere:0", "Elsewhere:1"},
+         .expected = {{"admin", Names{"Administrator"}}, {"operator", Names{"Operator"}}}},
+        {.name = "one identity assigned to both accounts",
+         .assigned = {"DASHSIM:Identity:0", "DASHSIM:Identity:0"},
+         .members = {"DASHSIM:Identity:0", "DASHSIM:Identity:0"},
+         .expected = {{"admin", Names{"Administrator", "Operator"}}, {"operator", Names{"Administrator", "Operator"}}}},
+    };
+    for (const Row& row : cases) {
+        SCOPED_TRACE(row.name);
+        Json::Value root = desktopRoot();
+        rows(root, "CIM_Identity") = Json::arrayValue;
+        for (int i = 0; i < 2; ++i) {
+            rows(root, "CIM_AssignedIdentity")[i]["IdentityInfo"]["keys"]["InstanceID"] = row.assigned[i];
+            // The memberships of the identities follow the three of the privileges.
+            rows(root, "CIM_MemberOfCollection")[3 + i]["Member"]["keys"]["InstanceID"] = row.members[i];
+        }
+        auto client = clientOf(root);
+        EXPECT_EQ(accountRoles(*client), row.expected);
+    }
 }
 
 TEST(AccountRoleListingsTest, RolesJoinTheirPrivilegesFromThreeEnumerations)
@@ -230,34 +267,43 @@ TEST(AccountRoleListingsTest, JoinsCompareAFewPairsPerInstance)
 
 // A near end of the joins that names no listed instance, or several (it
 // keeps only keys every instance shares), fails the listing rather than
-// leave an instance without its rows.
+// leave an instance without its rows. The identities, which are not listed,
+// are the ones the assignments name.
 TEST(AccountRoleListingsTest, ANearEndThatNamesNoListedInstanceFailsTheListing)
 {
     struct Row {
         const char* name;
         const char* table;
+        int row;
         const char* end;
         const char* key;
         Json::Value value;
+        bool accounts;
     };
     const Row cases[] = {
-        {"role end, Name left out", "CIM_MemberOfCollection", "Collection", "Name", Json::Value()},
-        {"role end, another Name", "CIM_MemberOfCollection", "Collection", "Name", "Nobody"},
-        {"role end, Name in another case", "CIM_MemberOfCollection", "Collection", "Name", "aDMINISTRATOR"},
-        {"account end, Name left out", "CIM_AssignedIdentity", "ManagedElement", "Name", Json::Value()},
-        {"account end, another Name", "CIM_AssignedIdentity", "ManagedElement", "Name", "Nobody"},
+        {"role end, Name left out", "CIM_MemberOfCollection", 0, "Collection", "Name", Json::Value(), false},
+        {"role end, another Name", "CIM_MemberOfCollection", 0, "Collection", "Name", "Nobody", false},
+        {"role end, Name in another case", "CIM_MemberOfCollection", 0, "Collection", "Name", "aDMINISTRATOR", false},
+        {"account end, Name left out", "CIM_AssignedIdentity", 0, "ManagedElement", "Name", Json::Value(), true},
+        {"account end, another Name", "CIM_AssignedIdentity", 0, "ManagedElement", "Name", "Nobody", true},
+        {"identity end of a membership, InstanceID left out", "CIM_MemberOfCollection", 3, "Member", "InstanceID",
+         Json::Value(), true},
+        {"identity end of a membership, an identity no assignment names", "CIM_MemberOfCollection", 3, "Member",
+         "InstanceID", "Nobody", true},
+        {"identity end of an assignment, InstanceID left out", "CIM_AssignedIdentity", 0, "IdentityInfo",
+         "InstanceID", Json::Value(), true},
     };
     for (const Row& row : cases) {
         SCOPED_TRACE(row.name);
         Json::Value root = desktopRoot();
-        Json::Value& keys = rows(root, row.table)[0][row.end]["keys"];
+        Json::Value& keys = rows(root, row.table)[row.row][row.end]["keys"];
         if (row.value.isNull()) {
             keys.removeMember(row.key);
         } else {
             keys[row.key] = row.value;
         }
         auto client = clientOf(root);
-        if (std::string(row.table) == "CIM_AssignedIdentity") {
+        if (row.accounts) {
             EXPECT_THROW(collectAccountInfo(client.get()), EReferenceNamesNoInstance);
         } else {
             EXPECT_THROW(collectRoleInfo(client.get()), EReferenceNamesNoInstance);
