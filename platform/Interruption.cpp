@@ -1,6 +1,7 @@
 #include "platform/Interruption.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -128,19 +129,27 @@ bool sleepUnlessInterrupted(std::chrono::steady_clock::duration duration)
         std::this_thread::sleep_for(duration);
         return false;
     }
-    const auto end = std::chrono::steady_clock::now() + duration;
+    return waitReadableUnlessInterrupted(-1, std::chrono::steady_clock::now() + duration) == WaitEnd::Interrupted;
+}
+
+WaitEnd waitReadableUnlessInterrupted(int fd, std::chrono::steady_clock::time_point deadline)
+{
+    const bool interruptible = interruptibleHere();
     for (;;) {
-        if (caughtSignal.load() != 0) {
-            return true;
+        if (interruptible && caughtSignal.load() != 0) {
+            return WaitEnd::Interrupted;
         }
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            return false;
-        }
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         // Without the pipe the flag is looked at every 100 ms.
-        pollfd wake{wakeReadFd, POLLIN, 0};
-        const int limit = static_cast<int>(std::min<long long>(left.count(), wakeReadFd >= 0 ? 60000 : 100));
-        ::poll(&wake, wakeReadFd >= 0 ? 1 : 0, limit);
+        const bool flagOnly = interruptible && wakeReadFd < 0;
+        const int limit = static_cast<int>(std::clamp<long long>(left.count(), 0, flagOnly ? 100 : 60000));
+        std::array<pollfd, 2> watched{{{fd, POLLIN, 0}, {interruptible ? wakeReadFd : -1, POLLIN, 0}}};
+        if (::poll(watched.data(), watched.size(), limit) > 0 && watched[0].revents != 0) {
+            return WaitEnd::Ready;
+        }
+        if (left.count() <= 0) {
+            return WaitEnd::TimedOut;
+        }
     }
 }
 

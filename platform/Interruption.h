@@ -52,6 +52,15 @@ void throwIfInterrupted();
 // signal arrives (true), else false.
 bool sleepUnlessInterrupted(std::chrono::steady_clock::duration duration);
 
+// How a wait for a descriptor ended.
+enum class WaitEnd { Ready, TimedOut, Interrupted };
+
+// Blocks until `fd` is readable (or its other end closed) or `deadline` has
+// passed; on an interruptible thread a signal that has arrived ends the wait
+// too (Interrupted: the caller ends what it started, then throws). A
+// negative `fd` waits for the deadline alone.
+WaitEnd waitReadableUnlessInterrupted(int fd, std::chrono::steady_clock::time_point deadline);
+
 // After an interrupted command: flushes the standard streams and ends the
 // process by the signal that interrupted it. Returns when there was none.
 void endIfInterrupted();

@@ -1,5 +1,6 @@
 #include "platform/ProgramStartProbe.h"
 
+#include "platform/Interruption.h"
 #include "platform/net/OwnedSocket.h"
 
 #include <array>
@@ -9,7 +10,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include <elf.h>
@@ -27,11 +30,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A loader that has not brought the program to its entry point by then (a
-// library on a file system that hangs) gives no verdict: the start itself
-// then tells.
-constexpr auto kProbeTime = std::chrono::seconds(10);
-constexpr auto kProbePoll = std::chrono::milliseconds(1);
 // The most of the program's output (the loader's message) kept for the reason.
 constexpr std::size_t kOutputLimit = 1024;
 
@@ -86,40 +84,6 @@ void closeOthersAtExec(int limit)
     [[maybe_unused]] const ssize_t written = ::write(report, &said, sizeof said);
     ::_exit(127);
 }
-
-// The traced child, killed and reaped when it goes unless it ended by itself.
-class Tracee {
-public:
-    explicit Tracee(pid_t pid) : pid_(pid) {}
-    Tracee(const Tracee&) = delete;
-    Tracee& operator=(const Tracee&) = delete;
-    ~Tracee()
-    {
-        if (ended_) return;
-        ::kill(pid_, SIGKILL);
-        int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
-    pid_t pid() const { return pid_; }
-    // Its next stop or its end; false when none came in time.
-    bool next(int& status, Clock::time_point deadline)
-    {
-        for (;;) {
-            const pid_t changed = ::waitpid(pid_, &status, WNOHANG);
-            if (changed == pid_) {
-                ended_ = WIFEXITED(status) || WIFSIGNALED(status);
-                return true;
-            }
-            if ((changed < 0 && errno != EINTR) || Clock::now() >= deadline) return false;
-            std::this_thread::sleep_for(kProbePoll);
-        }
-    }
-
-private:
-    pid_t pid_;
-    bool ended_ = false;
-};
 
 std::string endText(int status)
 {
@@ -260,9 +224,143 @@ ProgramStartVerdict endedVerdict(int status, bool started, int report, int outpu
     return refused(0, "it ended before its start (" + endText(status) + ")");
 }
 
+// What the trial's child is handed, prepared before it is started.
+struct TrialParts {
+    char* const* argv;
+    Pipe& report;
+    Pipe& output;
+    int input;
+    pid_t parent;
+    int descriptors;
+};
+
+// The trial on a thread of its own: it starts the child (its tracer is that
+// thread), waits in the kernel for each of its reports and answers them, and
+// says when its verdict is in through done(). The caller's thread waits for
+// that alone, with its deadline and the interruption's wake-up, and has the
+// child ended (end()) when either comes first. Each report is taken under
+// the lock with which end() kills, so that no number of a child already
+// reaped, which another's may have become, is ever killed.
+class TrialRun {
+public:
+    explicit TrialRun(const TrialParts& parts) : parts_(parts) {}
+    TrialRun(const TrialRun&) = delete;
+    TrialRun& operator=(const TrialRun&) = delete;
+    ~TrialRun()
+    {
+        end();
+        if (thread_.joinable()) thread_.join();
+    }
+    // False when no thread or no pipe for the verdict could be had.
+    bool start()
+    {
+        if (!done_.isOpen()) return false;
+        try {
+            thread_ = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+            return false;
+        }
+        return true;
+    }
+    int done() const { return done_.readEnd.get(); }
+    // The child ended, or never started; the thread then finishes.
+    void end()
+    {
+        const std::lock_guard<std::mutex> guard(mutex_);
+        ended_ = true;
+        if (pid_ > 0 && !reaped_) ::kill(pid_, SIGKILL);
+    }
+    // The verdict, once done() is readable and the thread joined.
+    ProgramStartVerdict verdict()
+    {
+        if (thread_.joinable()) thread_.join();
+        return verdict_;
+    }
+
+private:
+    void run()
+    {
+        verdict_ = trial();
+        if (pid_ > 0 && !reaped_) {
+            end();
+            // Past any stop it had still to report, to its end.
+            for (int status = 0; next(status) && !reaped_;) {
+            }
+        }
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t written = ::write(done_.writeEnd.get(), &byte, 1);
+    }
+
+    ProgramStartVerdict trial()
+    {
+        {
+            const std::lock_guard<std::mutex> guard(mutex_);
+            if (ended_) return unknown("its trial start was ended before it began");
+            pid_ = ::fork();
+            if (pid_ == 0) {
+                runChild(parts_.argv, parts_.report.writeEnd.get(), parts_.output.writeEnd.get(), parts_.input,
+                         parts_.parent, parts_.descriptors);
+            }
+        }
+        if (pid_ < 0) return unknown(std::string("no trial start could be made (") + std::strerror(errno) + ")");
+        parts_.report.writeEnd.reset();
+        parts_.output.writeEnd.reset();
+        bool started = false;
+        for (int status = 0;;) {
+            if (!next(status)) return unknown("its trial start did not reach the program in time");
+            if (WIFEXITED(status) || WIFSIGNALED(status)) {
+                return endedVerdict(status, started, parts_.report.readEnd.get(), parts_.output.readEnd.get());
+            }
+            const int signal = WSTOPSIG(status);
+            if (started && startsAnother(status)) {
+                // Initialisers run once the loader has taken the program.
+                endStarted(pid_);
+                return {ProgramStartVerdict::Kind::Starts, 0, {}};
+            }
+            if (signal == SIGTRAP && started) return {ProgramStartVerdict::Kind::Starts, 0, {}};
+            if (signal == SIGTRAP) {
+                // The exec's stop: the kernel took the program; its loader comes next.
+                started = true;
+                if (!stopAtEntry(pid_)) return unknown("the loader's verdict cannot be had on this system");
+                ::ptrace(PTRACE_CONT, pid_, nullptr, nullptr);
+                continue;
+            }
+            // Any other signal is the system's to handle, as it would be without us.
+            ::ptrace(PTRACE_CONT, pid_, nullptr, reinterpret_cast<void*>(static_cast<std::intptr_t>(signal)));
+        }
+    }
+
+    // The child's next stop or its end, blocking; taken under the lock.
+    // False when it cannot be waited for.
+    bool next(int& status)
+    {
+        siginfo_t info{};
+        while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WSTOPPED | WNOWAIT | __WALL) != 0) {
+            if (errno != EINTR) return false;
+        }
+        const std::lock_guard<std::mutex> guard(mutex_);
+        pid_t changed = 0;
+        do {
+            changed = ::waitpid(pid_, &status, WNOHANG | __WALL);
+        } while (changed < 0 && errno == EINTR);
+        if (changed != pid_) return false;
+        reaped_ = WIFEXITED(status) || WIFSIGNALED(status);
+        return true;
+    }
+
+    TrialParts parts_;
+    Pipe done_{O_CLOEXEC};
+    std::mutex mutex_;
+    pid_t pid_ = 0;
+    bool ended_ = false;
+    bool reaped_ = false;
+    ProgramStartVerdict verdict_;
+    std::thread thread_;
+};
+
 }  // namespace
 
-ProgramStartVerdict probeProgramStart(const std::string& path)
+ProgramStartVerdict probeProgramStart(const std::string& path, std::chrono::steady_clock::duration limit)
 {
     Pipe report(O_CLOEXEC);
     Pipe output(O_CLOEXEC | O_NONBLOCK);
@@ -272,39 +370,15 @@ ProgramStartVerdict probeProgramStart(const std::string& path)
     }
     std::string program = path;
     std::array<char*, 2> argv{program.data(), nullptr};
-    const pid_t parent = ::getpid();
-    const long limit = ::sysconf(_SC_OPEN_MAX);
-    const int descriptors = limit > 0 && limit < std::numeric_limits<int>::max() ? static_cast<int>(limit) : 1024;
-    const pid_t pid = ::fork();
-    if (pid < 0) return unknown(std::string("no trial start could be made (") + std::strerror(errno) + ")");
-    if (pid == 0) runChild(argv.data(), report.writeEnd.get(), output.writeEnd.get(), input.get(), parent, descriptors);
-    Tracee tracee(pid);
-    report.writeEnd.reset();
-    output.writeEnd.reset();
-    const Clock::time_point deadline = Clock::now() + kProbeTime;
-    bool started = false;
-    for (int status = 0;;) {
-        if (!tracee.next(status, deadline)) return unknown("its trial start did not reach the program in time");
-        if (WIFEXITED(status) || WIFSIGNALED(status)) {
-            return endedVerdict(status, started, report.readEnd.get(), output.readEnd.get());
-        }
-        const int signal = WSTOPSIG(status);
-        if (started && startsAnother(status)) {
-            // Initialisers run once the loader has taken the program.
-            endStarted(pid);
-            return {ProgramStartVerdict::Kind::Starts, 0, {}};
-        }
-        if (signal == SIGTRAP && started) return {ProgramStartVerdict::Kind::Starts, 0, {}};
-        if (signal == SIGTRAP) {
-            // The exec's stop: the kernel took the program; its loader comes next.
-            started = true;
-            if (!stopAtEntry(pid)) return unknown("the loader's verdict cannot be had on this system");
-            ::ptrace(PTRACE_CONT, pid, nullptr, nullptr);
-            continue;
-        }
-        // Any other signal is the system's to handle, as it would be without us.
-        ::ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(static_cast<std::intptr_t>(signal)));
-    }
+    const long openMax = ::sysconf(_SC_OPEN_MAX);
+    const int descriptors = openMax > 0 && openMax < std::numeric_limits<int>::max() ? static_cast<int>(openMax) : 1024;
+    TrialRun run({argv.data(), report, output, input.get(), ::getpid(), descriptors});
+    if (!run.start()) return unknown("no trial start could be made (no thread to run it)");
+    const platform::WaitEnd waited = platform::waitReadableUnlessInterrupted(run.done(), Clock::now() + limit);
+    if (waited == platform::WaitEnd::Ready) return run.verdict();
+    run.end();
+    platform::throwIfInterrupted();
+    return unknown("its trial start did not reach the program in time");
 }
 
 }  // namespace platform

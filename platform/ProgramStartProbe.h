@@ -9,6 +9,7 @@
 // system would refuse is found first.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace platform {
@@ -30,11 +31,21 @@ struct ProgramStartVerdict {
     std::string reason;
 };
 
+// A loader that has not brought the program to its entry point by then (a
+// library on a file system that hangs) gives no verdict: the start itself
+// then tells.
+inline constexpr std::chrono::seconds kProgramStartProbeTime{10};
+
 // Starts `path` (no arguments, this process's environment, standard input
 // /dev/null, its output kept for the reason, none of our other descriptors)
 // and ends it at its entry point; the libraries' initialisers have run by
 // then, the program's code has not (but as said above).
-// Blocks until the verdict, at most a few seconds; leaves no process behind.
-ProgramStartVerdict probeProgramStart(const std::string& path);
+// Blocks until the verdict, at most `limit` (then Unknown): the trial runs on
+// a thread of its own, which waits in the kernel for each of the child's
+// steps, and the caller's thread for the verdict alone. Leaves no process
+// behind. On an interruptible thread (platform/Interruption.h) a signal ends
+// the trial and throws platform::EInterrupted.
+ProgramStartVerdict probeProgramStart(const std::string& path,
+                                      std::chrono::steady_clock::duration limit = kProgramStartProbeTime);
 
 }  // namespace platform

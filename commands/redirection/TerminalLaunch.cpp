@@ -33,6 +33,18 @@ std::string sslClientRefusal()
            "; required for TelnetS redirection.";
 }
 
+std::string TerminalProgramChecks::terminalRefusal(const std::string& terminal)
+{
+    if (!terminal_ || terminal_->program != terminal) terminal_ = Answer{terminal, terminalProgramRefusal(terminal)};
+    return terminal_->refusal;
+}
+
+std::string TerminalProgramChecks::sslClientRefusal()
+{
+    if (!sslClient_) sslClient_ = vantrel::sslClientRefusal();
+    return *sslClient_;
+}
+
 int runTerminalProgram(std::vector<std::string> arguments, bool verbose)
 {
     const std::string line = joinCommandLine(arguments);

@@ -6,6 +6,7 @@
 
 #include "platform/Secret.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,26 @@ std::string terminalProgramRefusal(const std::string& terminal);
 // PATH, or the one a start would take cannot be run (and why); empty when
 // it can be started.
 std::string sslClientRefusal();
+
+// The answers one text start has had about its programs: each is asked of
+// the system once (a trial start, before anything on the managed system is
+// changed), and the start launches it on that answer. A program changed
+// since (after the reboot, say) fails its own launch, which says why.
+class TerminalProgramChecks {
+public:
+    // terminalProgramRefusal(terminal), asked once for that path.
+    std::string terminalRefusal(const std::string& terminal);
+    // sslClientRefusal(), asked once.
+    std::string sslClientRefusal();
+
+private:
+    struct Answer {
+        std::string program;
+        std::string refusal;
+    };
+    std::optional<Answer> terminal_;
+    std::optional<std::string> sslClient_;
+};
 
 // Starts the arguments, shows "Command: " with them when verbose, and waits.
 // 0 when the program ended with exit code 0; -1 when it did not start (said

@@ -182,7 +182,7 @@ int CTextRedirectionExec::checkTerminalProgram(bool afterReboot)
     const TextProtocolNames names = readTextProtocolNames(*context_);
     const TextProtocolKind kind = classifyTextProtocol(names);
     if (kind == TextProtocolKind::other) {
-        if (const std::string refusal = sslClientRefusal(); !refusal.empty()) {
+        if (const std::string refusal = programs_.sslClientRefusal(); !refusal.empty()) {
             std::cerr << refusal << std::endl;
             return -1;
         }
@@ -195,7 +195,7 @@ int CTextRedirectionExec::checkTerminalProgram(bool afterReboot)
         return -1;
     }
     const std::string terminal = getPuttyPath();
-    if (const std::string refusal = terminalProgramRefusal(terminal); !refusal.empty()) {
+    if (const std::string refusal = programs_.terminalRefusal(terminal); !refusal.empty()) {
         std::cerr << refusal << std::endl;
         return -1;
     }
@@ -248,7 +248,7 @@ int CTextRedirectionExec::startTcr(std::int32_t instance)
         // SSH whatever protocol the access point names: the one-time password is an SSH login.
         const std::string host = textConnection().getHostName();
         const std::string terminal = getPuttyPath();
-        if (const std::string refusal = terminalProgramRefusal(terminal); !refusal.empty()) {
+        if (const std::string refusal = programs_.terminalRefusal(terminal); !refusal.empty()) {
             std::cerr << refusal << std::endl;
             return -1;
         }
@@ -341,7 +341,7 @@ int CTextRedirectionExec::connectTextConsole()
 
 int CTextRedirectionExec::launchTelnetS(const std::string& host, const std::string& port)
 {
-    if (const std::string refusal = sslClientRefusal(); !refusal.empty()) {
+    if (const std::string refusal = programs_.sslClientRefusal(); !refusal.empty()) {
         std::cerr << refusal << std::endl;
         return -1;
     }
@@ -352,7 +352,7 @@ int CTextRedirectionExec::launchTelnetS(const std::string& host, const std::stri
 int CTextRedirectionExec::launchPuttySsh(const std::string& host, const std::string& port)
 {
     const std::string terminal = getPuttyPath();
-    if (const std::string refusal = terminalProgramRefusal(terminal); !refusal.empty()) {
+    if (const std::string refusal = programs_.terminalRefusal(terminal); !refusal.empty()) {
         std::cerr << refusal << std::endl;
         return -1;
     }
@@ -381,7 +381,7 @@ int CTextRedirectionExec::launchPuttySsh(const std::string& host, const std::str
 int CTextRedirectionExec::launchPuttyTelnet(const std::string& host, const std::string& port)
 {
     const std::string terminal = getPuttyPath();
-    if (const std::string refusal = terminalProgramRefusal(terminal); !refusal.empty()) {
+    if (const std::string refusal = programs_.terminalRefusal(terminal); !refusal.empty()) {
         std::cerr << refusal << std::endl;
         return -1;
     }

@@ -7,6 +7,7 @@
 
 #include "cim/services/TextRedirection.h"
 #include "commands/BaseExec.h"
+#include "commands/redirection/TerminalLaunch.h"
 
 #include <cstdint>
 #include <string>
@@ -44,6 +45,8 @@ private:
     void disableUnlessDisabled();
 
     pelk::TextRedirectionHolder context_;
+    // The check before the change answers for the launch after it.
+    TerminalProgramChecks programs_;
 };
 
 }  // namespace vantrel

@@ -330,6 +330,25 @@ class GivenDescriptors(unittest.TestCase):
             with self.subTest(name):
                 self.assertEqual(self.run_shell('exec "$V" -ji "$IN" -jo %s 1>&-' % name).returncode, 255)
 
+    def test_without_the_systems_list_the_given_descriptors_are_still_told_apart(self):
+        # Where /proc/self/fd is not the system's list (no /proc mounted, or
+        # here another file system over it) the run tries each number instead.
+        hide = "mount -t tmpfs none /proc/$$/fd"
+        if subprocess.run(["unshare", "-rm", "sh", "-c", hide], capture_output=True).returncode != 0:
+            self.skipTest("no private mount over /proc here")
+        hidden = "exec unshare -rm sh -c '%s && exec \"$V\" -ji \"$IN\" -jo %%s' %%s" % hide
+        written = os.path.join(self.tmp, "given.txt")
+        log = os.path.join(self.tmp, "log.txt")
+        rows = [("given", "/dev/fd/5", "5>given.txt", {}, 0),
+                ("opened by the run", "/dev/fd/3", "", {"VANTREL_DEBUG_OUTPUT": log}, 255)]
+        for name, path, redirect, env, code in rows:
+            with self.subTest(name):
+                result = self.run_shell(hidden % (path, redirect), env)
+                self.assertEqual(result.returncode, code, result.stdout + result.stderr)
+                if code == 0:
+                    with open(written) as f:
+                        self.assertEqual(json.load(f), {"Members": [{"Version": "9.0.0.724"}]})
+
     def test_standard_input_output_and_error_by_name(self):
         for name, descriptor in (("/dev/stdin", 0), ("/dev/stdout", 1), ("/dev/stderr", 2)):
             with self.subTest(name):

@@ -283,6 +283,81 @@ class TextRedirectionTest(unittest.TestCase):
                         os.kill(terminal, 0)
                 self.assertEqual(self.enabled_state(), "Disabled")
 
+    @unittest.skipUnless(shutil.which("strace"), "strace is not installed")
+    def test_a_start_asks_the_system_once_whether_its_terminal_program_starts(self):
+        # Each trial start is a child of ours asking to be traced: under strace
+        # it is refused that (the file is judged instead), but the count of
+        # the asks is the count of trials. The launch itself asks nothing.
+        rows = [
+            dict(name="starttcr", words=["-t", "textredirection[0]", "starttcr"]),
+            dict(name="interactive connect", words=["textredirection", "connect"], stdin="0\n"),
+            dict(name="start after activate", words=["-t", "textredirection[0]", "start"], activate=True),
+        ]
+        trace = self.record + ".strace"
+        for row in rows:
+            with self.subTest(row["name"]):
+                if os.path.exists(self.record + ".args"):
+                    os.remove(self.record + ".args")
+                if row.get("activate"):
+                    self.assertEqual(self.vantrel("-t", "textredirection[0]", "activate").returncode, 0)
+                env = {k: v for k, v in os.environ.items() if k != "VANTREL_DEBUG_OUTPUT"}
+                env.update({"VANTREL_TERMINAL_PROGRAM": os.path.join(self.tmp.name, "stand-in"),
+                            "TCR_RECORD": self.record,
+                            # LeakSanitizer cannot run under ptrace.
+                            "ASAN_OPTIONS": env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"})
+                result = subprocess.run(["strace", "-f", "-qq", "-e", "trace=ptrace", "-e", "signal=none", "-o",
+                                         trace, VANTREL, *login_options(self.port), *row["words"]],
+                                        input=row.get("stdin", ""), capture_output=True, text=True, env=env,
+                                        cwd=os.path.dirname(VANTREL), timeout=120)
+                if result.returncode != 0 and "strace:" in result.stderr:
+                    self.skipTest("strace cannot trace here: " + result.stderr.strip())
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                self.assertIn("-pwfile", self.read(".args").splitlines(), "the terminal program ran")
+                with open(trace) as f:
+                    self.assertEqual(f.read().count("PTRACE_TRACEME"), 1)
+                self.assertEqual(self.enabled_state(), "Disabled")
+
+    def test_a_terminal_program_changed_after_its_check_fails_its_own_launch(self):
+        # Asked about once, before the reboot: a program that is gone or
+        # broken by the time it is launched fails that launch, which says so.
+        without_libc = os.path.join(self.tmp.name, "without-libc")
+        with open("/bin/true", "rb") as f:
+            elf = f.read()
+        with open(without_libc, "wb") as f:
+            f.write(elf.replace(b"libc.so.6", b"libq.so.6"))
+        os.chmod(without_libc, 0o755)
+        rows = [
+            dict(name="removed", change=os.remove,
+                 message="could not be started: No such file or directory"),
+            dict(name="its shared library gone", change=lambda path: shutil.copy(without_libc, path),
+                 message="Error: The terminal program ended with exit code 127"),
+        ]
+        terminal = os.path.join(self.tmp.name, "changing")
+        for row in rows:
+            with self.subTest(row["name"]):
+                with open(terminal, "w") as f:
+                    f.write(STAND_IN)
+                os.chmod(terminal, 0o755)
+                environment = {**os.environ, "VANTREL_TERMINAL_PROGRAM": terminal, "TCR_RECORD": self.record}
+                environment.pop("VANTREL_DEBUG_OUTPUT", None)
+                process = subprocess.Popen([VANTREL, *login_options(self.port), "-t", "textredirection[0]",
+                                            "starttcr"], cwd=os.path.dirname(VANTREL), stdin=subprocess.DEVNULL,
+                                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment)
+                try:
+                    # The boot wait's first round lasts seconds.
+                    seen = read_until(process.stdout, b"Step [3/5] Waiting for the system to boot ", 120)
+                    self.assertIn(b"Step [3/5]", seen)
+                    row["change"](terminal)
+                    out, err = process.communicate(timeout=60)
+                finally:
+                    if process.poll() is None:
+                        process.kill()
+                        process.communicate()
+                self.assertEqual(process.returncode, 255, (seen + out + err).decode())
+                self.assertIn(row["message"], err.decode())
+                self.assertNotIn(b"Text Redirection Successful", seen + out)
+                self.assertEqual(self.enabled_state(), "Disabled")
+
     def test_the_one_time_password_is_masked_in_the_verbose_dump(self):
         output = self.record + ".out"
         result = self.vantrel("-v", "2", "-o", output, "-t", "textredirection[0]", "starttcr")

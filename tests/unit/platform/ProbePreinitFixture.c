@@ -4,7 +4,9 @@
  *   it; a trial start shows that as a refusal, and so tells which of its
  *   starter's descriptors reached it;
  * - PROBE_FIXTURE_FORK=PATH: it starts a process that makes the file PATH,
- *   and waits for its end; the file tells whether that process ran. */
+ *   and waits for its end; the file tells whether that process ran;
+ * - PROBE_FIXTURE_HANG=PATH: it makes the file PATH and never returns, as a
+ *   loader hung on a library would never reach the entry point. */
 #include <fcntl.h>
 #include <string.h>
 #include <sys/wait.h>
@@ -38,6 +40,11 @@ static void actOnEnvironment(int argc, char** argv, char** envp)
         }
         int status = 0;
         if (child > 0) waitpid(child, &status, 0);
+    }
+    const char* hung = valueOf(envp, "PROBE_FIXTURE_HANG");
+    if (hung != NULL) {
+        close(open(hung, O_WRONLY | O_CREAT, 0600));
+        for (;;) pause();
     }
 }
 

@@ -1,13 +1,19 @@
 #include "platform/ProgramStartProbe.h"
 
+#include "platform/Interruption.h"
+
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <elf.h>
@@ -237,6 +243,55 @@ TEST_F(ProgramStartProbeTest, AProcessStartedBeforeTheEntryPointNeverRuns)
     errno = 0;
     EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG | __WALL), -1);
     EXPECT_EQ(errno, ECHILD) << "a process of the trial is still there";
+}
+
+// A loader that never brings the program to its entry point: the trial ends
+// it at its deadline, or at once when the command is interrupted, and leaves
+// neither a process nor a descriptor behind.
+TEST_F(ProgramStartProbeTest, ATrialThatNeverReachesTheEntryPointIsEnded)
+{
+    const fs::path hung = folder_ / "hung";
+    const auto descriptors = [] {
+        return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+    };
+    {
+        // Its wake-up pipe is opened once for the process.
+        const platform::InterruptScope first;
+    }
+    const auto before = descriptors();
+    ::setenv("PROBE_FIXTURE_HANG", hung.c_str(), 1);
+    const ProgramStartVerdict late = platform::probeProgramStart(PROBE_PREINIT_FIXTURE, std::chrono::milliseconds(300));
+    if (late.kind == ProgramStartVerdict::Kind::Unknown && !fs::exists(hung)) {
+        ::unsetenv("PROBE_FIXTURE_HANG");
+        GTEST_SKIP() << "no trial start here: " << late.reason;
+    }
+    EXPECT_EQ(late.kind, ProgramStartVerdict::Kind::Unknown);
+    EXPECT_EQ(late.reason, "its trial start did not reach the program in time");
+    fs::remove(hung);
+    bool interrupted = false;
+    {
+        const platform::InterruptScope interruptible;
+        // Sent once the program hangs in its loader, well within the deadline.
+        std::atomic<bool> over{false};
+        std::thread interrupter([&hung, &over] {
+            while (!over && !fs::exists(hung)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            if (!over) ::kill(::getpid(), SIGINT);
+        });
+        try {
+            platform::probeProgramStart(PROBE_PREINIT_FIXTURE);
+        } catch (const platform::EInterrupted& signal) {
+            interrupted = signal.signal == SIGINT;
+        }
+        over = true;
+        interrupter.join();
+    }
+    platform::resetInterruptionForTesting();
+    ::unsetenv("PROBE_FIXTURE_HANG");
+    EXPECT_TRUE(interrupted) << "Ctrl-C did not end the trial";
+    errno = 0;
+    EXPECT_EQ(::waitpid(-1, nullptr, WNOHANG | __WALL), -1);
+    EXPECT_EQ(errno, ECHILD) << "a process of the trial is still there";
+    EXPECT_EQ(descriptors(), before) << "a descriptor of the trial is still open";
 }
 #endif
 
