@@ -144,6 +144,8 @@ bool sleepUnlessInterrupted(std::chrono::steady_clock::duration duration)
     }
 }
 
+int interruptWakeDescriptor() { return wakeReadFd; }
+
 void endIfInterrupted()
 {
     const int signal = caughtSignal.load();

@@ -52,6 +52,12 @@ void throwIfInterrupted();
 // signal arrives (true), else false.
 bool sleepUnlessInterrupted(std::chrono::steady_clock::duration duration);
 
+// A descriptor that becomes readable once a signal has arrived while a scope
+// was open (it stays readable), for a wait that polls descriptors of its own
+// as well; -1 before the first scope or where none could be made (such a
+// wait then looks at interruptSignal between its polls).
+int interruptWakeDescriptor();
+
 // After an interrupted command: flushes the standard streams and ends the
 // process by the signal that interrupted it. Returns when there was none.
 void endIfInterrupted();
