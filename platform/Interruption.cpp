@@ -153,6 +153,8 @@ WaitEnd waitReadableUnlessInterrupted(int fd, std::chrono::steady_clock::time_po
     }
 }
 
+int interruptWakeDescriptor() { return wakeReadFd; }
+
 void endIfInterrupted()
 {
     const int signal = caughtSignal.load();

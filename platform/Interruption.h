@@ -61,6 +61,12 @@ enum class WaitEnd { Ready, TimedOut, Interrupted };
 // negative `fd` waits for the deadline alone.
 WaitEnd waitReadableUnlessInterrupted(int fd, std::chrono::steady_clock::time_point deadline);
 
+// A descriptor that becomes readable once a signal has arrived while a scope
+// was open (it stays readable), for a wait that polls descriptors of its own
+// as well; -1 before the first scope or where none could be made (such a
+// wait then looks at interruptSignal between its polls).
+int interruptWakeDescriptor();
+
 // After an interrupted command: flushes the standard streams and ends the
 // process by the signal that interrupted it. Returns when there was none.
 void endIfInterrupted();

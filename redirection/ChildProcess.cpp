@@ -57,14 +57,14 @@ std::vector<char*> childEnvironment(std::vector<std::string>& additions)
 }
 
 // What the program is handed besides its words: our standard input, output
-// and error, and no other descriptor. Ours that a library opened without
-// close-on-exec (the management connection's socket, a log) are not the
-// program's to hold.
+// and error (or the child's own output descriptor and /dev/null), and no
+// other descriptor. Ours that a library opened without close-on-exec (the
+// management connection's socket, a log) are not the program's to hold.
 class SpawnActions {
 public:
-    SpawnActions()
+    explicit SpawnActions(const ChildProcess& child)
     {
-        ready_ = ::posix_spawn_file_actions_init(&actions_) == 0 &&
+        ready_ = ::posix_spawn_file_actions_init(&actions_) == 0 && redirect(child.outputDescriptor) &&
                  ::posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1) == 0;
     }
     SpawnActions(const SpawnActions&) = delete;
@@ -73,6 +73,14 @@ public:
     const posix_spawn_file_actions_t* get() const { return ready_ ? &actions_ : nullptr; }
 
 private:
+    bool redirect(int output)
+    {
+        if (output < 0) return true;
+        return ::posix_spawn_file_actions_addopen(&actions_, STDIN_FILENO, "/dev/null", O_RDONLY, 0) == 0 &&
+               ::posix_spawn_file_actions_adddup2(&actions_, output, STDOUT_FILENO) == 0 &&
+               ::posix_spawn_file_actions_adddup2(&actions_, output, STDERR_FILENO) == 0;
+    }
+
     posix_spawn_file_actions_t actions_{};
     bool ready_ = false;
 };
@@ -158,7 +166,7 @@ std::int32_t launchProcess(ChildProcess& child)
     std::fflush(nullptr);
     keepChildEnds();
     pid_t pid = 0;
-    const SpawnActions actions;
+    const SpawnActions actions(child);
     child.launchError = ::posix_spawnp(&pid, argv[0], actions.get(), nullptr, argv.data(),
                                        child.environmentAdditions.empty() ? environ : environment.data());
     if (child.launchError != 0) {

@@ -25,10 +25,14 @@ struct ChildProcess {
     // environment (replacing a variable of the same name), for what must not
     // show on its command line.
     std::vector<std::string> environmentAdditions{};
+    // Not -1: the program's standard output and error go to this descriptor
+    // and its standard input is /dev/null, for a run whose output is read
+    // rather than shown. It stays ours.
+    int outputDescriptor = -1;
 };
 
-// Starts the program with the caller's environment (and the additions), standard streams and
-// working folder. The process id, or -1 for an empty vector or a failed start.
+// Starts the program with the caller's environment (and the additions), standard streams
+// (but as outputDescriptor says) and working folder. The process id, or -1 for an empty vector or a failed start.
 std::int32_t launchProcess(ChildProcess& child);
 
 // Waits without a time-out for the launched program to end. Its exit code; a

@@ -24,6 +24,7 @@ const LumikonOptionRow kLumikonOptionRows[] = {
     {"kcert", nullptr, "Use Windows certificate store for SSH authentication (auto-discover DASH cert)"},
     {"kcert_template", "template", "AD CS certificate template name"},
     {"certauthconfig", "path", "Path to CertAuthConfig.json for certificate template names"},
+    {"check", nullptr, "Check that the session could start here, then end without connecting"},
 };
 
 const LumikonOptionRow* findRow(std::string_view name) {

@@ -5,6 +5,7 @@
 // a refusal never follows a reboot).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -23,6 +24,27 @@ struct LumikonOptionRow {
     // Elsewhere empty is "none" (a KVM start passes an empty -rc, -rk, -rca).
     bool emptyRefused = false;
 };
+
+// The check run: the viewer started with this option (first, before the
+// start's own command line) goes as far as that start goes without
+// connecting anywhere: its Qt platform loaded, its display opened (for X the
+// connection set-up with its authorization), its command line judged. It
+// then ends with the start's verdict: 0 when the start could go on, else the
+// exit code and reason the start would have ended with. A KVM start asks it
+// before it changes the managed system.
+inline constexpr const char* kLumikonCheckOption = "-check";
+// The check run's line on standard output once its program is loaded and
+// about to open its display: the waits for the display run from it.
+inline constexpr const char* kLumikonCheckDisplayLine = "Lumikon check run: opening the display";
+// The check run's own wait for its display server (one that takes the
+// connection and never answers): past it the viewer ends with 1 and says so.
+inline constexpr std::chrono::seconds kLumikonCheckDisplayWait{9};
+// The start's waits for the check run, whatever it does: from its start to
+// the line above (the loading of the program and its libraries, which a busy
+// machine slows most), and from that line to its end. Past either the start
+// ends the check run (SIGKILL) and refuses.
+inline constexpr std::chrono::seconds kLumikonCheckLoadLimit{30};
+inline constexpr std::chrono::seconds kLumikonCheckDisplayLimit{10};
 
 // Every option of the viewer, in the order its usage text lists them.
 std::span<const LumikonOptionRow> lumikonOptionRows();

@@ -200,9 +200,12 @@ int CKVMRedirectionExec::prepareViewer(const std::string& keyFile, const KVMLaun
         std::cerr << std::endl << "Error: KVM Viewer binary not found at path: " << program << std::endl;
         return -1;
     }
-    if (!checkLumikonPrerequisites(program, keyFile, target.hostName, textKvmLaunchOutput(verbose()))) return -1;
-    plan = {false, program, lumikonArguments(keyFile, target.hostName, relay_, false), target.hostName};
-    return checkLumikonWords(plan.words, textKvmLaunchOutput(verbose())) ? 0 : -1;
+    std::vector<std::string> words = lumikonArguments(keyFile, target.hostName, relay_, false);
+    if (!checkLumikonPrerequisites(program, words, keyFile, target.hostName, textKvmLaunchOutput(verbose()))) {
+        return -1;
+    }
+    plan = {false, program, std::move(words), target.hostName};
+    return 0;
 }
 
 int CKVMRedirectionExec::prepareConnect(const KVMLaunchTarget& target, KVMLaunchPlan& plan)

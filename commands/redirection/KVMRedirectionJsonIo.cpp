@@ -331,9 +331,10 @@ int CKVMRedirectionJsonIo::prepareKvmViewer(const std::string& keyFile, const KV
         output.error("KVM Viewer binary not found at path: " + program);
         return -1;
     }
-    if (!checkLumikonPrerequisites(program, keyFile, target.hostName, output)) return -1;
-    plan = {false, program, lumikonArguments(keyFile, target.hostName, relay_, true), target.hostName};
-    return checkLumikonWords(plan.words, output) ? 0 : -1;
+    std::vector<std::string> words = lumikonArguments(keyFile, target.hostName, relay_, true);
+    if (!checkLumikonPrerequisites(program, words, keyFile, target.hostName, output)) return -1;
+    plan = {false, program, std::move(words), target.hostName};
+    return 0;
 }
 
 int CKVMRedirectionJsonIo::prepareKvmConnect(const KVMLaunchTarget& target, KVMLaunchPlan& plan,

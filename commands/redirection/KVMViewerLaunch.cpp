@@ -2,7 +2,6 @@
 #include "commands/redirection/KVMViewerLaunch.h"
 
 #include "cim/profiles/KVMSessionStart.h"
-#include "commands/redirection/ViewerDisplay.h"
 #include "core/InstallationPaths.h"
 #include "core/Logger.h"
 #include "platform/Registry.h"
@@ -10,6 +9,7 @@
 #include "redirection/ChildProcess.h"
 #include "redirection/CommandLine.h"
 #include "redirection/KnownHosts.h"
+#include "redirection/LumikonCheckRun.h"
 #include "redirection/LumikonCommandLine.h"
 
 #include <atomic>
@@ -298,36 +298,58 @@ std::string viewerKnownHostsRefusal(const std::string& program, const std::strin
 
 }  // namespace
 
-std::string kvmProgramRunRefusal(const std::string& name, const std::string& program)
+namespace {
+
+std::string unrunnableText(const std::string& name, const std::string& program, const std::string& reason)
 {
-    const std::string reason = programRunRefusal(program);
-    if (reason.empty()) return {};
     return "Error: " + name + " binary at path: " + program + " cannot be run: " + reason;
 }
 
-bool checkLumikonPrerequisites(const std::string& program, const std::string& keyFile, const std::string& host,
-                               KVMLaunchOutput& output)
-{
-    if (const std::string unrunnable = kvmProgramRunRefusal("KVM Viewer", program); !unrunnable.empty()) {
-        output.error(unrunnable);
-        return false;
-    }
-    if (!keyFile.empty() && !keyFileUsable(keyFile, output)) return false;
-    for (const std::string& refusal : {viewerDisplayRefusal(), viewerKnownHostsRefusal(program, host)}) {
-        if (!refusal.empty()) {
-            output.error("Error: " + refusal);
-            return false;
-        }
-    }
-    return true;
-}
-
-bool checkLumikonWords(const std::vector<std::string>& words, KVMLaunchOutput& output)
+// A cheap look before the check run: a value the viewer's rules refuse needs
+// no start of the viewer to be found.
+bool lumikonWordsTaken(const std::vector<std::string>& words, KVMLaunchOutput& output)
 {
     const std::string refusal = lumikonWordsRefusal(words);
     if (refusal.empty()) return true;
     output.error("Error: The KVM viewer would refuse its command line: " + refusal);
     return false;
+}
+
+// The viewer's own answer, had by starting it with the start's words.
+bool lumikonCheckPassed(const std::string& program, const std::vector<std::string>& words, KVMLaunchOutput& output)
+{
+    const LumikonCheckVerdict verdict = runLumikonCheck(program, words);
+    switch (verdict.kind) {
+    case LumikonCheckVerdict::Kind::Ready:
+        return true;
+    case LumikonCheckVerdict::Kind::NotStarted:
+        output.error(unrunnableText("KVM Viewer", program, verdict.reason));
+        return false;
+    case LumikonCheckVerdict::Kind::Refused:
+    case LumikonCheckVerdict::Kind::NoAnswer:
+        output.error("Error: The KVM viewer cannot start here: " + verdict.reason);
+        return false;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string kvmProgramRunRefusal(const std::string& name, const std::string& program)
+{
+    const std::string reason = programRunRefusal(program);
+    return reason.empty() ? std::string() : unrunnableText(name, program, reason);
+}
+
+bool checkLumikonPrerequisites(const std::string& program, const std::vector<std::string>& words,
+                               const std::string& keyFile, const std::string& host, KVMLaunchOutput& output)
+{
+    if (!keyFile.empty() && !keyFileUsable(keyFile, output)) return false;
+    if (const std::string refusal = viewerKnownHostsRefusal(program, host); !refusal.empty()) {
+        output.error("Error: " + refusal);
+        return false;
+    }
+    return lumikonWordsTaken(words, output) && lumikonCheckPassed(program, words, output);
 }
 
 int runKvmLaunchPlan(const KVMLaunchPlan& plan, KVMLaunchOutput& output)

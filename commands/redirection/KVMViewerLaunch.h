@@ -91,21 +91,18 @@ struct KVMLaunchPlan {
 // empty when it can.
 std::string kvmProgramRunRefusal(const std::string& name, const std::string& program);
 
-// What the viewer `program` needs here to connect to `host`, checked before
-// the managed system is touched: the program itself, a regular file we may
-// execute; the key file (key mode, `keyFile` not
-// empty) that no other user may change (a warning when others may read it),
-// a display as the viewer looks for one, and a known-hosts file of the
-// viewer's (in HOME or its installation) that may be trusted. False after
-// saying why through `output`.
-bool checkLumikonPrerequisites(const std::string& program, const std::string& keyFile, const std::string& host,
-                               KVMLaunchOutput& output);
-
-// The viewer's own verdict on `words`, the command line a start hands it
-// (redirection/LumikonCommandLine.h: a -rp that is no port, a value that is
-// empty or another option), had before the managed system is touched: false
-// after saying why through `output`.
-bool checkLumikonWords(const std::vector<std::string>& words, KVMLaunchOutput& output);
+// What the viewer `program` needs here to run `words` (the command line the
+// start hands it) for a session with `host`, checked before the managed
+// system is touched: the key file (key mode, `keyFile` not empty) that no
+// other user may change (a warning when others may read it), a known-hosts
+// file of the viewer's (in HOME or its installation) that may be trusted,
+// `words` by the viewer's own rules (redirection/LumikonCommandLine.h), and
+// then the viewer's answer to its check run with `words`
+// (redirection/LumikonCheckRun.h): the program started by the system, its
+// Qt platform loaded, its display opened. False after saying why through
+// `output`.
+bool checkLumikonPrerequisites(const std::string& program, const std::vector<std::string>& words,
+                               const std::string& keyFile, const std::string& host, KVMLaunchOutput& output);
 
 // Starts the viewer and waits for it. 0 only for exit code 0; every other
 // code says its own reason (viewer/README.md lists them: 1 no display, 2 the

@@ -64,7 +64,8 @@ class KVMViewerSessionTest(unittest.TestCase):
         session = self.peers.vantrel_process(
             [*login_options(self.sim_port), "-t", "kvmredirection[0]", "startoskvm"],
             {"DISPLAY": self.x.name, "TMPDIR": self.logs, "XDG_CONFIG_HOME": os.path.join(self.peers.tmp, "config")})
-        window = self.x.find("Norvex KVM Viewer: ")
+        # The start runs the viewer twice (its check run first), each a sanitised Qt start.
+        window = self.x.find("Norvex KVM Viewer: ", seconds=60)
         # The viewer may hold vantrel's pipes open: its log tells what went wrong.
         self.assertIsNotNone(window, self.viewer_log())
         self.assertTrue(wait_until(lambda: self.seen("SetEncodings")
@@ -92,7 +93,7 @@ class KVMViewerSessionTest(unittest.TestCase):
         session = self.peers.vantrel_process(
             [*login_options(self.sim_port), "-t", "kvmredirection[0]", "startoskvm"],
             {"DISPLAY": self.x.name, "TMPDIR": self.logs, "XDG_CONFIG_HOME": os.path.join(self.peers.tmp, "config")})
-        box = self.x.find("Unable to connect to VNC host %s:22." % KVM_HOST, exact=True)
+        box = self.x.find("Unable to connect to VNC host %s:22." % KVM_HOST, exact=True, seconds=60)
         self.assertIsNotNone(box, self.viewer_log())
         self.x.request_close(box)
         out, err = session.communicate(timeout=30)

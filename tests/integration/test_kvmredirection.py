@@ -17,8 +17,10 @@ from test_relay_certs import Installation, write
 from vantrel_run import default_signals, run
 
 # Writes its arguments, one a line, and exits with KVM_VIEWER_EXIT; with
-# KVM_VIEWER_SLEEP it writes its pid and stays that long instead.
+# KVM_VIEWER_SLEEP it writes its pid and stays that long instead. The check
+# run a start asks first (-check) it passes at once, writing nothing.
 STAND_IN = """#!/bin/sh
+[ "$1" = -check ] && exit 0
 printf '%s\\n' "$@" > "$KVM_VIEWER_RECORD"
 if [ -n "$KVM_VIEWER_SLEEP" ]; then
   echo $$ > "$KVM_VIEWER_RECORD.pid"

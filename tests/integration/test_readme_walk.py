@@ -189,7 +189,8 @@ class ReadmeWalk(unittest.TestCase):
 
         # No KVM server behind sshd yet: the viewer's connection fails, and so does the start.
         process, output = self.started(*self.kvm_start(), extra=viewer_environment)
-        box = x.find("Unable to connect to VNC host ")
+        # The start runs the viewer twice (its check run first), each a sanitised Qt start.
+        box = x.find("Unable to connect to VNC host ", seconds=60)
         self.assertIsNotNone(box, shown(output))
         x.request_close(box)
         self.assertEqual(process.wait(timeout=30), 255, shown(output))
@@ -205,7 +206,7 @@ class ReadmeWalk(unittest.TestCase):
         self.assertIsNotNone(usbr_peers.read_line_with(server.stdout, "listening", 10))
         process, output = self.started(*self.kvm_start(), extra=viewer_environment)
         title = "Norvex KVM Viewer: "
-        self.assertIsNotNone(x.find(title), shown(output))
+        self.assertIsNotNone(x.find(title, seconds=60), shown(output))
         self.assertTrue(wait_until(lambda: os.path.exists(record) and "FramebufferUpdateRequest" in shown(record)),
                         "the viewer asks for no screen")
         self.interrupted(process, output, "[2/3] Initializing OS KVM", "kvmredirection[0]", "Enabled")

@@ -21,8 +21,10 @@ import os
 import re
 import shutil
 import signal
+import socket
 import struct
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -36,8 +38,10 @@ from usbr_peers import HOST, login_json, login_options
 from vantrel_run import default_signals
 
 # Writes its arguments, one a line, and exits with KVM_VIEWER_EXIT; with
-# KVM_VIEWER_SLEEP it writes its pid and stays that long instead.
+# KVM_VIEWER_SLEEP it writes its pid and stays that long instead. The check
+# run a start asks first (-check) it passes at once, writing nothing.
 VIEWER_STAND_IN = """#!/bin/sh
+[ "$1" = -check ] && exit 0
 printf '%s\\n' "$@" > "$KVM_VIEWER_RECORD"
 if [ -n "$KVM_VIEWER_SLEEP" ]; then
   echo $$ > "$KVM_VIEWER_RECORD.pid"
@@ -45,6 +49,10 @@ if [ -n "$KVM_VIEWER_SLEEP" ]; then
 fi
 exit ${KVM_VIEWER_EXIT:-0}
 """
+# The stand-in whose check run is the real viewer's (LUMIKON_PATH: the staged
+# Lumikon): a start is judged by Lumikon itself, and the session that follows
+# it is the stand-in's.
+CHECKED_STAND_IN = '#!/bin/sh\n[ "$1" = -check ] && exec "LUMIKON_PATH" "$@"\n' + VIEWER_STAND_IN.split("\n", 1)[1]
 # Terminal programs: one that lasts until it is ended (it leaves its pid), and
 # Debian's plink in batch mode, which abandons a server whose host key it
 # cannot confirm.
@@ -230,6 +238,12 @@ class StartFailureTable(unittest.TestCase):
         os.makedirs(os.path.join(real, "bin"))
         os.symlink(os.path.abspath(LUMIKON), os.path.join(real, "bin", "Lumikon"))
         cls.real_viewer_registry = write(os.path.join(d, "real-viewer.reg"), base + viewer_key % real)
+        checked = os.path.join(d, "checked-viewer")
+        write(os.path.join(checked, "bin", "Lumikon"),
+              CHECKED_STAND_IN.replace("LUMIKON_PATH", os.path.abspath(LUMIKON)), 0o755)
+        cls.checked_viewer = {"VANTREL_REGISTRY_FILE": write(os.path.join(d, "checked-viewer.reg"),
+                                                             base + viewer_key % checked),
+                              "Lumikon_64": os.path.join(checked, "bin")}
         cls.viewer_logs = os.path.join(d, "viewer-logs")
         os.makedirs(cls.viewer_logs)
 
@@ -368,6 +382,10 @@ class StartFailureTable(unittest.TestCase):
             with self.subTest(row["name"]):
                 if row.get("needs") == "display" and self.display is None:
                     self.skipTest("Xvfb, the X libraries or the staged Lumikon are missing")
+                if row.get("skip"):
+                    self.skipTest(row["skip"])
+                if row.get("needs") == "lumikon" and not os.path.exists(LUMIKON):
+                    self.skipTest("the staged Lumikon is missing")
                 if row.get("needs") == "plink" and shutil.which("plink") is None:
                     self.skipTest("plink is not installed")
                 if row.get("needs") == "display":
@@ -442,6 +460,7 @@ class RedirectionStartFailures(StartFailureTable):
         terminal_0644 = os.path.join(self.tmp, "lasting-0644")
         terminal_folder = os.path.join(self.tmp, "terminal-folder")
         no_display = {"DISPLAY": None, "WAYLAND_DISPLAY": None, "QT_QPA_PLATFORM": None}
+        viewer_no_display = "Error: The KVM viewer cannot start here: no display to show the viewer on"
         viewer_host_key = "host key of %s:22" % HOST
         return [
             # KVM: startkvm would reboot the system, startoskvm only enables.
@@ -451,12 +470,12 @@ class RedirectionStartFailures(StartFailureTable):
                  message="Unable to open KVM SSH Private Key"),
             dict(name="kvm, key file writable by others", kind="kvm", local=True, words=[*kvm, "startkvm"],
                  **key_mode, message=writable),
-            dict(name="kvm, no display", kind="kvm", local=True, words=[*kvm, "startoskvm"], env=no_display,
-                 message="Error: no display to show the KVM viewer on"),
-            dict(name="kvm, no display, JSON request", kind="kvm", local=True,
-                 env={**no_display, "Lumikon_64": os.path.join(self.tmp, "install", "bin")},
+            dict(name="kvm, no display", kind="kvm", local=True, words=[*kvm, "startoskvm"], needs="lumikon",
+                 env={**no_display, **self.checked_viewer}, message=viewer_no_display),
+            dict(name="kvm, no display, JSON request", kind="kvm", local=True, needs="lumikon",
+                 env={**no_display, **self.checked_viewer},
                  words=self.json_words({"t": "kvmredirection[0]", "Commands": ["startkvm"]}),
-                 message='"ErrorMessage" : "Error: no display to show the KVM viewer on'),
+                 message='"ErrorMessage" : "' + viewer_no_display),
             dict(name="kvm, no known-hosts file", kind="kvm", local=True, words=[*kvm, "startoskvm"],
                  env={"HOME": self.homes["none"]},
                  message="Error: %s cannot be verified: no known-hosts file exists" % viewer_host_key),
@@ -686,44 +705,46 @@ class ViewersTheSystemCannotStart(StartFailureTable):
         self.assertTrue(os.path.exists(self.record), "the viewer ran")
 
 
+def display_rows(test, kind, env, reason, words=("startkvm", "startoskvm", "startwinrekvm", "connect")):
+    """A display the viewer's check run refuses, as the start of each of
+    `words` in text mode and as startkvm (-ji) and startwinrekvm (-jdo) in JSON
+    mode, all with the real viewer's check run: `reason` is the viewer's."""
+    kvm = [*login_options(test.port), "-t", "kvmredirection[0]"]
+    env = {**env, **test.checked_viewer}
+    refused = "Error: The KVM viewer cannot start here: no display to show the viewer on: " + reason
+    rows = [dict(name="%s, %s" % (kind, word), kind="kvm", local=True, needs="lumikon", env=dict(env),
+                 words=[*kvm, word], message=refused) for word in words]
+    request = {**login_json(test.port), "t": "kvmredirection[0]", "Commands": ["startkvm"]}
+    answer = '"ErrorMessage" : ' + json.dumps(refused)[:-1]
+    rows.append(dict(name="%s, startkvm, -ji" % kind, kind="kvm", local=True, needs="lumikon", env=dict(env),
+                     words=test.json_words(request), answer=answer))
+    rows.append(dict(name="%s, startwinrekvm, -jdo" % kind, kind="kvm", local=True, needs="lumikon", env=dict(env),
+                     words=["-jdo"], stdin=json.dumps({**request, "Commands": ["startwinrekvm"]}) + "\n",
+                     answer=answer))
+    return rows
+
+
 @unittest.skipUnless(usbr_peers.available(), "needs root, OpenSSH, unshare and nsenter")
 class DisplaysWithoutServer(StartFailureTable):
     """A display that names no running server (a stale DISPLAY left in a
     terminal multiplexer, a value that is no display name, a Wayland socket
-    with no compositor) is found by connecting to it before the access point
-    is enabled or the system rebooted, for every KVM start word, in text and
-    JSON mode; a display whose server runs still starts."""
+    with no compositor) is found by the viewer's own check run before the
+    access point is enabled or the system rebooted, for every KVM start word,
+    in text and JSON mode; a display whose server runs still starts."""
 
     def rows(self):
-        kvm = [*login_options(self.port), "-t", "kvmredirection[0]"]
-        json_viewer = {"Lumikon_64": os.path.join(self.tmp, "install", "bin")}
         runtime = os.path.join(self.tmp, "runtime")
         os.makedirs(runtime, exist_ok=True)
         no_platform = {"QT_QPA_PLATFORM": None, "WAYLAND_DISPLAY": None}
         displays = (
-            ("nothing at :55", {**no_platform, "DISPLAY": ":55"},
-             "DISPLAY :55 names no running X server: no X server listens at /tmp/.X11-unix/X55"),
+            ("nothing at :55", {**no_platform, "DISPLAY": ":55"}, "could not connect to display :55"),
             ("not a display name", {**no_platform, "DISPLAY": "not-a-display"},
-             "DISPLAY not-a-display names no running X server: it is no display name"),
+             "could not connect to display not-a-display"),
+            # What Qt says depends on whether its Wayland plugin is installed.
             ("no compositor", {"QT_QPA_PLATFORM": None, "DISPLAY": None, "WAYLAND_DISPLAY": "wayland-9",
-                               "XDG_RUNTIME_DIR": runtime},
-             "WAYLAND_DISPLAY wayland-9 names no running compositor: no Wayland compositor listens at %s/wayland-9"
-             % runtime),
+                               "XDG_RUNTIME_DIR": runtime}, ""),
         )
-        rows = []
-        for kind, env, reason in displays:
-            refused = "Error: no display to show the KVM viewer on: "
-            for word in ("startkvm", "startoskvm", "startwinrekvm", "connect"):
-                rows.append(dict(name="%s, %s" % (kind, word), kind="kvm", local=True, env=dict(env),
-                                 words=[*kvm, word], message=refused + reason))
-            request = {**login_json(self.port), "t": "kvmredirection[0]", "Commands": ["startkvm"]}
-            rows.append(dict(name="%s, startkvm, -ji" % kind, kind="kvm", local=True, env={**env, **json_viewer},
-                             words=self.json_words(request), answer='"ErrorMessage" : "' + refused + reason))
-            rows.append(dict(name="%s, startwinrekvm, -jdo" % kind, kind="kvm", local=True,
-                             env={**env, **json_viewer}, words=["-jdo"],
-                             stdin=json.dumps({**request, "Commands": ["startwinrekvm"]}) + "\n",
-                             answer='"ErrorMessage" : "' + refused + reason))
-        return rows
+        return [row for kind, env, reason in displays for row in display_rows(self, kind, env, reason)]
 
     def test_a_display_without_its_server_is_refused_before_any_change(self):
         self.check_rows(self.rows())
@@ -734,12 +755,167 @@ class DisplaysWithoutServer(StartFailureTable):
         kvm = [*login_options(self.port), "-t", "kvmredirection[0]"]
         try:
             code, out, err = self.run_row(dict(words=[*kvm, "startoskvm"],
-                                               env={"DISPLAY": self.display.name, "QT_QPA_PLATFORM": None}))
+                                               env={"DISPLAY": self.display.name, "QT_QPA_PLATFORM": None,
+                                                    **self.checked_viewer}))
         finally:
             self.peers.run_vantrel([*kvm, "disable"])
         self.assertEqual(code, 0, out + err)
         self.assertIn("command successful", out)
         self.assertTrue(os.path.exists(self.record), "the viewer ran")
+
+
+# A peer in place of an X server on a TCP port, run in the namespace: it
+# takes every connection and then stays silent, closes it once the client's
+# set-up request is in (mid-handshake), or answers a byte a second.
+X_PEER = """
+import socket, sys, threading, time
+mode, port = sys.argv[1], int(sys.argv[2])
+server = socket.create_server(("127.0.0.1", port))
+print("listening", flush=True)
+held = []
+def serve(connection):
+    held.append(connection)
+    if mode == "silent":
+        return
+    connection.recv(12)
+    if mode == "close":
+        connection.close()
+        return
+    for byte in b"\\x01\\x00\\x0b\\x00\\x00\\x00\\x40\\x00" + bytes(256):
+        time.sleep(1)
+        try:
+            connection.send(bytes([byte]))
+        except OSError:
+            return
+while True:
+    threading.Thread(target=serve, args=(server.accept()[0],), daemon=True).start()
+"""
+
+
+def x_authority(path, number, cookie):
+    """An authority file of one MIT-MAGIC-COOKIE-1 entry for display `number` of any host."""
+    def field(data):
+        return struct.pack(">H", len(data)) + data
+    with open(path, "wb") as f:
+        f.write(struct.pack(">H", 0xffff) + field(b"") + field(str(number).encode()) +
+                field(b"MIT-MAGIC-COOKIE-1") + field(cookie))
+    return path
+
+
+def qt_wayland_plugins():
+    """Qt's Wayland platform plugins installed here."""
+    folders = set(glob.glob("/usr/lib/*/qt6/plugins"))
+    if shutil.which("qtpaths6"):
+        asked = subprocess.run(["qtpaths6", "--query", "QT_INSTALL_PLUGINS"], capture_output=True, text=True)
+        folders.add(asked.stdout.strip())
+    return [path for folder in folders if folder for path in glob.glob(os.path.join(folder, "platforms",
+                                                                                     "libqwayland*"))]
+
+
+@unittest.skipUnless(usbr_peers.available(), "needs root, OpenSSH, unshare and nsenter")
+@unittest.skipUnless(shutil.which("Xvfb"), "Xvfb is not installed")
+class DisplaysTheViewerCannotOpen(StartFailureTable):
+    """A display whose server runs but where the viewer still could not open
+    its window: a Qt platform it has no plugin for, a Wayland compositor
+    without Qt's Wayland plugin, an X server that takes the connection and
+    never answers (or answers too slowly, or hangs up mid-handshake), an X
+    server that refuses the authorization. The viewer's check run finds each
+    before any change, within its wait, with its own reason; the same
+    displays done right (a plain one, over TCP, with the right cookie, and
+    the offscreen platform) still start."""
+
+    SHARES = 4
+    COOKIE = bytes(range(16))
+
+    @classmethod
+    def _arrange(cls):
+        super()._arrange()
+        d = cls.tmp
+        cls.x_peers = {}
+        for number, mode in ((71, "silent"), (72, "close"), (73, "trickle")):
+            peer = cls.peers.spawn([sys.executable, "-c", X_PEER, mode, str(6000 + number)],
+                                   stdout=subprocess.PIPE, text=True)
+            if usbr_peers.read_line_with(peer.stdout, "listening", 30) is None:
+                raise RuntimeError("the X peer did not start")
+            cls.x_peers[mode] = "127.0.0.1:%d" % number
+        # An X server in the namespace that takes connections over TCP too,
+        # with authorization on.
+        authority = x_authority(os.path.join(d, "server.auth"), 0, cls.COOKIE)
+        read_end, write_end = os.pipe()
+        cls.peers.spawn(["Xvfb", "-displayfd", str(write_end), "-auth", authority, "-listen", "tcp"],
+                        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as announced:
+            cls.x_number = announced.readline().strip()
+        if not cls.x_number:
+            raise RuntimeError("Xvfb did not start")
+        cls.cookies = {"right": x_authority(os.path.join(d, "right.auth"), cls.x_number, cls.COOKIE),
+                       "wrong": x_authority(os.path.join(d, "wrong.auth"), cls.x_number, bytes(16))}
+        # A live Wayland socket: something listens there.
+        cls.runtime = os.path.join(d, "runtime")
+        os.makedirs(cls.runtime, exist_ok=True)
+        cls.wayland = socket.socket(socket.AF_UNIX)
+        cls.wayland.bind(os.path.join(cls.runtime, "wayland-live"))
+        cls.wayland.listen(8)
+
+    @classmethod
+    def tearDownClass(cls):
+        wayland = getattr(cls, "wayland", None)
+        if wayland is not None:
+            wayland.close()
+        super().tearDownClass()
+
+    def rows(self):
+        x = {"QT_QPA_PLATFORM": None, "WAYLAND_DISPLAY": None, "XAUTHORITY": self.cookies["right"]}
+        rows = display_rows(self, "no plugin for the platform",
+                            {**x, "QT_QPA_PLATFORM": "nosuchplatform", "DISPLAY": ":" + self.x_number},
+                            'Could not find the Qt platform plugin "nosuchplatform"')
+        rows += display_rows(self, "wrong cookie", {**x, "DISPLAY": ":" + self.x_number,
+                                                     "XAUTHORITY": self.cookies["wrong"]},
+                             "could not connect to display :%s; Invalid MIT-MAGIC-COOKIE-1 key" % self.x_number)
+        # The start words share the check: the variants take two of them.
+        rows += display_rows(self, "no cookie", {**x, "DISPLAY": "127.0.0.1:" + self.x_number,
+                                                  "XAUTHORITY": os.path.join(self.tmp, "no-such-authority")},
+                             "could not connect to display 127.0.0.1:%s; Authorization required" % self.x_number,
+                             words=("startkvm", "connect"))
+        rows += display_rows(self, "hangs up mid-handshake", {**x, "DISPLAY": self.x_peers["close"]},
+                             "could not connect to display " + self.x_peers["close"], words=("startkvm", "connect"))
+        for mode, kind in (("silent", "never answers"), ("trickle", "answers a byte a second")):
+            rows += display_rows(self, kind, {**x, "DISPLAY": self.x_peers[mode]},
+                                 "the display server did not answer within 9 seconds (DISPLAY %s)"
+                                 % self.x_peers[mode], words=("startkvm", "connect"))
+        plugins = qt_wayland_plugins()
+        wayland = display_rows(self, "live Wayland socket, no Wayland plugin",
+                               {"QT_QPA_PLATFORM": None, "DISPLAY": None, "WAYLAND_DISPLAY": "wayland-live",
+                                "XDG_RUNTIME_DIR": self.runtime, "XDG_SESSION_TYPE": "wayland"},
+                               'Could not find the Qt platform plugin "wayland"')
+        for row in wayland:
+            row["skip"] = plugins and "Qt's Wayland plugin is installed (%s): the viewer opens its window there" \
+                % plugins[0]
+        return share(rows + wayland)
+
+    def test_a_display_the_viewer_cannot_open_is_refused_before_any_change(self):
+        self.check_rows(self.rows())
+
+    def test_the_same_displays_done_right_still_start(self):
+        kvm = [*login_options(self.port), "-t", "kvmredirection[0]"]
+        x = {"QT_QPA_PLATFORM": None, "WAYLAND_DISPLAY": None, "XAUTHORITY": self.cookies["right"],
+             **self.checked_viewer}
+        controls = (("plain, no authorization", {**x, "DISPLAY": self.display and self.display.name}),
+                    ("right cookie", {**x, "DISPLAY": ":" + self.x_number}),
+                    ("right cookie, over TCP", {**x, "DISPLAY": "127.0.0.1:" + self.x_number}),
+                    ("offscreen platform", {**x, "QT_QPA_PLATFORM": "offscreen", "DISPLAY": None}))
+        for kind, env in share(controls):
+            with self.subTest(kind):
+                if self.display is None:
+                    self.skipTest("Xvfb, the X libraries or the staged Lumikon are missing")
+                try:
+                    code, out, err = self.run_row(dict(words=[*kvm, "startoskvm"], env=env))
+                finally:
+                    self.peers.run_vantrel([*kvm, "disable"])
+                self.assertEqual(code, 0, out + err)
+                self.assertIn("command successful", out)
+                self.assertTrue(os.path.exists(self.record), "the viewer ran")
 
 
 @unittest.skipUnless(usbr_peers.available(), "needs root, OpenSSH, unshare and nsenter")

@@ -16,7 +16,9 @@ SCRIPTS = os.path.join(SOURCE, "scripts")
 SERVICE_FOLDERS = ("/lib/systemd/system/", "/usr/lib/systemd/system/", "/etc/init.d/")
 KVM_VIEWER_KEY = "HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvex\\KVM Viewer"
 # Writes its arguments, one a line, beside itself.
+# Passes the check run a start asks first (-check) and records the real start.
 RECORDING_VIEWER = """#!/bin/sh
+[ "$1" = -check ] && exit 0
 printf '%s\\n' "$@" > "$0.record"
 """
 
@@ -128,8 +130,8 @@ class InstalledKvmViewer(unittest.TestCase):
             f.write(RECORDING_VIEWER)
         os.chmod(viewer, 0o755)
         vantrel = os.path.join(self.root, "bin", "vantrel")
-        # What the viewer needs here, checked before the start: a display (the
-        # recording viewer draws nothing: a platform that needs no display server) and a known-hosts file of the installation's.
+        # What the viewer needs here, checked before the start: a known-hosts
+        # file of the installation's (the recording viewer passes its own check run).
         os.makedirs(os.path.join(self.root, "config"), exist_ok=True)
         with open(os.path.join(self.root, "config", "known_hosts"), "w") as f:
             f.write("127.0.0.1 ssh-ed25519 AAAAC3NzaC1lZDI1NTE5\n")

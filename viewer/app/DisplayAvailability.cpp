@@ -4,6 +4,9 @@
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+
+#include "viewer/app/PlatformStartReport.h"
 
 namespace lumikon {
 
@@ -26,14 +29,31 @@ bool platformCanStart(const QString& name) {
     return true;
 }
 
+// Where the platform looks for its server, for a check run's reason: the
+// variables of those named that are set.
+QString displayNames() {
+    QStringList names;
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        if (isSet(name)) names.append(QLatin1String(name) + QLatin1Char(' ') + qEnvironmentVariable(name));
+    }
+    return names.join(QStringLiteral(", "));
+}
+
 struct GuardState {
     int exitCode = 1;
     QByteArray standardOutput;
     QtMessageHandler previous = nullptr;
+    std::unique_ptr<PlatformStartReport> report;
 };
 GuardState guardState;
 
 void onStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (guardState.report) {
+        if (type == QtFatalMsg) guardState.report->fail(message);
+        // Its standard error is kept for the reason: the chatter stays out.
+        if (type == QtWarningMsg || type == QtCriticalMsg) guardState.report->note(message);
+        return;
+    }
     if (type != QtFatalMsg) {
         if (guardState.previous) {
             guardState.previous(type, context, message);
@@ -70,12 +90,16 @@ QString noDisplayMessage() {
     return QStringLiteral("Lumikon: no display to show the viewer on (set DISPLAY or WAYLAND_DISPLAY to a running display server).");
 }
 
-GuiStartGuard::GuiStartGuard(int exitCode, const QString& standardOutput) {
+GuiStartGuard::GuiStartGuard(int exitCode, const QString& standardOutput, bool checkRun) {
     guardState.exitCode = exitCode;
     guardState.standardOutput = standardOutput.toLocal8Bit();
+    if (checkRun) guardState.report = std::make_unique<PlatformStartReport>(exitCode, displayNames());
     guardState.previous = qInstallMessageHandler(onStartMessage);
 }
 
-GuiStartGuard::~GuiStartGuard() { qInstallMessageHandler(guardState.previous); }
+GuiStartGuard::~GuiStartGuard() {
+    qInstallMessageHandler(guardState.previous);
+    guardState.report.reset();
+}
 
 }  // namespace lumikon

@@ -22,10 +22,12 @@ QString noDisplayMessage();
 // Held around the construction of the GUI application: when the platform
 // still fails to start, the process ends with `exitCode` after printing
 // `standardOutput` (may be empty) and the no-display message, in place of
-// Qt's abort.
+// Qt's abort. In a check run (`checkRun`) the platform's start is reported
+// instead (PlatformStartReport.h): its reason is what Qt and the libraries
+// said, and a display server that does not answer in time ends it too.
 class GuiStartGuard {
 public:
-    GuiStartGuard(int exitCode, const QString& standardOutput);
+    GuiStartGuard(int exitCode, const QString& standardOutput, bool checkRun = false);
     ~GuiStartGuard();
     GuiStartGuard(const GuiStartGuard&) = delete;
     GuiStartGuard& operator=(const GuiStartGuard&) = delete;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <variant>
 
+#include "redirection/LumikonCommandLine.h"
 #include "viewer/app/DisplayAvailability.h"
 #include "viewer/app/LumikonWindow.h"
 #include "viewer/app/PortalLaunch.h"
@@ -32,16 +33,22 @@ QString versionText() {
     return QStringLiteral("%1.%2").arg(QLatin1String(kViewerVersion), QLatin1String(kViewerBuild));
 }
 
-// Looked at before the application exists, to know whether -version needs a
-// window at all; the parse that counts comes later, as for every option.
-bool versionRequested(int argc, char** argv) {
+// What must be known before the application exists: whether -version needs
+// a window at all, and whether this is a check run, whose platform start is
+// reported. The parse that counts comes later, as for every option.
+struct EarlyWords {
+    bool version = false;
+    bool check = false;
+};
+
+EarlyWords earlyWords(int argc, char** argv) {
     QCommandLineParser parser;
     registerViewerOptions(parser);
     const QCommandLineOption versionOption = parser.addVersionOption();
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
     (void)parser.parse(arguments);
-    return parser.isSet(versionOption);
+    return {parser.isSet(versionOption), parser.isSet(QStringLiteral("check"))};
 }
 
 // Started from a desktop, without a terminal to print on: only a box is seen.
@@ -49,10 +56,18 @@ bool versionNeedsBox() { return !isatty(STDOUT_FILENO) && !isatty(STDERR_FILENO)
 
 // A window-less application where no window can be opened (or none is
 // needed): the version still answers, and a session is refused cleanly.
-std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv, bool version, const QString& versionLine) {
+std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv, EarlyWords early,
+                                                  const QString& versionLine) {
+    const bool version = early.version;
     const bool needsWindow = !version || versionNeedsBox();
     if (!needsWindow || !displayLooksUsable()) return std::make_unique<QCoreApplication>(argc, argv);
-    const GuiStartGuard guard(version ? 0 : kNoDisplayExitCode, version ? versionLine : QString());
+    if (early.check && !version) {
+        // The start that asked waits for the display from here.
+        std::printf("%s\n", vantrel::kLumikonCheckDisplayLine);
+        std::fflush(stdout);
+    }
+    const GuiStartGuard guard(version ? 0 : kNoDisplayExitCode, version ? versionLine : QString(),
+                              early.check && !version);
     return std::make_unique<QApplication>(argc, argv);
 }
 
@@ -67,6 +82,14 @@ int showVersion(const QString& versionLine) {
     }
     closeLog();
     return 0;
+}
+
+// The check run went as far as its start goes without connecting: the
+// session could start here.
+int passCheckRun() {
+    rfbLogInfo(QStringLiteral("Check run: the session could start here."));
+    closeLog();
+    return kSessionEndedExitCode;
 }
 
 int refuseWithoutDisplay() {
@@ -101,10 +124,10 @@ int runLumikon(int argc, char** argv) {
     registerViewerOptions(parser);
     QApplication::setApplicationVersion(versionText());
     const QCommandLineOption versionOption = parser.addVersionOption();
-    const bool version = versionRequested(argc, argv);
+    const EarlyWords early = earlyWords(argc, argv);
     const QString versionLine = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() + QLatin1Char(' ') +
                                 versionText() + QLatin1Char('\n');
-    const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv, version, versionLine);
+    const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv, early, versionLine);
     // Lives until the end on every road: the outside viewer's session and
     // its token refresh belong to it.
     WebRequest webRequest;
@@ -127,12 +150,15 @@ int runLumikon(int argc, char** argv) {
 
     std::variant<SessionValues, int> gathered;
     if (parser.isSet(QStringLiteral("JSON"))) {
+        // The launch argument is read from the portal: a check run asks nobody.
+        if (early.check) return passCheckRun();
         gathered = startPortalLaunch(webRequest, launchArgument, std::move(session), programFolder);
     } else {
         rfbLogInfo(QStringLiteral("Comand line Arguments: %1").arg(joinedArguments));
         gathered = gatherCommandLineSession(parser, std::move(session));
     }
     if (const int* exitCode = std::get_if<int>(&gathered)) return *exitCode;
+    if (early.check) return passCheckRun();
     if (const QString styleSheet = loadStyleSheet(programFolder); !styleSheet.isEmpty())
         guiApp->setStyleSheet(styleSheet);
     return runWindow(std::get<SessionValues>(gathered));

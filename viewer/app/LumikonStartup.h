@@ -1,6 +1,7 @@
 // The process entry of Lumikon: opens the viewer log, reads the command line,
 // and either shows the version, hands a portal launch (-JSON) to an outside
-// viewer, or opens the main window with a KVM session.
+// viewer, or opens the main window with a KVM session; a check run (-check)
+// ends where that start would connect, with its verdict.
 // Returns the process exit code.
 #pragma once
 

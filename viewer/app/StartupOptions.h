@@ -1,4 +1,4 @@
-// The viewer's command line: its fourteen single-dash options, and the
+// The viewer's command line: its fifteen single-dash options, and the
 // session values the command-line road gathers from them (or the exit code
 // that ends the start).
 #pragma once

@@ -39,6 +39,9 @@ TEST(LumikonCommandLine, ValuesAreJudgedAsTheViewerJudgesThem) {
          "no value given for -rc (-u after it is an option)"},
         {"certificate file named as an option with a value", relayed("relay.example", "443", "--p=22"),
          "no value given for -rc (--p=22 after it is an option)"},
+        // The real start would run as a check run and end without a session.
+        {"certificate file named as the check option", relayed("relay.example", "443", "-check"),
+         "no value given for -rc (-check after it is an option)"},
         {"host empty", {"-i", "/k", "-u", "kvm", "-h", ""}, "no host given (-h HOST)"},
         {"host that reads as an option", {"-i", "/k", "-u", "kvm", "-h", "-p"}, "no host given (-h HOST)"},
         {"key file empty", {"-i", "", "-u", "kvm", "-h", "h"}, "no value given for -i (it is empty)"},

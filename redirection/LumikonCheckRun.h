@@ -1,0 +1,54 @@
+// The viewer's check run (LumikonCommandLine.h, kLumikonCheckOption) as a KVM
+// start asks it before it changes the managed system: Lumikon started with
+// the check option and the command line the start will hand it, its output
+// read for its reason, and ended when it has not ended by the limit. The one
+// start is the system's verdict on the program as well: a program the kernel
+// or its loader refuses is told apart from the viewer's own refusal. Nothing
+// here prints.
+#pragma once
+
+#include "redirection/LumikonCommandLine.h"
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace vantrel {
+
+struct LumikonCheckVerdict {
+    enum class Kind {
+        // The session could start here: the check run ended with 0.
+        Ready,
+        // The viewer's own refusal: `exitCode` is one of its codes
+        // (viewer/app/ViewerExitCodes.h), `reason` its words.
+        Refused,
+        // The system did not start the program, or it ended before it
+        // answered (its loader refused it, a signal ended it, an exit code
+        // that is no answer of the viewer's): `reason` is the end of a
+        // sentence about the program ("it is a folder", "the system does not
+        // start it: ...").
+        NotStarted,
+        // It had not ended by the limit and was ended (SIGKILL).
+        NoAnswer,
+    };
+    Kind kind = Kind::NotStarted;
+    int exitCode = 0;
+    std::string reason;
+};
+
+// How long the check run may take (LumikonCommandLine.h): to load, up to
+// its line that it opens its display, and from there to its end.
+struct LumikonCheckLimits {
+    std::chrono::milliseconds load = kLumikonCheckLoadLimit;
+    std::chrono::milliseconds display = kLumikonCheckDisplayLimit;
+};
+
+// Runs `program` with kLumikonCheckOption and `words` (standard input
+// /dev/null, its output read here, none of our other descriptors) and waits
+// for its end within `limits`. Blocks; leaves no process behind. On a thread
+// that may be interrupted (platform/Interruption.h) an interruption ends the
+// check run and throws platform::EInterrupted.
+LumikonCheckVerdict runLumikonCheck(const std::string& program, const std::vector<std::string>& words,
+                                    const LumikonCheckLimits& limits = {});
+
+}  // namespace vantrel
