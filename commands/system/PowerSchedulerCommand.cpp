@@ -327,6 +327,10 @@ int clearPowerSchedules()
             }
         } catch (const std::exception& error) {
             reportCaughtFailure("Failed to clear timers for instance " + std::to_string(i), error);
+            // After a reply that did not come nothing more is sent.
+            if (!pelk::failedWithoutChange(error)) {
+                return -1;
+            }
             failed = true;
         }
     }

@@ -1,7 +1,6 @@
 """Changes of several steps whose reply was lost on the way: what the system did with that step is not known, so
 nothing more is sent (no restore, no second way, no undo); the command fails with the lost reply's reason, exit 255.
 A step the system answered with a failure is still mended as before."""
-import json
 import re
 import unittest
 
@@ -18,9 +17,9 @@ def actions(records):
     return [r["action"] for r in records]
 
 
-class PowerSchedulerUpdateTest(SharedCutSimulator, unittest.TestCase):
-    """`update` deletes the schedule and creates it anew; the old one is sent again only after the system refused
-    the new one."""
+class PowerSchedulerTest(SharedCutSimulator, unittest.TestCase):
+    """`update` deletes the schedule and creates it anew, the old one sent again only after the system refused the
+    new one; `clear` goes to each of the scheduler's instances."""
 
     def setUp(self):
         for words in (["powerscheduler", "clear"], ["powerscheduler", "add", OLD_TIME, "on", "N1"]):
@@ -73,6 +72,25 @@ class PowerSchedulerUpdateTest(SharedCutSimulator, unittest.TestCase):
                         self.assertIn(UNKNOWN + "\nReason: " + CUT + "\n", shown)
                         self.assertEqual(shown.count("Reason: "), 1, shown)
                     self.assertEqual(self.held(), holds)
+
+    def test_a_lost_clear_sends_nothing_more(self):
+        # The clear goes to each of the scheduler's instances in turn: none after one whose reply was lost.
+        def two_schedules():
+            self.setUp()
+            added, shown, _ = self.run_words(["powerscheduler", "add", OLD_TIME, "on", "N2"], False)
+            self.assertEqual(added.returncode, 0, shown)
+
+        two_schedules()
+        _, _, records = self.run_words(["powerscheduler", "clear"], False)
+        drop_after = actions(records).index("ClearAllSchedulePowerTimers")
+        for as_json in (False, True):
+            with self.subTest(json=as_json):
+                two_schedules()
+                result, shown, records = self.run_words(["powerscheduler", "clear"], as_json, "-T", "3",
+                                                        **{"drop-after": drop_after})
+                self.assertEqual(result.returncode, 255, shown)
+                self.assertIn(CUT, shown)
+                self.assertEqual(len(records), drop_after + 1, "requests after the lost reply")
 
     def test_a_refused_schedule_is_put_back(self):
         # A failure status and a fault are answers: the old schedule goes out again.
