@@ -97,9 +97,16 @@ std::string reasonOf(const std::exception& error)
     return error.what();
 }
 
-int reportCaughtFailure(const std::string& message, const std::exception& error, std::int32_t code)
+int reportCaughtFailure(const std::string& message, const std::exception& error, std::int32_t code,
+                        const std::string& advice)
 {
-    return reportFailure(code, textOutput() ? withReasonLine(message, reasonOf(error)) : message, error.what());
+    return reportFailure(code, textOutput() ? withReasonLine(message, reasonOf(error)) : message,
+                         error.what() + (refusedByMethod(error) ? advice : std::string()));
+}
+
+bool refusedByMethod(const std::exception& error)
+{
+    return dynamic_cast<const pelk::EFunctionReturnedWithFailure*>(&error) != nullptr;
 }
 
 void printReasonLine(std::ostream& out, const std::exception& error)

@@ -52,8 +52,15 @@ std::string reasonOf(const std::exception& error);
 // Reports a failed step of a command, with code -1 unless given: text output
 // prints `message` and the line "Reason: <reason>" below it at every
 // verbosity (-v adds the error's text as before); JSON output carries the
-// error's text in VerboseMessage. Gives -1.
-int reportCaughtFailure(const std::string& message, const std::exception& error, std::int32_t code = -1);
+// error's text in VerboseMessage. `advice` follows the error's text when the
+// system refused the method itself (refusedByMethod). Gives -1.
+int reportCaughtFailure(const std::string& message, const std::exception& error, std::int32_t code = -1,
+                        const std::string& advice = "");
+
+// Whether `error` is a method's own failure code: the system ran the method
+// and refused what it was asked. Advice about the request (an offset, a
+// range) fits only then, never a read that failed on the way to it.
+bool refusedByMethod(const std::exception& error);
 
 // Prints "Reason: <reason>" on `out` for text output that words its own
 // failure heading; nothing for an empty reason.

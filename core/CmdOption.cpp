@@ -74,8 +74,9 @@ bool CCmdOption::fromJson(const Json::Value& in) {
     } else {
         port = textOption(in, "p", "664", TextRule::portNumber);
         // A port given as one text or number is the one port, as -p PORT is:
-        // discover probes the ports of the list.
-        if (!port.empty() && in.isMember("p")) ports.push_back(port);
+        // discover probes the ports of the list. An empty text is given too,
+        // so it is refused as -p "" is, never taken for no port.
+        if (in.isMember("p") && !in["p"].isNull()) ports.push_back(port);
         if (port.empty()) port = "664";
         if (port != "664") portGiven = true;
     }

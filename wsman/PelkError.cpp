@@ -180,4 +180,9 @@ void checkStatus(const CMPIStatus& status)
     }
 }
 
+bool failedWithoutChange(const std::exception& error) noexcept
+{
+    return dynamic_cast<const EPELKError*>(&error) != nullptr && dynamic_cast<const EConnectionFailed*>(&error) == nullptr;
+}
+
 }  // namespace pelk

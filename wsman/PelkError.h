@@ -114,4 +114,13 @@ public:
 // Throws ECIMError built from the status when its code is not 0.
 void checkStatus(const CMPIStatus& status);
 
+// Whether `error` says that a request failed without changing anything: the
+// system answered with a fault, a failed status or return code, or lacks the
+// operation, or the client refused before sending (every client error but a
+// lost connection's). After any other failure (no reply, a reply cut off,
+// timed out or unreadable, a result that cannot be read) what the system did
+// with the request is not known: a multi-step change then sends nothing more
+// on its account, neither a second way, a restore nor an undo.
+bool failedWithoutChange(const std::exception& error) noexcept;
+
 }  // namespace pelk

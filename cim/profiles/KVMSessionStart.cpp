@@ -10,6 +10,7 @@
 #include "platform/Clock.h"
 #include "platform/UndoGuard.h"
 #include "wsman/ClientLogStreams.h"
+#include "wsman/PelkError.h"
 
 #include <chrono>
 #include <string>
@@ -121,7 +122,11 @@ bool enableKVMStep(const KVMStart& start, bool winRE)
                 return true;
             }
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        if (!failedWithoutChange(error)) {
+            kvmProgressLineEnd();
+            throw;
+        }
     }
     kvmError("KVM Redirection enable failed");
     return false;
@@ -164,6 +169,8 @@ bool waitForKVMConsent(const KVMStart& start, std::uint32_t& status)
             clock.sleepFor(kKVMConsentPause);
         }
     } catch (const std::exception& error) {
+        // A lost reply is no answer about consent: the restart is not sent after it.
+        if (!failedWithoutChange(error)) throw;
         if (start.verbose) kvmError(error.what());
     }
     return true;
@@ -289,6 +296,8 @@ bool activateKVMWith(IClient* client, bool verbose, std::int32_t instance, int (
         ((*handle).*change)();
         return true;
     } catch (const std::exception& error) {
+        // The enable may have been made: it is not sent again.
+        if (!failedWithoutChange(error)) throw;
         kvmError("KVM Redirection enable failed. Check if another KVM session is in progress.");
         if (verbose) kvmError(error.what());
         return false;
@@ -311,6 +320,7 @@ void wakeForKVM(IClient* client)
             platform::clock().sleepFor(kKVMWakeWait);
         }
     } catch (const std::exception& error) {
+        if (!failedWithoutChange(error)) throw;
         kvmError(std::string("powerOn, error: ") + error.what());
     }
 }
@@ -324,6 +334,7 @@ int tryKVMPowerAction(IClient* client, bool verbose, std::uint16_t state, const 
         kvmProgressLineEnd();
         return 1;
     } catch (const std::exception& error) {
+        if (!failedWithoutChange(error)) throw;
         if (verbose) kvmError(std::string(name) + ", error: " + error.what());
         return -1;
     }
@@ -353,6 +364,8 @@ int rebootForKVM(IClient* client, bool verbose)
                 return 0;
             }
         } catch (const std::exception& error) {
+            // The system may be restarting already: another action would restart it again.
+            if (!failedWithoutChange(error)) throw;
             if (verbose) kvmError(std::string("powerCycle, error: ") + error.what());
         }
         if (tryKVMPowerAction(client, verbose, 10, "powerReset") == 1) return 0;
@@ -360,6 +373,7 @@ int rebootForKVM(IClient* client, bool verbose)
     } catch (const std::exception& error) {
         kvmError("Rebooting the system");
         if (verbose) kvmError(error.what());
+        if (!failedWithoutChange(error)) throw;
         return -1;
     }
 }
@@ -374,7 +388,13 @@ bool startKVMRedirection(IClient* client, std::int32_t instance, bool rebootRequ
     if (!enableKVMStep(start, winRE)) return false;
     // Also when the waits are interrupted.
     platform::UndoGuard enabled([&start] { disableKVMAfterFailedStart(start); });
-    if (!runKVMStartAfterEnable(start, operatingStatus)) return false;
+    try {
+        if (!runKVMStartAfterEnable(start, operatingStatus)) return false;
+    } catch (const std::exception& error) {
+        // What the system did with the request is not known: not even the disable is sent.
+        if (!failedWithoutChange(error)) enabled.dismiss();
+        throw;
+    }
     enabled.dismiss();
     return true;
 }

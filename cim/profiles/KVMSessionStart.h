@@ -14,12 +14,16 @@ namespace pelk {
 // OperatingStatus read (the consent state); the caller sets it to all ones
 // before. A start that fails or is interrupted (platform::EInterrupted
 // passes through) after the enable asks the access point to disable again,
-// so that the next start is not refused.
+// so that the next start is not refused. A request of the enable, the
+// consent wait or the restart that gets no usable answer ends the start with
+// its error (failedWithoutChange is false): nothing more is sent, neither
+// another attempt, another power action nor the disable.
 bool startKVMRedirection(IClient* client, std::int32_t instance, bool rebootRequested, bool verbose,
                          std::uint32_t& operatingStatus, bool winRE);
 
 // Switches the access point at `instance` on (RequestedState 2, or 32768 for
-// the Windows Recovery KVM); false when it is not found or the change fails.
+// the Windows Recovery KVM); false when it is not found or the system refuses
+// the change. A failure whose outcome is not known passes its error on.
 bool activateKVMSAP(IClient* client, bool verbose, std::int32_t instance);
 bool activateWinREKVMSAP(IClient* client, bool verbose, std::int32_t instance);
 // Switches it off again after a start that did not end in a session; a
@@ -27,7 +31,8 @@ bool activateWinREKVMSAP(IClient* client, bool verbose, std::int32_t instance);
 void disableKVMSAP(IClient* client, bool verbose, std::int32_t instance);
 
 // Wakes a sleeping system, then tries a power cycle, a reset and a power-on
-// until one is accepted: 0; none: -1; no computer system: -2.
+// until one is accepted: 0; none: -1; no computer system: -2. The next action
+// follows only a refusal: one whose outcome is not known passes its error on.
 int rebootForKVM(IClient* client, bool verbose);
 
 }  // namespace pelk

@@ -57,7 +57,9 @@ int COpaqueManagementDataExec::readData(const std::vector<std::string>& words)
                                                  read.request->lockToken);
     } catch (const std::exception& error) {
         printFailure("Error: Reading data\n", error);
-        std::cerr << "\nMake sure data is available for reading at this offset" << std::flush;
+        if (refusedByMethod(error)) {
+            std::cerr << "\nMake sure data is available for reading at this offset" << std::flush;
+        }
         return -1;
     }
     std::cout << "Data read :\n";

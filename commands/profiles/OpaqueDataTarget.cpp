@@ -78,16 +78,15 @@ int reportBadWord(const OpaqueDataWordsRead& read)
     return -1;
 }
 
-// Runs a change and reports `success`, or `failure` with the error's text
-// (plus `hint`) as the verbose detail.
+// Runs a change and reports `success`, or `failure` with its reason (and,
+// when the system refused the change itself, `hint`).
 int reportOpaqueChange(const std::function<void()>& change, const char* success, const char* failure,
                        const char* hint = "")
 {
     try {
         change();
     } catch (const std::exception& error) {
-        reportResult(-1, failure, std::string(error.what()) + hint);
-        return -1;
+        return reportCaughtFailure(failure, error, -1, hint);
     }
     reportResult(0, success, "");
     return 0;
@@ -165,9 +164,8 @@ int COpaqueManagementDataJsonIo::readData(const OpaqueWords& words)
         pelk::CIM_OpaqueManagementData::readData(instance_, read.request->offset, length, data,
                                                  read.request->lockToken);
     } catch (const std::exception& error) {
-        reportResult(-1, "Error: Reading data",
-                     std::string(error.what()) + " Make sure data is available for reading at this offset.");
-        return -1;
+        return reportCaughtFailure("Error: Reading data", error, -1,
+                                   " Make sure data is available for reading at this offset.");
     }
     return writeReadResult(data);
 }

@@ -103,7 +103,7 @@ int CTextRedirectionExec::disable(bool report)
     }
 }
 
-int CTextRedirectionExec::rebootTarget()
+int CTextRedirectionExec::rebootTarget(platform::UndoGuard& enabled)
 {
     std::cout << "Step [2/5] Rebooting the system ... " << std::flush;
     try {
@@ -123,6 +123,9 @@ int CTextRedirectionExec::rebootTarget()
         }
         return result;
     } catch (const std::exception& error) {
+        if (!pelk::failedWithoutChange(error)) {
+            enabled.dismiss();
+        }
         std::cout << "Error: Rebooting the system\n";
         printReasonLine(std::cout, error);
         if (verbose()) {
@@ -224,7 +227,7 @@ int CTextRedirectionExec::startTcr(std::int32_t instance)
         // Every way out that is not a closed session leaves it disabled, as it was.
         platform::UndoGuard enabled([this] { disableUnlessDisabled(); });
         platform::throwIfInterrupted();
-        if (rebootTarget() != 0) {
+        if (rebootTarget(enabled) != 0) {
             return -1;
         }
         if (waitForBoot(instance) != 0) {

@@ -8,6 +8,7 @@
 #include "cim/services/TextRedirection.h"
 #include "commands/BaseExec.h"
 #include "commands/redirection/TerminalLaunch.h"
+#include "platform/UndoGuard.h"
 
 #include <cstdint>
 #include <string>
@@ -22,7 +23,10 @@ public:
     int runCommand(std::int32_t instance);
     int activate();
     int disable(bool report);
-    int rebootTarget();
+    // Reboots the managed system; 0 or -1 after saying why. When a request on
+    // the way got no usable answer, `enabled` is dismissed: what the system
+    // did is not known, so nothing more is sent, not even the disable.
+    int rebootTarget(platform::UndoGuard& enabled);
     int waitForBoot(std::int32_t instance);
     int startTcr(std::int32_t instance);
     int start();

@@ -8,6 +8,7 @@
 #include "cim/services/PowerManagementService.h"
 #include "cim/services/SharedCredential.h"
 #include "platform/Clock.h"
+#include "wsman/PelkError.h"
 
 #include <chrono>
 #include <memory>
@@ -37,12 +38,18 @@ pelk::CIMHandle<pelk::CIM_ComputerSystem> freshSystem(pelk::IClient& connection)
         std::make_unique<pelk::CIM_ComputerSystem>(pelk::getComputerSystem(cursor)));
 }
 
+// Whether the system accepted `action`; false when it refused it. A failure
+// whose outcome is not known passes on: the system may be restarting
+// already, and another action would restart it again.
 bool tryPowerAction(std::uint32_t (*action)(const pelk::CIMHandle<pelk::CIM_ComputerSystem>&), const char* word,
                     const pelk::CIMHandle<pelk::CIM_ComputerSystem>& system, const RebootHooks& hooks)
 {
     try {
         return action(system) == 0;
     } catch (const std::exception& error) {
+        if (!pelk::failedWithoutChange(error)) {
+            throw;
+        }
         callHook(hooks.actionFailed, word, error);
         return false;
     }
@@ -115,6 +122,9 @@ int rebootManagedSystem(pelk::IClient& connection, const RebootHooks& hooks)
             callHook(hooks.waking);
             platform::clock().sleepFor(kWakeWait);
         } catch (const std::exception& error) {
+            if (!pelk::failedWithoutChange(error)) {
+                throw;
+            }
             callHook(hooks.wakeFailed, error);
         }
     }

@@ -47,6 +47,8 @@ struct RebootHooks {
 
 // Wakes a sleeping system (30 seconds' wait), then tries a power cycle, a
 // reset and a power-on until one succeeds: 0; none: -1; no computer system: -2.
+// The next action follows only a refusal: a power change whose outcome is not
+// known (pelk::failedWithoutChange) ends the reboot with its error.
 int rebootManagedSystem(pelk::IClient& connection, const RebootHooks& hooks);
 
 struct BootWaitHooks {

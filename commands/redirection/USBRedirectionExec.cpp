@@ -332,7 +332,18 @@ int CUSBRedirectionExec::startBiosUSBR(const std::string& devicePath)
     }
     text() << "[3/5] Rebooting system for BIOS USB detection..." << std::flush;
     context.notifyProgress("reboot", "[3/5] Rebooting system for BIOS USB detection", 3, 5);
-    if (rebootManagedSystem(*client_, {}) != 0) {
+    int rebooted = -1;
+    try {
+        rebooted = rebootManagedSystem(*client_, {});
+    } catch (const std::exception& error) {
+        if (pelk::failedWithoutChange(error)) {
+            throw;
+        }
+        // What the system did is not known: nothing more is sent, not even the disable.
+        enabled.dismiss();
+        return failWithError("\nError: System reboot failed\n", error);
+    }
+    if (rebooted != 0) {
         enabled.dismiss();
         std::cerr << "\nError: System reboot failed\n" << "Attempting to disable USBR SAP...\n";
         try {

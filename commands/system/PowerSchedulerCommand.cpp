@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -107,8 +108,17 @@ int reportScheduleUpdated(std::uint32_t returnValue, const std::string& name)
     }
 }
 
-// After a failed update the old schedule goes back as it was; the user is
-// told whether it did.
+// A step of the update that got no usable answer: what the system holds under
+// `name` is not known, and nothing more is sent to find out or to mend it.
+int reportScheduleStateUnknown(const std::string& name, const std::exception& error)
+{
+    return reportCaughtFailure("Error: Update failed - the state of schedule '" + name +
+                                   "' is not known; see it with 'enumerate powerscheduler'",
+                               error);
+}
+
+// After an update the system refused, the old schedule goes back as it was;
+// the user is told whether it did.
 void restoreSchedule(const SchedulerRun& run, const std::string& name, const pelk::StoredPowerSchedule& old)
 {
     try {
@@ -125,9 +135,80 @@ void restoreSchedule(const SchedulerRun& run, const std::string& name, const pel
                          "");
         }
     } catch (const std::exception& error) {
+        if (!pelk::failedWithoutChange(error)) {
+            reportScheduleStateUnknown(name, error);
+            return;
+        }
         reportResult(-1, "Error: Update failed - previous schedule '" + name + "' could not be restored",
                      error.what());
     }
+}
+
+// The scheduler's first instance, through which schedules are deleted; none
+// is reported as an error.
+std::optional<pelk::CCIMObjectPath> deletingInstance(const SchedulerRun& run)
+{
+    const std::vector<pelk::CCIMObjectPath> instances = pelk::powerSchedulerInstanceNames(&run.connection);
+    if (instances.empty()) {
+        reportError(-1, "Error: No powerscheduler instances found");
+        return std::nullopt;
+    }
+    return instances.front();
+}
+
+// Deletes the schedule `name` through `instance` and reports how it went: 0
+// when deleted. A failure is reported as the delete word's own, unless
+// `passOnUnknown` and the system's answer is not known: that error passes on
+// unreported.
+int deleteNamedSchedule(const SchedulerRun& run, const pelk::CCIMObjectPath& instance, const std::string& name,
+                        bool passOnUnknown)
+{
+    try {
+        const pelk::MakerMethodReply reply = pelk::deleteSchedulePowerTimer(&run.connection, instance, name);
+        printReturnStatus(reply, run.verbose);
+        if (reply.returnValue == 0) {
+            reportResult(0, "Powerscheduler '" + name + "' deleted successfully", "");
+            return 0;
+        }
+        if (reply.returnValue == 1) {
+            return reportFailure("Error: Invalid arguments passed");
+        }
+        return reportFailure("Error: Failed to delete powerscheduler, status: " + std::to_string(reply.returnValue));
+    } catch (const std::exception& error) {
+        if (passOnUnknown && !pelk::failedWithoutChange(error)) {
+            throw;
+        }
+        reportCaughtFailure("Error: Failed to delete powerscheduler '" + name + "'", error);
+        return -1;
+    }
+}
+
+// Creates the schedule anew. When the system refuses it, the old one is sent
+// again; when its answer is not known, nothing more is sent (the new one may
+// be in place).
+int createReplacement(const SchedulerRun& run, const std::string& name, const std::string& dateTime,
+                      const std::string& operation, const std::optional<pelk::StoredPowerSchedule>& old)
+{
+    std::uint32_t returnValue = 0;
+    try {
+        const pelk::MakerMethodReply reply = pelk::schedulePowerTimer(
+            &run.connection, run.context.getOptions().host, dateTime, powerOperationText(operation), name);
+        printReturnStatus(reply, run.verbose);
+        returnValue = reply.returnValue;
+    } catch (const std::exception& error) {
+        if (!pelk::failedWithoutChange(error)) {
+            return reportScheduleStateUnknown(name, error);
+        }
+        if (old) {
+            restoreSchedule(run, name, *old);
+        }
+        throw;
+    }
+    const int result = reportScheduleUpdated(returnValue, name);
+    if (result != 0 && old) {
+        restoreSchedule(run, name, *old);
+    }
+    return result;
 }
 
 }  // namespace
@@ -191,27 +272,8 @@ int deletePowerSchedule()
     if (run.words.size() < 3) {
         return printSchedulerHelp(run.words);
     }
-    const std::vector<pelk::CCIMObjectPath> instances = pelk::powerSchedulerInstanceNames(&run.connection);
-    if (instances.empty()) {
-        reportError(-1, "Error: No powerscheduler instances found");
-        return -1;
-    }
-    const std::string& name = run.words[2];
-    try {
-        const pelk::MakerMethodReply reply = pelk::deleteSchedulePowerTimer(&run.connection, instances.front(), name);
-        printReturnStatus(reply, run.verbose);
-        if (reply.returnValue == 0) {
-            reportResult(0, "Powerscheduler '" + name + "' deleted successfully", "");
-            return 0;
-        }
-        if (reply.returnValue == 1) {
-            return reportFailure("Error: Invalid arguments passed");
-        }
-        return reportFailure("Error: Failed to delete powerscheduler, status: " + std::to_string(reply.returnValue));
-    } catch (const std::exception& error) {
-        reportCaughtFailure("Error: Failed to delete powerscheduler '" + name + "'", error);
-        return -1;
-    }
+    const std::optional<pelk::CCIMObjectPath> instance = deletingInstance(run);
+    return instance ? deleteNamedSchedule(run, *instance, run.words[2], false) : -1;
 }
 
 int updatePowerSchedule()
@@ -233,25 +295,19 @@ int updatePowerSchedule()
         return reportFailure("Error: Update failed - existing schedule '" + name +
                              "' cannot be read back to keep it safe");
     }
-    if (deletePowerSchedule() != 0) {
-        return reportFailure("Error: Update failed - could not delete existing schedule '" + name + "'");
+    const std::string notDeleted = "Error: Update failed - could not delete existing schedule '" + name + "'";
+    const std::optional<pelk::CCIMObjectPath> instance = deletingInstance(run);
+    if (!instance) {
+        return reportFailure(notDeleted);
     }
-    int result = -1;
     try {
-        const pelk::MakerMethodReply reply = pelk::schedulePowerTimer(
-            &run.connection, run.context.getOptions().host, dateTime, powerOperationText(operation), name);
-        printReturnStatus(reply, run.verbose);
-        result = reportScheduleUpdated(reply.returnValue, name);
-    } catch (const std::exception&) {
-        if (old) {
-            restoreSchedule(run, name, *old);
+        if (deleteNamedSchedule(run, *instance, name, true) != 0) {
+            return reportFailure(notDeleted);
         }
-        throw;
+    } catch (const std::exception& error) {
+        return reportScheduleStateUnknown(name, error);
     }
-    if (result != 0 && old) {
-        restoreSchedule(run, name, *old);
-    }
-    return result;
+    return createReplacement(run, name, dateTime, operation, old);
 }
 
 int clearPowerSchedules()
@@ -271,6 +327,10 @@ int clearPowerSchedules()
             }
         } catch (const std::exception& error) {
             reportCaughtFailure("Failed to clear timers for instance " + std::to_string(i), error);
+            // After a reply that did not come nothing more is sent.
+            if (!pelk::failedWithoutChange(error)) {
+                return -1;
+            }
             failed = true;
         }
     }

@@ -83,6 +83,8 @@ class JsonInput(unittest.TestCase):
              "Error: Invalid input passed to Vantrel\r\nException Message:\r\nThe value of 'H' must be a text"),
             ({"h": "a", "p": 6.5, "Commands": ["checkconnection"]}, "Error: Invalid input passed to Vantrel\r\n"
              "Exception Message:\r\nThe value of 'p' must be a text or a port number"),
+            # An empty port is a port given wrong, as -p "" is: refused at once, never the default port waited on.
+            ({"h": "127.0.0.1", "p": "", "Commands": ["checkconnection"]}, "Invalid port number"),
             ({"Commands": []}, "Invalid Command"),
         ]
         for value, message in cases:

@@ -4,12 +4,14 @@ truncation only when asked, lock and unlock with the whole token, owner,
 access, export and import to recorded URIs, delete."""
 import json
 import os
+import re
 import subprocess
 import tempfile
 import unittest
 import urllib.request
 
 from dashsim_run import login_json, login_options, simulator
+from test_cut_replies import CUT, READS, SharedCutSimulator
 from vantrel_run import VANTREL, run
 
 TARGET = "opaquemanagementdata[1]"
@@ -130,7 +132,10 @@ class OpaqueDataTest(unittest.TestCase):
         self.assertTrue(locked.stdout.strip().startswith(prefix), locked.stdout)
         self.assertEqual(len(token), 32, "the simulator's 16-byte token, two digits a byte")
         refused = self.text("-t", TARGET, "write", "0", "blocked")
-        self.assertEqual((refused.returncode, refused.stderr), (255, "Error: Writing data\n"))
+        self.assertEqual(refused.returncode, 255)
+        self.assertRegex(refused.stderr, r"^Error: Writing data\n"
+                                         r"Reason: Function returned with failure : CIM_OpaqueManagementData::writeData"
+                                         r" : .+\n$")
         written = self.text("-t", TARGET, "write", "0", "mine", token)
         self.assertEqual(written.returncode, 0, written.stderr)
         unlocked = self.text("-t", TARGET, "lock", "false", token)
@@ -214,6 +219,36 @@ class OpaqueDataTest(unittest.TestCase):
         self.assertEqual(answer["ErrorMessage"],
                          "Invalid : Insufficient arguments\n"
                          "Missing: <bytestoread> (read <offsettoread> <bytestoread> [<locktoken>])\n")
+
+
+class ServiceReadFailureTest(SharedCutSimulator, unittest.TestCase):
+    """A word whose read of the element's service fails sends no method and gives that read's reason (text: its one
+    "Reason:" line; JSON: the VerboseMessage), never advice about data it did not send."""
+    WORDS = [["write", "0", "hello"], ["read", "0", "5"], ["lock", "true"],
+             ["importfromuri", "0", "2", "http://127.0.0.1/in.bin"], ["exportfromuri", "0", "2", "http://127.0.0.1/o"],
+             ["reassignowner", "operator"], ["assignaccess", "operator", "read"]]
+
+    def test_the_failed_read_is_the_reason_and_no_method_follows(self):
+        # A fault on the association, and a reply cut there (the third exchange, after the connection's and the
+        # target's).
+        failures = [({"fault-on": ["CIM_ServiceAffectsElement/*"]},
+                     "wsman:InternalError (Fault injected for CIM_ServiceAffectsElement/*.)"),
+                    ({"drop-after": 2}, CUT)]
+        for switches, reason in failures:
+            for words in self.WORDS:
+                for as_json in (False, True):
+                    with self.subTest(words=words, json=as_json, **switches):
+                        result, shown, records = self.run_words(["-t", "opaquemanagementdata[0]", *words], as_json,
+                                                                **switches)
+                        self.assertEqual(result.returncode, 255, shown)
+                        self.assertEqual([r["action"] for r in records if r["action"] not in READS], [], shown)
+                        self.assertNotIn("Make sure", shown)
+                        if as_json:
+                            answer = json.loads(result.stdout)
+                            self.assertEqual(answer["ErrorCode"], -1, answer)
+                            self.assertIn(reason, answer["VerboseMessage"])
+                        else:
+                            self.assertEqual(re.findall(r"(?m)^Reason: .*$", shown), ["Reason: " + reason], shown)
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@
 #include "core/CommandContext.h"
 #include "platform/Clock.h"
 #include "platform/Interruption.h"
+#include "wsman/PelkError.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace vantrel {
 namespace {
@@ -71,8 +73,9 @@ protected:
         auto client = std::make_unique<InMemoryClient>(pelk::testing::FixtureRepository::fromJson(root));
         client->onMethod("CIM_PowerManagementService", "RequestPowerStateChange",
                          [this](FixtureInstance&, const pelk::CCIMArgument& in, pelk::CCIMArgument*) {
-                             powerStates_.push_back(in.native()->getArg("PowerState", nullptr).value.uint16);
-                             return answer(0);
+                             const std::uint16_t state = in.native()->getArg("PowerState", nullptr).value.uint16;
+                             powerStates_.push_back(state);
+                             return powerAnswer_ ? powerAnswer_(state) : answer(0);
                          });
         // As a controller does: an enabled console waits for its terminal.
         client->onMethod("CIM_TextRedirectionSAP", "RequestStateChange",
@@ -131,6 +134,8 @@ protected:
     platform::FakeClock clock_;
     InMemoryClient* client_ = nullptr;
     std::vector<std::uint16_t> powerStates_;
+    // How the system answers a power change (a result, or a throw); accepted when empty.
+    std::function<pelk::CCIMPropertyValue(std::uint16_t)> powerAnswer_;
     std::string out_;
     std::string err_;
 };
@@ -233,6 +238,50 @@ TEST_F(TextRedirectionFlowTest, AStartThatEndsWithoutASessionLeavesTheSystemAsIt
         // A reboot cannot be undone: a missing program is found before it.
         EXPECT_EQ(!stateRequests().empty(), row.changed) << out_;
         EXPECT_EQ(!powerStates_.empty(), row.changed) << out_;
+    }
+}
+
+// The reboot tries the next power action only after the system refused one.
+// A power change whose reply is lost may have been made (the system may be
+// restarting): nothing more is sent, neither another action nor the disable.
+TEST_F(TextRedirectionFlowTest, ALostPowerChangeEndsTheStartWithNothingMoreSent)
+{
+    const auto lost = [](std::uint16_t) -> pelk::CCIMPropertyValue {
+        throw pelk::EConnectionFailed(pelk::CMPIStatus{300, "Read failed (timeout or connection lost)"});
+    };
+    const auto cycleRefused = [](std::uint16_t state) { return answer(state == 5 ? 2 : 0); };
+    const auto wakeLost = [&lost](std::uint16_t state) { return state == 2 ? lost(state) : answer(0); };
+    struct TcrLostCase {
+        const char* name;
+        int powerState;
+        std::function<pelk::CCIMPropertyValue(std::uint16_t)> powerAnswer;
+        int result;
+        std::vector<std::uint16_t> powerStates;
+        // The state requests: the enable's two, and the disable's two after the session.
+        std::vector<std::string> stateRequests;
+    };
+    const std::vector<std::string> enableOnly{"CIM_TextRedirectionService", "CIM_TextRedirectionSAP"};
+    const std::vector<std::string> enableAndDisable{"CIM_TextRedirectionService", "CIM_TextRedirectionSAP",
+                                                    "CIM_TextRedirectionSAP", "CIM_TextRedirectionService"};
+    const TcrLostCase cases[] = {
+        {"power cycle lost", 2, lost, -1, {5}, enableOnly},
+        {"wake lost", 4, wakeLost, -1, {2}, enableOnly},
+        {"power cycle refused: a reset instead", 2, cycleRefused, 0, {5, 10}, enableAndDisable},
+    };
+    for (const TcrLostCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        Json::Value root = tcrFlowDesktop();
+        tcrFlowRows(root, "CIM_AssociatedPowerManagementService")[0]["PowerState"] = row.powerState;
+        powerStates_.clear();
+        powerAnswer_ = row.powerAnswer;
+        EXPECT_EQ(startTcr(root), row.result) << out_ << err_;
+        EXPECT_EQ(powerStates_, row.powerStates);
+        EXPECT_EQ(stateRequests(), row.stateRequests) << out_ << err_;
+        if (row.result != 0) {
+            EXPECT_NE(out_.find("Error: Rebooting the system\nReason: Read failed (timeout or connection lost)\n"),
+                      std::string::npos)
+                << out_;
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include "core/CommandContext.h"
 #include "core/InstallationPaths.h"
 #include "platform/certstore/CertificateStore.h"
+#include "wsman/PelkError.h"
 
 #include "tests/unit/platform/LoopbackPeers.h"
 
@@ -62,10 +63,13 @@ std::string usbStartImage()
     return image.string();
 }
 
-// Runs startusbr (or startbiosusbr) of `device` with `options` on a fresh desktop.
-StartOutcome startOnDesktop(CCmdOption options, bool bios, const std::string& device = usbStartImage())
+// Runs startusbr (or startbiosusbr) of `device` with `options` on a fresh
+// desktop, which `arrange` may change first.
+StartOutcome startOnDesktop(CCmdOption options, bool bios, const std::string& device = usbStartImage(),
+                            const std::function<void(InMemoryClient&)>& arrange = {})
 {
     auto client = usbStartDesktop();
+    if (arrange) arrange(*client);
     InMemoryClient* desktop = client.get();
     options.host = "127.0.0.1";
     CommandContext& context = CommandContext::instance();
@@ -249,6 +253,53 @@ TEST(USBRedirectionStartTest, WhatTheSessionNeedsHereIsCheckedBeforeAnythingIsSw
             EXPECT_EQ(outcome.powerChanges, 0U) << "nothing rebooted";
             EXPECT_EQ(outcome.finalState, 3);
         }
+    }
+}
+
+// The BIOS start's reboot tries the next power action only after a refusal,
+// and switches the access point off when none is taken. A power change whose
+// reply is lost may have been made (the system may be restarting): nothing
+// more is sent, neither another action nor the disable.
+TEST(USBRedirectionStartTest, ALostRebootReplyEndsTheBiosStartWithNothingMoreSent)
+{
+    usbStartKey();
+    const fs::path home = usbStartHome();
+    const ScopedEnv homeVariable("HOME", home.string());
+    const fs::path knownHosts = home / ".ssh" / "known_hosts";
+    platformtest::writeText(knownHosts, "[127.0.0.1]:2022 ssh-ed25519 AAAA\n");
+    fs::permissions(knownHosts, fs::perms::owner_read | fs::perms::owner_write);
+    struct Row {
+        const char* name;
+        bool lost;
+        std::size_t powerChanges;
+        std::size_t stateChanges;
+        const char* said;
+    };
+    const Row rows[] = {
+        {"reply lost", true, 1, 2, "Error: System reboot failed\nReason: Read failed (timeout or connection lost)\n"},
+        {"every action refused", false, 3, 4, "Error: System reboot failed\nAttempting to disable USBR SAP...\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto arrange = [&row](InMemoryClient& client) {
+            client.onMethod("CIM_PowerManagementService", "RequestPowerStateChange",
+                            [&row](pelk::testing::FixtureInstance&, const pelk::CCIMArgument&, pelk::CCIMArgument*) {
+                                if (row.lost) {
+                                    throw pelk::EConnectionFailed(
+                                        pelk::CMPIStatus{300, "Read failed (timeout or connection lost)"});
+                                }
+                                pelk::CMPIData refused;
+                                refused.type = pelk::CMPI_uint32;
+                                refused.state = pelk::CMPI_goodValue;
+                                refused.value.uint32 = 2;
+                                return pelk::CCIMPropertyValue(refused, false);
+                            });
+        };
+        const StartOutcome outcome = startOnDesktop(CCmdOption{}, true, usbStartImage(), arrange);
+        EXPECT_EQ(outcome.result, -1);
+        EXPECT_NE(outcome.err.find(row.said), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.powerChanges, row.powerChanges);
+        EXPECT_EQ(outcome.stateChanges, row.stateChanges) << "the enable's two, and the disable's two after a refusal";
     }
 }
 

@@ -170,7 +170,8 @@ TEST(CmdOption, FromJsonReadsTheKeys) {
         std::vector<std::string> ports;
     };
     const Row rows[] = {
-        {.name = "empty port", .json = R"({"p":""})", .port = "664", .portGiven = false, .ports = {}},
+        {.name = "empty port: kept for the check to refuse", .json = R"({"p":""})", .port = "664", .portGiven = false,
+         .ports = {""}},
         {.name = "port text: the one port of the list", .json = R"({"p":"623"})", .port = "623", .portGiven = true,
          .ports = {"623"}},
         {.name = "port list", .json = R"({"p":["623","664"]})", .port = "664", .portGiven = false,

@@ -77,6 +77,7 @@ TEST(JsonInput, PortAndSchemeLists) {
         {R"({"p":["+0"]})", -1, "664", "Invalid port number"},
         {R"({"p":["70000"]})", -1, "664", "Invalid port number"},
         {R"({"p":["x"]})", -1, "664", "Invalid port number"},
+        {R"({"p":""})", -1, "664", "Invalid port number"},
         {R"({"S":["http","ftp"]})", -1, "664", "Invalid schemes"},
     };
     for (const Row& row : rows) {
@@ -105,7 +106,7 @@ TEST(JsonInput, OnePortOrSchemeIsTheList) {
         {R"({"p":623})", 0, {"623"}, {}},
         {R"({"p":"664","S":"http"})", 0, {"664"}, {"http"}},
         {R"({"S":"https"})", 0, {}, {"https"}},
-        {R"({"p":"","S":""})", 0, {}, {}},
+        {R"({"p":"","S":""})", -1, {""}, {}},
         {R"({"p":null})", 0, {}, {}},
         {R"({})", 0, {}, {}},
         {R"({"p":"70000"})", -1, {"70000"}, {}},

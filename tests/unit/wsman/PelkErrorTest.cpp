@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 using namespace pelk;
 
@@ -167,6 +168,39 @@ TEST(PelkErrorTest, AFailureWithOnlyADetailGivesItAsTheReason)
     const EConnectionFailed bare(CMPIStatus{300, std::nullopt});
     EXPECT_STREQ(bare.what(), "Connection Failed");
     EXPECT_EQ(bare.reason(), "Connection Failed");
+}
+
+// Only an answer that the request failed (or a refusal before it went out)
+// says nothing changed; after a reply lost, cut or unreadable, or a result
+// that cannot be read, what the system did is not known.
+TEST(PelkErrorTest, OnlyAnAnsweredFailureSaysNothingChanged)
+{
+    CMPIStatus unreadable{300, "Reply is not well-formed XML"};
+    unreadable.answered = true;
+    const struct {
+        const char* name;
+        std::function<void()> raise;
+        bool unchanged;
+    } cases[] = {
+        {"fault", [] { throw ECIMError(status(1, "wsman:InternalError")); }, true},
+        {"failure code", [] { throw EFunctionReturnedWithFailure("Vorn::SchedulePowerTimer", "Invalid", 1); }, true},
+        {"method missing", [] { throw EFunctionNotSupported("Write"); }, true},
+        {"refused before sending", [] { throw EPELKError(10); }, true},
+        {"reply lost", [] { throwExchangeFailure(CMPIStatus{300, "Read failed (timeout or connection lost)"}); },
+         false},
+        {"reply unreadable", [&] { throwExchangeFailure(unreadable); }, false},
+        {"result unreadable", [] { throw ECIMInvalidData(0x100); }, false},
+        {"anything else", [] { throw std::runtime_error("bad"); }, false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        try {
+            row.raise();
+            ADD_FAILURE() << "nothing thrown";
+        } catch (const std::exception& error) {
+            EXPECT_EQ(failedWithoutChange(error), row.unchanged);
+        }
+    }
 }
 
 TEST(PelkErrorTest, CheckStatusThrowsOnlyOnFailure)

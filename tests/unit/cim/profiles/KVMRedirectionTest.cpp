@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 
 namespace pelk {
@@ -207,6 +208,69 @@ TEST_F(KVMRedirectionTest, LegacyKindRestartsTheSystemAndWaitsForTheBoot)
     kvmTestLog.clear();
     EXPECT_FALSE(startKVMRedirection(client.get(), 3, false, false, consent, false));
     EXPECT_NE(kvmTestLog.find("KVM Redirection enable state not disabled"), std::string::npos) << kvmTestLog;
+}
+
+// A request of the start whose reply is lost may have been carried out: the
+// start ends with that error and sends nothing more, neither another attempt
+// or power action nor the disable. A refusal still leads to the next way.
+TEST_F(KVMRedirectionTest, ALostReplyEndsTheStartWithNothingMoreSent)
+{
+    const auto lost = [] { throw EConnectionFailed(CMPIStatus{300, "Read failed (timeout or connection lost)"}); };
+    struct LostCase {
+        const char* name;
+        bool enableLost;
+        // How the system answers a power change of that state: -1 a lost reply.
+        std::map<std::uint16_t, int> powerAnswers;
+        // Ended by the lost reply's error, else started or not.
+        bool threw;
+        bool started;
+        std::vector<std::uint16_t> powerStates;
+        // The access point's requests: the enable, and a disable after a failed start.
+        std::size_t sapChanges;
+    };
+    const LostCase cases[] = {
+        {"enable lost", true, {}, true, false, {}, 1},
+        {"power cycle lost", false, {{5, -1}}, true, false, {5}, 1},
+        {"power cycle refused: a reset instead", false, {{5, 2}}, false, true, {5, 10}, 1},
+        {"every power action refused: disabled again", false, {{5, 2}, {10, 2}, {2, 2}}, false, false, {5, 10, 2}, 2},
+    };
+    for (const LostCase& row : cases) {
+        SCOPED_TRACE(row.name);
+        auto client = testing::desktopClient();
+        std::vector<std::uint16_t> powerStates;
+        client->onMethod("CIM_PowerManagementService", "RequestPowerStateChange",
+                         [&](FixtureInstance&, const CCIMArgument& in, CCIMArgument*) {
+                             const std::uint16_t state = in.native()->getArg("PowerState", nullptr).value.uint16;
+                             powerStates.push_back(state);
+                             const auto found = row.powerAnswers.find(state);
+                             const int answer = found == row.powerAnswers.end() ? 0 : found->second;
+                             if (answer < 0) lost();
+                             return kvmTestAnswer(static_cast<std::uint32_t>(answer));
+                         });
+        client->onMethod("CIM_KVMRedirectionSAP", "RequestStateChange",
+                         [&](FixtureInstance& sap, const CCIMArgument& in, CCIMArgument*) {
+                             sap.row["EnabledState"] = in.native()->getArg("RequestedState", nullptr).value.uint16;
+                             if (row.enableLost) lost();
+                             return kvmTestAnswer(0);
+                         });
+        std::uint32_t consent = 0xFFFFFFFFU;
+        const bool threw = [&] {
+            try {
+                EXPECT_EQ(startKVMRedirection(client.get(), 3, false, false, consent, false), row.started)
+                    << kvmTestLog;
+                return false;
+            } catch (const EConnectionFailed&) {
+                return true;
+            }
+        }();
+        EXPECT_EQ(threw, row.threw) << kvmTestLog;
+        EXPECT_EQ(powerStates, row.powerStates);
+        std::size_t sapChanges = 0;
+        for (const auto& request : client->requests()) {
+            sapChanges += request.operation == "RequestStateChange" && request.className == "CIM_KVMRedirectionSAP";
+        }
+        EXPECT_EQ(sapChanges, row.sapChanges) << kvmTestLog;
+    }
 }
 
 TEST_F(KVMRedirectionTest, ThreeStepStartNamesTheProtocolInItsFinalWait)
