@@ -339,9 +339,12 @@ int CUSBRedirectionExec::startBiosUSBR(const std::string& devicePath)
         if (pelk::failedWithoutChange(error)) {
             throw;
         }
-        // What the system did is not known: nothing more is sent, not even the disable.
+        // What the system did is not known: nothing more is sent, not even the
+        // disable, and the message claims no failure that may not have happened.
         enabled.dismiss();
-        return failWithError("\nError: System reboot failed\n", error);
+        return failWithError("\nError: System reboot not confirmed: whether the system restarts is not known; "
+                             "the USBR SAP is left enabled\n",
+                             error);
     }
     if (rebooted != 0) {
         enabled.dismiss();

@@ -276,7 +276,9 @@ TEST(USBRedirectionStartTest, ALostRebootReplyEndsTheBiosStartWithNothingMoreSen
         const char* said;
     };
     const Row rows[] = {
-        {"reply lost", true, 1, 2, "Error: System reboot failed\nReason: Read failed (timeout or connection lost)\n"},
+        {"reply lost", true, 1, 2,
+         "Error: System reboot not confirmed: whether the system restarts is not known; the USBR SAP is left "
+         "enabled\nReason: Read failed (timeout or connection lost)\n"},
         {"every action refused", false, 3, 4, "Error: System reboot failed\nAttempting to disable USBR SAP...\n"},
     };
     for (const Row& row : rows) {
