@@ -134,7 +134,10 @@ FarEndInstances AssociationTable::farEndInstances(const std::string& className) 
     return instances;
 }
 
-KnownInstances::KnownInstances(const std::string& className) { classes_.insert(lowerCopyOf(className)); }
+KnownInstances::KnownInstances(const std::string& className, bool whole) : whole_(whole)
+{
+    classes_.insert(lowerCopyOf(className));
+}
 
 void KnownInstances::add(InstanceKeys keys)
 {
@@ -152,10 +155,14 @@ bool KnownInstances::holdsClassOf(const InstanceKeys& reference) const
 
 std::optional<std::size_t> KnownInstances::positionOf(const InstanceKeys& reference, const std::string& className) const
 {
-    if (const auto found = paths_.namedBy(reference)) {
-        return found;
+    const PathIndex::Named named = paths_.named(reference);
+    if (named.position) {
+        return named.position;
     }
     if (!holdsClassOf(reference)) {
+        return std::nullopt;
+    }
+    if (!whole_ && !named.several && namesAnInstance(reference)) {
         return std::nullopt;
     }
     throw EReferenceNamesNoInstance(className);
