@@ -170,12 +170,11 @@ std::optional<std::size_t> KnownInstances::positionOf(const InstanceKeys& refere
 
 void InstanceTable::add(const CCIMInstance& instance)
 {
-    // An instance whose keys cannot be read is one no reference can name.
     InstanceKeys keys;
     try {
         keys = instanceKeys(instance);
     } catch (const std::exception&) {
-        keys = {};
+        // An instance whose keys cannot be read is one no reference can name.
     }
     KnownInstances::add(std::move(keys));
     instances_.push_back(instance);
