@@ -135,8 +135,9 @@ std::optional<std::vector<std::string>> joinedRoleNames(const AccountRoleTables&
 
 // The roles of every listed account from the tables: every identity's
 // account end names one listed account, every identity end holds a key, and
-// every membership's identity end names one of the identities the identity
-// ends name, or no account's roles are told.
+// no membership's identity end names several of the identities the identity
+// ends name, or holds no key, or no account's roles are told. One that names
+// none of them is an identity no account holds.
 void joinAccountRoles(const AccountRoleTables& tables, const std::vector<CIM_Account>& accounts,
                       std::vector<AccountInfo>& infos)
 {

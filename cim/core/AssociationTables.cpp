@@ -134,7 +134,10 @@ FarEndInstances AssociationTable::farEndInstances(const std::string& className) 
     return instances;
 }
 
-KnownInstances::KnownInstances(const std::string& className) { classes_.insert(lowerCopyOf(className)); }
+KnownInstances::KnownInstances(const std::string& className, bool whole) : whole_(whole)
+{
+    classes_.insert(lowerCopyOf(className));
+}
 
 void KnownInstances::add(InstanceKeys keys)
 {
@@ -152,10 +155,14 @@ bool KnownInstances::holdsClassOf(const InstanceKeys& reference) const
 
 std::optional<std::size_t> KnownInstances::positionOf(const InstanceKeys& reference, const std::string& className) const
 {
-    if (const auto found = paths_.namedBy(reference)) {
-        return found;
+    const PathIndex::Named named = paths_.named(reference);
+    if (named.position) {
+        return named.position;
     }
     if (!holdsClassOf(reference)) {
+        return std::nullopt;
+    }
+    if (!whole_ && !named.several && namesAnInstance(reference)) {
         return std::nullopt;
     }
     throw EReferenceNamesNoInstance(className);
@@ -163,12 +170,11 @@ std::optional<std::size_t> KnownInstances::positionOf(const InstanceKeys& refere
 
 void InstanceTable::add(const CCIMInstance& instance)
 {
-    // An instance whose keys cannot be read is one no reference can name.
     InstanceKeys keys;
     try {
         keys = instanceKeys(instance);
     } catch (const std::exception&) {
-        keys = {};
+        // An instance whose keys cannot be read is one no reference can name.
     }
     KnownInstances::add(std::move(keys));
     instances_.push_back(instance);

@@ -41,9 +41,9 @@ public:
     // The result-role ends of each instance of `listed` (by its position),
     // each role end joined to the instance it names there by the rule of
     // KnownInstances::positionOf: a role end of a class `listed` holds that
-    // names none of its instances, or several, raises
-    // EReferenceNamesNoInstance; one of another class is no end of these.
-    // Passes on what reading the keys throws.
+    // names several of its instances, or none where they are the whole
+    // class, raises EReferenceNamesNoInstance; one of another class is no
+    // end of these. Passes on what reading the keys throws.
     std::vector<std::vector<CCIMObjectPath>> farEndsOf(const KnownInstances& listed) const;
     // The same as the positions of the table's own instances (its rows, in
     // enumeration order), for a join that goes on from the far ends
@@ -71,13 +71,17 @@ class KnownInstances {
 public:
     // The position of the instance `reference` names (PathIndex::namedBy);
     // none for a reference to a class none of the instances is of.
-    // EReferenceNamesNoInstance when it names none of them, or several;
+    // EReferenceNamesNoInstance when it names several of them, or none of
+    // them where they are every instance of the class, or holds no key;
     // `className` is the reference's, as the reason gives it.
     std::optional<std::size_t> positionOf(const InstanceKeys& reference, const std::string& className) const;
     std::size_t size() const { return size_; }
 
 protected:
-    explicit KnownInstances(const std::string& className);
+    // `whole`: the instances are every one of the class the system lists;
+    // else they are those other references name, and a reference with keys
+    // that names none of them names one outside them (none is its position).
+    KnownInstances(const std::string& className, bool whole);
     // Adds the instance of `keys` at the next position (the number added
     // before); keys of no class add none to the classes held.
     void add(InstanceKeys keys);
@@ -92,6 +96,7 @@ private:
     std::set<std::string> classes_;
     PathIndex paths_;
     std::size_t size_ = 0;
+    bool whole_;
 };
 
 // The instances of a class, read whole with a property list.
@@ -111,7 +116,7 @@ public:
     const CCIMInstance* find(const CCIMObjectPath& reference) const;
 
 private:
-    explicit InstanceTable(const std::string& className) : KnownInstances(className) {}
+    explicit InstanceTable(const std::string& className) : KnownInstances(className, true) {}
     void add(const CCIMInstance& instance);
 
     std::vector<CCIMInstance> instances_;
@@ -119,7 +124,9 @@ private:
 
 // The instances an association's result-role ends name, each once (ends
 // that name one another are one instance): the class a join between two
-// associations passes through, known without listing it.
+// associations passes through, known without listing it. A reference that
+// names none of them names an instance the first association does not
+// reach (say, an identity no account holds), which is no failure.
 class FarEndInstances : public KnownInstances {
 public:
     // The position of the instance the far end of row `row` names.
@@ -127,7 +134,7 @@ public:
 
 private:
     friend class AssociationTable;
-    explicit FarEndInstances(const std::string& className) : KnownInstances(className) {}
+    explicit FarEndInstances(const std::string& className) : KnownInstances(className, false) {}
 
     std::vector<std::size_t> rowPositions_;
 };

@@ -118,9 +118,9 @@ void PathIndex::add(InstanceKeys path)
     paths_.push_back(std::move(path));
 }
 
-std::optional<std::size_t> PathIndex::namedBy(const InstanceKeys& reference) const
+PathIndex::Named PathIndex::named(const InstanceKeys& reference) const
 {
-    std::optional<std::size_t> named;
+    std::optional<std::size_t> found;
     for (const auto& [names, buckets] : byKeyNames_) {
         const auto values = valuesOf(reference, names);
         if (!values) {
@@ -131,30 +131,30 @@ std::optional<std::size_t> PathIndex::namedBy(const InstanceKeys& reference) con
                 continue;
             }
             // Keys two listed instances both match tell neither for certain.
-            if (named) {
-                return std::nullopt;
+            if (found) {
+                return {std::nullopt, true};
             }
-            named = i;
+            found = i;
         }
     }
-    return named ? named : namedByProperties(reference);
+    return found ? Named{found} : namedByProperties(reference);
 }
 
-std::optional<std::size_t> PathIndex::namedByProperties(const InstanceKeys& reference) const
+PathIndex::Named PathIndex::namedByProperties(const InstanceKeys& reference) const
 {
-    std::optional<std::size_t> named;
+    std::optional<std::size_t> found;
     for (std::size_t i : keyless_) {
         if (!namesSameInstance(paths_[i], reference)) {
             continue;
         }
         // Two instances that both hold the reference's keys: it names
         // neither for certain.
-        if (named) {
-            return std::nullopt;
+        if (found) {
+            return {std::nullopt, true};
         }
-        named = i;
+        found = i;
     }
-    return named;
+    return {found};
 }
 
 }  // namespace pelk

@@ -50,14 +50,23 @@ public:
     // The next position is the number of paths added before. A path without
     // keys is found by its properties (namesSameInstance), if it has any.
     void add(InstanceKeys path);
+    // What a reference names among the paths: the one position, or none,
+    // with `several` telling more than one named from none named.
+    struct Named {
+        std::optional<std::size_t> position;
+        bool several = false;
+    };
+
     // The one position whose path `reference` names (namesSameInstance);
     // else the one path without keys whose properties hold the reference's
     // keys; none when no path is named, or more than one path with keys, or
     // more than one path without.
-    std::optional<std::size_t> namedBy(const InstanceKeys& reference) const;
+    std::optional<std::size_t> namedBy(const InstanceKeys& reference) const { return named(reference).position; }
+    // The same, telling several paths named from none.
+    Named named(const InstanceKeys& reference) const;
 
 private:
-    std::optional<std::size_t> namedByProperties(const InstanceKeys& reference) const;
+    Named namedByProperties(const InstanceKeys& reference) const;
 
     std::vector<InstanceKeys> paths_;
     std::vector<std::size_t> keyless_;

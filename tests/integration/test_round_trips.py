@@ -130,20 +130,16 @@ class RoundTripsTest(unittest.TestCase):
 
     def test_system_commands_send_what_they_print(self):
         port, log = self.start()
-        status, exchanges = self.text(port, log, "-t", "computersystem[0]", "power", "status")
-        self.assertEqual(status.strip(), "Power state   : On")
-        self.assertEqual(exchanges, [DISCOVERY, SYSTEM, POWER_ASSOCIATIONS])
-        record, exchanges = self.json(port, log, "computersystem[0]", "power", "status")
-        self.assertEqual(record["PowerState"], "On")
-        self.assertEqual(exchanges, [DISCOVERY, SYSTEM, POWER_ASSOCIATIONS])
-        # A system no power association names: the associations are checked against the systems the target
-        # was found among, not against a listing of their own.
-        status, exchanges = self.text(port, log, "-t", "computersystem[1]", "power", "status")
-        self.assertEqual(status.strip(), "Power state   : N/A")
-        self.assertEqual(exchanges, [DISCOVERY, SYSTEM, POWER_ASSOCIATIONS])
-        record, exchanges = self.json(port, log, "computersystem[1]", "power", "status")
-        self.assertEqual(record["PowerState"], "N/A")
-        self.assertEqual(exchanges, [DISCOVERY, SYSTEM, POWER_ASSOCIATIONS])
+        # computersystem[1] is one no power association names: the associations are checked against the systems
+        # the target was found among, not against a listing of their own.
+        for target, state in (("computersystem[0]", "On"), ("computersystem[1]", "N/A")):
+            with self.subTest(target=target):
+                status, exchanges = self.text(port, log, "-t", target, "power", "status")
+                self.assertEqual(status.strip(), "Power state   : " + state)
+                self.assertEqual(exchanges, [DISCOVERY, SYSTEM, POWER_ASSOCIATIONS])
+                record, exchanges = self.json(port, log, target, "power", "status")
+                self.assertEqual(record["PowerState"], state)
+                self.assertEqual(exchanges, [DISCOVERY, SYSTEM, POWER_ASSOCIATIONS])
         # The service comes from the association already read: one walk, to its capabilities.
         shown, exchanges = self.text(port, log, "-t", "computersystem[0]", "show")
         self.assertIn("Supported Power States              : On,", shown)

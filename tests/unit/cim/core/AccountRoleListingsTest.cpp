@@ -137,7 +137,8 @@ TEST(AccountRoleListingsTest, AccountsJoinTheirRolesFromOneEnumerationOfEachClas
 }
 
 // The two associations meet at the identities the assignments name; no
-// identity is listed, so none needs to be there to be joined.
+// identity is listed, so none needs to be there to be joined, and a
+// membership of an identity no assignment names is no account's.
 TEST(AccountRoleListingsTest, AccountsMeetTheirRolesAtTheIdentitiesTheAssignmentsName)
 {
     struct Row {
@@ -153,6 +154,10 @@ TEST(AccountRoleListingsTest, AccountsMeetTheirRolesAtTheIdentitiesTheAssignment
          .assigned = {"Elsewhere:0", "Elsewhere:1"},
          .members = {"Elsewhere:0", "Elsewhere:1"},
          .expected = {{"admin", Names{"Administrator"}}, {"operator", Names{"Operator"}}}},
+        {.name = "a membership of an identity no account holds",
+         .assigned = {"DASHSIM:Identity:0", "DASHSIM:Identity:1"},
+         .members = {"Unassigned", "DASHSIM:Identity:1"},
+         .expected = {{"admin", std::nullopt}, {"operator", Names{"Operator"}}}},
         {.name = "one identity assigned to both accounts",
          .assigned = {"DASHSIM:Identity:0", "DASHSIM:Identity:0"},
          .members = {"DASHSIM:Identity:0", "DASHSIM:Identity:0"},
@@ -288,8 +293,6 @@ TEST(AccountRoleListingsTest, ANearEndThatNamesNoListedInstanceFailsTheListing)
         {"account end, another Name", "CIM_AssignedIdentity", 0, "ManagedElement", "Name", "Nobody", true},
         {"identity end of a membership, InstanceID left out", "CIM_MemberOfCollection", 3, "Member", "InstanceID",
          Json::Value(), true},
-        {"identity end of a membership, an identity no assignment names", "CIM_MemberOfCollection", 3, "Member",
-         "InstanceID", "Nobody", true},
         {"identity end of an assignment, InstanceID left out", "CIM_AssignedIdentity", 0, "IdentityInfo",
          "InstanceID", Json::Value(), true},
     };
@@ -309,6 +312,20 @@ TEST(AccountRoleListingsTest, ANearEndThatNamesNoListedInstanceFailsTheListing)
             EXPECT_THROW(collectRoleInfo(client.get()), EReferenceNamesNoInstance);
         }
     }
+}
+
+// Two assignments name identity 0, one with a key more, so they are kept as
+// two identities: a membership reference holding both keys names both, and
+// telling neither for certain, fails the listing rather than give its role
+// to one of them.
+TEST(AccountRoleListingsTest, AMembershipNamingSeveralAssignedIdentitiesFailsTheListing)
+{
+    Json::Value root = desktopRoot();
+    rows(root, "CIM_AssignedIdentity")[0]["IdentityInfo"]["keys"]["SystemName"] = "S";
+    rows(root, "CIM_AssignedIdentity")[1]["IdentityInfo"]["keys"]["InstanceID"] = "DASHSIM:Identity:0";
+    rows(root, "CIM_MemberOfCollection")[3]["Member"]["keys"]["SystemName"] = "S";
+    auto client = clientOf(root);
+    EXPECT_THROW(collectAccountInfo(client.get()), EReferenceNamesNoInstance);
 }
 
 TEST(AccountRoleListingsTest, NoTablesAreReadWithoutInstances)

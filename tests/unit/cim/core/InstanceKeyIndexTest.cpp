@@ -53,6 +53,7 @@ TEST(InstanceKeyIndexTest, LookupsAgreeWithComparingEveryPair)
         }
         EXPECT_EQ(references.naming(keys), naming);
         EXPECT_EQ(paths.namedBy(keys), named.size() == 1 ? std::optional(named.front()) : std::nullopt);
+        EXPECT_EQ(paths.named(keys).several, named.size() > 1);
     }
 }
 
@@ -90,7 +91,9 @@ TEST(InstanceKeyIndexTest, AReferenceNamesOnlyTheInstanceItsKeysName)
     EXPECT_EQ(paths.namedBy(toFirst), 0u);
     EXPECT_EQ(paths.namedBy(toSecond), 1u);
     EXPECT_EQ(paths.namedBy(toBoth), std::nullopt);
+    EXPECT_TRUE(paths.named(toBoth).several);
     EXPECT_EQ(paths.namedBy(toNone), std::nullopt);
+    EXPECT_FALSE(paths.named(toNone).several);
     EXPECT_EQ(paths.namedBy(toRole), std::nullopt);
     EXPECT_EQ(paths.namedBy(keyless), std::nullopt);
 
