@@ -4,6 +4,7 @@
 #include "platform/net/OwnedSocket.h"
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -17,6 +18,7 @@
 
 #include <elf.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/prctl.h>
 #include <sys/ptrace.h>
 #include <sys/wait.h>
@@ -64,9 +66,40 @@ void closeOthersAtExec(int limit)
     for (int fd = STDERR_FILENO + 1; fd < limit; ++fd) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
 }
 
-// The child's side, between fork and execve: system calls only.
-[[noreturn]] void runChild(char* const argv[], int report, int output, int input, pid_t parent, int limit)
+// Signals reach the child, which shares our memory until its exec, only
+// once none of our handlers is left in it to run there: each is set back to
+// the default (as the exec would), then the mask the program is to start
+// with is put back.
+void defaultSignals(const sigset_t& mask)
 {
+    for (int signal = 1; signal < NSIG; ++signal) {
+        struct sigaction action {};
+        if (::sigaction(signal, nullptr, &action) != 0 || action.sa_handler == SIG_IGN) continue;
+        if (action.sa_handler == SIG_DFL && (action.sa_flags & SA_SIGINFO) == 0) continue;
+        action.sa_handler = SIG_DFL;
+        action.sa_flags = 0;
+        ::sigaction(signal, &action, nullptr);
+    }
+    ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+}
+
+// Where the child says who it is while its parent is held in vfork, and
+// whether the trial was ended before it could say so: one of the two always
+// sees the other's word (both sequentially consistent), so that a child held
+// up in its exec (a program on a file system that hangs) is still ended.
+struct ChildNumber {
+    std::atomic<pid_t> pid{0};
+    std::atomic<bool> ending{false};
+};
+
+// The child's side, between vfork and execve: system calls only, nothing
+// written that its parent reads but its number.
+[[noreturn]] void runChild(char* const argv[], int report, int output, int input, pid_t parent, int limit,
+                           const sigset_t& mask, ChildNumber& number)
+{
+    number.pid.store(::getpid());
+    if (number.ending.load()) ::_exit(127);
+    defaultSignals(mask);
     // Ended with us, should we end before the program is stopped.
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (::getppid() != parent) ::_exit(127);
@@ -238,9 +271,10 @@ struct TrialParts {
 // thread), waits in the kernel for each of its reports and answers them, and
 // says when its verdict is in through done(). The caller's thread waits for
 // that alone, with its deadline and the interruption's wake-up, and has the
-// child ended (end()) when either comes first. Each report is taken under
-// the lock with which end() kills, so that no number of a child already
-// reaped, which another's may have become, is ever killed.
+// child ended (end()) when either comes first, also while the trial's thread
+// is still held in vfork. Each report is taken under the lock with which
+// end() kills, so that no number of a child already reaped, which another's
+// may have become, is ever killed.
 class TrialRun {
 public:
     explicit TrialRun(const TrialParts& parts) : parts_(parts) {}
@@ -266,9 +300,10 @@ public:
     // The child ended, or never started; the thread then finishes.
     void end()
     {
+        number_.ending.store(true);
+        const pid_t child = number_.pid.load();
         const std::lock_guard<std::mutex> guard(mutex_);
-        ended_ = true;
-        if (pid_ > 0 && !reaped_) ::kill(pid_, SIGKILL);
+        if (child > 0 && !reaped_) ::kill(child, SIGKILL);
     }
     // The verdict, once done() is readable and the thread joined.
     ProgramStartVerdict verdict()
@@ -293,15 +328,8 @@ private:
 
     ProgramStartVerdict trial()
     {
-        {
-            const std::lock_guard<std::mutex> guard(mutex_);
-            if (ended_) return unknown("its trial start was ended before it began");
-            pid_ = ::fork();
-            if (pid_ == 0) {
-                runChild(parts_.argv, parts_.report.writeEnd.get(), parts_.output.writeEnd.get(), parts_.input,
-                         parts_.parent, parts_.descriptors);
-            }
-        }
+        if (number_.ending.load()) return unknown("its trial start was ended before it began");
+        pid_ = startChild();
         if (pid_ < 0) return unknown(std::string("no trial start could be made (") + std::strerror(errno) + ")");
         parts_.report.writeEnd.reset();
         parts_.output.writeEnd.reset();
@@ -330,6 +358,27 @@ private:
         }
     }
 
+    // The child, started sharing our memory until its exec (vfork: none of
+    // our mappings copied, nor the processors' caches of them cleared, which
+    // a fork with a second thread of ours running makes costly), with every
+    // signal held until it has set our handlers aside.
+    pid_t startChild()
+    {
+        sigset_t all;
+        sigset_t mask;
+        sigfillset(&all);
+        ::pthread_sigmask(SIG_SETMASK, &all, &mask);
+        const pid_t pid = ::vfork();
+        if (pid == 0) {
+            runChild(parts_.argv, parts_.report.writeEnd.get(), parts_.output.writeEnd.get(), parts_.input,
+                     parts_.parent, parts_.descriptors, mask, number_);
+        }
+        const int error = errno;
+        ::pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+        errno = error;
+        return pid;
+    }
+
     // The child's next stop or its end, blocking; taken under the lock.
     // False when it cannot be waited for.
     bool next(int& status)
@@ -350,9 +399,9 @@ private:
 
     TrialParts parts_;
     Pipe done_{O_CLOEXEC};
+    ChildNumber number_;
     std::mutex mutex_;
     pid_t pid_ = 0;
-    bool ended_ = false;
     bool reaped_ = false;
     ProgramStartVerdict verdict_;
     std::thread thread_;
