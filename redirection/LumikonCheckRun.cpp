@@ -169,12 +169,13 @@ int millisecondsLeft(Clock::time_point deadline)
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-// Waits for the process's end within `limits`, reading its output meanwhile:
-// its status, or nothing when a limit came first. An interruption ends it and
-// throws.
-std::optional<int> awaitEnd(CheckProcess& process, int fd, CheckOutput& output, const LumikonCheckLimits& limits)
+// Waits for the process's end within `limits` (the load limit counted from
+// `started`), reading its output meanwhile: its status, or nothing when a
+// limit came first. An interruption ends it and throws.
+std::optional<int> awaitEnd(CheckProcess& process, int fd, CheckOutput& output, const LumikonCheckLimits& limits,
+                            Clock::time_point started)
 {
-    Clock::time_point deadline = Clock::now() + limits.load;
+    Clock::time_point deadline = started + limits.load;
     bool outputOpen = true;
     for (;;) {
         if (const std::optional<int> status = process.ended()) {
@@ -198,6 +199,7 @@ std::optional<int> awaitEnd(CheckProcess& process, int fd, CheckOutput& output, 
         if (outputOpen && waits[0].revents != 0) {
             const bool opening = output.displayOpening;
             outputOpen = output.read(fd);
+            // Seen late when the start did other work meanwhile: counted from now.
             if (!opening && output.displayOpening) deadline = Clock::now() + limits.display;
         }
     }
@@ -216,34 +218,63 @@ std::vector<std::string> checkRunArguments(const std::string& program, const std
     return arguments;
 }
 
-}  // namespace
-
-LumikonCheckVerdict runLumikonCheck(const std::string& program, const std::vector<std::string>& words,
-                                    const LumikonCheckLimits& limits)
+LumikonCheckVerdict noAnswer(const CheckOutput& output, const LumikonCheckLimits& limits)
 {
-    std::array<int, 2> ends{-1, -1};
-    if (::pipe2(ends.data(), O_CLOEXEC) != 0) {
-        return {LumikonCheckVerdict::Kind::NotStarted, 0,
-                std::string("its check run could not be prepared (") + std::strerror(errno) + ")"};
-    }
-    const OwnedSocket readEnd(ends[0]);
-    OwnedSocket writeEnd(ends[1]);
-    // Ours only: the program writes as it would to a terminal.
-    ::fcntl(readEnd.get(), F_SETFL, O_NONBLOCK);
-    ChildProcess child{checkRunArguments(program, words)};
-    child.outputDescriptor = writeEnd.get();
-    if (launchProcess(child) == -1) return notStarted(program, std::strerror(child.launchError));
-    writeEnd.reset();
-    CheckProcess process(child.processId);
-    CheckOutput output;
-    const std::optional<int> status = awaitEnd(process, readEnd.get(), output, limits);
-    if (status) return judge(program, *status, output.text);
-    process.end();
     const std::string said = printable(output.text);
     return {LumikonCheckVerdict::Kind::NoAnswer, 0,
             (output.displayOpening ? "it did not answer within " + secondsText(limits.display) + " of opening its display"
                                    : "it did not get as far as its display within " + secondsText(limits.load)) +
                 (said.empty() ? "" : ": " + said)};
+}
+
+}  // namespace
+
+struct LumikonCheckRun::Running {
+    Running(OwnedSocket output, pid_t pid) : output(std::move(output)), process(pid) {}
+    OwnedSocket output;
+    CheckProcess process;
+    Clock::time_point started = Clock::now();
+};
+
+LumikonCheckRun::LumikonCheckRun(std::string program, std::vector<std::string> words, const LumikonCheckLimits& limits)
+    : program_(std::move(program)), words_(std::move(words)), limits_(limits)
+{
+    std::array<int, 2> ends{-1, -1};
+    if (::pipe2(ends.data(), O_CLOEXEC) != 0) {
+        unstarted_ = {LumikonCheckVerdict::Kind::NotStarted, 0,
+                      std::string("its check run could not be prepared (") + std::strerror(errno) + ")"};
+        return;
+    }
+    OwnedSocket readEnd(ends[0]);
+    const OwnedSocket writeEnd(ends[1]);
+    // Ours only: the program writes as it would to a terminal.
+    ::fcntl(readEnd.get(), F_SETFL, O_NONBLOCK);
+    ChildProcess child{checkRunArguments(program_, words_)};
+    child.outputDescriptor = writeEnd.get();
+    if (launchProcess(child) == -1) {
+        unstarted_ = notStarted(program_, std::strerror(child.launchError));
+        return;
+    }
+    running_ = std::make_unique<Running>(std::move(readEnd), child.processId);
+}
+
+LumikonCheckRun::~LumikonCheckRun() = default;
+
+LumikonCheckVerdict LumikonCheckRun::verdict()
+{
+    if (unstarted_) return *unstarted_;
+    CheckOutput output;
+    const std::optional<int> status =
+        awaitEnd(running_->process, running_->output.get(), output, limits_, running_->started);
+    if (status) return judge(program_, *status, output.text);
+    running_->process.end();
+    return noAnswer(output, limits_);
+}
+
+LumikonCheckVerdict runLumikonCheck(const std::string& program, const std::vector<std::string>& words,
+                                    const LumikonCheckLimits& limits)
+{
+    return LumikonCheckRun(program, words, limits).verdict();
 }
 
 }  // namespace vantrel

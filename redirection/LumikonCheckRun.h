@@ -10,6 +10,8 @@
 #include "redirection/LumikonCommandLine.h"
 
 #include <chrono>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,11 +45,40 @@ struct LumikonCheckLimits {
     std::chrono::milliseconds display = kLumikonCheckDisplayLimit;
 };
 
-// Runs `program` with kLumikonCheckOption and `words` (standard input
-// /dev/null, its output read here, none of our other descriptors) and waits
-// for its end within `limits`. Blocks; leaves no process behind. On a thread
-// that may be interrupted (platform/Interruption.h) an interruption ends the
-// check run and throws platform::EInterrupted.
+// One check run: `program` started with kLumikonCheckOption and `words`
+// (standard input /dev/null, its output read here, none of our other
+// descriptors) when it is made, so that a start may do other work meanwhile
+// (its exchanges with the managed system), and its verdict had once that is
+// done. A run whose verdict was not had is ended (SIGKILL) and reaped when it
+// goes; no process is left behind.
+class LumikonCheckRun {
+public:
+    LumikonCheckRun(std::string program, std::vector<std::string> words, const LumikonCheckLimits& limits = {});
+    ~LumikonCheckRun();
+    LumikonCheckRun(const LumikonCheckRun&) = delete;
+    LumikonCheckRun& operator=(const LumikonCheckRun&) = delete;
+
+    const std::string& program() const { return program_; }
+    const std::vector<std::string>& words() const { return words_; }
+
+    // Waits for the run's end within its limits (counted from its start),
+    // reading its output meanwhile, and judges it. Call it once. Blocks. On
+    // a thread that may be interrupted (platform/Interruption.h) an
+    // interruption ends the run and throws platform::EInterrupted.
+    LumikonCheckVerdict verdict();
+
+private:
+    struct Running;
+
+    std::string program_;
+    std::vector<std::string> words_;
+    LumikonCheckLimits limits_;
+    // Set when the program could not be started at all.
+    std::optional<LumikonCheckVerdict> unstarted_;
+    std::unique_ptr<Running> running_;
+};
+
+// A check run made and waited for at once.
 LumikonCheckVerdict runLumikonCheck(const std::string& program, const std::vector<std::string>& words,
                                     const LumikonCheckLimits& limits = {});
 

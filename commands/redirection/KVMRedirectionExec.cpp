@@ -133,6 +133,7 @@ int CKVMRedirectionExec::startSession(std::int32_t instance, bool connectOnly, b
     pelk::kvmLogSink = textKvmLogSink;
     const platform::InterruptScope interruptible;
     try {
+        std::unique_ptr<LumikonCheckRun> begun = beginViewerCheck(connection);
         kvmKind_ = pelk::detectKVMKind(&connection, verbose(), instance);
         if (kvmKind_ == 0 || kvmKind_ == 4 || kvmKind_ == 5) {
             std::cerr << "KVM Redirection is not supported for this configuration" << std::endl;
@@ -142,7 +143,10 @@ int CKVMRedirectionExec::startSession(std::int32_t instance, bool connectOnly, b
         // point is enabled: a start that cannot open a session changes nothing.
         const pelk::KVMViewerTarget viewer = pelk::selectKVMViewer(&connection, instance, verbose());
         KVMLaunchPlan plan;
-        if (prepareViewerForKvmKind({viewer.HostName, viewer.Port, viewer.ExecutableName}, plan) != 0) return -1;
+        if (prepareViewerForKvmKind({viewer.HostName, viewer.Port, viewer.ExecutableName}, plan, std::move(begun)) !=
+            0) {
+            return -1;
+        }
         if (!connectOnly) {
             std::uint32_t consent = 0xFFFFFFFFU;
             if (!pelk::startKVMRedirection(&connection, instance, boot, verbose(), consent, winRE)) {
@@ -162,7 +166,15 @@ int CKVMRedirectionExec::startSession(std::int32_t instance, bool connectOnly, b
     }
 }
 
-int CKVMRedirectionExec::prepareViewerForKvmKind(const KVMLaunchTarget& target, KVMLaunchPlan& plan)
+std::unique_ptr<LumikonCheckRun> CKVMRedirectionExec::beginViewerCheck(pelk::IClient& connection)
+{
+    if (kvmExecContext().getOptions().certStoreAuth) return nullptr;
+    return beginLumikonCheck(kvmViewerPathFromRegistry(), getCertificatePath("KVMSSHKey"), connection.getHostName(),
+                             relay_, false);
+}
+
+int CKVMRedirectionExec::prepareViewerForKvmKind(const KVMLaunchTarget& target, KVMLaunchPlan& plan,
+                                                 std::unique_ptr<LumikonCheckRun> begun)
 {
     if (kvmKind_ == 2 || kvmKind_ == 3 || kvmKind_ == 6) {
         if (kvmExecContext().getOptions().certStoreAuth) {
@@ -170,7 +182,7 @@ int CKVMRedirectionExec::prepareViewerForKvmKind(const KVMLaunchTarget& target, 
             return -1;
         }
         const std::string key = findKvmSshKeyFile();
-        return key.empty() ? -1 : prepareViewer(key, target, plan);
+        return key.empty() ? -1 : prepareViewer(key, target, plan, std::move(begun));
     }
     if (kvmKind_ == 1) return prepareConnect(target, plan);
     std::cerr << "KVM Redirection failed. Unsupported KVM type" << std::endl;
@@ -189,7 +201,7 @@ std::string CKVMRedirectionExec::findKvmSshKeyFile()
 }
 
 int CKVMRedirectionExec::prepareViewer(const std::string& keyFile, const KVMLaunchTarget& target,
-                                       KVMLaunchPlan& plan)
+                                       KVMLaunchPlan& plan, std::unique_ptr<LumikonCheckRun> begun)
 {
     const std::string program = kvmViewerPathFromRegistry();
     if (program.empty()) {
@@ -201,7 +213,8 @@ int CKVMRedirectionExec::prepareViewer(const std::string& keyFile, const KVMLaun
         return -1;
     }
     std::vector<std::string> words = lumikonArguments(keyFile, target.hostName, relay_, false);
-    if (!checkLumikonPrerequisites(program, words, keyFile, target.hostName, textKvmLaunchOutput(verbose()))) {
+    if (!checkLumikonPrerequisites(program, words, keyFile, target.hostName, textKvmLaunchOutput(verbose()),
+                                   std::move(begun))) {
         return -1;
     }
     plan = {false, program, std::move(words), target.hostName};

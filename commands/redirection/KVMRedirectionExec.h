@@ -9,6 +9,7 @@
 #include "commands/redirection/KVMViewerLaunch.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace vantrel {
@@ -23,10 +24,13 @@ public:
     int startSession(std::int32_t instance, bool connectOnly, bool boot, bool winRE, const std::string& word);
     // The viewer of the kind and what it needs on this machine, checked
     // before the start changes anything; 0 with `plan` filled, else -1 after
-    // saying why.
-    int prepareViewerForKvmKind(const KVMLaunchTarget& target, KVMLaunchPlan& plan);
+    // saying why. `begun`: the viewer's check run begun with the start
+    // (beginViewerCheck), may be null.
+    int prepareViewerForKvmKind(const KVMLaunchTarget& target, KVMLaunchPlan& plan,
+                                std::unique_ptr<LumikonCheckRun> begun = nullptr);
     std::string findKvmSshKeyFile();
-    int prepareViewer(const std::string& keyFile, const KVMLaunchTarget& target, KVMLaunchPlan& plan);
+    int prepareViewer(const std::string& keyFile, const KVMLaunchTarget& target, KVMLaunchPlan& plan,
+                      std::unique_ptr<LumikonCheckRun> begun = nullptr);
     int prepareConnect(const KVMLaunchTarget& target, KVMLaunchPlan& plan);
     int enable();
     int disable();
@@ -35,6 +39,9 @@ public:
 
 private:
     bool verbose() const { return verboseLevel_ != 0; }
+    // Lumikon's check run for a session with the host of `connection`,
+    // begun before the exchanges that tell the viewer; null in certificate mode.
+    std::unique_ptr<LumikonCheckRun> beginViewerCheck(pelk::IClient& connection);
     void printProtocol();
 
     std::int32_t kvmKind_ = 0;

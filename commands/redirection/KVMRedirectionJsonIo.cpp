@@ -252,6 +252,7 @@ int CKVMRedirectionJsonIo::startSession(pelk::IClient& connection, std::int32_t 
     pelk::kvmLogSink = jsonKvmLogSink;
     const bool verbose = contextVerbose();
     const platform::InterruptScope interruptible;
+    std::unique_ptr<LumikonCheckRun> begun = agent ? nullptr : beginViewerCheck(connection);
     kvmKind_ = pelk::detectKVMKind(&connection, verbose, instance);
     if (kvmKind_ == 0 || kvmKind_ == 4 || kvmKind_ == 5) {
         failure.reason = "KVM Redirection is not supported for this configuration";
@@ -264,7 +265,7 @@ int CKVMRedirectionJsonIo::startSession(pelk::IClient& connection, std::int32_t 
     // viewer and what it needs here are checked before anything is enabled.
     RememberedKvmOutput output(jsonKvmLaunchOutput(verbose));
     KVMLaunchPlan plan;
-    if (!agent && prepareViewerForKvmKind(target, plan, output) != 0) {
+    if (!agent && prepareViewerForKvmKind(target, plan, output, std::move(begun)) != 0) {
         failure.detail = output.failure();
         return -1;
     }
@@ -291,8 +292,15 @@ int CKVMRedirectionJsonIo::startSession(pelk::IClient& connection, std::int32_t 
     return result;
 }
 
+std::unique_ptr<LumikonCheckRun> CKVMRedirectionJsonIo::beginViewerCheck(pelk::IClient& connection)
+{
+    if (kvmTargetContext().getOptions().certStoreAuth) return nullptr;
+    return beginLumikonCheck(getViewerFilePath("Lumikon"), getCertificatePath("KVMSSHKey"), connection.getHostName(),
+                             relay_, true);
+}
+
 int CKVMRedirectionJsonIo::prepareViewerForKvmKind(const KVMLaunchTarget& target, KVMLaunchPlan& plan,
-                                                   KVMLaunchOutput& output)
+                                                   KVMLaunchOutput& output, std::unique_ptr<LumikonCheckRun> begun)
 {
     CLogger::instance().info("Launching KVM Viewer");
     if (kvmKind_ == 2 || kvmKind_ == 3 || kvmKind_ == 6) {
@@ -301,7 +309,7 @@ int CKVMRedirectionJsonIo::prepareViewerForKvmKind(const KVMLaunchTarget& target
             return -1;
         }
         const std::string key = findKvmSshKeyFile(output);
-        return key.empty() ? -1 : prepareKvmViewer(key, target, plan, output);
+        return key.empty() ? -1 : prepareKvmViewer(key, target, plan, output, std::move(begun));
     }
     if (kvmKind_ == 1) return prepareKvmConnect(target, plan, output);
     output.error("KVM Redirection failed. Unsupported KVM type.");
@@ -320,7 +328,8 @@ std::string CKVMRedirectionJsonIo::findKvmSshKeyFile(KVMLaunchOutput& output)
 }
 
 int CKVMRedirectionJsonIo::prepareKvmViewer(const std::string& keyFile, const KVMLaunchTarget& target,
-                                            KVMLaunchPlan& plan, KVMLaunchOutput& output)
+                                            KVMLaunchPlan& plan, KVMLaunchOutput& output,
+                                            std::unique_ptr<LumikonCheckRun> begun)
 {
     const std::string program = getViewerFilePath("Lumikon");
     if (program.empty()) {
@@ -332,7 +341,7 @@ int CKVMRedirectionJsonIo::prepareKvmViewer(const std::string& keyFile, const KV
         return -1;
     }
     std::vector<std::string> words = lumikonArguments(keyFile, target.hostName, relay_, true);
-    if (!checkLumikonPrerequisites(program, words, keyFile, target.hostName, output)) return -1;
+    if (!checkLumikonPrerequisites(program, words, keyFile, target.hostName, output, std::move(begun))) return -1;
     plan = {false, program, std::move(words), target.hostName};
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "core/TargetVocabulary.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace vantrel {
@@ -37,15 +38,20 @@ public:
                      bool agent, KvmStartFailure& failure);
     // As the text mode's: the viewer and what it needs here, checked before
     // the start changes anything; messages to the log and `output`.
-    int prepareViewerForKvmKind(const KVMLaunchTarget& target, KVMLaunchPlan& plan, KVMLaunchOutput& output);
+    // `begun`: the viewer's check run begun with the start, may be null.
+    int prepareViewerForKvmKind(const KVMLaunchTarget& target, KVMLaunchPlan& plan, KVMLaunchOutput& output,
+                                std::unique_ptr<LumikonCheckRun> begun = nullptr);
     std::string findKvmSshKeyFile(KVMLaunchOutput& output);
     int prepareKvmViewer(const std::string& keyFile, const KVMLaunchTarget& target, KVMLaunchPlan& plan,
-                         KVMLaunchOutput& output);
+                         KVMLaunchOutput& output, std::unique_ptr<LumikonCheckRun> begun = nullptr);
     int prepareKvmConnect(const KVMLaunchTarget& target, KVMLaunchPlan& plan, KVMLaunchOutput& output);
 
 private:
     int show();
     bool contextVerbose() const;
+    // As the text mode's: Lumikon's check run for a session with the host of
+    // `connection`, begun before the exchanges that tell the viewer.
+    std::unique_ptr<LumikonCheckRun> beginViewerCheck(pelk::IClient& connection);
 
     std::int32_t kvmKind_ = 0;
     KVMRelaySettings relay_;

@@ -9,7 +9,6 @@
 #include "redirection/ChildProcess.h"
 #include "redirection/CommandLine.h"
 #include "redirection/KnownHosts.h"
-#include "redirection/LumikonCheckRun.h"
 #include "redirection/LumikonCommandLine.h"
 
 #include <atomic>
@@ -315,10 +314,15 @@ bool lumikonWordsTaken(const std::vector<std::string>& words, KVMLaunchOutput& o
     return false;
 }
 
-// The viewer's own answer, had by starting it with the start's words.
-bool lumikonCheckPassed(const std::string& program, const std::vector<std::string>& words, KVMLaunchOutput& output)
+// The viewer's own answer, had by starting it with the start's words (or
+// from the run begun with them earlier).
+bool lumikonCheckPassed(const std::string& program, const std::vector<std::string>& words,
+                        std::unique_ptr<LumikonCheckRun> begun, KVMLaunchOutput& output)
 {
-    const LumikonCheckVerdict verdict = runLumikonCheck(program, words);
+    if (!begun || begun->program() != program || begun->words() != words) {
+        begun = std::make_unique<LumikonCheckRun>(program, words);
+    }
+    const LumikonCheckVerdict verdict = begun->verdict();
     switch (verdict.kind) {
     case LumikonCheckVerdict::Kind::Ready:
         return true;
@@ -342,14 +346,23 @@ std::string kvmProgramRunRefusal(const std::string& name, const std::string& pro
 }
 
 bool checkLumikonPrerequisites(const std::string& program, const std::vector<std::string>& words,
-                               const std::string& keyFile, const std::string& host, KVMLaunchOutput& output)
+                               const std::string& keyFile, const std::string& host, KVMLaunchOutput& output,
+                               std::unique_ptr<LumikonCheckRun> begun)
 {
     if (!keyFile.empty() && !keyFileUsable(keyFile, output)) return false;
     if (const std::string refusal = viewerKnownHostsRefusal(program, host); !refusal.empty()) {
         output.error("Error: " + refusal);
         return false;
     }
-    return lumikonWordsTaken(words, output) && lumikonCheckPassed(program, words, output);
+    return lumikonWordsTaken(words, output) && lumikonCheckPassed(program, words, std::move(begun), output);
+}
+
+std::unique_ptr<LumikonCheckRun> beginLumikonCheck(const std::string& program, const std::string& keyFile,
+                                                   const std::string& host, const KVMRelaySettings& relay,
+                                                   bool jsonOrder)
+{
+    if (program.empty() || keyFile.empty() || !fileExists(program)) return nullptr;
+    return std::make_unique<LumikonCheckRun>(program, lumikonArguments(keyFile, host, relay, jsonOrder));
 }
 
 int runKvmLaunchPlan(const KVMLaunchPlan& plan, KVMLaunchOutput& output)

@@ -8,10 +8,12 @@
 #pragma once
 
 #include "commands/redirection/KVMRedirectionRecord.h"
+#include "redirection/LumikonCheckRun.h"
 #include "wsman/IClient.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -101,8 +103,20 @@ std::string kvmProgramRunRefusal(const std::string& name, const std::string& pro
 // (redirection/LumikonCheckRun.h): the program started by the system, its
 // Qt platform loaded, its display opened. False after saying why through
 // `output`.
+// `begun` (may be null) is a check run begun earlier (beginLumikonCheck):
+// its verdict is taken when its program and words are these.
 bool checkLumikonPrerequisites(const std::string& program, const std::vector<std::string>& words,
-                               const std::string& keyFile, const std::string& host, KVMLaunchOutput& output);
+                               const std::string& keyFile, const std::string& host, KVMLaunchOutput& output,
+                               std::unique_ptr<LumikonCheckRun> begun = nullptr);
+
+// The viewer's check run begun as a KVM start begins, before its exchanges
+// with the managed system, so that the viewer's loading overlaps them: the
+// viewer `program` with the command line a session with `host` would hand it
+// (key mode, lumikonArguments). Null where none can be begun (no program
+// there, no key file). A start whose viewer turns out to be another ends it.
+std::unique_ptr<LumikonCheckRun> beginLumikonCheck(const std::string& program, const std::string& keyFile,
+                                                   const std::string& host, const KVMRelaySettings& relay,
+                                                   bool jsonOrder);
 
 // Starts the viewer and waits for it. 0 only for exit code 0; every other
 // code says its own reason (viewer/README.md lists them: 1 no display, 2 the

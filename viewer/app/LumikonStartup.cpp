@@ -68,6 +68,9 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv, EarlyW
     }
     const GuiStartGuard guard(version ? 0 : kNoDisplayExitCode, version ? versionLine : QString(),
                               early.check && !version);
+    // The platform and its display are the GUI application's; the widgets'
+    // style and fonts, which a check run never shows, are not opened for it.
+    if (early.check && !version) return std::make_unique<QGuiApplication>(argc, argv);
     return std::make_unique<QApplication>(argc, argv);
 }
 
@@ -88,8 +91,17 @@ int showVersion(const QString& versionLine) {
 // session could start here.
 int passCheckRun() {
     rfbLogInfo(QStringLiteral("Check run: the session could start here."));
-    closeLog();
     return kSessionEndedExitCode;
+}
+
+// A check run's verdict is all it leaves: Qt's teardown of the platform
+// would start fontconfig only to end it (a tenth of a second), and nothing
+// of the run is kept.
+[[noreturn]] void endCheckRun(int exitCode) {
+    closeLog();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(exitCode);
 }
 
 int refuseWithoutDisplay() {
@@ -115,19 +127,13 @@ int runWindow(const SessionValues& session) {
     return result;
 }
 
-}  // namespace
-
-int runLumikon(int argc, char** argv) {
-    makeLogFileName();
-    initLumikonResources();
+// The start once the application exists: the version, the refusals, then
+// the portal's road or the command line's, and the window (a check run ends
+// before it). The exit code.
+int runStart(int argc, char** argv, QCoreApplication& app, bool check, const QString& versionLine) {
     QCommandLineParser parser;
     registerViewerOptions(parser);
-    QApplication::setApplicationVersion(versionText());
     const QCommandLineOption versionOption = parser.addVersionOption();
-    const EarlyWords early = earlyWords(argc, argv);
-    const QString versionLine = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() + QLatin1Char(' ') +
-                                versionText() + QLatin1Char('\n');
-    const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv, early, versionLine);
     // Lives until the end on every road: the outside viewer's session and
     // its token refresh belong to it.
     WebRequest webRequest;
@@ -140,8 +146,7 @@ int runLumikon(int argc, char** argv) {
     const QString launchArgument = parser.value(QStringLiteral("JSON"));
     hideLaunchArgument(argc, argv);
     if (parser.isSet(versionOption)) return showVersion(versionLine);
-    auto* const guiApp = qobject_cast<QApplication*>(app.get());
-    if (guiApp == nullptr) return refuseWithoutDisplay();
+    if (qobject_cast<QGuiApplication*>(&app) == nullptr) return refuseWithoutDisplay();
 
     if (const std::optional<int> refused = refuseOptionWordValues(parser)) return *refused;
     auto chosen = chooseAuthMode(parser, SessionValues{});
@@ -151,17 +156,32 @@ int runLumikon(int argc, char** argv) {
     std::variant<SessionValues, int> gathered;
     if (parser.isSet(QStringLiteral("JSON"))) {
         // The launch argument is read from the portal: a check run asks nobody.
-        if (early.check) return passCheckRun();
+        if (check) return passCheckRun();
         gathered = startPortalLaunch(webRequest, launchArgument, std::move(session), programFolder);
     } else {
         rfbLogInfo(QStringLiteral("Comand line Arguments: %1").arg(joinedArguments));
         gathered = gatherCommandLineSession(parser, std::move(session));
     }
     if (const int* exitCode = std::get_if<int>(&gathered)) return *exitCode;
-    if (early.check) return passCheckRun();
+    if (check) return passCheckRun();
     if (const QString styleSheet = loadStyleSheet(programFolder); !styleSheet.isEmpty())
-        guiApp->setStyleSheet(styleSheet);
+        qobject_cast<QApplication*>(&app)->setStyleSheet(styleSheet);
     return runWindow(std::get<SessionValues>(gathered));
+}
+
+}  // namespace
+
+int runLumikon(int argc, char** argv) {
+    makeLogFileName();
+    initLumikonResources();
+    QApplication::setApplicationVersion(versionText());
+    const EarlyWords early = earlyWords(argc, argv);
+    const QString versionLine = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() + QLatin1Char(' ') +
+                                versionText() + QLatin1Char('\n');
+    const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv, early, versionLine);
+    const int exitCode = runStart(argc, argv, *app, early.check, versionLine);
+    if (early.check && !early.version) endCheckRun(exitCode);
+    return exitCode;
 }
 
 }  // namespace lumikon

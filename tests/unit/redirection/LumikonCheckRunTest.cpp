@@ -3,6 +3,8 @@
 // nothing is left running and nothing is waited on for ever.
 #include "redirection/LumikonCheckRun.h"
 
+#include "platform/Interruption.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -10,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -125,6 +128,29 @@ TEST(LumikonCheckRun, ARunThatDoesNotEndIsEndedAtItsLimit)
         EXPECT_EQ(::kill(pid, 0), -1) << "nothing is left running";
         EXPECT_EQ(errno, ESRCH);
     }
+}
+
+TEST(LumikonCheckRun, AnInterruptionEndsTheCheckRun)
+{
+    const fs::path pidFile = checkRunFolder() / "interrupted-pid";
+    fs::remove(pidFile);
+    // The pid file appears whole, once the program waits.
+    const std::string written = pidFile.string() + ".new";
+    const fs::path viewer = program("waiting", "#!/bin/sh\necho $$ > " + written + " && mv " + written + " " +
+                                                   pidFile.string() + "\nexec sleep 60\n");
+    {
+        const platform::InterruptScope scope;
+        // The user's Ctrl+C once the check run waits.
+        std::thread user([&pidFile] {
+            for (int tries = 0; tries < 3000 && !fs::exists(pidFile); ++tries) ::usleep(10000);
+            ::kill(::getpid(), SIGINT);
+        });
+        EXPECT_THROW(runLumikonCheck(viewer.string(), {}), platform::EInterrupted);
+        user.join();
+    }
+    platform::resetInterruptionForTesting();
+    ASSERT_TRUE(fs::exists(pidFile));
+    EXPECT_EQ(::kill(std::stoi(readWhole(pidFile)), 0), -1) << "ended and reaped";
 }
 
 }  // namespace
