@@ -9,7 +9,6 @@
 #include "core/InstallationPaths.h"
 #include "platform/Clock.h"
 #include "platform/Interruption.h"
-#include "tests/unit/support/ListeningSocket.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 using pelk::testing::FixtureInstance;
 using pelk::testing::InMemoryClient;
-using vantrel::testing::ListeningSocket;
 
 // A fake clock that lets the managed system move on while the program waits.
 class KVMFlowClock : public platform::Clock {
@@ -112,12 +110,16 @@ protected:
                 savedEnv_.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
             }
         }
-        display_.reset();
         folder_ = fs::path(::testing::TempDir()) / ("kvmflow-" + std::to_string(::getpid()));
         fs::remove_all(folder_);
         fs::create_directories(folder_ / "viewer" / "bin");
         const fs::path standIn = folder_ / "viewer" / "bin" / "Lumikon";
-        std::ofstream(standIn) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > " << (folder_ / "args").string()
+        // Its check run (-check) says KVM_FLOW_CHECK as the viewer says a
+        // refusal and ends with KVM_FLOW_CHECK_EXIT; it records nothing.
+        std::ofstream(standIn) << "#!/bin/sh\nif [ \"$1\" = -check ]; then\n"
+                               << "  [ -n \"$KVM_FLOW_CHECK\" ] && echo \"Lumikon: $KVM_FLOW_CHECK\" >&2\n"
+                               << "  exit ${KVM_FLOW_CHECK_EXIT:-0}\nfi\n"
+                               << "printf '%s\\n' \"$@\" > " << (folder_ / "args").string()
                                << "\nexit ${KVM_FLOW_EXIT:-0}\n";
         fs::permissions(standIn, fs::perms::owner_all);
         // The installation path without a final separator: "bin" is joined as a folder.
@@ -125,11 +127,9 @@ protected:
                                                 << "\"InstallationPath\"=\"" << (folder_ / "viewer").string()
                                                 << "\"\n";
         ::setenv("VANTREL_REGISTRY_FILE", (folder_ / "registry.reg").c_str(), 1);
-        // What the viewer needs here: a display, and a known-hosts file of
-        // its installation (the user's own is not looked at).
-        // A display server's socket that takes connections.
-        display_.emplace(ListeningSocket::unixAt((folder_ / "X0").string()));
-        ::setenv("DISPLAY", (folder_ / "X0").c_str(), 1);
+        // What the viewer needs here besides its own check run: a
+        // known-hosts file of its installation (the user's own is not looked at).
+        ::unsetenv("DISPLAY");
         ::unsetenv("WAYLAND_DISPLAY");
         ::unsetenv("QT_QPA_PLATFORM");
         ::setenv("HOME", folder_.c_str(), 1);
@@ -144,6 +144,8 @@ protected:
         platform::setClockForTesting(nullptr);
         ::unsetenv("VANTREL_REGISTRY_FILE");
         ::unsetenv("KVM_FLOW_EXIT");
+        ::unsetenv("KVM_FLOW_CHECK");
+        ::unsetenv("KVM_FLOW_CHECK_EXIT");
         CommandContext::instance().reset();
     }
 
@@ -200,7 +202,6 @@ protected:
     std::int64_t enabledState() const { return sap_ != nullptr ? sap_->row["EnabledState"].asInt64() : -1; }
 
     fs::path folder_;
-    std::optional<ListeningSocket> display_;
     std::string key_;
     bool certStoreAuth_ = false;
     std::vector<std::pair<const char*, std::optional<std::string>>> savedEnv_;
@@ -271,13 +272,24 @@ TEST_F(KVMStartFlowTest, WhatTheViewerNeedsHereIsCheckedBeforeTheAccessPointIsEn
          "Viewer not found!\n"},
         {"viewer program missing", [this] { fs::remove(folder_ / "viewer" / "bin" / "Lumikon"); },
          "Error: KVM Viewer binary not found at path: " + (folder_ / "viewer" / "bin" / "Lumikon").string()},
-        {"no display", [] { ::unsetenv("DISPLAY"); },
-         "Error: no display to show the KVM viewer on: set DISPLAY or WAYLAND_DISPLAY"},
-        {"display without its server", [this] { display_.reset(); },
-         "Error: no display to show the KVM viewer on: DISPLAY " + (folder_ / "X0").string() +
-             " names no running X server"},
-        {"platform without its display", [] { ::setenv("QT_QPA_PLATFORM", "wayland", 1); },
-         "Error: no display to show the KVM viewer on: QT_QPA_PLATFORM"},
+        // The viewer's own check run: its refusal, with its reason, and a
+        // viewer its loader refuses.
+        {"the viewer's check run finds no display",
+         [] {
+             ::setenv("KVM_FLOW_CHECK", "no display to show the viewer on: could not connect to display :5", 1);
+             ::setenv("KVM_FLOW_CHECK_EXIT", "1", 1);
+         },
+         "Error: The KVM viewer cannot start here: no display to show the viewer on: could not connect to display "
+         ":5\n"},
+        {"the viewer's check run refuses its command line",
+         [] {
+             ::setenv("KVM_FLOW_CHECK", "invalid port +1 (-rp takes a number from 1 to 65535)", 1);
+             ::setenv("KVM_FLOW_CHECK_EXIT", "3", 1);
+         },
+         "Error: The KVM viewer cannot start here: invalid port +1 (-rp takes a number from 1 to 65535)\n"},
+        {"the viewer's loader refuses it", [] { ::setenv("KVM_FLOW_CHECK_EXIT", "127", 1); },
+         "Error: KVM Viewer binary at path: " + (folder_ / "viewer" / "bin" / "Lumikon").string() +
+             " cannot be run: the system does not start it: it ended before it answered (exit code 127)"},
         {"no known-hosts file", [&knownHosts] { fs::remove(knownHosts); },
          "Error: host key of 127.0.0.1:22 cannot be verified: no known-hosts file exists"},
         {"known-hosts file writable by others",
