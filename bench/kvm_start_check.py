@@ -5,12 +5,14 @@ with the real viewer and with a trivial one, for two builds in one run.
     python3 bench/kvm_start_check.py STAGE --before OTHER_STAGE [--runs N] [--delay-ms D]
 
 STAGE and OTHER_STAGE are staged builds (bin/vantrel, bin/Lumikon). It starts the DASH simulator (each reply
-after D ms, as a controller across a network answers), and Xvfb as the display, and times `vantrel -v 1 ... -t kvmredirection[0] connect` (connect changes nothing on the managed
-system) from its start to its "Command: " line, which it prints as it starts the viewer's session (wall time, and
-the CPU time of vantrel and the programs it ran and waited for up to there); the viewer is then ended. Each run times both builds with both viewers. The viewer is the build's own Lumikon, or a one-line shell script (the start's fixed cost: the
-exchanges with the simulator, the program's own start). The two builds and the two viewers take turns within a
-run, and STAGE's Lumikon is also timed alone in its check run (`Lumikon -check` with the start's command line; a
-build without the check run would take the option for none and connect). Prints each time and the medians.
+after D ms, as a controller across a network answers) and Xvfb as the display, and times
+`vantrel -v 1 ... -t kvmredirection[0] connect` (connect changes nothing on the managed system) from its start to
+its "Command: " line, which it prints as it starts the viewer's session: wall time, and the CPU time of vantrel and
+the programs it ran and waited for up to there; the viewer is then ended. The viewer is the build's own Lumikon, or
+a one-line shell script (the start's fixed cost: the exchanges with the simulator, the program's own start). Each
+run times both builds with both viewers, in turns, and STAGE's Lumikon alone in its check run (`Lumikon -check`
+with the start's command line; a build without the check run would take the option for none and connect). Prints
+each time and the medians.
 """
 import argparse
 import os

@@ -5,6 +5,7 @@
 #include "redirection/ChildProcess.h"
 #include "redirection/ProgramFormat.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -28,6 +29,7 @@ using platform::net::OwnedSocket;
 // The most of the check run's output kept for its reason; the rest is read
 // and dropped, so that the run never waits on a full pipe.
 constexpr std::size_t kOutputLimit = 4096;
+constexpr int kChunksPerRead = 16;
 // The viewer's own answers (viewer/app/ViewerExitCodes.h), each with its
 // reason on a line of its own.
 constexpr int kFirstViewerCode = 1;
@@ -91,7 +93,8 @@ LumikonCheckVerdict judge(const std::string& program, int status, const std::str
         }
     }
     const std::string said = printable(output);
-    return notStarted(program, "it ended before it answered (" + endText(status) + ")" + (said.empty() ? "" : ": " + said));
+    return notStarted(program,
+                      "it ended before it answered (" + endText(status) + ")" + (said.empty() ? "" : ": " + said));
 }
 
 // The check run's process: ended (SIGKILL) and reaped when it goes, unless
@@ -137,11 +140,13 @@ struct CheckOutput {
     std::string text;
     bool displayOpening = false;
 
-    // Reads what the pipe holds; false at its end.
+    // Reads what the pipe holds, a bounded amount at a time (a run that
+    // writes without end must not keep the wait from its deadline); false at
+    // its end.
     bool read(int fd)
     {
         std::array<char, 4096> buffer{};
-        for (;;) {
+        for (int chunk = 0; chunk < kChunksPerRead; ++chunk) {
             const ssize_t got = ::read(fd, buffer.data(), buffer.size());
             if (got == 0) return false;
             if (got < 0) return errno == EAGAIN || errno == EINTR;
@@ -149,6 +154,7 @@ struct CheckOutput {
             text.append(buffer.data(), std::min(room, static_cast<std::size_t>(got)));
             noteDisplayLine();
         }
+        return true;
     }
 
 private:
@@ -221,10 +227,10 @@ std::vector<std::string> checkRunArguments(const std::string& program, const std
 LumikonCheckVerdict noAnswer(const CheckOutput& output, const LumikonCheckLimits& limits)
 {
     const std::string said = printable(output.text);
-    return {LumikonCheckVerdict::Kind::NoAnswer, 0,
-            (output.displayOpening ? "it did not answer within " + secondsText(limits.display) + " of opening its display"
-                                   : "it did not get as far as its display within " + secondsText(limits.load)) +
-                (said.empty() ? "" : ": " + said)};
+    const std::string missed =
+        output.displayOpening ? "it did not answer within " + secondsText(limits.display) + " of opening its display"
+                              : "it did not get as far as its display within " + secondsText(limits.load);
+    return {LumikonCheckVerdict::Kind::NoAnswer, 0, missed + (said.empty() ? "" : ": " + said)};
 }
 
 }  // namespace
