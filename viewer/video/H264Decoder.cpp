@@ -2,9 +2,7 @@
 
 extern "C" {
 #include <libavutil/error.h>
-#include <libavutil/imgutils.h>
 #include <libavutil/macros.h>
-#include <libavutil/pixdesc.h>
 }
 
 #include <algorithm>
@@ -26,6 +24,9 @@ constexpr int kH264ConverterSlack = 64;
 
 long long shown(int code) { return static_cast<long long>(code); }
 
+// Only once the decoder is set up, which loads the libraries.
+const FfmpegCalls& av() { return loadedFfmpegCalls(); }
+
 QString withCode(const char* text, int code) {
     return QString::fromLatin1(text) + QStringLiteral(", hr=0x") + resultCodeText(code);
 }
@@ -42,15 +43,23 @@ bool failH264(qint64& outputLength, QString& errorText, const QString& logLine,
 
 bool setUpH264Decoder(H264DecoderState& state, int call, qint64& outputLength,
                       QString& errorText) {
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    // A system without the libraries has no H.264 decoder, as one whose
+    // libavcodec lacks it.
+    QString unloaded;
+    if (ffmpegCalls(unloaded) == nullptr) {
+        return failH264(outputLength, errorText,
+                        QStringLiteral("[getRawBuffer] call=%1 H.264 libraries not loaded: %2").arg(call).arg(unloaded),
+                        withCode("MFTEnumEx failed or no H.264 decoder", 0));
+    }
+    const AVCodec* codec = av().avcodec_find_decoder(AV_CODEC_ID_H264);
     if (codec == nullptr) {
         return failH264(outputLength, errorText,
                         QString::asprintf("[getRawBuffer] call=%d MFTEnumEx failed hr=0x%llx", call, 0LL),
                         withCode("MFTEnumEx failed or no H.264 decoder", 0));
     }
-    state.decoder.reset(avcodec_alloc_context3(codec));
-    state.packet.reset(av_packet_alloc());
-    state.frame.reset(av_frame_alloc());
+    state.decoder.reset(av().avcodec_alloc_context3(codec));
+    state.packet.reset(av().av_packet_alloc());
+    state.frame.reset(av().av_frame_alloc());
     int result = AVERROR(ENOMEM);
     if (state.decoder && state.packet && state.frame) {
         // A picture out for every access unit in, as the server sends one per update.
@@ -60,7 +69,7 @@ bool setUpH264Decoder(H264DecoderState& state, int call, qint64& outputLength,
         // No picture larger than the largest framebuffer the viewer takes
         // (16384 x 16384): the RGB buffer is sized from the picture.
         state.decoder->max_pixels = 16384 * 16384;
-        result = avcodec_open2(state.decoder.get(), codec, nullptr);
+        result = av().avcodec_open2(state.decoder.get(), codec, nullptr);
     }
     if (result < 0) {
         state.decoder.reset();
@@ -76,8 +85,8 @@ bool setUpH264Decoder(H264DecoderState& state, int call, qint64& outputLength,
 bool sendPayload(H264DecoderState& state, const QByteArray& payload, int call,
                  qint64& outputLength, QString& errorText) {
     AVPacket* packet = state.packet.get();
-    av_packet_unref(packet);
-    int result = av_new_packet(packet, static_cast<int>(payload.size()));
+    av().av_packet_unref(packet);
+    int result = av().av_new_packet(packet, static_cast<int>(payload.size()));
     if (result < 0) {
         return failH264(outputLength, errorText,
                         QString::asprintf("[getRawBuffer] call=%d MFCreateMemoryBuffer failed hr=0x%llx",
@@ -88,8 +97,8 @@ bool sendPayload(H264DecoderState& state, const QByteArray& payload, int call,
     packet->pts = state.nextSampleTime;
     packet->duration = kH264SampleDuration;
     state.nextSampleTime += kH264SampleDuration;
-    result = avcodec_send_packet(state.decoder.get(), packet);
-    av_packet_unref(packet);
+    result = av().avcodec_send_packet(state.decoder.get(), packet);
+    av().av_packet_unref(packet);
     if (result < 0) {
         return failH264(outputLength, errorText,
                         QString::asprintf("[getRawBuffer] call=%d ProcessInput failed hr=0x%llx", call,
@@ -158,7 +167,7 @@ bool convertThroughConverter(H264DecoderState& state, const AVFrame& frame, qint
     }
     std::uint8_t* converted[4] = {state.converterOutput.data(), nullptr, nullptr, nullptr};
     const int convertedStride[4] = {state.converterOutputStride, 0, 0, 0};
-    result = sws_scale(state.converter.get(), frame.data, frame.linesize, 0, state.frameHeight,
+    result = av().sws_scale(state.converter.get(), frame.data, frame.linesize, 0, state.frameHeight,
                        converted, convertedStride);
     if (result <= 0) {
         return failH264(outputLength, errorText,
@@ -220,8 +229,8 @@ int NegotiateOutputType(H264DecoderState& state, const AVFrame& frame) {
     state.converter.reset();
     state.converterReady = false;
     const int pictureBytes =
-        av_image_get_buffer_size(state.frameFormat, state.frameWidth, state.frameHeight, 1);
-    const char* layout = av_get_pix_fmt_name(state.frameFormat);
+        av().av_image_get_buffer_size(state.frameFormat, state.frameWidth, state.frameHeight, 1);
+    const char* layout = av().av_get_pix_fmt_name(state.frameFormat);
     if (layout == nullptr) layout = "unknown";
     logVideoInfo(QString::asprintf("[NegotiateOutputType] %s w=%d h=%d strideY=%d", layout,
                                    state.frameWidth, state.frameHeight, state.lumaStride));
@@ -242,7 +251,7 @@ int EnsureNV12ToXRGBColorConverter(H264DecoderState& state) {
     const int height = state.frameHeight;
     // BT.601 for limited-range pictures, full range for the "j" layouts: what
     // libswscale assumes when nothing is set, as the AV1 path does.
-    SwsContext* converter = sws_getContext(width, height, state.frameFormat, width, height,
+    SwsContext* converter = av().sws_getContext(width, height, state.frameFormat, width, height,
                                            AV_PIX_FMT_BGR0, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (converter == nullptr) return AVERROR(EINVAL);
     state.converter.reset(converter);
@@ -264,7 +273,7 @@ bool getRawBuffer(VideoFrameDecoder& decoder, H264DecoderState& state, QByteArra
                 "[getRawBuffer] call=%d ProcessOutput loop exceeded 50 iterations, breaking", call));
             break;
         }
-        int result = avcodec_receive_frame(state.decoder.get(), frame);
+        int result = av().avcodec_receive_frame(state.decoder.get(), frame);
         if (result == AVERROR(EAGAIN)) break;
         if (result < 0) {
             return failH264(outputLength, errorText,
@@ -277,7 +286,7 @@ bool getRawBuffer(VideoFrameDecoder& decoder, H264DecoderState& state, QByteArra
                 "[getRawBuffer] call=%d ProcessOutput -> STREAM_CHANGE / TYPE_NOT_SET", call));
             result = NegotiateOutputType(state, *frame);
             if (result < 0) {
-                av_frame_unref(frame);
+                av().av_frame_unref(frame);
                 return failH264(
                     outputLength, errorText,
                     QString::asprintf(
@@ -288,7 +297,7 @@ bool getRawBuffer(VideoFrameDecoder& decoder, H264DecoderState& state, QByteArra
         }
         const bool failed =
             convertFrame(decoder, state, *frame, output, outputLength, errorText, call);
-        av_frame_unref(frame);
+        av().av_frame_unref(frame);
         if (failed) return true;
         produced = true;
     }

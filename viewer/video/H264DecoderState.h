@@ -2,12 +2,7 @@
 // the negotiated picture and the converter to 32-bit B, G, R, X pixels.
 #pragma once
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/frame.h>
-#include <libavutil/pixfmt.h>
-#include <libswscale/swscale.h>
-}
+#include "viewer/video/FfmpegLibrary.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,16 +11,16 @@ extern "C" {
 namespace lumikon {
 
 struct AvCodecContextFree {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+    void operator()(AVCodecContext* context) const { loadedFfmpegCalls().avcodec_free_context(&context); }
 };
 struct AvFrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+    void operator()(AVFrame* frame) const { loadedFfmpegCalls().av_frame_free(&frame); }
 };
 struct AvPacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+    void operator()(AVPacket* packet) const { loadedFfmpegCalls().av_packet_free(&packet); }
 };
 struct SwsContextFree {
-    void operator()(SwsContext* context) const { sws_freeContext(context); }
+    void operator()(SwsContext* context) const { loadedFfmpegCalls().sws_freeContext(context); }
 };
 
 struct H264DecoderState {
