@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Interruption.h"
 #include "platform/ProgramStartProbe.h"
+#include "platform/net/OwnedSocket.h"
 #include "redirection/ProgramFormat.h"
 
 #include <cerrno>
@@ -18,6 +19,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -128,16 +130,29 @@ void endChild(pid_t pid)
     reap(pid, status);
 }
 
+// Sleeps until the program whose pidfd is `handle` has ended (false) or a
+// signal has arrived (true).
+bool interruptedBeforeEnd(int handle)
+{
+    return platform::waitReadableUnlessInterrupted(handle, std::chrono::steady_clock::time_point::max()) ==
+           platform::WaitEnd::Interrupted;
+}
+
 // As reap, on a thread that may be interrupted: an interruption ends the
-// program and throws platform::EInterrupted.
+// program and throws platform::EInterrupted. The wait sleeps on the
+// program's pidfd beside the interruption's descriptor, so its end is seen
+// when it comes and a session of hours wakes us for nothing; where the
+// system gives no pidfd it looks every kChildPoll.
 pid_t reapUnlessInterrupted(pid_t pid, int& status)
 {
+    // Debian's C library declares pidfd_open without C linkage for C++.
+    const platform::net::OwnedSocket handle(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
     for (;;) {
         const pid_t ended = ::waitpid(pid, &status, WNOHANG);
         if (ended != 0 && !(ended < 0 && errno == EINTR)) {
             return ended;
         }
-        if (platform::sleepUnlessInterrupted(kChildPoll)) {
+        if (handle ? interruptedBeforeEnd(handle.get()) : platform::sleepUnlessInterrupted(kChildPoll)) {
             endChild(pid);
             platform::throwIfInterrupted();
         }

@@ -206,7 +206,7 @@ std::optional<std::vector<RoleInfo>> collectRoleInfo(IClient* client)
     return infos;
 }
 
-bool isStaticRole(const RoleInfo& role)
+bool isStaticRole(const CIM_RoleSnapshot& role)
 {
     return role.RoleCharacteristics && !role.RoleCharacteristics->empty() && role.RoleCharacteristics->front() == kStatic;
 }

@@ -24,7 +24,8 @@ RoleInfo getRoleInfo(const CIMHandle<CIM_Role>& role);
 // One record per role in enumeration order; no value when the enumeration failed.
 std::optional<std::vector<RoleInfo>> collectRoleInfo(IClient* client);
 
-// True when the role's first RoleCharacteristics code is 2 (Static).
-bool isStaticRole(const RoleInfo& role);
+// True when the role's first RoleCharacteristics code is 2 (Static): a
+// property of the role itself, so its privileges need not be read to tell.
+bool isStaticRole(const CIM_RoleSnapshot& role);
 
 }  // namespace pelk

@@ -243,19 +243,24 @@ bool privilegeMatches(const PrivilegeInfo& privilege, const RolePrivilegeEntry& 
 void modifyRolePrivileges(const CIMHandle<CIM_Role>& role, IClient* client, std::vector<RolePrivilegeEntry> wanted)
 {
     const CIM_RoleBasedAuthorizationService service = roleService(role->getClient(), *role);
+    // The privileges the system offers, read once for every wanted entry.
+    std::vector<PrivilegeInfo> offered;
+    if (!wanted.empty()) {
+        for (auto cursor = CIM_Privilege::enumerate(client); !cursor.isEnd(); cursor.next()) {
+            offered.push_back(getPrivilege(cursor).snapshot());
+        }
+    }
     std::vector<CCIMInstance> privileges;
     bool supported = true;
     for (const RolePrivilegeEntry& entry : wanted) {
-        bool found = false;
-        for (auto cursor = CIM_Privilege::enumerate(client); !cursor.isEnd(); cursor.next()) {
-            const PrivilegeInfo privilege = getPrivilege(cursor).snapshot();
-            if (privilegeMatches(privilege, entry)) {
-                privileges.push_back(privilegeInstance(sentPrivilege(privilege, entry)));
-                found = true;
-                break;
-            }
+        const auto match = std::find_if(offered.begin(), offered.end(), [&entry](const PrivilegeInfo& privilege) {
+            return privilegeMatches(privilege, entry);
+        });
+        if (match == offered.end()) {
+            supported = false;
+            continue;
         }
-        supported = supported && found;
+        privileges.push_back(privilegeInstance(sentPrivilege(*match, entry)));
     }
     if (!supported) {
         raiseNotedFailure();

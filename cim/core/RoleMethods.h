@@ -64,7 +64,8 @@ public:
 // grants nothing else, otherwise a privilege of that one activity on that
 // qualifier (never the rest of a bundle the system offers). EFunctionNotSupported "assignRole" without the service;
 // EActivityNotSupported when an entry matches nothing, nothing sent;
-// EFunctionReturnedWithFailure for a refusal. Prints nothing.
+// EFunctionReturnedWithFailure for a refusal. Prints nothing. The privileges
+// the system offers are listed once, however many entries there are.
 void modifyRolePrivileges(const CIMHandle<CIM_Role>& role, IClient* client, std::vector<RolePrivilegeEntry> wanted);
 
 }  // namespace pelk

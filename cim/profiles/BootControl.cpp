@@ -64,9 +64,9 @@ void setRoleOrRaise(const CIMHandle<CIM_BootConfigSetting>& configuration, BootR
 }  // namespace
 
 void changeBootOrder(const CIMHandle<CIM_BootConfigSetting>& configuration,
-                     const std::vector<OrderedBootSource>& wanted)
+                     const std::vector<OrderedBootSource>& current, const std::vector<OrderedBootSource>& wanted)
 {
-    const std::vector<CCIMObjectPath> order = newOrder(changeBootOrderFromList(configuration), wanted);
+    const std::vector<CCIMObjectPath> order = newOrder(current, wanted);
     CCIMArgument in;
     in.addArg("Source", CCIMData::fromObjectPaths(order));
     const std::uint32_t result =

@@ -14,11 +14,13 @@ namespace pelk {
 // The roles as the Boot Control profile numbers them.
 enum class BootRole : std::uint16_t { isDefault = 0, isNext = 1, isNextSingleUse = 2 };
 
-// Sends the sources of `wanted` first (matched to the configuration's current
-// sources by InstanceID), then every other current source in its order.
-// EFunctionReturnedWithFailure for a non-zero answer.
+// Sends the sources of `wanted` first (matched to the configuration's
+// `current` sources by InstanceID), then every other current source in its
+// order. `current` is the order the caller read to choose `wanted`
+// (changeBootOrderFromList): it is not read again. EFunctionReturnedWithFailure
+// for a non-zero answer.
 void changeBootOrder(const CIMHandle<CIM_BootConfigSetting>& configuration,
-                     const std::vector<OrderedBootSource>& wanted);
+                     const std::vector<OrderedBootSource>& current, const std::vector<OrderedBootSource>& wanted);
 
 // 0 on success; 4096 without a boot service or when the job it started did
 // not complete; otherwise the method's own code.

@@ -228,7 +228,10 @@ bool waitForKVMEnabled(const KVMStart& start, int step)
             KVMRedirectionHandle handle = selectKVMRedirectionSAP(start.client, start.instance, start.verbose);
             if (handle.empty()) continue;
             const std::uint16_t state = handle->snapshot().EnabledState.value_or(0);
-            reportKVMSAPState(start, start.protocol.empty() ? protocolOrEmpty(handle) : start.protocol, state);
+            // The protocol is only said: it is not read for a start that says nothing.
+            if (start.verbose) {
+                reportKVMSAPState(start, start.protocol.empty() ? protocolOrEmpty(handle) : start.protocol, state);
+            }
             kvmProgress(".");
             if (state == kKVMStateEnabled) {
                 kvmProgress("done");
@@ -304,18 +307,25 @@ bool activateKVMWith(IClient* client, bool verbose, std::int32_t instance, int (
     }
 }
 
-CIMHandle<CIM_ComputerSystem> firstKVMSystem(IClient* client)
+CIMHandle<CIM_ComputerSystem> kvmSystemAt(CIMEnumerationCursor& cursor)
 {
-    CIMEnumerationCursor cursor = CIM_ComputerSystem::enumerate(client);
     return CIMHandle<CIM_ComputerSystem>(std::make_unique<CIM_ComputerSystem>(getComputerSystem(cursor)));
 }
 
-void wakeForKVM(IClient* client)
+CIMHandle<CIM_ComputerSystem> firstKVMSystem(IClient* client)
 {
+    CIMEnumerationCursor cursor = CIM_ComputerSystem::enumerate(client);
+    return kvmSystemAt(cursor);
+}
+
+// Powers a sleeping system on and waits for it; true when it was asleep.
+bool wakeForKVM(const CIMHandle<CIM_ComputerSystem>& system)
+{
+    std::uint16_t power = 0;
     try {
-        const std::uint16_t power = readComputerSystemPowerState(firstKVMSystem(client)).power.PowerState.value_or(0);
+        power = readComputerSystemPowerState(system).power.PowerState.value_or(0);
         if (power == 3 || power == 4) {
-            requestPowerStateChange(firstKVMSystem(client), 2, "powerOn");
+            requestPowerStateChange(system, 2, "powerOn");
             kvmInfo("sleep to power on ... ");
             platform::clock().sleepFor(kKVMWakeWait);
         }
@@ -323,13 +333,15 @@ void wakeForKVM(IClient* client)
         if (!failedWithoutChange(error)) throw;
         kvmError(std::string("powerOn, error: ") + error.what());
     }
+    return power == 3 || power == 4;
 }
 
 // 1 accepted, 0 refused, -1 threw.
-int tryKVMPowerAction(IClient* client, bool verbose, std::uint16_t state, const char* name)
+int tryKVMPowerAction(const CIMHandle<CIM_ComputerSystem>& system, bool verbose, std::uint16_t state,
+                      const char* name)
 {
     try {
-        if (requestPowerStateChange(firstKVMSystem(client), state, name) != 0) return 0;
+        if (requestPowerStateChange(system, state, name) != 0) return 0;
         kvmProgress("done");
         kvmProgressLineEnd();
         return 1;
@@ -338,6 +350,25 @@ int tryKVMPowerAction(IClient* client, bool verbose, std::uint16_t state, const 
         if (verbose) kvmError(std::string(name) + ", error: " + error.what());
         return -1;
     }
+}
+
+// Everything after the state check: the kind's number of steps, the enable
+// and what follows it.
+bool startAfterCheck(KVMStart& start, bool rebootRequested, std::uint32_t& operatingStatus, bool winRE)
+{
+    start.steps = kvmKindSkipsRestart(start.kind, rebootRequested) ? 3 : 4;
+    if (!enableKVMStep(start, winRE)) return false;
+    // Also when the waits are interrupted.
+    platform::UndoGuard enabled([&start] { disableKVMAfterFailedStart(start); });
+    try {
+        if (!runKVMStartAfterEnable(start, operatingStatus)) return false;
+    } catch (const std::exception& error) {
+        // What the system did with the request is not known: not even the disable is sent.
+        if (!failedWithoutChange(error)) enabled.dismiss();
+        throw;
+    }
+    enabled.dismiss();
+    return true;
 }
 
 }  // namespace
@@ -355,10 +386,12 @@ bool activateWinREKVMSAP(IClient* client, bool verbose, std::int32_t instance)
 int rebootForKVM(IClient* client, bool verbose)
 {
     try {
-        if (CIM_ComputerSystem::enumerate(client).isEnd()) return -2;
-        wakeForKVM(client);
+        CIMEnumerationCursor listed = CIM_ComputerSystem::enumerate(client);
+        if (listed.isEnd()) return -2;
+        CIMHandle<CIM_ComputerSystem> system = kvmSystemAt(listed);
+        if (wakeForKVM(system)) system = firstKVMSystem(client);
         try {
-            if (powerCycle(firstKVMSystem(client)) == 0) {
+            if (powerCycle(system) == 0) {
                 kvmProgress("done");
                 kvmProgressLineEnd();
                 return 0;
@@ -368,8 +401,8 @@ int rebootForKVM(IClient* client, bool verbose)
             if (!failedWithoutChange(error)) throw;
             if (verbose) kvmError(std::string("powerCycle, error: ") + error.what());
         }
-        if (tryKVMPowerAction(client, verbose, 10, "powerReset") == 1) return 0;
-        return tryKVMPowerAction(client, verbose, 2, "powerOn") == 1 ? 0 : -1;
+        if (tryKVMPowerAction(system, verbose, 10, "powerReset") == 1) return 0;
+        return tryKVMPowerAction(system, verbose, 2, "powerOn") == 1 ? 0 : -1;
     } catch (const std::exception& error) {
         kvmError("Rebooting the system");
         if (verbose) kvmError(error.what());
@@ -378,25 +411,21 @@ int rebootForKVM(IClient* client, bool verbose)
     }
 }
 
+bool startKVMRedirectionOfKind(IClient* client, std::int32_t instance, std::int32_t kind, bool rebootRequested,
+                               bool verbose, std::uint32_t& operatingStatus, bool winRE)
+{
+    KVMStart start{client, instance, verbose, kind, 4, {}};
+    if (!checkKVMDisabled(start)) return false;
+    return startAfterCheck(start, rebootRequested, operatingStatus, winRE);
+}
+
 bool startKVMRedirection(IClient* client, std::int32_t instance, bool rebootRequested, bool verbose,
                          std::uint32_t& operatingStatus, bool winRE)
 {
     KVMStart start{client, instance, verbose, 0, 4, {}};
     if (!checkKVMDisabled(start)) return false;
     start.kind = detectKVMKind(client, verbose, instance);
-    start.steps = kvmKindSkipsRestart(start.kind, rebootRequested) ? 3 : 4;
-    if (!enableKVMStep(start, winRE)) return false;
-    // Also when the waits are interrupted.
-    platform::UndoGuard enabled([&start] { disableKVMAfterFailedStart(start); });
-    try {
-        if (!runKVMStartAfterEnable(start, operatingStatus)) return false;
-    } catch (const std::exception& error) {
-        // What the system did with the request is not known: not even the disable is sent.
-        if (!failedWithoutChange(error)) enabled.dismiss();
-        throw;
-    }
-    enabled.dismiss();
-    return true;
+    return startAfterCheck(start, rebootRequested, operatingStatus, winRE);
 }
 
 void disableKVMSAP(IClient* client, bool verbose, std::int32_t instance)

@@ -20,6 +20,10 @@ namespace pelk {
 // another attempt, another power action nor the disable.
 bool startKVMRedirection(IClient* client, std::int32_t instance, bool rebootRequested, bool verbose,
                          std::uint32_t& operatingStatus, bool winRE);
+// The same with the access point's kind as the caller detected it
+// (detectKVMKind): the start does not ask the system for it again.
+bool startKVMRedirectionOfKind(IClient* client, std::int32_t instance, std::int32_t kind, bool rebootRequested,
+                               bool verbose, std::uint32_t& operatingStatus, bool winRE);
 
 // Switches the access point at `instance` on (RequestedState 2, or 32768 for
 // the Windows Recovery KVM); false when it is not found or the system refuses
@@ -33,6 +37,8 @@ void disableKVMSAP(IClient* client, bool verbose, std::int32_t instance);
 // Wakes a sleeping system, then tries a power cycle, a reset and a power-on
 // until one is accepted: 0; none: -1; no computer system: -2. The next action
 // follows only a refusal: one whose outcome is not known passes its error on.
+// The system is listed once for its power state, the wake and the actions,
+// and again only after a wake (a woken host may name itself anew).
 int rebootForKVM(IClient* client, bool verbose);
 
 }  // namespace pelk

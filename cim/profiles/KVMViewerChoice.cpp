@@ -84,7 +84,11 @@ std::int32_t detectKVMKind(IClient* client, bool verbose, std::int32_t instance)
 
 KVMViewerTarget selectKVMViewer(IClient* client, std::int32_t instance, bool verbose)
 {
-    const std::int32_t kind = detectKVMKind(client, verbose, instance);
+    return viewerForKVMKind(client, detectKVMKind(client, verbose, instance));
+}
+
+KVMViewerTarget viewerForKVMKind(IClient* client, std::int32_t kind)
+{
     KVMViewerTarget target;
     std::string host;
     if (kind == 1) {

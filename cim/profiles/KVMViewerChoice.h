@@ -21,7 +21,13 @@ struct KVMViewerTarget {
     std::string ExecutableName;
 };
 
+// The viewer of the access point at `instance`: its kind detected, then
+// viewerForKVMKind.
 KVMViewerTarget selectKVMViewer(IClient* client, std::int32_t instance, bool verbose);
+// The viewer of a kind already detected: a start that has its access point's
+// kind asks the system for it no second time. Only kind 1 reads anything (the
+// IP interfaces, for the legacy viewer's host address).
+KVMViewerTarget viewerForKVMKind(IClient* client, std::int32_t kind);
 
 struct IPInterfaceAddress {
     std::string ElementName;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace pelk {
 
@@ -51,11 +52,22 @@ void requestOrThrow(CIM_EnabledLogicalElement& element, std::uint16_t state, con
     }
 }
 
-// The service that governs the access points, checked to accept `state`.
+// The first text-redirection service, its capabilities not read.
+std::optional<CIM_TextRedirectionService> firstTextRedirectionService(const TextRedirectionContext& context)
+{
+    CIMEnumerationCursor cursor = CIM_TextRedirectionService::enumerate(context.sap->getClient());
+    if (cursor.isEnd()) {
+        return std::nullopt;
+    }
+    return cursor.get<CIM_TextRedirectionService>();
+}
+
+// The service that governs the access points, checked to accept `state`
+// from one read of its capabilities (listing no state, they accept none).
 CIM_TextRedirectionService serviceAccepting(TextRedirectionContext& context, std::uint16_t state,
                                             const std::string& name)
 {
-    std::optional<CIM_TextRedirectionService> service = findTextRedirectionService(context);
+    std::optional<CIM_TextRedirectionService> service = firstTextRedirectionService(context);
     if (!service) {
         throwNotSupported(name);
     }
@@ -193,12 +205,8 @@ std::optional<std::vector<TextRedirectionInfo>> collectTextRedirectionInfo(IClie
 
 std::optional<CIM_TextRedirectionService> findTextRedirectionService(TextRedirectionContext& context)
 {
-    CIMEnumerationCursor cursor = CIM_TextRedirectionService::enumerate(context.sap->getClient());
-    if (cursor.isEnd()) {
-        return std::nullopt;
-    }
-    CIM_TextRedirectionService service = cursor.get<CIM_TextRedirectionService>();
-    if (!service.hasRequestedStatesSupported()) {
+    std::optional<CIM_TextRedirectionService> service = firstTextRedirectionService(context);
+    if (!service || !service->hasRequestedStatesSupported()) {
         return std::nullopt;
     }
     return service;
@@ -206,8 +214,10 @@ std::optional<CIM_TextRedirectionService> findTextRedirectionService(TextRedirec
 
 bool getTextRedirectionServiceModes(TextRedirectionContext& context, std::vector<std::string>& modes)
 {
-    if (auto service = findTextRedirectionService(context)) {
-        modes = service->getRequestedStatesSupportedText();
+    if (auto service = firstTextRedirectionService(context)) {
+        if (std::vector<std::string> texts = service->getRequestedStatesSupportedText(); !texts.empty()) {
+            modes = std::move(texts);
+        }
     }
     return !modes.empty();
 }

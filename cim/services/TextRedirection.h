@@ -67,6 +67,10 @@ std::optional<std::vector<TextRedirectionInfo>> collectTextRedirectionInfo(IClie
 
 // The first text-redirection service when it lists a request state.
 std::optional<CIM_TextRedirectionService> findTextRedirectionService(TextRedirectionContext& context);
+// The service's requested states as texts, from one read of its
+// capabilities; `modes` is left alone without a service or without states.
+// True when `modes` holds any, which is when findTextRedirectionService
+// would find the service: a caller needs not ask both.
 bool getTextRedirectionServiceModes(TextRedirectionContext& context, std::vector<std::string>& modes);
 
 // Enables the service, then the access point; throws on failure (nothing is

@@ -5,6 +5,7 @@
 #include "wsman/PelkError.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace pelk {
 
@@ -23,7 +24,7 @@ CIM_USBRedirectionService usbServiceAccepting(const USBRedirectionSAPHolder& hol
                                               const char* name)
 {
     CIM_USBRedirectionService service(CCIMInstance(nullptr, false));
-    if (!findUSBRedirectionService(holder, service) || !isUSBRedirectionStateSupported(holder, service, state)) {
+    if (!isUSBRedirectionStateSupported(holder, service, state)) {
         throwNotSupported(name);
     }
     return service;
@@ -35,6 +36,19 @@ CIM_USBRedirectionSAP& heldSAP(const USBRedirectionSAPHolder& holder)
         throw std::logic_error("COALObject::getClient() called before initialize()");
     }
     return *holder.sap;
+}
+
+// The first USB redirection service, copied into `service`; false when the
+// system has none. Its capabilities are not read here.
+bool firstUSBRedirectionService(const USBRedirectionSAPHolder& holder, CIM_USBRedirectionService& service)
+{
+    IClient* client = heldSAP(holder).getClient();
+    CIMEnumerationCursor cursor = CIM_USBRedirectionService::enumerate(client);
+    if (cursor.isEnd()) {
+        return false;
+    }
+    service = cursor.get<CIM_USBRedirectionService>();
+    return true;
 }
 
 }  // namespace
@@ -75,19 +89,15 @@ void resetUSBREnumerationState(USBRedirectionSAPHolderPtr& holder)
 
 bool findUSBRedirectionService(const USBRedirectionSAPHolder& holder, CIM_USBRedirectionService& service)
 {
-    IClient* client = heldSAP(holder).getClient();
-    CIMEnumerationCursor cursor = CIM_USBRedirectionService::enumerate(client);
-    if (cursor.isEnd()) {
-        return false;
-    }
-    service = cursor.get<CIM_USBRedirectionService>();
-    return service.hasRequestedStatesSupported();
+    return firstUSBRedirectionService(holder, service) && service.hasRequestedStatesSupported();
 }
 
+// The states are read once: a service whose capabilities list none accepts
+// no state, as findUSBRedirectionService would have told first.
 bool isUSBRedirectionStateSupported(const USBRedirectionSAPHolder& holder, CIM_USBRedirectionService& service,
                                     std::uint16_t state)
 {
-    if (!findUSBRedirectionService(holder, service)) {
+    if (!firstUSBRedirectionService(holder, service)) {
         return false;
     }
     const std::vector<std::uint16_t> states = service.getRequestedStatesSupported();
@@ -97,8 +107,10 @@ bool isUSBRedirectionStateSupported(const USBRedirectionSAPHolder& holder, CIM_U
 bool getUSBRedirectionServiceModes(const USBRedirectionSAPHolder& holder, std::vector<std::string>& modes)
 {
     CIM_USBRedirectionService service(CCIMInstance(nullptr, false));
-    if (findUSBRedirectionService(holder, service)) {
-        modes = service.getRequestedStatesSupportedText();
+    if (firstUSBRedirectionService(holder, service)) {
+        if (std::vector<std::string> texts = service.getRequestedStatesSupportedText(); !texts.empty()) {
+            modes = std::move(texts);
+        }
     }
     return !modes.empty();
 }

@@ -43,9 +43,14 @@ struct USBRedirectionSAPRecord : CIM_USBRedirectionSAPSnapshot {
 // The first USB redirection service, copied into `service`; true when its
 // capabilities list a requested state. std::logic_error without a client.
 bool findUSBRedirectionService(const USBRedirectionSAPHolder& holder, CIM_USBRedirectionService& service);
+// The same service; true when its capabilities list `state`. One enumeration
+// and one read of the capabilities.
 bool isUSBRedirectionStateSupported(const USBRedirectionSAPHolder& holder, CIM_USBRedirectionService& service,
                                     std::uint16_t state);
-// The service's requested states as texts; `modes` is left alone without a service.
+// The service's requested states as texts; `modes` is left alone without a
+// service or without states. True when `modes` holds any, which is when
+// findUSBRedirectionService would find the service: a caller needs not ask
+// both.
 bool getUSBRedirectionServiceModes(const USBRedirectionSAPHolder& holder, std::vector<std::string>& modes);
 
 // Requests Enabled on the service, then on the access point; 0, or throws

@@ -90,12 +90,12 @@ void showTextRedirectionCapabilities()
     }
     const pelk::TextRedirectionHolder context = pelk::makeTextRedirectionContext(*sap);
     std::vector<std::string> modes;
-    pelk::getTextRedirectionServiceModes(*context, modes);
+    const bool serviceChanges = pelk::getTextRedirectionServiceModes(*context, modes);
     if (sap->hasRequestedStatesSupported()) {
         std::cout << "\t* TRSAPRequestStateChange()\n";
         printRedirectionModes(modes);
     }
-    if (pelk::findTextRedirectionService(*context)) {
+    if (serviceChanges) {
         std::cout << "\n\t* TRServiceRequestStateChange()\n";
         printRedirectionModes(modes);
     } else {
@@ -114,13 +114,12 @@ void showUSBRedirectionCapabilities()
     }
     const pelk::USBRedirectionSAPHolderPtr holder = pelk::makeUSBRedirectionSAPHolder(*sap);
     std::vector<std::string> modes;
-    pelk::getUSBRedirectionServiceModes(*holder, modes);
+    const bool serviceChanges = pelk::getUSBRedirectionServiceModes(*holder, modes);
     if (sap->hasRequestedStatesSupported()) {
         std::cout << "\t* USBRSAPRequestStateChange()\n";
         printRedirectionModes(modes);
     }
-    pelk::CIM_USBRedirectionService service(pelk::CCIMInstance(nullptr, false));
-    if (pelk::findUSBRedirectionService(*holder, service)) {
+    if (serviceChanges) {
         std::cout << "\n\t* USBRServiceRequestStateChange()\n";
         printRedirectionModes(modes);
     }

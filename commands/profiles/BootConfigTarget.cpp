@@ -149,7 +149,7 @@ int CBootConfigJsonIo::changeBootOrder(const std::vector<std::string>& words)
             order.push_back(current[i]);
         }
     }
-    return reportChange([this, &order] { pelk::changeBootOrder(instance_, order); },
+    return reportChange([this, &current, &order] { pelk::changeBootOrder(instance_, current, order); },
                         "Boot Order Changed Successfully", "Change Boot Order failed");
 }
 

@@ -141,7 +141,7 @@ int CKVMRedirectionExec::startSession(std::int32_t instance, bool connectOnly, b
         }
         // The viewer and what it needs here are checked before the access
         // point is enabled: a start that cannot open a session changes nothing.
-        const pelk::KVMViewerTarget viewer = pelk::selectKVMViewer(&connection, instance, verbose());
+        const pelk::KVMViewerTarget viewer = pelk::viewerForKVMKind(&connection, kvmKind_);
         KVMLaunchPlan plan;
         if (prepareViewerForKvmKind({viewer.HostName, viewer.Port, viewer.ExecutableName}, plan, std::move(begun)) !=
             0) {
@@ -149,7 +149,8 @@ int CKVMRedirectionExec::startSession(std::int32_t instance, bool connectOnly, b
         }
         if (!connectOnly) {
             std::uint32_t consent = 0xFFFFFFFFU;
-            if (!pelk::startKVMRedirection(&connection, instance, boot, verbose(), consent, winRE)) {
+            if (!pelk::startKVMRedirectionOfKind(&connection, instance, kvmKind_, boot, verbose(), consent,
+                                                  winRE)) {
                 printKvmConsentFailure(consent);
                 return -1;
             }

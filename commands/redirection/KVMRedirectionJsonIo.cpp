@@ -259,7 +259,7 @@ int CKVMRedirectionJsonIo::startSession(pelk::IClient& connection, std::int32_t 
         CLogger::instance().error(failure.reason);
         return -1;
     }
-    const pelk::KVMViewerTarget viewer = pelk::selectKVMViewer(&connection, instance, verbose);
+    const pelk::KVMViewerTarget viewer = pelk::viewerForKVMKind(&connection, kvmKind_);
     const KVMLaunchTarget target{viewer.HostName, viewer.Port, viewer.ExecutableName};
     // The agent starts its own viewer: nothing of it is needed here. Else the
     // viewer and what it needs here are checked before anything is enabled.
@@ -272,7 +272,8 @@ int CKVMRedirectionJsonIo::startSession(pelk::IClient& connection, std::int32_t 
     if (!connectOnly) {
         std::uint32_t consent = 0xFFFFFFFFU;
         takeJsonKvmErrors();
-        if (!pelk::startKVMRedirection(&connection, instance, boot, verbose, consent, winRE)) {
+        if (!pelk::startKVMRedirectionOfKind(&connection, instance, kvmKind_, boot, verbose, consent,
+                                                  winRE)) {
             failure.detail = kvmConsentDetail(consent);
             failure.reason = takeJsonKvmErrors();
             return -1;

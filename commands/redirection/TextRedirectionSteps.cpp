@@ -31,11 +31,16 @@ void callHook(const Hook& hook, Args&&... args)
     }
 }
 
+pelk::CIMHandle<pelk::CIM_ComputerSystem> systemAt(pelk::CIMEnumerationCursor& cursor)
+{
+    return pelk::CIMHandle<pelk::CIM_ComputerSystem>(
+        std::make_unique<pelk::CIM_ComputerSystem>(pelk::getComputerSystem(cursor)));
+}
+
 pelk::CIMHandle<pelk::CIM_ComputerSystem> freshSystem(pelk::IClient& connection)
 {
     auto cursor = pelk::CIM_ComputerSystem::enumerate(&connection);
-    return pelk::CIMHandle<pelk::CIM_ComputerSystem>(
-        std::make_unique<pelk::CIM_ComputerSystem>(pelk::getComputerSystem(cursor)));
+    return systemAt(cursor);
 }
 
 // Whether the system accepted `action`; false when it refused it. A failure
@@ -111,14 +116,18 @@ std::optional<OneTimeCredential> readOneTimeCredential(pelk::IClient& connection
 
 int rebootManagedSystem(pelk::IClient& connection, const RebootHooks& hooks)
 {
-    if (pelk::CIM_ComputerSystem::enumerate(&connection).isEnd()) {
+    auto listed = pelk::CIM_ComputerSystem::enumerate(&connection);
+    if (listed.isEnd()) {
         return -2;
     }
-    const pelk::ComputerSystemInfo info = pelk::readComputerSystemPowerState(freshSystem(connection));
+    // The system just listed serves the power state, the wake and the power
+    // action; only a system woken meanwhile is listed afresh.
+    pelk::CIMHandle<pelk::CIM_ComputerSystem> system = systemAt(listed);
+    const pelk::ComputerSystemInfo info = pelk::readComputerSystemPowerState(system);
     const std::uint16_t powerState = info.power.PowerState.value_or(0);
     if (powerState == 3 || powerState == 4) {
         try {
-            pelk::powerOn(freshSystem(connection));
+            pelk::powerOn(system);
             callHook(hooks.waking);
             platform::clock().sleepFor(kWakeWait);
         } catch (const std::exception& error) {
@@ -127,8 +136,8 @@ int rebootManagedSystem(pelk::IClient& connection, const RebootHooks& hooks)
             }
             callHook(hooks.wakeFailed, error);
         }
+        system = freshSystem(connection);
     }
-    const auto system = freshSystem(connection);
     if (tryPowerAction(pelk::powerCycle, "powerCycle", system, hooks) ||
         tryPowerAction(pelk::powerReset, "powerReset", system, hooks) ||
         tryPowerAction(pelk::powerOn, "powerOn", system, hooks)) {

@@ -199,7 +199,7 @@ int CRoleJsonIo::changePermissions(const std::vector<std::string>& words)
         printRoleHelp(words, 0);
         return -1;
     }
-    if (pelk::isStaticRole(pelk::getRoleInfo(instance_))) {
+    if (pelk::isStaticRole(instance_->snapshot())) {
         reportResult(-1, kNotPermitted, "");
         return -1;
     }
@@ -243,7 +243,7 @@ int CRoleExec::modifyRole(std::vector<std::string> words)
         printRoleHelp(words, 0);
         return -1;
     }
-    if (pelk::isStaticRole(pelk::getRoleInfo(instance_))) {
+    if (pelk::isStaticRole(instance_->snapshot())) {
         std::cerr << kNotPermitted << ".\n" << std::flush;
         return -1;
     }

@@ -107,7 +107,7 @@ BootConfigAdded addSystemBootConfig(const pelk::CIMHandle<pelk::CIM_ComputerSyst
         }
         wanted.push_back(current[position]);
     }
-    pelk::changeBootOrder(created, wanted);
+    pelk::changeBootOrder(created, current, wanted);
     return BootConfigAdded::added;
 }
 

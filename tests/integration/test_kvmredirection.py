@@ -14,6 +14,7 @@ import unittest
 
 from dashsim_run import login_json, login_options, simulator
 from test_relay_certs import Installation, write
+from test_round_trips import SimulatorLog
 from vantrel_run import default_signals, run
 
 # Writes its arguments, one a line, and exits with KVM_VIEWER_EXIT; with
@@ -57,7 +58,8 @@ class KVMRedirectionTest(unittest.TestCase):
         os.environ.update(KVM_VIEWER_RECORD=cls.record, KVM_VIEWER_EXIT="0", Lumikon_64=cls.viewer, HOME=home,
                           QT_QPA_PLATFORM="offscreen")
         # The AMF access point asks its user, who refuses.
-        cls.context = simulator("--job-polls", "1", "--kvm-consent", "KVMRedirection2=rejected")
+        cls.log = SimulatorLog(os.path.join(cls.tmp.name, "sim.log"))
+        cls.context = simulator("--job-polls", "1", "--kvm-consent", "KVMRedirection2=rejected", "--log", cls.log.path)
         cls.port = cls.context.__enter__()
 
     @classmethod
@@ -152,6 +154,28 @@ class KVMRedirectionTest(unittest.TestCase):
         crashed = self.vantrel("-t", "kvmredirection[0]", "connect", code=139)
         self.assertNotEqual(crashed.returncode, 0)
         self.assertIn("KVM connect command failed", crashed.stdout)
+        self.vantrel("-t", "kvmredirection[0]", "disable")
+
+    def test_a_start_reads_the_kind_of_its_access_point_once(self):
+        # The kind (the access point, its service's record and its protocol) is read once for the choice of the
+        # viewer and the start's steps alike: connect reads nothing else; startoskvm reads the record again only for
+        # its state check, and the protocol not at all for polls that do not say it.
+        kind = [("Enumerate", "CIM_KVMRedirectionSAP"), ("Enumerate", "CIM_RedirectionService"), ("Enumerate", "*"),
+                ("Get", "CIM_KVMRedirectionSAP")]
+        for words, json_mode, records in ((["connect"], False, 1), (["connect"], True, 1), (["startoskvm"], False, 2)):
+            with self.subTest(words=words, json=json_mode):
+                self.log.new_exchanges()
+                if json_mode:
+                    result, _answer = self.json_request("kvmredirection[0]", words)
+                else:
+                    result = self.vantrel("-t", "kvmredirection[0]", *words)
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                sent = [pair for pair in self.log.new_exchanges() if pair[1] != "CIM_ElementConformsToProfile"]
+                if words == ["connect"]:
+                    # The target's access point, then its kind.
+                    self.assertEqual(sent, [("Enumerate", "CIM_KVMRedirectionSAP")] + kind)
+                self.assertEqual(sent.count(("Enumerate", "CIM_RedirectionService")), records, sent)
+                self.assertEqual(sent.count(("Get", "CIM_KVMRedirectionSAP")), 1, "the protocol, for the kind")
         self.vantrel("-t", "kvmredirection[0]", "disable")
 
     def test_a_start_without_a_viewer_session_leaves_the_access_point_disabled(self):

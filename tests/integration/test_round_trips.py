@@ -244,6 +244,29 @@ class RoundTripsTest(unittest.TestCase):
                 run(*login_options(port), "-t", target + "[0]", "show")
                 self.assertEqual(repeated(log.new_blocks()), [])
 
+    def test_a_change_reads_what_it_checks_once(self):
+        # Each change against a system of its own. What it reads to check the change (the states a service accepts,
+        # the role's privileges and those the system offers, the boot order it rewrites) is read once; a job is read
+        # until it ends, so only its polls repeat.
+        changes = [("usbredirection[0]", "activate"), ("usbredirection[0]", "disable"),
+                   ("textredirection[0]", "activate"), ("textredirection[0]", "disable"),
+                   ("role[1]", "addpermission", "write,Operator"), ("role[1]", "removepermission", "read,*"),
+                   ("bootconfig[0]", "changebootorder", "2", "0")]
+        for target, *words in changes:
+            with self.subTest(target=target, words=words):
+                port, log = self.start()
+                result = run(*login_options(port), "-t", target, *words)
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                blocks = log.new_blocks()
+                again = [request for request in repeated(blocks) if request != ("Get", "CIM_ConcreteJob")]
+                self.assertEqual(again, [])
+        # A static role is refused from its own record: its privileges are not read for that.
+        port, log = self.start()
+        result = run(*login_options(port), "-t", "role[0]", "setpermission", "read,*")
+        self.assertEqual(result.returncode, 255, result.stdout)
+        self.assertIn("Modification to this role is not permitted", result.stdout + result.stderr)
+        self.assertEqual(log.new_exchanges(), [DISCOVERY, ("Enumerate", "CIM_Role")])
+
     def check_table_reads(self, exchanges, classes, row):
         """Discovery, then each class read whole: at most `enumerates` Enumerates of each, `pulls` Pulls in all,
         and no walk."""

@@ -123,6 +123,15 @@ protected:
         return classes;
     }
 
+    std::size_t requestsOf(const std::string& operation, const std::string& className) const
+    {
+        std::size_t count = 0;
+        for (const auto& request : client_->requests()) {
+            count += request.operation == operation && request.className == className;
+        }
+        return count;
+    }
+
     // The access point's state as the flow left it.
     std::int64_t enabledState() const
     {
@@ -175,11 +184,14 @@ TEST_F(TextRedirectionFlowTest, WakeWaitAndBootTimeOut)
         int result;
         std::chrono::seconds slept;
         std::vector<std::uint16_t> powerStates;
+        // The system is listed once for its power state and the power
+        // action, and again only once woken.
+        std::size_t systemListings;
     };
     const TcrFlowCase cases[] = {
-        {"asleep: woken first", 4, nullptr, 0, std::chrono::seconds(30 + 7), {2, 5}},
-        {"never ready: 42 rounds", 2, "WAIT", -1, std::chrono::seconds(42 * 7), {5}},
-        {"ready by its text", 2, "READY", 0, std::chrono::seconds(7), {5}},
+        {"asleep: woken first", 4, nullptr, 0, std::chrono::seconds(30 + 7), {2, 5}, 2},
+        {"never ready: 42 rounds", 2, "WAIT", -1, std::chrono::seconds(42 * 7), {5}, 1},
+        {"ready by its text", 2, "READY", 0, std::chrono::seconds(7), {5}, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -196,6 +208,7 @@ TEST_F(TextRedirectionFlowTest, WakeWaitAndBootTimeOut)
         EXPECT_EQ(startTcr(root), c.result) << out_ << err_;
         EXPECT_EQ(clock_.totalSlept(), c.slept);
         EXPECT_EQ(powerStates_, c.powerStates);
+        EXPECT_EQ(requestsOf("Enumerate", "CIM_ComputerSystem"), c.systemListings);
         EXPECT_EQ(enabledState(), 3) << "disabled after the session, and after a boot that never ended";
     }
 }

@@ -22,6 +22,7 @@
 #include <linux/seccomp.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -150,6 +151,22 @@ TEST(ChildProcessTest, AnInterruptedWaitEndsTheProgram)
         }
         platform::resetInterruptionForTesting();
     }
+}
+
+// A command that may be interrupted waits for its program's end asleep: it
+// is woken by the end or by a signal, not every so often to look (a session
+// of hours would wake it tens of thousands of times).
+TEST(ChildProcessTest, AnInterruptibleWaitSleepsUntilTheEnd)
+{
+    ChildProcess child{{"sleep", "1"}};
+    ASSERT_GT(launchProcess(child), 0);
+    const platform::InterruptScope scope;
+    rusage before{};
+    ::getrusage(RUSAGE_THREAD, &before);
+    EXPECT_EQ(waitProcess(child), 0U);
+    rusage after{};
+    ::getrusage(RUSAGE_THREAD, &after);
+    EXPECT_LE(after.ru_nvcsw - before.ru_nvcsw, 3) << "times the waiting thread went to sleep";
 }
 
 TEST(ChildProcessTest, PathLookupTakesEntriesLiterally)

@@ -55,6 +55,15 @@ void takeRequestedKVMStates(InMemoryClient& client)
                     });
 }
 
+std::size_t requestsOf(const InMemoryClient& client, const std::string& operation, const std::string& className)
+{
+    std::size_t count = 0;
+    for (const auto& request : client.requests()) {
+        count += request.operation == operation && request.className == className;
+    }
+    return count;
+}
+
 class KVMRedirectionTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -201,6 +210,8 @@ TEST_F(KVMRedirectionTest, LegacyKindRestartsTheSystemAndWaitsForTheBoot)
     }
     EXPECT_EQ(consent, 32773U);
     EXPECT_FALSE(powerStates.empty());
+    // The system is listed once for its power state and the power cycle.
+    EXPECT_EQ(requestsOf(*client, "Enumerate", "CIM_ComputerSystem"), 1U);
     EXPECT_EQ(clock_.totalSlept(), std::chrono::seconds(16)) << "10 after the restart, one boot poll";
     EXPECT_EQ(client->getTimeout(), 10) << "restored after the boot wait";
 
@@ -270,6 +281,26 @@ TEST_F(KVMRedirectionTest, ALostReplyEndsTheStartWithNothingMoreSent)
             sapChanges += request.operation == "RequestStateChange" && request.className == "CIM_KVMRedirectionSAP";
         }
         EXPECT_EQ(sapChanges, row.sapChanges) << kvmTestLog;
+    }
+}
+
+// A start given the kind its caller detected does not read it again: the
+// redirection service is read for the state check's record alone.
+TEST_F(KVMRedirectionTest, AStartOfAKnownKindDoesNotDetectItAgain)
+{
+    for (bool known : {false, true}) {
+        SCOPED_TRACE(known ? "kind given" : "kind detected");
+        auto client = testing::desktopClient();
+        takeRequestedKVMStates(*client);
+        std::uint32_t consent = 0xFFFFFFFFU;
+        const bool started = known ? startKVMRedirectionOfKind(client.get(), 2, 6, false, false, consent, false)
+                                   : startKVMRedirection(client.get(), 2, false, false, consent, false);
+        ASSERT_TRUE(started) << kvmTestLog;
+        EXPECT_NE(kvmTestLog.find("[2/3]"), std::string::npos) << "the kind's steps\n" << kvmTestLog;
+        EXPECT_EQ(requestsOf(*client, "Enumerate", "CIM_RedirectionService"), known ? 1U : 2U);
+        // The protocol (its code, then its "other" text) is read for the kind
+        // alone: the final wait's polls of a start that says nothing do not.
+        EXPECT_EQ(requestsOf(*client, "Get", "CIM_KVMRedirectionSAP"), known ? 0U : 2U);
     }
 }
 
