@@ -10,8 +10,9 @@ entry too) `enumerate TARGET` and `-t TARGET[0] show` and `-t TARGET[1] show` (t
 several targets, the second computer system without power data of its own), plus the power status of both
 computer systems and a sensor reading; each in text and in JSON (-jdo). Every command of one stage and variant
 runs against one simulator (they only read), its exchanges counted from the simulator's log since the command
-before (401 challenges aside). Variants (all by default): `desktop` (the fixture as it is) and `filter-only`
-(`--association-filter-only`: a controller that refuses the bulk association enumerations, so the listings walk).
+before (401 challenges aside). Variants (all by default): `desktop` (the fixture as it is), `filter-only`
+(`--association-filter-only`: a controller that refuses the bulk association enumerations, so the listings walk)
+and `computed` (every association filter refused: the walks are computed on the client from the classes).
 Prints, per variant, the commands whose exchanges differ (every command with --all) with the exchanges of each
 stage by operation and class where they differ, and the sums. The variant `changes` runs each command of CHANGES
 (changes of the system, two menus of `capabilities`, a text console start) against a fresh simulator per stage,
@@ -40,6 +41,8 @@ RESOURCE = re.compile(r"<(?:\w+:)?ResourceURI\b[^>]*>([^<]*)</")
 VARIANTS = {
     "desktop": [],
     "filter-only": ["--association-filter-only"],
+    # A controller that refuses the association filter: every walk is computed on the client from the classes.
+    "computed": ["--fault-on", "*/AssociationFilter=wsen:FilterDialectRequestedUnavailable"],
 }
 
 # Commands that change the system (and the menus of one that asks), each run against a fresh simulator (desktop

@@ -134,10 +134,11 @@ std::optional<std::vector<std::string>> joinedRoleNames(const AccountRoleTables&
 }
 
 // The roles of every listed account from the tables: every identity's
-// account end names one listed account, every identity end holds a key, and
-// no membership's identity end names several of the identities the identity
-// ends name, or holds no key, or no account's roles are told. One that names
-// none of them is an identity no account holds.
+// account end names one listed account, the identity end of each of those
+// holds a key, and no membership's identity end names several of the
+// identities the identity ends name, or holds no key, or no account's roles
+// are told. One that names none of them is an identity no account holds; the
+// identity end of an element that is no account is not followed.
 void joinAccountRoles(const AccountRoleTables& tables, const std::vector<CIM_Account>& accounts,
                       std::vector<AccountInfo>& infos)
 {
@@ -150,7 +151,7 @@ void joinAccountRoles(const AccountRoleTables& tables, const std::vector<CIM_Acc
     std::vector<std::vector<CCIMObjectPath>> memberships;
     try {
         rows = tables.identities.rowsOf(InstanceTable::of(CIM_Account::cimClassName, listed));
-        identities = tables.identities.farEndInstances(kAssignedIdentity.resultClass);
+        identities = tables.identities.farEndInstances(kAssignedIdentity.resultClass, rows);
         memberships = tables.memberships.farEndsOf(*identities);
     } catch (const std::exception& error) {
         noteUnlessAbsent(error);

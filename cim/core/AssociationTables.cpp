@@ -116,20 +116,39 @@ std::vector<std::vector<CCIMObjectPath>> AssociationTable::farEndsOf(const Known
     return ends;
 }
 
-FarEndInstances AssociationTable::farEndInstances(const std::string& className) const
+FarEndInstances AssociationTable::farEndInstances(const std::string& className,
+                                                  const std::vector<std::vector<std::size_t>>& joined) const
 {
-    FarEndInstances instances(className);
-    for (const CCIMObjectPath& end : farEnds_) {
-        InstanceKeys keys = instanceKeys(end);
-        if (!namesAnInstance(keys)) {
-            throw EReferenceNamesNoInstance(end.getClassName());
+    std::vector<bool> followed(farEnds_.size(), false);
+    for (const std::vector<std::size_t>& rows : joined) {
+        for (std::size_t row : rows) {
+            followed[row] = true;
         }
-        if (const auto known = instances.namedBy(keys)) {
+    }
+    FarEndInstances instances(className);
+    for (std::size_t row = 0; row < farEnds_.size(); ++row) {
+        const CCIMObjectPath& end = farEnds_[row];
+        std::optional<InstanceKeys> keys;
+        try {
+            keys = instanceKeys(end);
+        } catch (const std::exception&) {
+            if (followed[row]) {
+                throw;
+            }
+        }
+        if (!keys || !namesAnInstance(*keys)) {
+            if (followed[row]) {
+                throw EReferenceNamesNoInstance(end.getClassName());
+            }
+            instances.rowPositions_.push_back(FarEndInstances::kNoInstance);
+            continue;
+        }
+        if (const auto known = instances.namedBy(*keys)) {
             instances.rowPositions_.push_back(*known);
             continue;
         }
         instances.rowPositions_.push_back(instances.size());
-        instances.add(std::move(keys));
+        instances.add(std::move(*keys));
     }
     return instances;
 }

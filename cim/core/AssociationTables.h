@@ -51,9 +51,15 @@ public:
     std::vector<std::vector<std::size_t>> rowsOf(const KnownInstances& listed) const;
     // The result-role ends as the instances of `className` they name, for a
     // join with another association's ends where the command lists no
-    // instance of that class. EReferenceNamesNoInstance for an end that
-    // holds no key; passes on what reading the keys throws.
-    FarEndInstances farEndInstances(const std::string& className) const;
+    // instance of that class. `joined` are the rows the join goes on from
+    // (rowsOf): an end of one of them that holds no key raises
+    // EReferenceNamesNoInstance, and reading its keys passes on what that
+    // throws. The ends of the other rows (an identity of no listed account)
+    // are known too, so that a reference naming one of them and a joined
+    // one names several; one of them that names nothing is no instance, and
+    // no failure of a join that never follows it.
+    FarEndInstances farEndInstances(const std::string& className,
+                                    const std::vector<std::vector<std::size_t>>& joined) const;
 
 private:
     std::vector<CCIMObjectPath> farEndsOf(const InstanceKeys& source, const std::string& className) const;
@@ -129,8 +135,10 @@ private:
 // reach (say, an identity no account holds), which is no failure.
 class FarEndInstances : public KnownInstances {
 public:
-    // The position of the instance the far end of row `row` names.
+    // The position of the instance the far end of row `row` names; for a
+    // row the join does not follow, kNoInstance where its end names nothing.
     std::size_t ofRow(std::size_t row) const { return rowPositions_[row]; }
+    static constexpr std::size_t kNoInstance = static_cast<std::size_t>(-1);
 
 private:
     friend class AssociationTable;

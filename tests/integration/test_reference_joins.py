@@ -223,6 +223,39 @@ class IdentityListingRefusedTest(unittest.TestCase):
                     self.assertEqual(code, 0, errors)
 
 
+class IdentityOfNoAccountTest(unittest.TestCase):
+    """An identity assigned to an element that is no account (here the computer system), its reference holding no
+    key: the account listing never follows it, so it lists every account with its roles and succeeds, alone and
+    within enumerate all, as before the joins checked their references."""
+
+    def fixture(self, folder):
+        with open(DESKTOP) as f:
+            data = json.load(f)
+        cimv2 = data["namespaces"]["root/cimv2"]
+        system = {"class": "CIM_ComputerSystem", "namespace": "root/cimv2",
+                  "keys": {"CreationClassName": "CIM_ComputerSystem", "Name": "DASH-DESKTOP-01"}}
+        cimv2["CIM_AssignedIdentity"].append(
+            {"IdentityInfo": {"class": "CIM_Identity", "namespace": "root/cimv2", "keys": {}},
+             "ManagedElement": system})
+        path = os.path.join(folder, "fixture.json")
+        with open(path, "w") as f:
+            json.dump(data, f)
+        return path
+
+    def test_the_accounts_are_listed_with_their_roles(self):
+        cases = [(form, ("enumerate", "user")) for form in ("text", "json")]
+        with simulator() as port:
+            clean = {case: answer(port, *case) for case in cases}
+            users = json.loads(answer(port, "json", ("enumerate", "all"))[1])["user"]
+        with tempfile.TemporaryDirectory() as tmp, simulator(fixture=self.fixture(tmp)) as port:
+            for case in cases:
+                with self.subTest(case=case):
+                    self.assertEqual(answer(port, *case), clean[case])
+            code, output, errors = answer(port, "json", ("enumerate", "all"))
+            self.assertEqual(json.loads(output)["user"], users, errors)
+            self.assertIn("Administrator", json.dumps(users))
+
+
 class ComputedJoinSendsNothingUnnamedTest(unittest.TestCase):
     """The client's own association (filters refused) sends no read for a reference without keys and names the
     class it fails to name."""
