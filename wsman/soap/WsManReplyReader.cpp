@@ -9,9 +9,11 @@
 #include "wsman/transport/PasswordElements.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory_resource>
@@ -100,17 +102,118 @@ const xmlNode* eprTextSource(const xmlNode* node, const xmlNode* parameters)
     return xml::findSelfOrDescendant(node, wsns::kAddressing, "EndpointReference") != nullptr ? holder : nullptr;
 }
 
-// True when two selectors of `set` share a name (letter case aside) but not
-// their value (a nested reference never matches): such a set says two things
-// of one key, which a system refuses as wsman:InvalidSelectors, and taking
-// either value would join the reference to an instance it may not name.
-// The selector's Name in lower case ("" when it has none): key names are
-// compared without letter case.
+// The selector's Name ("" when it has none).
+const char* selectorName(const xmlNode* selector, std::string& scratch)
+{
+    const char* name = xml::attributeChars(selector, "Name", scratch);
+    return name != nullptr ? name : "";
+}
+
+// Hands one selector to `add(name, value, type)` as a key: its text, a
+// string without text when it holds none, or its nested endpoint reference
+// as a reference. Texts go as chars, so that the container makes the one
+// string it keeps straight from the tree.
+template <class Add>
+void addSelectorKey(const xmlNode* selector, const char* name, const Add& add)
+{
+    CMPIValue value;
+    if (holdsEndpointReference(selector)) {
+        if (CMPIPtr<CMPIObjectPath> reference = eprToObjectPath(selector)) {
+            value.ref = reference.get();
+            add(name, value, CMPI_ref);
+        }
+        return;
+    }
+    std::string textCopy;
+    if (const char* text = xml::nodeTextChars(selector, textCopy)) {
+        value.chars = text;
+        add(name, value, CMPI_chars);
+        return;
+    }
+    if (CMPIPtr<CMPIString> none = CMNewString(nullptr)) {
+        value.string = none.get();
+        add(name, value, CMPI_string);
+    }
+}
+
+bool isNamespaceSelector(const char* name)
+{
+    return strcasecmp(name, "__cimnamespace") == 0;
+}
+
+// Two selectors of one set that share a name (letter case aside) but not
+// their value (a nested reference never matches) say two things of one key,
+// which a system refuses as wsman:InvalidSelectors; taking either value
+// would join the reference to an instance it may not name. Such a set hands
+// on the namespace alone: it names no instance. A key repeated with its
+// value is handed on once: the path would otherwise hold, and send back,
+// the one key twice. Key names are compared without letter case.
+bool sameSelectorValue(const xmlNode* a, const xmlNode* b)
+{
+    if (holdsEndpointReference(a) || holdsEndpointReference(b)) {
+        return false;
+    }
+    std::string copyA;
+    std::string copyB;
+    const char* textA = xml::nodeTextChars(a, copyA);
+    const char* textB = xml::nodeTextChars(b, copyB);
+    return std::strcmp(textA != nullptr ? textA : "", textB != nullptr ? textB : "") == 0;
+}
+
+// Sets of up to this many selectors (every set a system sends) are told
+// apart in place, each name against those before it; larger ones through a
+// table of lower-cased names.
+constexpr std::size_t kSelectorsComparedInPlace = 16;
+
+// The selectors of a set with their names as chars in the tree.
+struct SelectorsInPlace {
+    std::array<const xmlNode*, kSelectorsComparedInPlace> selector{};
+    std::array<const char*, kSelectorsComparedInPlace> name{};
+    std::size_t count = 0;
+    bool contradict = false;
+    // Bit i: selector i repeats the name of one before it.
+    uint32_t repeated = 0;
+};
+
+// False when the set is larger than compared in place, or a name is not
+// held whole in the tree (the scratch would be overwritten by the next).
+bool readSelectorsInPlace(const xmlNode* set, SelectorsInPlace& in)
+{
+    std::string scratch;
+    for (const xmlNode* selector = xml::firstElementChild(set); selector != nullptr;
+         selector = xml::nextElementSibling(selector)) {
+        if (in.count == kSelectorsComparedInPlace) {
+            return false;
+        }
+        const char* name = selectorName(selector, scratch);
+        if (name == scratch.c_str()) {
+            return false;
+        }
+        in.selector[in.count] = selector;
+        in.name[in.count] = name;
+        ++in.count;
+    }
+    return true;
+}
+
+void findRepeatsInPlace(SelectorsInPlace& in)
+{
+    for (std::size_t i = 1; i < in.count; ++i) {
+        for (std::size_t first = 0; first < i; ++first) {
+            if (strcasecmp(in.name[i], in.name[first]) == 0) {
+                in.repeated |= 1U << i;
+                in.contradict = in.contradict || !sameSelectorValue(in.selector[first], in.selector[i]);
+                break;
+            }
+        }
+    }
+}
+
+// The selector's Name in lower case.
 std::string lowerSelectorName(const xmlNode* selector)
 {
     std::string scratch;
-    const char* named = xml::attributeChars(selector, "Name", scratch);
-    std::string name = named != nullptr ? named : "";
+    std::string name = selectorName(selector, scratch);
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return name;
@@ -118,65 +221,49 @@ std::string lowerSelectorName(const xmlNode* selector)
 
 bool selectorsContradict(const xmlNode* set)
 {
-    std::map<std::string, std::optional<std::string>> seen;
-    std::string scratch;
+    std::map<std::string, const xmlNode*> seen;
     for (const xmlNode* selector = xml::firstElementChild(set); selector != nullptr;
          selector = xml::nextElementSibling(selector)) {
-        std::string name = lowerSelectorName(selector);
-        std::optional<std::string> value;
-        if (!holdsEndpointReference(selector)) {
-            const char* text = xml::nodeTextChars(selector, scratch);
-            value = text != nullptr ? text : "";
-        }
-        const auto [at, added] = seen.emplace(name, value);
-        if (!added && (!value || at->second != value)) {
+        const auto [at, added] = seen.emplace(lowerSelectorName(selector), selector);
+        if (!added && !sameSelectorValue(at->second, selector)) {
             return true;
         }
     }
     return false;
 }
 
-// Hands each selector of `set` to `add(name, value, type)` as a key: its
-// text, a string without text when it holds none, or its nested endpoint
-// reference as a reference. Texts go as chars, so that the container makes
-// the one string it keeps straight from the tree. A set whose selectors
-// contradict each other hands on the namespace alone: it names no instance.
-// A key repeated with its value (in any letter case) is handed on once: the
-// path would otherwise hold, and send back, the one key twice.
 template <class Add>
-void addSelectorKeys(const xmlNode* set, const Add& add)
+void addSelectorKeysThroughTable(const xmlNode* set, const Add& add)
 {
     const bool contradicts = selectorsContradict(set);
     std::set<std::string> handed;
     std::string nameCopy;
-    std::string textCopy;
-    for (xmlNode* selector = xml::firstElementChild(set); selector != nullptr;
+    for (const xmlNode* selector = xml::firstElementChild(set); selector != nullptr;
          selector = xml::nextElementSibling(selector)) {
-        const char* named = xml::attributeChars(selector, "Name", nameCopy);
-        const char* name = named != nullptr ? named : "";
-        if (contradicts && strcasecmp(name, "__cimnamespace") != 0) {
+        const char* name = selectorName(selector, nameCopy);
+        if ((contradicts && !isNamespaceSelector(name)) || !handed.insert(lowerSelectorName(selector)).second) {
             continue;
         }
-        if (!handed.insert(lowerSelectorName(selector)).second) {
+        addSelectorKey(selector, name, add);
+    }
+}
+
+// Hands each selector of `set` to `add` as a key (addSelectorKey), but for
+// repeats and contradictions (sameSelectorValue).
+template <class Add>
+void addSelectorKeys(const xmlNode* set, const Add& add)
+{
+    SelectorsInPlace in;
+    if (!readSelectorsInPlace(set, in)) {
+        addSelectorKeysThroughTable(set, add);
+        return;
+    }
+    findRepeatsInPlace(in);
+    for (std::size_t i = 0; i < in.count; ++i) {
+        if ((in.contradict && !isNamespaceSelector(in.name[i])) || (in.repeated & (1U << i)) != 0) {
             continue;
         }
-        CMPIValue value;
-        if (holdsEndpointReference(selector)) {
-            if (CMPIPtr<CMPIObjectPath> reference = eprToObjectPath(selector)) {
-                value.ref = reference.get();
-                add(name, value, CMPI_ref);
-            }
-            continue;
-        }
-        if (const char* text = xml::nodeTextChars(selector, textCopy)) {
-            value.chars = text;
-            add(name, value, CMPI_chars);
-            continue;
-        }
-        if (CMPIPtr<CMPIString> none = CMNewString(nullptr)) {
-            value.string = none.get();
-            add(name, value, CMPI_string);
-        }
+        addSelectorKey(in.selector[i], in.name[i], add);
     }
 }
 
@@ -230,12 +317,6 @@ void appendSelectorValue(const xmlNode* selector, std::string& out)
     } else {
         out += kNoText;
     }
-}
-
-const char* selectorName(const xmlNode* selector, std::string& scratch)
-{
-    const char* name = xml::attributeChars(selector, "Name", scratch);
-    return name != nullptr ? name : "";
 }
 
 // Every selector as name and value, in document order. Systems send them in
