@@ -18,9 +18,9 @@
 #include <map>
 #include <memory_resource>
 #include <optional>
-#include <set>
 #include <strings.h>
 #include <string_view>
+#include <vector>
 
 namespace pelk {
 
@@ -64,13 +64,55 @@ bool holdsEndpointReference(const xmlNode* selector)
     return false;
 }
 
-// The parts of the reference parameters at or below a node; every part null
-// when one is missing.
-struct ReferenceParts {
-    const xmlNode* parameters = nullptr;
-    const xmlNode* resource = nullptr;
-    const xmlNode* set = nullptr;
-};
+// The selector's Name ("" when it has none).
+const char* selectorName(const xmlNode* selector, std::string& scratch)
+{
+    const char* name = xml::attributeChars(selector, "Name", scratch);
+    return name != nullptr ? name : "";
+}
+
+void readSelectorNames(const xmlNode* set, SelectorNames& names)
+{
+    names.count = 0;
+    names.whole = false;
+    std::string scratch;
+    for (const xmlNode* selector = xml::firstElementChild(set); selector != nullptr;
+         selector = xml::nextElementSibling(selector)) {
+        const char* name = selectorName(selector, scratch);
+        if (names.count == SelectorNames::kMost || name == scratch.c_str()) {
+            names.count = 0;
+            return;
+        }
+        names.selector[names.count] = selector;
+        names.name[names.count] = name;
+        names.size[names.count] = std::strlen(name);
+        ++names.count;
+    }
+    names.whole = true;
+}
+
+// Calls `each(selector, name)` for the selectors of `set` in order, until it
+// gives false; false then. The name (a string_view) is valid during the call.
+template <class Each>
+bool eachSelector(const xmlNode* set, const SelectorNames& names, const Each& each)
+{
+    if (names.whole) {
+        for (std::size_t i = 0; i < names.count; ++i) {
+            if (!each(names.selector[i], std::string_view(names.name[i], names.size[i]))) {
+                return false;
+            }
+        }
+        return true;
+    }
+    std::string scratch;
+    for (const xmlNode* selector = xml::firstElementChild(set); selector != nullptr;
+         selector = xml::nextElementSibling(selector)) {
+        if (!each(selector, std::string_view(selectorName(selector, scratch)))) {
+            return false;
+        }
+    }
+    return true;
+}
 
 ReferenceParts referenceParts(const xmlNode* node)
 {
@@ -81,6 +123,7 @@ ReferenceParts referenceParts(const xmlNode* node)
     if (parts.resource == nullptr || parts.set == nullptr) {
         return {};
     }
+    readSelectorNames(parts.set, parts.names);
     return parts;
 }
 
@@ -100,13 +143,6 @@ const xmlNode* eprTextSource(const xmlNode* node, const xmlNode* parameters)
         return holder;
     }
     return xml::findSelfOrDescendant(node, wsns::kAddressing, "EndpointReference") != nullptr ? holder : nullptr;
-}
-
-// The selector's Name ("" when it has none).
-const char* selectorName(const xmlNode* selector, std::string& scratch)
-{
-    const char* name = xml::attributeChars(selector, "Name", scratch);
-    return name != nullptr ? name : "";
 }
 
 // Hands one selector to `add(name, value, type)` as a key: its text, a
@@ -160,53 +196,18 @@ bool sameSelectorValue(const xmlNode* a, const xmlNode* b)
     return std::strcmp(textA != nullptr ? textA : "", textB != nullptr ? textB : "") == 0;
 }
 
-// Sets of up to this many selectors (every set a system sends) are told
-// apart in place, each name against those before it; larger ones through a
-// table of lower-cased names.
-constexpr std::size_t kSelectorsComparedInPlace = 16;
-
-// The selectors of a set with their names as chars in the tree.
-struct SelectorsInPlace {
-    std::array<const xmlNode*, kSelectorsComparedInPlace> selector{};
-    std::array<const char*, kSelectorsComparedInPlace> name{};
-    std::size_t count = 0;
-    bool contradict = false;
-    // Bit i: selector i repeats the name of one before it.
-    uint32_t repeated = 0;
-};
-
-// False when the set is larger than compared in place, or a name is not
-// held whole in the tree (the scratch would be overwritten by the next).
-bool readSelectorsInPlace(const xmlNode* set, SelectorsInPlace& in)
+// strcasecmp's test in the C locale the program runs in (ASCII letters
+// alone have cases), made in place: a set's every pair of names of one
+// length is compared.
+bool sameKeyName(const char* a, const char* b)
 {
-    std::string scratch;
-    for (const xmlNode* selector = xml::firstElementChild(set); selector != nullptr;
-         selector = xml::nextElementSibling(selector)) {
-        if (in.count == kSelectorsComparedInPlace) {
-            return false;
-        }
-        const char* name = selectorName(selector, scratch);
-        if (name == scratch.c_str()) {
-            return false;
-        }
-        in.selector[in.count] = selector;
-        in.name[in.count] = name;
-        ++in.count;
-    }
-    return true;
-}
-
-void findRepeatsInPlace(SelectorsInPlace& in)
-{
-    for (std::size_t i = 1; i < in.count; ++i) {
-        for (std::size_t first = 0; first < i; ++first) {
-            if (strcasecmp(in.name[i], in.name[first]) == 0) {
-                in.repeated |= 1U << i;
-                in.contradict = in.contradict || !sameSelectorValue(in.selector[first], in.selector[i]);
-                break;
-            }
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (; lower(*a) == lower(*b); ++a, ++b) {
+        if (*a == '\0') {
+            return true;
         }
     }
+    return false;
 }
 
 // The selector's Name in lower case.
@@ -219,52 +220,97 @@ std::string lowerSelectorName(const xmlNode* selector)
     return name;
 }
 
-bool selectorsContradict(const xmlNode* set)
-{
-    std::map<std::string, const xmlNode*> seen;
-    for (const xmlNode* selector = xml::firstElementChild(set); selector != nullptr;
-         selector = xml::nextElementSibling(selector)) {
-        const auto [at, added] = seen.emplace(lowerSelectorName(selector), selector);
-        if (!added && !sameSelectorValue(at->second, selector)) {
-            return true;
+// The selectors of a set that are handed on as keys, in document order: all
+// of them but repeats, or the namespace alone when two contradict each other
+// (sameSelectorValue). A set whose names are read whole (every set a system
+// sends) is told apart in place, each name against those before it; others
+// through a table of lower-cased names.
+class HandedSelectors {
+public:
+    HandedSelectors(const xmlNode* set, const SelectorNames& names) : names_(names)
+    {
+        if (names.whole) {
+            markHandedInPlace();
+        } else {
+            readThroughTable(set);
         }
     }
-    return false;
-}
 
-template <class Add>
-void addSelectorKeysThroughTable(const xmlNode* set, const Add& add)
-{
-    const bool contradicts = selectorsContradict(set);
-    std::set<std::string> handed;
-    std::string nameCopy;
-    for (const xmlNode* selector = xml::firstElementChild(set); selector != nullptr;
-         selector = xml::nextElementSibling(selector)) {
-        const char* name = selectorName(selector, nameCopy);
-        if ((contradicts && !isNamespaceSelector(name)) || !handed.insert(lowerSelectorName(selector)).second) {
-            continue;
+    // Calls `each(selector, name)` for every selector handed on, in order.
+    template <class Each>
+    void forEach(const Each& each) const
+    {
+        if (names_.whole) {
+            for (std::size_t i = 0; i < names_.count; ++i) {
+                if ((handed_ & (1U << i)) != 0) {
+                    each(names_.selector[i], names_.name[i]);
+                }
+            }
+            return;
         }
-        addSelectorKey(selector, name, add);
+        std::string scratch;
+        for (const xmlNode* selector : large_) {
+            each(selector, selectorName(selector, scratch));
+        }
     }
-}
 
-// Hands each selector of `set` to `add` as a key (addSelectorKey), but for
-// repeats and contradictions (sameSelectorValue).
-template <class Add>
-void addSelectorKeys(const xmlNode* set, const Add& add)
-{
-    SelectorsInPlace in;
-    if (!readSelectorsInPlace(set, in)) {
-        addSelectorKeysThroughTable(set, add);
-        return;
-    }
-    findRepeatsInPlace(in);
-    for (std::size_t i = 0; i < in.count; ++i) {
-        if ((in.contradict && !isNamespaceSelector(in.name[i])) || (in.repeated & (1U << i)) != 0) {
-            continue;
+private:
+    void markHandedInPlace()
+    {
+        const std::size_t count = names_.count;
+        std::uint32_t repeated = 0;
+        bool contradict = false;
+        for (std::size_t i = 1; i < count; ++i) {
+            for (std::size_t first = 0; first < i; ++first) {
+                if (names_.size[i] == names_.size[first] && sameKeyName(names_.name[i], names_.name[first])) {
+                    repeated |= 1U << i;
+                    contradict = contradict || !sameSelectorValue(names_.selector[first], names_.selector[i]);
+                    break;
+                }
+            }
         }
-        addSelectorKey(in.selector[i], in.name[i], add);
+        handed_ = ((1U << count) - 1) & ~repeated;
+        for (std::size_t i = 0; contradict && i < count; ++i) {
+            if (!isNamespaceSelector(names_.name[i])) {
+                handed_ &= ~(1U << i);
+            }
+        }
     }
+
+    void readThroughTable(const xmlNode* set)
+    {
+        std::map<std::string, const xmlNode*> first;
+        bool contradict = false;
+        for (const xmlNode* selector = xml::firstElementChild(set); selector != nullptr;
+             selector = xml::nextElementSibling(selector)) {
+            const auto [at, added] = first.emplace(lowerSelectorName(selector), selector);
+            if (added) {
+                large_.push_back(selector);
+            } else if (!sameSelectorValue(at->second, selector)) {
+                contradict = true;
+            }
+        }
+        if (contradict) {
+            std::erase_if(large_, [](const xmlNode* selector) {
+                std::string scratch;
+                return !isNamespaceSelector(selectorName(selector, scratch));
+            });
+        }
+    }
+
+    const SelectorNames& names_;
+    // Bit i: the i-th of `names_` is handed on.
+    std::uint32_t handed_ = 0;
+    std::vector<const xmlNode*> large_;
+};
+
+// Hands each selector of `set` that HandedSelectors keeps to `add` as a key
+// (addSelectorKey).
+template <class Add>
+void addSelectorKeys(const xmlNode* set, const SelectorNames& names, const Add& add)
+{
+    HandedSelectors(set, names).forEach(
+        [&](const xmlNode* selector, const char* name) { addSelectorKey(selector, name, add); });
 }
 
 // The item's own endpoint reference: the item itself, or one after its
@@ -322,19 +368,15 @@ void appendSelectorValue(const xmlNode* selector, std::string& out)
 // Every selector as name and value, in document order. Systems send them in
 // name order as a rule, so that is the cheap way; false, with `out` as it
 // was, when the names do not ascend.
-bool appendSelectorsAsSent(const xmlNode* set, std::string& out)
+bool appendSelectorsAsSent(const xmlNode* set, const SelectorNames& names, std::string& out)
 {
     const std::size_t start = out.size();
     // The previous name is the one last written to `out`.
     std::size_t previousAt = 0;
     std::size_t previousSize = 0;
-    std::string copy;
     bool first = true;
-    for (xmlNode* selector = xml::firstElementChild(set); selector != nullptr;
-         selector = xml::nextElementSibling(selector)) {
-        const std::string_view name = selectorName(selector, copy);
+    const bool ascending = eachSelector(set, names, [&](const xmlNode* selector, std::string_view name) {
         if (!first && name <= std::string_view(out).substr(previousAt, previousSize)) {
-            out.resize(start);
             return false;
         }
         first = false;
@@ -344,20 +386,23 @@ bool appendSelectorsAsSent(const xmlNode* set, std::string& out)
         out += kEnd;
         appendSelectorValue(selector, out);
         out += kEnd;
+        return true;
+    });
+    if (!ascending) {
+        out.resize(start);
     }
-    return true;
+    return ascending;
 }
 
-void appendSelectorsSorted(const xmlNode* set, std::string& out)
+void appendSelectorsSorted(const xmlNode* set, const SelectorNames& names, std::string& out)
 {
     std::vector<std::pair<std::string, std::string>> selectors;
-    std::string copy;
-    for (xmlNode* selector = xml::firstElementChild(set); selector != nullptr;
-         selector = xml::nextElementSibling(selector)) {
+    eachSelector(set, names, [&](const xmlNode* selector, std::string_view name) {
         std::string value;
         appendSelectorValue(selector, value);
-        selectors.emplace_back(selectorName(selector, copy), std::move(value));
-    }
+        selectors.emplace_back(name, std::move(value));
+        return true;
+    });
     std::sort(selectors.begin(), selectors.end());
     for (const auto& [name, value] : selectors) {
         out += name;
@@ -376,8 +421,8 @@ void appendIdentity(const ReferenceParts& parts, std::string& out)
     const char* uri = xml::nodeTextChars(parts.resource, copy);
     out += firstWordOf(uri != nullptr ? uri : "");
     out += kEnd;
-    if (!appendSelectorsAsSent(parts.set, out)) {
-        appendSelectorsSorted(parts.set, out);
+    if (!appendSelectorsAsSent(parts.set, parts.names, out)) {
+        appendSelectorsSorted(parts.set, parts.names, out);
     }
 }
 
@@ -391,24 +436,17 @@ bool sameName(std::string_view a, std::string_view b)
 // Whether the selectors name one instance: every key of the class when its
 // keys are known; else any selector but the namespace, which all the items
 // of an enumeration share.
-bool holdsKeySelectors(const xmlNode* set, const std::vector<std::string>* keyNames)
+bool holdsKeySelectors(const xmlNode* set, const SelectorNames& names, const std::vector<std::string>* keyNames)
 {
-    std::string copy;
     if (keyNames == nullptr) {
-        for (xmlNode* selector = xml::firstElementChild(set); selector != nullptr;
-             selector = xml::nextElementSibling(selector)) {
-            if (!sameName(selectorName(selector, copy), kNamespaceSelector)) {
-                return true;
-            }
-        }
-        return false;
+        // Stopped (false) at the first selector that is not the namespace.
+        return !eachSelector(set, names, [](const xmlNode*, std::string_view name) {
+            return sameName(name, kNamespaceSelector);
+        });
     }
     for (const std::string& key : *keyNames) {
-        xmlNode* selector = xml::firstElementChild(set);
-        while (selector != nullptr && !sameName(selectorName(selector, copy), key)) {
-            selector = xml::nextElementSibling(selector);
-        }
-        if (selector == nullptr) {
+        // Stopped at the key's selector.
+        if (eachSelector(set, names, [&](const xmlNode*, std::string_view name) { return !sameName(name, key); })) {
             return false;
         }
     }
@@ -475,9 +513,11 @@ std::optional<std::string> propertyIdentity(const xmlNode* instance, const std::
 std::optional<std::string> identityOf(const ReferenceParts& parts, const xmlNode* instance,
                                       const std::vector<std::string>* keyNames)
 {
-    if (parts.parameters != nullptr && holdsKeySelectors(parts.set, keyNames)) {
+    if (parts.parameters != nullptr && holdsKeySelectors(parts.set, parts.names, keyNames)) {
+        // A class URI and four or five keys with their values: grown once
+        // from 128 bytes for most items, so made that size at once.
         std::string identity;
-        identity.reserve(128);
+        identity.reserve(256);
         appendIdentity(parts, identity);
         return identity;
     }
@@ -907,7 +947,7 @@ CMPIPtr<CMPIObjectPath> eprToObjectPath(const xmlNode* node)
     if (const xmlNode* source = eprTextSource(node, parts.parameters)) {
         path->setEprText(eprTextOf(source).c_str());
     }
-    addSelectorKeys(parts.set, [&](const char* name, const CMPIValue& value, CMPIType type) {
+    addSelectorKeys(parts.set, parts.names, [&](const char* name, const CMPIValue& value, CMPIType type) {
         path->addKey(name, &value, type);
     });
     return path;
@@ -920,7 +960,7 @@ void addKeysOf(const ReferenceParts& parts, CMPIInstance& instance)
     if (parts.parameters == nullptr) {
         return;
     }
-    addSelectorKeys(parts.set, [&](const char* name, const CMPIValue& value, CMPIType type) {
+    addSelectorKeys(parts.set, parts.names, [&](const char* name, const CMPIValue& value, CMPIType type) {
         instance.addKeyProperty(name, &value, type);
     });
 }
@@ -965,17 +1005,13 @@ std::optional<std::string> referenceIdentity(const xmlNode* node, const KeyNames
     return identityOf(parts, nullptr, keyNamesFor(referenceClassName(parts), keyNamesOf));
 }
 
-ItemReference::ItemReference(const xmlNode* item) : item_(item)
+ItemReference::ItemReference(const xmlNode* item) : item_(item), parts_(referenceParts(itemEndpointReference(item)))
 {
-    const ReferenceParts parts = referenceParts(itemEndpointReference(item));
-    parameters_ = parts.parameters;
-    resource_ = parts.resource;
-    set_ = parts.set;
 }
 
 std::optional<std::string> ItemReference::identity(const KeyNamesOf& keyNamesOf) const
 {
-    const ReferenceParts parts{.parameters = parameters_, .resource = resource_, .set = set_};
+    const ReferenceParts& parts = parts_;
     // The instance element names the class; an item that is a reference
     // alone is named by its resource URI.
     const xmlNode* instance = xml::firstElementChild(item_);
@@ -993,7 +1029,7 @@ CMPIPtr<CMPIInstance> ItemReference::instance(const std::vector<std::string>* pr
     if (!instance) {
         return nullptr;
     }
-    addKeysOf({.parameters = parameters_, .resource = resource_, .set = set_}, *instance);
+    addKeysOf(parts_, *instance);
     writeInstanceDebugLines(*instance);
     return instance;
 }
