@@ -394,6 +394,45 @@ bool appendSelectorsAsSent(const xmlNode* set, const SelectorNames& names, std::
     return ascending;
 }
 
+// appendSelectorsAsSent for a set read whole, in name order, whose values
+// are texts held whole in the tree (what a system sends): the pieces are
+// measured first and written at once. False, with `out` as it was, for any
+// other set.
+bool appendTextSelectorsAsSent(const SelectorNames& names, std::string& out)
+{
+    if (!names.whole) {
+        return false;
+    }
+    std::array<std::string_view, SelectorNames::kMost> values;
+    std::string scratch;
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < names.count; ++i) {
+        const std::string_view name(names.name[i], names.size[i]);
+        if (i > 0 && name <= std::string_view(names.name[i - 1], names.size[i - 1])) {
+            return false;
+        }
+        if (holdsEndpointReference(names.selector[i])) {
+            return false;
+        }
+        const char* text = xml::nodeTextChars(names.selector[i], scratch);
+        if (text != nullptr && text == scratch.c_str()) {
+            return false;
+        }
+        values[i] = text != nullptr ? std::string_view(text) : std::string_view(&kNoText, 1);
+        total += name.size() + values[i].size() + 2;
+    }
+    const std::size_t start = out.size();
+    out.resize(start + total);
+    char* to = out.data() + start;
+    for (std::size_t i = 0; i < names.count; ++i) {
+        to = std::copy_n(names.name[i], names.size[i], to);
+        *to++ = kEnd;
+        to = std::copy_n(values[i].data(), values[i].size(), to);
+        *to++ = kEnd;
+    }
+    return true;
+}
+
 void appendSelectorsSorted(const xmlNode* set, const SelectorNames& names, std::string& out)
 {
     std::vector<std::pair<std::string, std::string>> selectors;
@@ -421,7 +460,7 @@ void appendIdentity(const ReferenceParts& parts, std::string& out)
     const char* uri = xml::nodeTextChars(parts.resource, copy);
     out += firstWordOf(uri != nullptr ? uri : "");
     out += kEnd;
-    if (!appendSelectorsAsSent(parts.set, parts.names, out)) {
+    if (!appendTextSelectorsAsSent(parts.names, out) && !appendSelectorsAsSent(parts.set, parts.names, out)) {
         appendSelectorsSorted(parts.set, parts.names, out);
     }
 }
