@@ -2,9 +2,7 @@
 #include "wsman/client/PullProgress.h"
 
 #include "wsman/soap/WsManReplyReader.h"
-
-#include <functional>
-#include <string>
+#include "wsman/soap/XmlFingerprint.h"
 
 namespace pelk {
 
@@ -20,8 +18,9 @@ bool PullProgress::stalledAfter(const xmlNode* body)
     bool brought = false;
     for (xmlNode* item = xml::firstElementChild(findItems(body)); item != nullptr; item = xml::nextElementSibling(item)) {
         // Only the item's fingerprint is kept, so a long enumeration costs
-        // a few bytes per item.
-        brought |= seen_.insert(std::hash<std::string>{}(xml::serializeNode(item, false))).second;
+        // a few bytes per item; it is taken from the tree, not from the
+        // item written out as text, which cost more than reading it.
+        brought |= seen_.insert(xml::fingerprint(item)).second;
     }
     idlePulls_ = brought ? 0 : idlePulls_ + 1;
     return idlePulls_ >= kIdlePullsAllowed;

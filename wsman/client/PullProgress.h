@@ -16,7 +16,8 @@ public:
     // Records the items of one Pull reply's Body (none when it holds no
     // items). True when this Pull and the one before it brought no item that
     // the enumeration had not seen yet, whatever their contexts: no
-    // progress, twice in a row. Items are told apart by their whole text.
+    // progress, twice in a row. Items are told apart by their whole text
+    // (xml::fingerprint).
     bool stalledAfter(const xmlNode* body);
 
 private:

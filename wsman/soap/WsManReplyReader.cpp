@@ -9,16 +9,18 @@
 #include "wsman/transport/PasswordElements.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <memory_resource>
 #include <optional>
-#include <set>
 #include <strings.h>
 #include <string_view>
+#include <vector>
 
 namespace pelk {
 
@@ -62,13 +64,55 @@ bool holdsEndpointReference(const xmlNode* selector)
     return false;
 }
 
-// The parts of the reference parameters at or below a node; every part null
-// when one is missing.
-struct ReferenceParts {
-    const xmlNode* parameters = nullptr;
-    const xmlNode* resource = nullptr;
-    const xmlNode* set = nullptr;
-};
+// The selector's Name ("" when it has none).
+const char* selectorName(const xmlNode* selector, std::string& scratch)
+{
+    const char* name = xml::attributeChars(selector, "Name", scratch);
+    return name != nullptr ? name : "";
+}
+
+void readSelectorNames(const xmlNode* set, SelectorNames& names)
+{
+    names.count = 0;
+    names.whole = false;
+    std::string scratch;
+    for (const xmlNode* selector = xml::firstElementChild(set); selector != nullptr;
+         selector = xml::nextElementSibling(selector)) {
+        const char* name = selectorName(selector, scratch);
+        if (names.count == SelectorNames::kMost || name == scratch.c_str()) {
+            names.count = 0;
+            return;
+        }
+        names.selector[names.count] = selector;
+        names.name[names.count] = name;
+        names.size[names.count] = std::strlen(name);
+        ++names.count;
+    }
+    names.whole = true;
+}
+
+// Calls `each(selector, name)` for the selectors of `set` in order, until it
+// gives false; false then. The name (a string_view) is valid during the call.
+template <class Each>
+bool eachSelector(const xmlNode* set, const SelectorNames& names, const Each& each)
+{
+    if (names.whole) {
+        for (std::size_t i = 0; i < names.count; ++i) {
+            if (!each(names.selector[i], std::string_view(names.name[i], names.size[i]))) {
+                return false;
+            }
+        }
+        return true;
+    }
+    std::string scratch;
+    for (const xmlNode* selector = xml::firstElementChild(set); selector != nullptr;
+         selector = xml::nextElementSibling(selector)) {
+        if (!each(selector, std::string_view(selectorName(selector, scratch)))) {
+            return false;
+        }
+    }
+    return true;
+}
 
 ReferenceParts referenceParts(const xmlNode* node)
 {
@@ -79,6 +123,7 @@ ReferenceParts referenceParts(const xmlNode* node)
     if (parts.resource == nullptr || parts.set == nullptr) {
         return {};
     }
+    readSelectorNames(parts.set, parts.names);
     return parts;
 }
 
@@ -100,84 +145,172 @@ const xmlNode* eprTextSource(const xmlNode* node, const xmlNode* parameters)
     return xml::findSelfOrDescendant(node, wsns::kAddressing, "EndpointReference") != nullptr ? holder : nullptr;
 }
 
-// True when two selectors of `set` share a name (letter case aside) but not
-// their value (a nested reference never matches): such a set says two things
-// of one key, which a system refuses as wsman:InvalidSelectors, and taking
-// either value would join the reference to an instance it may not name.
-// The selector's Name in lower case ("" when it has none): key names are
-// compared without letter case.
-std::string lowerSelectorName(const xmlNode* selector)
+// Hands one selector to `add(name, value, type)` as a key: its text, a
+// string without text when it holds none, or its nested endpoint reference
+// as a reference. Texts go as chars, so that the container makes the one
+// string it keeps straight from the tree.
+template <class Add>
+void addSelectorKey(const xmlNode* selector, const char* name, const Add& add)
 {
-    std::string scratch;
-    const char* named = xml::attributeChars(selector, "Name", scratch);
-    std::string name = named != nullptr ? named : "";
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return name;
+    CMPIValue value;
+    if (holdsEndpointReference(selector)) {
+        if (CMPIPtr<CMPIObjectPath> reference = eprToObjectPath(selector)) {
+            value.ref = reference.get();
+            add(name, value, CMPI_ref);
+        }
+        return;
+    }
+    std::string textCopy;
+    if (const char* text = xml::nodeTextChars(selector, textCopy)) {
+        value.chars = text;
+        add(name, value, CMPI_chars);
+        return;
+    }
+    if (CMPIPtr<CMPIString> none = CMNewString(nullptr)) {
+        value.string = none.get();
+        add(name, value, CMPI_string);
+    }
 }
 
-bool selectorsContradict(const xmlNode* set)
+bool isNamespaceSelector(const char* name)
 {
-    std::map<std::string, std::optional<std::string>> seen;
-    std::string scratch;
-    for (const xmlNode* selector = xml::firstElementChild(set); selector != nullptr;
-         selector = xml::nextElementSibling(selector)) {
-        std::string name = lowerSelectorName(selector);
-        std::optional<std::string> value;
-        if (!holdsEndpointReference(selector)) {
-            const char* text = xml::nodeTextChars(selector, scratch);
-            value = text != nullptr ? text : "";
-        }
-        const auto [at, added] = seen.emplace(name, value);
-        if (!added && (!value || at->second != value)) {
+    return strcasecmp(name, "__cimnamespace") == 0;
+}
+
+// Two selectors of one set that share a name (letter case aside) but not
+// their value (a nested reference never matches) say two things of one key,
+// which a system refuses as wsman:InvalidSelectors; taking either value
+// would join the reference to an instance it may not name. Such a set hands
+// on the namespace alone: it names no instance. A key repeated with its
+// value is handed on once: the path would otherwise hold, and send back,
+// the one key twice. Key names are compared without letter case.
+bool sameSelectorValue(const xmlNode* a, const xmlNode* b)
+{
+    if (holdsEndpointReference(a) || holdsEndpointReference(b)) {
+        return false;
+    }
+    std::string copyA;
+    std::string copyB;
+    const char* textA = xml::nodeTextChars(a, copyA);
+    const char* textB = xml::nodeTextChars(b, copyB);
+    return std::strcmp(textA != nullptr ? textA : "", textB != nullptr ? textB : "") == 0;
+}
+
+// strcasecmp's test in the C locale the program runs in (ASCII letters
+// alone have cases), made in place: a set's every pair of names of one
+// length is compared.
+bool sameKeyName(const char* a, const char* b)
+{
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (; lower(*a) == lower(*b); ++a, ++b) {
+        if (*a == '\0') {
             return true;
         }
     }
     return false;
 }
 
-// Hands each selector of `set` to `add(name, value, type)` as a key: its
-// text, a string without text when it holds none, or its nested endpoint
-// reference as a reference. Texts go as chars, so that the container makes
-// the one string it keeps straight from the tree. A set whose selectors
-// contradict each other hands on the namespace alone: it names no instance.
-// A key repeated with its value (in any letter case) is handed on once: the
-// path would otherwise hold, and send back, the one key twice.
-template <class Add>
-void addSelectorKeys(const xmlNode* set, const Add& add)
+// The selector's Name in lower case.
+std::string lowerSelectorName(const xmlNode* selector)
 {
-    const bool contradicts = selectorsContradict(set);
-    std::set<std::string> handed;
-    std::string nameCopy;
-    std::string textCopy;
-    for (xmlNode* selector = xml::firstElementChild(set); selector != nullptr;
-         selector = xml::nextElementSibling(selector)) {
-        const char* named = xml::attributeChars(selector, "Name", nameCopy);
-        const char* name = named != nullptr ? named : "";
-        if (contradicts && strcasecmp(name, "__cimnamespace") != 0) {
-            continue;
-        }
-        if (!handed.insert(lowerSelectorName(selector)).second) {
-            continue;
-        }
-        CMPIValue value;
-        if (holdsEndpointReference(selector)) {
-            if (CMPIPtr<CMPIObjectPath> reference = eprToObjectPath(selector)) {
-                value.ref = reference.get();
-                add(name, value, CMPI_ref);
-            }
-            continue;
-        }
-        if (const char* text = xml::nodeTextChars(selector, textCopy)) {
-            value.chars = text;
-            add(name, value, CMPI_chars);
-            continue;
-        }
-        if (CMPIPtr<CMPIString> none = CMNewString(nullptr)) {
-            value.string = none.get();
-            add(name, value, CMPI_string);
+    std::string scratch;
+    std::string name = selectorName(selector, scratch);
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name;
+}
+
+// The selectors of a set that are handed on as keys, in document order: all
+// of them but repeats, or the namespace alone when two contradict each other
+// (sameSelectorValue). A set whose names are read whole (every set a system
+// sends) is told apart in place, each name against those before it; others
+// through a table of lower-cased names.
+class HandedSelectors {
+public:
+    HandedSelectors(const xmlNode* set, const SelectorNames& names) : names_(names)
+    {
+        if (names.whole) {
+            markHandedInPlace();
+        } else {
+            readThroughTable(set);
         }
     }
+
+    // Calls `each(selector, name)` for every selector handed on, in order.
+    template <class Each>
+    void forEach(const Each& each) const
+    {
+        if (names_.whole) {
+            for (std::size_t i = 0; i < names_.count; ++i) {
+                if ((handed_ & (1U << i)) != 0) {
+                    each(names_.selector[i], names_.name[i]);
+                }
+            }
+            return;
+        }
+        std::string scratch;
+        for (const xmlNode* selector : large_) {
+            each(selector, selectorName(selector, scratch));
+        }
+    }
+
+private:
+    void markHandedInPlace()
+    {
+        const std::size_t count = names_.count;
+        std::uint32_t repeated = 0;
+        bool contradict = false;
+        for (std::size_t i = 1; i < count; ++i) {
+            for (std::size_t first = 0; first < i; ++first) {
+                if (names_.size[i] == names_.size[first] && sameKeyName(names_.name[i], names_.name[first])) {
+                    repeated |= 1U << i;
+                    contradict = contradict || !sameSelectorValue(names_.selector[first], names_.selector[i]);
+                    break;
+                }
+            }
+        }
+        handed_ = ((1U << count) - 1) & ~repeated;
+        for (std::size_t i = 0; contradict && i < count; ++i) {
+            if (!isNamespaceSelector(names_.name[i])) {
+                handed_ &= ~(1U << i);
+            }
+        }
+    }
+
+    void readThroughTable(const xmlNode* set)
+    {
+        std::map<std::string, const xmlNode*> first;
+        bool contradict = false;
+        for (const xmlNode* selector = xml::firstElementChild(set); selector != nullptr;
+             selector = xml::nextElementSibling(selector)) {
+            const auto [at, added] = first.emplace(lowerSelectorName(selector), selector);
+            if (added) {
+                large_.push_back(selector);
+            } else if (!sameSelectorValue(at->second, selector)) {
+                contradict = true;
+            }
+        }
+        if (contradict) {
+            std::erase_if(large_, [](const xmlNode* selector) {
+                std::string scratch;
+                return !isNamespaceSelector(selectorName(selector, scratch));
+            });
+        }
+    }
+
+    const SelectorNames& names_;
+    // Bit i: the i-th of `names_` is handed on.
+    std::uint32_t handed_ = 0;
+    std::vector<const xmlNode*> large_;
+};
+
+// Hands each selector of `set` that HandedSelectors keeps to `add` as a key
+// (addSelectorKey).
+template <class Add>
+void addSelectorKeys(const xmlNode* set, const SelectorNames& names, const Add& add)
+{
+    HandedSelectors(set, names).forEach(
+        [&](const xmlNode* selector, const char* name) { addSelectorKey(selector, name, add); });
 }
 
 // The item's own endpoint reference: the item itself, or one after its
@@ -232,28 +365,18 @@ void appendSelectorValue(const xmlNode* selector, std::string& out)
     }
 }
 
-const char* selectorName(const xmlNode* selector, std::string& scratch)
-{
-    const char* name = xml::attributeChars(selector, "Name", scratch);
-    return name != nullptr ? name : "";
-}
-
 // Every selector as name and value, in document order. Systems send them in
 // name order as a rule, so that is the cheap way; false, with `out` as it
 // was, when the names do not ascend.
-bool appendSelectorsAsSent(const xmlNode* set, std::string& out)
+bool appendSelectorsAsSent(const xmlNode* set, const SelectorNames& names, std::string& out)
 {
     const std::size_t start = out.size();
     // The previous name is the one last written to `out`.
     std::size_t previousAt = 0;
     std::size_t previousSize = 0;
-    std::string copy;
     bool first = true;
-    for (xmlNode* selector = xml::firstElementChild(set); selector != nullptr;
-         selector = xml::nextElementSibling(selector)) {
-        const std::string_view name = selectorName(selector, copy);
+    const bool ascending = eachSelector(set, names, [&](const xmlNode* selector, std::string_view name) {
         if (!first && name <= std::string_view(out).substr(previousAt, previousSize)) {
-            out.resize(start);
             return false;
         }
         first = false;
@@ -263,20 +386,62 @@ bool appendSelectorsAsSent(const xmlNode* set, std::string& out)
         out += kEnd;
         appendSelectorValue(selector, out);
         out += kEnd;
+        return true;
+    });
+    if (!ascending) {
+        out.resize(start);
+    }
+    return ascending;
+}
+
+// appendSelectorsAsSent for a set read whole, in name order, whose values
+// are texts held whole in the tree (what a system sends): the pieces are
+// measured first and written at once. False, with `out` as it was, for any
+// other set.
+bool appendTextSelectorsAsSent(const SelectorNames& names, std::string& out)
+{
+    if (!names.whole) {
+        return false;
+    }
+    std::array<std::string_view, SelectorNames::kMost> values;
+    std::string scratch;
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < names.count; ++i) {
+        const std::string_view name(names.name[i], names.size[i]);
+        if (i > 0 && name <= std::string_view(names.name[i - 1], names.size[i - 1])) {
+            return false;
+        }
+        if (holdsEndpointReference(names.selector[i])) {
+            return false;
+        }
+        const char* text = xml::nodeTextChars(names.selector[i], scratch);
+        if (text != nullptr && text == scratch.c_str()) {
+            return false;
+        }
+        values[i] = text != nullptr ? std::string_view(text) : std::string_view(&kNoText, 1);
+        total += name.size() + values[i].size() + 2;
+    }
+    const std::size_t start = out.size();
+    out.resize(start + total);
+    char* to = out.data() + start;
+    for (std::size_t i = 0; i < names.count; ++i) {
+        to = std::copy_n(names.name[i], names.size[i], to);
+        *to++ = kEnd;
+        to = std::copy_n(values[i].data(), values[i].size(), to);
+        *to++ = kEnd;
     }
     return true;
 }
 
-void appendSelectorsSorted(const xmlNode* set, std::string& out)
+void appendSelectorsSorted(const xmlNode* set, const SelectorNames& names, std::string& out)
 {
     std::vector<std::pair<std::string, std::string>> selectors;
-    std::string copy;
-    for (xmlNode* selector = xml::firstElementChild(set); selector != nullptr;
-         selector = xml::nextElementSibling(selector)) {
+    eachSelector(set, names, [&](const xmlNode* selector, std::string_view name) {
         std::string value;
         appendSelectorValue(selector, value);
-        selectors.emplace_back(selectorName(selector, copy), std::move(value));
-    }
+        selectors.emplace_back(name, std::move(value));
+        return true;
+    });
     std::sort(selectors.begin(), selectors.end());
     for (const auto& [name, value] : selectors) {
         out += name;
@@ -295,8 +460,8 @@ void appendIdentity(const ReferenceParts& parts, std::string& out)
     const char* uri = xml::nodeTextChars(parts.resource, copy);
     out += firstWordOf(uri != nullptr ? uri : "");
     out += kEnd;
-    if (!appendSelectorsAsSent(parts.set, out)) {
-        appendSelectorsSorted(parts.set, out);
+    if (!appendTextSelectorsAsSent(parts.names, out) && !appendSelectorsAsSent(parts.set, parts.names, out)) {
+        appendSelectorsSorted(parts.set, parts.names, out);
     }
 }
 
@@ -310,24 +475,17 @@ bool sameName(std::string_view a, std::string_view b)
 // Whether the selectors name one instance: every key of the class when its
 // keys are known; else any selector but the namespace, which all the items
 // of an enumeration share.
-bool holdsKeySelectors(const xmlNode* set, const std::vector<std::string>* keyNames)
+bool holdsKeySelectors(const xmlNode* set, const SelectorNames& names, const std::vector<std::string>* keyNames)
 {
-    std::string copy;
     if (keyNames == nullptr) {
-        for (xmlNode* selector = xml::firstElementChild(set); selector != nullptr;
-             selector = xml::nextElementSibling(selector)) {
-            if (!sameName(selectorName(selector, copy), kNamespaceSelector)) {
-                return true;
-            }
-        }
-        return false;
+        // Stopped (false) at the first selector that is not the namespace.
+        return !eachSelector(set, names, [](const xmlNode*, std::string_view name) {
+            return sameName(name, kNamespaceSelector);
+        });
     }
     for (const std::string& key : *keyNames) {
-        xmlNode* selector = xml::firstElementChild(set);
-        while (selector != nullptr && !sameName(selectorName(selector, copy), key)) {
-            selector = xml::nextElementSibling(selector);
-        }
-        if (selector == nullptr) {
+        // Stopped at the key's selector.
+        if (eachSelector(set, names, [&](const xmlNode*, std::string_view name) { return !sameName(name, key); })) {
             return false;
         }
     }
@@ -394,9 +552,11 @@ std::optional<std::string> propertyIdentity(const xmlNode* instance, const std::
 std::optional<std::string> identityOf(const ReferenceParts& parts, const xmlNode* instance,
                                       const std::vector<std::string>* keyNames)
 {
-    if (parts.parameters != nullptr && holdsKeySelectors(parts.set, keyNames)) {
+    if (parts.parameters != nullptr && holdsKeySelectors(parts.set, parts.names, keyNames)) {
+        // A class URI and four or five keys with their values: grown once
+        // from 128 bytes for most items, so made that size at once.
         std::string identity;
-        identity.reserve(128);
+        identity.reserve(256);
         appendIdentity(parts, identity);
         return identity;
     }
@@ -826,7 +986,7 @@ CMPIPtr<CMPIObjectPath> eprToObjectPath(const xmlNode* node)
     if (const xmlNode* source = eprTextSource(node, parts.parameters)) {
         path->setEprText(eprTextOf(source).c_str());
     }
-    addSelectorKeys(parts.set, [&](const char* name, const CMPIValue& value, CMPIType type) {
+    addSelectorKeys(parts.set, parts.names, [&](const char* name, const CMPIValue& value, CMPIType type) {
         path->addKey(name, &value, type);
     });
     return path;
@@ -839,7 +999,7 @@ void addKeysOf(const ReferenceParts& parts, CMPIInstance& instance)
     if (parts.parameters == nullptr) {
         return;
     }
-    addSelectorKeys(parts.set, [&](const char* name, const CMPIValue& value, CMPIType type) {
+    addSelectorKeys(parts.set, parts.names, [&](const char* name, const CMPIValue& value, CMPIType type) {
         instance.addKeyProperty(name, &value, type);
     });
 }
@@ -884,17 +1044,13 @@ std::optional<std::string> referenceIdentity(const xmlNode* node, const KeyNames
     return identityOf(parts, nullptr, keyNamesFor(referenceClassName(parts), keyNamesOf));
 }
 
-ItemReference::ItemReference(const xmlNode* item) : item_(item)
+ItemReference::ItemReference(const xmlNode* item) : item_(item), parts_(referenceParts(itemEndpointReference(item)))
 {
-    const ReferenceParts parts = referenceParts(itemEndpointReference(item));
-    parameters_ = parts.parameters;
-    resource_ = parts.resource;
-    set_ = parts.set;
 }
 
 std::optional<std::string> ItemReference::identity(const KeyNamesOf& keyNamesOf) const
 {
-    const ReferenceParts parts{.parameters = parameters_, .resource = resource_, .set = set_};
+    const ReferenceParts& parts = parts_;
     // The instance element names the class; an item that is a reference
     // alone is named by its resource URI.
     const xmlNode* instance = xml::firstElementChild(item_);
@@ -912,7 +1068,7 @@ CMPIPtr<CMPIInstance> ItemReference::instance(const std::vector<std::string>* pr
     if (!instance) {
         return nullptr;
     }
-    addKeysOf({.parameters = parameters_, .resource = resource_, .set = set_}, *instance);
+    addKeysOf(parts_, *instance);
     writeInstanceDebugLines(*instance);
     return instance;
 }

@@ -8,6 +8,8 @@
 #include "wsman/cmpi/CMPIObjectPath.h"
 #include "wsman/soap/XmlNode.h"
 
+#include <array>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -61,6 +63,28 @@ std::optional<std::string> itemIdentity(const xmlNode* item, const KeyNamesOf& k
 // eprToObjectPath reads, by their selectors alone.
 std::optional<std::string> referenceIdentity(const xmlNode* node, const KeyNamesOf& keyNamesOf = {});
 
+// The selectors of one selector set with their names, chars in the tree,
+// read once for all that is taken from them. Not `whole` for a set of more
+// selectors than it holds, or one with a name the tree does not hold whole:
+// then each use reads the set itself.
+struct SelectorNames {
+    static constexpr std::size_t kMost = 16;
+    std::array<const xmlNode*, kMost> selector;
+    std::array<const char*, kMost> name;
+    std::array<std::size_t, kMost> size;
+    std::size_t count = 0;
+    bool whole = false;
+};
+
+// The parts of the reference parameters at or below a node; every part null
+// (and no names) when one is missing.
+struct ReferenceParts {
+    const xmlNode* parameters = nullptr;
+    const xmlNode* resource = nullptr;
+    const xmlNode* set = nullptr;
+    SelectorNames names;
+};
+
 // An item's own endpoint reference, found once for the two things a reader
 // of items takes from it: the item's identity and its instance's keys.
 class ItemReference {
@@ -73,11 +97,7 @@ public:
 
 private:
     const xmlNode* item_;
-    // The reference's parameters, resource URI and selector set; all null
-    // when one of them is missing.
-    const xmlNode* parameters_ = nullptr;
-    const xmlNode* resource_ = nullptr;
-    const xmlNode* set_ = nullptr;
+    ReferenceParts parts_;
 };
 
 // The element children of the first element child of `node` as output

@@ -120,32 +120,6 @@ xmlNode* rootElement(const xmlDoc* doc)
     return doc == nullptr ? nullptr : xmlDocGetRootElement(doc);
 }
 
-xmlNode* firstElementChild(const xmlNode* node)
-{
-    if (node == nullptr) {
-        return nullptr;
-    }
-    for (xmlNode* child = node->children; child != nullptr; child = child->next) {
-        if (child->type == XML_ELEMENT_NODE) {
-            return child;
-        }
-    }
-    return nullptr;
-}
-
-xmlNode* nextElementSibling(const xmlNode* node)
-{
-    if (node == nullptr) {
-        return nullptr;
-    }
-    for (xmlNode* sibling = node->next; sibling != nullptr; sibling = sibling->next) {
-        if (sibling->type == XML_ELEMENT_NODE) {
-            return sibling;
-        }
-    }
-    return nullptr;
-}
-
 xmlNode* elementChildAt(const xmlNode* node, int index)
 {
     xmlNode* child = firstElementChild(node);
@@ -155,40 +129,24 @@ xmlNode* elementChildAt(const xmlNode* node, int index)
     return child;
 }
 
-std::string_view localName(const xmlNode* node)
-{
-    return node == nullptr || node->name == nullptr ? std::string_view() : std::string_view(C(node->name));
-}
-
-const char* namespaceUri(const xmlNode* node)
-{
-    return node == nullptr || node->ns == nullptr ? nullptr : C(node->ns->href);
-}
-
-bool isElement(const xmlNode* node, const char* ns, std::string_view local)
-{
-    if (node == nullptr || node->type != XML_ELEMENT_NODE || localName(node) != local) {
-        return false;
-    }
-    if (ns == nullptr) {
-        return true;
-    }
-    const char* uri = namespaceUri(node);
-    return uri != nullptr && std::strcmp(uri, ns) == 0;
-}
-
+// Walked in document order without recursion: every item of a reply is
+// searched a few times, and most searches end a few nodes in.
 xmlNode* findSelfOrDescendant(const xmlNode* node, const char* ns, std::string_view local)
 {
-    if (node == nullptr) {
-        return nullptr;
-    }
-    if (isElement(node, ns, local)) {
-        return const_cast<xmlNode*>(node);
-    }
-    for (xmlNode* child = firstElementChild(node); child != nullptr; child = nextElementSibling(child)) {
-        if (xmlNode* found = findSelfOrDescendant(child, ns, local)) {
-            return found;
+    const xmlNode* const root = node;
+    while (node != nullptr) {
+        if (isElement(node, ns, local)) {
+            return const_cast<xmlNode*>(node);
         }
+        if (const xmlNode* child = firstElementChild(node)) {
+            node = child;
+            continue;
+        }
+        // The next element after `node` below the root, climbing as needed.
+        while (node != root && nextElementSibling(node) == nullptr) {
+            node = node->parent;
+        }
+        node = node == root ? nullptr : nextElementSibling(node);
     }
     return nullptr;
 }

@@ -5,6 +5,7 @@
 
 #include <libxml/tree.h>
 
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -43,15 +44,48 @@ ParseResult parseDocumentReporting(std::string_view text);
 DocPtr newDocument();
 
 // Navigation. A null node gives null; `ns` null matches any namespace.
+// The steps of every walk are defined here, so that a reply's reading makes
+// no call per node for them.
 xmlNode* rootElement(const xmlDoc* doc);
-xmlNode* firstElementChild(const xmlNode* node);
-xmlNode* nextElementSibling(const xmlNode* node);
+inline xmlNode* firstElementChild(const xmlNode* node)
+{
+    xmlNode* child = node == nullptr ? nullptr : node->children;
+    while (child != nullptr && child->type != XML_ELEMENT_NODE) {
+        child = child->next;
+    }
+    return child;
+}
+inline xmlNode* nextElementSibling(const xmlNode* node)
+{
+    xmlNode* sibling = node == nullptr ? nullptr : node->next;
+    while (sibling != nullptr && sibling->type != XML_ELEMENT_NODE) {
+        sibling = sibling->next;
+    }
+    return sibling;
+}
 // The element child at `index` (0-based), or null.
 xmlNode* elementChildAt(const xmlNode* node, int index);
-bool isElement(const xmlNode* node, const char* ns, std::string_view local);
-std::string_view localName(const xmlNode* node);
+inline std::string_view localName(const xmlNode* node)
+{
+    return node == nullptr || node->name == nullptr ? std::string_view()
+                                                    : std::string_view(reinterpret_cast<const char*>(node->name));
+}
 // The namespace URI of an element, or null.
-const char* namespaceUri(const xmlNode* node);
+inline const char* namespaceUri(const xmlNode* node)
+{
+    return node == nullptr || node->ns == nullptr ? nullptr : reinterpret_cast<const char*>(node->ns->href);
+}
+// Told apart by the first letter before the name's length is taken: most
+// elements a walk passes are not the one it looks for.
+inline bool isElement(const xmlNode* node, const char* ns, std::string_view local)
+{
+    if (node == nullptr || node->type != XML_ELEMENT_NODE || node->name == nullptr ||
+        (!local.empty() && static_cast<char>(node->name[0]) != local[0]) || localName(node) != local) {
+        return false;
+    }
+    const char* uri = ns == nullptr ? nullptr : namespaceUri(node);
+    return ns == nullptr || (uri != nullptr && std::strcmp(uri, ns) == 0);
+}
 // The node itself when it matches, else its first matching descendant in
 // document order.
 xmlNode* findSelfOrDescendant(const xmlNode* node, const char* ns, std::string_view local);

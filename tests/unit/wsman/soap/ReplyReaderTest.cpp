@@ -155,14 +155,29 @@ TEST(ReplyReader, NestedEndpointReferenceSelectorBecomesAReferenceKey)
 
 // A key given twice with two values names no instance: the path keeps the
 // namespace alone (never the value that came last); the same value twice, or
-// keys in another order, is still the key.
+// keys in another order, is still the key. A nested reference never matches
+// another. Sets of more selectors than are compared in place (17 more keys
+// here) are told apart the same way.
 TEST(ReplyReader, SelectorsThatContradictEachOtherGiveNoKey)
 {
     struct Row {
         const char* name;
-        const char* selectors;
+        std::string selectors;
         std::vector<std::string> keys;
     };
+    const std::string reference = R"(<w:Selector Name="Name"><a:EndpointReference><a:Address>x</a:Address>
+        <a:ReferenceParameters><w:ResourceURI>urn:inner</w:ResourceURI><w:SelectorSet>
+        <w:Selector Name="Id">7</w:Selector></w:SelectorSet></a:ReferenceParameters></a:EndpointReference>
+        </w:Selector>)";
+    std::string many;
+    std::vector<std::string> manyKeys;
+    for (int i = 0; i < 17; ++i) {
+        const std::string key = "K" + std::to_string(10 + i);
+        many += "<w:Selector Name=\"" + key + "\">v</w:Selector>";
+        manyKeys.push_back(key);
+    }
+    std::vector<std::string> manyKeysAndName = manyKeys;
+    manyKeysAndName.push_back("Name");
     const Row rows[] = {
         {"two values", R"(<w:Selector Name="Name">A</w:Selector><w:Selector Name="Name">B</w:Selector>)", {}},
         {"two values, names in two cases",
@@ -175,6 +190,12 @@ TEST(ReplyReader, SelectorsThatContradictEachOtherGiveNoKey)
         {"keys in another order",
          R"(<w:Selector Name="Name">A</w:Selector><w:Selector Name="CreationClassName">C</w:Selector>)",
          {"CreationClassName", "Name"}},
+        {"one nested reference twice", reference + reference, {}},
+        {"two values among many keys",
+         many + R"(<w:Selector Name="Name">A</w:Selector><w:Selector Name="name">B</w:Selector>)", {}},
+        {"the same value twice among many keys",
+         many + R"(<w:Selector Name="Name">A</w:Selector><w:Selector Name="nAME">A</w:Selector>)",
+         manyKeysAndName},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -200,6 +221,7 @@ TEST(ReplyReader, SelectorsThatContradictEachOtherGiveNoKey)
         if (!row.keys.empty()) {
             EXPECT_STREQ(text(path->getKey("Name")), "A");
         }
+        EXPECT_STREQ(text(path->getKey("__cimnamespace")), "root/cimv2");
     }
 }
 
@@ -251,6 +273,9 @@ TEST(ReplyReader, AnItemsIdentityIsItsClassAndItsSelectorsInAnyOrder)
         {.name = "a name and a value do not run together",
          .first = identityItem("urn:c", "<w:Selector Name=\"A\">bc</w:Selector>"),
          .second = identityItem("urn:c", "<w:Selector Name=\"Ab\">c</w:Selector>"), .same = false},
+        {.name = "a value in two pieces of text is the same text",
+         .first = identityItem("urn:c", "<w:Selector Name=\"A\">1<!-- -->2</w:Selector>" + b2),
+         .second = identityItem("urn:c", "<w:Selector Name=\"A\">12</w:Selector>" + b2), .same = true},
         {.name = "a selector without text is not one with text",
          .first = identityItem("urn:c", "<w:Selector Name=\"A\"/>"),
          .second = identityItem("urn:c", "<w:Selector Name=\"A\">x</w:Selector>"), .same = false},
