@@ -150,6 +150,11 @@ pid_t reapUnlessInterrupted(pid_t pid, int& status)
     for (;;) {
         const pid_t ended = ::waitpid(pid, &status, WNOHANG);
         if (ended != 0 && !(ended < 0 && errno == EINTR)) {
+            // The user's Ctrl+C reaches the program too (the terminal's
+            // process group) and may end it before this wait wakes: that end
+            // is the interruption's. Our signal is pending before the
+            // program's end can be seen, so it is known here.
+            platform::throwIfInterrupted();
             return ended;
         }
         if (handle ? interruptedBeforeEnd(handle.get()) : platform::sleepUnlessInterrupted(kChildPoll)) {

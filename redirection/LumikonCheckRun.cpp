@@ -184,11 +184,16 @@ std::optional<int> awaitEnd(CheckProcess& process, int fd, CheckOutput& output, 
     Clock::time_point deadline = started + limits.load;
     bool outputOpen = true;
     for (;;) {
+        const bool interruptible = platform::interruptibleHere();
         if (const std::optional<int> status = process.ended()) {
+            // The user's Ctrl+C reaches the check run too (it is in the
+            // terminal's process group) and ends it: that end is the
+            // interruption's, not a verdict on the viewer. Our signal is
+            // pending before the run's end can be seen, so it is known here.
+            platform::throwIfInterrupted();
             output.read(fd);
             return status;
         }
-        const bool interruptible = platform::interruptibleHere();
         if (interruptible && platform::interruptSignal() != 0) {
             process.end();
             platform::throwIfInterrupted();

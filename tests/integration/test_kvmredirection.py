@@ -19,9 +19,14 @@ from vantrel_run import default_signals, run
 
 # Writes its arguments, one a line, and exits with KVM_VIEWER_EXIT; with
 # KVM_VIEWER_SLEEP it writes its pid and stays that long instead. The check
-# run a start asks first (-check) it passes at once, writing nothing.
+# run a start asks first (-check) it passes at once, writing nothing; with
+# KVM_CHECK_SLEEP it writes its pid to the record's .check and stays instead.
 STAND_IN = """#!/bin/sh
-[ "$1" = -check ] && exit 0
+if [ "$1" = -check ]; then
+  [ -z "$KVM_CHECK_SLEEP" ] && exit 0
+  echo $$ > "$KVM_VIEWER_RECORD.check"
+  exec sleep "$KVM_CHECK_SLEEP"
+fi
 printf '%s\\n' "$@" > "$KVM_VIEWER_RECORD"
 if [ -n "$KVM_VIEWER_SLEEP" ]; then
   echo $$ > "$KVM_VIEWER_RECORD.pid"
@@ -202,30 +207,52 @@ class KVMRedirectionTest(unittest.TestCase):
         self.assertEqual(started.returncode, 0, started.stdout + started.stderr)
         self.vantrel("-t", "kvmredirection[0]", "disable")
 
+    def interrupted_start(self, pid_file, sig, group, **env):
+        """startoskvm given `sig` once `pid_file` is written: to vantrel, or
+        (`group`) to its whole process group as the terminal's Ctrl+C is,
+        which ends the viewer too. (output, error output)."""
+        if os.path.exists(pid_file):
+            os.remove(pid_file)
+        process = subprocess.Popen(
+            [self.install.binary, *login_options(self.port), "-t", "kvmredirection[0]", "startoskvm"],
+            cwd=os.path.dirname(self.install.binary), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE, text=True, preexec_fn=default_signals, start_new_session=True,
+            env={**os.environ, "VANTREL_REGISTRY_FILE": self.install.registry, **env})
+        try:
+            deadline = time.monotonic() + 60
+            while not os.path.exists(pid_file) and time.monotonic() < deadline and process.poll() is None:
+                time.sleep(0.1)
+            self.assertTrue(os.path.exists(pid_file), "the viewer did not start")
+            if not env.get("KVM_CHECK_SLEEP"):
+                self.assertEqual(self.shown()["Enabled State"], "Enabled")
+            if group:
+                os.killpg(process.pid, sig)
+            else:
+                process.send_signal(sig)
+            out, err = process.communicate(timeout=30)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.communicate()
+        # Ended by the signal, as an interrupted command is, and not said to
+        # have failed for the viewer's end.
+        self.assertEqual(process.returncode, -sig, out + err)
+        self.assertNotIn("failed", out)
+        self.assertEqual(err.count("Error"), 0, err)
+        return out, err
+
+    def test_a_ctrl_c_during_the_viewer_check_run_is_the_interruption(self):
+        self.log.new_exchanges()
+        self.interrupted_start(self.record + ".check", signal.SIGINT, group=True, KVM_CHECK_SLEEP="120")
+        sent = [action for action, _resource in self.log.new_exchanges()]
+        self.assertNotIn("RequestStateChange", sent, "nothing is changed before the check run's verdict")
+        self.assertEqual(self.shown()["Enabled State"], "Disabled")
+
     def test_an_interrupted_session_ends_the_viewer_and_leaves_the_access_point_disabled(self):
-        for sig in (signal.SIGINT, signal.SIGTERM):
-            with self.subTest(signal.Signals(sig).name):
+        for sig, group in ((signal.SIGINT, False), (signal.SIGTERM, False), (signal.SIGINT, True)):
+            with self.subTest(signal.Signals(sig).name, group=group):
                 pid_file = self.record + ".pid"
-                if os.path.exists(pid_file):
-                    os.remove(pid_file)
-                process = subprocess.Popen(
-                    [self.install.binary, *login_options(self.port), "-t", "kvmredirection[0]", "startoskvm"],
-                    cwd=os.path.dirname(self.install.binary), stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                    stderr=subprocess.PIPE, text=True, preexec_fn=default_signals,
-                    env={**os.environ, "VANTREL_REGISTRY_FILE": self.install.registry, "KVM_VIEWER_SLEEP": "120"})
-                try:
-                    deadline = time.monotonic() + 60
-                    while not os.path.exists(pid_file) and time.monotonic() < deadline and process.poll() is None:
-                        time.sleep(0.1)
-                    self.assertTrue(os.path.exists(pid_file), "the viewer did not start")
-                    self.assertEqual(self.shown()["Enabled State"], "Enabled")
-                    process.send_signal(sig)
-                    out, err = process.communicate(timeout=30)
-                finally:
-                    if process.poll() is None:
-                        process.kill()
-                        process.communicate()
-                self.assertEqual(process.returncode, -sig, out + err)
+                self.interrupted_start(pid_file, sig, group, KVM_VIEWER_SLEEP="120")
                 with open(pid_file) as f:
                     viewer = int(f.read())
                 with self.assertRaises(ProcessLookupError, msg="the viewer is ended with the command"):

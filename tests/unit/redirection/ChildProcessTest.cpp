@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -151,6 +152,27 @@ TEST(ChildProcessTest, AnInterruptedWaitEndsTheProgram)
         }
         platform::resetInterruptionForTesting();
     }
+}
+
+// The terminal's Ctrl+C reaches the program too (one process group) and may
+// end it before the wait wakes: the command is interrupted all the same, not
+// failed by a program that "ended with exit code 130".
+TEST(ChildProcessTest, ACtrlCThatAlsoEndedTheProgramIsTheInterruption)
+{
+    {
+        const platform::InterruptScope scope;
+        // The terminal signals us first, then the program, as the kernel does for a process group.
+        ChildProcess child{{"/bin/sh", "-c", "kill -INT $PPID; kill -INT $$"}};
+        const pid_t pid = launchProcess(child);
+        ASSERT_GT(pid, 0);
+        siginfo_t ended{};
+        while (::waitid(P_PID, static_cast<id_t>(pid), &ended, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+        }
+        EXPECT_THROW(waitProcess(child), platform::EInterrupted);
+        EXPECT_EQ(::kill(pid, 0), -1) << "reaped";
+        EXPECT_EQ(child.processId, 0);
+    }
+    platform::resetInterruptionForTesting();
 }
 
 // A command that may be interrupted waits for its program's end asleep: it

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vantrel {
@@ -151,6 +152,30 @@ TEST(LumikonCheckRun, AnInterruptionEndsTheCheckRun)
     platform::resetInterruptionForTesting();
     ASSERT_TRUE(fs::exists(pidFile));
     EXPECT_EQ(::kill(std::stoi(readWhole(pidFile)), 0), -1) << "ended and reaped";
+}
+
+// The terminal's Ctrl+C reaches the check run too (one process group) and
+// may end it before the start's wait wakes: that is the user's interruption,
+// not a viewer the system cannot start.
+TEST(LumikonCheckRun, ACtrlCThatAlsoEndedTheCheckRunIsTheInterruption)
+{
+    const fs::path pidFile = checkRunFolder() / "ctrl-c-pid";
+    fs::remove(pidFile);
+    // The terminal signals us first, then the viewer, as the kernel does for a process group.
+    const fs::path viewer =
+        program("ctrl-c", "#!/bin/sh\necho $$ > " + pidFile.string() + "\nkill -INT $PPID\nkill -INT $$\n");
+    {
+        const platform::InterruptScope scope;
+        LumikonCheckRun run(viewer.string(), {});
+        // Both ends are in before the verdict is asked for.
+        siginfo_t ended{};
+        while (::waitid(P_ALL, 0, &ended, WEXITED | WNOWAIT) != 0 && errno == EINTR) {
+        }
+        EXPECT_THROW(run.verdict(), platform::EInterrupted);
+    }
+    platform::resetInterruptionForTesting();
+    ASSERT_TRUE(fs::exists(pidFile));
+    EXPECT_EQ(::kill(std::stoi(readWhole(pidFile)), 0), -1) << "reaped";
 }
 
 }  // namespace
