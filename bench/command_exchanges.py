@@ -13,8 +13,9 @@ runs against one simulator (they only read), its exchanges counted from the simu
 before (401 challenges aside). Variants (all by default): `desktop` (the fixture as it is), `filter-only`
 (`--association-filter-only`: a controller that refuses the bulk association enumerations, so the listings walk)
 and `computed` (every association filter refused: the walks are computed on the client from the classes).
-Prints, per variant, the commands whose exchanges differ (every command with --all) with the exchanges of each
-stage by operation and class where they differ, and the sums. The variant `changes` runs each command of CHANGES
+Prints, per variant, the commands whose exchanges differ or repeat (every command with --all) with the exchanges
+of each stage by operation and class where they differ, the exchanges of each that repeat an earlier one of the
+same command (as for the changes below), and the sums. The variant `changes` runs each command of CHANGES
 (changes of the system, two menus of `capabilities`, a text console start) against a fresh simulator per stage,
 and prints also the exchanges of STAGE that repeat an earlier one of the same command (same envelope; Pulls and
 the polls of a job aside). The variant `kvm` runs the KVM starts of KVM_STARTS each against a fresh simulator per
@@ -138,8 +139,8 @@ class Stage:
         subprocess.run(line, input=text, capture_output=True, text=True, env=dict(self.env, **(env or {})),
                        cwd=os.path.dirname(self.binary), timeout=120)
         envelopes = exchanges(self.log)[1]
-        sent, self.logged = envelopes[self.logged:], len(envelopes)
-        return [operation(envelope) for envelope in sent]
+        self.envelopes, self.logged = envelopes[self.logged:], len(envelopes)
+        return [operation(envelope) for envelope in self.envelopes]
 
 
 def commands(stage):
@@ -261,20 +262,22 @@ def measure_variant(args, variant, tmp):
     try:
         listed = commands(after)
         after.logged = len(exchanges(after.log)[1])
-        totals, changed = [0, 0], 0
+        totals, changed = [0, 0, 0, 0], 0
         print("%s:" % variant)
-        print("| command | before | after | what differs |")
-        print("|---|---|---|---|")
+        print("| command | before | after | repeated before | repeated after | what differs |")
+        print("|---|---|---|---|---|---|")
         for name, json_mode, target, words in listed:
             sent_before = before.run(json_mode, target, words)
+            again_before = repeats(sent_before, before.envelopes)
             sent_after = after.run(json_mode, target, words)
-            totals[0] += len(sent_before)
-            totals[1] += len(sent_after)
+            again_after = repeats(sent_after, after.envelopes)
+            for column, count in enumerate((sent_before, sent_after, again_before, again_after)):
+                totals[column] += len(count)
             changed += len(sent_before) != len(sent_after)
-            if args.all or sent_before != sent_after:
-                print("| %s | %d | %d | %s |" % (name, len(sent_before), len(sent_after),
-                                                 difference(sent_before, sent_after)))
-        print("| %d commands, %d of them changed | %d | %d | |" % (len(listed), changed, totals[0], totals[1]))
+            if args.all or sent_before != sent_after or again_before or again_after:
+                print("| %s | %d | %d | %d | %d | %s |" % (name, len(sent_before), len(sent_after), len(again_before),
+                                                           len(again_after), difference(sent_before, sent_after)))
+        print("| %d commands, %d of them changed | %d | %d | %d | %d | |" % (len(listed), changed, *totals))
     finally:
         before.close()
         after.close()

@@ -11,6 +11,7 @@ import tempfile
 import unittest
 
 from dashsim_run import DESKTOP, simulator
+from test_enumerate_all import exchanges
 from test_indented_replies import WORKERS, answer, switch_faults
 
 REFUSED = "wsen:FilterDialectRequestedUnavailable"
@@ -275,6 +276,33 @@ class ComputedJoinSendsNothingUnnamedTest(unittest.TestCase):
         gets = [request for request in requests if "/transfer/Get<" in request]
         self.assertTrue(all(re.search(r'<wsman:Selector Name="(?!__cimnamespace)', get) for get in gets),
                         [get for get in gets if not re.search(r'<wsman:Selector Name="(?!__cimnamespace)', get)])
+
+
+class ComputedWalkSendsEachRequestOnceTest(unittest.TestCase):
+    """A walk the client computes (every association filter refused) lists the result class once and reads each end
+    once, the source included: a show form of one walk shows what a clean system shows and sends no request twice."""
+    CASES = [(form, ("-t", target, "show")) for form in ("text", "json")
+             for target in ("role[0]", "fan[0]", "asset[1]", "textredirection[0]", "computersystem[0]")]
+    PULL = re.compile(r"<wsa:Action[^>]*>[^<]*/Pull</wsa:Action>")
+    NAMED = re.compile(r"<wsa:Action[^>]*>[^<]*/(\w+)</wsa:Action>.*?<wsman:ResourceURI[^>]*>[^<]*/(\w+)<", re.S)
+
+    def test_no_request_repeats_inside_a_computed_walk(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            log = os.path.join(tmp, "requests.log")
+            with simulator("--log", log) as port:
+                clean = {case: answer(port, *case) for case in self.CASES}
+                switch_faults(port, {"fault-on": ["*/AssociationFilter=" + REFUSED]})
+                for case in self.CASES:
+                    logged = len(exchanges(log))
+                    result = answer(port, *case)
+                    sent = [envelope for envelope in exchanges(log)[logged:] if not self.PULL.search(envelope)]
+                    with self.subTest(case=case):
+                        self.assertEqual(result, clean[case])
+                        self.assertTrue(any("cimbinding/associationFilter" in envelope for envelope in sent),
+                                        "no association asked")
+                        repeated = [" ".join(self.NAMED.search(envelope).groups()) for number, envelope in
+                                    enumerate(sent) if envelope in sent[:number]]
+                        self.assertEqual(repeated, [])
 
 
 if __name__ == "__main__":

@@ -7,6 +7,8 @@
 #include "wsman/soap/WsManReplyReader.h"
 
 #include <cstring>
+#include <map>
+#include <optional>
 #include <strings.h>
 #include <new>
 
@@ -83,30 +85,102 @@ bool holdsKey(const CMPIObjectPath& path)
     return false;
 }
 
-// The instance at the path, keyed by it (a Get reply carries no reference).
-// A path that names no instance (no key, or the system answers that none or
-// no such selectors exist) raises FallbackReferenceUnnamed; a failed
-// exchange or another fault ends the association with its status.
-CMPIPtr<CMPIInstance> instanceAt(NativeClient& client, const CMPIObjectPath* path)
+// The text of every part of the Get a path makes (resource URI, namespace,
+// selectors): two paths with the same text make the same request.
+std::string getRequestText(const CMPIObjectPath& path)
 {
-    if (!holdsKey(*path)) {
-        throw FallbackReferenceUnnamed{classNameOf(*path)};
+    std::string text;
+    const auto addPart = [&text](const std::optional<std::string>& part) {
+        text += part ? std::to_string(part->size()) + ":" + *part : std::string("-");
+    };
+    const RequestOptions options = pathOptions(path, true);
+    addPart(operationResourceUri(path));
+    addPart(options.cimNamespace);
+    for (const auto& [name, value] : options.selectors.entries()) {
+        addPart(name);
+        addPart(std::string(value.isXml ? "xml" : "text"));
+        addPart(value.text);
     }
-    auto getEntry = client.ft && client.ft->getInstance ? client.ft->getInstance : wsmanGetInstance;
+    return text;
+}
+
+// What one computed walk has read, so that it sends each request once: the
+// replies of its Gets by request, and the classes of the result class's
+// instances. A read that failed ends the walk, so only answers are kept.
+class WalkReads {
+public:
+    explicit WalkReads(NativeClient& client) : client_(client) {}
+
+    // The instance at the path, keyed by it (a Get reply carries no
+    // reference). A path that names no instance (no key, or the system
+    // answers that none or no such selectors exist) raises
+    // FallbackReferenceUnnamed; a failed exchange or another fault ends the
+    // association with its status. A request sent before is answered from
+    // its reply, with the keys of this path.
+    CMPIPtr<CMPIInstance> instanceAt(const CMPIObjectPath& path);
+
+    // The class names of the result class's instances, listed on first use.
+    // A failed exchange raises; a fault reads as no instances.
+    const std::vector<std::string>& resultClassNames(const char* resultClass);
+
+private:
+    CMPIPtr<CMPIInstance> read(const CMPIObjectPath& path);
+
+    NativeClient& client_;
+    std::map<std::string, CMPIPtr<CMPIInstance>> replies_;
+    std::optional<std::vector<std::string>> resultClassNames_;
+};
+
+CMPIPtr<CMPIInstance> WalkReads::instanceAt(const CMPIObjectPath& path)
+{
+    if (!holdsKey(path)) {
+        throw FallbackReferenceUnnamed{classNameOf(path)};
+    }
+    const std::string request = getRequestText(path);
+    auto known = replies_.find(request);
+    if (known == replies_.end()) {
+        known = replies_.emplace(request, read(path)).first;
+    }
+    if (!known->second) {
+        return nullptr;
+    }
+    CMPIPtr<CMPIInstance> instance = known->second->clone();
+    if (!instance) {
+        throw std::bad_alloc();
+    }
+    instance->addKeysOf(path);
+    return instance;
+}
+
+CMPIPtr<CMPIInstance> WalkReads::read(const CMPIObjectPath& path)
+{
+    auto getEntry = client_.ft && client_.ft->getInstance ? client_.ft->getInstance : wsmanGetInstance;
     CMPIStatus status;
-    CMPIPtr<CMPIInstance> instance = getEntry(&client, path, 0, nullptr, &status);
+    CMPIPtr<CMPIInstance> instance = getEntry(&client_, &path, 0, nullptr, &status);
     raiseLostExchange(status);
     if (status.rc == CMPI_RC_ERR_NOT_FOUND || status.rc == CMPI_RC_ERR_INVALID_PARAMETER) {
-        throw FallbackReferenceUnnamed{classNameOf(*path)};
+        throw FallbackReferenceUnnamed{classNameOf(path)};
     }
     if (status.rc != CMPI_RC_OK) {
         // Another fault for an end the association names: no row to skip.
         throw FallbackEnded{status};
     }
-    if (instance) {
-        instance->addKeysOf(*path);
-    }
     return instance;
+}
+
+const std::vector<std::string>& WalkReads::resultClassNames(const char* resultClass)
+{
+    if (!resultClassNames_) {
+        std::vector<std::string> names;
+        for (const CMPIPtr<CMPIInstance>& instance : instancesOf(client_, resultClass)) {
+            CMPIPtr<CMPIObjectPath> path = instance->getObjectPath();
+            if (path) {
+                names.push_back(classNameOf(*path));
+            }
+        }
+        resultClassNames_ = std::move(names);
+    }
+    return *resultClassNames_;
 }
 
 const CMPIObjectPath* referenceProperty(const CMPIInstance& instance, const char* name)
@@ -121,27 +195,27 @@ bool contains(const std::string& text, const std::string& part) { return text.fi
 // The role end names the source's class and the result-role end the class
 // of one of the result class's instances (names compared as substrings, so
 // a bare class name matches its resource URI).
-bool associationEndsMatch(NativeClient& client, const CMPIObjectPath& source, const CMPIObjectPath& roleRef,
+bool associationEndsMatch(WalkReads& reads, const CMPIObjectPath& source, const CMPIObjectPath& roleRef,
                           const CMPIObjectPath& resultRoleRef, const char* resultClass)
 {
     if (resultClass == nullptr || !contains(classNameOf(roleRef), classNameOf(source))) {
         return false;
     }
     const std::string resultRoleClass = classNameOf(resultRoleRef);
-    for (const CMPIPtr<CMPIInstance>& instance : instancesOf(client, resultClass)) {
-        CMPIPtr<CMPIObjectPath> path = instance->getObjectPath();
-        if (path && contains(resultRoleClass, classNameOf(*path))) {
+    for (const std::string& className : reads.resultClassNames(resultClass)) {
+        if (contains(resultRoleClass, className)) {
             return true;
         }
     }
     return false;
 }
 
-// The instance at `end` is the source itself: both read from the system.
-bool endIsSource(NativeClient& client, const CMPIObjectPath& end, const CMPIObjectPath& source)
+// The instance at `end` is the source itself: both read from the system
+// (once each in a walk; one read when they make the same request).
+bool endIsSource(WalkReads& reads, const CMPIObjectPath& end, const CMPIObjectPath& source)
 {
-    CMPIPtr<CMPIInstance> atEnd = instanceAt(client, &end);
-    CMPIPtr<CMPIInstance> atSource = instanceAt(client, &source);
+    CMPIPtr<CMPIInstance> atEnd = reads.instanceAt(end);
+    CMPIPtr<CMPIInstance> atSource = reads.instanceAt(source);
     return instancesMatch(atEnd.get(), atSource.get()) == 0;
 }
 
@@ -217,14 +291,15 @@ CMPIPtr<CMPIEnumeration> associatorsByEnumeration(NativeClient& client, const CM
             setStatus(rc, listed);
             return nullptr;
         }
+        WalkReads reads(client);
         for (const CMPIPtr<CMPIInstance>& association : associations) {
             const CMPIObjectPath* roleRef = referenceProperty(*association, role);
             const CMPIObjectPath* resultRef = referenceProperty(*association, resultRole);
             if (roleRef == nullptr || resultRef == nullptr ||
-                !associationEndsMatch(client, source, *roleRef, *resultRef, resultClass)) {
+                !associationEndsMatch(reads, source, *roleRef, *resultRef, resultClass)) {
                 continue;
             }
-            if (!endIsSource(client, *roleRef, source)) {
+            if (!endIsSource(reads, *roleRef, source)) {
                 continue;
             }
             if (names) {
@@ -234,7 +309,7 @@ CMPIPtr<CMPIEnumeration> associatorsByEnumeration(NativeClient& client, const CM
                 }
                 appendPath(*result, std::move(copy));
             } else {
-                CMPIPtr<CMPIInstance> associated = instanceAt(client, resultRef);
+                CMPIPtr<CMPIInstance> associated = reads.instanceAt(*resultRef);
                 appendInstance(*result, associated.get());
             }
         }
@@ -264,10 +339,11 @@ CMPIPtr<CMPIEnumeration> referencesByEnumeration(NativeClient& client, const CMP
             setStatus(rc, listed);
             return nullptr;
         }
+        WalkReads reads(client);
         for (const CMPIPtr<CMPIInstance>& association : associations) {
             const CMPIObjectPath* roleRef = referenceProperty(*association, role);
             if (roleRef == nullptr || classNameOf(*roleRef) != classNameOf(source) ||
-                !endIsSource(client, *roleRef, source)) {
+                !endIsSource(reads, *roleRef, source)) {
                 continue;
             }
             if (names) {

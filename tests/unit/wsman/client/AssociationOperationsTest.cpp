@@ -26,13 +26,13 @@ std::string referenceElement(const std::string& name, const std::string& classNa
     return "<p:" + name + ">" + epr.substr(open, close - open) + "</p:" + name + ">";
 }
 
-std::string systemDeviceItem(const std::string& system, const std::string& fan)
+std::string systemDeviceItem(const std::string& system, const std::string& fan, const std::string& id = "")
 {
     const std::string uri = std::string(kCimBase) + "CIM_SystemDevice";
     return "<wsman:Item><p:CIM_SystemDevice xmlns:p='" + uri + "'>" +
            referenceElement("GroupComponent", "CIM_ComputerSystem", "Name", system) +
            referenceElement("PartComponent", "CIM_Fan", "DeviceID", fan) + "</p:CIM_SystemDevice>" +
-           eprXml("CIM_SystemDevice", {{"InstanceID", system + ":" + fan}}) + "</wsman:Item>";
+           eprXml("CIM_SystemDevice", {{"InstanceID", id.empty() ? system + ":" + fan : id}}) + "</wsman:Item>";
 }
 
 class Associations : public LiveObjectsTest {
@@ -84,11 +84,12 @@ TEST_F(Associations, ARefusedFilterIsComputedFromTheAssociationClass)
         faultReply("wsen:CannotProcessFilter"),
         okReply(enumerateResponse(systemDeviceItem("S1", "A") + systemDeviceItem("S2", "B"), "", true)),
         // First association: the result class, the two ends, the result.
-        okReply(enumerateResponse(itemXml("CIM_Fan", {{"DeviceID", "A"}}, {{"DeviceID", "A"}}), "", true)),
+        okReply(enumerateResponse(itemXml("CIM_Fan", {{"DeviceID", "A"}}, {{"DeviceID", "A"}}) +
+                                      itemXml("CIM_Fan", {{"DeviceID", "B"}}, {{"DeviceID", "B"}}),
+                                  "", true)),
         okReply(systemInstance), okReply(systemInstance), okReply(fan),
-        // Second association: its role end is another system.
-        okReply(enumerateResponse(itemXml("CIM_Fan", {{"DeviceID", "B"}}, {{"DeviceID", "B"}}), "", true)),
-        okReply(instanceXml("CIM_ComputerSystem", {{"Name", "S2"}})), okReply(systemInstance),
+        // Second association: its role end is another system (the source is known).
+        okReply(instanceXml("CIM_ComputerSystem", {{"Name", "S2"}})),
     });
     auto source = system();
     CMPIStatus status{5, std::nullopt};
@@ -97,7 +98,64 @@ TEST_F(Associations, ARefusedFilterIsComputedFromTheAssociationClass)
     ASSERT_TRUE(result);
     EXPECT_EQ(status.rc, 0);
     EXPECT_EQ(propertyTexts(*result, "DeviceID"), std::vector<std::string>{"A"});
-    EXPECT_EQ(transport_->requests.size(), 9u);
+    EXPECT_EQ(transport_->requests.size(), 7u);
+}
+
+// One request's operation and what it names: "Enumerate CIM_Fan",
+// "Get CIM_ComputerSystem Name=S1 ns=root/cimv2".
+std::string requestSummary(const ScriptedTransport& transport, size_t index)
+{
+    xml::DocPtr sent = request(transport, index);
+    const std::string action = headerText(sent.get(), wsns::kAddressing, "Action");
+    const std::string uri = headerText(sent.get(), wsns::kWsman, "ResourceURI");
+    std::string text = action.substr(action.rfind('/') + 1) + " " + uri.substr(uri.rfind('/') + 1);
+    for (const auto& [name, value] : selectors(sent.get())) {
+        text += " " + (name == "__cimnamespace" ? std::string("ns") : name) + "=" + value;
+    }
+    return text;
+}
+
+TEST_F(Associations, AComputedWalkSendsEachRequestOnceAndKeepsEveryRow)
+{
+    const std::string s1 = instanceXml("CIM_ComputerSystem", {{"Name", "S1"}});
+    const std::string fans = itemXml("CIM_Fan", {{"DeviceID", "A"}}, {{"DeviceID", "A"}}) +
+                             itemXml("CIM_Fan", {{"DeviceID", "B"}}, {{"DeviceID", "B"}}) +
+                             itemXml("CIM_Fan", {{"DeviceID", "C"}}, {{"DeviceID", "C"}});
+    // Fan A is named by two association instances: it is read once and
+    // returned for each, as each association instance gives a row.
+    NativeClient& client = connect({
+        faultReply("wsen:FilterDialectRequestedUnavailable"),
+        okReply(enumerateResponse(systemDeviceItem("S1", "A") + systemDeviceItem("S1", "B") +
+                                      systemDeviceItem("S2", "C") + systemDeviceItem("S1", "A", "again"),
+                                  "", true)),
+        okReply(enumerateResponse(fans, "", true)),
+        okReply(s1),
+        okReply(s1),
+        okReply(instanceXml("CIM_Fan", {{"DeviceID", "A"}})),
+        okReply(instanceXml("CIM_Fan", {{"DeviceID", "B"}})),
+        okReply(instanceXml("CIM_ComputerSystem", {{"Name", "S2"}})),
+    });
+    auto source = system();
+    CMPIStatus status{5, std::nullopt};
+    auto result = client.ft->associators(&client, source.get(), "CIM_SystemDevice", "CIM_Fan", "GroupComponent",
+                                         "PartComponent", 0, nullptr, &status);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(status.rc, 0);
+    EXPECT_EQ(propertyTexts(*result, "DeviceID"), (std::vector<std::string>{"A", "B", "A"}));
+
+    std::vector<std::string> sent;
+    for (size_t i = 1; i < transport_->requests.size(); ++i) {
+        sent.push_back(requestSummary(*transport_, i));
+    }
+    EXPECT_EQ(sent, (std::vector<std::string>{
+                        "Enumerate CIM_SystemDevice",
+                        "Enumerate CIM_Fan",
+                        "Get CIM_ComputerSystem Name=S1",
+                        "Get CIM_ComputerSystem Name=S1 ns=root/cimv2",
+                        "Get CIM_Fan DeviceID=A",
+                        "Get CIM_Fan DeviceID=B",
+                        "Get CIM_ComputerSystem Name=S2",
+                    }));
 }
 
 TEST_F(Associations, AReplyLostInsideTheComputedAnswerFailsItWithNothingSentAfter)
