@@ -1,11 +1,14 @@
 """Lumikon started where no window can be shown (a console, a service, a
 container): -version still answers on standard output and ends with 0, and a
 session start says on standard error that there is no display and ends with a
-code of its own instead of aborting."""
+code of its own instead of aborting, or of waiting for ever on a display
+server that never answers."""
 import os
 import signal
+import socket
 import subprocess
 import tempfile
+import threading
 import unittest
 
 STAGE = os.environ.get("VANTREL_STAGE", "")
@@ -14,12 +17,12 @@ VERSION = "4.0.0.397.a42327b"
 SESSION = ["-h", "127.0.0.1", "-u", "kvm", "-i", "/nonexistent/key"]
 
 
-def run_viewer(args, **display):
+def run_viewer(args, timeout=60, **display):
     with tempfile.TemporaryDirectory() as work:
         env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
         env.update(TMPDIR=work, HOME=work, XDG_RUNTIME_DIR=work, **display)
         return subprocess.run([LUMIKON] + args, env=env, stdin=subprocess.DEVNULL, capture_output=True, text=True,
-                              timeout=60)
+                              timeout=timeout)
 
 
 @unittest.skipUnless(os.path.exists(LUMIKON), "Lumikon is not staged")
@@ -67,6 +70,61 @@ class LumikonWithoutDisplayTest(unittest.TestCase):
                 self.assertEqual(result.returncode, 1, result.stderr)
                 self.assertNotEqual(result.returncode, 128 + signal.SIGABRT, result.stderr)
                 self.assertIn("no display", result.stderr.lower())
+
+
+class SilentXServer:
+    """A loopback X display (TCP port 6000 + N, N from a range the other
+    tests' displays do not reach) whose server takes every connection and
+    never answers."""
+
+    def __init__(self):
+        self.listener, self.number = None, None
+        for number in range(440, 540):
+            try:
+                self.listener = socket.create_server(("127.0.0.1", 6000 + number))
+            except OSError:
+                continue
+            self.number = number
+            break
+        if self.listener is None:
+            raise RuntimeError("no free X display port in 6440-6539")
+        self.listener.settimeout(0.1)
+        self.held, self.stopped = [], threading.Event()
+        self.thread = threading.Thread(target=self._take)
+        self.thread.start()
+
+    def _take(self):
+        while not self.stopped.is_set():
+            try:
+                self.held.append(self.listener.accept()[0])
+            except socket.timeout:
+                continue
+
+    def close(self):
+        self.stopped.set()
+        self.thread.join()
+        for connection in self.held:
+            connection.close()
+        self.listener.close()
+
+
+@unittest.skipUnless(os.path.exists(LUMIKON), "Lumikon is not staged")
+class LumikonWithSilentDisplayTest(unittest.TestCase):
+    def setUp(self):
+        self.server = SilentXServer()
+        self.addCleanup(self.server.close)
+
+    def test_a_display_server_that_never_answers_ends_the_start_with_its_reason(self):
+        display = "127.0.0.1:%d" % self.server.number
+        # The display's wait (9 s) and a margin for a slow start; a start
+        # that waits for ever runs out of it.
+        result = run_viewer(SESSION, timeout=45, DISPLAY=display)
+        self.assertTrue(self.server.held, "the viewer never connected to the display")
+        self.assertEqual(result.returncode, 1, result.stderr)
+        # One line, the usual no-display text and the reason after it.
+        self.assertIn("Lumikon: no display to show the viewer on (set DISPLAY or WAYLAND_DISPLAY to a running "
+                      "display server): the display server did not answer within 9 seconds (DISPLAY %s).\n"
+                      % display, result.stderr)
 
 
 if __name__ == "__main__":

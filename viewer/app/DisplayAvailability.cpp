@@ -1,12 +1,16 @@
 #include "viewer/app/DisplayAvailability.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
 
+#include "viewer/app/DisplayAnswerWatch.h"
 #include "viewer/app/PlatformStartReport.h"
+#include "viewer/rfb/RfbLog.h"
 
 namespace lumikon {
 
@@ -29,7 +33,7 @@ bool platformCanStart(const QString& name) {
     return true;
 }
 
-// Where the platform looks for its server, for a check run's reason: the
+// Where the platform looks for its server, for a late display's reason: the
 // variables of those named that are set.
 QString displayNames() {
     QStringList names;
@@ -44,8 +48,38 @@ struct GuardState {
     QByteArray standardOutput;
     QtMessageHandler previous = nullptr;
     std::unique_ptr<PlatformStartReport> report;
+    std::unique_ptr<DisplayAnswerWatch> watch;
+    // Taken by the one who ends the process and never given back: Qt's
+    // failure and the watch's at once print one reason.
+    std::mutex ending;
 };
 GuardState guardState;
+
+// The text of noDisplayMessage, without its full stop.
+QString noDisplayText() {
+    return QStringLiteral("Lumikon: no display to show the viewer on (set DISPLAY or WAYLAND_DISPLAY to a running "
+                          "display server)");
+}
+
+// The display server has not answered: the session's start ends as when Qt
+// cannot open the display, its reason on the same line. Runs on the watch's
+// thread while Qt's start still waits; nothing of Qt is touched.
+[[noreturn]] void endUnanswered(const QString& reason) {
+    guardState.ending.lock();
+    const QString line = noDisplayText() + QStringLiteral(": ") + reason + QLatin1Char('.');
+    std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+    std::fflush(stderr);
+    rfbLogError(line);
+    std::_Exit(guardState.exitCode);
+}
+
+// Qt calls its pre-routines on the main thread once the application's
+// platform is made (the display opened and its first answer read), before the
+// fonts and the style: from there on the time is the viewer's own, and a slow
+// font cache must not pass for a display that does not answer.
+void displayAnswered() {
+    if (guardState.watch) guardState.watch->stop();
+}
 
 void onStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (guardState.report) {
@@ -62,6 +96,7 @@ void onStartMessage(QtMsgType type, const QMessageLogContext& context, const QSt
         }
         return;
     }
+    guardState.ending.lock();
     std::fputs(guardState.standardOutput.constData(), stdout);
     std::fflush(stdout);
     std::fprintf(stderr, "%s\n%s\n", message.toLocal8Bit().constData(), noDisplayMessage().toLocal8Bit().constData());
@@ -86,18 +121,22 @@ bool platformIsHeadless() {
     return !names.isEmpty() && (names.first() == QLatin1String("offscreen") || names.first() == QLatin1String("minimal"));
 }
 
-QString noDisplayMessage() {
-    return QStringLiteral("Lumikon: no display to show the viewer on (set DISPLAY or WAYLAND_DISPLAY to a running display server).");
-}
+QString noDisplayMessage() { return noDisplayText() + QLatin1Char('.'); }
 
-GuiStartGuard::GuiStartGuard(int exitCode, const QString& standardOutput, bool checkRun) {
+GuiStartGuard::GuiStartGuard(int exitCode, const QString& standardOutput, GuiStart kind) {
     guardState.exitCode = exitCode;
     guardState.standardOutput = standardOutput.toLocal8Bit();
-    if (checkRun) guardState.report = std::make_unique<PlatformStartReport>(exitCode, displayNames());
+    if (kind == GuiStart::check) guardState.report = std::make_unique<PlatformStartReport>(exitCode, displayNames());
+    // The headless platforms have no server to wait for.
+    if (kind == GuiStart::session && !platformIsHeadless()) {
+        guardState.watch = std::make_unique<DisplayAnswerWatch>(displayNames(), endUnanswered);
+        qAddPreRoutine(displayAnswered);
+    }
     guardState.previous = qInstallMessageHandler(onStartMessage);
 }
 
 GuiStartGuard::~GuiStartGuard() {
+    guardState.watch.reset();
     qInstallMessageHandler(guardState.previous);
     guardState.report.reset();
 }

@@ -19,15 +19,22 @@ bool platformIsHeadless();
 // The message for a start without a display, as the console shows it.
 QString noDisplayMessage();
 
+// What the GUI application is built for: the version's box, a session's
+// window, or a check run (LumikonCommandLine.h, -check).
+enum class GuiStart { version, session, check };
+
 // Held around the construction of the GUI application: when the platform
 // still fails to start, the process ends with `exitCode` after printing
 // `standardOutput` (may be empty) and the no-display message, in place of
-// Qt's abort. In a check run (`checkRun`) the platform's start is reported
-// instead (PlatformStartReport.h): its reason is what Qt and the libraries
-// said, and a display server that does not answer in time ends it too.
+// Qt's abort. For a session on a platform with a display server, a server
+// that has not answered in time (DisplayAnswerWatch.h) ends it the same way,
+// with that reason on the message's line; the watch ends once Qt's platform
+// is made. A check run's platform start is reported instead
+// (PlatformStartReport.h): its reason is what Qt and the libraries said, and
+// a display server that does not answer in time ends it too.
 class GuiStartGuard {
 public:
-    GuiStartGuard(int exitCode, const QString& standardOutput, bool checkRun = false);
+    GuiStartGuard(int exitCode, const QString& standardOutput, GuiStart kind);
     ~GuiStartGuard();
     GuiStartGuard(const GuiStartGuard&) = delete;
     GuiStartGuard& operator=(const GuiStartGuard&) = delete;

@@ -66,8 +66,8 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv, EarlyW
         std::printf("%s\n", vantrel::kLumikonCheckDisplayLine);
         std::fflush(stdout);
     }
-    const GuiStartGuard guard(version ? 0 : kNoDisplayExitCode, version ? versionLine : QString(),
-                              early.check && !version);
+    const GuiStart kind = version ? GuiStart::version : early.check ? GuiStart::check : GuiStart::session;
+    const GuiStartGuard guard(version ? 0 : kNoDisplayExitCode, version ? versionLine : QString(), kind);
     // The platform and its display are the GUI application's; the widgets'
     // style and fonts, which a check run never shows, are not opened for it.
     if (early.check && !version) return std::make_unique<QGuiApplication>(argc, argv);

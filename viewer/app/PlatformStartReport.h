@@ -1,17 +1,15 @@
 // A check run's account of its Qt platform's start (LumikonCommandLine.h,
 // -check): Qt's warnings and what the libraries write on standard error while
 // the platform starts are kept, not shown, and become the one reason the run
-// ends with when the platform fails; a watch ends the run the same way when
-// the display server has not answered within kLumikonCheckDisplayWait (one
-// that takes the connection and never answers would hold it for ever).
+// ends with when the platform fails; a watch (DisplayAnswerWatch.h) ends the
+// run the same way when the display server has not answered in time.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 #include <mutex>
-#include <stop_token>
-#include <thread>
 
+#include "viewer/app/DisplayAnswerWatch.h"
 #include "viewer/app/StandardErrorCapture.h"
 
 namespace lumikon {
@@ -34,19 +32,17 @@ public:
     [[noreturn]] void fail(const QString& message);
 
 private:
-    void watch(const std::stop_token& stop);
     // Ends the process with `cause` (may be empty) and what was kept; Qt's
     // `fatalMessage` (may be empty) only when nothing else tells.
     [[noreturn]] void end(const QString& cause, const QString& fatalMessage);
     QString reasonLocked(const QString& cause, const QString& fatalMessage);
 
     const int exitCode_;
-    const QString display_;
     std::mutex lock_;
     QStringList notes_;
     StandardErrorCapture captured_;
     // Last: it runs on the members above.
-    std::jthread watcher_;
+    DisplayAnswerWatch watch_;
 };
 
 }  // namespace lumikon
