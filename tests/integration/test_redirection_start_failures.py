@@ -839,10 +839,16 @@ class DisplaysTheViewerCannotOpen(StartFailureTable):
                 raise RuntimeError("the X peer did not start")
             cls.x_peers[mode] = "127.0.0.1:%d" % number
         # An X server in the namespace that takes connections over TCP too,
-        # with authorization on.
+        # with authorization on. It picks its number by the namespace's own
+        # sockets, so it may take the number of a display outside; its socket
+        # file in the shared /tmp/.X11-unix would then replace that display's
+        # for every other class's viewers (they would meet this server's
+        # authorization). Its abstract socket, the namespace's own, serves
+        # ":N" here.
         authority = x_authority(os.path.join(d, "server.auth"), 0, cls.COOKIE)
         read_end, write_end = os.pipe()
-        cls.peers.spawn(["Xvfb", "-displayfd", str(write_end), "-auth", authority, "-listen", "tcp"],
+        cls.peers.spawn(["Xvfb", "-displayfd", str(write_end), "-auth", authority, "-listen", "tcp",
+                         "-nolisten", "unix"],
                         pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as announced:
