@@ -365,33 +365,49 @@ void appendSelectorValue(const xmlNode* selector, std::string& out)
     }
 }
 
-// Every selector as name and value, in document order. Systems send them in
-// name order as a rule, so that is the cheap way; false, with `out` as it
-// was, when the names do not ascend.
-bool appendSelectorsAsSent(const xmlNode* set, const SelectorNames& names, std::string& out)
+// Whether the names of a set ascend, told from the names alone.
+bool namesAscend(const xmlNode* set, const SelectorNames& names)
 {
-    const std::size_t start = out.size();
-    // The previous name is the one last written to `out`.
-    std::size_t previousAt = 0;
-    std::size_t previousSize = 0;
+    if (names.whole) {
+        for (std::size_t i = 1; i < names.count; ++i) {
+            if (std::string_view(names.name[i], names.size[i]) <=
+                std::string_view(names.name[i - 1], names.size[i - 1])) {
+                return false;
+            }
+        }
+        return true;
+    }
+    std::string previous;
     bool first = true;
-    const bool ascending = eachSelector(set, names, [&](const xmlNode* selector, std::string_view name) {
-        if (!first && name <= std::string_view(out).substr(previousAt, previousSize)) {
+    return eachSelector(set, names, [&](const xmlNode*, std::string_view name) {
+        if (!first && name <= previous) {
             return false;
         }
         first = false;
-        previousAt = out.size();
-        previousSize = name.size();
+        previous.assign(name);
+        return true;
+    });
+}
+
+// Every selector as name and value, in document order. Systems send them in
+// name order as a rule, so that is the cheap way; false, with `out` as it
+// was, when the names do not ascend. The order is known before any value
+// is made: a value may be a nested reference's whole identity, and making
+// it here and again when sorting would double the work at every level of
+// nesting, which a reply of a few kilobytes could make endless.
+bool appendSelectorsAsSent(const xmlNode* set, const SelectorNames& names, std::string& out)
+{
+    if (!namesAscend(set, names)) {
+        return false;
+    }
+    eachSelector(set, names, [&](const xmlNode* selector, std::string_view name) {
         out += name;
         out += kEnd;
         appendSelectorValue(selector, out);
         out += kEnd;
         return true;
     });
-    if (!ascending) {
-        out.resize(start);
-    }
-    return ascending;
+    return true;
 }
 
 // appendSelectorsAsSent for a set read whole, in name order, whose values

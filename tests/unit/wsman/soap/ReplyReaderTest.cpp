@@ -251,6 +251,22 @@ std::string nested(const char* id)
                 "</a:ReferenceParameters></a:EndpointReference>";
 }
 
+// Selectors of a reference nested `depth` deep, each level's nested
+// reference before or after a text key, so that the names of every level
+// come in name order or not.
+std::string nestedDeep(int depth, bool inNameOrder)
+{
+    std::string selectors = "<w:Selector Name=\"Id\">0</w:Selector>";
+    const std::string key = "<w:Selector Name=\"A\">1</w:Selector>";
+    for (int level = 0; level < depth; ++level) {
+        const std::string reference = "<w:Selector Name=\"Ref\"><a:EndpointReference><a:Address>x</a:Address>"
+                                      "<a:ReferenceParameters><w:ResourceURI>urn:inner</w:ResourceURI><w:SelectorSet>" +
+                                      selectors + "</w:SelectorSet></a:ReferenceParameters></a:EndpointReference></w:Selector>";
+        selectors = inNameOrder ? key + reference : reference + key;
+    }
+    return selectors;
+}
+
 TEST(ReplyReader, AnItemsIdentityIsItsClassAndItsSelectorsInAnyOrder)
 {
     struct Row {
@@ -286,6 +302,12 @@ TEST(ReplyReader, AnItemsIdentityIsItsClassAndItsSelectorsInAnyOrder)
         {.name = "the same nested reference",
          .first = identityItem("urn:c", "<w:Selector Name=\"Ref\">" + nested("7") + "</w:Selector>" + a1),
          .second = identityItem("urn:c", a1 + "<w:Selector Name=\"Ref\">" + nested("7") + "</w:Selector>"),
+         .same = true},
+        // Each level's nested reference is read once, whatever the order:
+        // read again for every level that is not in name order, fifty
+        // levels would never be done.
+        {.name = "references nested fifty deep, out of name order at every level",
+         .first = identityItem("urn:c", nestedDeep(50, false)), .second = identityItem("urn:c", nestedDeep(50, true)),
          .same = true},
     };
     for (const Row& row : rows) {
