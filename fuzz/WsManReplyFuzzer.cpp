@@ -1,7 +1,8 @@
 // Any bytes as the replies of a WS-Management system: the envelope, its fault,
 // the items of Enumerate and Pull replies (with and without the Item wrapper),
-// endpoint references, method output and embedded instances, read by the
-// client's own operations and by the reader's entries directly.
+// endpoint references, method output and embedded instances, and the
+// fingerprint of a tree, read by the client's own operations and by the
+// reader's entries directly.
 //
 // The first byte picks the operation (one per input keeps each run short);
 // the rest holds up to kMaxReplies replies separated by kSeparator, which the
@@ -15,6 +16,7 @@
 #include "wsman/cmpi/CMPIString.h"
 #include "wsman/soap/WsManFaults.h"
 #include "wsman/soap/WsManReplyReader.h"
+#include "wsman/soap/XmlFingerprint.h"
 #include "wsman/soap/XmlNode.h"
 
 #include <cstddef>
@@ -151,6 +153,9 @@ void readDirectly(const std::string& reply)
     const xmlNode* body = replyBody(doc.get());
     (void)enumerationContext(body);
     (void)findEndOfSequence(body);
+    // The whole document too: the Pull loop's fingerprint walks whatever an
+    // item holds, of any node kind and depth.
+    (void)xml::fingerprint(xmlDocGetRootElement(doc.get()));
     for (xmlNode* item = xml::firstElementChild(findItems(body)); item != nullptr; item = xml::nextElementSibling(item)) {
         CMPIPtr<CMPIInstance> wrapped = xmlToInstance(nullptr, item, true);
         CMPIPtr<CMPIInstance> bare = xmlToInstance(nullptr, xml::firstElementChild(item), false);
