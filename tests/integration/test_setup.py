@@ -63,6 +63,62 @@ class Packages(unittest.TestCase):
                 self.assertEqual(services, [])
 
 
+# Stands in for a program on the PATH: records its arguments, then runs `body`.
+def fake_program(folder, name, body):
+    path = os.path.join(folder, name)
+    with open(path, "w") as f:
+        f.write("#!/bin/bash\necho \"$*\" >> %s/%s.calls\n%s\n" % (folder, name, body))
+    os.chmod(path, 0o755)
+
+
+class PackageCheck(unittest.TestCase):
+    """install-deps installs what is missing and nothing else, whatever the
+    package database's tools write."""
+
+    def run_install_deps(self, fakes):
+        if subprocess.run(["bash", os.path.join(SCRIPTS, "install-deps"), "--list", "--tests"],
+                          capture_output=True).returncode != 0:
+            self.skipTest("install-deps --list fails")
+        with tempfile.TemporaryDirectory() as folder:
+            # Records what it was asked; installs nothing.
+            fake_program(folder, "apt-get", '[ "$1" = update ] || exit 100')
+            for name, body in fakes.items():
+                fake_program(folder, name, body)
+            environment = dict(os.environ, PATH=folder + ":" + os.environ["PATH"])
+            result = subprocess.run(["bash", os.path.join(SCRIPTS, "install-deps"), "--tests"],
+                                    capture_output=True, text=True, env=environment, timeout=120)
+            calls = os.path.join(folder, "apt-get.calls")
+            apt = open(calls).read().splitlines() if os.path.exists(calls) else []
+        return result, apt
+
+    def require_everything_installed(self):
+        result, apt = self.run_install_deps({})
+        if apt or result.returncode != 0:
+            self.skipTest("not every package of install-deps --tests is installed here")
+
+    def test_a_long_package_description_is_not_a_missing_package(self):
+        self.require_everything_installed()
+        # Says the package is installed, then much more: a reader that stops at
+        # the status line makes this writer die of SIGPIPE.
+        long_dpkg = "echo 'Status: install ok installed'; sleep 0.05; head -c 1000000 /dev/zero | tr '\\0' x; echo"
+        result, apt = self.run_install_deps({"dpkg": long_dpkg})
+        self.assertEqual((apt, result.returncode), ([], 0), result.stdout + result.stderr)
+
+    def test_a_missing_package_is_installed(self):
+        self.require_everything_installed()
+        # tmux missing, everything else as the real database says.
+        query = 'for a; do [ "$a" = tmux ] && { echo not-installed; exit 0; }; done; exec /usr/bin/dpkg-query "$@"'
+        result, apt = self.run_install_deps({"dpkg-query": query})
+        self.assertNotEqual(result.returncode, 0)
+        if os.geteuid() == 0:
+            self.assertEqual(len(apt), 2, apt)
+            self.assertIn("update", apt[0])
+            self.assertEqual(apt[1].split()[-1:], ["tmux"], apt)
+            self.assertNotIn("apache2", apt[1])
+        else:
+            self.assertIn("missing packages: tmux", result.stderr)
+
+
 class StagedPrograms(unittest.TestCase):
     def programs(self):
         found = [path for path in glob.glob(os.path.join(STAGE, "bin", "*")) if os.path.isfile(path) and is_elf(path)]
