@@ -7,6 +7,7 @@
 // viewer reads "-name" and "name=value" words as its settings and has no
 // "--", so a host or port that is not one is refused (exit 2) and the viewer
 // is not started.
+#include "platform/Interruption.h"
 #include "platform/SecureMemory.h"
 #include "platform/ipc/SharedTextBlock.h"
 #include "redirection/ChildProcess.h"
@@ -50,6 +51,9 @@ int main(int argc, char** argv)
             viewer.environmentAdditions.push_back("VNC_PASSWORD=" + password->revealText());
         }
     }
+    // Ended while the viewer runs (BrindoSetup ends us when it is
+    // interrupted): the viewer is ended too, then we end by that signal.
+    const platform::InterruptScope interruptible;
     const bool started = vantrel::launchProcess(viewer) != -1;
     for (std::string& entry : viewer.environmentAdditions) {
         platform::secureZero(entry.data(), entry.size());
@@ -59,5 +63,10 @@ int main(int argc, char** argv)
                      vantrel::launchFailureText(viewer).c_str());
         return 127;
     }
-    return static_cast<int>(vantrel::waitProcess(viewer));
+    try {
+        return static_cast<int>(vantrel::waitProcess(viewer));
+    } catch (const platform::EInterrupted&) {
+    }
+    platform::endIfInterrupted();
+    return 1;
 }

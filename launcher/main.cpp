@@ -4,6 +4,7 @@
 #include "launcher/ConsoleHandoverLog.h"
 #include "launcher/PasswordPipe.h"
 #include "platform/ArgumentHiding.h"
+#include "platform/Interruption.h"
 #include "platform/ProcessInfo.h"
 #include "platform/StandardDescriptors.h"
 
@@ -19,5 +20,18 @@ int main(int argc, char** argv)
     lumikon::ConsoleHandoverLog log;
     const lumikon::OutsideViewerPaths paths =
         lumikon::loadOutsideViewerPaths(platform::executablePath().parent_path().string());
-    return lumikon::runBrindoSetup(arguments, log, paths, lumikon::passwordPipePath(), lumikon::kPasswordReadWait);
+    // Ctrl+C, a kill or a closed terminal while the viewer runs: the viewer
+    // is ended and the block that holds its text (a password too) is wiped
+    // and removed before the program ends by that signal.
+    int result = 0;
+    {
+        const platform::InterruptScope interruptible;
+        try {
+            result = lumikon::runBrindoSetup(arguments, log, paths, lumikon::passwordPipePath(),
+                                             lumikon::kPasswordReadWait);
+        } catch (const platform::EInterrupted&) {
+        }
+    }
+    platform::endIfInterrupted();
+    return result;
 }

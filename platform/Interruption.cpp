@@ -27,12 +27,29 @@ std::atomic<int> caughtSignal{0};
 std::atomic<int> wakeWriteFd{-1};
 int wakeReadFd = -1;
 
+// What ends a command from outside: Ctrl+C, a plain kill, and a closed
+// terminal or a lost SSH connection to the admin's machine (SIGHUP).
+struct WatchedSignal {
+    int number;
+    // A second one ends the program at once: the user insists. A hang-up is
+    // nobody's insistence and often comes twice (the shell passes its own on
+    // to its jobs, the kernel sends another when the session's leader ends),
+    // so a repeated one must not cut the undo short.
+    bool secondEnds;
+    struct sigaction previous;
+    bool installed;
+};
+
 std::mutex scopeMutex;
 int openScopes = 0;
-struct sigaction previousInt {};
-struct sigaction previousTerm {};
-bool installedInt = false;
-bool installedTerm = false;
+std::array<WatchedSignal, 3> watchedSignals{{
+    {SIGINT, true, {}, false},
+    {SIGTERM, true, {}, false},
+    {SIGHUP, false, {}, false},
+}};
+
+// SIGPIPE as it was before the first interruption, put back by the tests only.
+struct sigaction pipeBeforeInterruption {};
 
 thread_local int threadScopes = 0;
 thread_local int threadDeferrals = 0;
@@ -41,7 +58,15 @@ extern "C" void onInterruptSignal(int signal)
 {
     const int savedErrno = errno;
     int none = 0;
-    caughtSignal.compare_exchange_strong(none, signal);
+    if (caughtSignal.compare_exchange_strong(none, signal)) {
+        // The undo that follows still writes its messages, maybe to a
+        // terminal or a pipe that is gone with the signal's cause: such a
+        // write fails and the undo goes on instead of the program ending there.
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGPIPE, &ignore, &pipeBeforeInterruption);
+    }
     const int fd = wakeWriteFd.load();
     if (fd >= 0) {
         const char byte = 1;
@@ -64,10 +89,11 @@ void openWakePipe()
 }
 
 // Installs the handler unless the signal is ignored (a job started in the
-// background or under nohup keeps ignoring it). True when installed.
-bool install(int signal, struct sigaction& previous)
+// background or under nohup keeps ignoring it), keeping the disposition it
+// replaces. True when installed.
+bool install(WatchedSignal& watched)
 {
-    if (::sigaction(signal, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) {
+    if (::sigaction(watched.number, nullptr, &watched.previous) != 0 || watched.previous.sa_handler == SIG_IGN) {
         return false;
     }
     struct sigaction action {};
@@ -75,8 +101,8 @@ bool install(int signal, struct sigaction& previous)
     sigemptyset(&action.sa_mask);
     // A second signal takes the default action: the user can always end the
     // program, also while the undo itself hangs.
-    action.sa_flags = SA_RESTART | SA_RESETHAND;
-    return ::sigaction(signal, &action, nullptr) == 0;
+    action.sa_flags = SA_RESTART | (watched.secondEnds ? SA_RESETHAND : 0);
+    return ::sigaction(watched.number, &action, nullptr) == 0;
 }
 
 }  // namespace
@@ -86,8 +112,7 @@ InterruptScope::InterruptScope()
     std::lock_guard<std::mutex> guard(scopeMutex);
     if (openScopes++ == 0) {
         openWakePipe();
-        installedInt = install(SIGINT, previousInt);
-        installedTerm = install(SIGTERM, previousTerm);
+        for (WatchedSignal& watched : watchedSignals) watched.installed = install(watched);
     }
     ++threadScopes;
 }
@@ -97,13 +122,10 @@ InterruptScope::~InterruptScope()
     --threadScopes;
     std::lock_guard<std::mutex> guard(scopeMutex);
     if (--openScopes == 0) {
-        if (installedInt) {
-            ::sigaction(SIGINT, &previousInt, nullptr);
+        for (WatchedSignal& watched : watchedSignals) {
+            if (watched.installed) ::sigaction(watched.number, &watched.previous, nullptr);
+            watched.installed = false;
         }
-        if (installedTerm) {
-            ::sigaction(SIGTERM, &previousTerm, nullptr);
-        }
-        installedInt = installedTerm = false;
     }
 }
 
@@ -175,7 +197,7 @@ void endIfInterrupted()
 
 void resetInterruptionForTesting()
 {
-    caughtSignal = 0;
+    if (caughtSignal.exchange(0) != 0) ::sigaction(SIGPIPE, &pipeBeforeInterruption, nullptr);
     char bytes[64];
     while (wakeReadFd >= 0 && ::read(wakeReadFd, bytes, sizeof bytes) > 0) {
     }

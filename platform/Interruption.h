@@ -1,9 +1,12 @@
-// Interruption of a command that changed the managed system (SIGINT, SIGTERM):
-// while an InterruptScope is open the signals no longer end the process at
-// once; the handler only records the signal and wakes the waits, and the
-// thread that opened the scope gets EInterrupted at its next wait, so its
-// guards undo what it enabled on the way out. The program then ends by the
-// same signal (endIfInterrupted). A second signal ends the process at once.
+// Interruption of a command that changed the managed system (SIGINT, SIGTERM,
+// and SIGHUP: a closed terminal): while an InterruptScope is open the signals
+// no longer end the process at once; the handler only records the signal and
+// wakes the waits, and the thread that opened the scope gets EInterrupted at
+// its next wait, so its guards undo what it enabled on the way out. From the
+// signal on, a write to a pipe whose reader is gone fails (SIGPIPE is
+// ignored) rather than ending the undo. The program then ends by the same
+// signal (endIfInterrupted). A second SIGINT or SIGTERM ends the process at
+// once; a repeated hang-up does not.
 #pragma once
 
 #include <chrono>
@@ -17,7 +20,7 @@ struct EInterrupted {
     int signal;
 };
 
-// Installs the handlers for SIGINT and SIGTERM (the first scope of the
+// Installs the handlers for SIGINT, SIGTERM and SIGHUP (the first scope of the
 // process) and makes the waits of this thread interruptible. The last scope
 // to close puts the previous dispositions back. Scopes nest and may be open
 // on several threads.

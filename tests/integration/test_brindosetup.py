@@ -19,6 +19,7 @@ import unittest
 
 import xdisplay
 from lumikon_run import wait_until
+from vantrel_run import default_signals
 
 STAGE = os.environ.get("VANTREL_STAGE", "")
 BRINDOSETUP = os.path.join(STAGE, "bin", "BrindoSetup")
@@ -30,6 +31,15 @@ for a in "$@"; do printf '%s\\n' "$a"; done > "$0.record"
 printf 'block=%s\\n' "$VANTREL_HANDOVER_BLOCK" >> "$0.record"
 [ -n "$VANTREL_HANDOVER_BLOCK" ] && cat "/dev/shm$VANTREL_HANDOVER_BLOCK" >> "$0.record"
 exit 0
+"""
+
+
+# A viewer whose session lasts until it is ended: it leaves its pid and the
+# block's name in "$0.started" (whole, once there).
+LASTING = """#!/bin/sh
+printf '%s %s\\n' $$ "$VANTREL_HANDOVER_BLOCK" > "$0.starting"
+mv "$0.starting" "$0.started"
+exec sleep 120
 """
 
 
@@ -228,6 +238,68 @@ class BrindoSetupTest(unittest.TestCase):
         self.assertEqual(setup.returncode, 0)
         self.assertNotIn(b"Pipe", shown)
         self.assertEqual(shown, os.path.join(install.bin, "BrindoSetup").encode() + b"\0" + b"x" * len(text) + b"\0")
+
+    @unittest.skipUnless(os.path.exists(ADAPTER), "tvnviewer is not built")
+    def test_a_signal_while_the_viewer_runs_ends_it_and_removes_the_block(self):
+        # Ctrl+C reaches the whole group; a kill, or the hang-up of a closed
+        # terminal, may reach BrindoSetup alone, which then ends the viewer
+        # itself. The TVN path runs the installed adapter, whose TigerVNC
+        # viewer (a stand-in on the PATH) is ended in turn.
+        install = Installation(self)
+        shutil.copy(ADAPTER, install.bin)
+        brindo = install.recorder("Brindo")
+        path = os.path.join(install.root, "path")
+        tiger = os.path.join(path, "xtigervncviewer")
+        os.makedirs(path)
+        for program in (brindo, tiger):
+            with open(program, "w") as f:
+                f.write(LASTING)
+            os.chmod(program, 0o700)
+        env = install.environment({"PATH": path + os.pathsep + os.environ.get("PATH", "")})
+        for viewer, args in ((brindo, ["host=10.1.2.3;password=pw"]), (tiger, ["127.0.0.1", "5900"])):
+            for sig, group in ((signal.SIGTERM, False), (signal.SIGHUP, False), (signal.SIGINT, True)):
+                with self.subTest(os.path.basename(viewer), signal=signal.Signals(sig).name, group=group):
+                    peer = PasswordPeer(install.fifo, b"secret\0") if len(args) == 2 else None
+                    try:
+                        self.interrupt_viewer(install, env, args, viewer, sig, group)
+                    finally:
+                        if peer is not None:
+                            peer.close()
+                            os.remove(install.fifo)
+
+    def interrupt_viewer(self, install, env, args, viewer, sig, group):
+        """BrindoSetup given `sig` once `viewer` runs: to BrindoSetup alone, or
+        (`group`) to its process group."""
+        setup = subprocess.Popen([os.path.join(install.bin, "BrindoSetup"), *args], stdout=subprocess.PIPE,
+                                 stderr=subprocess.PIPE, env=env, start_new_session=True, preexec_fn=default_signals)
+        try:
+            self.assertTrue(wait_until(lambda: os.path.exists(viewer + ".started"), 20), "the viewer did not start")
+            with open(viewer + ".started") as f:
+                pid, block = f.read().split()
+            os.remove(viewer + ".started")
+            self.assertTrue(os.path.exists("/dev/shm" + block))
+            if group:
+                os.killpg(setup.pid, sig)
+            else:
+                setup.send_signal(sig)
+            out, err = setup.communicate(timeout=30)
+        finally:
+            if setup.poll() is None:
+                os.killpg(setup.pid, signal.SIGKILL)
+                setup.communicate()
+        self.assertEqual(setup.returncode, -sig, (out + err).decode())
+        gone = not os.path.exists("/dev/shm" + block)
+        if not gone:
+            os.unlink("/dev/shm" + block)
+        self.assertTrue(gone, "the block with the viewer's text outlived BrindoSetup")
+        try:
+            os.kill(int(pid), 0)
+        except ProcessLookupError:
+            pass
+        else:
+            os.kill(int(pid), signal.SIGKILL)
+            self.fail("the viewer outlived BrindoSetup")
+        self.assertNotIn(b"secret", out + err)
 
     # TigerVNC's viewer takes "-name" and "name=value" words as its settings
     # ("via" runs a gateway command), and neither it nor the TVN viewer knows "--".

@@ -241,15 +241,24 @@ class KVMRedirectionTest(unittest.TestCase):
         self.assertEqual(err.count("Error"), 0, err)
         return out, err
 
-    def test_a_ctrl_c_during_the_viewer_check_run_is_the_interruption(self):
-        self.log.new_exchanges()
-        self.interrupted_start(self.record + ".check", signal.SIGINT, group=True, KVM_CHECK_SLEEP="120")
-        sent = [action for action, _resource in self.log.new_exchanges()]
-        self.assertNotIn("RequestStateChange", sent, "nothing is changed before the check run's verdict")
-        self.assertEqual(self.shown()["Enabled State"], "Disabled")
+    def test_an_interruption_during_the_viewer_check_run_ends_it_and_changes_nothing(self):
+        # Ctrl+C reaches the check run too; a closed terminal's hang-up may
+        # reach vantrel alone, which then ends the check run itself.
+        for sig, group in ((signal.SIGINT, True), (signal.SIGHUP, False)):
+            with self.subTest(signal.Signals(sig).name, group=group):
+                self.log.new_exchanges()
+                self.interrupted_start(self.record + ".check", sig, group, KVM_CHECK_SLEEP="120")
+                sent = [action for action, _resource in self.log.new_exchanges()]
+                self.assertNotIn("RequestStateChange", sent, "nothing is changed before the check run's verdict")
+                with open(self.record + ".check") as f:
+                    check = int(f.read())
+                with self.assertRaises(ProcessLookupError, msg="the check run is ended with the command"):
+                    os.kill(check, 0)
+                self.assertEqual(self.shown()["Enabled State"], "Disabled")
 
     def test_an_interrupted_session_ends_the_viewer_and_leaves_the_access_point_disabled(self):
-        for sig, group in ((signal.SIGINT, False), (signal.SIGTERM, False), (signal.SIGINT, True)):
+        for sig, group in ((signal.SIGINT, False), (signal.SIGTERM, False), (signal.SIGHUP, False),
+                           (signal.SIGINT, True)):
             with self.subTest(signal.Signals(sig).name, group=group):
                 pid_file = self.record + ".pid"
                 self.interrupted_start(pid_file, sig, group, KVM_VIEWER_SLEEP="120")

@@ -3,15 +3,18 @@ to an SSH endpoint served by Debian's sshd on a loopback port. starttcr runs
 its five steps and hands the session to the terminal program (a recording
 stand-in, and once the real plink in batch mode), with the one-time password
 in an owner-only file; JSON start answers with the start details."""
+import fcntl
 import getpass
 import json
 import os
+import select
 import shutil
 import signal
 import socket
 import stat
 import subprocess
 import tempfile
+import termios
 import time
 import unittest
 
@@ -80,6 +83,46 @@ def read_until(stream, text, seconds):
             break
         seen += chunk
     return seen
+
+
+def start_on_own_terminal(argv, env):
+    """Starts `argv` on a new pseudo-terminal as the leader of its own session,
+    the terminal its controlling one (a login shell's place); (process, the
+    terminal's other end). Closing that end hangs the terminal up, as closing
+    its window or losing the SSH connection does."""
+    controller, terminal = os.openpty()
+
+    def own_terminal():
+        default_signals()
+        fcntl.ioctl(0, termios.TIOCSCTTY, 0)
+    try:
+        process = subprocess.Popen(argv, cwd=os.path.dirname(argv[0]), stdin=terminal, stdout=terminal,
+                                   stderr=terminal, env=env, start_new_session=True, preexec_fn=own_terminal)
+    finally:
+        os.close(terminal)
+    return process, controller
+
+
+class TerminalOutput:
+    """What a program writes to its terminal, read at the terminal's other end."""
+
+    def __init__(self, controller):
+        self.controller = controller
+
+    def read1(self, size):
+        """Up to `size` bytes once some have come; nothing when none came
+        within two minutes or the program closed its side."""
+        if not select.select([self.controller], [], [], 120)[0]:
+            return b""
+        try:
+            return os.read(self.controller, size)
+        except OSError:  # EIO: the program's side is closed
+            return b""
+
+    def close(self):
+        if self.controller >= 0:
+            os.close(self.controller)
+            self.controller = -1
 
 
 def wait_for_file(path, seconds):
@@ -234,7 +277,8 @@ class TextRedirectionTest(unittest.TestCase):
 
     def test_a_failed_or_interrupted_start_leaves_the_access_point_disabled(self):
         # Each row: the terminal program, and when the command is interrupted
-        # (None: it fails by itself).
+        # (None: it fails by itself; "closed terminal": vantrel runs on a
+        # terminal of its own, whose other end is closed then).
         rows = [
             dict(name="terminal program missing", terminal="missing", signal=None,
                  message="Error: PuTTY binary not found at path: "),
@@ -242,6 +286,12 @@ class TextRedirectionTest(unittest.TestCase):
                  when="Step [3/5] Waiting for the system to boot "),
             dict(name="SIGTERM while the terminal program runs", terminal="lasting", signal=signal.SIGTERM,
                  when="Step [4/5]"),
+            dict(name="SIGHUP while the terminal program runs", terminal="lasting", signal=signal.SIGHUP,
+                 when="Step [4/5]"),
+            # The terminal's hang-up reaches vantrel alone (its session's
+            # leader), and its writes to that terminal fail from then on.
+            dict(name="closed terminal while the terminal program runs", terminal="lasting",
+                 signal="closed terminal", when="Step [4/5]"),
             dict(name="interactive connect, SIGINT while the terminal program runs", terminal="lasting",
                  signal=signal.SIGINT, when="Connecting... ", words=["textredirection", "connect"], stdin=b"0\n"),
         ]
@@ -249,24 +299,39 @@ class TextRedirectionTest(unittest.TestCase):
             with self.subTest(row["name"]):
                 if os.path.exists(self.record + ".pid"):
                     os.remove(self.record + ".pid")
+                # Where the one-time password's folder is made.
+                temporary = tempfile.mkdtemp(dir=self.tmp.name)
                 environment = {**os.environ, "VANTREL_TERMINAL_PROGRAM": os.path.join(self.tmp.name, row["terminal"]),
-                               "TCR_RECORD": self.record}
+                               "TCR_RECORD": self.record, "TMPDIR": temporary}
                 environment.pop("VANTREL_DEBUG_OUTPUT", None)
                 words = row.get("words", ["-t", "textredirection[0]", "starttcr"])
-                process = subprocess.Popen([VANTREL, *login_options(self.port), *words], cwd=os.path.dirname(VANTREL),
-                                           stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                                           env=environment, preexec_fn=default_signals)
-                process.stdin.write(row.get("stdin", b""))
-                process.stdin.close()
-                process.stdin = None  # already at its end for communicate
+                argv = [VANTREL, *login_options(self.port), *words]
+                if row["signal"] == "closed terminal":
+                    process, terminal = start_on_own_terminal(argv, environment)
+                    output = TerminalOutput(terminal)
+                else:
+                    process = subprocess.Popen(argv, cwd=os.path.dirname(VANTREL), stdin=subprocess.PIPE,
+                                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=environment,
+                                               preexec_fn=default_signals)
+                    process.stdin.write(row.get("stdin", b""))
+                    process.stdin.close()
+                    process.stdin = None  # already at its end for communicate
+                    output = process.stdout
                 try:
                     if row["signal"] is not None:
-                        seen = read_until(process.stdout, row["when"].encode(), 120)
+                        seen = read_until(output, row["when"].encode(), 120)
                         self.assertIn(row["when"].encode(), seen)
                         if row["terminal"] == "lasting":
                             wait_for_file(self.record + ".pid", 30)
-                        process.send_signal(row["signal"])
-                    out, err = process.communicate(timeout=60)
+                        if row["signal"] == "closed terminal":
+                            output.close()
+                        else:
+                            process.send_signal(row["signal"])
+                    if row["signal"] == "closed terminal":
+                        process.wait(timeout=60)
+                        err = b"(written to the closed terminal)"
+                    else:
+                        out, err = process.communicate(timeout=60)
                 finally:
                     if process.poll() is None:
                         process.kill()
@@ -274,6 +339,8 @@ class TextRedirectionTest(unittest.TestCase):
                 if row["signal"] is None:
                     self.assertEqual(process.returncode, 255)
                     self.assertIn(row["message"], err.decode())
+                elif row["signal"] == "closed terminal":
+                    self.assertEqual(process.returncode, -signal.SIGHUP)
                 else:
                     self.assertEqual(process.returncode, -row["signal"], err.decode())
                 if os.path.exists(self.record + ".pid"):
@@ -281,6 +348,7 @@ class TextRedirectionTest(unittest.TestCase):
                         terminal = int(f.read())
                     with self.assertRaises(ProcessLookupError, msg="the terminal program ends with the command"):
                         os.kill(terminal, 0)
+                self.assertEqual(os.listdir(temporary), [], "the one-time password's folder is removed")
                 self.assertEqual(self.enabled_state(), "Disabled")
 
     @unittest.skipUnless(shutil.which("strace"), "strace is not installed")

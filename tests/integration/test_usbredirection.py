@@ -406,7 +406,7 @@ class USBRedirectionTest(unittest.TestCase):
                 process.send_signal(sig)
             return act
 
-        for sig in (signal.SIGINT, signal.SIGTERM):
+        for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
             with self.subTest(signal.Signals(sig).name):
                 result = self.peers.run_vantrel_holding_input(self.start_words(), timeout=30, until=interrupt(sig))
                 self.assertEqual(result.returncode, -sig, result.stdout + result.stderr)

@@ -18,7 +18,8 @@ def run(*args, stdin="", env=None, binary=VANTREL, timeout=60):
 
 
 def default_signals():
-    """For a child the test interrupts: SIGINT and SIGTERM with their default
-    action, also where the test itself runs with them ignored (a background job)."""
-    signal.signal(signal.SIGINT, signal.SIG_DFL)
-    signal.signal(signal.SIGTERM, signal.SIG_DFL)
+    """For a child the test interrupts: SIGINT, SIGTERM and SIGHUP with their
+    default action, also where the test itself runs with them ignored (a
+    background job, nohup)."""
+    for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+        signal.signal(sig, signal.SIG_DFL)

@@ -1,14 +1,17 @@
-// SIGINT and SIGTERM while a command may be interrupted: recorded, the waits
-// of that thread left with EInterrupted, the signal dispositions put back,
-// and the program ended by the signal afterwards.
+// SIGINT, SIGTERM and SIGHUP while a command may be interrupted: recorded, the
+// waits of that thread left with EInterrupted, the signal dispositions put
+// back, and the program ended by the signal afterwards.
 #include "platform/Interruption.h"
 
 #include "platform/Clock.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <thread>
+
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -26,6 +29,18 @@ protected:
 };
 
 extern "C" void ownHandler(int) {}
+
+// Whether a write to a pipe whose reader has gone fails with EPIPE (rather
+// than ending the process).
+bool writeToGoneReaderFails()
+{
+    int ends[2] = {-1, -1};
+    if (::pipe(ends) != 0) return false;
+    ::close(ends[0]);
+    const bool failed = ::write(ends[1], "x", 1) == -1 && errno == EPIPE;
+    ::close(ends[1]);
+    return failed;
+}
 
 TEST_F(InterruptionTest, ASignalInAScopeEndsOnlyThatThreadsWaits)
 {
@@ -52,6 +67,47 @@ TEST_F(InterruptionTest, ASignalInAScopeEndsOnlyThatThreadsWaits)
     EXPECT_EQ(disposition(SIGINT), SIG_DFL) << "a second signal ends the program at once";
 }
 
+TEST_F(InterruptionTest, EachSignalInterruptsAndOnlyTheUsersOwnEndsAtOnceTheSecondTime)
+{
+    struct Row {
+        const char* name;
+        int signal;
+        bool secondEnds;
+    };
+    for (const Row& row : {Row{.name = "Ctrl+C", .signal = SIGINT, .secondEnds = true},
+                           Row{.name = "kill", .signal = SIGTERM, .secondEnds = true},
+                           // The shell passes its hang-up on and the kernel may send another.
+                           Row{.name = "closed terminal", .signal = SIGHUP, .secondEnds = false}}) {
+        SCOPED_TRACE(row.name);
+        {
+            const InterruptScope scope;
+            ASSERT_EQ(std::raise(row.signal), 0);
+            EXPECT_EQ(interruptSignal(), row.signal);
+            EXPECT_THROW(throwIfInterrupted(), EInterrupted);
+            EXPECT_EQ(disposition(row.signal) == SIG_DFL, row.secondEnds);
+            if (!row.secondEnds) {
+                ASSERT_EQ(std::raise(row.signal), 0) << "a repeated hang-up is recorded, not the end";
+                EXPECT_EQ(interruptSignal(), row.signal);
+            }
+        }
+        EXPECT_EQ(disposition(row.signal), SIG_DFL);
+        resetInterruptionForTesting();
+    }
+}
+
+TEST_F(InterruptionTest, AfterASignalAWriteToAGoneReaderFailsInsteadOfEndingTheUndo)
+{
+    // The terminal or pipe that took our output may be gone with the
+    // signal's cause; the undo writes its messages all the same.
+    EXPECT_EXIT(
+        {
+            const InterruptScope scope;
+            std::raise(SIGHUP);
+            std::_Exit(writeToGoneReaderFails() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(InterruptionTest, TheLastScopeToClosePutsTheDispositionsBack)
 {
     std::signal(SIGTERM, ownHandler);
@@ -73,15 +129,18 @@ TEST_F(InterruptionTest, TheLastScopeToClosePutsTheDispositionsBack)
 TEST_F(InterruptionTest, TheProgramEndsByTheSignalThatInterruptedIt)
 {
     endIfInterrupted();  // nothing came: returns
-    EXPECT_EXIT(
-        {
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        EXPECT_EXIT(
             {
-                const InterruptScope scope;
-                std::raise(SIGTERM);
-            }
-            endIfInterrupted();
-        },
-        ::testing::KilledBySignal(SIGTERM), "");
+                {
+                    const InterruptScope scope;
+                    std::raise(signal);
+                }
+                endIfInterrupted();
+            },
+            ::testing::KilledBySignal(signal), "");
+    }
 }
 
 }  // namespace
