@@ -43,9 +43,10 @@ endfunction()
 # vantrel_gcc12_copy_false_positive(TARGET WARNING...): silences each named
 # warning in one test program. GCC 12 inlines libstdc++'s copies (std::vector's
 # range insert, std::string's assignment) into code that builds byte and text
-# fixtures, and then reports a copy past the end of a buffer (array-bounds) or
-# one overlapping itself (restrict) that the copy never makes: a false positive
-# of GCC 12's, at -O2 in some programs and at -O3 (a Release build) in more.
+# fixtures, and then reports a copy past the end of a buffer (array-bounds,
+# stringop-overread) or one overlapping itself (restrict) that the copy never
+# makes: a false positive of GCC 12's, at -O2 in some programs and at -O3 (a
+# Release build) in more.
 # Every other program keeps the warning.
 function(vantrel_gcc12_copy_false_positive target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
