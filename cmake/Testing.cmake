@@ -40,6 +40,22 @@ function(vantrel_add_gtest name)
     TIMEOUT ${VANTREL_GTEST_TIMEOUT})
 endfunction()
 
+# vantrel_gcc12_copy_false_positive(TARGET WARNING...): silences each named
+# warning in one test program. GCC 12 inlines libstdc++'s copies (std::vector's
+# range insert, std::string's assignment) into code that builds byte and text
+# fixtures, and then reports a copy past the end of a buffer (array-bounds,
+# stringop-overread) or one overlapping itself (restrict) that the copy never
+# makes: a false positive of GCC 12's, at -O2 in some programs and at -O3 (a
+# Release build) in more.
+# Every other program keeps the warning.
+function(vantrel_gcc12_copy_false_positive target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    foreach(warning IN LISTS ARGN)
+      target_compile_options(${target} PRIVATE -Wno-${warning})
+    endforeach()
+  endif()
+endfunction()
+
 # vantrel_add_pytest(NAME TARGET [PART K/N] [SHARE K/N]): a Python unittest run
 # by ctest (TARGET as `python3 -m unittest` takes it: a file, or module.Class),
 # with the staged installation and the source tree in its environment. PART

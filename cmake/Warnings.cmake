@@ -1,5 +1,7 @@
 # Compiler warnings and the optional sanitizer build, applied to every target.
-add_compile_options(-Wall -Wextra -Wpedantic -Wshadow=local -Wnon-virtual-dtor)
+# Options that only C++ knows go to C++ sources alone: GCC warns of each one it
+# is handed for a C source (a test fixture is one).
+add_compile_options(-Wall -Wextra -Wpedantic -Wshadow=local $<$<COMPILE_LANGUAGE:CXX>:-Wnon-virtual-dtor>)
 
 # The vptr check alone may carry on after a report: it probes memory through a
 # pipe, so a process that has run out of descriptors (the event sink's tests
@@ -54,5 +56,5 @@ endif()
 # GCC takes a batched source for a header and then warns of coroutine frames
 # holding file-local types, which is sound in a source of its own.
 if(CMAKE_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-  add_compile_options(-Wno-subobject-linkage)
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
 endif()

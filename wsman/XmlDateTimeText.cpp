@@ -63,7 +63,10 @@ std::optional<Parts> timestampParts(const std::string& text)
     }
     if (s.take('.') && !(p[7] = s.digits(1, Scanner::kAny))) return std::nullopt;
     if (s.take('Z')) {
-        p[8] = "Z";
+        // Made in place, not assigned: in the assignment's branch for a string
+        // already there, GCC 12 takes libstdc++'s inlined copy for one that may
+        // overlap itself (-Wrestrict), a false positive.
+        p[8].emplace("Z");
     } else if (s.peek() == '+' || s.peek() == '-') {
         std::string zone(1, s.peek());
         s.take(zone[0]);

@@ -1,8 +1,10 @@
 """Set-up and first use: what the demo installs, the staged programs' library
-search path, running the staged program by hand, and the KVM viewer that an
-installation's vantrel starts."""
+search path, running the staged program by hand, the build's C sources, and
+the KVM viewer that an installation's vantrel starts."""
 import glob
+import json
 import os
+import shlex
 import shutil
 import subprocess
 import tempfile
@@ -146,6 +148,25 @@ class StagedPrograms(unittest.TestCase):
         with tempfile.TemporaryDirectory() as elsewhere:
             result = subprocess.run(["bash", "-c", line], capture_output=True, text=True, env=env, cwd=elsewhere)
         self.assertEqual((result.stdout, result.returncode), ("Vantrel v9.0.0.724\n", 0), result.stderr)
+
+
+class CSources(unittest.TestCase):
+    """The build's C sources (a test fixture) compile as the build compiles
+    them without a warning: options of the tree's that only C++ knows must not
+    reach them, or every build prints GCC's complaint about each one."""
+
+    def test_each_compiles_without_a_warning(self):
+        with open(os.path.join(os.path.dirname(STAGE), "compile_commands.json")) as f:
+            sources = [entry for entry in json.load(f) if entry["file"].endswith(".c")]
+        self.assertNotEqual(sources, [], "no C source in the build")
+        with tempfile.TemporaryDirectory() as tmp:
+            for entry in sources:
+                with self.subTest(source=entry["file"]):
+                    # The build's own command, writing its object elsewhere.
+                    command = shlex.split(entry["command"])
+                    command[command.index("-o") + 1] = os.path.join(tmp, "object.o")
+                    result = subprocess.run(command, cwd=entry["directory"], capture_output=True, text=True)
+                    self.assertEqual((result.returncode, result.stderr), (0, ""))
 
 
 class InstalledKvmViewer(unittest.TestCase):
