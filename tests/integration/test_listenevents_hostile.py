@@ -92,50 +92,10 @@ def exchange(port, request, tls=False, half_close=False, timeout=20):
         return reply
 
 
-def vtable_ranges(binary):
-    """(start, size) of every vtable the program holds, from its symbols."""
-    listed = subprocess.run(["nm", "-S", "--defined-only", "-C", binary], capture_output=True, text=True).stdout
-    ranges = []
-    for line in listed.splitlines():
-        parts = line.split(None, 3)
-        if len(parts) == 4 and parts[3].startswith("vtable for "):
-            ranges.append((int(parts[0], 16), int(parts[1], 16)))
-    return ranges
-
-
-def vptr_at_caret(memory, caret):
-    """The pointer stored where the caret of a sanitizer's memory dump points, or None."""
-    columns = {match.start(): int(match.group(), 16) for match in re.finditer(r"\b[0-9a-f]{2}\b", memory)}
-    order = sorted(columns)
-    at = caret.find("^")
-    if at not in columns or order.index(at) + 8 > len(order):
-        return None
-    first = order.index(at)
-    return int.from_bytes(bytes(columns[c] for c in order[first:first + 8]), "little")
-
-
-def sanitizer_reports(errors, binary):
-    """The sanitizer's reports in a listener's standard error, less those its vptr check makes when it cannot
-    read an object because the process has no descriptor left for its probe. Its memory is then not printed
-    either, or, when another thread has just closed a descriptor, printed with a pointer into one of the
-    program's own vtables: sound."""
-    lines = errors.splitlines()
-    ranges = None
-    reports = []
-    for at, line in enumerate(lines):
-        if "ERROR: AddressSanitizer" in line:
-            reports.append(line)
-        elif "runtime error:" in line:
-            after = lines[at + 1:at + 4]
-            invalid = len(after) >= 2 and "object has invalid vptr" in after[0]
-            unreadable = invalid and after[1] == "<memory cannot be printed>"
-            if invalid and not unreadable and len(after) == 3:
-                ranges = vtable_ranges(binary) if ranges is None else ranges
-                vptr = vptr_at_caret(after[1], after[2])
-                unreadable = vptr is not None and any(start <= vptr < start + size for start, size in ranges)
-            if not unreadable:
-                reports.append(line)
-    return reports
+def sanitizer_reports(errors):
+    """The lines of a listener's standard error that open a sanitizer's report."""
+    return [line for line in errors.splitlines()
+            if "ERROR: AddressSanitizer" in line or "ERROR: LeakSanitizer" in line or "runtime error:" in line]
 
 
 class Listener:
@@ -154,10 +114,6 @@ class Listener:
             resource.setrlimit(resource.RLIMIT_NOFILE, (descriptors, descriptors))
 
         env = dict(os.environ, VANTREL_REGISTRY_FILE=registry)
-        if "UBSAN_OPTIONS" in env:
-            # Out of descriptors, the sanitizer's vptr check cannot open the pipe it probes memory with and
-            # reports sound objects; such reports are told apart in sanitizer_reports.
-            env["UBSAN_OPTIONS"] += ":halt_on_error=0"
         with open(self.out_path, "wb") as out, open(self.err_path, "wb") as err:
             self.process = subprocess.Popen([binary, *ports, "listenevents"], stdin=subprocess.PIPE, stdout=out,
                                             stderr=err, cwd=os.path.dirname(binary), preexec_fn=limit, env=env)
@@ -183,7 +139,7 @@ class Listener:
         self.process.stdin.write(b"Q\n")
         self.process.stdin.close()
         code = self.process.wait(timeout=30)
-        reports = sanitizer_reports(self.errors(), self.binary)
+        reports = sanitizer_reports(self.errors())
         if reports:
             raise AssertionError("sanitizer reports: %s" % reports[:5])
         return code
@@ -336,10 +292,16 @@ class HostileSendersTest(unittest.TestCase):
         self.assertEqual(listener.quit(), 0)
 
     def test_more_idle_connections_than_descriptors(self):
-        # 1,024 as in a default shell; at 24 the descriptors run out before the listener's own bound is reached.
+        # One listener, first with 1,024 descriptors as in a default shell, where more idle connections than its
+        # own bound come in; then with 24, where the descriptors run out before that bound is reached. Lowered
+        # only once the first round has taken it through accepting, serving and shedding with descriptors to
+        # spare: in the sanitizer build, the vptr check probes an object of a type it has not met before by
+        # writing its memory into a pipe, and with no descriptor left for that pipe it reports a sound object.
+        listener = self.listener(1024)
         for descriptors, idle in ((1024, 1100), (24, 100)):
             with self.subTest(descriptors=descriptors):
-                listener = self.listener(descriptors)
+                # Lowering below what is open is allowed: the listener then opens nothing until enough closed.
+                resource.prlimit(listener.process.pid, resource.RLIMIT_NOFILE, (descriptors, descriptors))
                 held = [connect(listener.http_port) for _ in range(idle)]
                 try:
                     # The oldest idle connections make room for a sender with something to say.
@@ -348,14 +310,17 @@ class HostileSendersTest(unittest.TestCase):
                     for sock in held:
                         sock.close()
                 self.assert_delivers(listener, "after-%d" % descriptors)
-                errors = listener.errors()
-                self.assertEqual(listener.quit(), 0)
-                output = listener.output()
-                for name in ("while-held-%d" % descriptors, "after-%d" % descriptors):
-                    self.assertIn("SystemName                - %s\n" % name, output)
-                # Told once, not once per connection.
-                self.assertLessEqual(errors.count("eventsink: more than"), 1, errors)
-                self.assertLessEqual(errors.count("eventsink: accepting a connection failed"), 1, errors)
+        errors = listener.errors()
+        self.assertEqual(listener.quit(), 0)
+        output = listener.output()
+        for descriptors in (1024, 24):
+            for name in ("while-held-%d" % descriptors, "after-%d" % descriptors):
+                self.assertIn("SystemName                - %s\n" % name, output)
+        # Each told once, not once per connection.
+        self.assertIn("eventsink: more than", errors)
+        self.assertLessEqual(errors.count("eventsink: more than"), 1, errors)
+        self.assertIn("eventsink: accepting a connection failed", errors)
+        self.assertLessEqual(errors.count("eventsink: accepting a connection failed"), 1, errors)
 
     def test_every_good_event_arrives_among_hostile_senders(self):
         listener = self.listener(1024)
