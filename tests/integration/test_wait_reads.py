@@ -48,9 +48,9 @@ class LostWaitReadTest(unittest.TestCase):
     def start(self, word, as_json, drop_after=None):
         """Runs a start with the reply after the `drop_after`th cut; the result, all it wrote and the requests the
         system got (action, class)."""
-        switch_faults(self.port, {} if drop_after is None else {"drop-after": drop_after})
         # The access point of an earlier row is left enabled for its viewer.
         self.install.run(*login_options(self.port), "-t", "kvmredirection[0]", "disable")
+        switch_faults(self.port, {} if drop_after is None else {"drop-after": drop_after})
         if os.path.exists(self.record):
             os.remove(self.record)
         self.log.new_blocks()
