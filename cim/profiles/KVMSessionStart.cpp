@@ -6,6 +6,7 @@
 #include "cim/profiles/KVMRedirection.h"
 #include "cim/profiles/KVMViewerChoice.h"
 #include "cim/services/ComputerSystemInfo.h"
+#include "cim/core/WaitReads.h"
 #include "cim/services/PowerManagementService.h"
 #include "platform/Clock.h"
 #include "platform/UndoGuard.h"
@@ -13,6 +14,7 @@
 #include "wsman/PelkError.h"
 
 #include <chrono>
+#include <exception>
 #include <string>
 
 namespace pelk {
@@ -76,7 +78,23 @@ struct KVMStart {
     std::int32_t kind = 0;
     int steps = 4;
     std::string protocol;
+    // The failure of a wait whose reads failed up to its end: the start ends
+    // with it once the access point is disabled again.
+    std::exception_ptr waitFailure = nullptr;
 };
+
+// The end of a wait that did not get its answer: the last read's failure
+// when that read failed (no reply is no time-out of the system), else the
+// time-out.
+bool endKVMWait(KVMStart& start, const WaitReads& reads)
+{
+    if (reads.lastFailed()) {
+        start.waitFailure = reads.lastFailure();
+        return false;
+    }
+    kvmError("KVM Redirection timed out");
+    return false;
+}
 
 void reportKVMSAPState(const KVMStart& start, const std::string& protocol, std::uint16_t state)
 {
@@ -154,26 +172,22 @@ bool readKVMConsent(const KVMStart& start, std::uint32_t& status)
     return true;
 }
 
-bool waitForKVMConsent(const KVMStart& start, std::uint32_t& status)
+bool waitForKVMConsent(KVMStart& start, std::uint32_t& status)
 {
     platform::Clock& clock = platform::clock();
     const auto deadline = clock.now() + kKVMConsentLimit;
-    try {
-        while (true) {
-            if (!readKVMConsent(start, status)) return false;
-            if (status != kKVMConsentRequested) return true;
-            if (clock.now() >= deadline) {
-                kvmError("KVM Redirection timed out");
-                return false;
-            }
-            clock.sleepFor(kKVMConsentPause);
-        }
-    } catch (const std::exception& error) {
-        // A lost reply is no answer about consent: the restart is not sent after it.
-        if (!failedWithoutChange(error)) throw;
-        if (start.verbose) kvmError(error.what());
+    WaitReads reads;
+    while (true) {
+        bool answered = true;
+        const bool read = reads.poll([&] { answered = readKVMConsent(start, status); },
+                                     [&start](const std::exception& error) {
+                                         if (start.verbose) kvmError(error.what());
+                                     });
+        if (!answered) return false;
+        if (read && status != kKVMConsentRequested) return true;
+        if (clock.now() >= deadline) return endKVMWait(start, reads);
+        clock.sleepFor(kKVMConsentPause);
     }
-    return true;
 }
 
 bool kvmBootFinished(const KVMStart& start, std::uint16_t state)
@@ -190,23 +204,25 @@ bool waitForKVMBoot(KVMStart& start)
     const auto pause = start.kind == 5 ? platform::Clock::Duration::zero() : platform::Clock::Duration(kKVMPollPause);
     std::uint16_t state = kKVMStateEnabledButOffline;
     start.protocol.clear();
+    WaitReads reads;
     for (int poll = 0; poll < kKVMBootPolls; ++poll) {
         kvmProgress(".");
         platform::clock().sleepFor(pause);
-        try {
-            KVMRedirectionHandle handle = selectKVMRedirectionSAP(start.client, start.instance, start.verbose);
-            if (!handle.empty()) {
-                state = handle->snapshot().EnabledState.value_or(0);
-                start.protocol = handle->getKVMProtocol();
-                reportKVMSAPState(start, start.protocol, state);
-            }
-        } catch (const std::exception& error) {
-            if (start.verbose) kvmError(std::string("No response to request: ") + error.what());
-        }
+        reads.poll(
+            [&] {
+                KVMRedirectionHandle handle = selectKVMRedirectionSAP(start.client, start.instance, start.verbose);
+                if (!handle.empty()) {
+                    state = handle->snapshot().EnabledState.value_or(0);
+                    start.protocol = handle->getKVMProtocol();
+                    reportKVMSAPState(start, start.protocol, state);
+                }
+            },
+            [&start](const std::exception& error) {
+                if (start.verbose) kvmError(std::string("No response to request: ") + error.what());
+            });
         if (kvmBootFinished(start, state)) return true;
     }
-    kvmError("KVM Redirection timed out");
-    return false;
+    return endKVMWait(start, reads);
 }
 
 // A three-step start has no boot wait to have read the protocol; an access
@@ -220,18 +236,30 @@ std::string protocolOrEmpty(KVMRedirectionHandle& handle)
     }
 }
 
-bool waitForKVMEnabled(const KVMStart& start, int step)
+bool waitForKVMEnabled(KVMStart& start, int step)
 {
     int allowance = kKVMDisabledAllowance;
+    WaitReads reads;
     for (int poll = 0; poll < kKVMFinalPolls; ++poll) {
-        try {
-            KVMRedirectionHandle handle = selectKVMRedirectionSAP(start.client, start.instance, start.verbose);
-            if (handle.empty()) continue;
-            const std::uint16_t state = handle->snapshot().EnabledState.value_or(0);
-            // The protocol is only said: it is not read for a start that says nothing.
-            if (start.verbose) {
-                reportKVMSAPState(start, start.protocol.empty() ? protocolOrEmpty(handle) : start.protocol, state);
-            }
+        bool found = false;
+        std::uint16_t state = 0;
+        const bool read = reads.poll(
+            [&] {
+                KVMRedirectionHandle handle = selectKVMRedirectionSAP(start.client, start.instance, start.verbose);
+                if (handle.empty()) return;
+                found = true;
+                state = handle->snapshot().EnabledState.value_or(0);
+                // The protocol is only said: it is not read for a start that says nothing.
+                if (start.verbose) {
+                    reportKVMSAPState(start, start.protocol.empty() ? protocolOrEmpty(handle) : start.protocol,
+                                      state);
+                }
+            },
+            [&start](const std::exception& error) {
+                if (start.verbose) kvmError(error.what());
+            });
+        if (read && !found) continue;
+        if (read) {
             kvmProgress(".");
             if (state == kKVMStateEnabled) {
                 kvmProgress("done");
@@ -252,13 +280,10 @@ bool waitForKVMEnabled(const KVMStart& start, int step)
                             std::to_string(allowance));
                 }
             }
-            platform::clock().sleepFor(kKVMPollPause);
-        } catch (const std::exception& error) {
-            if (start.verbose) kvmError(error.what());
         }
+        platform::clock().sleepFor(kKVMPollPause);
     }
-    kvmError("KVM Redirection timed out");
-    return false;
+    return endKVMWait(start, reads);
 }
 
 // Everything after the enable; false leaves the access point enabled.
@@ -360,15 +385,25 @@ bool startAfterCheck(KVMStart& start, bool rebootRequested, std::uint32_t& opera
     if (!enableKVMStep(start, winRE)) return false;
     // Also when the waits are interrupted.
     platform::UndoGuard enabled([&start] { disableKVMAfterFailedStart(start); });
+    bool started = false;
     try {
-        if (!runKVMStartAfterEnable(start, operatingStatus)) return false;
+        started = runKVMStartAfterEnable(start, operatingStatus);
     } catch (const std::exception& error) {
         // What the system did with the request is not known: not even the disable is sent.
         if (!failedWithoutChange(error)) enabled.dismiss();
         throw;
     }
-    enabled.dismiss();
-    return true;
+    if (started) {
+        enabled.dismiss();
+        return true;
+    }
+    if (start.waitFailure) {
+        // Only reads failed: what the system did is known, and it is undone before the start ends with the
+        // read's reason.
+        enabled.runNow();
+        std::rethrow_exception(start.waitFailure);
+    }
+    return false;
 }
 
 }  // namespace

@@ -14,10 +14,13 @@ namespace pelk {
 // OperatingStatus read (the consent state); the caller sets it to all ones
 // before. A start that fails or is interrupted (platform::EInterrupted
 // passes through) after the enable asks the access point to disable again,
-// so that the next start is not refused. A request of the enable, the
-// consent wait or the restart that gets no usable answer ends the start with
-// its error (failedWithoutChange is false): nothing more is sent, neither
-// another attempt, another power action nor the disable.
+// so that the next start is not refused. A request of the enable or the
+// restart that gets no usable answer ends the start with its error
+// (failedWithoutChange is false): nothing more is sent, neither another
+// attempt, another power action nor the disable. A read inside a wait (the
+// consent, the boot, the final state) that fails is read again at the next
+// poll; a wait whose last read failed ends, after the disable, with that
+// read's error instead of a time-out.
 bool startKVMRedirection(IClient* client, std::int32_t instance, bool rebootRequested, bool verbose,
                          std::uint32_t& operatingStatus, bool winRE);
 // The same with the access point's kind as the caller detected it

@@ -2,6 +2,7 @@
 #include "cim/services/USBRedirectionWaits.h"
 
 #include "cim/core/SecondaryRead.h"
+#include "cim/core/WaitReads.h"
 #include "cim/services/FolderRedirection.h"
 #include "platform/Clock.h"
 #include "wsman/ClientLogStreams.h"
@@ -92,38 +93,45 @@ CIMEnumerationCursor seekUSBRedirectionSAP(IClient* client, std::int32_t instanc
 bool waitForSAPState(IClient* client, std::int32_t instanceIndex, bool verbose, const USBRedirectionWaitTiming& timing)
 {
     int allowance = timing.disabledAllowance;
+    WaitReads reads;
     for (int round = 1; round <= timing.rounds; ++round) {
-        try {
-            bool found = false;
-            CIMEnumerationCursor cursor = seekUSBRedirectionSAP(client, instanceIndex, found, verbose);
-            if (found) {
-                const std::uint16_t state = stateAtCursor(cursor);
+        bool found = false;
+        std::uint16_t state = 0;
+        const bool read = reads.poll(
+            [&] {
+                CIMEnumerationCursor cursor = seekUSBRedirectionSAP(client, instanceIndex, found, verbose);
+                if (found) {
+                    state = stateAtCursor(cursor);
+                }
+            },
+            [verbose](const std::exception& error) {
                 if (verbose) {
-                    usbrInfoStream() << "SAP state = " << state << std::endl;
+                    usbrErrorStream() << error.what() << std::endl;
                 }
-                usbrProgressStream() << "." << std::flush;
-                if (state == kUSBStateEnabledButOffline) {
-                    usbrProgressStream() << "done" << std::flush;
-                    usbrInfoStream() << std::endl;
-                    usbrInfoStream() << "Ready to connect to redirected USB ..." << std::endl;
-                    return true;
-                }
-                if (state == kUSBStateDisabled && --allowance >= 0 && verbose) {
-                    usbrInfoStream() << "USB SAP state Disabled, allowed attempts remaining in this state: "
-                                     << allowance << std::endl;
-                }
-                if (state == kUSBStateDisabled && allowance < 0) {
-                    usbrErrorStream() << "USB SAP state Disabled" << std::endl;
-                    return false;
-                }
-            }
-        } catch (const std::exception& error) {
+            });
+        if (read && found) {
             if (verbose) {
-                usbrErrorStream() << error.what() << std::endl;
+                usbrInfoStream() << "SAP state = " << state << std::endl;
+            }
+            usbrProgressStream() << "." << std::flush;
+            if (state == kUSBStateEnabledButOffline) {
+                usbrProgressStream() << "done" << std::flush;
+                usbrInfoStream() << std::endl;
+                usbrInfoStream() << "Ready to connect to redirected USB ..." << std::endl;
+                return true;
+            }
+            if (state == kUSBStateDisabled && --allowance >= 0 && verbose) {
+                usbrInfoStream() << "USB SAP state Disabled, allowed attempts remaining in this state: " << allowance
+                                 << std::endl;
+            }
+            if (state == kUSBStateDisabled && allowance < 0) {
+                usbrErrorStream() << "USB SAP state Disabled" << std::endl;
+                return false;
             }
         }
         platform::clock().sleepFor(timing.roundPause);
     }
+    reads.raiseLastFailure();
     usbrErrorStream() << "USB Redirection timed out" << std::endl;
     return false;
 }

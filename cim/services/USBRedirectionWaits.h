@@ -2,7 +2,7 @@
 // state in which the console may connect (Enabled but Offline), and, during
 // an installation from the redirected device, for the installed system to
 // show the access point Disabled again. Both report on the USB redirection
-// log streams and keep every error of the managed system inside the wait.
+// log streams.
 #pragma once
 
 #include "cim/core/CIMEnumerationCursor.h"
@@ -30,7 +30,9 @@ bool sleepUnlessStopped(std::int64_t milliseconds, const std::atomic<bool>& stop
 // A cursor on the access point at `instanceIndex`; `found` false when there is none.
 CIMEnumerationCursor seekUSBRedirectionSAP(IClient* client, std::int32_t instanceIndex, bool& found, bool verbose);
 
-// Polls until the access point reports 6 (Enabled but Offline); false after the rounds.
+// Polls until the access point reports 6 (Enabled but Offline); false after the
+// rounds. A read that fails is read again at the next round; when the last
+// round's read failed, its error is raised instead of the time-out.
 bool waitForSAPState(IClient* client, std::int32_t instanceIndex, bool verbose,
                      const USBRedirectionWaitTiming& timing = {});
 

@@ -3,6 +3,7 @@
 
 #include "cim/core/CIMHandle.h"
 #include "cim/core/SecondaryRead.h"
+#include "cim/core/WaitReads.h"
 #include "cim/core/classes/CIM_ComputerSystem.h"
 #include "cim/services/ComputerSystemInfo.h"
 #include "cim/services/PowerManagementService.h"
@@ -151,33 +152,34 @@ int waitForTextConsole(pelk::IClient& connection, std::int32_t instance, pelk::T
 {
     std::uint16_t lastState = kStateEnabledButOffline;
     const std::int32_t position = instance < 0 ? 0 : instance;
+    pelk::WaitReads reads;
     for (int round = 0; round < kBootWaitRounds; ++round) {
         callHook(hooks.round);
         platform::clock().sleepFor(kBootWaitInterval);
-        try {
-            auto cursor = pelk::getTextRedirectionService(&connection);
-            for (std::int32_t skipped = 0; skipped < position && !cursor.isEnd(); ++skipped) {
-                cursor.next();
-            }
-            if (cursor.isEnd()) {
-                callHook(hooks.noAccessPoint);
-                lastState = kStateEnabledButOffline;
-            } else {
+        bool ready = false;
+        reads.poll(
+            [&] {
+                auto cursor = pelk::getTextRedirectionService(&connection);
+                for (std::int32_t skipped = 0; skipped < position && !cursor.isEnd(); ++skipped) {
+                    cursor.next();
+                }
+                if (cursor.isEnd()) {
+                    callHook(hooks.noAccessPoint);
+                    lastState = kStateEnabledButOffline;
+                    return;
+                }
                 holder = pelk::makeTextRedirectionContext(pelk::getTextRedirectionSAP(cursor));
                 const pelk::TextRedirectionInfo info = pelk::readEndpointProtocol(*holder);
                 lastState = info.EnabledState.value_or(0);
                 callHook(hooks.read, lastState);
-                if (info.TextFlowType.value_or(0) != kTextFlowOther || info.OtherTextFlowType == "READY") {
-                    return 0;
-                }
-            }
-        } catch (const std::exception& error) {
-            callHook(hooks.failed, error);
-        }
-        if (lastState != kStateEnabledButOffline) {
+                ready = info.TextFlowType.value_or(0) != kTextFlowOther || info.OtherTextFlowType == "READY";
+            },
+            [&hooks](const std::exception& error) { callHook(hooks.failed, error); });
+        if (ready || lastState != kStateEnabledButOffline) {
             return 0;
         }
     }
+    reads.raiseLastFailure();
     return -1;
 }
 

@@ -60,7 +60,9 @@ struct BootWaitHooks {
 
 // Polls the access point at `instance` (the first for every instance) every
 // 7 seconds, 42 rounds at most, replacing `holder`'s context with the one
-// read. 0 once it is ready, -1 on time-out.
+// read. 0 once it is ready, -1 on time-out. A read that fails is read again
+// at the next round; when the last round's read failed, its error is raised
+// instead of the time-out.
 int waitForTextConsole(pelk::IClient& connection, std::int32_t instance, pelk::TextRedirectionHolder& holder,
                        const BootWaitHooks& hooks);
 

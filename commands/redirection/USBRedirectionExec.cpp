@@ -246,9 +246,8 @@ int CUSBRedirectionExec::startUSBR(const std::string& devicePath)
     if (setupSSHConfiguration(keyPath) != 0) {
         return -1;
     }
-    if (!pelk::waitForSAPState(client_, instance_, verbose_)) {
-        enabled.runNow();
-        return failStart(text(), "USB Redirection SAP enabling timed out. Exiting session.\n");
+    if (const int waited = waitForSAPState(enabled); waited != 0) {
+        return waited;
     }
     const int served = runSession(false);
     enabled.runNow();
@@ -361,9 +360,8 @@ int CUSBRedirectionExec::startBiosUSBR(const std::string& devicePath)
     platform::clock().sleepFor(std::chrono::seconds(10));
     text() << "[4/5] Waiting for system boot and BIOS USB detection (timeout: 300s)\n" << std::flush;
     context.notifyProgress("boot-wait", "[4/5] Waiting for system boot and BIOS USB detection", 4, 5);
-    if (!pelk::waitForSAPState(client_, instance_, verbose_)) {
-        enabled.runNow();
-        return failStart(text(), "USB Redirection SAP enabling timed out. Exiting session.\n");
+    if (const int waited = waitForSAPState(enabled); waited != 0) {
+        return waited;
     }
     text() << "[5/5] Establishing SSH session for SCSI pass-through...\n" << std::flush;
     context.notifyProgress("ssh-passthrough", "[5/5] Establishing SSH session for SCSI pass-through", 5, 5);
@@ -381,6 +379,21 @@ int CUSBRedirectionExec::startBiosUSBR(const std::string& devicePath)
         reportBiosOutcome(result);
     }
     return result;
+}
+
+int CUSBRedirectionExec::waitForSAPState(platform::UndoGuard& enabled)
+{
+    try {
+        if (pelk::waitForSAPState(client_, instance_, verbose_)) {
+            return 0;
+        }
+    } catch (const std::exception& error) {
+        // Only reads failed: the access point is switched off again as after a time-out.
+        enabled.runNow();
+        return failWithError("\nError: could not read CIM_USBRedirectionSAP\n", error);
+    }
+    enabled.runNow();
+    return failStart(text(), "USB Redirection SAP enabling timed out. Exiting session.\n");
 }
 
 int CUSBRedirectionExec::failWithError(const std::string& heading, const std::exception& error)

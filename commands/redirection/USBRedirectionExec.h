@@ -11,6 +11,7 @@
 #include "cim/services/USBRedirection.h"
 #include "core/CmdOption.h"
 #include "core/relay/VeskClient.h"
+#include "platform/UndoGuard.h"
 #include "redirection/SSHConf.h"
 #include "redirection/USBRedirectionSession.h"
 
@@ -56,6 +57,9 @@ private:
     // A failed step's heading, its reason line and with -v its details on
     // standard error; in JSON mode the answer "heading: reason"; -1.
     int failWithError(const std::string& heading, const std::exception& error);
+    // The wait for the enabled access point: 0 when it is ready; otherwise
+    // `enabled` is run and the time-out, or the failed read's reason, said: -1.
+    int waitForSAPState(platform::UndoGuard& enabled);
     // A JSON-mode BIOS start's answer after its session: `result` and why.
     void reportBiosOutcome(int result);
     // Where the start's running text goes: standard error in JSON mode.

@@ -1,0 +1,103 @@
+"""A read inside a start's wait whose reply is lost: a read changes nothing, so the wait reads again at its next poll
+and the start goes on (no silent sleep to the wait's limit, no time-out of the system). The table cuts the reply to
+one read of each KVM wait (the consent wait of a desktop that asks its user, and the boot wait after the power
+cycle), in text and in JSON mode, and checks that the read is sent again and the start ends as it does without the
+cut: the viewer started and the access point left enabled for it."""
+import json
+import os
+import tempfile
+import time
+import unittest
+
+from dashsim_run import login_json, login_options, simulator, switch_faults
+from test_kvmredirection import STAND_IN
+from test_relay_certs import Installation, write
+from test_round_trips import SimulatorLog, operation
+
+SAP = "CIM_KVMRedirectionSAP"
+
+
+class LostWaitReadTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.install = Installation(os.path.join(cls.tmp.name, "install"))
+        viewer = os.path.join(cls.tmp.name, "viewer")
+        os.makedirs(os.path.join(viewer, "bin"))
+        for folder in (os.path.join(viewer, "bin"), viewer):
+            os.chmod(write(os.path.join(folder, "Lumikon"), STAND_IN), 0o755)
+        with open(cls.install.registry, "a") as f:
+            f.write("\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvex\\KVM Viewer]\n\"InstallationPath\"=\"%s\"\n" % viewer)
+        os.chmod(write(os.path.join(cls.install.root, "certs", "KVMSSHKey"), "stand-in key\n"), 0o600)
+        home = os.path.join(cls.tmp.name, "home")
+        os.makedirs(os.path.join(home, ".ssh"))
+        write(os.path.join(home, ".ssh", "known_hosts"), "127.0.0.1 ssh-ed25519 AAAAC3NzaC1lZDI1NTE5\n")
+        cls.record = os.path.join(cls.tmp.name, "args")
+        os.environ.update(KVM_VIEWER_RECORD=cls.record, KVM_VIEWER_EXIT="0", Lumikon_64=viewer, HOME=home,
+                          QT_QPA_PLATFORM="offscreen")
+        cls.log = SimulatorLog(os.path.join(cls.tmp.name, "sim.log"))
+        cls.context = simulator("--job-polls", "1", "--kvm-consent", "granted", "--kvm-consent-reads", "2",
+                                "--log", cls.log.path)
+        cls.port = cls.context.__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.context.__exit__(None, None, None)
+        cls.tmp.cleanup()
+
+    def start(self, word, as_json, drop_after=None):
+        """Runs a start with the reply after the `drop_after`th cut; the result, all it wrote and the requests the
+        system got (action, class)."""
+        # The access point of an earlier row is left enabled for its viewer.
+        self.install.run(*login_options(self.port), "-t", "kvmredirection[0]", "disable")
+        switch_faults(self.port, {} if drop_after is None else {"drop-after": drop_after})
+        if os.path.exists(self.record):
+            os.remove(self.record)
+        self.log.new_blocks()
+        if as_json:
+            result = self.install.run_json({**login_json(self.port), "t": "kvmredirection[0]", "Commands": [word]},
+                                           timeout=400)
+        else:
+            result = self.install.run(*login_options(self.port), "-t", "kvmredirection[0]", word, timeout=400)
+        return result, result.stdout + result.stderr, [operation(request) for request, _ in self.log.new_blocks()]
+
+    def enabled_state(self):
+        result = self.install.run(*login_options(self.port), "-t", "kvmredirection[0]", "show")
+        return [line.split(": ", 1)[1] for line in result.stdout.splitlines() if line.startswith("Enabled State")][0]
+
+    def test_a_lost_read_inside_a_wait_is_read_again(self):
+        def after_enable(requests):
+            return requests.index(("RequestStateChange", SAP))
+
+        def after_power_cycle(requests):
+            return requests.index(("RequestPowerStateChange", "CIM_PowerManagementService"))
+
+        # (the start, the wait, where in a clean run its first read is, which of its reads is lost)
+        cases = [("startoskvm", "consent", after_enable, 2),
+                 ("startoskvm", "consent", after_enable, 1),
+                 ("startkvm", "boot", after_power_cycle, 1),
+                 ("startkvm", "boot", after_power_cycle, 2)]
+        for word, wait, anchor, nth in cases:
+            for as_json in (False, True):
+                with self.subTest(word=word, wait=wait, nth=nth, json=as_json):
+                    clean, shown, requests = self.start(word, as_json)
+                    self.assertEqual(clean.returncode, 0, shown)
+                    reads = [i for i, r in enumerate(requests) if r[1] == SAP and i > anchor(requests)]
+                    # Each exchange (after the login's one challenge) is a reply of the simulator's count.
+                    lost = reads[nth - 1] + 1
+                    began = time.monotonic()
+                    result, shown, requests = self.start(word, as_json, drop_after=lost)
+                    self.assertLess(time.monotonic() - began, 120, "slept to the wait's limit")
+                    self.assertEqual(result.returncode, 0, shown)
+                    self.assertNotIn("timed out", shown)
+                    self.assertEqual(requests[lost - 1][1], SAP, requests)
+                    self.assertGreater(len(requests), lost, "nothing sent after the lost reply")
+                    self.assertEqual(requests[lost][1], SAP, "the lost read is not read again")
+                    self.assertTrue(os.path.exists(self.record), "the viewer was not started: " + shown)
+                    if as_json:
+                        self.assertEqual(json.loads(result.stdout).get("ErrorCode", 0), 0, shown)
+                    self.assertEqual(self.enabled_state(), "Enabled")
+
+
+if __name__ == "__main__":
+    unittest.main()
