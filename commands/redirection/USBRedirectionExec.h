@@ -55,6 +55,10 @@ private:
     int failStart(std::ostream& out, const std::string& text, const std::string& detail = "");
     // A failed step's heading, its reason line and with -v its details on
     // standard error; in JSON mode the answer "heading: reason"; -1.
+    // Switches the access point off after a reboot that did not happen and
+    // says how that went: a refusal with its reason, a lost reply as a state
+    // that is not known.
+    void disableAfterFailedReboot();
     int failWithError(const std::string& heading, const std::exception& error);
     // A JSON-mode BIOS start's answer after its session: `result` and why.
     void reportBiosOutcome(int result);
