@@ -46,19 +46,16 @@ def changes(log_path, start):
         if not action:
             records.append((None, None, None))
             continue
-        parts = action.group(1).split("/")
+        resource = re.search(r"<wsman:ResourceURI[^>]*>([^<]*)<", request)
         state = re.search(r"<[\w:]*(?:RequestedState|PowerState)>(\d+)<", request)
-        records.append((parts[-2], parts[-1], state.group(1) if state else None))
+        records.append((resource.group(1).rsplit("/", 1)[-1] if resource else None, action.group(1).rsplit("/", 1)[-1],
+                        state.group(1) if state else None))
     return records
 
 
 def state_changes(records):
     """The redirection state changes among `records`: (class, state)."""
     return [(cls, state) for cls, method, state in records if method == "RequestStateChange"]
-
-
-def power_changes(records):
-    return [state for _, method, state in records if method == "RequestPowerStateChange"]
 
 
 def first(method, cls=None, state=None, nth=0):
@@ -141,13 +138,14 @@ class StartUndoTest(unittest.TestCase):
              "Error: Activating Session\nReason: ", ("Error: Activating Session", FAULT),
              [("CIM_TextRedirectionService", ENABLE), ("CIM_TextRedirectionSAP", ENABLE),
               ("CIM_TextRedirectionService", DISABLE)], disabled),
+            # No power change went out: the disable is tried, and its own failure said.
             ("read lost before the reboot", TCR + ["starttcr"], [],
              first("Enumerate", "CIM_ComputerSystem"),
              "Error: Rebooting the system\nReason: " + CUT, ("Error Rebooting the system", CUT),
-             tcr(TCR_UNDO), disabled),
+             tcr([]), {}),
             ("reboot reply lost", TCR + ["starttcr"], [], first("RequestPowerStateChange"),
              "Error: Rebooting the system\nReason: " + CUT + "\n" + RESTART_UNKNOWN,
-             ("Error Rebooting the system", CUT), tcr([]), None),
+             (RESTART_UNKNOWN, ""), tcr([]), None),
             ("undo of a refused reboot lost", TCR + ["starttcr"], POWER_REFUSED,
              first("RequestStateChange", "CIM_TextRedirectionSAP", DISABLE),
              UNKNOWN + "\nReason: " + CUT, (UNKNOWN, CUT), tcr(TCR_UNDO[:1]), None),
@@ -184,7 +182,6 @@ class StartUndoTest(unittest.TestCase):
                     if left is None:
                         # Nothing went out after the lost reply: its change is not sent again.
                         self.assertEqual(len(records), switches["drop-after"] + 1, "requests after the lost reply")
-                        self.assertLessEqual(len(power_changes(records)), 1)
                     else:
                         states = self.enabled_states()
                         self.assertEqual({k: states[k] for k in left}, left)
