@@ -295,8 +295,10 @@ bool runKVMStartAfterEnable(KVMStart& start, std::uint32_t& operatingStatus)
         return waitForKVMEnabled(start, 3);
     }
     kvmStep(2, 4, "] Rebooting the system ...");
-    if (rebootForKVM(start.client, start.verbose) != 0) {
+    std::string refusal;
+    if (rebootForKVM(start.client, start.verbose, refusal) != 0) {
         kvmError("KVM Redirection reboot failed");
+        if (!refusal.empty()) kvmError("Reason: " + refusal);
         return false;
     }
     platform::clock().sleepFor(kKVMAfterRestart);
@@ -361,18 +363,28 @@ bool wakeForKVM(const CIMHandle<CIM_ComputerSystem>& system)
     return power == 3 || power == 4;
 }
 
-// 1 accepted, 0 refused, -1 threw.
+std::string kvmReasonOf(const std::exception& error)
+{
+    if (const auto* clientError = dynamic_cast<const EPELKError*>(&error)) return clientError->reason();
+    return error.what();
+}
+
+// 1 accepted, 0 refused, -1 threw; `refusal` is why it was not accepted.
 int tryKVMPowerAction(const CIMHandle<CIM_ComputerSystem>& system, bool verbose, std::uint16_t state,
-                      const char* name)
+                      const char* name, std::string& refusal)
 {
     try {
-        if (requestPowerStateChange(system, state, name) != 0) return 0;
+        if (requestPowerStateChange(system, state, name) != 0) {
+            refusal = std::string(name) + ": Not Supported";
+            return 0;
+        }
         kvmProgress("done");
         kvmProgressLineEnd();
         return 1;
     } catch (const std::exception& error) {
         if (!failedWithoutChange(error)) throw;
         if (verbose) kvmError(std::string(name) + ", error: " + error.what());
+        refusal = kvmReasonOf(error);
         return -1;
     }
 }
@@ -418,11 +430,14 @@ bool activateWinREKVMSAP(IClient* client, bool verbose, std::int32_t instance)
     return activateKVMWith(client, verbose, instance, &CIM_KVMRedirectionSAP::activateWinRE);
 }
 
-int rebootForKVM(IClient* client, bool verbose)
+int rebootForKVM(IClient* client, bool verbose, std::string& refusal)
 {
     try {
         CIMEnumerationCursor listed = CIM_ComputerSystem::enumerate(client);
-        if (listed.isEnd()) return -2;
+        if (listed.isEnd()) {
+            refusal = "the system lists no computer system";
+            return -2;
+        }
         CIMHandle<CIM_ComputerSystem> system = kvmSystemAt(listed);
         if (wakeForKVM(system)) system = firstKVMSystem(client);
         try {
@@ -431,17 +446,20 @@ int rebootForKVM(IClient* client, bool verbose)
                 kvmProgressLineEnd();
                 return 0;
             }
+            refusal = "powerCycle: Not Supported";
         } catch (const std::exception& error) {
             // The system may be restarting already: another action would restart it again.
             if (!failedWithoutChange(error)) throw;
             if (verbose) kvmError(std::string("powerCycle, error: ") + error.what());
+            refusal = kvmReasonOf(error);
         }
-        if (tryKVMPowerAction(system, verbose, 10, "powerReset") == 1) return 0;
-        return tryKVMPowerAction(system, verbose, 2, "powerOn") == 1 ? 0 : -1;
+        if (tryKVMPowerAction(system, verbose, 10, "powerReset", refusal) == 1) return 0;
+        return tryKVMPowerAction(system, verbose, 2, "powerOn", refusal) == 1 ? 0 : -1;
     } catch (const std::exception& error) {
         kvmError("Rebooting the system");
         if (verbose) kvmError(error.what());
         if (!failedWithoutChange(error)) throw;
+        refusal = kvmReasonOf(error);
         return -1;
     }
 }

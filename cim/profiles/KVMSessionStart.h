@@ -7,6 +7,7 @@
 #include "wsman/IClient.h"
 
 #include <cstdint>
+#include <string>
 
 namespace pelk {
 
@@ -38,10 +39,11 @@ bool activateWinREKVMSAP(IClient* client, bool verbose, std::int32_t instance);
 void disableKVMSAP(IClient* client, bool verbose, std::int32_t instance);
 
 // Wakes a sleeping system, then tries a power cycle, a reset and a power-on
-// until one is accepted: 0; none: -1; no computer system: -2. The next action
-// follows only a refusal: one whose outcome is not known passes its error on.
+// until one is accepted: 0; none: -1; no computer system: -2, with why in
+// `refusal` (the last refusal's reason). The next action follows only a
+// refusal: one whose outcome is not known passes its error on.
 // The system is listed once for its power state, the wake and the actions,
 // and again only after a wake (a woken host may name itself anew).
-int rebootForKVM(IClient* client, bool verbose);
+int rebootForKVM(IClient* client, bool verbose, std::string& refusal);
 
 }  // namespace pelk

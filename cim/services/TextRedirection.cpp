@@ -4,6 +4,7 @@
 #include "cim/core/ProtocolEndpointValueMaps.h"
 #include "cim/core/SecondaryRead.h"
 #include "cim/services/ProtocolEndpoints.h"
+#include "cim/services/RedirectionEnable.h"
 #include "wsman/PelkError.h"
 
 #include <algorithm>
@@ -225,8 +226,8 @@ bool getTextRedirectionServiceModes(TextRedirectionContext& context, std::vector
 void activateTextRedirection(TextRedirectionContext& context)
 {
     CIM_TextRedirectionService service = serviceAccepting(context, 2, "activate");
-    requestOrThrow(service, 2, "CIM_TextRedirectionService::activate");
-    requestOrThrow(*context.sap, 2, "CIM_TextRedirectionSAP::activate");
+    enableServiceThenAccessPoint(service, *context.sap, "CIM_TextRedirectionService::activate",
+                                 "CIM_TextRedirectionSAP::activate", "Text Redirection service");
 }
 
 void disableTextRedirection(TextRedirectionContext& context)

@@ -73,8 +73,8 @@ std::optional<CIM_TextRedirectionService> findTextRedirectionService(TextRedirec
 // would find the service: a caller needs not ask both.
 bool getTextRedirectionServiceModes(TextRedirectionContext& context, std::vector<std::string>& modes);
 
-// Enables the service, then the access point; throws on failure (nothing is
-// rolled back).
+// Enables the service, then the access point; throws on failure. An access
+// point that refuses leaves the service as it was (enableServiceThenAccessPoint).
 void activateTextRedirection(TextRedirectionContext& context);
 // Disables the access point, then the service.
 void disableTextRedirection(TextRedirectionContext& context);

@@ -2,6 +2,7 @@
 #include "cim/services/USBRedirection.h"
 
 #include "cim/core/SecondaryRead.h"
+#include "cim/services/RedirectionEnable.h"
 #include "wsman/PelkError.h"
 
 #include <algorithm>
@@ -118,8 +119,8 @@ bool getUSBRedirectionServiceModes(const USBRedirectionSAPHolder& holder, std::v
 int activateUSBRedirection(const USBRedirectionSAPHolder& holder)
 {
     CIM_USBRedirectionService service = usbServiceAccepting(holder, 2, "activate");
-    requestUSBStateOrThrow(service, 2, "CIM_USBRedirectionService::RequestStateChange");
-    requestUSBStateOrThrow(heldSAP(holder), 2, "CIM_USBRedirectionSAP::RequestStateChange");
+    enableServiceThenAccessPoint(service, heldSAP(holder), "CIM_USBRedirectionService::RequestStateChange",
+                                 "CIM_USBRedirectionSAP::RequestStateChange", "USB Redirection service");
     return 0;
 }
 

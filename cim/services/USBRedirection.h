@@ -54,7 +54,8 @@ bool isUSBRedirectionStateSupported(const USBRedirectionSAPHolder& holder, CIM_U
 bool getUSBRedirectionServiceModes(const USBRedirectionSAPHolder& holder, std::vector<std::string>& modes);
 
 // Requests Enabled on the service, then on the access point; 0, or throws
-// EFunctionNotSupported "activate" / EFunctionReturnedWithFailure.
+// EFunctionNotSupported "activate" / EFunctionReturnedWithFailure. An access
+// point that refuses leaves the service as it was (enableServiceThenAccessPoint).
 int activateUSBRedirection(const USBRedirectionSAPHolder& holder);
 // Requests Disabled on the access point, then on the service; throws as above ("disable").
 void disableUSBRedirection(const USBRedirectionSAPHolder& holder);

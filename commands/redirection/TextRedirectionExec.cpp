@@ -24,18 +24,19 @@ constexpr std::uint16_t kTextStateEnabledButOffline = 6;
 
 pelk::IClient& textConnection() { return CommandContext::current().getConnection(); }
 
-// A session that closed has disabled the access point already.
-int finishedBy(platform::UndoGuard& enabled, int result)
+}  // namespace
+
+CTextRedirectionExec::CTextRedirectionExec(pelk::TextRedirectionHolder context) : context_(std::move(context)) {}
+
+int CTextRedirectionExec::sessionEnded(platform::UndoGuard& enabled, int result)
 {
-    if (result == 0) {
+    // A session that closed has disabled the access point already; one that
+    // failed has sent its disable itself, which is not sent again.
+    if (result == 0 || undoTaken_) {
         enabled.dismiss();
     }
     return result;
 }
-
-}  // namespace
-
-CTextRedirectionExec::CTextRedirectionExec(pelk::TextRedirectionHolder context) : context_(std::move(context)) {}
 
 void CTextRedirectionExec::reportFailure(const char* message, const std::exception& error) const
 {
@@ -48,6 +49,7 @@ void CTextRedirectionExec::reportFailure(const char* message, const std::excepti
 
 int CTextRedirectionExec::runCommand(std::int32_t instance)
 {
+    instance_ = instance;
     CommandContext& context = CommandContext::current();
     if (!context.initialized) {
         throw std::runtime_error("CommandContext is not initialized. Call initialize() first.");
@@ -106,6 +108,7 @@ int CTextRedirectionExec::disable(bool report)
 int CTextRedirectionExec::rebootTarget(platform::UndoGuard& enabled)
 {
     std::cout << "Step [2/5] Rebooting the system ... " << std::flush;
+    RebootReport report;
     try {
         RebootHooks hooks;
         hooks.waking = [] { std::cout << "sleep to power on ... " << std::flush; };
@@ -117,19 +120,26 @@ int CTextRedirectionExec::rebootTarget(platform::UndoGuard& enabled)
                 std::cerr << word << " Error: " << error.what() << "\n";
             }
         };
-        const int result = rebootManagedSystem(textConnection(), hooks);
+        const int result = rebootManagedSystem(textConnection(), hooks, report);
         if (result == 0) {
             std::cout << "done\n";
+            return 0;
         }
-        return result;
+        std::cout << "Error: Rebooting the system\n";
+        std::cout << "Reason: "
+                  << (result == -2 ? std::string("the system lists no computer system") : report.lastRefusal)
+                  << "\n";
+        return -1;
     } catch (const std::exception& error) {
-        if (!pelk::failedWithoutChange(error)) {
-            enabled.dismiss();
-        }
         std::cout << "Error: Rebooting the system\n";
         printReasonLine(std::cout, error);
         if (verbose()) {
             std::cerr << "Error: " << error.what() << "\n";
+        }
+        if (report.powerChangeNotKnown) {
+            // The system may be restarting: nothing more is sent, not even the disable.
+            enabled.dismiss();
+            std::cout << rebootNotKnownText(instance_) << "\n";
         }
         return -1;
     }
@@ -171,15 +181,6 @@ int CTextRedirectionExec::openTerminalWithoutPassword(const char* leadingLine)
     return result;
 }
 
-void CTextRedirectionExec::disableUnlessDisabled()
-{
-    // The state held since the start would still say Disabled.
-    context_->sap->refresh();
-    if (pelk::readEndpointProtocol(*context_).EnabledState != kTextStateDisabled) {
-        disable(verbose());
-    }
-}
-
 int CTextRedirectionExec::checkTerminalProgram(bool afterReboot)
 {
     const TextProtocolNames names = readTextProtocolNames(*context_);
@@ -208,6 +209,15 @@ int CTextRedirectionExec::checkTerminalProgram(bool afterReboot)
 int CTextRedirectionExec::startTcr(std::int32_t instance)
 {
     const platform::InterruptScope interruptible;
+    instance_ = instance;
+    // Armed once the enable is made: every way out that is not a closed
+    // session leaves it disabled, as it was; said after the failure it undoes.
+    bool armed = false;
+    platform::UndoGuard enabled([this, &armed] {
+        if (armed) {
+            undoTextEnable(*context_, instance_, true);
+        }
+    });
     try {
         const pelk::TextRedirectionInfo info = pelk::readEndpointProtocol(*context_);
         if (info.EnabledState != kTextStateDisabled) {
@@ -224,8 +234,7 @@ int CTextRedirectionExec::startTcr(std::int32_t instance)
         if (activate() != 0) {
             return -1;
         }
-        // Every way out that is not a closed session leaves it disabled, as it was.
-        platform::UndoGuard enabled([this] { disableUnlessDisabled(); });
+        armed = true;
         platform::throwIfInterrupted();
         if (rebootTarget(enabled) != 0) {
             return -1;
@@ -239,14 +248,14 @@ int CTextRedirectionExec::startTcr(std::int32_t instance)
             if (verbose()) {
                 std::cout << "OTP based TCR is not supported. Provide credentials in Putty." << std::endl;
             }
-            return finishedBy(enabled, openTerminalWithoutPassword(""));
+            return sessionEnded(enabled, openTerminalWithoutPassword(""));
         }
         const pelk::TextRedirectionInfo ready = pelk::readEndpointProtocol(*context_);
         const std::optional<std::uint32_t> port = textRedirectionPort(*context_, ready);
         if (!port) {
             std::cerr << "Failed to get port number. Using startRedirection fallback." << std::endl;
             credential->secret.clear();
-            return finishedBy(enabled, openTerminalWithoutPassword("\n"));
+            return sessionEnded(enabled, openTerminalWithoutPassword("\n"));
         }
         // SSH whatever protocol the access point names: the one-time password is an SSH login.
         const std::string host = textConnection().getHostName();
@@ -263,8 +272,9 @@ int CTextRedirectionExec::startTcr(std::int32_t instance)
             return -1;
         }
         enabled.dismiss();
-        disable(verbose());
-        if (started != 0) {
+        // A disable that did not go through is no success, whatever the session did.
+        const TextUndoResult undone = undoTextEnable(*context_, instance_, false);
+        if (started != 0 || undone != TextUndoResult::done) {
             return -1;
         }
         std::cout << "Step [5/5] Text Console Redirection session closed" << std::endl;
@@ -329,17 +339,20 @@ int CTextRedirectionExec::connectTextConsole()
     }
     const std::string portText = std::to_string(*port);
     int result = -1;
+    TextUndoResult undone = TextUndoResult::done;
     {
         // Also when the wait for the terminal program is interrupted.
-        platform::UndoGuard after([this] { disable(verbose()); });
+        undoTaken_ = true;
+        platform::UndoGuard after([this, &undone] { undone = undoTextEnable(*context_, instance_, false); });
         switch (kind) {
         case TextProtocolKind::ssh: result = launchPuttySsh(host, portText); break;
         case TextProtocolKind::telnet: result = launchPuttyTelnet(host, portText); break;
         default: result = launchTelnetS(host, portText); break;
         }
     }
-    // A terminal that ended its session with a failure fails the command too.
-    return result == 0 ? 0 : -1;
+    // A terminal that ended its session with a failure fails the command
+    // too, and so does a disable that did not go through.
+    return result == 0 && undone == TextUndoResult::done ? 0 : -1;
 }
 
 int CTextRedirectionExec::launchTelnetS(const std::string& host, const std::string& port)

@@ -23,8 +23,8 @@ public:
     int runCommand(std::int32_t instance);
     int activate();
     int disable(bool report);
-    // Reboots the managed system; 0 or -1 after saying why. When a request on
-    // the way got no usable answer, `enabled` is dismissed: what the system
+    // Reboots the managed system; 0 or -1 after saying why. When a power
+    // change got no usable answer, `enabled` is dismissed: what the system
     // did is not known, so nothing more is sent, not even the disable.
     int rebootTarget(platform::UndoGuard& enabled);
     int waitForBoot(std::int32_t instance);
@@ -45,10 +45,14 @@ private:
     int openTerminalWithoutPassword(const char* leadingLine);
     int launchTelnetS(const std::string& host, const std::string& port);
     void reportFailure(const char* message, const std::exception& error) const;
-    // What a starttcr that got no closed session undoes: its enable.
-    void disableUnlessDisabled();
-
+    // `result` of a terminal session that starttcr's `enabled` guards.
+    int sessionEnded(platform::UndoGuard& enabled, int result);
     pelk::TextRedirectionHolder context_;
+    // The access point's place in the listing, named in what the user is
+    // told to run when its state is not known (-1: the first).
+    std::int32_t instance_ = -1;
+    // The terminal session has taken over the disable: it sends it however it ends.
+    bool undoTaken_ = false;
     // The check before the change answers for the launch after it.
     TerminalProgramChecks programs_;
 };

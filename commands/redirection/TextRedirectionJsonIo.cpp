@@ -14,6 +14,7 @@
 #include "core/OutputResult.h"
 #include "help/Help.h"
 #include "platform/TextCase.h"
+#include "platform/UndoGuard.h"
 
 #include <stdexcept>
 
@@ -200,7 +201,7 @@ int CTextRedirectionJsonIo::startTcr()
     return answerDetails(details);
 }
 
-int CTextRedirectionJsonIo::rebootSilently()
+int CTextRedirectionJsonIo::rebootSilently(RebootReport& report)
 {
     RebootHooks hooks;
     hooks.wakeFailed = [](const std::exception& error) { reportResult(-1, "powerOn, error", error.what()); };
@@ -208,15 +209,32 @@ int CTextRedirectionJsonIo::rebootSilently()
         reportResult(-1, std::string(word) + ", error", error.what());
     };
     try {
-        return rebootManagedSystem(jsonConnection(), hooks) == 0 ? 0 : -1;
+        const int result = rebootManagedSystem(jsonConnection(), hooks, report);
+        if (result == 0) {
+            return 0;
+        }
+        reportResult(-1, "Error Rebooting the system",
+                     result == -2 ? std::string("the system lists no computer system") : report.lastRefusal);
+        return -1;
     } catch (const std::exception& error) {
         reportCaughtFailure("Error Rebooting the system", error);
+        if (report.powerChangeNotKnown) {
+            reportResult(-1, rebootNotKnownText(instance_), "");
+        }
         return -1;
     }
 }
 
 int CTextRedirectionJsonIo::connect(std::int32_t instance)
 {
+    // Armed once the enable is made: every way out but the start details
+    // leaves it disabled, as text mode does; said after the failure it undoes.
+    bool armed = false;
+    platform::UndoGuard enabled([this, &armed, instance] {
+        if (armed) {
+            undoTextEnable(*context_, instance, true);
+        }
+    });
     try {
         if (pelk::readEndpointProtocol(*context_).EnabledState != kJsonTextStateDisabled) {
             reportResult(-1,
@@ -231,7 +249,13 @@ int CTextRedirectionJsonIo::connect(std::int32_t instance)
             reportCaughtFailure("Error: Activating Session", error);
             return -1;
         }
-        if (rebootSilently() != 0) {
+        armed = true;
+        RebootReport report;
+        if (rebootSilently(report) != 0) {
+            if (report.powerChangeNotKnown) {
+                // The system may be restarting: nothing more is sent, not even the disable.
+                enabled.dismiss();
+            }
             return -1;
         }
         if (waitForTextConsole(jsonConnection(), instance, context_, {}) != 0) {
@@ -240,6 +264,8 @@ int CTextRedirectionJsonIo::connect(std::int32_t instance)
         }
         TCRStartDetails details = baseDetails(*context_, readTextProtocolNames(*context_));
         fillCredential(details, kJsonNotAvailable);
+        // The agent's terminal takes the session from here.
+        enabled.dismiss();
         return answerDetails(details);
     } catch (const std::exception& error) {
         reportCaughtFailure("Error : Starting redirection session in connect command.", error);

@@ -13,6 +13,8 @@
 
 namespace vantrel {
 
+struct RebootReport;
+
 class CTextRedirectionJsonIo : public CTargetJsonIo {
 public:
     CTextRedirectionJsonIo(pelk::TextRedirectionHolder context, std::int32_t instance);
@@ -26,7 +28,9 @@ public:
 
 private:
     int show();
-    int rebootSilently();
+    // Reboots the managed system, each refusal and the failure as results of
+    // their own; 0 or -1. `report` tells whether a power change's answer was lost.
+    int rebootSilently(RebootReport& report);
 
     pelk::TextRedirectionHolder context_;
     std::int32_t instance_;

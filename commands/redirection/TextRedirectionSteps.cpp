@@ -8,11 +8,14 @@
 #include "cim/services/ComputerSystemInfo.h"
 #include "cim/services/PowerManagementService.h"
 #include "cim/services/SharedCredential.h"
+#include "commands/FailureReport.h"
 #include "platform/Clock.h"
+#include "wsman/IClient.h"
 #include "wsman/PelkError.h"
 
 #include <chrono>
 #include <memory>
+#include <string>
 
 namespace vantrel {
 
@@ -21,6 +24,7 @@ namespace {
 constexpr int kBootWaitRounds = 42;
 constexpr auto kBootWaitInterval = std::chrono::seconds(7);
 constexpr auto kWakeWait = std::chrono::seconds(30);
+constexpr std::uint16_t kStateDisabled = 3;
 constexpr std::uint16_t kStateEnabledButOffline = 6;
 constexpr std::uint16_t kTextFlowOther = 1;
 
@@ -48,15 +52,60 @@ pelk::CIMHandle<pelk::CIM_ComputerSystem> freshSystem(pelk::IClient& connection)
 // whose outcome is not known passes on: the system may be restarting
 // already, and another action would restart it again.
 bool tryPowerAction(std::uint32_t (*action)(const pelk::CIMHandle<pelk::CIM_ComputerSystem>&), const char* word,
-                    const pelk::CIMHandle<pelk::CIM_ComputerSystem>& system, const RebootHooks& hooks)
+                    const pelk::CIMHandle<pelk::CIM_ComputerSystem>& system, const RebootHooks& hooks,
+                    RebootReport& report)
 {
     try {
-        return action(system) == 0;
+        if (action(system) == 0) {
+            return true;
+        }
+        // The only answer other than a throw: the cycle's states are not supported.
+        report.lastRefusal = std::string(word) + ": Not Supported";
+        return false;
     } catch (const std::exception& error) {
         if (!pelk::failedWithoutChange(error)) {
+            report.powerChangeNotKnown = true;
             throw;
         }
+        report.lastRefusal = reasonOf(error);
         callHook(hooks.actionFailed, word, error);
+        return false;
+    }
+}
+
+// A listing of the systems that came back empty because it failed raises
+// that failure: it is no system without a computer system.
+void throwIfSystemListingFailed(pelk::IClient& connection)
+{
+    const pelk::EnumerationFailure failure = connection.lastEnumerationFailure();
+    if (!failure.reason.empty() && pelk::readOutcome(failure.status) != pelk::ReadOutcome::absent) {
+        pelk::throwEnumerationFailure(failure);
+    }
+}
+
+std::string textShowWords(std::int32_t instance)
+{
+    return "'-t textredirection[" + std::to_string(instance < 0 ? 0 : instance) + "] show'";
+}
+
+void reportTextUndoFailure(const std::exception& error, bool notKnown, std::int32_t instance)
+{
+    reportCaughtFailure(notKnown ? "Error: Disabling Session - the state of Text Redirection is not known; see it "
+                                   "with " +
+                                       textShowWords(instance)
+                                 : std::string("Error: Disabling Session"),
+                        error);
+}
+
+// Whether the access point reads Disabled now (the state held since the
+// start would still say Disabled). A read that fails changed nothing: the
+// disable still goes out after it.
+bool textReadsDisabledNow(pelk::TextRedirectionContext& context)
+{
+    try {
+        context.sap->refresh();
+        return pelk::readEndpointProtocol(context).EnabledState == kStateDisabled;
+    } catch (const std::exception&) {
         return false;
     }
 }
@@ -115,10 +164,11 @@ std::optional<OneTimeCredential> readOneTimeCredential(pelk::IClient& connection
     return OneTimeCredential{pelk::getRemoteID(instance), pelk::getSecret(instance)};
 }
 
-int rebootManagedSystem(pelk::IClient& connection, const RebootHooks& hooks)
+int rebootManagedSystem(pelk::IClient& connection, const RebootHooks& hooks, RebootReport& report)
 {
     auto listed = pelk::CIM_ComputerSystem::enumerate(&connection);
     if (listed.isEnd()) {
+        throwIfSystemListingFailed(connection);
         return -2;
     }
     // The system just listed serves the power state, the wake and the power
@@ -133,18 +183,40 @@ int rebootManagedSystem(pelk::IClient& connection, const RebootHooks& hooks)
             platform::clock().sleepFor(kWakeWait);
         } catch (const std::exception& error) {
             if (!pelk::failedWithoutChange(error)) {
+                report.powerChangeNotKnown = true;
                 throw;
             }
             callHook(hooks.wakeFailed, error);
         }
         system = freshSystem(connection);
     }
-    if (tryPowerAction(pelk::powerCycle, "powerCycle", system, hooks) ||
-        tryPowerAction(pelk::powerReset, "powerReset", system, hooks) ||
-        tryPowerAction(pelk::powerOn, "powerOn", system, hooks)) {
+    if (tryPowerAction(pelk::powerCycle, "powerCycle", system, hooks, report) ||
+        tryPowerAction(pelk::powerReset, "powerReset", system, hooks, report) ||
+        tryPowerAction(pelk::powerOn, "powerOn", system, hooks, report)) {
         return 0;
     }
     return -1;
+}
+
+std::string rebootNotKnownText(std::int32_t instance)
+{
+    return "Whether the system restarts is not known: Text Redirection is left enabled; see it with " +
+           textShowWords(instance);
+}
+
+TextUndoResult undoTextEnable(pelk::TextRedirectionContext& context, std::int32_t instance, bool unlessDisabled)
+{
+    try {
+        if (!unlessDisabled || !textReadsDisabledNow(context)) {
+            pelk::disableTextRedirection(context);
+        }
+        return TextUndoResult::done;
+    } catch (const std::exception& error) {
+        // After a lost reply the disable is not sent again: it may have been made.
+        const bool notKnown = !pelk::failedWithoutChange(error);
+        reportTextUndoFailure(error, notKnown, instance);
+        return notKnown ? TextUndoResult::notKnown : TextUndoResult::refused;
+    }
 }
 
 int waitForTextConsole(pelk::IClient& connection, std::int32_t instance, pelk::TextRedirectionHolder& holder,

@@ -45,11 +45,36 @@ struct RebootHooks {
     std::function<void(const char* word, const std::exception&)> actionFailed;
 };
 
+// What a reboot leaves its caller to tell and to undo.
+struct RebootReport {
+    // A power change went out and its answer was lost: whether the system
+    // restarts is not known, so nothing more may be sent on the start's account.
+    bool powerChangeNotKnown = false;
+    // Why the last power action was refused (for -1).
+    std::string lastRefusal;
+};
+
 // Wakes a sleeping system (30 seconds' wait), then tries a power cycle, a
 // reset and a power-on until one succeeds: 0; none: -1; no computer system: -2.
 // The next action follows only a refusal: a power change whose outcome is not
-// known (pelk::failedWithoutChange) ends the reboot with its error.
-int rebootManagedSystem(pelk::IClient& connection, const RebootHooks& hooks);
+// known (pelk::failedWithoutChange) ends the reboot with its error, and so
+// does a read that failed (a listing of the systems among them), which sets
+// no powerChangeNotKnown: nothing was sent that the read could have changed.
+int rebootManagedSystem(pelk::IClient& connection, const RebootHooks& hooks, RebootReport& report);
+
+// What a start says after a power change whose answer was lost: the access
+// point is left enabled, and how to see it.
+std::string rebootNotKnownText(std::int32_t instance);
+
+// How the undo of a start's enable ended.
+enum class TextUndoResult { done, refused, notKnown };
+
+// Switches the access point at `instance`, then its service, off again after
+// a start that enabled them; with `unlessDisabled`, not when the access point
+// reads Disabled already (a session that closed has disabled it). A failure is
+// reported at once, in text and JSON alike: refused, the error and its reason;
+// a reply lost, that the state is not known and how to see it.
+TextUndoResult undoTextEnable(pelk::TextRedirectionContext& context, std::int32_t instance, bool unlessDisabled);
 
 struct BootWaitHooks {
     std::function<void()> round;

@@ -332,29 +332,29 @@ int CUSBRedirectionExec::startBiosUSBR(const std::string& devicePath)
     text() << "[3/5] Rebooting system for BIOS USB detection..." << std::flush;
     context.notifyProgress("reboot", "[3/5] Rebooting system for BIOS USB detection", 3, 5);
     int rebooted = -1;
+    RebootReport report;
     try {
-        rebooted = rebootManagedSystem(*client_, {});
+        rebooted = rebootManagedSystem(*client_, {}, report);
     } catch (const std::exception& error) {
-        if (pelk::failedWithoutChange(error)) {
-            throw;
+        enabled.dismiss();
+        if (!report.powerChangeNotKnown) {
+            // A read failed on the way: no power change went out, so the enable is undone.
+            failWithError("\nError: System reboot failed\n", error);
+            disableAfterFailedReboot();
+            return -1;
         }
         // What the system did is not known: nothing more is sent, not even the
         // disable, and the message claims no failure that may not have happened.
-        enabled.dismiss();
         return failWithError("\nError: System reboot not confirmed: whether the system restarts is not known; "
                              "the USBR SAP is left enabled\n",
                              error);
     }
     if (rebooted != 0) {
         enabled.dismiss();
-        std::cerr << "\nError: System reboot failed\n" << "Attempting to disable USBR SAP...\n";
-        try {
-            pelk::disableUSBRedirection(*sapHolder_);
-            std::cerr << "USBR SAP disabled successfully.\n";
-        } catch (const std::exception&) {
-            std::cerr << "Warning: Failed to disable USBR SAP. You may need to disable it manually.\n";
-        }
-        return jsonMode_ ? failStart(std::cerr, "Error: System reboot failed\n") : -1;
+        const std::string reason = rebooted == -2 ? "the system lists no computer system" : report.lastRefusal;
+        std::cerr << "\nError: System reboot failed\n" << "Reason: " << reason << "\n";
+        disableAfterFailedReboot();
+        return jsonMode_ ? failStart(std::cerr, "Error: System reboot failed\n", reason) : -1;
     }
     text() << " done\nSystem is rebooting...\n" << std::flush;
     platform::clock().sleepFor(std::chrono::seconds(10));
@@ -394,6 +394,24 @@ int CUSBRedirectionExec::waitForSAPState(platform::UndoGuard& enabled)
     }
     enabled.runNow();
     return failStart(text(), "USB Redirection SAP enabling timed out. Exiting session.\n");
+}
+
+void CUSBRedirectionExec::disableAfterFailedReboot()
+{
+    std::cerr << "Attempting to disable USBR SAP...\n";
+    try {
+        pelk::disableUSBRedirection(*sapHolder_);
+        std::cerr << "USBR SAP disabled successfully.\n";
+    } catch (const std::exception& error) {
+        if (pelk::failedWithoutChange(error)) {
+            std::cerr << "Warning: Failed to disable USBR SAP. You may need to disable it manually.\n";
+        } else {
+            // The disable may have been made: it is not sent again.
+            std::cerr << "Error: Disabling USBR SAP - its state is not known; see it with '-t usbredirection["
+                      << (instance_ < 0 ? 0 : instance_) << "] show'\n";
+        }
+        printReasonLine(std::cerr, error);
+    }
 }
 
 int CUSBRedirectionExec::failWithError(const std::string& heading, const std::exception& error)

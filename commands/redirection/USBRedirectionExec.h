@@ -56,6 +56,10 @@ private:
     int failStart(std::ostream& out, const std::string& text, const std::string& detail = "");
     // A failed step's heading, its reason line and with -v its details on
     // standard error; in JSON mode the answer "heading: reason"; -1.
+    // Switches the access point off after a reboot that did not happen and
+    // says how that went: a refusal with its reason, a lost reply as a state
+    // that is not known.
+    void disableAfterFailedReboot();
     int failWithError(const std::string& heading, const std::exception& error);
     // The wait for the enabled access point: 0 when it is ready; otherwise
     // `enabled` is run and the time-out, or the failed read's reason, said: -1.

@@ -1,0 +1,59 @@
+// The service-then-access-point enable of text and USB redirection.
+#include "cim/services/RedirectionEnable.h"
+
+#include "wsman/PelkError.h"
+
+#include <exception>
+
+namespace pelk {
+
+namespace {
+
+constexpr std::uint16_t kRedirectionEnabled = 2;
+constexpr std::uint16_t kRedirectionDisabled = 3;
+
+std::string reasonText(const std::exception& error)
+{
+    if (const auto* clientError = dynamic_cast<const EPELKError*>(&error)) {
+        return clientError->reason();
+    }
+    return error.what();
+}
+
+}  // namespace
+
+void requestRedirectionState(CIM_EnabledLogicalElement& element, std::uint16_t state, const std::string& operation)
+{
+    const std::uint32_t result = element.requestStateChange(state);
+    if (result != 0) {
+        throw EFunctionReturnedWithFailure(operation, CIM_EnabledLogicalElement::getResultText(result),
+                                           static_cast<int>(result));
+    }
+}
+
+void enableServiceThenAccessPoint(CIM_EnabledLogicalElement& service, CIM_EnabledLogicalElement& accessPoint,
+                                  const std::string& serviceOperation, const std::string& accessPointOperation,
+                                  const std::string& serviceName)
+{
+    // A service that was on already is another session's to switch off.
+    const bool serviceWasEnabled = service.snapshot().EnabledState == kRedirectionEnabled;
+    requestRedirectionState(service, kRedirectionEnabled, serviceOperation);
+    try {
+        requestRedirectionState(accessPoint, kRedirectionEnabled, accessPointOperation);
+    } catch (const std::exception& refusal) {
+        if (serviceWasEnabled || !failedWithoutChange(refusal)) {
+            throw;
+        }
+        try {
+            requestRedirectionState(service, kRedirectionDisabled, serviceOperation);
+        } catch (const std::exception& undo) {
+            const std::string left = failedWithoutChange(undo)
+                                         ? "; the " + serviceName + " it enabled is left enabled: "
+                                         : "; the state of the " + serviceName + " it enabled is not known: ";
+            throw EServiceEnableNotUndone(reasonText(refusal) + left + reasonText(undo));
+        }
+        throw;
+    }
+}
+
+}  // namespace pelk

@@ -1,0 +1,210 @@
+"""How a redirection start ends when one of its steps is refused or its reply is lost, in text and in JSON alike:
+the error with its reason, exit 255, the undo of what is known done (the simulator's request log shows which state
+changes went out) and the state left behind (read back afterwards). A change whose reply was lost is not sent again,
+and nothing more is sent on its account; an undo whose reply was lost is no success and says how to see the state."""
+import json
+import os
+import re
+import tempfile
+import unittest
+
+from dashsim_run import login_json, login_options, simulator, switch_faults
+from test_cut_replies import CUT
+from test_json import json_documents
+from vantrel_run import run
+
+TCR = ["-t", "textredirection[0]"]
+USBR = ["-t", "usbredirection[0]"]
+POWER_REFUSED = ["CIM_PowerManagementService/RequestPowerStateChange"]
+TCR_SAP_REFUSED = ["CIM_TextRedirectionSAP/RequestStateChange"]
+USBR_SAP_REFUSED = ["CIM_USBRedirectionSAP/RequestStateChange"]
+UNKNOWN = "Error: Disabling Session - the state of Text Redirection is not known; see it with " \
+          "'-t textredirection[0] show'"
+RESTART_UNKNOWN = "Whether the system restarts is not known: Text Redirection is left enabled; see it with " \
+                  "'-t textredirection[0] show'"
+# The simulator's fault for a refused request, as the reason shows it.
+FAULT = "InternalError"
+
+# Ends at once with exit 0: the session a start hands over is over when it returns.
+TERMINAL = "#!/bin/sh\nexit 0\n"
+
+ENABLE, DISABLE = "2", "3"
+
+
+def changes(log_path, start):
+    """The requests in the simulator's log from byte `start` on, one (class, method, state) each: the state asked
+    for by a RequestStateChange or RequestPowerStateChange, else None."""
+    with open(log_path, "rb") as f:
+        f.seek(start)
+        text = f.read().decode("utf-8", errors="replace")
+    records = []
+    for block in re.split(r"(?m)^=== request ", text)[1:]:
+        request = block.partition("\n=== reply ")[0]
+        if " POST /dashsim/" in request.partition("\n")[2].partition("\n")[0]:
+            continue
+        action = re.search(r"<wsa:Action[^>]*>([^<]*)<", request)
+        if not action:
+            records.append((None, None, None))
+            continue
+        resource = re.search(r"<wsman:ResourceURI[^>]*>([^<]*)<", request)
+        state = re.search(r"<[\w:]*(?:RequestedState|PowerState)>(\d+)<", request)
+        records.append((resource.group(1).rsplit("/", 1)[-1] if resource else None, action.group(1).rsplit("/", 1)[-1],
+                        state.group(1) if state else None))
+    return records
+
+
+def state_changes(records):
+    """The redirection state changes among `records`: (class, state)."""
+    return [(cls, state) for cls, method, state in records if method == "RequestStateChange"]
+
+
+def first(method, cls=None, state=None, nth=0):
+    """A chooser of the request to cut: the nth `method` (on `cls`, asking `state`) of a run."""
+    def choose(records):
+        return [i for i, (c, m, s) in enumerate(records)
+                if m == method and cls in (None, c) and state in (None, s)][nth]
+    return choose
+
+
+def tcr(state):
+    return [("CIM_TextRedirectionService", ENABLE), ("CIM_TextRedirectionSAP", ENABLE)] + state
+
+
+# What a start that enabled the access point sends to undo it.
+TCR_UNDO = [("CIM_TextRedirectionSAP", DISABLE), ("CIM_TextRedirectionService", DISABLE)]
+
+
+class StartUndoTest(unittest.TestCase):
+    """One simulator for the table, its faults switched per run, its state put back between rows."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.log = os.path.join(cls.tmp.name, "sim.log")
+        cls.terminal = os.path.join(cls.tmp.name, "terminal")
+        with open(cls.terminal, "w") as f:
+            f.write(TERMINAL)
+        os.chmod(cls.terminal, 0o755)
+        cls.context = simulator("--auth", "none", "--log", cls.log, "--job-polls", "1")
+        cls.port = cls.context.__enter__()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.context.__exit__(None, None, None)
+        cls.tmp.cleanup()
+
+    def run_words(self, words, as_json, **switches):
+        """Runs the words in text or as a JSON request with the simulator's switches; the result, all it wrote,
+        and the requests the simulator saw."""
+        switch_faults(self.port, switches)
+        start = os.path.getsize(self.log) if os.path.exists(self.log) else 0
+        env = {"VANTREL_TERMINAL_PROGRAM": self.terminal}
+        if as_json:
+            path = os.path.join(self.tmp.name, "in.json")
+            with open(path, "w") as f:
+                json.dump({**login_json(self.port), "t": words[1], "Commands": words[2:]}, f)
+            result = run("-ji", path, env=env, timeout=120)
+        else:
+            result = run(*login_options(self.port), *words, env=env, timeout=120)
+        return result, result.stdout + result.stderr, changes(self.log, start)
+
+    def enabled_states(self):
+        """The EnabledState of the text and USB redirection services and access points, by class."""
+        switch_faults(self.port, {})
+        states = {}
+        for cls in ("CIM_TextRedirectionService", "CIM_TextRedirectionSAP", "CIM_USBRedirectionService",
+                    "CIM_USBRedirectionSAP"):
+            result = run(*login_options(self.port), "raw", "ei", cls)
+            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+            states[cls] = re.search(r"(?m)^\s*EnabledState\s*= (\d+)", result.stdout).group(1)
+        return states
+
+    def put_back(self):
+        """Every service and access point Disabled, as the fixture has them."""
+        for target in ("textredirection[0]", "usbredirection[0]"):
+            run(*login_options(self.port), "-t", target, "disable")
+        self.assertEqual(set(self.enabled_states().values()), {DISABLE})
+
+    def test_a_start_ends_with_its_reason_and_undoes_what_is_known_done(self):
+        # (name, words, the simulator's faults, the request to cut (chosen from a run with those faults alone),
+        #  what text mode says, what JSON says (an ErrorMessage and a word of its VerboseMessage),
+        #  the redirection state changes sent, whether any request follows the cut one, the states left)
+        disabled = {"CIM_TextRedirectionService": DISABLE, "CIM_TextRedirectionSAP": DISABLE}
+        rows = [
+            ("reboot refused", TCR + ["starttcr"], POWER_REFUSED, None,
+             "Error: Rebooting the system\nReason: ", ("Error Rebooting the system", FAULT),
+             tcr(TCR_UNDO), disabled),
+            ("access point enable refused", TCR + ["starttcr"], TCR_SAP_REFUSED, None,
+             "Error: Activating Session\nReason: ", ("Error: Activating Session", FAULT),
+             [("CIM_TextRedirectionService", ENABLE), ("CIM_TextRedirectionSAP", ENABLE),
+              ("CIM_TextRedirectionService", DISABLE)], disabled),
+            # No power change went out: the disable is tried, and its own failure said.
+            ("read lost before the reboot", TCR + ["starttcr"], [],
+             first("Enumerate", "CIM_ComputerSystem"),
+             "Error: Rebooting the system\nReason: " + CUT, ("Error Rebooting the system", CUT),
+             tcr([]), {}),
+            ("reboot reply lost", TCR + ["starttcr"], [], first("RequestPowerStateChange"),
+             "Error: Rebooting the system\nReason: " + CUT + "\n" + RESTART_UNKNOWN,
+             (RESTART_UNKNOWN, ""), tcr([]), None),
+            ("undo of a refused reboot lost", TCR + ["starttcr"], POWER_REFUSED,
+             first("RequestStateChange", "CIM_TextRedirectionSAP", DISABLE),
+             UNKNOWN + "\nReason: " + CUT, (UNKNOWN, CUT), tcr(TCR_UNDO[:1]), None),
+            ("activate: access point refused", TCR + ["activate"], TCR_SAP_REFUSED, None,
+             "Activating Session\nReason: ", ("Activating Session", FAULT),
+             [("CIM_TextRedirectionService", ENABLE), ("CIM_TextRedirectionSAP", ENABLE),
+              ("CIM_TextRedirectionService", DISABLE)], disabled),
+            ("usb activate: access point refused", USBR + ["activate"], USBR_SAP_REFUSED, None,
+             "Activating Session\nReason: ", ("Activating Session", FAULT),
+             [("CIM_USBRedirectionService", ENABLE), ("CIM_USBRedirectionSAP", ENABLE),
+              ("CIM_USBRedirectionService", DISABLE)],
+             {"CIM_USBRedirectionService": DISABLE, "CIM_USBRedirectionSAP": DISABLE}),
+        ]
+        for name, words, faults, cut, text_said, json_said, sent, left in rows:
+            for as_json in (False, True):
+                with self.subTest(row=name, json=as_json):
+                    self.put_back()
+                    switches = {"fault-on": faults}
+                    if cut:
+                        _, shown, clean = self.run_words(words, as_json, **switches)
+                        switches["drop-after"] = cut(clean)
+                        self.put_back()
+                    result, shown, records = self.run_words(words, as_json, **switches)
+                    self.assertEqual(result.returncode, 255, shown)
+                    self.assertNotIn("Successful", shown)
+                    if as_json:
+                        documents = json_documents(result.stdout)
+                        matching = [d for d in documents if d.get("ErrorMessage") == json_said[0]]
+                        self.assertTrue(matching, shown)
+                        self.assertIn(json_said[1], matching[-1]["VerboseMessage"], shown)
+                    else:
+                        self.assertIn(text_said, shown)
+                    self.assertEqual(state_changes(records), sent, shown)
+                    if left is None:
+                        # Nothing went out after the lost reply: its change is not sent again.
+                        self.assertEqual(len(records), switches["drop-after"] + 1, "requests after the lost reply")
+                    else:
+                        states = self.enabled_states()
+                        self.assertEqual({k: states[k] for k in left}, left)
+
+    def test_the_undo_after_a_session_is_no_success_when_its_reply_is_lost(self):
+        # The terminal session ended by itself; the disable that follows it lost its reply.
+        words = TCR + ["starttcr"]
+        self.put_back()
+        whole, shown, clean = self.run_words(words, False)
+        self.assertEqual(whole.returncode, 0, shown)
+        self.assertIn("Text Redirection Successful", shown)
+        for name, cut in (("the service's listing", first("Enumerate", "CIM_TextRedirectionService", nth=-1)),
+                          ("the access point's disable", first("RequestStateChange", "CIM_TextRedirectionSAP",
+                                                               DISABLE))):
+            with self.subTest(cut=name):
+                self.put_back()
+                drop_after = cut(clean)
+                result, shown, records = self.run_words(words, False, **{"drop-after": drop_after})
+                self.assertEqual(result.returncode, 255, shown)
+                self.assertIn(UNKNOWN + "\nReason: " + CUT, shown)
+                self.assertNotIn("Successful", shown)
+                self.assertEqual(len(records), drop_after + 1, "requests after the lost reply")
+
+
+if __name__ == "__main__":
+    unittest.main()
