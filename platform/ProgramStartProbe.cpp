@@ -10,11 +10,13 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <mutex>
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 #include <elf.h>
 #include <fcntl.h>
@@ -226,6 +228,28 @@ void endStarted(pid_t pid)
     }
 }
 
+// The files mapped into the stopped program, in the order of their first
+// mapping: the path is the last field of a line of its maps and the only one
+// that may hold blanks; anonymous and special mappings ("[heap]") name none.
+std::vector<std::string> mappedFilesOf(pid_t pid)
+{
+    std::vector<std::string> files;
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    for (std::string line; std::getline(maps, line);) {
+        const std::size_t slash = line.find(" /");
+        if (slash == std::string::npos) continue;
+        std::string path = line.substr(slash + 1);
+        // A file replaced since it was mapped.
+        if (path.size() > 10 && path.compare(path.size() - 10, 10, " (deleted)") == 0) path.resize(path.size() - 10);
+        bool known = false;
+        for (const std::string& file : files) known = known || file == path;
+        if (!known) files.push_back(std::move(path));
+    }
+    return files;
+}
+
+ProgramStartVerdict reachedEntry(pid_t pid) { return {ProgramStartVerdict::Kind::Starts, 0, {}, mappedFilesOf(pid)}; }
+
 bool startsAnother(int status)
 {
     const int event = status >> 16;
@@ -234,10 +258,10 @@ bool startsAnother(int status)
 
 ProgramStartVerdict refused(int error, std::string reason)
 {
-    return {ProgramStartVerdict::Kind::Refused, error, std::move(reason)};
+    return {ProgramStartVerdict::Kind::Refused, error, std::move(reason), {}};
 }
 
-ProgramStartVerdict unknown(std::string reason) { return {ProgramStartVerdict::Kind::Unknown, 0, std::move(reason)}; }
+ProgramStartVerdict unknown(std::string reason) { return {ProgramStartVerdict::Kind::Unknown, 0, std::move(reason), {}}; }
 
 // The child ended by itself: before its exec (the kernel refused, or ptrace
 // was), at its exec, or in its loader.
@@ -343,9 +367,9 @@ private:
             if (started && startsAnother(status)) {
                 // Initialisers run once the loader has taken the program.
                 endStarted(pid_);
-                return {ProgramStartVerdict::Kind::Starts, 0, {}};
+                return reachedEntry(pid_);
             }
-            if (signal == SIGTRAP && started) return {ProgramStartVerdict::Kind::Starts, 0, {}};
+            if (signal == SIGTRAP && started) return reachedEntry(pid_);
             if (signal == SIGTRAP) {
                 // The exec's stop: the kernel took the program; its loader comes next.
                 started = true;

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -29,6 +30,11 @@ struct ProgramStartVerdict {
     Kind kind = Kind::Unknown;
     int error = 0;
     std::string reason;
+    // Starts: the files mapped into the program at its stop (its own image,
+    // its loader and every shared library the loader brought in), each
+    // once, so that a caller can tell what the program links without a
+    // reading of its own that might differ from the loader's.
+    std::vector<std::string> mappedFiles;
 };
 
 // A loader that has not brought the program to its entry point by then (a

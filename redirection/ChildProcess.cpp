@@ -5,6 +5,7 @@
 #include "platform/ProgramStartProbe.h"
 #include "platform/net/OwnedSocket.h"
 #include "redirection/ProgramFormat.h"
+#include "redirection/ProgramLibraries.h"
 
 #include <cerrno>
 #include <chrono>
@@ -241,17 +242,20 @@ bool fileExists(const std::string& path)
     return std::filesystem::exists(path, error) && !error;
 }
 
-std::string programRunRefusal(const std::string& path)
+std::string programRunRefusal(const std::string& path) { return checkProgramRun(path).refusal; }
+
+ProgramRunCheck checkProgramRun(const std::string& path)
 {
-    const platform::ProgramStartVerdict verdict = platform::probeProgramStart(path);
-    if (verdict.kind == platform::ProgramStartVerdict::Kind::Starts) return {};
+    platform::ProgramStartVerdict verdict = platform::probeProgramStart(path);
+    if (verdict.kind == platform::ProgramStartVerdict::Kind::Starts) return {{}, std::move(verdict.mappedFiles)};
     // The file's own reading names the part at fault where it sees one ("its
     // interpreter /x does not exist"); the system's word otherwise.
     std::string reason = examineProgram(path).reason;
     if (reason.empty() && verdict.kind == platform::ProgramStartVerdict::Kind::Refused) {
-        return "the system does not start it: " + verdict.reason;
+        return {"the system does not start it: " + verdict.reason, {}};
     }
-    return reason;
+    if (!reason.empty()) return {std::move(reason), {}};
+    return {{}, programLibrariesFromFiles(path)};
 }
 
 std::string launchFailureText(const ChildProcess& child)

@@ -66,6 +66,16 @@ bool fileExists(const std::string& path);
 // interpreter /x does not exist" or "the system does not start it: ...".
 std::string programRunRefusal(const std::string& path);
 
+// What a trial start of a program found: why it cannot be started (as
+// programRunRefusal), and the shared libraries it links: those its loader
+// mapped, or where the system gives no trial, those its files name
+// (ProgramLibraries.h).
+struct ProgramRunCheck {
+    std::string refusal;
+    std::vector<std::string> libraries;
+};
+ProgramRunCheck checkProgramRun(const std::string& path);
+
 // The reason of a launch that failed (the child's launchError), with what
 // was found wrong with the program when something was.
 std::string launchFailureText(const ChildProcess& child);

@@ -282,6 +282,23 @@ bool execSearchGoesOn(int error) { return error == ENOENT || error == EACCES || 
 
 ProgramFinding examineProgram(const std::string& path) { return examineAt(path, 0); }
 
+std::string programElfImage(const std::string& path)
+{
+    std::string current = path;
+    for (int depth = 0; depth <= kExecScriptDepthLimit; ++depth) {
+        const ExecFile file(current);
+        if (!file.isOpen()) return {};
+        std::array<char, kExecHeadSize> head{};
+        const std::size_t size = file.readAt(head.data(), head.size(), 0);
+        if (size >= SELFMAG && std::memcmp(head.data(), ELFMAG, SELFMAG) == 0) return current;
+        if (size < 2 || head[0] != '#' || head[1] != '!') return {};
+        const std::optional<std::string> interpreter = execInterpreterName(head);
+        if (!interpreter) return {};
+        current = *interpreter;
+    }
+    return {};
+}
+
 ProgramLookup lookUpProgram(const std::string& name)
 {
     if (name.find('/') != std::string::npos) return {name, examineProgram(name).reason};

@@ -32,6 +32,11 @@ ProgramFinding examineProgram(const std::string& path);
 // we may not execute, a script whose interpreter is missing) and stopping at
 // the first file it would run or that stops the search (one that is no
 // program for this machine).
+// The ELF file the kernel loads for a start of `path`: the file itself, or
+// the interpreter that ends its "#!" chain; empty when the chain ends in no
+// readable ELF file (or is longer than the kernel follows).
+std::string programElfImage(const std::string& path);
+
 struct ProgramLookup {
     // Empty when nothing of that name was found.
     std::string path;

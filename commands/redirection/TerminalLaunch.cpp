@@ -5,6 +5,7 @@
 #include "redirection/ChildProcess.h"
 #include "redirection/CommandLine.h"
 #include "redirection/PasswordFile.h"
+#include "redirection/ProgramDisplay.h"
 #include "redirection/ProgramFormat.h"
 
 #include <iostream>
@@ -16,11 +17,19 @@ std::string terminalProgramRefusal(const std::string& terminal)
     if (!fileExists(terminal)) {
         return "Error: PuTTY binary not found at path: " + terminal;
     }
-    const std::string reason = programRunRefusal(terminal);
-    if (!reason.empty()) {
-        return "Error: PuTTY binary at path: " + terminal + " cannot be run: " + reason;
+    const ProgramRunCheck check = checkProgramRun(terminal);
+    if (!check.refusal.empty()) {
+        return "Error: PuTTY binary at path: " + terminal + " cannot be run: " + check.refusal;
     }
-    return {};
+    // A window program without a display ends at once: found here, before
+    // the reboot it would otherwise follow.
+    const ProgramDisplayUse display = displayUseOfLibraries(check.libraries);
+    if (!display.needsDisplay()) return {};
+    logInfoStream() << "The terminal program " << terminal << " links " << display.library
+                    << ": its display is checked" << std::endl;
+    const std::string reason = programDisplayRefusal(display);
+    if (reason.empty()) return {};
+    return "Error: The terminal program " + terminal + " cannot start here: " + reason;
 }
 
 std::string sslClientRefusal()

@@ -17,7 +17,10 @@ inline constexpr int kTerminalFailed = -2;
 
 // Why the terminal program `terminal` cannot serve, as its message ("Error:
 // PuTTY binary not found at path: ...", or "... cannot be run: " and why,
-// for a folder or a file we may not execute); empty when it can be started.
+// for a folder or a file we may not execute, or "... cannot start here: no
+// display to show its window on..." for a window program whose display does
+// not open); empty when it can be started. Blocks while the display is asked
+// (ProgramDisplay.h).
 std::string terminalProgramRefusal(const std::string& terminal);
 
 // Why the TelnetS helper ssl_client cannot serve, as its message: none on

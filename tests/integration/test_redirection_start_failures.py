@@ -163,6 +163,10 @@ class SystemRefusedPrograms:
         shutil.rmtree(self.loaders, ignore_errors=True)
 
 
+# Debian's PuTTY, the window program a text start runs, and its console twin.
+PUTTY = "/usr/bin/putty"
+PLINK = "/usr/bin/plink"
+
 # What changes the managed system.
 CHANGES = re.compile(r"<wsa:Action[^>]*>[^<]*/(RequestStateChange|RequestPowerStateChange|Put)</wsa:Action>")
 
@@ -388,6 +392,8 @@ class StartFailureTable(unittest.TestCase):
                     self.skipTest("the staged Lumikon is missing")
                 if row.get("needs") == "plink" and shutil.which("plink") is None:
                     self.skipTest("plink is not installed")
+                if row.get("needs") == "putty" and not os.path.exists(PUTTY):
+                    self.skipTest("PuTTY is not installed (scripts/install-deps --tests installs it)")
                 if row.get("needs") == "display":
                     row["env"].update(DISPLAY=self.display.name, QT_QPA_PLATFORM=None)
                 row.get("arrange", lambda: None)()
@@ -812,6 +818,56 @@ def qt_wayland_plugins():
                                                                                      "libqwayland*"))]
 
 
+COOKIE = bytes(range(16))
+
+
+def arrange_x_displays(cls):
+    """Displays that run but that a window program could not open, in the
+    class's namespace: X peers on TCP ports that never answer (71), hang up
+    mid-handshake (72) or answer a byte a second (73), an X server with
+    authorization on (`x_number`) and authority files with its cookie and
+    another (`cookies`), and a live Wayland socket in `runtime`."""
+    d = cls.tmp
+    cls.x_peers = {}
+    for number, mode in ((71, "silent"), (72, "close"), (73, "trickle")):
+        peer = cls.peers.spawn([sys.executable, "-c", X_PEER, mode, str(6000 + number)],
+                               stdout=subprocess.PIPE, text=True)
+        if usbr_peers.read_line_with(peer.stdout, "listening", 30) is None:
+            raise RuntimeError("the X peer did not start")
+        cls.x_peers[mode] = "127.0.0.1:%d" % number
+    # An X server in the namespace that takes connections over TCP too,
+    # with authorization on. It picks its number by the namespace's own
+    # sockets, so it may take the number of a display outside; its socket
+    # file in the shared /tmp/.X11-unix would then replace that display's
+    # for every other class's viewers (they would meet this server's
+    # authorization). Its abstract socket, the namespace's own, serves
+    # ":N" here.
+    authority = x_authority(os.path.join(d, "server.auth"), 0, COOKIE)
+    read_end, write_end = os.pipe()
+    cls.peers.spawn(["Xvfb", "-displayfd", str(write_end), "-auth", authority, "-listen", "tcp",
+                     "-nolisten", "unix"],
+                    pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as announced:
+        cls.x_number = announced.readline().strip()
+    if not cls.x_number:
+        raise RuntimeError("Xvfb did not start")
+    cls.cookies = {"right": x_authority(os.path.join(d, "right.auth"), cls.x_number, COOKIE),
+                   "wrong": x_authority(os.path.join(d, "wrong.auth"), cls.x_number, bytes(16))}
+    # A live Wayland socket: something listens there.
+    cls.runtime = os.path.join(d, "runtime")
+    os.makedirs(cls.runtime, exist_ok=True)
+    cls.wayland = socket.socket(socket.AF_UNIX)
+    cls.wayland.bind(os.path.join(cls.runtime, "wayland-live"))
+    cls.wayland.listen(8)
+
+
+def close_x_displays(cls):
+    wayland = getattr(cls, "wayland", None)
+    if wayland is not None:
+        wayland.close()
+
+
 @unittest.skipUnless(usbr_peers.available(), "needs root, OpenSSH, unshare and nsenter")
 @unittest.skipUnless(shutil.which("Xvfb"), "Xvfb is not installed")
 class DisplaysTheViewerCannotOpen(StartFailureTable):
@@ -825,50 +881,15 @@ class DisplaysTheViewerCannotOpen(StartFailureTable):
     the offscreen platform) still start."""
 
     SHARES = 4
-    COOKIE = bytes(range(16))
 
     @classmethod
     def _arrange(cls):
         super()._arrange()
-        d = cls.tmp
-        cls.x_peers = {}
-        for number, mode in ((71, "silent"), (72, "close"), (73, "trickle")):
-            peer = cls.peers.spawn([sys.executable, "-c", X_PEER, mode, str(6000 + number)],
-                                   stdout=subprocess.PIPE, text=True)
-            if usbr_peers.read_line_with(peer.stdout, "listening", 30) is None:
-                raise RuntimeError("the X peer did not start")
-            cls.x_peers[mode] = "127.0.0.1:%d" % number
-        # An X server in the namespace that takes connections over TCP too,
-        # with authorization on. It picks its number by the namespace's own
-        # sockets, so it may take the number of a display outside; its socket
-        # file in the shared /tmp/.X11-unix would then replace that display's
-        # for every other class's viewers (they would meet this server's
-        # authorization). Its abstract socket, the namespace's own, serves
-        # ":N" here.
-        authority = x_authority(os.path.join(d, "server.auth"), 0, cls.COOKIE)
-        read_end, write_end = os.pipe()
-        cls.peers.spawn(["Xvfb", "-displayfd", str(write_end), "-auth", authority, "-listen", "tcp",
-                         "-nolisten", "unix"],
-                        pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as announced:
-            cls.x_number = announced.readline().strip()
-        if not cls.x_number:
-            raise RuntimeError("Xvfb did not start")
-        cls.cookies = {"right": x_authority(os.path.join(d, "right.auth"), cls.x_number, cls.COOKIE),
-                       "wrong": x_authority(os.path.join(d, "wrong.auth"), cls.x_number, bytes(16))}
-        # A live Wayland socket: something listens there.
-        cls.runtime = os.path.join(d, "runtime")
-        os.makedirs(cls.runtime, exist_ok=True)
-        cls.wayland = socket.socket(socket.AF_UNIX)
-        cls.wayland.bind(os.path.join(cls.runtime, "wayland-live"))
-        cls.wayland.listen(8)
+        arrange_x_displays(cls)
 
     @classmethod
     def tearDownClass(cls):
-        wayland = getattr(cls, "wayland", None)
-        if wayland is not None:
-            wayland.close()
+        close_x_displays(cls)
         super().tearDownClass()
 
     def rows(self):
@@ -922,6 +943,127 @@ class DisplaysTheViewerCannotOpen(StartFailureTable):
                 self.assertEqual(code, 0, out + err)
                 self.assertIn("command successful", out)
                 self.assertTrue(os.path.exists(self.record), "the viewer ran")
+
+
+@unittest.skipUnless(usbr_peers.available(), "needs root, OpenSSH, unshare and nsenter")
+@unittest.skipUnless(shutil.which("Xvfb"), "Xvfb is not installed")
+class TerminalProgramDisplays(StartFailureTable):
+    """The terminal program is a window program (Debian's PuTTY): a start
+    that would have it open its window where no display opens (none named,
+    nothing there, a refused or missing cookie, a server that hangs up, never
+    answers or answers too slowly, no compositor at the Wayland socket) is
+    refused before any change, with the display named, for each text start;
+    a display that opens, and a console program (plink, a script) with no
+    display at all, pass and the terminal program starts."""
+
+    SHARES = 2
+
+    @classmethod
+    def _arrange(cls):
+        super()._arrange()
+        arrange_x_displays(cls)
+
+    @classmethod
+    def tearDownClass(cls):
+        close_x_displays(cls)
+        super().tearDownClass()
+
+    def activate(self):
+        done = self.peers.run_vantrel([*login_options(self.port), "-t", "textredirection[0]", "activate"])
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+
+    def deactivate(self):
+        self.peers.run_vantrel([*login_options(self.port), "-t", "textredirection[0]", "disable"])
+
+    def start_rows(self, kind, env, reason, words=("starttcr",)):
+        """The rows of one display: PuTTY as the terminal program of each of `words`."""
+        login = login_options(self.port)
+        env = {"QT_QPA_PLATFORM": None, "WAYLAND_DISPLAY": None, "DISPLAY": None, "VANTREL_TERMINAL_PROGRAM": PUTTY,
+               **env}
+        message = "Error: The terminal program %s cannot start here: no display to show its window on" % PUTTY + reason
+        starts = {"starttcr": dict(words=[*login, "-t", "textredirection[0]", "starttcr"]),
+                  "connect": dict(words=[*login, "textredirection", "connect"], stdin="0\n"),
+                  # start opens a session on an access point already enabled.
+                  "start": dict(words=[*login, "-t", "textredirection[0]", "start"], arrange=self.activate,
+                                undo=self.deactivate, state="Enabled but Offline")}
+        return [dict(name="%s, %s" % (kind, word), kind="text", local=True, needs="putty", env=dict(env),
+                     message=message, **starts[word]) for word in words]
+
+    def rows(self):
+        x = {"XAUTHORITY": self.cookies["right"]}
+        tcp = "127.0.0.1:" + self.x_number
+        rows = self.start_rows("no display named", {}, " (set DISPLAY or WAYLAND_DISPLAY to a running display server)",
+                               words=("starttcr", "connect", "start"))
+        rows += self.start_rows("nothing at :55", {"DISPLAY": ":55"}, ": could not connect to display :55; no X server")
+        rows += self.start_rows("wrong cookie", {**x, "DISPLAY": ":" + self.x_number,
+                                                 "XAUTHORITY": self.cookies["wrong"]},
+                                ": could not connect to display :%s; Invalid MIT-MAGIC-COOKIE-1 key" % self.x_number,
+                                words=("starttcr", "connect"))
+        rows += self.start_rows("no cookie, over TCP", {"DISPLAY": tcp,
+                                                        "XAUTHORITY": os.path.join(self.tmp, "no-such-authority")},
+                                ": could not connect to display %s; Authorization required" % tcp)
+        rows += self.start_rows("hangs up mid-handshake", {"DISPLAY": self.x_peers["close"]},
+                                ": could not connect to display %s; the server closed the connection"
+                                % self.x_peers["close"])
+        for mode, kind in (("silent", "never answers"), ("trickle", "answers a byte a second")):
+            rows += self.start_rows(kind, {"DISPLAY": self.x_peers[mode]},
+                                    ": the display server did not answer within 9 seconds (DISPLAY %s)"
+                                    % self.x_peers[mode])
+        absent = os.path.join(self.runtime, "wayland-9")
+        rows += self.start_rows("no compositor at the Wayland socket",
+                                {"WAYLAND_DISPLAY": "wayland-9", "XDG_RUNTIME_DIR": self.runtime},
+                                ": could not connect to the Wayland display wayland-9 (%s); No such file or directory"
+                                % absent)
+        return share(rows)
+
+    def test_a_display_the_terminal_program_cannot_open_is_refused_before_any_change(self):
+        self.check_rows(self.rows())
+
+    def end_terminal(self, program):
+        """A `during` step: once `program` runs as the start's terminal (not
+        its trial start, which runs traced), it is ended: PuTTY's window would
+        wait for a person. One that ends by itself first is let be."""
+        real = os.path.realpath(program)
+
+        def terminal(process):
+            for child in read("/proc/%d/task/%d/children" % (process.pid, process.pid)).split():
+                try:
+                    traced = re.search(r"^TracerPid:\s*(\d+)", read("/proc/%s/status" % child), re.M)
+                    if os.readlink("/proc/%s/exe" % child) == real and traced and traced.group(1) == "0":
+                        return int(child)
+                except OSError:
+                    continue
+            return None
+
+        def act(process, out_path, err_path):
+            # plink may end by itself, over the host key it cannot confirm.
+            self.assertTrue(wait_for(lambda: terminal(process) is not None or process.poll() is not None, 90),
+                            read(out_path) + read(err_path))
+            child = terminal(process)
+            if child is not None:
+                os.kill(child, signal.SIGTERM)
+        return act
+
+    def test_a_display_that_opens_or_a_console_program_passes(self):
+        x = {"QT_QPA_PLATFORM": None, "WAYLAND_DISPLAY": None, "XAUTHORITY": self.cookies["right"]}
+        console = {"QT_QPA_PLATFORM": None, "WAYLAND_DISPLAY": None, "DISPLAY": None}
+        controls = (("PuTTY, right cookie", PUTTY, {**x, "DISPLAY": ":" + self.x_number}),
+                    ("PuTTY, right cookie, over TCP", PUTTY, {**x, "DISPLAY": "127.0.0.1:" + self.x_number}),
+                    ("plink, no display", PLINK, console),
+                    ("a script running plink, no display", os.path.join(self.tmp, "plink-unpinned"), console))
+        for kind, program, env in share(controls):
+            with self.subTest(kind):
+                if not os.path.exists(PUTTY) or not os.path.exists(PLINK):
+                    self.skipTest("PuTTY is not installed (scripts/install-deps --tests installs it)")
+                ended = PLINK if program.endswith("plink-unpinned") else program
+                try:
+                    code, out, err = self.run_row(dict(
+                        words=[*login_options(self.port), "-t", "textredirection[0]", "starttcr"],
+                        env={**env, "VANTREL_TERMINAL_PROGRAM": program}, during=self.end_terminal(ended)))
+                finally:
+                    self.deactivate()
+                self.assertNotIn("cannot start here", out + err)
+                self.assertIn("Putty launched", out, out + err)
 
 
 @unittest.skipUnless(usbr_peers.available(), "needs root, OpenSSH, unshare and nsenter")
