@@ -279,7 +279,10 @@ TEST(USBRedirectionStartTest, ALostRebootReplyEndsTheBiosStartWithNothingMoreSen
         {"reply lost", true, 1, 2,
          "Error: System reboot not confirmed: whether the system restarts is not known; the USBR SAP is left "
          "enabled\nReason: Read failed (timeout or connection lost)\n"},
-        {"every action refused", false, 3, 4, "Error: System reboot failed\nAttempting to disable USBR SAP...\n"},
+        {"every action refused", false, 3, 4,
+         "Error: System reboot failed\nReason: Function returned with failure : "
+         "CIM_PowerManagementService::RequestPowerStateChange : Unknown or Unspecified Error\n"
+         "Attempting to disable USBR SAP...\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
