@@ -5,6 +5,7 @@
 #include "cim/core/classes/CIM_LogicalDevice.h"
 #include "cim/core/Associations.h"
 #include "CimTestSupport.h"
+#include "wsman/PelkError.h"
 
 #include <gtest/gtest.h>
 

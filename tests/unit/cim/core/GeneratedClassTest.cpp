@@ -4,6 +4,7 @@
 #include "cim/core/SecondaryRead.h"
 #include "cim/core/classes/CIM_Identity.h"
 #include "CimTestSupport.h"
+#include "wsman/PelkError.h"
 
 #include <gtest/gtest.h>
 

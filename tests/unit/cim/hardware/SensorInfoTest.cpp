@@ -20,6 +20,7 @@ namespace {
 
 using testing::clientOf;
 using testing::desktopRoot;
+using testing::FaultKind;
 using testing::rows;
 
 Json::Value plainSensorRow()

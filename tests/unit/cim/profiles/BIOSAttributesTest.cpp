@@ -5,6 +5,7 @@
 #include "cim/core/SecondaryRead.h"
 
 #include "BIOSTestSupport.h"
+#include "wsman/PelkError.h"
 
 #include <gtest/gtest.h>
 

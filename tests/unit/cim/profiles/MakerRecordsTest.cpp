@@ -7,6 +7,7 @@
 #include "cim/profiles/MakerRecords.h"
 #include "wsman/CIMString.h"
 #include "wsman/ValueErrors.h"
+#include "wsman/PelkError.h"
 
 #include "PowerTestSupport.h"
 
