@@ -28,10 +28,15 @@ class Interrupted(Exception):
         self.signum = signum
 
 
+STOPPING = []
+
+
 def interrupted(signum, frame):
-    # A second signal must not cut short the clean-up the first one starts.
-    for other in (signal.SIGINT, signal.SIGTERM):
-        signal.signal(other, signal.SIG_IGN)
+    # A second signal (Ctrl+C reaches the demo too, which then sends SIGTERM)
+    # must not cut short the clean-up the first one starts.
+    if STOPPING:
+        return
+    STOPPING.append(signum)
     raise Interrupted(signum)
 
 
