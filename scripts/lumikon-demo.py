@@ -28,15 +28,10 @@ class Interrupted(Exception):
         self.signum = signum
 
 
-STOPPING = []
-
-
 def interrupted(signum, frame):
-    # A second signal (Ctrl+C reaches the demo too, which then sends SIGTERM)
-    # must not cut short the clean-up the first one starts.
-    if STOPPING:
-        return
-    STOPPING.append(signum)
+    # A second signal must not cut short the clean-up the first one starts.
+    for other in (signal.SIGINT, signal.SIGTERM):
+        signal.signal(other, signal.SIG_IGN)
     raise Interrupted(signum)
 
 
