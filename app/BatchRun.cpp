@@ -6,6 +6,7 @@
 #include "core/MessageCatalog.h"
 #include "core/OutputResult.h"
 #include "core/ResultFileDelivery.h"
+#include "core/ValidUtf8.h"
 #include "platform/ExclusiveFile.h"
 #include "platform/OwnerOnlyFile.h"
 #include "platform/SharedStreams.h"
@@ -155,7 +156,8 @@ int runBatch(const CommandRegistry& registry, CCmdOption& record) {
 
     Json::StreamWriterBuilder writer;
     writer["indentation"] = "  ";
-    std::string text = Json::writeString(writer, buildReport(record, results, total));
+    // The entries' answers hold outside text: made valid UTF-8 as every document vantrel writes.
+    std::string text = Json::writeString(writer, withValidUtf8(buildReport(record, results, total)));
     if (!record.resultFile.empty()) {
         // The report carries every entry's answer.
         const int error = platform::writeOwnerOnlyFile(record.resultFile.c_str(), text);

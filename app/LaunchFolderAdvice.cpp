@@ -13,6 +13,7 @@ namespace vantrel {
 namespace {
 
 constexpr const char* kRefusal = "Please launch the application from the installation folder.";
+constexpr const char* kOwnPath = "/proc/self/exe";
 constexpr const char* kSetTheFile = "set VANTREL_REGISTRY_FILE to the registry file of this installation.";
 
 // The installation path recorded under `subKey`; empty when there is none.
@@ -30,6 +31,11 @@ std::string recordedInstallation(const std::string& subKey) {
 }  // namespace
 
 std::string launchFolderAdvice(const std::string& subKey) {
+    // Without /proc no installation can match: say that, not which one the registry file names.
+    if (getExecutableFolder().empty()) {
+        return std::string("vantrel needs /proc to find its own folder, and ") + kOwnPath +
+               " cannot be read: run it where /proc is mounted.";
+    }
     const std::string file = platform::registryFilePath();
     const char* variable = std::getenv("VANTREL_REGISTRY_FILE");
     const std::string source =

@@ -14,7 +14,8 @@ namespace vantrel {
 void refuseLaunch(const std::string& subKey, bool json);
 
 // One line naming VANTREL_REGISTRY_FILE, the file it led to and what that file
-// lacks for the installation recorded under `subKey`.
+// lacks for the installation recorded under `subKey`; or, when the program's
+// own folder cannot be read (no /proc), that /proc is needed.
 std::string launchFolderAdvice(const std::string& subKey);
 
 }  // namespace vantrel

@@ -6,6 +6,7 @@
 #include "core/Logger.h"
 #include "core/MessageCatalog.h"
 #include "core/ResultFileDelivery.h"
+#include "core/ValidUtf8.h"
 
 #include <json/writer.h>
 
@@ -93,7 +94,8 @@ std::string toJsonText(const Json::Value& value) {
     std::string text;
     text.reserve(4096);
     Json::StreamWriterBuilder builder;
-    text += Json::writeString(builder, value);
+    // Outside text that is not UTF-8 would lose the characters after a stray byte in JsonCpp's writer.
+    text += holdsValidUtf8(value) ? Json::writeString(builder, value) : Json::writeString(builder, withValidUtf8(value));
     return text;
 }
 

@@ -63,7 +63,8 @@ void writeStringArray(Json::Value& object, const std::string& key,
                       const std::vector<std::string>& values, bool present);
 
 // The JSON text of `value` as vantrel writes every document: JsonCpp's stream writer
-// with its default settings (tab indentation, " : ", keys in byte order).
+// with its default settings (tab indentation, " : ", keys in byte order), each
+// string and member name made valid UTF-8 first (ValidUtf8.h).
 std::string toJsonText(const Json::Value& value);
 
 }  // namespace vantrel

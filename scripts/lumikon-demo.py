@@ -1,10 +1,14 @@
 #!/usr/bin/env python3
 """The demo's viewer step: Lumikon against the RFB test server, through
 Debian's sshd on a loopback port, under a virtual X display; saves a PNG
-screenshot of the window. Usage: lumikon-demo.py LUMIKON OUTPUT.png"""
+screenshot of the window. Usage: lumikon-demo.py LUMIKON OUTPUT.png
+
+Interrupted (SIGINT, SIGTERM), it stops what it started and ends by the same
+signal, saying nothing: the demo that runs it says it was interrupted."""
 import getpass
 import os
 import shutil
+import signal
 import socket
 import struct
 import subprocess
@@ -16,6 +20,19 @@ import zlib
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(ROOT, "tests", "integration"))
 import xdisplay  # noqa: E402
+
+
+class Interrupted(Exception):
+    def __init__(self, signum):
+        super().__init__(signum)
+        self.signum = signum
+
+
+def interrupted(signum, frame):
+    # A second signal must not cut short the clean-up the first one starts.
+    for other in (signal.SIGINT, signal.SIGTERM):
+        signal.signal(other, signal.SIG_IGN)
+    raise Interrupted(signum)
 
 
 def free_port():
@@ -61,14 +78,14 @@ def main():
                         "AuthorizedKeysFile %s/authorized_keys\nStrictModes no\nUsePAM no\n"
                         "PasswordAuthentication no\n" % (port, d, d, d))
             processes.append(subprocess.Popen(["/usr/sbin/sshd", "-D", "-f", os.path.join(d, "sshd_config")],
-                                              stderr=subprocess.DEVNULL))
+                                              stderr=subprocess.DEVNULL, start_new_session=True))
             image = os.path.join(d, "screen.ppm")
             with open(image, "wb") as f:
                 f.write(b"P6\n640 400\n255\n" + bytes(v for y in range(400) for x in range(640)
                                                       for v in (x * 255 // 640, y * 255 // 400, 160)))
             server = subprocess.Popen([sys.executable, os.path.join(ROOT, "tools", "rfbserver", "rfbserver.py"),
                                        "--image", image, "--port", "5900", "--script", "frame,repeat:500"],
-                                      stdout=subprocess.PIPE, text=True)
+                                      stdout=subprocess.PIPE, text=True, start_new_session=True)
             processes.append(server)
             server.stdout.readline()
             # The tunnel checks the server's host key against the user's known hosts.
@@ -103,6 +120,12 @@ def main():
                 if viewer is not None:
                     viewer.kill()
                     viewer.wait()
+                # Ctrl+C reaches Xvfb too, and closing a connection to a server
+                # that has gone would end this script in Xlib, before the rest
+                # of its clean-up: the server goes first, the connection unused.
+                x.server.terminate()
+                x.server.wait(timeout=10)
+                x.display = None
                 x.close()
         finally:
             for process in reversed(processes):
@@ -112,4 +135,12 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    for signum in (signal.SIGINT, signal.SIGTERM):
+        signal.signal(signum, interrupted)
+    try:
+        sys.exit(main())
+    except Interrupted as stop:
+        # What main started is stopped (its finally blocks); the caller sees the signal.
+        sys.stdout.flush()
+        signal.signal(stop.signum, signal.SIG_DFL)
+        os.kill(os.getpid(), stop.signum)

@@ -218,7 +218,7 @@ bool createAccountInteractive()
     say("Do you want to Assign Roles to the account(Y/N): ");
     char answer = 0;
     if (readMenuChar(answer) && isYes(answer)) {
-        assignAccountRoles(accountNumber);
+        return assignAccountRoles(accountNumber);
     }
     return true;
 }
@@ -303,38 +303,40 @@ bool selectAccount()
         return true;
     }
     if (checkedNumber(typed, kInvalidUserNumber)) {
-        assignAccountRoles(typed);
+        return assignAccountRoles(typed);
     }
     return true;
 }
 
-void assignAccountRoles(const std::string& accountNumber)
+bool assignAccountRoles(const std::string& accountNumber)
 {
     const std::vector<std::string> names = listNamedRoles();
     say("\n\n\nEnter instance number(s) from the above list to Assign Roles[<Instance_1>,<Instance_2>] : ");
     std::string typed;
     if (!readMenuWord(typed)) {
         say("\nError: Invalid input. Role assign failed.\n");
-        return;
+        return true;
     }
     const std::vector<std::string> words = chosenRoleWords(typed, names);
     if (words.size() == 1) {
         say("\nError: Instance number is not valid. Role assign failed.\n");
-        return;
+        return true;
     }
     const std::optional<std::int32_t> number = parseMenuNumber(accountNumber);
     if (!number) {
         say("\nError: Invalid user instance number.\n");
-        return;
+        return true;
     }
     auto picked = pickAccount(pelk::CIM_Account::enumerate(&connection()), *number);
     if (picked.empty()) {
         say("\nError: Could not get User instance\n");
-        return;
+        return true;
     }
     if (CUserExec(picked.front()).assignRoles(words) == -1) {
         std::cerr << "\nError: Failed to assign roles\n" << std::flush;
+        return false;
     }
+    return true;
 }
 
 std::size_t findAccountIndex(const std::string& userId)

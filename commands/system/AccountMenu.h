@@ -23,8 +23,9 @@ bool changeAccountPassword();
 bool selectAccount();
 bool removeAccountRoles();
 // Lists the named roles by number and assigns the chosen ones to the account
-// at position `accountNumber` (decimal text).
-void assignAccountRoles(const std::string& accountNumber);
+// at position `accountNumber` (decimal text); false when the system refused
+// the assignment or its answer was lost, as for the steps above.
+bool assignAccountRoles(const std::string& accountNumber);
 
 // The position of the account whose UserID is exactly `userId`; the number of
 // accounts when none is.

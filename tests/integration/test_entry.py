@@ -3,6 +3,7 @@ import json
 import os
 import re
 import shutil
+import subprocess
 import tempfile
 import unittest
 
@@ -65,6 +66,22 @@ class LaunchFolder(unittest.TestCase):
                     self.assertEqual(result.returncode, 255)
                     self.assertEqual(result.stderr, advice[reg] + "set VANTREL_REGISTRY_FILE to the registry file "
                                                                   "of this installation.\n")
+
+    def test_without_proc_the_refusal_says_that_proc_is_needed(self):
+        # A mount namespace of its own whose /proc is an empty tmpfs: the
+        # program's own path cannot be read, whatever the registry file says.
+        hide_proc = ["unshare", "-m", "--propagation", "private", "sh", "-c",
+                     'mount -t tmpfs none /proc && exec "$0" "$@"']
+        if os.geteuid() != 0 or shutil.which("unshare") is None or subprocess.run(
+                hide_proc + ["true"], capture_output=True).returncode != 0:
+            self.skipTest("needs root and unshare to hide /proc in a mount namespace")
+        for args in (["version"], ["-h", "127.0.0.1", "enumerate", "user"]):
+            with self.subTest(args=args):
+                result = subprocess.run(hide_proc + [VANTREL, *args], capture_output=True, text=True, timeout=60)
+                self.assertEqual(result.stdout, "Please launch the application from the installation folder.\n")
+                self.assertEqual(result.returncode, 255)
+                self.assertEqual(result.stderr, "vantrel needs /proc to find its own folder, and /proc/self/exe "
+                                                "cannot be read: run it where /proc is mounted.\n")
 
     def test_the_check_is_logged(self):
         with tempfile.TemporaryDirectory() as tmp:

@@ -70,6 +70,7 @@ class Terminal:
 OPTION = "Enter the option number from the above list: "
 CHOOSE = "Choose valid instance number from the above list : "
 CONTINUE = "Do you want to continue (Y/N): "
+ASSIGN = "CIM_RoleBasedAuthorizationService/AssignRoles"
 PRIVILEGES = "Enter the Privileges <permission_1> [<permission_2>... <permission_n>]: "
 
 
@@ -265,6 +266,14 @@ class AccountMenuOutcome(unittest.TestCase):
             {"name": "roles menu listed after an unknown option", "menu": "roles", "fault": [],
              "typed": "9\ny\n1\nn\n", "shows": "Choose Correct option from the list above", "continues": True,
              "code": 0},
+            {"name": "refused role assignment", "fault": ["--fault-on", ASSIGN], "typed": "4\n2\n1\n0\nn\n",
+             "shows": "Error: Failed to assign roles", "continues": False, "code": 255},
+            {"name": "role assignment whose answer is lost", "fault": ["--misreply", ASSIGN + "=truncated"],
+             "typed": "4\n2\n1\n0\nn\n", "shows": "Error: Failed to assign roles", "continues": False,
+             "code": 255},
+            {"name": "refused role assignment of a new account", "fault": ["--fault-on", ASSIGN],
+             "typed": "2\n0\nnewbie\nPw-123456\norg\ny\n0\nn\n", "shows": "Error: Failed to assign roles",
+             "continues": False, "code": 255},
         ]
         for case in cases:
             with self.subTest(case["name"]):

@@ -5,7 +5,13 @@ holds the word's form."""
 import json
 import os
 import re
+import shutil
+import socket
+import subprocess
+import tempfile
 import unittest
+
+import xdisplay
 
 from dashsim_run import SOURCE
 from vantrel_run import VANTREL, run
@@ -68,6 +74,55 @@ class ReadmeJsonExampleNamesWhereItGoes(unittest.TestCase):
         request = json.loads(line.split("'")[1])
         self.assertIn("p", request)
         self.assertIn("S", request)
+
+
+def readme_text():
+    """README with its line ends, comment marks and indentation made single blanks."""
+    with open(os.path.join(SOURCE, "README.md")) as f:
+        return " ".join(f.read().replace("#", " ").split())
+
+
+class ReadmeSaysWhatEachScriptInstalls(unittest.TestCase):
+    def test_puttys_packages_are_where_the_readme_says(self):
+        readme = readme_text()
+        rows = [
+            {"options": [], "readme": "the demo's scripts/install-deps does not install it", "installs": False},
+            {"options": ["--tests"], "readme": "scripts/install-deps --tests installs it (putty, and putty-tools)",
+             "installs": True},
+        ]
+        for row in rows:
+            with self.subTest(options=row["options"]):
+                listed = subprocess.run([os.path.join(SOURCE, "scripts", "install-deps"), "--list", *row["options"]],
+                                        capture_output=True, text=True, check=True).stdout.split()
+                self.assertTrue(row["readme"] in readme, "README lacks: " + row["readme"])
+                self.assertEqual("putty" in listed, row["installs"], listed)
+                self.assertEqual("putty-tools" in listed, row["installs"], listed)
+
+
+@unittest.skipUnless(shutil.which("putty") and xdisplay.AVAILABLE, "needs Debian's putty and Xvfb")
+class ReadmeSaysWhatPuttysExitStatusTells(unittest.TestCase):
+    def test_a_failed_connection_whose_error_box_is_closed_exits_0_as_the_readme_says(self):
+        readme = readme_text()
+        for said in ("The outcome a text redirection start shows is the terminal program's exit status",
+                     "Debian's PuTTY exits 0 when the user closes its error box after a failed connection",
+                     "says \"Text Redirection Successful\" although no session opened"):
+            self.assertTrue(said in readme, "README lacks: " + said)
+
+        with socket.socket() as s:
+            s.bind(("127.0.0.1", 0))
+            refused = s.getsockname()[1]  # nothing listens there once the socket is closed
+        x = xdisplay.XvfbDisplay()
+        self.addCleanup(x.close)
+        home = tempfile.TemporaryDirectory()
+        self.addCleanup(home.cleanup)
+        putty = subprocess.Popen(["putty", "-ssh", "-P", str(refused), "-l", "nobody", "127.0.0.1"],
+                                 env=dict(os.environ, DISPLAY=x.name, HOME=home.name),
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: putty.poll() is None and putty.kill())
+        box = x.find("PuTTY Fatal Error", seconds=30, exact=True)
+        self.assertIsNotNone(box, "PuTTY showed no error box")
+        x.request_close(box)
+        self.assertEqual(putty.wait(timeout=30), 0)
 
 
 if __name__ == "__main__":

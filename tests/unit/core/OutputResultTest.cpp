@@ -11,6 +11,7 @@
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
+#include <string>
 #include <unistd.h>
 
 namespace vantrel {
@@ -240,6 +241,43 @@ TEST(WriteStringArray, PresenceDecidesBetweenArrayAndNotAvailable) {
     EXPECT_EQ(toJsonText(object), "{\n\t\"List\" : []\n}");
     writeStringArray(object, "List", {"b", "a"}, true);
     EXPECT_EQ(toJsonText(object), "{\n\t\"List\" : \n\t[\n\t\t\"b\",\n\t\t\"a\"\n\t]\n}");
+}
+
+// Text from outside may be in another encoding: each byte that starts no
+// valid UTF-8 sequence becomes U+FFFD, and what follows it is kept.
+TEST(ToJsonText, EachInvalidByteBecomesAReplacementAndTheNextCharacterIsKept) {
+    struct Row {
+        const char* name;
+        std::string text;
+        std::string json;
+    };
+    const Row rows[] = {
+        {.name = "stray continuation byte before a quote", .text = "A\x9b\"B", .json = R"("A\ufffd\"B")"},
+        {.name = "stray bytes F5 to FF", .text = "\xf5x\xffy", .json = R"("\ufffdx\ufffdy")"},
+        {.name = "sequence cut short at the end", .text = "A\xe2\x82", .json = R"("A\ufffd\ufffd")"},
+        {.name = "sequence cut short by a character", .text = "\xf0\x9f\x98Z", .json = R"("\ufffd\ufffd\ufffdZ")"},
+        {.name = "overlong two-byte form", .text = "\xc0\xaf", .json = R"("\ufffd\ufffd")"},
+        {.name = "overlong three-byte form", .text = "\xe0\x80\xaf", .json = R"("\ufffd\ufffd\ufffd")"},
+        {.name = "overlong four-byte form", .text = "\xf0\x8f\xbf\xbf", .json = R"("\ufffd\ufffd\ufffd\ufffd")"},
+        {.name = "surrogate", .text = "\xed\xa0\x80!", .json = R"("\ufffd\ufffd\ufffd!")"},
+        {.name = "just above U+10FFFF", .text = "\xf4\x90\x80\x80", .json = R"("\ufffd\ufffd\ufffd\ufffd")"},
+        {.name = "valid sequences of every length and at the edges kept",
+         .text = "\xc3\xa9\xe2\x82\xac\xed\x9f\xbf\xee\x80\x80\xf0\x9f\x98\x80\xf4\x8f\xbf\xbf",
+         .json = R"("\u00e9\u20ac\ud7ff\ue000\ud83d\ude00\udbff\udfff")"},
+        {.name = "a NUL byte", .text = std::string("a\0b", 3), .json = R"("a\u0000b")"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(toJsonText(Json::Value(row.text)), row.json);
+    }
+}
+
+TEST(ToJsonText, MemberNamesAndNestedStringsAreMadeValidToo) {
+    Json::Value document;
+    document["Reason\x9b"]["Files"].append("a\xff\"b");
+    document["Count"] = 2;
+    EXPECT_EQ(toJsonText(document), "{\n\t\"Count\" : 2,\n\t\"Reason\\ufffd\" : \n\t{\n\t\t\"Files\" : \n\t\t[\n"
+                                    "\t\t\t\"a\\ufffd\\\"b\"\n\t\t]\n\t}\n}");
 }
 
 }  // namespace
