@@ -257,7 +257,7 @@ class ReadmeWalk(unittest.TestCase):
 
     def test_putty_installed_as_readme_says(self):
         words = readme_words("textredirection[0]")
-        # Started where no display is: PuTTY, once found, ends at once.
+        # Started where no display is: PuTTY, once found, is refused before any change.
         no_display = {"DISPLAY": "", "WAYLAND_DISPLAY": ""}
         missing = self.vantrel(*words, extra=no_display)
         self.assertEqual(missing.returncode, 255, missing.stdout + missing.stderr)
@@ -273,8 +273,7 @@ class ReadmeWalk(unittest.TestCase):
         found = self.vantrel(*words, extra=no_display)
         shown = found.stdout + found.stderr
         self.assertEqual(found.returncode, 255, shown)
-        self.assertIn("cannot open display", shown)
-        self.assertIn("Error: The terminal program ended with exit code 1", shown)
+        self.assertIn("cannot start here: no display to show its window on", shown)
         self.assertEqual(self.state("textredirection[0]"), "Disabled")
 
     def test_listenevents(self):
