@@ -3,6 +3,7 @@
 
 #include "cim/core/SameInstance.h"
 #include "cim/core/SecondaryRead.h"
+#include "cim/core/WaitReads.h"
 #include "cim/core/classes/CIM_ConcreteJob.h"
 #include "platform/Clock.h"
 #include "wsman/CIMArrayBuilders.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
 #include <type_traits>
 #include <utility>
 
@@ -218,12 +220,33 @@ void waitForJob(COALObject* job)
     if (job == nullptr) {
         return;
     }
+    // The change is made already: a read of its job that failed is read
+    // again at the next poll rather than end the change unknown at once.
+    WaitReads reads;
     for (int poll = 0; poll < kJobPolls; ++poll) {
-        job->refresh();
-        if (job->getUint16Property("JobState") >= kFirstFinalJobState) {
+        bool ended = false;
+        reads.poll(
+            [&] {
+                job->refresh();
+                ended = job->getUint16Property("JobState") >= kFirstFinalJobState;
+            },
+            [](const std::exception&) {});
+        if (ended) {
             return;
         }
         platform::clock().sleepFor(kJobPollInterval);
+    }
+    if (!reads.lastFailed()) {
+        return;
+    }
+    try {
+        reads.raiseLastFailure();
+    } catch (const std::exception& error) {
+        // Even a fault that answered the read says nothing of the change.
+        if (failedWithoutChange(error)) {
+            throw EJobNotRead(error.what());
+        }
+        throw;
     }
 }
 

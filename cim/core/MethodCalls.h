@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -71,9 +72,19 @@ std::optional<std::uint64_t> readUint64Output(const CCIMArgument& out, const std
 // refresh fills. False, with `job` unchanged, when there is no usable output.
 bool readJobOutput(const CCIMArgument& out, COALObject& job);
 
+// The last read of a job's wait was answered with a fault: the change the
+// job carries is made or not, it is not known which. failedWithoutChange is
+// false for it; what() is the fault's text.
+class EJobNotRead : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Polls the job's JobState up to five times, waiting 20 seconds on the
-// program's clock after each read that finds it still running (also after
-// the fifth). Errors of the reads reach the caller. Null: nothing to wait for.
+// program's clock after each poll that does not find it ended (also after
+// the fifth). A read that fails is read again at the next poll; when the
+// last one failed, its failure reaches the caller (EJobNotRead in place of a
+// fault, which would pass for a refused change). Null: nothing to wait for.
 void waitForJob(COALObject* job);
 
 inline constexpr int kJobPolls = 5;

@@ -33,15 +33,31 @@ void requestRedirectionState(CIM_EnabledLogicalElement& element, std::uint16_t s
 
 void enableServiceThenAccessPoint(CIM_EnabledLogicalElement& service, CIM_EnabledLogicalElement& accessPoint,
                                   const std::string& serviceOperation, const std::string& accessPointOperation,
-                                  const std::string& serviceName)
+                                  const std::string& serviceName, const std::string& accessPointName)
 {
     // A service that was on already is another session's to switch off.
     const bool serviceWasEnabled = service.snapshot().EnabledState == kRedirectionEnabled;
-    requestRedirectionState(service, kRedirectionEnabled, serviceOperation);
+    try {
+        requestRedirectionState(service, kRedirectionEnabled, serviceOperation);
+    } catch (const std::exception& error) {
+        if (failedWithoutChange(error)) {
+            throw;
+        }
+        throw EEnableNotKnown(reasonText(error), "the state of the " + serviceName + " is not known", false);
+    }
     try {
         requestRedirectionState(accessPoint, kRedirectionEnabled, accessPointOperation);
     } catch (const std::exception& refusal) {
-        if (serviceWasEnabled || !failedWithoutChange(refusal)) {
+        if (!failedWithoutChange(refusal)) {
+            // Disabling the service under an access point whose state is not
+            // known would be a change made blind: it stays on, and is said.
+            std::string state = "the state of the " + accessPointName + " is not known";
+            if (!serviceWasEnabled) {
+                state += ", and the " + serviceName + " it enabled is left enabled";
+            }
+            throw EEnableNotKnown(reasonText(refusal), state, !serviceWasEnabled);
+        }
+        if (serviceWasEnabled) {
             throw;
         }
         try {

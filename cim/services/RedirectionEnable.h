@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace pelk {
 
@@ -20,16 +21,37 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// An enable whose outcome is not known: its reply was lost, or the job it
+// started could not be read to its end. Nothing more was sent after it.
+// what() gives that failure's reason; state() says which state is not known
+// and what the enable left on before it. failedWithoutChange is false for it.
+class EEnableNotKnown : public std::runtime_error {
+public:
+    EEnableNotKnown(const std::string& reason, std::string state, bool severalStates)
+        : std::runtime_error(reason), state_(std::move(state)), severalStates_(severalStates)
+    {
+    }
+    const std::string& state() const { return state_; }
+    // Whether state() speaks of the service as well as the access point.
+    bool severalStates() const { return severalStates_; }
+
+private:
+    std::string state_;
+    bool severalStates_;
+};
+
 // Requests Enabled (2) on `service`, then on `accessPoint`; a non-zero answer
 // throws EFunctionReturnedWithFailure named `serviceOperation` or
 // `accessPointOperation`. When the access point refuses (failedWithoutChange)
 // and the service was not Enabled before, the service is asked for Disabled (3)
 // again and the refusal passes on; EServiceEnableNotUndone when that fails.
-// After any other failure nothing more is sent: what the system did is not known.
-// `serviceName` names the service in EServiceEnableNotUndone's text.
+// After any other failure nothing more is sent: what the system did is not
+// known, and EEnableNotKnown says which state (and a service this enable
+// switched on before it). `serviceName` and `accessPointName` name them in
+// those texts.
 void enableServiceThenAccessPoint(CIM_EnabledLogicalElement& service, CIM_EnabledLogicalElement& accessPoint,
                                   const std::string& serviceOperation, const std::string& accessPointOperation,
-                                  const std::string& serviceName);
+                                  const std::string& serviceName, const std::string& accessPointName);
 
 // Requests `state` on `element`; a non-zero answer throws
 // EFunctionReturnedWithFailure(operation) with the answer's text.

@@ -227,7 +227,8 @@ void activateTextRedirection(TextRedirectionContext& context)
 {
     CIM_TextRedirectionService service = serviceAccepting(context, 2, "activate");
     enableServiceThenAccessPoint(service, *context.sap, "CIM_TextRedirectionService::activate",
-                                 "CIM_TextRedirectionSAP::activate", "Text Redirection service");
+                                 "CIM_TextRedirectionSAP::activate", "Text Redirection service",
+                                 "Text Redirection access point");
 }
 
 void disableTextRedirection(TextRedirectionContext& context)

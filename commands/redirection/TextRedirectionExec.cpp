@@ -1,5 +1,6 @@
 // The text-mode text redirection flows.
 #include "commands/redirection/TextRedirectionExec.h"
+#include "commands/redirection/EnableFailure.h"
 
 #include "commands/FailureReport.h"
 #include "commands/redirection/TerminalLaunch.h"
@@ -84,7 +85,8 @@ int CTextRedirectionExec::activate()
         std::cout << "Step [1/5] Session activated successfully\n";
         return 0;
     } catch (const std::exception& error) {
-        reportFailure("Error: Activating Session\n", error);
+        reportFailure(enableFailureHeading("Error: Activating Session\n", error, "textredirection", instance_).c_str(),
+                      error);
         return -1;
     }
 }

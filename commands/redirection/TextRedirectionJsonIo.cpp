@@ -1,5 +1,6 @@
 // The textredirection target.
 #include "commands/redirection/TextRedirectionJsonIo.h"
+#include "commands/redirection/EnableFailure.h"
 
 #include "commands/FailedReadReport.h"
 #include "commands/FailureReport.h"
@@ -128,7 +129,7 @@ int CTextRedirectionJsonIo::activate()
         }
         return 0;
     } catch (const std::exception& error) {
-        reportCaughtFailure("Activating Session", error);
+        reportCaughtFailure(enableFailureHeading("Activating Session", error, "textredirection", instance_), error);
         return -1;
     }
 }
@@ -246,7 +247,8 @@ int CTextRedirectionJsonIo::connect(std::int32_t instance)
         try {
             pelk::activateTextRedirection(*context_);
         } catch (const std::exception& error) {
-            reportCaughtFailure("Error: Activating Session", error);
+            reportCaughtFailure(enableFailureHeading("Error: Activating Session", error, "textredirection", instance_),
+                                error);
             return -1;
         }
         armed = true;

@@ -1,5 +1,6 @@
 // The USB redirection session of the usbredirection target.
 #include "commands/redirection/USBRedirectionExec.h"
+#include "commands/redirection/EnableFailure.h"
 
 #include "cim/services/FolderRedirection.h"
 #include "cim/services/USBRedirectionWaits.h"
@@ -235,7 +236,8 @@ int CUSBRedirectionExec::startUSBR(const std::string& devicePath)
             return failStart(text(), "USB Redirection activate failed\n");
         }
     } catch (const std::exception& error) {
-        return failStart(text(), "USB Redirection enable failed\n", error.what());
+        return failStart(text(), enableFailureHeading("USB Redirection enable failed\n", error, "usbredirection", instance_),
+                         error.what());
     }
     // Every way out, an interruption too, switches it off and closes the device.
     platform::UndoGuard enabled([this] { finishSession(); });
@@ -321,7 +323,8 @@ int CUSBRedirectionExec::startBiosUSBR(const std::string& devicePath)
             return refuseStart("\nError: Failed to enable USBR SAP (non-zero return)\n");
         }
     } catch (const std::exception& error) {
-        return failWithError("\nError: Failed to enable USBR SAP\n", error);
+        return failWithError(
+            enableFailureHeading("\nError: Failed to enable USBR SAP\n", error, "usbredirection", instance_), error);
     }
     platform::UndoGuard enabled([this] { finishSession(); });
     platform::throwIfInterrupted();

@@ -1,5 +1,6 @@
 // The usbredirection target.
 #include "commands/redirection/USBRedirectionJsonIo.h"
+#include "commands/redirection/EnableFailure.h"
 
 #include "cim/core/SecondaryRead.h"
 #include "cim/services/FolderRedirection.h"
@@ -80,7 +81,7 @@ int CUSBRedirectionJsonIo::activate()
         }
         return 0;
     } catch (const std::exception& error) {
-        reportCaughtFailure("Activating Session", error);
+        reportCaughtFailure(enableFailureHeading("Activating Session", error, "usbredirection", instance_), error);
         return -1;
     }
 }

@@ -22,6 +22,10 @@ UNKNOWN = "Error: Disabling Session - the state of Text Redirection is not known
           "'-t textredirection[0] show'"
 RESTART_UNKNOWN = "Whether the system restarts is not known: Text Redirection is left enabled; see it with " \
                   "'-t textredirection[0] show'"
+TCR_SAP_UNKNOWN = "the state of the Text Redirection access point is not known, and the Text Redirection service " \
+                  "it enabled is left enabled; see them with '-t textredirection[0] show'"
+USBR_SAP_UNKNOWN = "the state of the USB Redirection access point is not known, and the USB Redirection service " \
+                   "it enabled is left enabled; see them with '-t usbredirection[0] show'"
 # The simulator's fault for a refused request, as the reason shows it.
 FAULT = "InternalError"
 
@@ -153,6 +157,21 @@ class StartUndoTest(unittest.TestCase):
              "Activating Session\nReason: ", ("Activating Session", FAULT),
              [("CIM_TextRedirectionService", ENABLE), ("CIM_TextRedirectionSAP", ENABLE),
               ("CIM_TextRedirectionService", DISABLE)], disabled),
+            # The access point's enable may have been made: nothing more is sent, and the service enabled a
+            # moment before is said to be left enabled.
+            ("access point enable reply lost", TCR + ["starttcr"], [],
+             first("RequestStateChange", "CIM_TextRedirectionSAP", ENABLE),
+             "Error: Activating Session - " + TCR_SAP_UNKNOWN + "\nReason: " + CUT,
+             ("Error: Activating Session - " + TCR_SAP_UNKNOWN, CUT), tcr([]), None),
+            ("activate: access point enable reply lost", TCR + ["activate"], [],
+             first("RequestStateChange", "CIM_TextRedirectionSAP", ENABLE),
+             "Activating Session - " + TCR_SAP_UNKNOWN + "\nReason: " + CUT,
+             ("Activating Session - " + TCR_SAP_UNKNOWN, CUT), tcr([]), None),
+            ("usb activate: access point enable reply lost", USBR + ["activate"], [],
+             first("RequestStateChange", "CIM_USBRedirectionSAP", ENABLE),
+             "Activating Session - " + USBR_SAP_UNKNOWN + "\nReason: " + CUT,
+             ("Activating Session - " + USBR_SAP_UNKNOWN, CUT),
+             [("CIM_USBRedirectionService", ENABLE), ("CIM_USBRedirectionSAP", ENABLE)], None),
             ("usb activate: access point refused", USBR + ["activate"], USBR_SAP_REFUSED, None,
              "Activating Session\nReason: ", ("Activating Session", FAULT),
              [("CIM_USBRedirectionService", ENABLE), ("CIM_USBRedirectionSAP", ENABLE),

@@ -1,7 +1,7 @@
 """A read inside a start's wait whose reply is lost: a read changes nothing, so the wait reads again at its next poll
 and the start goes on (no silent sleep to the wait's limit, no time-out of the system). The table cuts the reply to
-one read of each KVM wait (the consent wait of a desktop that asks its user, and the boot wait after the power
-cycle), in text and in JSON mode, and checks that the read is sent again and the start ends as it does without the
+one read of each KVM wait (the consent wait of a desktop that asks its user, the boot wait after the power
+cycle, and the poll of the job that the access point's enable starts), in text and in JSON mode, and checks that the read is sent again and the start ends as it does without the
 cut: the viewer started and the access point left enabled for it."""
 import json
 import os
@@ -15,6 +15,7 @@ from test_relay_certs import Installation, write
 from test_round_trips import SimulatorLog, operation
 
 SAP = "CIM_KVMRedirectionSAP"
+JOB = "CIM_ConcreteJob"
 
 
 class LostWaitReadTest(unittest.TestCase):
@@ -72,17 +73,19 @@ class LostWaitReadTest(unittest.TestCase):
         def after_power_cycle(requests):
             return requests.index(("RequestPowerStateChange", "CIM_PowerManagementService"))
 
-        # (the start, the wait, where in a clean run its first read is, which of its reads is lost)
-        cases = [("startoskvm", "consent", after_enable, 2),
-                 ("startoskvm", "consent", after_enable, 1),
-                 ("startkvm", "boot", after_power_cycle, 1),
-                 ("startkvm", "boot", after_power_cycle, 2)]
-        for word, wait, anchor, nth in cases:
+        # (the start, the wait, the class it reads, where in a clean run its first read is, which of its reads
+        #  is lost)
+        cases = [("startoskvm", "consent", SAP, after_enable, 2),
+                 ("startoskvm", "consent", SAP, after_enable, 1),
+                 ("startkvm", "boot", SAP, after_power_cycle, 1),
+                 ("startkvm", "boot", SAP, after_power_cycle, 2),
+                 ("startkvm", "enable's job", JOB, after_enable, 1)]
+        for word, wait, read, anchor, nth in cases:
             for as_json in (False, True):
                 with self.subTest(word=word, wait=wait, nth=nth, json=as_json):
                     clean, shown, requests = self.start(word, as_json)
                     self.assertEqual(clean.returncode, 0, shown)
-                    reads = [i for i, r in enumerate(requests) if r[1] == SAP and i > anchor(requests)]
+                    reads = [i for i, r in enumerate(requests) if r[1] == read and i > anchor(requests)]
                     # Each exchange (after the login's one challenge) is a reply of the simulator's count.
                     lost = reads[nth - 1] + 1
                     began = time.monotonic()
@@ -90,9 +93,9 @@ class LostWaitReadTest(unittest.TestCase):
                     self.assertLess(time.monotonic() - began, 120, "slept to the wait's limit")
                     self.assertEqual(result.returncode, 0, shown)
                     self.assertNotIn("timed out", shown)
-                    self.assertEqual(requests[lost - 1][1], SAP, requests)
+                    self.assertEqual(requests[lost - 1][1], read, requests)
                     self.assertGreater(len(requests), lost, "nothing sent after the lost reply")
-                    self.assertEqual(requests[lost][1], SAP, "the lost read is not read again")
+                    self.assertEqual(requests[lost][1], read, "the lost read is not read again")
                     self.assertTrue(os.path.exists(self.record), "the viewer was not started: " + shown)
                     if as_json:
                         self.assertEqual(json.loads(result.stdout).get("ErrorCode", 0), 0, shown)

@@ -1,0 +1,17 @@
+// The heading of a failed text or USB redirection enable: one whose outcome
+// is not known says which state that is and how to see it.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <string>
+
+namespace vantrel {
+
+// `heading` as it is, or, for an enable whose outcome is not known, with
+// " - <which state is not known>; see it with '-t <target>[N] show'" put
+// before the line ends that close it.
+std::string enableFailureHeading(const std::string& heading, const std::exception& error, const std::string& target,
+                                 std::int32_t instance);
+
+}  // namespace vantrel
