@@ -4,9 +4,12 @@
 #include "cim/core/classes/CIM_ComputerSystem.h"
 #include "CimTestSupport.h"
 #include "platform/Clock.h"
+#include "wsman/PelkError.h"
 #include "wsman/cmpi/CMPIArgs.h"
 
 #include <gtest/gtest.h>
+
+#include <exception>
 
 namespace pelk {
 namespace {
@@ -54,6 +57,27 @@ TEST_F(StateChangeTest, JobOutcomes)
         EXPECT_EQ(account->requestStateChange(3), row.result);
         EXPECT_EQ(client->countOf("Get"), row.gets);
         EXPECT_EQ(clock.totalSlept(), row.slept);
+        EXPECT_EQ(client->countOf("RequestStateChange"), 1U);
+    }
+}
+
+TEST_F(StateChangeTest, AJobWhoseReadsAllFailEndsWithTheChangeNotKnown)
+{
+    // Every poll is made although the ones before it failed; the last read's
+    // failure ends the wait, and even a fault is no refused change.
+    for (testing::FaultKind kind : {testing::FaultKind::cimFault, testing::FaultKind::connectionLost}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        SetUp();
+        client->setJobBehaviour(1, 7);
+        client->addFault("CIM_ConcreteJob", "Get", kind);
+        bool notKnown = false;
+        try {
+            account->requestStateChange(3);
+        } catch (const std::exception& error) {
+            notKnown = !failedWithoutChange(error);
+        }
+        EXPECT_TRUE(notKnown);
+        EXPECT_EQ(clock.totalSlept(), 100s);
         EXPECT_EQ(client->countOf("RequestStateChange"), 1U);
     }
 }
