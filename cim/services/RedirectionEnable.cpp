@@ -1,6 +1,7 @@
 // The service-then-access-point enable of text and USB redirection.
 #include "cim/services/RedirectionEnable.h"
 
+#include "platform/Interruption.h"
 #include "wsman/PelkError.h"
 
 #include <exception>
@@ -67,6 +68,36 @@ void enableServiceThenAccessPoint(CIM_EnabledLogicalElement& service, CIM_Enable
                                          ? "; the " + serviceName + " it enabled is left enabled: "
                                          : "; the state of the " + serviceName + " it enabled is not known: ";
             throw EServiceEnableNotUndone(reasonText(refusal) + left + reasonText(undo));
+        }
+        throw;
+    }
+}
+
+void enableInterruptibly(CIM_EnabledLogicalElement& service, CIM_EnabledLogicalElement& accessPoint,
+                         const std::string& serviceOperation, const std::string& accessPointOperation,
+                         const std::string& serviceName, const std::string& accessPointName)
+{
+    const bool serviceWasEnabled = service.snapshot().EnabledState == kRedirectionEnabled;
+    try {
+        enableServiceThenAccessPoint(service, accessPoint, serviceOperation, accessPointOperation, serviceName,
+                                     accessPointName);
+    } catch (const platform::EInterrupted&) {
+        // Each request was answered (only a job wait is interrupted), so what
+        // is read now is what the enable made.
+        const platform::InterruptDeferral deferral;
+        try {
+            accessPoint.refresh();
+            if (accessPoint.snapshot().EnabledState != kRedirectionDisabled) {
+                accessPoint.requestStateChange(kRedirectionDisabled);
+            }
+            if (!serviceWasEnabled) {
+                service.refresh();
+                if (service.snapshot().EnabledState != kRedirectionDisabled) {
+                    service.requestStateChange(kRedirectionDisabled);
+                }
+            }
+        } catch (const std::exception&) {
+            // The caller's undo reads the state again and says what it finds.
         }
         throw;
     }

@@ -57,4 +57,12 @@ void enableServiceThenAccessPoint(CIM_EnabledLogicalElement& service, CIM_Enable
 // EFunctionReturnedWithFailure(operation) with the answer's text.
 void requestRedirectionState(CIM_EnabledLogicalElement& element, std::uint16_t state, const std::string& operation);
 
+// enableServiceThenAccessPoint for a command that may be interrupted (Ctrl+C,
+// SIGTERM, a closed terminal) in one of its job waits: the access point, off
+// before, and the service, unless it was on before, are switched off again,
+// then the interruption passes on.
+void enableInterruptibly(CIM_EnabledLogicalElement& service, CIM_EnabledLogicalElement& accessPoint,
+                         const std::string& serviceOperation, const std::string& accessPointOperation,
+                         const std::string& serviceName, const std::string& accessPointName);
+
 }  // namespace pelk

@@ -226,9 +226,9 @@ bool getTextRedirectionServiceModes(TextRedirectionContext& context, std::vector
 void activateTextRedirection(TextRedirectionContext& context)
 {
     CIM_TextRedirectionService service = serviceAccepting(context, 2, "activate");
-    enableServiceThenAccessPoint(service, *context.sap, "CIM_TextRedirectionService::activate",
-                                 "CIM_TextRedirectionSAP::activate", "Text Redirection service",
-                                 "Text Redirection access point");
+    enableInterruptibly(service, *context.sap, "CIM_TextRedirectionService::activate",
+                        "CIM_TextRedirectionSAP::activate", "Text Redirection service",
+                        "Text Redirection access point");
 }
 
 void disableTextRedirection(TextRedirectionContext& context)

@@ -119,9 +119,9 @@ bool getUSBRedirectionServiceModes(const USBRedirectionSAPHolder& holder, std::v
 int activateUSBRedirection(const USBRedirectionSAPHolder& holder)
 {
     CIM_USBRedirectionService service = usbServiceAccepting(holder, 2, "activate");
-    enableServiceThenAccessPoint(service, heldSAP(holder), "CIM_USBRedirectionService::RequestStateChange",
-                                 "CIM_USBRedirectionSAP::RequestStateChange", "USB Redirection service",
-                                 "USB Redirection access point");
+    enableInterruptibly(service, heldSAP(holder), "CIM_USBRedirectionService::RequestStateChange",
+                        "CIM_USBRedirectionSAP::RequestStateChange", "USB Redirection service",
+                        "USB Redirection access point");
     return 0;
 }
 

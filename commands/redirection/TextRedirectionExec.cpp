@@ -70,6 +70,8 @@ int CTextRedirectionExec::runCommand(std::int32_t instance)
 
 int CTextRedirectionExec::activate()
 {
+    // Interrupted, the enable switches off what it switched on.
+    const platform::InterruptScope interruptible;
     try {
         const pelk::TextRedirectionInfo info = pelk::readEndpointProtocol(*context_);
         const std::string state = info.EnabledStateText.value_or("");

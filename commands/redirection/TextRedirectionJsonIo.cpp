@@ -14,6 +14,7 @@
 #include "core/MessageCatalog.h"
 #include "core/OutputResult.h"
 #include "help/Help.h"
+#include "platform/Interruption.h"
 #include "platform/TextCase.h"
 #include "platform/UndoGuard.h"
 
@@ -113,6 +114,8 @@ int CTextRedirectionJsonIo::show()
 
 int CTextRedirectionJsonIo::activate()
 {
+    // Interrupted, the enable switches off what it switched on.
+    const platform::InterruptScope interruptible;
     try {
         const std::string state = pelk::readEndpointProtocol(*context_).EnabledStateText.value_or("");
         if (state == "Enabled") {
@@ -228,6 +231,8 @@ int CTextRedirectionJsonIo::rebootSilently(RebootReport& report)
 
 int CTextRedirectionJsonIo::connect(std::int32_t instance)
 {
+    // Ctrl+C, SIGTERM or a closed terminal undo as any failure does.
+    const platform::InterruptScope interruptible;
     // Armed once the enable is made: every way out but the start details
     // leaves it disabled, as text mode does; said after the failure it undoes.
     bool armed = false;

@@ -16,6 +16,7 @@
 #include "core/MessageCatalog.h"
 #include "core/OutputResult.h"
 #include "help/Help.h"
+#include "platform/Interruption.h"
 #include "platform/TextCase.h"
 #include "redirection/USBRedirectionRegistry.h"
 #include "wsman/PelkError.h"
@@ -74,6 +75,8 @@ int CUSBRedirectionJsonIo::show()
 
 int CUSBRedirectionJsonIo::activate()
 {
+    // Interrupted, the enable switches off what it switched on.
+    const platform::InterruptScope interruptible;
     try {
         pelk::activateUSBRedirection(*sapHolder_);
         if (showActivationMessage) {

@@ -5,13 +5,16 @@ and nothing more is sent on its account; an undo whose reply was lost is no succ
 import json
 import os
 import re
+import signal
+import subprocess
 import tempfile
+import time
 import unittest
 
 from dashsim_run import login_json, login_options, simulator, switch_faults
 from test_cut_replies import CUT
 from test_json import json_documents
-from vantrel_run import run
+from vantrel_run import VANTREL, default_signals, run
 
 TCR = ["-t", "textredirection[0]"]
 USBR = ["-t", "usbredirection[0]"]
@@ -227,3 +230,71 @@ class StartUndoTest(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class InterruptedEnableTest(unittest.TestCase):
+    """Ctrl+C, SIGTERM or a closed terminal while an enable waits for its job: what it switched on is switched off
+    again, in text and JSON alike, and the program ends by the signal. The simulator's jobs finish at their third read
+    (the first comes with the job's answer), so each enable sleeps once between its reads."""
+
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(self.tmp.cleanup)
+
+    def start(self, words, as_json):
+        command = [VANTREL, *login_options(self.port), *words]
+        if as_json:
+            path = os.path.join(self.tmp.name, "in.json")
+            with open(path, "w") as f:
+                json.dump({**login_json(self.port), "t": words[1], "Commands": words[2:]}, f)
+            command = [VANTREL, "-ji", path]
+        environment = dict(os.environ, VANTREL_TERMINAL_PROGRAM="/bin/true")
+        environment.pop("VANTREL_DEBUG_OUTPUT", None)
+        return subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True,
+                                env=environment, preexec_fn=default_signals)
+
+    def wait_for_job_read(self, process, start, cls):
+        """Until the job of `cls`'s enable has been read once: the enable then sleeps before its next read."""
+        deadline = time.monotonic() + 60
+        while time.monotonic() < deadline and process.poll() is None:
+            records = changes(self.log, start)
+            asked = [i for i, (c, m, s) in enumerate(records) if c == cls and m == "RequestStateChange" and s == ENABLE]
+            if asked and any(c == "CIM_ConcreteJob" for c, _, _ in records[asked[0] + 1:]):
+                return
+            time.sleep(0.05)
+        self.fail("no job read of the enable of %s: %s" % (cls, process.communicate()[0] if process.poll() else ""))
+
+    def test_an_interrupted_enable_switches_off_what_it_switched_on(self):
+        text = {"CIM_TextRedirectionService": DISABLE, "CIM_TextRedirectionSAP": DISABLE}
+        usb = {"CIM_USBRedirectionService": DISABLE, "CIM_USBRedirectionSAP": DISABLE}
+        both = (signal.SIGTERM, signal.SIGHUP)
+        # (words, the class whose enable is interrupted, the signals, the states left). Each switch-off waits for
+        # its job too (20 s), so an access point's row takes a minute: one signal each there.
+        rows = [
+            (TCR + ["activate"], "CIM_TextRedirectionService", both, text),
+            (TCR + ["activate"], "CIM_TextRedirectionSAP", (signal.SIGHUP,), text),
+            (USBR + ["activate"], "CIM_USBRedirectionSAP", (signal.SIGTERM,), usb),
+            # JSON mode's start had no interruption of its own: it died and left both on.
+            (TCR + ["starttcr"], "CIM_TextRedirectionService", both, text),
+        ]
+        for words, cls, signals, left in rows:
+            for as_json in (False, True):
+                for sig in signals:
+                    with self.subTest(words=" ".join(words[2:]), enable=cls, json=as_json, signal=sig.name):
+                        # A simulator of its own, as the fixture has it: every change there takes 20 s.
+                        self.log = os.path.join(self.tmp.name, "sim-%s-%d-%s.log" % (cls, as_json, sig.name))
+                        context = simulator("--auth", "none", "--log", self.log, "--job-polls", "3")
+                        self.port = context.__enter__()
+                        self.addCleanup(context.__exit__, None, None, None)
+                        start = 0
+                        process = self.start(words, as_json)
+                        self.addCleanup(lambda p=process: p.poll() is None and p.kill())
+                        self.wait_for_job_read(process, start, cls)
+                        process.send_signal(sig)
+                        # A generous ceiling: the switch-offs wait for their jobs.
+                        shown = process.communicate(timeout=150)[0]
+                        self.assertEqual(process.returncode, -sig, shown)
+                        for state_class, state in left.items():
+                            result = run(*login_options(self.port), "raw", "ei", state_class)
+                            found = re.search(r"(?m)^\s*EnabledState\s*= (\d+)", result.stdout)
+                            self.assertEqual((state_class, found and found.group(1)), (state_class, state), shown)
