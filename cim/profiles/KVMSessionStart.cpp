@@ -2,6 +2,7 @@
 #include "cim/profiles/KVMSessionStart.h"
 
 #include "cim/core/KVMValueMaps.h"
+#include "cim/core/SecondaryRead.h"
 #include "cim/core/classes/CIM_ComputerSystem.h"
 #include "cim/profiles/KVMRedirection.h"
 #include "cim/profiles/KVMViewerChoice.h"
@@ -432,6 +433,10 @@ bool activateWinREKVMSAP(IClient* client, bool verbose, std::int32_t instance)
 
 int rebootForKVM(IClient* client, bool verbose, std::string& refusal)
 {
+    // Until a power action goes out only reads fail: the caller then undoes the enable. A failed read is
+    // raised here, not noted for the command's end, where it would hold back the reads of that undo.
+    bool actionSent = false;
+    const RaisingReads raising;
     try {
         CIMEnumerationCursor listed = CIM_ComputerSystem::enumerate(client);
         if (listed.isEnd()) {
@@ -439,6 +444,7 @@ int rebootForKVM(IClient* client, bool verbose, std::string& refusal)
             return -2;
         }
         CIMHandle<CIM_ComputerSystem> system = kvmSystemAt(listed);
+        actionSent = true;
         if (wakeForKVM(system)) system = firstKVMSystem(client);
         try {
             if (powerCycle(system) == 0) {
@@ -458,7 +464,7 @@ int rebootForKVM(IClient* client, bool verbose, std::string& refusal)
     } catch (const std::exception& error) {
         kvmError("Rebooting the system");
         if (verbose) kvmError(error.what());
-        if (!failedWithoutChange(error)) throw;
+        if (actionSent && !failedWithoutChange(error)) throw;
         refusal = kvmReasonOf(error);
         return -1;
     }

@@ -101,6 +101,21 @@ class LostWaitReadTest(unittest.TestCase):
                         self.assertEqual(json.loads(result.stdout).get("ErrorCode", 0), 0, shown)
                     self.assertEqual(self.enabled_state(), "Enabled")
 
+    def test_a_read_lost_before_the_reboot_ends_the_start_and_disables(self):
+        # The listing of the systems to restart changes nothing: the enable is known done and undone.
+        for as_json in (False, True):
+            with self.subTest(json=as_json):
+                clean, shown, requests = self.start("startkvm", as_json)
+                self.assertEqual(clean.returncode, 0, shown)
+                enabled = requests.index(("RequestStateChange", SAP))
+                lost = requests.index(("Enumerate", "CIM_ComputerSystem"), enabled) + 1
+                result, shown, requests = self.start("startkvm", as_json, drop_after=lost)
+                self.assertEqual(result.returncode, 255, shown)
+                self.assertIn("Read failed", shown)
+                self.assertNotIn("RequestPowerStateChange", [action for action, _ in requests])
+                self.assertIn(("RequestStateChange", SAP), requests[lost:], shown)
+                self.assertEqual(self.enabled_state(), "Disabled")
+
 
 if __name__ == "__main__":
     unittest.main()
