@@ -79,9 +79,13 @@ class LaunchFolder(unittest.TestCase):
             with self.subTest(args=args):
                 result = subprocess.run(hide_proc + [VANTREL, *args], capture_output=True, text=True, timeout=60)
                 self.assertEqual(result.stdout, "Please launch the application from the installation folder.\n")
-                self.assertEqual(result.returncode, 255)
-                self.assertEqual(result.stderr, "vantrel needs /proc to find its own folder, and /proc/self/exe "
-                                                "cannot be read: run it where /proc is mounted.\n")
+                # A sanitizer build's runtime needs /proc itself (it cannot even read its options there): its
+                # own lines ("==PID==...") come in between, and its leak check at the exit fails the program.
+                ours = [line for line in result.stderr.splitlines() if not line.startswith("==")]
+                self.assertEqual(ours, ["vantrel needs /proc to find its own folder, and /proc/self/exe "
+                                        "cannot be read: run it where /proc is mounted."], result.stderr)
+                if "Sanitizer" not in result.stderr:
+                    self.assertEqual(result.returncode, 255)
 
     def test_the_check_is_logged(self):
         with tempfile.TemporaryDirectory() as tmp:
