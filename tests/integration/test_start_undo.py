@@ -12,6 +12,7 @@ import time
 import unittest
 
 from dashsim_run import login_json, login_options, simulator, switch_faults
+from shares import share
 from test_cut_replies import CUT
 from test_json import json_documents
 from vantrel_run import VANTREL, default_signals, run
@@ -83,6 +84,8 @@ TCR_UNDO = [("CIM_TextRedirectionSAP", DISABLE), ("CIM_TextRedirectionService", 
 
 class StartUndoTest(unittest.TestCase):
     """One simulator for the table, its faults switched per run, its state put back between rows."""
+
+    SHARES = 2
 
     @classmethod
     def setUpClass(cls):
@@ -181,7 +184,7 @@ class StartUndoTest(unittest.TestCase):
               ("CIM_USBRedirectionService", DISABLE)],
              {"CIM_USBRedirectionService": DISABLE, "CIM_USBRedirectionSAP": DISABLE}),
         ]
-        for name, words, faults, cut, text_said, json_said, sent, left in rows:
+        for name, words, faults, cut, text_said, json_said, sent, left in share(rows):
             for as_json in (False, True):
                 with self.subTest(row=name, json=as_json):
                     self.put_back()

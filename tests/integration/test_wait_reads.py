@@ -10,6 +10,7 @@ import time
 import unittest
 
 from dashsim_run import login_json, login_options, simulator, switch_faults
+from shares import share
 from test_kvmredirection import STAND_IN
 from test_relay_certs import Installation, write
 from test_round_trips import SimulatorLog, operation
@@ -19,6 +20,8 @@ JOB = "CIM_ConcreteJob"
 
 
 class LostWaitReadTest(unittest.TestCase):
+    SHARES = 3
+
     @classmethod
     def setUpClass(cls):
         cls.tmp = tempfile.TemporaryDirectory()
@@ -80,7 +83,7 @@ class LostWaitReadTest(unittest.TestCase):
                  ("startkvm", "boot", SAP, after_power_cycle, 1),
                  ("startkvm", "boot", SAP, after_power_cycle, 2),
                  ("startkvm", "enable's job", JOB, after_enable, 1)]
-        for word, wait, read, anchor, nth in cases:
+        for word, wait, read, anchor, nth in share(cases):
             for as_json in (False, True):
                 with self.subTest(word=word, wait=wait, nth=nth, json=as_json):
                     clean, shown, requests = self.start(word, as_json)
@@ -103,7 +106,7 @@ class LostWaitReadTest(unittest.TestCase):
 
     def test_a_read_lost_before_the_reboot_ends_the_start_and_disables(self):
         # The listing of the systems to restart changes nothing: the enable is known done and undone.
-        for as_json in (False, True):
+        for as_json in share((False, True)):
             with self.subTest(json=as_json):
                 clean, shown, requests = self.start("startkvm", as_json)
                 self.assertEqual(clean.returncode, 0, shown)
