@@ -240,6 +240,8 @@ class InterruptedEnableTest(unittest.TestCase):
     again, in text and JSON alike, and the program ends by the signal. The simulator's jobs finish at their third read
     (the first comes with the job's answer), so each enable sleeps once between its reads."""
 
+    SHARES = 2
+
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
         self.addCleanup(self.tmp.cleanup)
@@ -280,7 +282,7 @@ class InterruptedEnableTest(unittest.TestCase):
             # JSON mode's start had no interruption of its own: it died and left both on.
             (TCR + ["starttcr"], "CIM_TextRedirectionService", both, text),
         ]
-        for words, cls, signals, left in rows:
+        for words, cls, signals, left in share(rows):
             for as_json in (False, True):
                 for sig in signals:
                     with self.subTest(words=" ".join(words[2:]), enable=cls, json=as_json, signal=sig.name):
