@@ -1,3 +1,4 @@
+#include "cim/core/ChangeAccount.h"
 #include "app/CommandRun.h"
 
 #include "app/JsonCommandSwitch.h"
@@ -47,6 +48,8 @@ int runCommand(const CommandRegistry& registry, const CCmdOption& options, const
     pelk::loadCIMClassKeys("");
     // A pipe or a terminal named with -jo gets the command's documents once.
     HeldResultText held;
+    // Every change the command's words send, a nested word's too, in one account.
+    const pelk::ChangeAccount account;
     int result = -1;
     try {
         result = routeCommand(registry, options, words);

@@ -133,6 +133,8 @@ InterruptDeferral::InterruptDeferral() { ++threadDeferrals; }
 
 InterruptDeferral::~InterruptDeferral() { --threadDeferrals; }
 
+bool interruptDeferredHere() { return threadDeferrals > 0; }
+
 int interruptSignal() { return caughtSignal.load(); }
 
 bool interruptibleHere() { return threadScopes > 0 && threadDeferrals == 0 && std::uncaught_exceptions() == 0; }

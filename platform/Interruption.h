@@ -41,6 +41,10 @@ public:
     InterruptDeferral& operator=(const InterruptDeferral&) = delete;
 };
 
+// Whether an InterruptDeferral is open on this thread: undo work is running,
+// the one kind of change request that may still go out after a signal.
+bool interruptDeferredHere();
+
 // The signal that arrived while a scope was open, or 0. It stays set.
 int interruptSignal();
 

@@ -10,7 +10,6 @@ namespace pelk {
 
 namespace {
 
-constexpr std::uint32_t kJobStarted = 4096;
 const char* const kRequestStateChange = "RequestStateChange";
 
 }  // namespace
@@ -20,30 +19,41 @@ std::uint32_t CIM_EnabledLogicalElement::invokeRequestStateChange(std::uint16_t 
                                                                   const std::vector<std::string>& leaveOut,
                                                                   const std::vector<MethodArgument>& extra)
 {
+    return invokeStateChange(requestedState, job, timeoutPeriod, leaveOut, extra).result;
+}
+
+StateChangeEnd CIM_EnabledLogicalElement::invokeStateChange(
+    std::uint16_t requestedState, COALObject* job, const CCIMDateTime& timeoutPeriod,
+    const std::vector<std::string>& leaveOut, const std::vector<MethodArgument>& extra)
+{
     CCIMArgument in;
     CCIMArgument out;
     addUint16Arg(in, "RequestedState", requestedState, leaveOut);
     addDateTimeArg(in, "TimeoutPeriod", timeoutPeriod, leaveOut);
     addArgs(in, extra);
-    const std::uint32_t result = invokeMethod(getClient(), getObjectPath(), kRequestStateChange, in, &out);
+    // The state held since the element was read: the account's "before".
+    const std::optional<std::uint16_t> before = readUint16Property("EnabledState");
+    StateChangeEnd end;
+    end.result = invokeChange(getClient(), getObjectPath(), kRequestStateChange, in, &out, before);
     // Without a usable "Job" output there is nothing to wait for: the answer
     // stays as the system gave it.
     const bool jobRead = job != nullptr && readJobOutput(out, *job);
-    if (jobRead && result == kJobStarted) {
+    if (jobRead && end.result == kJobStarted) {
         job->initialize(getClient());
-        waitForJob(job);
+        end.jobState = waitForJob(job);
     }
-    return result;
+    return end;
 }
 
 std::uint32_t CIM_EnabledLogicalElement::requestStateChange(std::uint16_t requestedState)
 {
     CIM_ConcreteJob job(CCIMInstance(nullptr, false));
-    const std::uint32_t result = invokeRequestStateChange(requestedState, &job, CCIMDateTime(), {"TimeoutPeriod"}, {});
-    if (result != kJobStarted || job.instance().native() == nullptr) {
-        return result;
+    const StateChangeEnd end = invokeStateChange(requestedState, &job, CCIMDateTime(), {"TimeoutPeriod"}, {});
+    if (end.result != kJobStarted || job.instance().native() == nullptr) {
+        return end.result;
     }
-    return job.getUint16Property("JobState") == kJobStateCompleted ? 0 : result;
+    // The job's end as its wait read it: a later read that failed would unmake nothing.
+    return end.jobState == kJobStateCompleted ? 0 : end.result;
 }
 
 std::vector<std::uint16_t> CIM_EnabledLogicalElement::getRequestedStatesSupported()

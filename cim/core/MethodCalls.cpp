@@ -1,11 +1,13 @@
 // The generic method call, argument builders and the job wait.
 #include "cim/core/MethodCalls.h"
 
+#include "cim/core/ChangeAccount.h"
 #include "cim/core/SameInstance.h"
 #include "cim/core/SecondaryRead.h"
 #include "cim/core/WaitReads.h"
 #include "cim/core/classes/CIM_ConcreteJob.h"
 #include "platform/Clock.h"
+#include "platform/Interruption.h"
 #include "wsman/CIMArrayBuilders.h"
 #include "wsman/PelkError.h"
 #include "wsman/ValueErrors.h"
@@ -24,6 +26,10 @@ namespace pelk {
 namespace {
 
 constexpr auto kJobPollInterval = std::chrono::seconds(20);
+constexpr auto kJobRereadPause = std::chrono::seconds(2);
+constexpr int kJobFailedReads = 3;
+constexpr auto kJobSettlePause = std::chrono::seconds(1);
+constexpr int kJobSettleReads = 30;
 // The first state at which a job has ended (7 Completed, 8 Terminated, ...).
 constexpr std::uint16_t kFirstFinalJobState = 7;
 
@@ -92,6 +98,106 @@ auto readOutput(const CCIMArgument& out, const std::string& name, Convert conver
     }
 }
 
+std::uint32_t sendMethod(IClient* client, const CCIMObjectPath& path, const std::string& method,
+                         const CCIMArgument& in, CCIMArgument* out)
+{
+    CCIMArgument scratch;
+    CCIMPropertyValue result = client->invokeMethod(namedInstancePath(path), method, in, out != nullptr ? out : &scratch);
+    return result.validData().asUint32();
+}
+
+// The account's entry for a method about to go out: the state it asks for
+// is the argument that names one.
+ChangeRequest changeRequest(const CCIMObjectPath& path, const std::string& method, const CCIMArgument& in,
+                            std::optional<std::uint16_t> before)
+{
+    ChangeRequest request;
+    try {
+        request.element = path.getClassName();
+    } catch (const std::exception&) {
+    }
+    request.method = method;
+    for (const char* name : {"RequestedState", "PowerState"}) {
+        request.requested = readOutput(in, name, [](const CMPIData& data) {
+            return CCIMPropertyValue(data, false).validData().asUint16();
+        });
+        if (request.requested) {
+            break;
+        }
+    }
+    request.before = before;
+    return request;
+}
+
+// The polls of a job's wait. A job that answers "running" is read again after
+// the poll interval, kJobPolls times at most; a read that failed is read
+// again within seconds, a few times in a row at most. Once a signal has
+// arrived the change is settled rather than left: the job is read every
+// second, within a bound, and no pause ends early.
+class JobWait {
+public:
+    // Whether another read is due.
+    bool another(bool lastFailed) const
+    {
+        if (settling_) {
+            return settleReads_ < kJobSettleReads;
+        }
+        return lastFailed ? failedInARow_ < kJobFailedReads : answered_ < kJobPolls;
+    }
+
+    void pause(bool lastFailed)
+    {
+        count(lastFailed);
+        if (!settling_ && platform::interruptSignal() != 0) {
+            settling_ = true;
+        }
+        if (settling_) {
+            const platform::InterruptDeferral settling;
+            platform::clock().sleepFor(kJobSettlePause);
+            return;
+        }
+        try {
+            platform::clock().sleepFor(lastFailed ? kJobRereadPause : kJobPollInterval);
+        } catch (const platform::EInterrupted&) {
+            // The signal ends the wait's pause, not the wait: the change in
+            // the making is settled first.
+            settling_ = true;
+        }
+    }
+
+private:
+    void count(bool lastFailed)
+    {
+        if (settling_) {
+            ++settleReads_;
+        } else if (lastFailed) {
+            ++failedInARow_;
+        } else {
+            failedInARow_ = 0;
+            ++answered_;
+        }
+    }
+
+    bool settling_ = false;
+    int answered_ = 0;
+    int failedInARow_ = 0;
+    int settleReads_ = 0;
+};
+
+// Enters what the job's end says of the change that started it.
+void settleJob(std::optional<std::uint16_t> ended, bool lastReadFailed)
+{
+    ChangeAccount* account = ChangeAccount::current();
+    if (account == nullptr) {
+        return;
+    }
+    if (ended) {
+        account->settleLast(*ended == kJobStateCompleted ? ChangeOutcome::made : ChangeOutcome::refused);
+    } else if (lastReadFailed) {
+        account->settleLast(ChangeOutcome::notKnown);
+    }
+}
+
 }  // namespace
 
 bool leftOut(const std::vector<std::string>& leaveOut, const std::string& name)
@@ -102,11 +208,34 @@ bool leftOut(const std::vector<std::string>& leaveOut, const std::string& name)
 std::uint32_t invokeMethod(IClient* client, const CCIMObjectPath& path, const std::string& method,
                            const CCIMArgument& in, CCIMArgument* out)
 {
-    // A method may change the system: never on what a failed read left out.
-    raiseUnreportedFailure();
-    CCIMArgument scratch;
-    CCIMPropertyValue result = client->invokeMethod(namedInstancePath(path), method, in, out != nullptr ? out : &scratch);
-    return result.validData().asUint32();
+    return invokeChange(client, path, method, in, out, std::nullopt);
+}
+
+std::uint32_t invokeChange(IClient* client, const CCIMObjectPath& path, const std::string& method,
+                           const CCIMArgument& in, CCIMArgument* out, std::optional<std::uint16_t> before)
+{
+    // An undo is decided by what the start's account holds, not by the reads
+    // that failed before it.
+    if (!platform::interruptDeferredHere()) {
+        // A method may change the system: never on what a failed read left out.
+        raiseUnreportedFailure();
+    }
+    ChangeAccount* account = ChangeAccount::current();
+    if (account == nullptr) {
+        refuseChangeAfterSignal();
+        return sendMethod(client, path, method, in, out);
+    }
+    const std::size_t place = account->open(changeRequest(path, method, in, before));
+    try {
+        const std::uint32_t result = sendMethod(client, path, method, in, out);
+        account->settle(place, result == 0           ? ChangeOutcome::made
+                               : result == kJobStarted ? ChangeOutcome::running
+                                                       : ChangeOutcome::refused);
+        return result;
+    } catch (const std::exception& error) {
+        account->settle(place, failedWithoutChange(error) ? ChangeOutcome::refused : ChangeOutcome::notKnown);
+        throw;
+    }
 }
 
 bool addUint16Arg(CCIMArgument& arguments, const std::string& name, std::uint16_t value,
@@ -215,29 +344,31 @@ bool readJobOutput(const CCIMArgument& out, COALObject& job)
     return true;
 }
 
-void waitForJob(COALObject* job)
+std::optional<std::uint16_t> waitForJob(COALObject* job)
 {
     if (job == nullptr) {
-        return;
+        return std::nullopt;
     }
-    // The change is made already: a read of its job that failed is read
-    // again at the next poll rather than end the change unknown at once.
+    JobWait wait;
+    std::optional<std::uint16_t> ended;
     WaitReads reads;
-    for (int poll = 0; poll < kJobPolls; ++poll) {
-        bool ended = false;
+    while (!ended && wait.another(reads.lastFailed())) {
         reads.poll(
             [&] {
                 job->refresh();
-                ended = job->getUint16Property("JobState") >= kFirstFinalJobState;
+                const std::uint16_t state = job->getUint16Property("JobState");
+                if (state >= kFirstFinalJobState) {
+                    ended = state;
+                }
             },
             [](const std::exception&) {});
-        if (ended) {
-            return;
+        if (!ended) {
+            wait.pause(reads.lastFailed());
         }
-        platform::clock().sleepFor(kJobPollInterval);
     }
-    if (!reads.lastFailed()) {
-        return;
+    settleJob(ended, reads.lastFailed());
+    if (ended || !reads.lastFailed()) {
+        return ended;
     }
     try {
         reads.raiseLastFailure();
@@ -248,6 +379,7 @@ void waitForJob(COALObject* job)
         }
         throw;
     }
+    return std::nullopt;
 }
 
 }  // namespace pelk

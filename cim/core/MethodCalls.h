@@ -26,6 +26,12 @@ struct MethodArgument {
 // ECIMInvalidData for a refused state, EInvalidValueObject for another type.
 std::uint32_t invokeMethod(IClient* client, const CCIMObjectPath& path, const std::string& method,
                            const CCIMArgument& in, CCIMArgument* out);
+// The same for a change of an element whose state before it (EnabledState,
+// as last read) is `before`: the open ChangeAccount (cim/core/ChangeAccount.h)
+// enters the request and what the reply says of it. After a signal, outside
+// an undo, nothing is sent: EInterrupted.
+std::uint32_t invokeChange(IClient* client, const CCIMObjectPath& path, const std::string& method,
+                           const CCIMArgument& in, CCIMArgument* out, std::optional<std::uint16_t> before);
 
 // True when `leaveOut` holds that exact name.
 bool leftOut(const std::vector<std::string>& leaveOut, const std::string& name);
@@ -80,14 +86,29 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Polls the job's JobState up to five times, waiting 20 seconds on the
-// program's clock after each poll that does not find it ended (also after
-// the fifth). A read that fails is read again at the next poll; when the
-// last one failed, its failure reaches the caller (EJobNotRead in place of a
-// fault, which would pass for a refused change). Null: nothing to wait for.
-void waitForJob(COALObject* job);
+// Polls the job's JobState until it has ended: up to five reads that find it
+// running, 20 seconds apart on the program's clock; a read that fails is
+// read again after 2 seconds, three times in a row at most, and when the
+// last one failed its failure reaches the caller (EJobNotRead in place of a
+// fault, which would pass for a refused change). After SIGINT, SIGTERM or
+// SIGHUP the wait does not end early: it reads the job every second, 30
+// times at most, so that the change in the making is settled before it is
+// undone. Returns the state the job ended in (read once, never again), none
+// when it had not ended or `job` is null. The open ChangeAccount's last
+// request takes the job's outcome: made when Completed, refused at another
+// end, not known when the reads failed, running when it had not ended.
+std::optional<std::uint16_t> waitForJob(COALObject* job);
+
+// What a state change's reply and its job's wait said.
+struct StateChangeEnd {
+    std::uint32_t result = 0;
+    // The state the job ended in, as its wait read it; none when it had not ended.
+    std::optional<std::uint16_t> jobState;
+};
 
 inline constexpr int kJobPolls = 5;
+// The return value of a method that started a job.
+inline constexpr std::uint32_t kJobStarted = 4096;
 inline constexpr std::uint16_t kJobStateCompleted = 7;
 
 }  // namespace pelk

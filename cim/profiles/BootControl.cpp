@@ -15,7 +15,6 @@ namespace pelk {
 
 namespace {
 
-constexpr std::uint32_t kJobStarted = 4096;
 
 std::string instanceIdOf(const CIMHandle<CIM_BootSourceSetting>& source)
 {

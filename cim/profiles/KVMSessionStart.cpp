@@ -1,6 +1,7 @@
 // The KVM session start sequence.
 #include "cim/profiles/KVMSessionStart.h"
 
+#include "cim/core/ChangeAccount.h"
 #include "cim/core/KVMValueMaps.h"
 #include "cim/core/SecondaryRead.h"
 #include "cim/core/classes/CIM_ComputerSystem.h"
@@ -10,12 +11,14 @@
 #include "cim/core/WaitReads.h"
 #include "cim/services/PowerManagementService.h"
 #include "platform/Clock.h"
+#include "platform/Interruption.h"
 #include "platform/UndoGuard.h"
 #include "wsman/ClientLogStreams.h"
 #include "wsman/PelkError.h"
 
 #include <chrono>
 #include <exception>
+#include <optional>
 #include <string>
 
 namespace pelk {
@@ -39,6 +42,7 @@ constexpr auto kKVMWakeWait = seconds(30);
 // hold the command for ever.
 constexpr auto kKVMConsentLimit = seconds(300);
 constexpr int kKVMBootTimeout = 30;
+constexpr const char* kKVMPowerChange = "RequestPowerStateChange";
 
 void kvmProgress(const std::string& text) { kvmProgressStream() << text << std::flush; }
 // The progress line ends on its own stream: a line end written elsewhere
@@ -306,16 +310,37 @@ bool runKVMStartAfterEnable(KVMStart& start, std::uint32_t& operatingStatus)
     return waitForKVMBoot(start) && waitForKVMEnabled(start, 4);
 }
 
+std::string kvmReasonOf(const std::exception& error)
+{
+    if (const auto* clientError = dynamic_cast<const EPELKError*>(&error)) return clientError->reason();
+    return error.what();
+}
+
 // A failed start would otherwise leave the access point enabled, and the
-// next start is refused until the system disables it.
+// next start is refused until the system disables it. An undo goes out after
+// a signal too; when it fails, what is left is said with its reason.
 void disableKVMAfterFailedStart(const KVMStart& start)
 {
+    const platform::InterruptDeferral undoing;
     try {
         KVMRedirectionHandle handle = selectKVMRedirectionSAP(start.client, start.instance, start.verbose);
         if (!handle.empty()) handle->disable();
     } catch (const std::exception& error) {
+        const std::string show =
+            "see it with '-t kvmredirection[" + std::to_string(start.instance < 0 ? 0 : start.instance) + "] show'";
+        kvmError(failedWithoutChange(error) ? "Error: Disabling KVM SAP - the access point is left enabled; " + show
+                                            : "Error: Disabling KVM SAP - its state is not known; " + show);
+        kvmError("Reason: " + kvmReasonOf(error));
         if (start.verbose) kvmError(error.what());
     }
+}
+
+// The command's account (every command run opens one; a start without one
+// keeps its own).
+ChangeAccount& kvmAccount(std::optional<ChangeAccount>& own)
+{
+    if (ChangeAccount::current() == nullptr) own.emplace();
+    return *ChangeAccount::current();
 }
 
 bool activateKVMWith(IClient* client, bool verbose, std::int32_t instance, int (CIM_KVMRedirectionSAP::*change)())
@@ -330,6 +355,7 @@ bool activateKVMWith(IClient* client, bool verbose, std::int32_t instance, int (
         // The enable may have been made: it is not sent again.
         if (!failedWithoutChange(error)) throw;
         kvmError("KVM Redirection enable failed. Check if another KVM session is in progress.");
+        kvmError("Reason: " + kvmReasonOf(error));
         if (verbose) kvmError(error.what());
         return false;
     }
@@ -349,31 +375,28 @@ CIMHandle<CIM_ComputerSystem> firstKVMSystem(IClient* client)
 // Powers a sleeping system on and waits for it; true when it was asleep.
 bool wakeForKVM(const CIMHandle<CIM_ComputerSystem>& system)
 {
-    std::uint16_t power = 0;
+    const std::uint16_t power = readComputerSystemPowerState(system).power.PowerState.value_or(0);
+    if (power != 3 && power != 4) return false;
+    const ChangeAccount* account = ChangeAccount::current();
+    const std::size_t mark = account != nullptr ? account->mark() : 0;
     try {
-        power = readComputerSystemPowerState(system).power.PowerState.value_or(0);
-        if (power == 3 || power == 4) {
-            requestPowerStateChange(system, 2, "powerOn");
-            kvmInfo("sleep to power on ... ");
-            platform::clock().sleepFor(kKVMWakeWait);
-        }
+        requestPowerStateChange(system, 2, "powerOn");
+        kvmInfo("sleep to power on ... ");
+        platform::clock().sleepFor(kKVMWakeWait);
     } catch (const std::exception& error) {
-        if (!failedWithoutChange(error)) throw;
+        // Only a refused power-on lets the reboot go on; a failed read ends it.
+        if (account == nullptr || !account->sentSince(mark, kKVMPowerChange) || !failedWithoutChange(error)) throw;
         kvmError(std::string("powerOn, error: ") + error.what());
     }
-    return power == 3 || power == 4;
-}
-
-std::string kvmReasonOf(const std::exception& error)
-{
-    if (const auto* clientError = dynamic_cast<const EPELKError*>(&error)) return clientError->reason();
-    return error.what();
+    return true;
 }
 
 // 1 accepted, 0 refused, -1 threw; `refusal` is why it was not accepted.
 int tryKVMPowerAction(const CIMHandle<CIM_ComputerSystem>& system, bool verbose, std::uint16_t state,
                       const char* name, std::string& refusal)
 {
+    const ChangeAccount* account = ChangeAccount::current();
+    const std::size_t mark = account != nullptr ? account->mark() : 0;
     try {
         if (requestPowerStateChange(system, state, name) != 0) {
             refusal = std::string(name) + ": Not Supported";
@@ -383,6 +406,7 @@ int tryKVMPowerAction(const CIMHandle<CIM_ComputerSystem>& system, bool verbose,
         kvmProgressLineEnd();
         return 1;
     } catch (const std::exception& error) {
+        if (account == nullptr || !account->sentSince(mark, kKVMPowerChange)) throw;
         if (!failedWithoutChange(error)) throw;
         if (verbose) kvmError(std::string(name) + ", error: " + error.what());
         refusal = kvmReasonOf(error);
@@ -395,18 +419,18 @@ int tryKVMPowerAction(const CIMHandle<CIM_ComputerSystem>& system, bool verbose,
 bool startAfterCheck(KVMStart& start, bool rebootRequested, std::uint32_t& operatingStatus, bool winRE)
 {
     start.steps = kvmKindSkipsRestart(start.kind, rebootRequested) ? 3 : 4;
+    std::optional<ChangeAccount> own;
+    const ChangeAccount& account = kvmAccount(own);
+    // Every way out but a start that is ready, an interruption too, switches
+    // off what the account has enabled; nothing when a change of it is not known.
+    platform::UndoGuard enabled([&start, &account] {
+        if (account.undoWanted()) disableKVMAfterFailedStart(start);
+    });
     if (!enableKVMStep(start, winRE)) return false;
-    // Also when the waits are interrupted.
-    platform::UndoGuard enabled([&start] { disableKVMAfterFailedStart(start); });
-    bool started = false;
-    try {
-        started = runKVMStartAfterEnable(start, operatingStatus);
-    } catch (const std::exception& error) {
-        // What the system did with the request is not known: not even the disable is sent.
-        if (!failedWithoutChange(error)) enabled.dismiss();
-        throw;
-    }
+    const bool started = runKVMStartAfterEnable(start, operatingStatus);
     if (started) {
+        // After a signal the access point is not left for a viewer.
+        platform::throwIfInterrupted();
         enabled.dismiss();
         return true;
     }
@@ -433,10 +457,11 @@ bool activateWinREKVMSAP(IClient* client, bool verbose, std::int32_t instance)
 
 int rebootForKVM(IClient* client, bool verbose, std::string& refusal)
 {
-    // Until a power action goes out only reads fail: the caller then undoes the enable. A failed read is
-    // raised here, not noted for the command's end, where it would hold back the reads of that undo.
-    bool actionSent = false;
+    // A failed read is raised here, not noted for the command's end: it ends the reboot with its reason,
+    // and the caller undoes the enable.
     const RaisingReads raising;
+    std::optional<ChangeAccount> own;
+    const ChangeAccount& account = kvmAccount(own);
     try {
         CIMEnumerationCursor listed = CIM_ComputerSystem::enumerate(client);
         if (listed.isEnd()) {
@@ -444,8 +469,8 @@ int rebootForKVM(IClient* client, bool verbose, std::string& refusal)
             return -2;
         }
         CIMHandle<CIM_ComputerSystem> system = kvmSystemAt(listed);
-        actionSent = true;
         if (wakeForKVM(system)) system = firstKVMSystem(client);
+        const std::size_t mark = account.mark();
         try {
             if (powerCycle(system) == 0) {
                 kvmProgress("done");
@@ -454,8 +479,9 @@ int rebootForKVM(IClient* client, bool verbose, std::string& refusal)
             }
             refusal = "powerCycle: Not Supported";
         } catch (const std::exception& error) {
-            // The system may be restarting already: another action would restart it again.
-            if (!failedWithoutChange(error)) throw;
+            // A read of the action that failed is no refusal of it: it ends the reboot; and after a change
+            // not known the system may be restarting already: another action would restart it again.
+            if (!account.sentSince(mark, kKVMPowerChange) || !failedWithoutChange(error)) throw;
             if (verbose) kvmError(std::string("powerCycle, error: ") + error.what());
             refusal = kvmReasonOf(error);
         }
@@ -464,7 +490,8 @@ int rebootForKVM(IClient* client, bool verbose, std::string& refusal)
     } catch (const std::exception& error) {
         kvmError("Rebooting the system");
         if (verbose) kvmError(error.what());
-        if (actionSent && !failedWithoutChange(error)) throw;
+        // The system may be restarting already: another action, or the undo, would restart it again.
+        if (account.powerChangeNotKnown()) throw;
         refusal = kvmReasonOf(error);
         return -1;
     }

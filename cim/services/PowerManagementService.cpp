@@ -2,6 +2,7 @@
 #include "cim/services/PowerManagementService.h"
 
 #include "cim/core/Associations.h"
+#include "cim/core/MethodCalls.h"
 #include "cim/core/SecondaryRead.h"
 #include "cim/core/ValueMaps.h"
 #include "cim/core/classes/CIM_ConcreteJob.h"
@@ -16,7 +17,6 @@ namespace {
 
 constexpr std::uint16_t kPowerStateSettable = 3;
 constexpr std::uint32_t kNotSupported = 1;
-constexpr std::uint32_t kJobStarted = 4096;
 const char* const kRequestPowerStateChange = "CIM_PowerManagementService::RequestPowerStateChange";
 
 const Association kPowerServices{"CIM_AssociatedPowerManagementService", "CIM_PowerManagementService",

@@ -1,10 +1,12 @@
 // The service-then-access-point enable of text and USB redirection.
 #include "cim/services/RedirectionEnable.h"
 
+#include "cim/core/ChangeAccount.h"
 #include "platform/Interruption.h"
 #include "wsman/PelkError.h"
 
 #include <exception>
+#include <optional>
 
 namespace pelk {
 
@@ -62,6 +64,7 @@ void enableServiceThenAccessPoint(CIM_EnabledLogicalElement& service, CIM_Enable
             throw;
         }
         try {
+            const platform::InterruptDeferral undoing;
             requestRedirectionState(service, kRedirectionDisabled, serviceOperation);
         } catch (const std::exception& undo) {
             const std::string left = failedWithoutChange(undo)
@@ -77,29 +80,42 @@ void enableInterruptibly(CIM_EnabledLogicalElement& service, CIM_EnabledLogicalE
                          const std::string& serviceOperation, const std::string& accessPointOperation,
                          const std::string& serviceName, const std::string& accessPointName)
 {
-    const bool serviceWasEnabled = service.snapshot().EnabledState == kRedirectionEnabled;
+    std::optional<ChangeAccount> own;
+    if (ChangeAccount::current() == nullptr) {
+        own.emplace();
+    }
+    ChangeAccount& account = *ChangeAccount::current();
     try {
         enableServiceThenAccessPoint(service, accessPoint, serviceOperation, accessPointOperation, serviceName,
                                      accessPointName);
+        // A signal that came while the last job was settled: the enable is
+        // taken back rather than reported done.
+        platform::throwIfInterrupted();
     } catch (const platform::EInterrupted&) {
-        // Each request was answered (only a job wait is interrupted), so what
-        // is read now is what the enable made.
-        const platform::InterruptDeferral deferral;
-        try {
-            accessPoint.refresh();
-            if (accessPoint.snapshot().EnabledState != kRedirectionDisabled) {
-                accessPoint.requestStateChange(kRedirectionDisabled);
-            }
-            if (!serviceWasEnabled) {
-                service.refresh();
-                if (service.snapshot().EnabledState != kRedirectionDisabled) {
-                    service.requestStateChange(kRedirectionDisabled);
-                }
-            }
-        } catch (const std::exception&) {
-            // The caller's undo reads the state again and says what it finds.
-        }
+        undoEnableByAccount(account, service, accessPoint);
         throw;
+    }
+}
+
+void undoEnableByAccount(const ChangeAccount& account, CIM_EnabledLogicalElement& service,
+                         CIM_EnabledLogicalElement& accessPoint)
+{
+    const platform::InterruptDeferral undoing;
+    // A change not known: nothing more goes out on its account.
+    if (account.anyNotKnown()) {
+        return;
+    }
+    // What the account says was made or is in the making, never what a read
+    // finds: a job still running reads as the state before it.
+    for (CIM_EnabledLogicalElement* element : {&accessPoint, &service}) {
+        if (!account.outstanding(element->getObjectPath().getClassName())) {
+            continue;
+        }
+        try {
+            element->requestStateChange(kRedirectionDisabled);
+        } catch (const std::exception&) {
+            // Entered in the account as the undo's outcome; its ending says it.
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // the service on that the enable switched on a moment before.
 #pragma once
 
+#include "cim/core/ChangeAccount.h"
 #include "cim/core/classes/CIM_EnabledLogicalElement.h"
 
 #include <cstdint>
@@ -58,11 +59,19 @@ void enableServiceThenAccessPoint(CIM_EnabledLogicalElement& service, CIM_Enable
 void requestRedirectionState(CIM_EnabledLogicalElement& element, std::uint16_t state, const std::string& operation);
 
 // enableServiceThenAccessPoint for a command that may be interrupted (Ctrl+C,
-// SIGTERM, a closed terminal) in one of its job waits: the access point, off
-// before, and the service, unless it was on before, are switched off again,
-// then the interruption passes on.
+// SIGTERM, a closed terminal): a signal sends no further request (a job in
+// the making is settled first, see waitForJob), then what the account of the
+// start (a ChangeAccount of its own when none is open) says this enable made
+// or has in the making is switched off again, and the interruption passes on.
+// A signal that came during the last step is no success either.
 void enableInterruptibly(CIM_EnabledLogicalElement& service, CIM_EnabledLogicalElement& accessPoint,
                          const std::string& serviceOperation, const std::string& accessPointOperation,
                          const std::string& serviceName, const std::string& accessPointName);
+
+// Asks the access point, then the service, for Disabled where `account` has
+// their enable made or in the making and not taken back; nothing when a change
+// of the account is not known. Each undo's outcome goes to the account.
+void undoEnableByAccount(const ChangeAccount& account, CIM_EnabledLogicalElement& service,
+                         CIM_EnabledLogicalElement& accessPoint);
 
 }  // namespace pelk

@@ -1,6 +1,7 @@
 // The text-mode KVM commands.
 #include "commands/redirection/KVMRedirectionExec.h"
 
+#include "cim/core/StartScope.h"
 #include "cim/profiles/KVMModes.h"
 #include "cim/profiles/KVMSessionStart.h"
 #include "cim/profiles/KVMViewerChoice.h"
@@ -131,7 +132,7 @@ int CKVMRedirectionExec::startSession(std::int32_t instance, bool connectOnly, b
 {
     pelk::IClient& connection = kvmExecContext().getConnection();
     pelk::kvmLogSink = textKvmLogSink;
-    const platform::InterruptScope interruptible;
+    const pelk::StartScope scope;
     try {
         std::unique_ptr<LumikonCheckRun> begun = beginViewerCheck(connection);
         kvmKind_ = pelk::detectKVMKind(&connection, verbose(), instance);
@@ -157,7 +158,11 @@ int CKVMRedirectionExec::startSession(std::int32_t instance, bool connectOnly, b
         }
         platform::UndoGuard started(kvmStartUndo(connection, instance, connectOnly, verbose()));
         const int result = runKvmLaunchPlan(plan, textKvmLaunchOutput(verbose()));
-        if (result == 0) started.dismiss();
+        if (result == 0) {
+            // After a signal nothing says success.
+            platform::throwIfInterrupted();
+            started.dismiss();
+        }
         return result;
     } catch (const std::exception& error) {
         std::cerr << (word == "connect" ? "KVM Redirection connect failed" : "KVM Redirection failed") << std::endl;

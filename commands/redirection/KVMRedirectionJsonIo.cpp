@@ -1,4 +1,5 @@
 // The kvmredirection target.
+#include "cim/core/StartScope.h"
 #include "commands/redirection/KVMRedirectionJsonIo.h"
 
 #include "cim/profiles/KVMModes.h"
@@ -251,7 +252,7 @@ int CKVMRedirectionJsonIo::startSession(pelk::IClient& connection, std::int32_t 
 {
     pelk::kvmLogSink = jsonKvmLogSink;
     const bool verbose = contextVerbose();
-    const platform::InterruptScope interruptible;
+    const pelk::StartScope scope;
     std::unique_ptr<LumikonCheckRun> begun = agent ? nullptr : beginViewerCheck(connection);
     kvmKind_ = pelk::detectKVMKind(&connection, verbose, instance);
     if (kvmKind_ == 0 || kvmKind_ == 4 || kvmKind_ == 5) {
@@ -282,6 +283,8 @@ int CKVMRedirectionJsonIo::startSession(pelk::IClient& connection, std::int32_t 
     platform::UndoGuard started(kvmStartUndo(connection, instance, connectOnly, verbose));
     // The agent starts its own viewer: the access point is left for it.
     const int result = agent ? 0 : runKvmLaunchPlan(plan, output);
+    // After a signal nothing says success, and the access point is not left for an agent's viewer.
+    platform::throwIfInterrupted();
     // Written once the viewer has ended: only a session that worked is
     // reported as successful, never one whose failure follows.
     printKVMStartDetails(target, result == 0);

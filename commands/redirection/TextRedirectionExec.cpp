@@ -7,6 +7,7 @@
 #include "commands/redirection/TextRedirectionSteps.h"
 #include "core/CommandContext.h"
 #include "core/InstallationPaths.h"
+#include "cim/core/StartScope.h"
 #include "help/Help.h"
 #include "platform/Interruption.h"
 #include "platform/UndoGuard.h"
@@ -71,7 +72,7 @@ int CTextRedirectionExec::runCommand(std::int32_t instance)
 int CTextRedirectionExec::activate()
 {
     // Interrupted, the enable switches off what it switched on.
-    const platform::InterruptScope interruptible;
+    const pelk::StartScope scope;
     try {
         const pelk::TextRedirectionInfo info = pelk::readEndpointProtocol(*context_);
         const std::string state = info.EnabledStateText.value_or("");
@@ -109,7 +110,7 @@ int CTextRedirectionExec::disable(bool report)
     }
 }
 
-int CTextRedirectionExec::rebootTarget(platform::UndoGuard& enabled)
+int CTextRedirectionExec::rebootTarget()
 {
     std::cout << "Step [2/5] Rebooting the system ... " << std::flush;
     RebootReport report;
@@ -141,8 +142,7 @@ int CTextRedirectionExec::rebootTarget(platform::UndoGuard& enabled)
             std::cerr << "Error: " << error.what() << "\n";
         }
         if (report.powerChangeNotKnown) {
-            // The system may be restarting: nothing more is sent, not even the disable.
-            enabled.dismiss();
+            // The system may be restarting: the account sends nothing more, not even the disable.
             std::cout << rebootNotKnownText(instance_) << "\n";
         }
         return -1;
@@ -179,6 +179,7 @@ int CTextRedirectionExec::openTerminalWithoutPassword(const char* leadingLine)
               << std::endl;
     const int result = connectTextConsole();
     if (result == 0) {
+        platform::throwIfInterrupted();
         std::cout << leadingLine << "Step [5/5] Text Console Redirection session closed" << std::endl;
         std::cout << "\nText Redirection Successful" << std::endl;
     }
@@ -212,13 +213,12 @@ int CTextRedirectionExec::checkTerminalProgram(bool afterReboot)
 
 int CTextRedirectionExec::startTcr(std::int32_t instance)
 {
-    const platform::InterruptScope interruptible;
+    const pelk::StartScope scope;
     instance_ = instance;
-    // Armed once the enable is made: every way out that is not a closed
-    // session leaves it disabled, as it was; said after the failure it undoes.
-    bool armed = false;
-    platform::UndoGuard enabled([this, &armed] {
-        if (armed) {
+    // Every way out that is not a closed session leaves what the account has
+    // enabled disabled, as it was; said after the failure it undoes.
+    platform::UndoGuard enabled([this, &scope] {
+        if (scope.account().undoWanted()) {
             undoTextEnable(*context_, instance_, true);
         }
     });
@@ -238,9 +238,7 @@ int CTextRedirectionExec::startTcr(std::int32_t instance)
         if (activate() != 0) {
             return -1;
         }
-        armed = true;
-        platform::throwIfInterrupted();
-        if (rebootTarget(enabled) != 0) {
+        if (rebootTarget() != 0) {
             return -1;
         }
         if (waitForBoot(instance) != 0) {
@@ -281,6 +279,8 @@ int CTextRedirectionExec::startTcr(std::int32_t instance)
         if (started != 0 || undone != TextUndoResult::done) {
             return -1;
         }
+        // After a signal nothing says success.
+        platform::throwIfInterrupted();
         std::cout << "Step [5/5] Text Console Redirection session closed" << std::endl;
         std::cout << "\nText Redirection Successful" << std::endl;
         return 0;
@@ -292,7 +292,7 @@ int CTextRedirectionExec::startTcr(std::int32_t instance)
 
 int CTextRedirectionExec::start()
 {
-    const platform::InterruptScope interruptible;
+    const pelk::StartScope scope;
     try {
         // The interactive connect has just enabled it: the state held since
         // the listing would still say Disabled.

@@ -23,10 +23,9 @@ public:
     int runCommand(std::int32_t instance);
     int activate();
     int disable(bool report);
-    // Reboots the managed system; 0 or -1 after saying why. When a power
-    // change got no usable answer, `enabled` is dismissed: what the system
-    // did is not known, so nothing more is sent, not even the disable.
-    int rebootTarget(platform::UndoGuard& enabled);
+    // Reboots the managed system; 0 or -1 after saying why (and, when a power
+    // change got no usable answer, that whether the system restarts is not known).
+    int rebootTarget();
     int waitForBoot(std::int32_t instance);
     int startTcr(std::int32_t instance);
     int start();

@@ -13,6 +13,7 @@
 #include "core/CommandContext.h"
 #include "core/MessageCatalog.h"
 #include "core/OutputResult.h"
+#include "cim/core/StartScope.h"
 #include "help/Help.h"
 #include "platform/Interruption.h"
 #include "platform/TextCase.h"
@@ -59,6 +60,8 @@ void fillCredential(TCRStartDetails& details, const std::string& userWithout)
 
 int answerDetails(const TCRStartDetails& details)
 {
+    // After a signal neither success nor the one-time password is given.
+    platform::throwIfInterrupted();
     const TCRStartDetailsCollection collection(details);
     writeJson(&collection);
     return 0;
@@ -115,7 +118,7 @@ int CTextRedirectionJsonIo::show()
 int CTextRedirectionJsonIo::activate()
 {
     // Interrupted, the enable switches off what it switched on.
-    const platform::InterruptScope interruptible;
+    const pelk::StartScope scope;
     try {
         const std::string state = pelk::readEndpointProtocol(*context_).EnabledStateText.value_or("");
         if (state == "Enabled") {
@@ -151,6 +154,14 @@ int CTextRedirectionJsonIo::disable()
 
 int CTextRedirectionJsonIo::start()
 {
+    // A connect's activate and this start are one start: interrupted before
+    // the details are given, what the activate enabled is switched off again.
+    const pelk::StartScope scope;
+    platform::UndoGuard activated([this, &scope] {
+        if (scope.account().undoWanted()) {
+            undoTextEnable(*context_, instance_, false);
+        }
+    });
     try {
         const pelk::TextRedirectionInfo info = pelk::readEndpointProtocol(*context_);
         if (failedReadsNoted()) {
@@ -175,7 +186,11 @@ int CTextRedirectionJsonIo::start()
                 return -1;
             }
         }
-        return startTcr() == 0 ? 0 : -1;
+        if (startTcr() != 0) {
+            return -1;
+        }
+        activated.dismiss();
+        return 0;
     } catch (const std::exception& error) {
         reportCaughtFailure("Starting redirection session", error);
         return -1;
@@ -232,12 +247,11 @@ int CTextRedirectionJsonIo::rebootSilently(RebootReport& report)
 int CTextRedirectionJsonIo::connect(std::int32_t instance)
 {
     // Ctrl+C, SIGTERM or a closed terminal undo as any failure does.
-    const platform::InterruptScope interruptible;
-    // Armed once the enable is made: every way out but the start details
-    // leaves it disabled, as text mode does; said after the failure it undoes.
-    bool armed = false;
-    platform::UndoGuard enabled([this, &armed, instance] {
-        if (armed) {
+    const pelk::StartScope scope;
+    // Every way out but the start details leaves what the account has enabled
+    // disabled, as text mode does; said after the failure it undoes.
+    platform::UndoGuard enabled([this, &scope, instance] {
+        if (scope.account().undoWanted()) {
             undoTextEnable(*context_, instance, true);
         }
     });
@@ -256,13 +270,8 @@ int CTextRedirectionJsonIo::connect(std::int32_t instance)
                                 error);
             return -1;
         }
-        armed = true;
         RebootReport report;
         if (rebootSilently(report) != 0) {
-            if (report.powerChangeNotKnown) {
-                // The system may be restarting: nothing more is sent, not even the disable.
-                enabled.dismiss();
-            }
             return -1;
         }
         if (waitForTextConsole(jsonConnection(), instance, context_, {}) != 0) {
@@ -271,9 +280,10 @@ int CTextRedirectionJsonIo::connect(std::int32_t instance)
         }
         TCRStartDetails details = baseDetails(*context_, readTextProtocolNames(*context_));
         fillCredential(details, kJsonNotAvailable);
+        const int answered = answerDetails(details);
         // The agent's terminal takes the session from here.
         enabled.dismiss();
-        return answerDetails(details);
+        return answered;
     } catch (const std::exception& error) {
         reportCaughtFailure("Error : Starting redirection session in connect command.", error);
         return -1;

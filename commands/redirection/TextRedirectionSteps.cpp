@@ -2,6 +2,7 @@
 #include "commands/redirection/TextRedirectionSteps.h"
 
 #include "cim/core/CIMHandle.h"
+#include "cim/core/ChangeAccount.h"
 #include "cim/core/SecondaryRead.h"
 #include "cim/core/WaitReads.h"
 #include "cim/core/classes/CIM_ComputerSystem.h"
@@ -10,11 +11,13 @@
 #include "cim/services/SharedCredential.h"
 #include "commands/FailureReport.h"
 #include "platform/Clock.h"
+#include "platform/Interruption.h"
 #include "wsman/IClient.h"
 #include "wsman/PelkError.h"
 
 #include <chrono>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace vantrel {
@@ -36,6 +39,18 @@ void callHook(const Hook& hook, Args&&... args)
     }
 }
 
+constexpr const char* kPowerChange = "RequestPowerStateChange";
+
+// The command's account (every command run opens one).
+pelk::ChangeAccount& startAccount()
+{
+    pelk::ChangeAccount* account = pelk::ChangeAccount::current();
+    if (account == nullptr) {
+        throw std::logic_error("a start runs without an account of its changes");
+    }
+    return *account;
+}
+
 pelk::CIMHandle<pelk::CIM_ComputerSystem> systemAt(pelk::CIMEnumerationCursor& cursor)
 {
     return pelk::CIMHandle<pelk::CIM_ComputerSystem>(
@@ -48,13 +63,17 @@ pelk::CIMHandle<pelk::CIM_ComputerSystem> freshSystem(pelk::IClient& connection)
     return systemAt(cursor);
 }
 
-// Whether the system accepted `action`; false when it refused it. A failure
-// whose outcome is not known passes on: the system may be restarting
-// already, and another action would restart it again.
+// Whether the system accepted `action`; false when it refused it. Any other
+// failure passes on: a power change whose outcome is not known (the system
+// may be restarting already, and another action would restart it again), and
+// a read of the action that failed before its change went out, which ends the
+// reboot with its reason rather than pass for a refusal.
 bool tryPowerAction(std::uint32_t (*action)(const pelk::CIMHandle<pelk::CIM_ComputerSystem>&), const char* word,
                     const pelk::CIMHandle<pelk::CIM_ComputerSystem>& system, const RebootHooks& hooks,
                     RebootReport& report)
 {
+    pelk::ChangeAccount& account = startAccount();
+    const std::size_t mark = account.mark();
     try {
         if (action(system) == 0) {
             return true;
@@ -63,8 +82,8 @@ bool tryPowerAction(std::uint32_t (*action)(const pelk::CIMHandle<pelk::CIM_Comp
         report.lastRefusal = std::string(word) + ": Not Supported";
         return false;
     } catch (const std::exception& error) {
-        if (!pelk::failedWithoutChange(error)) {
-            report.powerChangeNotKnown = true;
+        if (!account.sentSince(mark, kPowerChange) || account.powerChangeNotKnown()) {
+            report.powerChangeNotKnown = account.powerChangeNotKnown();
             throw;
         }
         report.lastRefusal = reasonOf(error);
@@ -177,13 +196,15 @@ int rebootManagedSystem(pelk::IClient& connection, const RebootHooks& hooks, Reb
     const pelk::ComputerSystemInfo info = pelk::readComputerSystemPowerState(system);
     const std::uint16_t powerState = info.power.PowerState.value_or(0);
     if (powerState == 3 || powerState == 4) {
+        pelk::ChangeAccount& account = startAccount();
+        const std::size_t mark = account.mark();
         try {
             pelk::powerOn(system);
             callHook(hooks.waking);
             platform::clock().sleepFor(kWakeWait);
         } catch (const std::exception& error) {
-            if (!pelk::failedWithoutChange(error)) {
-                report.powerChangeNotKnown = true;
+            if (!account.sentSince(mark, kPowerChange) || account.powerChangeNotKnown()) {
+                report.powerChangeNotKnown = account.powerChangeNotKnown();
                 throw;
             }
             callHook(hooks.wakeFailed, error);
@@ -206,6 +227,8 @@ std::string rebootNotKnownText(std::int32_t instance)
 
 TextUndoResult undoTextEnable(pelk::TextRedirectionContext& context, std::int32_t instance, bool unlessDisabled)
 {
+    // An undo goes out after a signal too, and finishes.
+    const platform::InterruptDeferral undoing;
     try {
         if (!unlessDisabled || !textReadsDisabledNow(context)) {
             pelk::disableTextRedirection(context);

@@ -45,10 +45,11 @@ struct RebootHooks {
     std::function<void(const char* word, const std::exception&)> actionFailed;
 };
 
-// What a reboot leaves its caller to tell and to undo.
+// What a reboot leaves its caller to tell.
 struct RebootReport {
-    // A power change went out and its answer was lost: whether the system
-    // restarts is not known, so nothing more may be sent on the start's account.
+    // A power change went out and its answer was lost (the account says so):
+    // whether the system restarts is not known, and the start's account sends
+    // nothing more, not even the undo.
     bool powerChangeNotKnown = false;
     // Why the last power action was refused (for -1).
     std::string lastRefusal;
@@ -56,10 +57,12 @@ struct RebootReport {
 
 // Wakes a sleeping system (30 seconds' wait), then tries a power cycle, a
 // reset and a power-on until one succeeds: 0; none: -1; no computer system: -2.
-// The next action follows only a refusal: a power change whose outcome is not
-// known (pelk::failedWithoutChange) ends the reboot with its error, and so
-// does a read that failed (a listing of the systems among them), which sets
-// no powerChangeNotKnown: nothing was sent that the read could have changed.
+// The next action follows only a refusal of the power change itself, as the
+// command's account (cim/core/ChangeAccount.h) has it: a power change whose
+// outcome is not known ends the reboot with its error (powerChangeNotKnown),
+// and so does a read that failed, the listing of the systems and a read
+// inside an action among them, which sets no powerChangeNotKnown: nothing was
+// sent that the read could have changed.
 int rebootManagedSystem(pelk::IClient& connection, const RebootHooks& hooks, RebootReport& report);
 
 // What a start says after a power change whose answer was lost: the access

@@ -1,4 +1,5 @@
 // The USB redirection session of the usbredirection target.
+#include "cim/core/StartScope.h"
 #include "commands/redirection/USBRedirectionExec.h"
 #include "commands/redirection/EnableFailure.h"
 
@@ -64,12 +65,28 @@ std::string withoutOuterLineEnds(const std::string& text)
     return text.substr(first, text.find_last_not_of('\n') - first + 1);
 }
 
-void disableQuietly(const pelk::USBRedirectionSAPHolder& holder)
+// A disable of the start's undo that failed: what it leaves, and why.
+void reportUsbDisableFailure(const std::exception& error, std::int32_t instance)
 {
+    if (pelk::failedWithoutChange(error)) {
+        std::cerr << "Warning: Failed to disable USBR SAP. You may need to disable it manually.\n";
+    } else {
+        // The disable may have been made: it is not sent again.
+        std::cerr << "Error: Disabling USBR SAP - its state is not known; see it with '-t usbredirection["
+                  << (instance < 0 ? 0 : instance) << "] show'\n";
+    }
+    printReasonLine(std::cerr, error);
+}
+
+// The undo of the start's enable, after a signal too; a failure is said with
+// its reason and what it leaves.
+void disableAfterStart(const pelk::USBRedirectionSAPHolder& holder, std::int32_t instance)
+{
+    const platform::InterruptDeferral undoing;
     try {
         pelk::disableUSBRedirection(holder);
-    } catch (const std::exception&) {
-        // The session has ended either way; the access point's state shows it.
+    } catch (const std::exception& error) {
+        reportUsbDisableFailure(error, instance);
     }
 }
 
@@ -228,7 +245,10 @@ int CUSBRedirectionExec::startUSBR(const std::string& devicePath)
         return -1;
     }
     biosMode_ = false;
-    const platform::InterruptScope interruptible;
+    const pelk::StartScope scope;
+    // Every way out, an interruption too, switches off what the account has
+    // enabled and closes the device.
+    platform::UndoGuard enabled([this] { finishSession(); });
     text() << "[1/2] Enabling USBR SAP ..." << std::endl;
     context.notifyProgress("enable-sap", "[1/2] Enabling USBR SAP", 1, 2);
     try {
@@ -236,11 +256,12 @@ int CUSBRedirectionExec::startUSBR(const std::string& devicePath)
             return failStart(text(), "USB Redirection activate failed\n");
         }
     } catch (const std::exception& error) {
-        return failStart(text(), enableFailureHeading("USB Redirection enable failed\n", error, "usbredirection", instance_),
-                         error.what());
+        const int failed = failStart(
+            text(), enableFailureHeading("USB Redirection enable failed\n", error, "usbredirection", instance_),
+            error.what());
+        printReasonLine(std::cerr, error);
+        return failed;
     }
-    // Every way out, an interruption too, switches it off and closes the device.
-    platform::UndoGuard enabled([this] { finishSession(); });
     platform::throwIfInterrupted();
     text() << "USB Redirection enabled successfully" << std::endl;
     text() << "[2/2] Running client application" << std::endl;
@@ -315,7 +336,8 @@ int CUSBRedirectionExec::startBiosUSBR(const std::string& devicePath)
                            snapshot.EnabledStateText.value_or("") +
                            "\nPlease disable any active USB redirection sessions first.\n");
     }
-    const platform::InterruptScope interruptible;
+    const pelk::StartScope scope;
+    platform::UndoGuard enabled([this] { finishSession(); });
     text() << " done\n[2/5] Enabling USBR SAP for BIOS mode..." << std::flush;
     context.notifyProgress("enable-sap", "[2/5] Enabling USBR SAP for BIOS mode", 2, 5);
     try {
@@ -326,7 +348,6 @@ int CUSBRedirectionExec::startBiosUSBR(const std::string& devicePath)
         return failWithError(
             enableFailureHeading("\nError: Failed to enable USBR SAP\n", error, "usbredirection", instance_), error);
     }
-    platform::UndoGuard enabled([this] { finishSession(); });
     platform::throwIfInterrupted();
     text() << " done\n";
     if (verbose_) {
@@ -340,7 +361,7 @@ int CUSBRedirectionExec::startBiosUSBR(const std::string& devicePath)
         rebooted = rebootManagedSystem(*client_, {}, report);
     } catch (const std::exception& error) {
         enabled.dismiss();
-        if (!report.powerChangeNotKnown) {
+        if (!scope.account().powerChangeNotKnown()) {
             // A read failed on the way: no power change went out, so the enable is undone.
             failWithError("\nError: System reboot failed\n", error);
             disableAfterFailedReboot();
@@ -402,18 +423,12 @@ int CUSBRedirectionExec::waitForSAPState(platform::UndoGuard& enabled)
 void CUSBRedirectionExec::disableAfterFailedReboot()
 {
     std::cerr << "Attempting to disable USBR SAP...\n";
+    const platform::InterruptDeferral undoing;
     try {
         pelk::disableUSBRedirection(*sapHolder_);
         std::cerr << "USBR SAP disabled successfully.\n";
     } catch (const std::exception& error) {
-        if (pelk::failedWithoutChange(error)) {
-            std::cerr << "Warning: Failed to disable USBR SAP. You may need to disable it manually.\n";
-        } else {
-            // The disable may have been made: it is not sent again.
-            std::cerr << "Error: Disabling USBR SAP - its state is not known; see it with '-t usbredirection["
-                      << (instance_ < 0 ? 0 : instance_) << "] show'\n";
-        }
-        printReasonLine(std::cerr, error);
+        reportUsbDisableFailure(error, instance_);
     }
 }
 
@@ -490,9 +505,14 @@ void CUSBRedirectionExec::finishSession()
         }
     }
     device_.reset();
-    disableQuietly(*sapHolder_);
+    // Only what the start's account has enabled, and nothing after a change not known.
+    const pelk::ChangeAccount* account = pelk::ChangeAccount::current();
+    if (account == nullptr || account->undoWanted()) {
+        disableAfterStart(*sapHolder_, instance_);
+    }
     dropRelay();
 }
+
 
 void CUSBRedirectionExec::dropRelay()
 {

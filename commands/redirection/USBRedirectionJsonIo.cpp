@@ -1,4 +1,5 @@
 // The usbredirection target.
+#include "cim/core/StartScope.h"
 #include "commands/redirection/USBRedirectionJsonIo.h"
 #include "commands/redirection/EnableFailure.h"
 
@@ -76,7 +77,7 @@ int CUSBRedirectionJsonIo::show()
 int CUSBRedirectionJsonIo::activate()
 {
     // Interrupted, the enable switches off what it switched on.
-    const platform::InterruptScope interruptible;
+    const pelk::StartScope scope;
     try {
         pelk::activateUSBRedirection(*sapHolder_);
         if (showActivationMessage) {

@@ -1,14 +1,18 @@
-// RequestStateChange with its job wait on a fake clock, the generic method
-// call, and the states an element's capabilities accept.
+// RequestStateChange with its job wait on a fake clock, the account of the
+// changes it makes, the generic method call, and the states an element's
+// capabilities accept.
+#include "cim/core/ChangeAccount.h"
 #include "cim/core/classes/CIM_Account.h"
 #include "cim/core/classes/CIM_ComputerSystem.h"
 #include "CimTestSupport.h"
 #include "platform/Clock.h"
+#include "platform/Interruption.h"
 #include "wsman/PelkError.h"
 #include "wsman/cmpi/CMPIArgs.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <exception>
 
 namespace pelk {
@@ -35,6 +39,7 @@ protected:
 
 TEST_F(StateChangeTest, JobOutcomes)
 {
+    // The job's end is read once: no read after it could unmake it.
     struct Row {
         const char* name;
         int polls;  // the job's state changes on this Get
@@ -42,32 +47,39 @@ TEST_F(StateChangeTest, JobOutcomes)
         std::uint32_t result;
         std::size_t gets;
         std::chrono::seconds slept;
+        ChangeOutcome outcome;
     };
     const std::vector<Row> rows = {
-        {"completed at the first poll", 1, 7, 0, 3, 0s},
-        {"completed at the second poll", 3, 7, 0, 5, 20s},
-        {"still running after five polls", 100, 7, 4096, 11, 100s},
-        {"terminated at the first poll", 1, 8, 4096, 3, 0s},
-        {"failed with an exception", 3, 10, 4096, 5, 20s},
+        {"completed at the first poll", 1, 7, 0, 2, 0s, ChangeOutcome::made},
+        {"completed at the second poll", 3, 7, 0, 4, 20s, ChangeOutcome::made},
+        {"still running after five polls", 100, 7, 4096, 10, 100s, ChangeOutcome::running},
+        {"terminated at the first poll", 1, 8, 4096, 2, 0s, ChangeOutcome::refused},
+        {"failed with an exception", 3, 10, 4096, 4, 20s, ChangeOutcome::refused},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         SetUp();
+        const ChangeAccount changes;
         client->setJobBehaviour(row.polls, row.finalState);
         EXPECT_EQ(account->requestStateChange(3), row.result);
         EXPECT_EQ(client->countOf("Get"), row.gets);
         EXPECT_EQ(clock.totalSlept(), row.slept);
         EXPECT_EQ(client->countOf("RequestStateChange"), 1U);
+        ASSERT_EQ(changes.requests().size(), 1U);
+        EXPECT_EQ(changes.requests()[0].outcome, row.outcome);
+        EXPECT_EQ(changes.requests()[0].element, "CIM_Account");
+        EXPECT_EQ(changes.requests()[0].requested, std::optional<std::uint16_t>(3));
     }
 }
 
 TEST_F(StateChangeTest, AJobWhoseReadsAllFailEndsWithTheChangeNotKnown)
 {
-    // Every poll is made although the ones before it failed; the last read's
-    // failure ends the wait, and even a fault is no refused change.
+    // A failed read is read again within seconds, three times in a row; the
+    // last read's failure ends the wait, and even a fault is no refused change.
     for (testing::FaultKind kind : {testing::FaultKind::cimFault, testing::FaultKind::connectionLost}) {
         SCOPED_TRACE(static_cast<int>(kind));
         SetUp();
+        const ChangeAccount changes;
         client->setJobBehaviour(1, 7);
         client->addFault("CIM_ConcreteJob", "Get", kind);
         bool notKnown = false;
@@ -77,9 +89,102 @@ TEST_F(StateChangeTest, AJobWhoseReadsAllFailEndsWithTheChangeNotKnown)
             notKnown = !failedWithoutChange(error);
         }
         EXPECT_TRUE(notKnown);
-        EXPECT_EQ(clock.totalSlept(), 100s);
+        EXPECT_EQ(client->countOf("Get"), 3U);
+        EXPECT_EQ(clock.totalSlept(), 6s);
         EXPECT_EQ(client->countOf("RequestStateChange"), 1U);
+        EXPECT_TRUE(changes.anyNotKnown());
+        EXPECT_FALSE(changes.undoWanted()) << "nothing is sent on the account of a change not known";
     }
+}
+
+// A clock that brings a signal during the first pause, then behaves as the
+// real one: a wait of an interruptible thread is left with EInterrupted.
+class SignallingClock : public platform::FakeClock {
+public:
+    void sleepFor(Duration duration) override
+    {
+        platform::FakeClock::sleepFor(duration);
+        if (!raised_) {
+            raised_ = true;
+            std::raise(SIGINT);
+        }
+        platform::throwIfInterrupted();
+    }
+
+private:
+    bool raised_ = false;
+};
+
+TEST_F(StateChangeTest, AfterASignalTheJobInTheMakingIsSettledAndNoNewChangeGoesOut)
+{
+    SignallingClock signalling;
+    platform::setClockForTesting(&signalling);
+    {
+        const platform::InterruptScope interruptible;
+        const ChangeAccount changes;
+        client->setJobBehaviour(5, 7);
+        // The signal comes in the job's first pause: the job is read to its end, a second apart.
+        EXPECT_EQ(account->requestStateChange(2), 0U);
+        EXPECT_EQ(signalling.totalSlept(), 21s);
+        EXPECT_EQ(changes.requests().back().outcome, ChangeOutcome::made);
+        // No new change after the signal...
+        EXPECT_THROW(account->requestStateChange(3), platform::EInterrupted);
+        EXPECT_EQ(client->countOf("RequestStateChange"), 1U);
+        EXPECT_EQ(changes.requests().back().outcome, ChangeOutcome::notSent);
+        EXPECT_TRUE(changes.outstanding("CIM_Account"));
+        // ...but the undo, which the account then holds as done.
+        {
+            const platform::InterruptDeferral undoing;
+            client->setJobBehaviour(1, 7);
+            EXPECT_EQ(account->requestStateChange(3), 0U);
+        }
+        EXPECT_EQ(client->countOf("RequestStateChange"), 2U);
+        EXPECT_TRUE(changes.requests().back().undo);
+        EXPECT_FALSE(changes.outstanding("CIM_Account"));
+    }
+    platform::resetInterruptionForTesting();
+    platform::setClockForTesting(&clock);
+}
+
+TEST_F(StateChangeTest, TheAccountUndoesWhatWasMadeOnceAndNeverARefusalOrNoChange)
+{
+    struct Row {
+        const char* name;
+        std::uint32_t answer;
+        bool undoSent;
+        bool undoAnswered;
+        bool outstanding;
+    };
+    const std::vector<Row> rows = {
+        {"made, not undone", 0, false, false, true},
+        {"refused", 2, false, false, false},
+        {"made and undone", 0, true, true, false},
+        // A refused undo is said, never sent again.
+        {"made, undo refused", 0, true, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        ChangeAccount changes;
+        const std::size_t change = changes.open({"CIM_TextRedirectionSAP", "RequestStateChange", 2, 3});
+        changes.settle(change, row.answer == 0 ? ChangeOutcome::made : ChangeOutcome::refused);
+        if (row.undoSent) {
+            const platform::InterruptDeferral undoing;
+            const std::size_t undo = changes.open({"CIM_TextRedirectionSAP", "RequestStateChange", 3, 2});
+            changes.settle(undo, row.undoAnswered ? ChangeOutcome::made : ChangeOutcome::refused);
+        }
+        EXPECT_EQ(changes.outstanding("CIM_TextRedirectionSAP"), row.outstanding);
+        EXPECT_EQ(changes.undoWanted(), row.outstanding);
+    }
+    // A service asked for the state it was in changed nothing.
+    ChangeAccount changes;
+    changes.settle(changes.open({"CIM_TextRedirectionService", "RequestStateChange", 2, 2}), ChangeOutcome::made);
+    EXPECT_FALSE(changes.undoWanted());
+    // A power change is never undone; lost, it is what is not known.
+    changes.settle(changes.open({"CIM_PowerManagementService", "RequestPowerStateChange", 5, {}}),
+                   ChangeOutcome::notKnown);
+    EXPECT_FALSE(changes.anyOutstanding());
+    EXPECT_TRUE(changes.powerChangeNotKnown());
 }
 
 TEST_F(StateChangeTest, ImmediateAnswerNeedsNoJobAndTimeoutIsNeverSent)

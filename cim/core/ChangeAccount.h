@@ -1,0 +1,105 @@
+// The account a start keeps of every change request it sends to the managed
+// system: which element was asked for what, its state before, and what became
+// of the request. The object layer fills it where every method goes out (the
+// method call and the wait for its job); every ending of the start reads it
+// and nothing else: what to undo, what is not known, whether a power change
+// went out. A read never enters it, so a read that failed never turns a
+// change into "not known".
+//
+// After SIGINT, SIGTERM or SIGHUP (platform/Interruption.h) no new change
+// request leaves this thread, with or without an account, unless it is an
+// undo (an open InterruptDeferral): the method call refuses it with
+// EInterrupted before anything is sent.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pelk {
+
+// What became of a change request.
+enum class ChangeOutcome {
+    // Refused before it left: a signal had arrived.
+    notSent,
+    // The system answered with a refusal: nothing changed.
+    refused,
+    // The system answered that it is made (its job, where it started one,
+    // read to its end as completed).
+    made,
+    // Accepted with a job that was not read to its end: the system may still
+    // make it by itself.
+    running,
+    // Its own reply, or the reads of its job, were lost: made or not, nobody
+    // knows.
+    notKnown,
+};
+
+struct ChangeRequest {
+    // The class of the element asked.
+    std::string element;
+    std::string method;
+    // The state asked for (RequestedState or PowerState), where the request names one.
+    std::optional<std::uint16_t> requested;
+    // The element's EnabledState as last read before the request, where known.
+    std::optional<std::uint16_t> before;
+    // Sent to undo an earlier change of the start.
+    bool undo = false;
+    ChangeOutcome outcome = ChangeOutcome::notSent;
+};
+
+// One start's account. Opened on the stack of the thread that runs the start;
+// while it lives, the method calls of that thread enter it (opening one hides
+// the one before until it closes). Not copyable.
+class ChangeAccount {
+public:
+    ChangeAccount();
+    ~ChangeAccount();
+    ChangeAccount(const ChangeAccount&) = delete;
+    ChangeAccount& operator=(const ChangeAccount&) = delete;
+
+    // The account open on this thread, or nullptr.
+    static ChangeAccount* current();
+
+    // Enters a request about to be sent and returns its place. After a signal
+    // (and not inside an undo) it is entered as not sent and EInterrupted is
+    // thrown instead.
+    std::size_t open(ChangeRequest request);
+    void settle(std::size_t place, ChangeOutcome outcome);
+    // The last request entered, for the job wait that follows its call.
+    void settleLast(ChangeOutcome outcome);
+
+    const std::vector<ChangeRequest>& requests() const { return requests_; }
+    // A mark to ask sentSince about later.
+    std::size_t mark() const { return requests_.size(); }
+    // Whether a `method` request went out (whatever became of it) after `mark`.
+    bool sentSince(std::size_t mark, const std::string& method) const;
+
+    // A change of the start (not an undo) whose outcome is not known: nothing
+    // more may be sent on the start's account, not even an undo.
+    bool anyNotKnown() const;
+    // A power change of the start went out and its outcome is not known.
+    bool powerChangeNotKnown() const;
+    // A change of the start that was made or may be in the making and that
+    // no undo has been sent for since: what an ending undoes (an undo that
+    // failed is not sent twice).
+    bool anyOutstanding() const;
+    // The same for the element of class `element`.
+    bool outstanding(const std::string& element) const;
+    // Whether the ending may undo: something is outstanding and nothing is not known.
+    bool undoWanted() const { return anyOutstanding() && !anyNotKnown(); }
+
+private:
+    bool undoSent(std::size_t place) const;
+    ChangeAccount* previous_;
+    std::vector<ChangeRequest> requests_;
+};
+
+// Refuses a change request after a signal: throws platform::EInterrupted when
+// one has arrived and no undo is running on this thread. Every method call
+// goes through it, with or without an open account.
+void refuseChangeAfterSignal();
+
+}  // namespace pelk
