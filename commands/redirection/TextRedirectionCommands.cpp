@@ -1,4 +1,6 @@
 // The textredirection command word.
+#include "cim/core/StartScope.h"
+#include "platform/UndoGuard.h"
 #include "commands/redirection/TextRedirectionCommands.h"
 
 #include "cim/core/SecondaryRead.h"
@@ -113,6 +115,11 @@ int connectTextRedirection()
         return -1;
     }
     CTextRedirectionExec exec(pelk::getTextRedirectionObjects(listed[static_cast<std::size_t>(choice)].context));
+    // The activate and the session are one start: whatever way it ends before
+    // the session takes the disable over, what the account has enabled is
+    // switched off again.
+    const pelk::StartScope scope;
+    platform::UndoGuard activated([&exec, &scope] { exec.undoEnable(scope.account()); });
     // Checked before the activation, which nothing would follow.
     if (exec.checkTerminalProgram(false) == -1 || exec.activate() == -1) {
         return -1;

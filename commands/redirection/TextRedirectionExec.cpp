@@ -110,6 +110,13 @@ int CTextRedirectionExec::disable(bool report)
     }
 }
 
+void CTextRedirectionExec::undoEnable(const pelk::ChangeAccount& account)
+{
+    if (account.undoWanted()) {
+        undoTextEnable(*context_, instance_, false);
+    }
+}
+
 int CTextRedirectionExec::rebootTarget()
 {
     std::cout << "Step [2/5] Rebooting the system ... " << std::flush;

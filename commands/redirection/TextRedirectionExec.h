@@ -5,6 +5,7 @@
 // while the terminal program runs.
 #pragma once
 
+#include "cim/core/ChangeAccount.h"
 #include "cim/services/TextRedirection.h"
 #include "commands/BaseExec.h"
 #include "commands/redirection/TerminalLaunch.h"
@@ -23,6 +24,9 @@ public:
     int runCommand(std::int32_t instance);
     int activate();
     int disable(bool report);
+    // Switches off what `account` has enabled and no session has switched
+    // off since; nothing after a change not known.
+    void undoEnable(const pelk::ChangeAccount& account);
     // Reboots the managed system; 0 or -1 after saying why (and, when a power
     // change got no usable answer, that whether the system restarts is not known).
     int rebootTarget();

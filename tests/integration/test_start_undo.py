@@ -148,11 +148,12 @@ class StartUndoTest(unittest.TestCase):
              "Error: Activating Session\nReason: ", ("Error: Activating Session", FAULT),
              [("CIM_TextRedirectionService", ENABLE), ("CIM_TextRedirectionSAP", ENABLE),
               ("CIM_TextRedirectionService", DISABLE)], disabled),
-            # No power change went out: the disable is tried, and its own failure said.
+            # A read changes nothing: no power change went out, so the start ends with the read's reason and
+            # both disables go out.
             ("read lost before the reboot", TCR + ["starttcr"], [],
              first("Enumerate", "CIM_ComputerSystem"),
              "Error: Rebooting the system\nReason: " + CUT, ("Error Rebooting the system", CUT),
-             tcr([]), {}),
+             tcr(TCR_UNDO), disabled),
             ("reboot reply lost", TCR + ["starttcr"], [], first("RequestPowerStateChange"),
              "Error: Rebooting the system\nReason: " + CUT + "\n" + RESTART_UNKNOWN,
              (RESTART_UNKNOWN, ""), tcr([]), None),
