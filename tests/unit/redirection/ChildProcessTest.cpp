@@ -2,6 +2,7 @@
 // (no shell), exit codes come back, and the PATH lookup.
 #include "redirection/ChildProcess.h"
 
+#include "ElfFiles.h"
 #include "platform/Interruption.h"
 
 #include <gtest/gtest.h>
@@ -281,6 +282,29 @@ TEST(ChildProcessTest, WithoutTracingTheFileIsJudgedByItself)
         const bool judged = programRunRefusal(garbage.string()) ==
                                 "it is not a program for this machine: neither an ELF executable nor a #! script" &&
                             programRunRefusal(noLibrary.string()).empty() && programRunRefusal("/bin/true").empty();
+        ::_exit(judged ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "no seccomp filter can be set here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// Where only the files tell, a reading that meets one of its bounds (here a
+// chain of libraries deeper than any program's) leaves the libraries untold
+// and says so; the program is not refused for it.
+TEST(ChildProcessTest, WithoutTracingABoundOfTheReadingLeavesTheLibrariesUntold)
+{
+    const fs::path program = elffiles::writeChain(childProcessFolder("childchain"), 70, "libX11.so.6");
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (!forbidTracing()) ::_exit(2);
+        const ProgramRunCheck check = checkProgramRun(program.string());
+        const bool judged = check.refusal.empty() && check.libraries.size() == 65 &&
+                            check.libraryLimit == "its libraries need one another more than 64 deep" &&
+                            checkProgramRun("/bin/true").libraryLimit.empty();
         ::_exit(judged ? 0 : 1);
     }
     int status = 0;
