@@ -81,7 +81,7 @@ WAYLAND_SERVER = ctypes.util.find_library("wayland-server")
 
 @unittest.skipUnless(usbr_peers.available(), "needs root, OpenSSH, unshare and nsenter")
 @unittest.skipUnless(shutil.which("Xvfb"), "Xvfb is not installed")
-class TerminalDisplayCheck(TerminalStartTable):
+class TerminalDisplayCheck(TerminalStartTable, unittest.TestCase):
     SHARES = 2
 
     @classmethod
