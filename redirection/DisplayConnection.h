@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -53,6 +54,16 @@ DisplayRead displayReadSome(int fd, std::string& into, std::size_t limit, Displa
 // follows a NUL is dropped, a line break or a tab is a space, another control
 // byte a '?'.
 std::string displayPrintableLine(std::string_view text);
+
+// The number of type T at `at` of a server's bytes, in this machine's byte
+// order (which the client's first request chose, or the protocol's own).
+template <typename T>
+T displayNative(std::string_view bytes, std::size_t at)
+{
+    T value{};
+    std::memcpy(&value, bytes.data() + at, sizeof value);
+    return value;
+}
 
 // "the display server did not answer within N seconds (VARIABLE value)".
 std::string displayLateReason(const char* variable, const std::string& value, std::chrono::milliseconds wait);

@@ -28,13 +28,6 @@ constexpr unsigned kWaylandDoneOpcode = 0;
 constexpr std::size_t kWaylandHead = 8;
 constexpr std::size_t kWaylandMessageLimit = 4096;
 
-std::uint32_t waylandWord(std::string_view bytes, std::size_t at)
-{
-    std::uint32_t word = 0;
-    std::memcpy(&word, bytes.data() + at, sizeof word);
-    return word;
-}
-
 std::string waylandWords(std::initializer_list<std::uint32_t> words)
 {
     std::string bytes;
@@ -47,8 +40,8 @@ std::string waylandWords(std::initializer_list<std::uint32_t> words)
 std::optional<std::string> waylandErrorText(std::string_view message)
 {
     if (message.size() < kWaylandHead + 12) return std::nullopt;
-    const std::uint32_t code = waylandWord(message, kWaylandHead + 4);
-    const std::size_t length = waylandWord(message, kWaylandHead + 8);
+    const std::uint32_t code = displayNative<std::uint32_t>(message, kWaylandHead + 4);
+    const std::size_t length = displayNative<std::uint32_t>(message, kWaylandHead + 8);
     const std::string_view text = message.substr(kWaylandHead + 12);
     if (length > text.size() || (length + 3) / 4 * 4 != text.size()) return std::nullopt;
     return "the compositor answered with error " + std::to_string(code) + ": " +
@@ -98,8 +91,8 @@ WaylandSyncReader::State WaylandSyncReader::feed(std::string_view bytes)
     pending_.append(bytes);
     std::size_t at = 0;
     while (state_ == State::Waiting && pending_.size() - at >= kWaylandHead) {
-        const std::uint32_t sender = waylandWord(pending_, at);
-        const std::uint32_t sizeAndOpcode = waylandWord(pending_, at + 4);
+        const std::uint32_t sender = displayNative<std::uint32_t>(pending_, at);
+        const std::uint32_t sizeAndOpcode = displayNative<std::uint32_t>(pending_, at + 4);
         const std::size_t size = sizeAndOpcode >> 16;
         if (size < kWaylandHead || size % 4 != 0 || size > kWaylandMessageLimit) {
             state_ = State::Broken;

@@ -21,13 +21,6 @@ constexpr std::size_t kX11SetupScreen = 40;
 constexpr std::size_t kX11SetupDepth = 8;
 constexpr std::size_t kX11SetupVisual = 24;
 
-std::uint16_t x11SetupNative16(std::string_view bytes, std::size_t at)
-{
-    std::uint16_t value = 0;
-    std::memcpy(&value, bytes.data() + at, sizeof value);
-    return value;
-}
-
 std::uint8_t x11SetupByte(std::string_view bytes, std::size_t at) { return static_cast<std::uint8_t>(bytes[at]); }
 
 // Moves `at` past the depths of one screen; false when the rest ends inside them.
@@ -35,7 +28,7 @@ bool x11SetupSkipDepths(std::string_view rest, std::size_t depths, std::size_t& 
 {
     for (std::size_t depth = 0; depth < depths; ++depth) {
         if (rest.size() - at < kX11SetupDepth) return false;
-        const std::size_t visuals = x11SetupNative16(rest, at + 2);
+        const std::size_t visuals = displayNative<std::uint16_t>(rest, at + 2);
         at += kX11SetupDepth;
         if ((rest.size() - at) / kX11SetupVisual < visuals) return false;
         at += visuals * kX11SetupVisual;
@@ -49,7 +42,7 @@ std::string x11SetupSuccessFault(std::string_view rest, int& screens)
 {
     const std::string cut = "the server's set-up answer ends inside what it describes";
     if (rest.size() < kX11SetupFixed) return cut;
-    const std::size_t vendor = x11SetupNative16(rest, 16);
+    const std::size_t vendor = displayNative<std::uint16_t>(rest, 16);
     const std::size_t roots = x11SetupByte(rest, 20);
     const std::size_t formats = x11SetupByte(rest, 21);
     std::size_t at = kX11SetupFixed + (vendor + 3) / 4 * 4 + formats * kX11SetupFormat;
@@ -85,7 +78,7 @@ std::string x11SetupRequest(const X11Cookie& cookie)
 std::optional<std::size_t> x11SetupRestSize(std::string_view head)
 {
     if (head.size() != 8) return std::nullopt;
-    return static_cast<std::size_t>(x11SetupNative16(head, 6)) * 4;
+    return static_cast<std::size_t>(displayNative<std::uint16_t>(head, 6)) * 4;
 }
 
 X11SetupAnswer decodeX11SetupAnswer(std::string_view head, std::string_view rest)

@@ -1012,6 +1012,18 @@ class TerminalStartTable(StartFailureTable):
                 os.kill(child, signal.SIGTERM)
         return act
 
+    def assert_starts(self, program, env, ended):
+        """starttcr with `program` as the terminal program passes its check and
+        launches it; `ended` (the program, or the one it runs) is then ended."""
+        try:
+            code, out, err = self.run_row(dict(
+                words=[*login_options(self.port), "-t", "textredirection[0]", "starttcr"],
+                env={**env, "VANTREL_TERMINAL_PROGRAM": program}, during=self.end_terminal(ended)))
+        finally:
+            self.deactivate()
+        self.assertNotIn("cannot start here", out + err)
+        self.assertIn("Putty launched", out, out + err)
+
 
 @unittest.skipUnless(usbr_peers.available(), "needs root, OpenSSH, unshare and nsenter")
 @unittest.skipUnless(shutil.which("Xvfb"), "Xvfb is not installed")
@@ -1067,15 +1079,7 @@ class TerminalProgramDisplays(TerminalStartTable):
             with self.subTest(kind):
                 if not os.path.exists(PUTTY) or not os.path.exists(PLINK):
                     self.skipTest("PuTTY is not installed (scripts/install-deps --tests installs it)")
-                ended = PLINK if program.endswith("plink-unpinned") else program
-                try:
-                    code, out, err = self.run_row(dict(
-                        words=[*login_options(self.port), "-t", "textredirection[0]", "starttcr"],
-                        env={**env, "VANTREL_TERMINAL_PROGRAM": program}, during=self.end_terminal(ended)))
-                finally:
-                    self.deactivate()
-                self.assertNotIn("cannot start here", out + err)
-                self.assertIn("Putty launched", out, out + err)
+                self.assert_starts(program, env, PLINK if program.endswith("plink-unpinned") else program)
 
 
 @unittest.skipUnless(usbr_peers.available(), "needs root, OpenSSH, unshare and nsenter")

@@ -19,7 +19,6 @@ import unittest
 import usbr_peers
 from shares import share
 from test_redirection_start_failures import COOKIE, PUTTY, TerminalStartTable, x_authority_entry
-from usbr_peers import login_options
 
 # Peers run in the namespace, each announcing "listening" once it is there and
 # "accepted" for each connection it takes:
@@ -73,7 +72,8 @@ while True:
         connection.close()
     elif kind == "x-garbage":
         connection.recv(12)
-        connection.sendall(struct.pack("=BxHHH", 1, 11, 0, 65535) + bytes(garbage.getrandbits(8) for _ in range(262140)))
+        rest = bytes(garbage.getrandbits(8) for _ in range(262140))
+        connection.sendall(struct.pack("=BxHHH", 1, 11, 0, 65535) + rest)
 """
 
 WAYLAND_SERVER = ctypes.util.find_library("wayland-server")
@@ -138,7 +138,8 @@ class TerminalDisplayCheck(TerminalStartTable, unittest.TestCase):
         rows += self.start_rows("a Wayland socket where nothing accepts",
                                 {**wayland, "WAYLAND_DISPLAY": "wayland-live"},
                                 late % "WAYLAND_DISPLAY wayland-live", words=("starttcr", "connect"))
-        rows += self.start_rows("a compositor that accepts, then closes", {**wayland, "WAYLAND_DISPLAY": "wayland-close"},
+        rows += self.start_rows("a compositor that accepts, then closes",
+                                {**wayland, "WAYLAND_DISPLAY": "wayland-close"},
                                 ": could not connect to the Wayland display wayland-close (%s); the compositor "
                                 "closed the connection" % os.path.join(self.runtime, "wayland-close"),
                                 words=("starttcr", "connect", "start"))
@@ -190,14 +191,7 @@ class TerminalDisplayCheck(TerminalStartTable, unittest.TestCase):
             with self.subTest(kind):
                 if not os.path.exists(PUTTY):
                     self.skipTest("PuTTY is not installed (scripts/install-deps --tests installs it)")
-                try:
-                    code, out, err = self.run_row(dict(
-                        words=[*login_options(self.port), "-t", "textredirection[0]", "starttcr"],
-                        env={**env, "VANTREL_TERMINAL_PROGRAM": PUTTY}, during=self.end_terminal(PUTTY)))
-                finally:
-                    self.deactivate()
-                self.assertNotIn("cannot start here", out + err)
-                self.assertIn("Putty launched", out, out + err)
+                self.assert_starts(PUTTY, env, PUTTY)
 
 
 if __name__ == "__main__":

@@ -4,6 +4,8 @@
 // that is no regular file never waited on.
 #include "redirection/X11Authority.h"
 
+#include "X11Bytes.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -22,23 +24,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kMit = "MIT-MAGIC-COOKIE-1";
+using x11bytes::authorityEntry;
 
-std::string entry(std::uint16_t family, const std::string& address, const std::string& number,
-                  const std::string& name, const std::string& data)
-{
-    const auto field = [](const std::string& text) {
-        return std::string{static_cast<char>(text.size() >> 8), static_cast<char>(text.size() & 0xff)} + text;
-    };
-    return std::string{static_cast<char>(family >> 8), static_cast<char>(family & 0xff)} + field(address) +
-           field(number) + field(name) + field(data);
-}
+const std::string kMit = "MIT-MAGIC-COOKIE-1";
 
 // Entries for other displays and hosts, `size` bytes or a little more.
 std::string otherEntries(std::size_t size)
 {
+    const std::string other = authorityEntry(kX11FamilyLocal, "elsewhere", "9", kMit, std::string(4000, 'o'));
     std::string bytes;
-    while (bytes.size() < size) bytes += entry(kX11FamilyLocal, "elsewhere", "9", kMit, std::string(4000, 'o'));
+    while (bytes.size() < size) bytes += other;
     return bytes;
 }
 
@@ -60,9 +55,9 @@ std::chrono::steady_clock::time_point later() { return std::chrono::steady_clock
 
 TEST(X11AuthorityTest, PiecesOfAnySizeGiveTheAnswerOfTheWholeFile)
 {
-    const std::string file = entry(kX11FamilyLocal, "box", "4", kMit, "other-display") +
-                             entry(kX11FamilyLocal, "box", "5", "XDM-AUTHORIZATION-1", "other-kind") +
-                             entry(kX11FamilyLocal, "box", "5", kMit, std::string(300, 'c'));
+    const std::string file = authorityEntry(kX11FamilyLocal, "box", "4", kMit, "other-display") +
+                             authorityEntry(kX11FamilyLocal, "box", "5", "XDM-AUTHORIZATION-1", "other-kind") +
+                             authorityEntry(kX11FamilyLocal, "box", "5", kMit, std::string(300, 'c'));
     for (const std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{7}, std::size_t{64}, file.size()}) {
         SCOPED_TRACE(piece);
         X11AuthorityScanner scanner(kX11FamilyLocal, "box", 5);
@@ -77,7 +72,7 @@ TEST(X11AuthorityTest, PiecesOfAnySizeGiveTheAnswerOfTheWholeFile)
 
 TEST(X11AuthorityTest, AFileOfAnySizeIsReadToTheEntryThatServes)
 {
-    const std::string right = entry(kX11FamilyWild, "", "3", kMit, "right-cookie");
+    const std::string right = authorityEntry(kX11FamilyWild, "", "3", kMit, "right-cookie");
     struct Row {
         const char* name;
         std::string bytes;
@@ -111,7 +106,7 @@ TEST(X11AuthorityTest, NoMoreThanItsBoundIsRead)
     {
         std::ofstream(path, std::ios::trunc).close();
     }
-    const std::string right = entry(kX11FamilyWild, "", "", kMit, "too-far");
+    const std::string right = authorityEntry(kX11FamilyWild, "", "", kMit, "too-far");
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::pwrite(fd, right.data(), right.size(), static_cast<off_t>(kX11AuthorityReadLimit)),

@@ -3,7 +3,7 @@
 // that refuses, one that never answers, one that hangs up, one that takes it).
 #include "redirection/X11Display.h"
 
-#include "X11Answers.h"
+#include "X11Bytes.h"
 #include "platform/Interruption.h"
 
 #include <gtest/gtest.h>
@@ -64,15 +64,7 @@ TEST(X11DisplayTest, DisplayNamesAreTakenApartAsTheXLibraryDoes)
     }
 }
 
-std::string authorityEntry(std::uint16_t family, const std::string& address, const std::string& number,
-                           const std::string& name, const std::string& data)
-{
-    const auto field = [](const std::string& text) {
-        return std::string{static_cast<char>(text.size() >> 8), static_cast<char>(text.size() & 0xff)} + text;
-    };
-    return std::string{static_cast<char>(family >> 8), static_cast<char>(family & 0xff)} + field(address) +
-           field(number) + field(name) + field(data);
-}
+using x11bytes::authorityEntry;
 
 TEST(X11DisplayTest, TheCookieIsTheFirstEntryForTheAddressAndTheDisplay)
 {
@@ -216,9 +208,9 @@ TEST(X11DisplayTest, TheServersAnswerToTheSetUpDecidesAndIsNamed)
         {"authorization required", answerHead(0, static_cast<unsigned char>(needs.size()),
                                               static_cast<std::uint16_t>(neededPadded.size() / 4)) + neededPadded,
          "; Authorization required, but no authorization protocol specified"},
-        {"accepted", x11answers::success(1), nullptr},
-        {"accepted, its second screen named", x11answers::success(2), nullptr, ".1"},
-        {"accepted, but no such screen", x11answers::success(1), "; the server has no screen 1 (it has 1)", ".1"},
+        {"accepted", x11bytes::success(1), nullptr},
+        {"accepted, its second screen named", x11bytes::success(2), nullptr, ".1"},
+        {"accepted, but no such screen", x11bytes::success(1), "; the server has no screen 1 (it has 1)", ".1"},
         {"accepted, too short for a set-up", answerHead(1, 0, 2) + std::string(8, '\0'),
          "; the server's set-up answer ends inside what it describes"},
         {"accepted, then 262,140 bytes of zeros", answerHead(1, 0, 65535) + std::string(262140, '\0'),
@@ -273,7 +265,7 @@ TEST(X11DisplayTest, NeitherAFifoNorASilentServerHoldsTheCheckAgainstASignal)
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     ::setenv("XAUTHORITY", fifo.c_str(), 1);
     {
-        const ScriptedXServer server(x11answers::success(1), false);
+        const ScriptedXServer server(x11bytes::success(1), false);
         ASSERT_TRUE(server.listening());
         EXPECT_EQ(x11DisplayRefusal(server.display(), std::chrono::seconds(20)),
                   "could not connect to display " + server.display() + "; its authority file " + fifo.string() +

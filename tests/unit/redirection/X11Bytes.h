@@ -1,12 +1,13 @@
-// X11 set-up answers as a server writes them (in this machine's byte order,
-// which the client's request asks for), for the tests of the display check.
+// The bytes the display check reads, for its tests: X11 set-up answers as a
+// server writes them (in this machine's byte order, which the client's
+// request asks for) and authority file entries as xauth writes them.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 
-namespace vantrel::x11answers {
+namespace vantrel::x11bytes {
 
 inline void put16(std::string& bytes, std::size_t at, std::uint16_t value) { std::memcpy(&bytes[at], &value, 2); }
 
@@ -45,6 +46,17 @@ inline std::string successRest(int screens, int visuals = 1)
     return rest;
 }
 
+// An authority file entry: the family, then four counted fields (a big-endian length, then bytes).
+inline std::string authorityEntry(std::uint16_t family, const std::string& address, const std::string& number,
+                                  const std::string& name, const std::string& data)
+{
+    const auto field = [](const std::string& text) {
+        return std::string{static_cast<char>(text.size() >> 8), static_cast<char>(text.size() & 0xff)} + text;
+    };
+    return std::string{static_cast<char>(family >> 8), static_cast<char>(family & 0xff)} + field(address) +
+           field(number) + field(name) + field(data);
+}
+
 // A whole Success answer.
 inline std::string success(int screens)
 {
@@ -52,4 +64,4 @@ inline std::string success(int screens)
     return head(1, 0, static_cast<std::uint16_t>(rest.size() / 4)) + rest;
 }
 
-}  // namespace vantrel::x11answers
+}  // namespace vantrel::x11bytes
