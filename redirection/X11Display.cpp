@@ -145,13 +145,9 @@ std::string x11DisplayRefusal(const std::string& display, std::chrono::milliseco
     const std::optional<X11DisplayName> name = parseX11DisplayName(display);
     if (!name) return failed + "; it is no display name";
     const DisplayClock::time_point deadline = DisplayClock::now() + wait;
-    X11Opened opened;
-    if (name->local) {
-        opened.connected = x11ConnectLocal(name->number, deadline);
-        opened.peer = {kX11FamilyLocal, x11HostName()};
-    } else {
-        opened = x11ConnectTcp(name->host, name->number, deadline);
-    }
+    const X11Opened opened = name->local ? X11Opened{x11ConnectLocal(name->number, deadline),
+                                                     {kX11FamilyLocal, x11HostName()}}
+                                         : x11ConnectTcp(name->host, name->number, deadline);
     if (opened.connected.late) return late;
     if (!opened.connected.socket) return failed + "; " + opened.connected.failure;
     const std::string authorityPath = x11AuthorityPath();
