@@ -92,8 +92,9 @@ class TerminalDisplayCheck(TerminalStartTable, unittest.TestCase):
         cls.x_ports = {"silent": 6075, "garbage": 6074}
         for mode, port in cls.x_ports.items():
             cls.start_peer("x-" + mode, "x-" + mode, str(port))
-        for mode in ("close", "mute", "full"):
-            cls.start_peer("wayland-" + mode, "wayland", os.path.join(cls.runtime, "wayland-" + mode), mode)
+        # The signalled rows have peers of their own: each "accepted" they read is their own connection's.
+        for name, mode in (("close", "close"), ("mute", "mute"), ("full", "full"), ("signalled", "mute")):
+            cls.start_peer("wayland-" + name, "wayland", os.path.join(cls.runtime, "wayland-" + name), mode)
         if WAYLAND_SERVER:
             cls.start_peer("wayland-real", "wayland-real", "wayland-real", env={"XDG_RUNTIME_DIR": cls.runtime})
         cls.fifo = os.path.join(d, "authority-fifo")
@@ -163,10 +164,10 @@ class TerminalDisplayCheck(TerminalStartTable, unittest.TestCase):
                 ("SIGTERM, an X server that never answers", {"DISPLAY": silent}, "x-silent", signal.SIGTERM,
                  "starttcr"),
                 ("SIGHUP, an X server that never answers", {"DISPLAY": silent}, "x-silent", signal.SIGHUP, "start"),
-                ("SIGTERM, a mute compositor", {**wayland, "WAYLAND_DISPLAY": "wayland-mute"}, "wayland-mute",
-                 signal.SIGTERM, "start"),
-                ("SIGINT, a mute compositor", {**wayland, "WAYLAND_DISPLAY": "wayland-mute"}, "wayland-mute",
-                 signal.SIGINT, "starttcr")):
+                ("SIGTERM, a mute compositor", {**wayland, "WAYLAND_DISPLAY": "wayland-signalled"},
+                 "wayland-signalled", signal.SIGTERM, "start"),
+                ("SIGINT, a mute compositor", {**wayland, "WAYLAND_DISPLAY": "wayland-signalled"},
+                 "wayland-signalled", signal.SIGINT, "starttcr")):
             for row in self.start_rows(kind, env, "", words=(word,)):
                 rows.append(dict(row, message="", unsaid="cannot start here", code=-sig, timeout=30,
                                  during=self.interrupt_when_accepted(peer, sig)))
