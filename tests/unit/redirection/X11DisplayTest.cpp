@@ -9,17 +9,17 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <sys/stat.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
-#include <filesystem>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -257,7 +257,7 @@ TEST(X11DisplayTest, ADisplayWithNothingThereOrNoNameIsRefusedAtOnce)
 // An authority file that is a FIFO nobody writes (on which the X library
 // would wait without end) is found without waiting on it and refuses the
 // display; a signal ends the check's wait for a server that never answers.
-TEST(X11DisplayTest, NeitherAFifoNorASilentServerHoldsTheCheckAgainstASignal)
+TEST(X11DisplayTest, AFifoIsNeverWaitedOnAndASignalEndsTheWait)
 {
     const std::filesystem::path fifo =
         std::filesystem::path(::testing::TempDir()) / ("authority-fifo-" + std::to_string(::getpid()));
