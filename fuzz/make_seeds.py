@@ -10,6 +10,7 @@ import base64
 import hashlib
 import pathlib
 import re
+import struct
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
@@ -433,6 +434,95 @@ def parse_alerts():
             .encode() % b"", "broken": b"<s:Envelope><", "bare": alert.encode()}
 
 
+def x11_display_names():
+    names = [":0", ":12.1", "unix:3", "unix/:4", "127.0.0.1:71", "tcp/box.example:2.0", "[::1]:5", "tcp/:6",
+             "localhost:10.0", ":200.5", "host::0", "decnet/host:0", ":0.", "inet6/[fe80::1]:999999999.9"]
+    return {"name-%d" % i: n.encode() for i, n in enumerate(names)}
+
+
+def x11_authority_entry(family, address, number, name, data):
+    def field(value):
+        return struct.pack(">H", len(value)) + value
+    return struct.pack(">H", family) + field(address) + field(number) + field(name) + field(data)
+
+
+def x11_authorities():
+    mit = b"MIT-MAGIC-COOKIE-1"
+    entries = (x11_authority_entry(256, b"elsewhere", b"3", mit, bytes(16)) +
+               x11_authority_entry(256, b"box", b"3", b"XDM-AUTHORIZATION-1", bytes(8)) +
+               x11_authority_entry(0, b"\1\1\1\1", b"", mit, bytes(range(16))) +
+               x11_authority_entry(65535, b"", b"3", mit, bytes(range(16, 32))))
+    # First byte: family (low two bits) and display number; second: piece size.
+    return {"family-%d-piece-%d" % (first, piece): bytes([first, piece]) + entries
+            for first in (0, 1, 12, 15) for piece in (0, 1, 7)}
+
+
+def x11_success(screens, visuals=1):
+    vendor = b"Seed X server"
+    rest = struct.pack("=IIIIHHBBBBBBBB4x", 1, 0x400000, 0x1fffff, 256, len(vendor), 65535, screens, 1, 0, 0, 32, 32,
+                       8, 255)
+    rest += vendor + bytes(-len(vendor) % 4) + bytes([24, 32, 32, 0, 0, 0, 0, 0])
+    for _ in range(screens):
+        rest += struct.pack("=IIIIIHHHHHHIBBBB", 0x100, 0x20, 0xffffff, 0, 0, 1280, 1024, 338, 270, 1, 1, 0x21, 0, 0,
+                            24, 1)
+        rest += struct.pack("=BxH4x", 24, visuals)
+        rest += b"".join(struct.pack("=IBBHIII4x", 0x21 + v, 4, 8, 256, 0xff0000, 0xff00, 0xff) for v in range(visuals))
+    return struct.pack("=BxHHH", 1, 11, 0, len(rest) // 4) + rest
+
+
+def x11_setup_answers():
+    reason = b"Invalid MIT-MAGIC-COOKIE-1 key"
+    padded = reason + bytes(-len(reason) % 4)
+    return {
+        "success-1": x11_success(1),
+        "success-2x3": x11_success(2, 3),
+        "success-garbage": struct.pack("=BxHHH", 1, 11, 0, 64) + bytes(range(256)),
+        "failed": struct.pack("=BBHHH", 0, len(reason), 11, 0, len(padded) // 4) + padded,
+        "authenticate": struct.pack("=BxHHH", 2, 0, 0, len(padded) // 4) + padded,
+    }
+
+
+def wayland_answers():
+    done = struct.pack("=III", 2, 12 << 16, 7)
+    delete_id = struct.pack("=III", 1, (12 << 16) | 1, 2)
+    text = b"invalid object 2\0"
+    text += bytes(-len(text) % 4)
+    error = struct.pack("=IIIII", 1, (20 + len(text)) << 16, 2, 1, 18) + text
+    other = struct.pack("=IIII", 9, (16 << 16) | 3, 1, 2)
+    forms = {"done": done + delete_id, "other-then-done": other + done, "error": error + done}
+    return {"%s-piece-%d" % (name, piece): bytes([piece]) + data for name, data in forms.items() for piece in (0, 1, 5)}
+
+
+def elf_needing(names, runpath=b""):
+    """A 64-bit x86 shared object whose one PT_LOAD is the whole file, needing `names`."""
+    strings, entries = b"\0", []
+    for name in names:
+        entries.append((1, len(strings)))  # DT_NEEDED
+        strings += name + b"\0"
+    if runpath:
+        entries.append((29, len(strings)))  # DT_RUNPATH
+        strings += runpath + b"\0"
+    headers = 64 + 2 * 56
+    dynamic = (len(entries) + 3) * 16
+    total = headers + dynamic + len(strings)
+    entries += [(5, headers + dynamic), (10, len(strings)), (0, 0)]  # DT_STRTAB, DT_STRSZ, DT_NULL
+    head = b"\x7fELF" + bytes([2, 1, 1]) + bytes(9) + struct.pack("<HHIQQQIHHHHHH", 3, 62, 1, 0, 64, 0, 0, 64, 56, 2,
+                                                                  0, 0, 0)
+    load = struct.pack("<IIQQQQQQ", 1, 5, 0, 0, 0, total, total, 0x1000)
+    dyn = struct.pack("<IIQQQQQQ", 2, 6, headers, headers, headers, dynamic, dynamic, 8)
+    return head + load + dyn + b"".join(struct.pack("<qQ", tag, value) for tag, value in entries) + strings
+
+
+def program_files():
+    program = elf_needing([b"libfuzz.so", b"libc.so.6", b"libnothere.so.1"], b"$ORIGIN:/nonexistent")
+    library = elf_needing([b"libX11.so.6"])
+    seeds = {}
+    for form in (0, 1, 2):
+        seeds["form-%d" % form] = bytes([form]) + struct.pack(">H", len(program)) + program + library
+    seeds["script-line"] = bytes([2, 0, 12]) + b"/bin/sh -x\n"
+    return seeds
+
+
 TARGETS = {
     "fuzz_wsman_reply": wsman_replies,
     "fuzz_http_response": http_replies,
@@ -462,6 +552,11 @@ TARGETS = {
     "fuzz_protected_password": protected_passwords,
     "fuzz_raw_arguments": raw_arguments,
     "fuzz_parse_alert": parse_alerts,
+    "fuzz_x11_display_name": x11_display_names,
+    "fuzz_x11_authority": x11_authorities,
+    "fuzz_x11_setup_answer": x11_setup_answers,
+    "fuzz_wayland_answer": wayland_answers,
+    "fuzz_program_files": program_files,
 }
 
 

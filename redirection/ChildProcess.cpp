@@ -255,7 +255,8 @@ ProgramRunCheck checkProgramRun(const std::string& path)
         return {"the system does not start it: " + verdict.reason, {}};
     }
     if (!reason.empty()) return {std::move(reason), {}};
-    return {{}, programLibrariesFromFiles(path)};
+    ProgramLibraries read = readProgramLibraries(path);
+    return {{}, std::move(read.libraries), std::move(read.limit)};
 }
 
 std::string launchFailureText(const ChildProcess& child)

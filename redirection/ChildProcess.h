@@ -69,10 +69,13 @@ std::string programRunRefusal(const std::string& path);
 // What a trial start of a program found: why it cannot be started (as
 // programRunRefusal), and the shared libraries it links: those its loader
 // mapped, or where the system gives no trial, those its files name
-// (ProgramLibraries.h).
+// (ProgramLibraries.h). A reading of the files that met one of its bounds
+// says which in `libraryLimit`: the libraries cannot be told then, and
+// `libraries` holds those read before it.
 struct ProgramRunCheck {
     std::string refusal;
     std::vector<std::string> libraries;
+    std::string libraryLimit{};
 };
 ProgramRunCheck checkProgramRun(const std::string& path);
 

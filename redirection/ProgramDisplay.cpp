@@ -1,15 +1,10 @@
 #include "redirection/ProgramDisplay.h"
 
-#include "platform/net/OwnedSocket.h"
+#include "redirection/WaylandDisplay.h"
 
 #include <array>
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <string_view>
-
-#include <sys/socket.h>
-#include <sys/un.h>
 
 namespace vantrel {
 
@@ -44,34 +39,6 @@ bool displayVariableSet(const char* name)
     return value != nullptr && *value != '\0';
 }
 
-// Why the Wayland compositor WAYLAND_DISPLAY names does not take a
-// connection; empty when it does. Its socket is that path when absolute,
-// else in XDG_RUNTIME_DIR.
-std::string waylandDisplayRefusal()
-{
-    const std::string name = std::getenv("WAYLAND_DISPLAY");
-    std::string path = name;
-    if (name.front() != '/') {
-        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-        if (runtime == nullptr || *runtime == '\0') {
-            return "could not connect to the Wayland display " + name + "; XDG_RUNTIME_DIR is not set";
-        }
-        path = std::string(runtime) + "/" + name;
-    }
-    const std::string failed = "could not connect to the Wayland display " + name + " (" + path + "); ";
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    if (path.size() >= sizeof address.sun_path) return failed + "its path is too long";
-    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-    const platform::net::OwnedSocket socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!socket) return failed + std::strerror(errno);
-    // A compositor whose queue is full (EAGAIN) is there all the same.
-    if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 || errno == EAGAIN) {
-        return {};
-    }
-    return failed + std::strerror(errno);
-}
-
 }  // namespace
 
 ProgramDisplayUse displayUseOfLibraries(const std::vector<std::string>& files)
@@ -101,7 +68,7 @@ std::string programDisplayRefusal(const ProgramDisplayUse& use, std::chrono::mil
     }
     std::string reasons;
     if (wayland) {
-        reasons = waylandDisplayRefusal();
+        reasons = waylandDisplayRefusal(std::getenv("WAYLAND_DISPLAY"), wait);
         if (reasons.empty()) return {};
     }
     if (x11) {

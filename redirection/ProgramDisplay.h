@@ -32,9 +32,10 @@ ProgramDisplayUse displayUseOfLibraries(const std::vector<std::string>& files);
 // Why no display that `use` can show a window on opens here, as the end of a
 // sentence ("no display to show its window on: could not connect to display
 // :5; Invalid MIT-MAGIC-COOKIE-1 key"); empty when one opens or the program
-// needs none. A Wayland display (WAYLAND_DISPLAY) is asked first, as the
-// toolkits ask, then the X display (DISPLAY): one that opens is enough. Blocks
-// up to `wait` for each; interruptible as x11DisplayRefusal.
+// needs none. A Wayland display (WAYLAND_DISPLAY, its first round trip:
+// WaylandDisplay.h) is asked first, as the toolkits ask, then the X display
+// (DISPLAY, X11Display.h): one that opens is enough. Blocks up to `wait` for
+// each; interruptible as x11DisplayRefusal.
 std::string programDisplayRefusal(const ProgramDisplayUse& use,
                                   std::chrono::milliseconds wait = kX11DisplayAnswerWait);
 

@@ -24,7 +24,16 @@ std::string terminalProgramRefusal(const std::string& terminal)
     // A window program without a display ends at once: found here, before
     // the reboot it would otherwise follow.
     const ProgramDisplayUse display = displayUseOfLibraries(check.libraries);
-    if (!display.needsDisplay()) return {};
+    if (!display.needsDisplay()) {
+        // Past a bound of the reading nothing is known of the rest: the start
+        // goes on as for a program that names no display library.
+        if (!check.libraryLimit.empty()) {
+            logInfoStream() << "The libraries of the terminal program " << terminal
+                            << " cannot be told (" << check.libraryLimit << "): its display is not checked"
+                            << std::endl;
+        }
+        return {};
+    }
     logInfoStream() << "The terminal program " << terminal << " links " << display.library
                     << ": its display is checked" << std::endl;
     const std::string reason = programDisplayRefusal(display);

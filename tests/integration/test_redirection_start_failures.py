@@ -325,7 +325,7 @@ class StartFailureTable(unittest.TestCase):
                 process.stdin.flush()
                 if "during" in row:
                     row["during"](process, out_path, err_path)
-                process.wait(timeout=120)
+                process.wait(timeout=row.get("timeout", 120))
             finally:
                 if process.poll() is None:
                     process.kill()
@@ -419,6 +419,8 @@ class StartFailureTable(unittest.TestCase):
                     self.assertTrue(usbr_peers.json_documents(self, out), out + err)
                 if "absent" in row:
                     self.assertNotIn(row["absent"], out)
+                if "unsaid" in row:
+                    self.assertNotIn(row["unsaid"], out + err)
                 for success in ("command successful", "Text Redirection Successful", "USB Redirection session ended",
                                 "Putty launched", '"isSuccessful" : "true"'):
                     self.assertNotIn(success, out)
@@ -798,13 +800,18 @@ while True:
 """
 
 
-def x_authority(path, number, cookie):
-    """An authority file of one MIT-MAGIC-COOKIE-1 entry for display `number` of any host."""
+def x_authority_entry(number, cookie):
+    """An authority file's MIT-MAGIC-COOKIE-1 entry for display `number` of any host."""
     def field(data):
         return struct.pack(">H", len(data)) + data
+    return (struct.pack(">H", 0xffff) + field(b"") + field(str(number).encode()) + field(b"MIT-MAGIC-COOKIE-1") +
+            field(cookie))
+
+
+def x_authority(path, number, cookie):
+    """An authority file of that one entry."""
     with open(path, "wb") as f:
-        f.write(struct.pack(">H", 0xffff) + field(b"") + field(str(number).encode()) +
-                field(b"MIT-MAGIC-COOKIE-1") + field(cookie))
+        f.write(x_authority_entry(number, cookie))
     return path
 
 
@@ -945,18 +952,9 @@ class DisplaysTheViewerCannotOpen(StartFailureTable):
                 self.assertTrue(os.path.exists(self.record), "the viewer ran")
 
 
-@unittest.skipUnless(usbr_peers.available(), "needs root, OpenSSH, unshare and nsenter")
-@unittest.skipUnless(shutil.which("Xvfb"), "Xvfb is not installed")
-class TerminalProgramDisplays(StartFailureTable):
-    """The terminal program is a window program (Debian's PuTTY): a start
-    that would have it open its window where no display opens (none named,
-    nothing there, a refused or missing cookie, a server that hangs up, never
-    answers or answers too slowly, no compositor at the Wayland socket) is
-    refused before any change, with the display named, for each text start;
-    a display that opens, and a console program (plink, a script) with no
-    display at all, pass and the terminal program starts."""
-
-    SHARES = 2
+class TerminalStartTable(StartFailureTable):
+    """The text starts of a table whose terminal program is Debian's PuTTY,
+    with the class's X displays (arrange_x_displays)."""
 
     @classmethod
     def _arrange(cls):
@@ -989,6 +987,57 @@ class TerminalProgramDisplays(StartFailureTable):
         return [dict(name="%s, %s" % (kind, word), kind="text", local=True, needs="putty", env=dict(env),
                      message=message, **starts[word]) for word in words]
 
+    def end_terminal(self, program):
+        """A `during` step: once `program` runs as the start's terminal (not
+        its trial start, which runs traced), it is ended: PuTTY's window would
+        wait for a person. One that ends by itself first is let be."""
+        real = os.path.realpath(program)
+
+        def terminal(process):
+            for child in read("/proc/%d/task/%d/children" % (process.pid, process.pid)).split():
+                try:
+                    traced = re.search(r"^TracerPid:\s*(\d+)", read("/proc/%s/status" % child), re.M)
+                    if os.readlink("/proc/%s/exe" % child) == real and traced and traced.group(1) == "0":
+                        return int(child)
+                except OSError:
+                    continue
+            return None
+
+        def act(process, out_path, err_path):
+            # plink may end by itself, over the host key it cannot confirm.
+            self.assertTrue(wait_for(lambda: terminal(process) is not None or process.poll() is not None, 90),
+                            read(out_path) + read(err_path))
+            child = terminal(process)
+            if child is not None:
+                os.kill(child, signal.SIGTERM)
+        return act
+
+    def assert_starts(self, program, env, ended):
+        """starttcr with `program` as the terminal program passes its check and
+        launches it; `ended` (the program, or the one it runs) is then ended."""
+        try:
+            code, out, err = self.run_row(dict(
+                words=[*login_options(self.port), "-t", "textredirection[0]", "starttcr"],
+                env={**env, "VANTREL_TERMINAL_PROGRAM": program}, during=self.end_terminal(ended)))
+        finally:
+            self.deactivate()
+        self.assertNotIn("cannot start here", out + err)
+        self.assertIn("Putty launched", out, out + err)
+
+
+@unittest.skipUnless(usbr_peers.available(), "needs root, OpenSSH, unshare and nsenter")
+@unittest.skipUnless(shutil.which("Xvfb"), "Xvfb is not installed")
+class TerminalProgramDisplays(TerminalStartTable):
+    """The terminal program is a window program (Debian's PuTTY): a start
+    that would have it open its window where no display opens (none named,
+    nothing there, a refused or missing cookie, a server that hangs up, never
+    answers or answers too slowly, no compositor at the Wayland socket) is
+    refused before any change, with the display named, for each text start;
+    a display that opens, and a console program (plink, a script) with no
+    display at all, pass and the terminal program starts."""
+
+    SHARES = 2
+
     def rows(self):
         x = {"XAUTHORITY": self.cookies["right"]}
         tcp = "127.0.0.1:" + self.x_number
@@ -1019,31 +1068,6 @@ class TerminalProgramDisplays(StartFailureTable):
     def test_a_display_the_terminal_program_cannot_open_is_refused_before_any_change(self):
         self.check_rows(self.rows())
 
-    def end_terminal(self, program):
-        """A `during` step: once `program` runs as the start's terminal (not
-        its trial start, which runs traced), it is ended: PuTTY's window would
-        wait for a person. One that ends by itself first is let be."""
-        real = os.path.realpath(program)
-
-        def terminal(process):
-            for child in read("/proc/%d/task/%d/children" % (process.pid, process.pid)).split():
-                try:
-                    traced = re.search(r"^TracerPid:\s*(\d+)", read("/proc/%s/status" % child), re.M)
-                    if os.readlink("/proc/%s/exe" % child) == real and traced and traced.group(1) == "0":
-                        return int(child)
-                except OSError:
-                    continue
-            return None
-
-        def act(process, out_path, err_path):
-            # plink may end by itself, over the host key it cannot confirm.
-            self.assertTrue(wait_for(lambda: terminal(process) is not None or process.poll() is not None, 90),
-                            read(out_path) + read(err_path))
-            child = terminal(process)
-            if child is not None:
-                os.kill(child, signal.SIGTERM)
-        return act
-
     def test_a_display_that_opens_or_a_console_program_passes(self):
         x = {"QT_QPA_PLATFORM": None, "WAYLAND_DISPLAY": None, "XAUTHORITY": self.cookies["right"]}
         console = {"QT_QPA_PLATFORM": None, "WAYLAND_DISPLAY": None, "DISPLAY": None}
@@ -1055,15 +1079,7 @@ class TerminalProgramDisplays(StartFailureTable):
             with self.subTest(kind):
                 if not os.path.exists(PUTTY) or not os.path.exists(PLINK):
                     self.skipTest("PuTTY is not installed (scripts/install-deps --tests installs it)")
-                ended = PLINK if program.endswith("plink-unpinned") else program
-                try:
-                    code, out, err = self.run_row(dict(
-                        words=[*login_options(self.port), "-t", "textredirection[0]", "starttcr"],
-                        env={**env, "VANTREL_TERMINAL_PROGRAM": program}, during=self.end_terminal(ended)))
-                finally:
-                    self.deactivate()
-                self.assertNotIn("cannot start here", out + err)
-                self.assertIn("Putty launched", out, out + err)
+                self.assert_starts(program, env, PLINK if program.endswith("plink-unpinned") else program)
 
 
 @unittest.skipUnless(usbr_peers.available(), "needs root, OpenSSH, unshare and nsenter")

@@ -2,6 +2,7 @@
 // (no shell), exit codes come back, and the PATH lookup.
 #include "redirection/ChildProcess.h"
 
+#include "ElfFiles.h"
 #include "platform/Interruption.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -257,6 +259,21 @@ bool forbidTracing()
            ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
+// `judge` run in a child process where tracing is forbidden: 0 when it
+// holds, 1 when not, 2 when no filter could be set there.
+int judgedWithoutTracing(const std::function<bool()>& judge)
+{
+    const pid_t child = ::fork();
+    if (child < 0) return 1;
+    if (child == 0) {
+        if (!forbidTracing()) ::_exit(2);
+        ::_exit(judge() ? 0 : 1);
+    }
+    int status = 0;
+    if (::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 1;
+    return WEXITSTATUS(status);
+}
+
 // Where the system lets no program be traced, the file alone is judged.
 TEST(ChildProcessTest, WithoutTracingTheFileIsJudgedByItself)
 {
@@ -274,20 +291,29 @@ TEST(ChildProcessTest, WithoutTracingTheFileIsJudgedByItself)
     std::ofstream(noLibrary, std::ios::binary) << elf;
     fs::permissions(noLibrary, fs::perms(0755));
     EXPECT_NE(programRunRefusal(noLibrary.string()).find("libq.so.6"), std::string::npos) << "traced, the loader tells";
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (!forbidTracing()) ::_exit(2);
-        const bool judged = programRunRefusal(garbage.string()) ==
-                                "it is not a program for this machine: neither an ELF executable nor a #! script" &&
-                            programRunRefusal(noLibrary.string()).empty() && programRunRefusal("/bin/true").empty();
-        ::_exit(judged ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "no seccomp filter can be set here";
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    const int judged = judgedWithoutTracing([&] {
+        return programRunRefusal(garbage.string()) ==
+                   "it is not a program for this machine: neither an ELF executable nor a #! script" &&
+               programRunRefusal(noLibrary.string()).empty() && programRunRefusal("/bin/true").empty();
+    });
+    if (judged == 2) GTEST_SKIP() << "no seccomp filter can be set here";
+    EXPECT_EQ(judged, 0);
+}
+
+// Where only the files tell, a reading that meets one of its bounds (here a
+// chain of libraries deeper than any program's) leaves the libraries untold
+// and says so; the program is not refused for it.
+TEST(ChildProcessTest, WithoutTracingABoundOfTheReadingLeavesTheLibrariesUntold)
+{
+    const fs::path program = elffiles::writeChain(childProcessFolder("childchain"), 70, "libX11.so.6");
+    const int judged = judgedWithoutTracing([&] {
+        const ProgramRunCheck check = checkProgramRun(program.string());
+        return check.refusal.empty() && check.libraries.size() == 65 &&
+               check.libraryLimit == "its libraries need one another more than 64 deep" &&
+               checkProgramRun("/bin/true").libraryLimit.empty();
+    });
+    if (judged == 2) GTEST_SKIP() << "no seccomp filter can be set here";
+    EXPECT_EQ(judged, 0);
 }
 
 }  // namespace

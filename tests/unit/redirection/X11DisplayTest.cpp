@@ -3,17 +3,23 @@
 // that refuses, one that never answers, one that hangs up, one that takes it).
 #include "redirection/X11Display.h"
 
+#include "X11Bytes.h"
+#include "platform/Interruption.h"
+
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -58,15 +64,7 @@ TEST(X11DisplayTest, DisplayNamesAreTakenApartAsTheXLibraryDoes)
     }
 }
 
-std::string authorityEntry(std::uint16_t family, const std::string& address, const std::string& number,
-                           const std::string& name, const std::string& data)
-{
-    const auto field = [](const std::string& text) {
-        return std::string{static_cast<char>(text.size() >> 8), static_cast<char>(text.size() & 0xff)} + text;
-    };
-    return std::string{static_cast<char>(family >> 8), static_cast<char>(family & 0xff)} + field(address) +
-           field(number) + field(name) + field(data);
-}
+using x11bytes::authorityEntry;
 
 TEST(X11DisplayTest, TheCookieIsTheFirstEntryForTheAddressAndTheDisplay)
 {
@@ -200,6 +198,8 @@ TEST(X11DisplayTest, TheServersAnswerToTheSetUpDecidesAndIsNamed)
         std::string reply;
         // The end of the reason after "could not connect to display D"; null: accepted.
         const char* expected;
+        // What follows the display number in D.
+        const char* screen = "";
     };
     const Row rows[] = {
         {"refused cookie", answerHead(0, static_cast<unsigned char>(reason.size()),
@@ -208,7 +208,15 @@ TEST(X11DisplayTest, TheServersAnswerToTheSetUpDecidesAndIsNamed)
         {"authorization required", answerHead(0, static_cast<unsigned char>(needs.size()),
                                               static_cast<std::uint16_t>(neededPadded.size() / 4)) + neededPadded,
          "; Authorization required, but no authorization protocol specified"},
-        {"accepted", answerHead(1, 0, 2) + std::string(8, '\0'), nullptr},
+        {"accepted", x11bytes::success(1), nullptr},
+        {"accepted, its second screen named", x11bytes::success(2), nullptr, ".1"},
+        {"accepted, but no such screen", x11bytes::success(1), "; the server has no screen 1 (it has 1)", ".1"},
+        {"accepted, too short for a set-up", answerHead(1, 0, 2) + std::string(8, '\0'),
+         "; the server's set-up answer ends inside what it describes"},
+        {"accepted, then 262,140 bytes of zeros", answerHead(1, 0, 65535) + std::string(262140, '\0'),
+         "; the server's set-up answer is longer than what it describes"},
+        {"accepted, then 262,140 bytes of 0xff", answerHead(1, 0, 65535) + std::string(262140, '\xff'),
+         "; the server's set-up answer ends inside what it describes"},
         {"hangs up mid-handshake", "", "; the server closed the connection"},
         {"accepted, but its answer cut short", answerHead(1, 0, 100) + std::string(8, '\0'),
          "; the server closed the connection"},
@@ -220,7 +228,7 @@ TEST(X11DisplayTest, TheServersAnswerToTheSetUpDecidesAndIsNamed)
         SCOPED_TRACE(row.name);
         const ScriptedXServer server(row.reply, false);
         ASSERT_TRUE(server.listening());
-        const std::string display = server.display();
+        const std::string display = server.display() + row.screen;
         const std::string refusal = x11DisplayRefusal(display, std::chrono::seconds(20));
         EXPECT_EQ(refusal, row.expected == nullptr ? "" : "could not connect to display " + display + row.expected);
     }
@@ -244,6 +252,39 @@ TEST(X11DisplayTest, ADisplayWithNothingThereOrNoNameIsRefusedAtOnce)
     const std::string refusal = x11DisplayRefusal(":" + std::to_string(9000 + ::getpid() % 900));
     EXPECT_EQ(refusal.rfind("could not connect to display :", 0), 0u) << refusal;
     EXPECT_NE(refusal.find("; no X server at /tmp/.X11-unix/X"), std::string::npos) << refusal;
+}
+
+// An authority file that is a FIFO nobody writes (on which the X library
+// would wait without end) is found without waiting on it and refuses the
+// display; a signal ends the check's wait for a server that never answers.
+TEST(X11DisplayTest, AFifoIsNeverWaitedOnAndASignalEndsTheWait)
+{
+    const std::filesystem::path fifo =
+        std::filesystem::path(::testing::TempDir()) / ("authority-fifo-" + std::to_string(::getpid()));
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ::setenv("XAUTHORITY", fifo.c_str(), 1);
+    {
+        const ScriptedXServer server(x11bytes::success(1), false);
+        ASSERT_TRUE(server.listening());
+        EXPECT_EQ(x11DisplayRefusal(server.display(), std::chrono::seconds(20)),
+                  "could not connect to display " + server.display() + "; its authority file " + fifo.string() +
+                      " is a FIFO, on which a window program's X library would wait without end");
+    }
+    std::filesystem::remove(fifo);
+    ::setenv("XAUTHORITY", "/nonexistent/authority", 1);
+    const ScriptedXServer silent("", true);
+    ASSERT_TRUE(silent.listening());
+    {
+        const platform::InterruptScope scope;
+        std::thread user([] {
+            ::usleep(200000);
+            ::kill(::getpid(), SIGTERM);
+        });
+        EXPECT_THROW(x11DisplayRefusal(silent.display(), std::chrono::seconds(60)), platform::EInterrupted);
+        user.join();
+    }
+    platform::resetInterruptionForTesting();
 }
 
 }  // namespace
