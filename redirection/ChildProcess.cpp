@@ -172,8 +172,6 @@ std::int32_t launchProcess(ChildProcess& child)
     if (child.arguments.empty()) {
         return -1;
     }
-    // A command stopped by a signal starts no program after it.
-    platform::throwIfInterrupted();
     std::vector<char*> argv;
     argv.reserve(child.arguments.size() + 1);
     for (std::string& argument : child.arguments) {

@@ -33,8 +33,7 @@ struct ChildProcess {
 
 // Starts the program with the caller's environment (and the additions), standard streams
 // (but as outputDescriptor says) and working folder. The process id, or -1 for an empty
-// vector or a failed start. On a thread that may be interrupted, once SIGINT, SIGTERM or
-// SIGHUP has arrived nothing is started: platform::EInterrupted.
+// vector or a failed start.
 std::int32_t launchProcess(ChildProcess& child);
 
 // Waits without a time-out for the launched program to end. Its exit code; a

@@ -6,6 +6,7 @@
 #include "core/Logger.h"
 #include "platform/Registry.h"
 #include "platform/SecretFileTrust.h"
+#include "platform/Interruption.h"
 #include "redirection/ChildProcess.h"
 #include "redirection/CommandLine.h"
 #include "redirection/KnownHosts.h"
@@ -113,6 +114,8 @@ std::int32_t startKvmProgram(ChildProcess& child, KVMLaunchOutput& output)
 {
     output.detail("Command: " + joinCommandLine(child.arguments));
     const std::string program = child.arguments.front();
+    // A start stopped by a signal opens no viewer after it.
+    platform::throwIfInterrupted();
     const std::int32_t pid = launchProcess(child);
     if (pid == -1) {
         output.error("Error: " + program + " could not be started: " + launchFailureText(child));

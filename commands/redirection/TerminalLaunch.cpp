@@ -2,6 +2,7 @@
 #include "commands/redirection/TerminalLaunch.h"
 
 #include "core/Logger.h"
+#include "platform/Interruption.h"
 #include "redirection/ChildProcess.h"
 #include "redirection/CommandLine.h"
 #include "redirection/PasswordFile.h"
@@ -71,6 +72,8 @@ int runTerminalProgram(std::vector<std::string> arguments, bool verbose)
         std::cout << "Command: " << line << std::endl;
     }
     ChildProcess child{std::move(arguments)};
+    // A start stopped by a signal opens no terminal after it.
+    platform::throwIfInterrupted();
     if (launchProcess(child) == -1) {
         std::cerr << "Error: The terminal program " << child.arguments.front()
                   << " could not be started: " << launchFailureText(child) << std::endl;
