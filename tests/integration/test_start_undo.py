@@ -48,7 +48,7 @@ def changes(log_path, start):
     records = []
     for block in re.split(r"(?m)^=== request ", text)[1:]:
         request = block.partition("\n=== reply ")[0]
-        if " POST /dashsim/" in request.partition("\n")[2].partition("\n")[0]:
+        if " /dashsim/" in request.partition("\n")[2].partition("\n")[0]:
             continue
         action = re.search(r"<wsa:Action[^>]*>([^<]*)<", request)
         if not action:

@@ -186,6 +186,8 @@ def main(argv=None):
     print("listening on %d" % servers[0].server_address[1], flush=True)
     while next_signal(signals) != "stop":
         threading.Thread(target=lambda: [s.events.send_indication() for s in systems], daemon=True).start()
+    # A reply held back for a test never holds up the end.
+    faults.release()
     for s in servers:
         s.shutdown()
         s.server_close()

@@ -102,7 +102,9 @@ class FaultSwitches:
     """Counts replies for --drop-after (the reply after the Nth is cut in the middle, once) and --close-after (the
     connection that carried the Nth reply is closed once that reply is sent, once), and keeps the connections
     being served in the order they were accepted, so that a switch made while serving applies only to the
-    exchanges of connections opened after it."""
+    exchanges of connections opened after it. Counts requests too, as they come, for the switches that pick one
+    exchange: hold-at (its reply held back until released), lose-at (no reply at all) and refuse-at (a fault in
+    place of its handling)."""
 
     def __init__(self, drop_after, delay_ms, close_after=None):
         self.drop_after = drop_after
@@ -113,6 +115,11 @@ class FaultSwitches:
         self.replies = 0
         self.accepted = 0
         self.open = {}
+        self.picked = {}
+        self.requests = 0
+        self.holding = False
+        self.released = False
+        self.hold_changed = threading.Condition(self.lock)
 
     def opened(self, key):
         """Numbers a connection just accepted; called in the accepting thread."""
@@ -132,11 +139,41 @@ class FaultSwitches:
             mine = self.open.get(key, self.accepted + 1)
             return self.connections_closed.wait_for(lambda: all(n >= mine for n in self.open.values()), seconds)
 
-    def cut_after(self, drop_after):
-        """Cuts the reply after the Nth from now (None: no cut)."""
+    def cut_after(self, drop_after, picked=None):
+        """Cuts the reply after the Nth from now (None: no cut); `picked` maps the Nth request from now to what
+        becomes of it ("hold", "lose" or "refuse")."""
         with self.lock:
             self.drop_after = drop_after
             self.replies = 0
+            self.picked = dict(picked or {})
+            self.requests = 0
+            self.released = False
+
+    def arrived(self):
+        """Numbers a request about to be handled; what a switch makes of it ("hold", "lose", "refuse") or None."""
+        with self.lock:
+            self.requests += 1
+            return self.picked.get(self.requests)
+
+    def hold(self):
+        """Holds the calling exchange's reply back until released (or the simulator stops)."""
+        with self.lock:
+            self.holding = True
+            self.hold_changed.notify_all()
+            self.hold_changed.wait_for(lambda: self.released)
+            self.holding = False
+            self.hold_changed.notify_all()
+
+    def release(self):
+        """Lets a held reply go, and any the switch would still hold: a held reply never outlasts its switch."""
+        with self.lock:
+            self.released = True
+            self.hold_changed.notify_all()
+
+    def held(self):
+        """Whether a reply is held now, and the requests counted since the switch."""
+        with self.lock:
+            return {"held": self.holding, "count": self.requests}
 
     def next_reply(self):
         """What to do with the reply about to be sent: "cut", "close" (after it) or None."""
@@ -171,13 +208,20 @@ class Handler(socketserver.StreamRequestHandler):
             connection = headers.get("connection", "").lower()
             close = connection == "close" or (head.split("\n", 1)[0].endswith("HTTP/1.0")
                                                and connection != "keep-alive")
-            status, extra, reply = self.respond(method, target, headers, body)
+            # The test hooks' own exchanges are not the system's: they count for no switch.
+            hook = target.startswith("/dashsim/")
+            picked = None if hook else self.server.faults.arrived()
+            status, extra, reply = self.respond(method, target, headers, body, refuse=picked == "refuse")
             if self.server.faults.delay:
                 time.sleep(self.server.faults.delay)
             head_out = self.head(status, extra, reply, close)
             self.server.log.write("%s:%s" % self.client_address[:2], head, body, head_out.decode("latin-1"), reply)
-            # The test hooks' own replies are not the system's: they count for no switch.
-            fault = None if target.startswith("/dashsim/") else self.server.faults.next_reply()
+            fault = None if hook else self.server.faults.next_reply()
+            if picked == "lose":
+                # Handled and logged, then the connection closes without a byte of the reply.
+                return
+            if picked == "hold":
+                self.server.faults.hold()
             if fault == "cut":
                 # The middle of the body, or of the head when there is no body (a 401): never the whole reply.
                 cut = len(head_out) + len(reply) // 2 if reply else len(head_out) // 2
@@ -266,9 +310,13 @@ class Handler(socketserver.StreamRequestHandler):
             data += self.rfile.read(size)
             self.rfile.readline(3)
 
-    def respond(self, method, target, headers, body):
+    def respond(self, method, target, headers, body, refuse=False):
         server = self.server
         path = target.split("?", 1)[0]
+        if path == "/dashsim/release":
+            return self.release(method)
+        if path == "/dashsim/held":
+            return self.held(method)
         if path == "/dashsim/send-indication":
             return self.control(method, body)
         if path == "/dashsim/opaque-transfers":
@@ -291,7 +339,7 @@ class Handler(socketserver.StreamRequestHandler):
         ctype = headers.get("content-type", "").split(";")[0].strip().lower()
         if ctype not in ("application/soap+xml", "text/xml", "application/xml"):
             return 415, {}, b""
-        status, reply = server.system.handle(body, anonymous)
+        status, reply = server.system.refuse(body) if refuse else server.system.handle(body, anonymous)
         return status, {"Content-Type": SOAP_TYPE}, reply
 
     def control(self, method, body):
@@ -321,9 +369,10 @@ class Handler(socketserver.StreamRequestHandler):
         return 200, {"Content-Type": "application/json"}, json.dumps(done).encode()
 
     def switch_faults(self, method, body):
-        """Test hook: POST {"fault-on": [...], "misreply": [...], "drop-after": N} in the command-line forms to
-        replace both lists and the cut (a switch left out is emptied; the replies are counted from the switch on),
-        so one simulator serves a table of fault cases. The switch waits until every connection opened before it
+        """Test hook: POST {"fault-on": [...], "misreply": [...], "drop-after": N, "hold-at": N, "lose-at": N,
+        "refuse-at": N} in the command-line forms to replace both lists, the cut and the picked exchanges (a switch
+        left out is emptied; the replies and requests are counted from the switch on), so one simulator serves a
+        table of fault cases. The switch lets a held reply go, then waits until every connection opened before it
         has closed: a late reply to a client that stopped waiting, still being made, is neither the cut the switch
         sets nor a record among the exchanges that follow it in the log."""
         if method != "POST":
@@ -335,8 +384,16 @@ class Handler(socketserver.StreamRequestHandler):
             drop_after = spec.get("drop-after")
             if drop_after is not None and (not isinstance(drop_after, int) or drop_after < 0):
                 raise ValueError("drop-after: a whole number of replies")
+            picked = {}
+            for name in ("hold-at", "lose-at", "refuse-at"):
+                number = spec.get(name)
+                if number is not None and (not isinstance(number, int) or number < 1 or number in picked):
+                    raise ValueError("%s: the number of a request, 1 or more, not picked by another switch" % name)
+                if number is not None:
+                    picked[number] = name.partition("-")[0]
         except (ValueError, AttributeError, TypeError) as exc:
             return 400, {"Content-Type": "text/plain"}, str(exc).encode()
+        self.server.faults.release()
         key = self.server.connection_key(self.client_address)
         if not self.server.faults.wait_for_earlier(key, SWITCH_WAIT_SECONDS):
             return 503, {"Content-Type": "text/plain"}, (
@@ -344,8 +401,21 @@ class Handler(socketserver.StreamRequestHandler):
         config = self.server.system.config
         config.fault_on = faults
         config.misreply = misreplies
-        self.server.faults.cut_after(drop_after)
+        self.server.faults.cut_after(drop_after, picked)
         return 200, {"Content-Type": "application/json"}, json.dumps(spec).encode()
+
+    def release(self, method):
+        """Test hook: POST to send the reply hold-at holds back (and hold none after it until the next switch)."""
+        if method != "POST":
+            return 405, {"Allow": "POST"}, b""
+        self.server.faults.release()
+        return 200, {"Content-Type": "application/json"}, b"{}"
+
+    def held(self, method):
+        """Test hook: GET {"held": whether a reply is held now, "count": the requests since the switch}."""
+        if method != "GET":
+            return 405, {"Allow": "GET"}, b""
+        return 200, {"Content-Type": "application/json"}, json.dumps(self.server.faults.held()).encode()
 
     def subscriptions(self, method):
         """Test hook: GET the active subscriptions as JSON (identifier, notifyTo, expiresIn seconds)."""

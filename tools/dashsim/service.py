@@ -71,6 +71,15 @@ class System:
             relates = req.message_id if req is not None else None
             return fault.http_status, serialize(fault_envelope(fault, relates), self.indent)
 
+    def refuse(self, body):
+        """The fault that answers a request refused (refuse-at) in place of handling it: nothing is changed."""
+        try:
+            req = parse(body)
+        except Fault as fault:
+            return fault.http_status, serialize(fault_envelope(fault, None), self.indent)
+        fault = Fault("wsman:InternalError", "Request refused (refuse-at).", code="Receiver")
+        return fault.http_status, serialize(fault_envelope(fault, req.message_id), self.indent)
+
     @property
     def indent(self):
         """Whether replies and pushed messages are pretty-printed (--indent)."""

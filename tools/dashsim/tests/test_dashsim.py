@@ -771,6 +771,72 @@ class SwitchTests(unittest.TestCase):
                     once(sim.port, IDENTIFY)
                 self.assertEqual(once(sim.port, IDENTIFY)[0], 200)
 
+    def test_hold_lose_and_refuse_pick_one_request(self):
+        # Counted from the switch, hooks not among them: hold-at sends its reply once released (a release, the next
+        # switch or the end); lose-at handles and logs, then closes without a byte; refuse-at faults, changes nothing.
+        sap = service_keys("CIM_KVMRedirectionSAP", "KVMRedirection0")
+        enable = envelope(BASE + "CIM_KVMRedirectionSAP/RequestStateChange", BASE + "CIM_KVMRedirectionSAP",
+                          '<p:RequestStateChange_INPUT xmlns:p="%sCIM_KVMRedirectionSAP"><p:RequestedState>2'
+                          '</p:RequestedState></p:RequestStateChange_INPUT>' % BASE, sap)
+
+        def hook(port, path, spec=None):
+            # A GET of /dashsim/held, else a POST.
+            data = None if path == "held" else json.dumps(spec or {}).encode()
+            with urllib.request.urlopen(urllib.request.Request("http://127.0.0.1:%d/dashsim/%s" % (port, path),
+                                                               data=data), timeout=90) as answer:
+                return json.loads(answer.read() or b"{}")
+
+        def in_thread(port, bodies):
+            replies = []
+
+            def send():
+                for body in bodies:
+                    try:
+                        replies.append(once(port, body)[0])
+                    except (OSError, http.client.HTTPException):
+                        # The simulator ended: its reply may have been left unsent.
+                        return
+            thread = threading.Thread(target=send)
+            thread.start()
+            return thread, replies
+
+        def logged(log):
+            with open(log, encoding="utf-8") as f:
+                return f.read()
+
+        with tempfile.TemporaryDirectory() as tmp:
+            log = os.path.join(tmp, "sim.log")
+            with simulator("--log", log, auth=("--auth", "none")) as sim:
+                hook(sim.port, "faults", {"refuse-at": 2})
+                self.assertEqual(hook(sim.port, "held"), {"held": False, "count": 0})
+                self.assertEqual(once(sim.port, IDENTIFY)[0], 200)
+                status, root = once(sim.port, enable, parse=True)
+                self.assertEqual((status, fault_subcode(root)), (500, "wsman:InternalError"))
+                _s, root = once(sim.port, get(BASE + "CIM_KVMRedirectionSAP", sap), parse=True)
+                self.assertEqual(prop(root.find(".//{%sCIM_KVMRedirectionSAP}CIM_KVMRedirectionSAP" % BASE),
+                                      "EnabledState"), "3", "the refused request changed nothing")
+
+                hook(sim.port, "faults", {"lose-at": 1})
+                with self.assertRaises(http.client.RemoteDisconnected):
+                    once(sim.port, enable)
+                self.assertIn("ReturnValue>4096<", logged(log).rpartition("=== reply")[2], "handled and logged")
+
+                for release in ("release", "faults", None):
+                    with self.subTest(released_by=release or "the end"):
+                        hook(sim.port, "faults", {"hold-at": 2})
+                        thread, replies = in_thread(sim.port, [IDENTIFY, IDENTIFY, IDENTIFY])
+                        self.assertTrue(wait_for(lambda: hook(sim.port, "held") == {"held": True, "count": 2}))
+                        self.assertEqual(replies, [200], "the second reply is held")
+                        self.assertEqual(logged(log).count("=== request"), logged(log).count("=== reply"))
+                        if release is None:
+                            break
+                        hook(sim.port, release)
+                        thread.join(30)
+                        self.assertEqual(replies, [200, 200, 200], "released once, and nothing held after it")
+            # The simulator ended (exit 0, within its ten seconds) with a reply held.
+            thread.join(30)
+            self.assertFalse(thread.is_alive())
+
     def test_association_filter_only(self):
         role = epr_xml(BASE + "CIM_Role", {"CreationClassName": "CIM_Role", "Name": "Administrator"}, "root/cimv2",
                        "wsmb:Object")
