@@ -46,12 +46,12 @@ Json::Value parseOrNull(const std::string& text) {
     return value;
 }
 
-// The entry's "h" as text; an entry that is not an object, or an "h" that is
-// not a plain value, gives the empty text.
-std::string entryHost(const std::string& entry) {
-    Json::Value value = parseOrNull(entry);
-    if (!value.isObject()) return "";
-    const Json::Value& host = value["h"];
+// The entry's "h" as given (the report is made valid UTF-8 as a whole); an
+// entry that is not an object, or an "h" that is not a plain value, gives
+// the empty text.
+std::string entryHost(const Json::Value& entry) {
+    if (!entry.isObject()) return "";
+    const Json::Value& host = entry["h"];
     if (host.isObject() || host.isArray() || host.isNull()) return "";
     return host.asString();
 }
@@ -122,7 +122,7 @@ void runBatchDevice(const CommandRegistry& registry, std::size_t index, const CC
     try {
         // The entry's own record decides how its input errors are reported.
         ParsingOptionsScope reporting(record);
-        accepted = readJsonInput(mainRecord.batchEntries[index], record, words) != -1;
+        accepted = readJsonValue(mainRecord.batchEntries[index], record, words) != -1;
     } catch (const std::exception&) {
     }
     // A rejected entry keeps its "error" status; its file goes with it.

@@ -64,7 +64,10 @@ struct CmdOptionValues {
     bool jsonMode = false;
     bool batchMode = false;
     std::int32_t concurrency = 0;
-    std::vector<std::string> batchEntries;
+    // A batch's entries as read, each with the batch's shared options: run
+    // from these values, never written out and read again, so that an entry
+    // runs with the very bytes it would have alone.
+    std::vector<Json::Value> batchEntries;
     bool passwordEncrypted = false;
     bool certStoreAuth = false;
     std::string certSerial;

@@ -9,12 +9,12 @@
 #include "platform/VerboseSettings.h"
 
 #include <json/reader.h>
-#include <json/writer.h>
 
 #include <filesystem>
 #include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace vantrel {
 
@@ -43,14 +43,12 @@ int readBatch(const Json::Value& root, CCmdOption& record, std::vector<std::stri
     const Json::Value skipCheck = root.get("C", 0);
     const Json::Value target = root.get("t", "");
 
-    Json::StreamWriterBuilder compact;
-    compact["indentation"] = "";
     for (const Json::Value& element : root["batch"]) {
         Json::Value entry = element;
         if (!entry.isMember("Commands") && !isEmptyDefault(commands)) entry["Commands"] = commands;
         if (!entry.isMember("C") && !skipCheck.isNull()) entry["C"] = skipCheck;
         if (!entry.isMember("t") && target.isString() && !target.asString().empty()) entry["t"] = target;
-        record.batchEntries.push_back(Json::writeString(compact, entry));
+        record.batchEntries.push_back(std::move(entry));
     }
     if (!isEmptyDefault(commands)) {
         for (const Json::Value& word : commands) words.push_back(word.asString());
@@ -79,10 +77,10 @@ void deriveGivenFlags(CCmdOption& record) {
     record.endIpGiven = !record.endIp.empty();
 }
 
-int readSingleObject(const std::string& text, CCmdOption& record, std::vector<std::string>& words) {
+int readSingleObject(const Json::Value& root, CCmdOption& record, std::vector<std::string>& words) {
     bool agentMode = record.agentMode;
     try {
-        loadOptionsFromJson(&record, text);
+        record.fromJson(root);
     } catch (const std::exception& e) {
         record.agentMode = agentMode;
         std::string message =
@@ -170,8 +168,12 @@ int readJsonInput(const std::string& text, CCmdOption& record, std::vector<std::
         reportResult(-1, "Error: Invalid JSON input", "");
         return -1;
     }
+    return readJsonValue(root, record, words);
+}
+
+int readJsonValue(const Json::Value& root, CCmdOption& record, std::vector<std::string>& words) {
     if (root.isObject() && root.isMember("batch") && root["batch"].isArray()) return readBatch(root, record, words);
-    return readSingleObject(text, record, words);
+    return readSingleObject(root, record, words);
 }
 
 }  // namespace vantrel

@@ -14,13 +14,15 @@ namespace {
 
 using namespace vantrel;
 
-void readAs(const std::string& text, CCmdOption& record)
+// `input` (the text, or a batch entry's value) read as `read` reads it.
+template <typename Input, typename Read>
+void readAs(const Input& input, CCmdOption& record, Read read)
 {
     std::vector<std::string> words;
     record.jsonMode = true;
     ParsingOptionsScope reporting(record);
     try {
-        (void)readJsonInput(text, record, words);
+        (void)read(input, record, words);
     } catch (const std::exception&) {
         // What the reader throws is refused input: the program entry and the
         // batch run both catch it and report invalid arguments.
@@ -32,10 +34,10 @@ void readAs(const std::string& text, CCmdOption& record)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     CCmdOption record;
-    readAs(std::string(reinterpret_cast<const char*>(data), size), record);
-    for (const std::string& entry : record.batchEntries) {
+    readAs(std::string(reinterpret_cast<const char*>(data), size), record, readJsonInput);
+    for (const Json::Value& entry : record.batchEntries) {
         CCmdOption entryRecord;
-        readAs(entry, entryRecord);
+        readAs(entry, entryRecord, readJsonValue);
     }
     return 0;
 }

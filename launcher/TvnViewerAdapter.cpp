@@ -1,13 +1,11 @@
 // tvnviewer for Debian: the glue that lets TigerVNC's viewer play the TVN
 // viewer of the hand-over. It takes "-host=HOST" and "-port=PORT" as the TVN
 // viewer does, reads the password from the shared-memory block named in its
-// environment, and runs xtigervncviewer on HOST::PORT with the password in
+// environment, and becomes xtigervncviewer on HOST::PORT with the password in
 // that viewer's own VNC_PASSWORD variable (never on a command line, where
-// every local user could read it). Its exit code is the viewer's. TigerVNC's
-// viewer reads "-name" and "name=value" words as its settings and has no
-// "--", so a host or port that is not one is refused (exit 2) and the viewer
-// is not started.
-#include "platform/Interruption.h"
+// every local user could read it). TigerVNC's viewer reads "-name" and
+// "name=value" words as its settings and has no "--", so a host or port that
+// is not one is refused (exit 2) and the viewer is not started.
 #include "platform/SecureMemory.h"
 #include "platform/ipc/SharedTextBlock.h"
 #include "redirection/ChildProcess.h"
@@ -51,22 +49,15 @@ int main(int argc, char** argv)
             viewer.environmentAdditions.push_back("VNC_PASSWORD=" + password->revealText());
         }
     }
-    // Ended while the viewer runs (BrindoSetup ends us when it is
-    // interrupted): the viewer is ended too, then we end by that signal.
-    const platform::InterruptScope interruptible;
-    const bool started = vantrel::launchProcess(viewer) != -1;
+    // The viewer takes this process's place rather than running below it:
+    // whoever started us (BrindoSetup, Lumikon) waits for the viewer itself,
+    // sees how it ended, and when it must end it, its SIGKILL after the bound
+    // reaches the viewer too, with no process between the two to die first.
+    vantrel::execProcess(viewer);
     for (std::string& entry : viewer.environmentAdditions) {
         platform::secureZero(entry.data(), entry.size());
     }
-    if (!started) {
-        std::fprintf(stderr, "tvnviewer: xtigervncviewer could not be started (%d): %s\n", viewer.launchError,
-                     vantrel::launchFailureText(viewer).c_str());
-        return 127;
-    }
-    try {
-        return static_cast<int>(vantrel::waitProcess(viewer));
-    } catch (const platform::EInterrupted&) {
-    }
-    platform::endIfInterrupted();
-    return 1;
+    std::fprintf(stderr, "tvnviewer: xtigervncviewer could not be started (%d): %s\n", viewer.launchError,
+                 vantrel::launchFailureText(viewer).c_str());
+    return 127;
 }

@@ -165,6 +165,29 @@ pid_t reapUnlessInterrupted(pid_t pid, int& status)
     }
 }
 
+// The program's words as the system call takes them; valid as long as the
+// child's arguments are.
+std::vector<char*> argumentVector(ChildProcess& child)
+{
+    std::vector<char*> argv;
+    argv.reserve(child.arguments.size() + 1);
+    for (std::string& argument : child.arguments) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    return argv;
+}
+
+// What we printed so far reaches our output before the program's, and is
+// not lost if we are ended while it runs (a pipe or file holds it in our
+// buffer until then).
+void flushOurOutput()
+{
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+}
+
 }  // namespace
 
 std::int32_t launchProcess(ChildProcess& child)
@@ -172,19 +195,9 @@ std::int32_t launchProcess(ChildProcess& child)
     if (child.arguments.empty()) {
         return -1;
     }
-    std::vector<char*> argv;
-    argv.reserve(child.arguments.size() + 1);
-    for (std::string& argument : child.arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv = argumentVector(child);
     std::vector<char*> environment = childEnvironment(child.environmentAdditions);
-    // What we printed so far reaches our output before the child's, and is
-    // not lost if we are ended while it runs (a pipe or file holds it in our
-    // buffer until then).
-    std::cout.flush();
-    std::cerr.flush();
-    std::fflush(nullptr);
+    flushOurOutput();
     keepChildEnds();
     pid_t pid = 0;
     const SpawnActions actions(child);
@@ -195,6 +208,22 @@ std::int32_t launchProcess(ChildProcess& child)
     }
     child.processId = pid;
     return static_cast<std::int32_t>(pid);
+}
+
+void execProcess(ChildProcess& child)
+{
+    if (child.arguments.empty()) {
+        child.launchError = ENOENT;
+        return;
+    }
+    std::vector<char*> argv = argumentVector(child);
+    std::vector<char*> environment = childEnvironment(child.environmentAdditions);
+    flushOurOutput();
+    // As for a launched program: ours beyond the standard three are not its
+    // to hold. Only marked, so that they are still ours should the exec fail.
+    ::close_range(STDERR_FILENO + 1, ~0U, CLOSE_RANGE_CLOEXEC);
+    ::execvpe(argv[0], argv.data(), child.environmentAdditions.empty() ? environ : environment.data());
+    child.launchError = errno;
 }
 
 std::uint32_t waitProcess(ChildProcess& child)

@@ -36,6 +36,12 @@ struct ChildProcess {
 // vector or a failed start.
 std::int32_t launchProcess(ChildProcess& child);
 
+// Runs the program in this process's place, with the caller's environment
+// (and the additions), standard streams and working folder, and no other
+// descriptor of ours; outputDescriptor is not applied. Returns only when
+// that failed, with launchError set (ENOENT for an empty vector).
+void execProcess(ChildProcess& child);
+
 // Waits without a time-out for the launched program to end. Its exit code; a
 // program ended by a signal gives 128 plus the signal number, a failed wait 0.
 // On a thread that may be interrupted (platform/Interruption.h) an

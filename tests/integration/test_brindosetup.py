@@ -18,8 +18,8 @@ import time
 import unittest
 
 import xdisplay
+from handover_signals import ENDS_WITH_0, IGNORES_SIGNALS, interrupt_handover, write_standin
 from lumikon_run import wait_until
-from vantrel_run import default_signals
 
 STAGE = os.environ.get("VANTREL_STAGE", "")
 BRINDOSETUP = os.path.join(STAGE, "bin", "BrindoSetup")
@@ -31,15 +31,6 @@ for a in "$@"; do printf '%s\\n' "$a"; done > "$0.record"
 printf 'block=%s\\n' "$VANTREL_HANDOVER_BLOCK" >> "$0.record"
 [ -n "$VANTREL_HANDOVER_BLOCK" ] && cat "/dev/shm$VANTREL_HANDOVER_BLOCK" >> "$0.record"
 exit 0
-"""
-
-
-# A viewer whose session lasts until it is ended: it leaves its pid and the
-# block's name in "$0.started" (whole, once there).
-LASTING = """#!/bin/sh
-printf '%s %s\\n' $$ "$VANTREL_HANDOVER_BLOCK" > "$0.starting"
-mv "$0.starting" "$0.started"
-exec sleep 120
 """
 
 
@@ -243,63 +234,35 @@ class BrindoSetupTest(unittest.TestCase):
     def test_a_signal_while_the_viewer_runs_ends_it_and_removes_the_block(self):
         # Ctrl+C reaches the whole group; a kill, or the hang-up of a closed
         # terminal, may reach BrindoSetup alone, which then ends the viewer
-        # itself. The TVN path runs the installed adapter, whose TigerVNC
-        # viewer (a stand-in on the PATH) is ended in turn.
+        # itself. The TVN path runs the installed adapter, which becomes the
+        # TigerVNC viewer (a stand-in on the PATH); one that ignores SIGTERM
+        # is ended by the SIGKILL after the bound.
         install = Installation(self)
         shutil.copy(ADAPTER, install.bin)
-        brindo = install.recorder("Brindo")
         path = os.path.join(install.root, "path")
+        brindo = os.path.join(install.bin, "Brindo")
         tiger = os.path.join(path, "xtigervncviewer")
-        os.makedirs(path)
-        for program in (brindo, tiger):
-            with open(program, "w") as f:
-                f.write(LASTING)
-            os.chmod(program, 0o700)
         env = install.environment({"PATH": path + os.pathsep + os.environ.get("PATH", "")})
-        for viewer, args in ((brindo, ["host=10.1.2.3;password=pw"]), (tiger, ["127.0.0.1", "5900"])):
-            for sig, group in ((signal.SIGTERM, False), (signal.SIGHUP, False), (signal.SIGINT, True)):
-                with self.subTest(os.path.basename(viewer), signal=signal.Signals(sig).name, group=group):
-                    peer = PasswordPeer(install.fifo, b"secret\0") if len(args) == 2 else None
-                    try:
-                        self.interrupt_viewer(install, env, args, viewer, sig, group)
-                    finally:
-                        if peer is not None:
-                            peer.close()
-                            os.remove(install.fifo)
+        setup = os.path.join(install.bin, "BrindoSetup")
+        brindo_run = (brindo, [setup, "host=10.1.2.3;password=pw"])
+        tiger_run = (tiger, [setup, "127.0.0.1", "5900"])
+        rows = [(*run, ENDS_WITH_0, sig, group) for run in (brindo_run, tiger_run) for sig, group in self.SIGNALS]
+        rows += [(*tiger_run, IGNORES_SIGNALS, signal.SIGTERM, False),
+                 (*tiger_run, IGNORES_SIGNALS, signal.SIGINT, True)]
+        for viewer, command, standin, sig, group in rows:
+            with self.subTest(os.path.basename(viewer), ignores=standin is IGNORES_SIGNALS,
+                              signal=signal.Signals(sig).name, group=group):
+                write_standin(viewer, standin)
+                # The TVN path reads its password from the FIFO first.
+                peer = PasswordPeer(install.fifo, b"secret\0") if viewer == tiger else None
+                try:
+                    interrupt_handover(self, command, env, viewer, sig, group, b"secret")
+                finally:
+                    if peer is not None:
+                        peer.close()
+                        os.remove(install.fifo)
 
-    def interrupt_viewer(self, install, env, args, viewer, sig, group):
-        """BrindoSetup given `sig` once `viewer` runs: to BrindoSetup alone, or
-        (`group`) to its process group."""
-        setup = subprocess.Popen([os.path.join(install.bin, "BrindoSetup"), *args], stdout=subprocess.PIPE,
-                                 stderr=subprocess.PIPE, env=env, start_new_session=True, preexec_fn=default_signals)
-        try:
-            self.assertTrue(wait_until(lambda: os.path.exists(viewer + ".started"), 20), "the viewer did not start")
-            with open(viewer + ".started") as f:
-                pid, block = f.read().split()
-            os.remove(viewer + ".started")
-            self.assertTrue(os.path.exists("/dev/shm" + block))
-            if group:
-                os.killpg(setup.pid, sig)
-            else:
-                setup.send_signal(sig)
-            out, err = setup.communicate(timeout=30)
-        finally:
-            if setup.poll() is None:
-                os.killpg(setup.pid, signal.SIGKILL)
-                setup.communicate()
-        self.assertEqual(setup.returncode, -sig, (out + err).decode())
-        gone = not os.path.exists("/dev/shm" + block)
-        if not gone:
-            os.unlink("/dev/shm" + block)
-        self.assertTrue(gone, "the block with the viewer's text outlived BrindoSetup")
-        try:
-            os.kill(int(pid), 0)
-        except ProcessLookupError:
-            pass
-        else:
-            os.kill(int(pid), signal.SIGKILL)
-            self.fail("the viewer outlived BrindoSetup")
-        self.assertNotIn(b"secret", out + err)
+    SIGNALS = ((signal.SIGTERM, False), (signal.SIGHUP, False), (signal.SIGINT, True))
 
     # TigerVNC's viewer takes "-name" and "name=value" words as its settings
     # ("via" runs a gateway command), and neither it nor the TVN viewer knows "--".

@@ -15,7 +15,7 @@ import unittest
 from dashsim_run import login_json, login_options, simulator
 from test_relay_certs import Installation, write
 from test_round_trips import SimulatorLog
-from vantrel_run import default_signals, run
+from vantrel_run import default_signals, interrupt, run
 
 # Writes its arguments, one a line, and exits with KVM_VIEWER_EXIT; with
 # KVM_VIEWER_SLEEP it writes its pid and stays that long instead. The check
@@ -225,10 +225,7 @@ class KVMRedirectionTest(unittest.TestCase):
             self.assertTrue(os.path.exists(pid_file), "the viewer did not start")
             if not env.get("KVM_CHECK_SLEEP"):
                 self.assertEqual(self.shown()["Enabled State"], "Enabled")
-            if group:
-                os.killpg(process.pid, sig)
-            else:
-                process.send_signal(sig)
+            interrupt(process, sig, group)
             out, err = process.communicate(timeout=30)
         finally:
             if process.poll() is None:

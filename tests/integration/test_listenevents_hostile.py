@@ -98,14 +98,25 @@ def sanitizer_reports(errors):
             if "ERROR: AddressSanitizer" in line or "ERROR: LeakSanitizer" in line or "runtime error:" in line]
 
 
+def without_vptr_check():
+    """The listener for a test that drives it out of descriptors. In the sanitizer build, UBSan's vptr check
+    probes an object the first time it meets its pairing of dynamic and static type by writing the object's
+    memory into a new pipe, and without a free descriptor it reports a sound object; which pairings a run first
+    meets while its descriptors are used up depends on timing, so no warm-up spares it. That build stages
+    vantrel-without-vptr-check beside vantrel: the same program with that one check left out, ASan and the rest
+    of UBSan on. Other builds have no vptr check: vantrel itself."""
+    binary = os.path.join(os.path.dirname(VANTREL), "vantrel-without-vptr-check")
+    return binary if os.path.exists(binary) else VANTREL
+
+
 class Listener:
     """vantrel listenevents on its own ports with at most `descriptors` open files; the output goes to files."""
 
-    def __init__(self, folder, descriptors, install=None):
+    def __init__(self, folder, descriptors, install=None, binary=None):
         self.http_port, self.https_port = free_port(), free_port()
         self.out_path = os.path.join(folder, "out-%d.txt" % self.http_port)
         self.err_path = os.path.join(folder, "err-%d.txt" % self.http_port)
-        binary = self.binary = install.binary if install else VANTREL
+        binary = self.binary = install.binary if install else binary or VANTREL
         registry = install.registry if install else os.environ.get("VANTREL_REGISTRY_FILE", "")
         ports = ["-l", "http:%d,https:%d" % (self.http_port, self.https_port)] if install else ["-p",
                                                                                                str(self.http_port)]
@@ -258,8 +269,8 @@ class HostileSendersTest(unittest.TestCase):
         resource.setrlimit(resource.RLIMIT_NOFILE, cls.limits)
         cls.tmp.cleanup()
 
-    def listener(self, descriptors, install=None):
-        listener = Listener(self.tmp.name, descriptors, install)
+    def listener(self, descriptors, install=None, binary=None):
+        listener = Listener(self.tmp.name, descriptors, install, binary)
         self.addCleanup(listener.close)
         return listener
 
@@ -293,11 +304,9 @@ class HostileSendersTest(unittest.TestCase):
 
     def test_more_idle_connections_than_descriptors(self):
         # One listener, first with 1,024 descriptors as in a default shell, where more idle connections than its
-        # own bound come in; then with 24, where the descriptors run out before that bound is reached. Lowered
-        # only once the first round has taken it through accepting, serving and shedding with descriptors to
-        # spare: in the sanitizer build, the vptr check probes an object of a type it has not met before by
-        # writing its memory into a pipe, and with no descriptor left for that pipe it reports a sound object.
-        listener = self.listener(1024)
+        # own bound come in; then with 24, where the descriptors run out before that bound is reached. Both
+        # rounds leave it without a free descriptor at times.
+        listener = self.listener(1024, binary=without_vptr_check())
         for descriptors, idle in ((1024, 1100), (24, 100)):
             with self.subTest(descriptors=descriptors):
                 # Lowering below what is open is allowed: the listener then opens nothing until enough closed.

@@ -124,6 +124,45 @@ class OpaqueDataTest(unittest.TestCase):
         self.assertEqual((code, err), (255, "Invalid: Insufficient arguments\n"))
         self.assertIn(b"----Check the Help Below----", out)
 
+    def entry(self, commands_json, target=TARGET.encode()):
+        """One option object whose "Commands" array is given as JSON text (so it may hold raw bytes)."""
+        head = json.dumps({**login_json(self.port), "t": "@t", "Commands": "@"}).encode()
+        return head.replace(b'"@"', commands_json).replace(b'"@t"', b'"' + target + b'"')
+
+    def run_input(self, document, *extra):
+        path = os.path.join(self.tmp.name, "in.json")
+        with open(path, "wb") as f:
+            f.write(document)
+        return run("-ji", path, *extra)
+
+    def test_a_batch_entry_writes_the_bytes_it_writes_alone(self):
+        # Invalid UTF-8 included: the batch runs each entry as the same object alone.
+        payloads = (b"plain-end", "\u00c4 \u20ac \U0001F600-end".encode(), b"A\xc3D-end", b"A\x84-end",
+                    b"A\xf0\x9f\x98-end", b"A\xed\xa0\x80-end", b"A\xc0\xaf-end", b"A\xff-end")
+        for payload in payloads:
+            entry = self.entry(b'["write", "0", "' + payload + b'", "truncate"]')
+            for how, document in (("alone", entry), ("batch", b'{"batch":[' + entry + b']}')):
+                with self.subTest(payload=payload, how=how):
+                    self.assertEqual(self.json_words("write", "0", "cleared", "truncate")[1]["ErrorCode"], 0)
+                    result = self.run_input(document)
+                    self.assertEqual(result.returncode, 0, result.stdout)
+                    self.assertIn("Data written successfully", result.stdout)
+                    self.assertEqual(self.read_json(0, len(payload))[0], payload)
+
+        # The report and the entries' answers name hosts and targets as given, made valid UTF-8 for display only.
+        out = os.path.join(self.tmp.name, "out.json")
+        batch = b'{"batch":[%s,%s,{"h":"b\xc3D-host","S":["ftp"]}]}' % (
+            self.entry(b'["read", "0", "2"]'), self.entry(b'["read", "0", "2"]', target=b"opaquemanagementdata[\xc3D]"))
+        result = self.run_input(batch, "-jo", out)
+        self.assertEqual(result.returncode, 0, result.stdout)
+        entries = json.loads(result.stdout)["batch_results"]
+        self.assertEqual([e["host"] for e in entries], ["127.0.0.1", "127.0.0.1", "b\ufffdD-host"])
+        self.assertEqual([e["status"] for e in entries], ["complete", "error", "error"])
+        # The first two of the bytes written last, one code point a byte.
+        self.assertEqual(entries[0]["data"]["Members"][0]["Data"], "A\u00ff")
+        self.assertEqual(entries[1]["data"]["ErrorMessage"],
+                         "Invalid instance number in 'opaquemanagementdata[\ufffdD]'")
+
     def test_lock_and_unlock_with_the_whole_token(self):
         locked = self.text("-t", TARGET, "lock", "true")
         self.assertEqual(locked.returncode, 0, locked.stderr)

@@ -23,3 +23,13 @@ def default_signals():
     background job, nohup)."""
     for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
         signal.signal(sig, signal.SIG_DFL)
+
+
+def interrupt(process, sig, group):
+    """`sig` to `process` alone, or (`group`) to the process group it leads:
+    a kill of the program, or Ctrl+C and a closed terminal, which reach every
+    program the test's program started too."""
+    if group:
+        os.killpg(process.pid, sig)
+    else:
+        process.send_signal(sig)

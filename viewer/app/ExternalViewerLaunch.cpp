@@ -1,6 +1,8 @@
 // The portal road with an outside viewer: start it on a detached wait
 // thread, keep the token fresh while it runs, and at its end tell the portal
-// and quit.
+// and quit. Ctrl+C, a kill or a closed terminal while it runs ends the
+// viewer, wipes and removes what was handed to it, and then ends the program
+// by that signal.
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QString>
@@ -9,6 +11,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/Interruption.h"
 #include "viewer/app/LumikonWindow.h"
 #include "viewer/app/OutsideViewerLaunchers.h"
 #include "viewer/app/VncHandoverRuns.h"
@@ -92,11 +95,29 @@ ViewerLauncher WebRequest::launcherForType() {
     return [host = remoteHost.toStdString(), programs] { return runBrindo(host, programs); };
 }
 
+namespace {
+
+// Runs the outside viewer on the wait thread. SIGINT, SIGTERM and SIGHUP are
+// only noted while it runs (their handler touches nothing of Qt's) and wake
+// this thread's wait, which ends the viewer (SIGTERM, then SIGKILL after a
+// bound); the run then unwinds, so the hand-over block or password file is
+// wiped and removed before the program is told to end. Whether it started.
+bool runInterruptible(const ViewerLauncher& launcher) {
+    const platform::InterruptScope interruptible;
+    try {
+        return launcher();
+    } catch (const platform::EInterrupted&) {
+        return true;
+    }
+}
+
+}  // namespace
+
 void WebRequest::waitForViewerExit(ViewerLauncher launcher) {
     const QString url = webUrl;
     const QString launchText = launchJson;
     auto body = [this, url, launchText, launcher = std::move(launcher)] {
-        const bool started = launcher();
+        const bool started = runInterruptible(launcher);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [this, url, launchText, started] { onViewerExited(url, launchText, started); }, Qt::QueuedConnection);
@@ -113,6 +134,14 @@ void WebRequest::waitForViewerExit(ViewerLauncher launcher) {
 }
 
 void WebRequest::onViewerExited(const QString& url, const QString& launchText, bool started) {
+    if (const int caught = platform::interruptSignal(); caught != 0) {
+        // The session was ended from outside, not by the viewer: the loop
+        // ends and the program with it, by that signal (runOutsideViewer).
+        rfbLogInfo(QStringLiteral("The outside viewer was ended on signal %1").arg(caught));
+        stopTokenRefreshTimer();
+        QCoreApplication::exit(128 + caught);
+        return;
+    }
     if (!started) {
         // The portal is told a session ended only when one began.
         rfbLogError(QStringLiteral("The outside viewer did not start; no exit request is sent"));

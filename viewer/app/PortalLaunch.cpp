@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include "platform/Interruption.h"
 #include "viewer/app/StartRefusal.h"
 #include "viewer/app/StartupOptions.h"
 #include "viewer/log/Logger.h"
@@ -19,6 +20,9 @@ int runOutsideViewer(WebRequest& request) {
     QTimer::singleShot(0, [&request] { request.LaunchExternalViewer(); });
     const int result = QCoreApplication::exec();
     closeLog();
+    // Ended from outside while the viewer ran: the viewer and its hand-over
+    // are gone by now, and the program ends by the same signal.
+    platform::endIfInterrupted();
     return result;
 }
 

@@ -29,6 +29,15 @@ Read read(const std::string& text) {
     return r;
 }
 
+Json::Value parsed(const std::string& text) {
+    Json::Value value;
+    std::istringstream in(text);
+    Json::CharReaderBuilder builder;
+    std::string errors;
+    EXPECT_TRUE(Json::parseFromStream(builder, in, &value, &errors)) << text;
+    return value;
+}
+
 std::string errorMessage(const std::string& out) {
     Json::Value value;
     std::istringstream in(out);
@@ -159,12 +168,55 @@ TEST(JsonInput, BatchEntriesTakeTheSharedDefaults) {
     EXPECT_EQ(r.record.concurrency, 1);
     EXPECT_EQ(r.words, (Words{"version"}));
     ASSERT_EQ(r.record.batchEntries.size(), 2u);
-    EXPECT_EQ(r.record.batchEntries[0], R"({"C":0,"Commands":["version"],"h":"a","t":"processor"})");
-    EXPECT_EQ(r.record.batchEntries[1], R"({"C":true,"Commands":["checkconnection"],"h":"b","t":"processor"})");
+    EXPECT_EQ(r.record.batchEntries[0], parsed(R"({"C":0,"Commands":["version"],"h":"a","t":"processor"})"));
+    EXPECT_EQ(r.record.batchEntries[1],
+              parsed(R"({"C":true,"Commands":["checkconnection"],"h":"b","t":"processor"})"));
 
     CCmdOption record;
     Words words;
     EXPECT_THROW(readJsonInput(R"({"batch":[5]})", record, words), std::exception) << "an entry that is not an object";
+}
+
+// A batch entry is read into the very record the same object gives alone:
+// its texts byte for byte, also where they are no valid UTF-8 (a writer
+// between the two would read a stray byte as a sequence and eat what follows).
+TEST(JsonInput, BatchEntryRunsWithTheBytesItHasAlone) {
+    struct Row {
+        const char* name;
+        std::string text;  // as it stands between the quotes of the input
+    };
+    const Row rows[] = {
+        {"plain", "A-end"},
+        {"valid UTF-8", "\xc3\x84 \xe2\x82\xac \xf0\x9f\x98\x80-end"},
+        {"escapes", "\\u00c4\\u0000\\\"-end"},
+        {"stray lead byte", "A\xc3" "D-end"},
+        {"stray continuation byte", "A\x84-end"},
+        {"cut four-byte sequence", "A\xf0\x9f\x98-end"},
+        {"overlong slash", "A\xc0\xaf-end"},
+        {"surrogate", "A\xed\xa0\x80-end"},
+        {"bytes F5 to FF", "A\xf5\xff-end"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string entry = R"({"h":"h-)" + row.text + R"(","P":"p-)" + row.text +
+                                  R"(","t":"opaquemanagementdata[0]","Commands":["write","0",")" + row.text +
+                                  R"(","truncate"]})";
+        Read alone = read(entry);
+        ASSERT_EQ(alone.result, 0) << alone.out;
+        Read batch = read(R"({"batch":[)" + entry + "]}");
+        ASSERT_EQ(batch.result, 0) << batch.out;
+        ASSERT_EQ(batch.record.batchEntries.size(), 1u);
+
+        CCmdOption record;
+        record.jsonMode = true;
+        Words words;
+        ParsingOptionsScope reporting(record);
+        ASSERT_EQ(readJsonValue(batch.record.batchEntries[0], record, words), 0);
+        EXPECT_EQ(words, alone.words);
+        EXPECT_TRUE(static_cast<const CmdOptionValues&>(record) == alone.record);
+        EXPECT_EQ(record.password.reveal(), alone.record.password.reveal());
+        EXPECT_EQ(record.host, "h-" + alone.words.at(2));
+    }
 }
 
 }  // namespace

@@ -112,6 +112,34 @@ TEST(ChildProcessTest, OnlyTheStandardDescriptorsReachTheProgram)
     ::close(socket);
 }
 
+// A program run in our place is this process (its id, and so its end, are
+// ours: whoever waits for us waits for it), with the additions and our
+// standard three descriptors only; one that cannot run leaves us as we were.
+TEST(ChildProcessTest, AProgramRunInOurPlaceIsThisProcess)
+{
+    const int file = ::open("/dev/null", O_RDONLY);
+    ASSERT_GE(file, 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ChildProcess missing{{"/no/such/program"}};
+        execProcess(missing);
+        if (missing.launchError != ENOENT || ::fcntl(file, F_GETFD) == -1) ::_exit(1);
+        ChildProcess program{{"/bin/sh", "-c",
+                              "test \"$HANDED\" = given && test $$ = \"$1\" && test ! -e /proc/self/fd/" +
+                                  std::to_string(file) + " && exit 3",
+                              "sh", std::to_string(::getpid())}};
+        program.environmentAdditions.push_back("HANDED=given");
+        execProcess(program);
+        ::_exit(2);
+    }
+    ::close(file);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+}
+
 // Whoever started us may have left SIGCHLD ignored (`trap '' CHLD` in a
 // shell): the system would then reap the program by itself, and a program
 // that failed would seem to have succeeded.

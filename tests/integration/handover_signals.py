@@ -1,0 +1,76 @@
+"""What the hand-over tests of BrindoSetup and Lumikon share for a program ended
+by a signal while its outside viewer runs: stand-ins for the viewer that last
+until they are ended (one that ends with 0 on SIGTERM, SIGINT and SIGHUP, one
+that ignores them), and the run that signals the program and checks that
+neither the viewer nor the secret it was handed outlived it."""
+import os
+import signal
+import subprocess
+
+from lumikon_run import wait_until
+from vantrel_run import default_signals, interrupt
+
+# A viewer whose session lasts until it is ended. It leaves in "$0.started"
+# (whole, once there) its pid and the file that holds what it was handed:
+# the block its environment names, or PuTTY's -pwfile.
+STANDIN = """#!/bin/sh
+held=${VANTREL_HANDOVER_BLOCK:+/dev/shm$VANTREL_HANDOVER_BLOCK}
+while [ $# -gt 0 ]; do [ "$1" = -pwfile ] && held=$2; shift; done
+%s
+printf '%%s %%s\\n' $$ "$held" > "$0.starting"
+mv "$0.starting" "$0.started"
+"""
+# Ends with 0 when asked to end, as a well-behaved viewer does.
+ENDS_WITH_0 = STANDIN % "trap 'exit 0' TERM INT HUP" + "while :; do sleep 0.1; done\n"
+# Asked to end, carries on: only SIGKILL ends it.
+IGNORES_SIGNALS = STANDIN % "trap '' TERM INT HUP" + "exec sleep 120\n"
+
+
+def write_standin(path, text):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write(text)
+    os.chmod(path, 0o700)
+    return path
+
+
+def running(pid):
+    try:
+        os.kill(pid, 0)
+    except ProcessLookupError:
+        return False
+    return True
+
+
+def interrupt_handover(test, command, env, viewer, sig, group, secret):
+    """Starts `command` in a session of its own and gives it `sig` once the
+    stand-in `viewer` runs: to the program alone, or (`group`) to its process
+    group, which the viewer shares. The program must end by that signal, with
+    the viewer ended and the file it was handed gone, and `secret` printed
+    nowhere. What a failed run leaves is ended and removed all the same.
+    (standard output, standard error) as bytes."""
+    program = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env,
+                               start_new_session=True, preexec_fn=default_signals)
+    pid = held = None
+    try:
+        test.assertTrue(wait_until(lambda: os.path.exists(viewer + ".started"), 20), "the viewer did not start")
+        with open(viewer + ".started") as f:
+            pid, held = f.read().split()
+        os.remove(viewer + ".started")
+        test.assertTrue(os.path.exists(held), held)
+        interrupt(program, sig, group)
+        # A viewer left running would hold the program's output open.
+        out, err = program.communicate(timeout=30)
+    finally:
+        viewer_left = pid is not None and running(int(pid))
+        if program.poll() is None or viewer_left:
+            os.killpg(program.pid, signal.SIGKILL)
+            program.communicate()
+        held_left = held is not None and os.path.exists(held)
+        if held_left:
+            os.unlink(held)
+    test.assertEqual(program.returncode, -sig, (out + err).decode(errors="replace"))
+    test.assertFalse(held_left, "what the viewer was handed outlived the program: " + held)
+    test.assertFalse(viewer_left, "the viewer outlived the program")
+    test.assertNotIn(secret, out + err)
+    return out, err
