@@ -54,6 +54,11 @@ void kvmStep(int step, int steps, const char* text)
 }
 void kvmError(const std::string& text) { kvmErrorStream() << text << std::endl; }
 void kvmInfo(const std::string& text) { kvmInfoStream() << text << std::endl; }
+// How the user sees the access point's state when a start cannot tell it.
+std::string kvmShowWords(std::int32_t instance)
+{
+    return "see it with '-t kvmredirection[" + std::to_string(instance < 0 ? 0 : instance) + "] show'";
+}
 
 bool kvmKindSkipsRestart(std::int32_t kind, bool rebootRequested)
 {
@@ -148,6 +153,11 @@ bool enableKVMStep(const KVMStart& start, bool winRE)
     } catch (const std::exception& error) {
         if (!failedWithoutChange(error)) {
             kvmProgressLineEnd();
+            const ChangeAccount* account = ChangeAccount::current();
+            // The enable went out and its reply was lost: nothing more is sent, and what is left is said.
+            if (account != nullptr && account->anyNotKnown()) {
+                kvmError("Error: Enabling KVM SAP - its state is not known; " + kvmShowWords(start.instance));
+            }
             throw;
         }
     }
@@ -301,7 +311,18 @@ bool runKVMStartAfterEnable(KVMStart& start, std::uint32_t& operatingStatus)
     }
     kvmStep(2, 4, "] Rebooting the system ...");
     std::string refusal;
-    if (rebootForKVM(start.client, start.verbose, refusal) != 0) {
+    int rebooted = -1;
+    try {
+        rebooted = rebootForKVM(start.client, start.verbose, refusal);
+    } catch (const std::exception&) {
+        const ChangeAccount* account = ChangeAccount::current();
+        if (account != nullptr && account->powerChangeNotKnown()) {
+            kvmError("Whether the system restarts is not known: KVM Redirection is left enabled; " +
+                     kvmShowWords(start.instance));
+        }
+        throw;
+    }
+    if (rebooted != 0) {
         kvmError("KVM Redirection reboot failed");
         if (!refusal.empty()) kvmError("Reason: " + refusal);
         return false;
@@ -326,8 +347,7 @@ void disableKVMAfterFailedStart(const KVMStart& start)
         KVMRedirectionHandle handle = selectKVMRedirectionSAP(start.client, start.instance, start.verbose);
         if (!handle.empty()) handle->disable();
     } catch (const std::exception& error) {
-        const std::string show =
-            "see it with '-t kvmredirection[" + std::to_string(start.instance < 0 ? 0 : start.instance) + "] show'";
+        const std::string show = kvmShowWords(start.instance);
         kvmError(failedWithoutChange(error) ? "Error: Disabling KVM SAP - the access point is left enabled; " + show
                                             : "Error: Disabling KVM SAP - its state is not known; " + show);
         kvmError("Reason: " + kvmReasonOf(error));
@@ -345,6 +365,8 @@ ChangeAccount& kvmAccount(std::optional<ChangeAccount>& own)
 
 bool activateKVMWith(IClient* client, bool verbose, std::int32_t instance, int (CIM_KVMRedirectionSAP::*change)())
 {
+    const ChangeAccount* account = ChangeAccount::current();
+    const std::size_t mark = account != nullptr ? account->mark() : 0;
     try {
         KVMRedirectionHandle handle = selectKVMRedirectionSAP(client, instance, verbose);
         if (handle.empty()) return false;
@@ -352,8 +374,9 @@ bool activateKVMWith(IClient* client, bool verbose, std::int32_t instance, int (
         ((*handle).*change)();
         return true;
     } catch (const std::exception& error) {
-        // The enable may have been made: it is not sent again.
+        // The enable may have been made: it is not sent again. A read that failed is no refusal of it.
         if (!failedWithoutChange(error)) throw;
+        if (account != nullptr && !account->sentSince(mark, "RequestStateChange")) throw;
         kvmError("KVM Redirection enable failed. Check if another KVM session is in progress.");
         kvmError("Reason: " + kvmReasonOf(error));
         if (verbose) kvmError(error.what());
