@@ -12,6 +12,9 @@ namespace pelk {
 namespace {
 
 thread_local FailedReadLog* openLog = nullptr;
+// The log that the innermost RaisingReads hides: its failures still hold
+// back a change (raiseUnreportedFailure).
+thread_local FailedReadLog* raisingHidden = nullptr;
 
 // Subcodes by which a system refuses a request it cannot serve in that form:
 // the association filter itself, or an association class outside a filter.
@@ -118,9 +121,19 @@ bool FailedReadMark::failedSince() const
     return log != nullptr && log->notes() > notes_;
 }
 
-RaisingReads::RaisingReads() : hidden_(openLog) { openLog = nullptr; }
+RaisingReads::RaisingReads() : hidden_(openLog), outerHidden_(raisingHidden)
+{
+    if (openLog != nullptr) {
+        raisingHidden = openLog;
+    }
+    openLog = nullptr;
+}
 
-RaisingReads::~RaisingReads() { openLog = hidden_; }
+RaisingReads::~RaisingReads()
+{
+    openLog = hidden_;
+    raisingHidden = outerHidden_;
+}
 
 void failedRead(const std::string& what, const EnumerationFailure& failure)
 {
@@ -159,7 +172,7 @@ void rethrowUnlessAbsent(const std::exception& error)
 
 void raiseUnreportedFailure()
 {
-    FailedReadLog* log = FailedReadLog::current();
+    FailedReadLog* log = openLog != nullptr ? openLog : raisingHidden;
     if (log == nullptr || log->empty()) {
         return;
     }

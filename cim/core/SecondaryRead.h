@@ -102,6 +102,7 @@ public:
 
 private:
     FailedReadLog* hidden_;
+    FailedReadLog* outerHidden_;
 };
 
 // Notes that reading `what` failed with `failure` in the open log, or raises
@@ -123,7 +124,7 @@ void rethrowUnlessAbsent(const std::exception& error);
 bool readsCutShort();
 
 // Before a request that changes the system: the first failure noted in the
-// open log and not reported yet is raised (and the log cleared) instead, so
+// open log (also one a RaisingReads hides) and not reported yet is raised (and the log cleared) instead, so
 // that nothing is changed on what a failed read did not find (a role's
 // privileges sent without those that could not be read). Nothing otherwise.
 void raiseUnreportedFailure();

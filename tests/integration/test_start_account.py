@@ -432,7 +432,7 @@ class AccountTable(unittest.TestCase):
             self.assertEqual(ran.records[i], clean[i], "not the exchange of the clean run")
             self.check_words(ran)
             if ending == "signal":
-                self.check_signal(ran, i, sig, states)
+                self.check_signal(ran, i, sig, states, steps_before=clean[:i])
             elif i in wait_reads(clean) or (ending == "refused" and not is_change(clean[i]) and ran.code == clean_code):
                 # Read again by its wait; or refused, and done another way (a walk in place of a listing).
                 self.check_goes_on(ran, clean_code, clean_states, states)
@@ -466,13 +466,17 @@ class AccountTable(unittest.TestCase):
             self.assertEqual(ran.code == 255, says_failure(ran.stdout, ran.stderr, ran.as_json),
                              "exit %d and the words: %s" % (ran.code, ran.shown))
 
-    def check_signal(self, ran, i, sig, states):
+    def check_signal(self, ran, i, sig, states, steps_before):
         self.assertEqual(ran.code, -sig, ran.shown)
         after = ran.records[i + 1:]
         self.assertEqual([r for r in after if is_change(r) and not (r[1] == "RequestStateChange" and r[2] in DISABLES)],
                          [], "changes after the signal")
+        shown = ran.shown
+        if any(is_change(r) for r in steps_before) and not ran.as_json:
+            # The step that said its enable done, before the signal, inside a longer start.
+            shown = re.sub(r"Step \[1/5\] Session activated successfully\n(?=.*\S)", "", shown, flags=re.S)
         for word in SUCCESS + (SECRET,):
-            self.assertNotIn(word, ran.shown)
+            self.assertNotIn(word, shown)
         self.check_disabled(ran.records, states)
 
     def check_disabled(self, records, states):
