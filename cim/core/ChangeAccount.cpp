@@ -41,17 +41,18 @@ std::size_t ChangeAccount::open(ChangeRequest request)
     return requests_.size() - 1;
 }
 
-void ChangeAccount::settle(std::size_t place, ChangeOutcome outcome)
+void ChangeAccount::settle(std::size_t place, ChangeOutcome outcome, std::string reason)
 {
     if (place < requests_.size()) {
         requests_[place].outcome = outcome;
+        requests_[place].reason = std::move(reason);
     }
 }
 
-void ChangeAccount::settleLast(ChangeOutcome outcome)
+void ChangeAccount::settleLast(ChangeOutcome outcome, std::string reason)
 {
     if (!requests_.empty()) {
-        requests_.back().outcome = outcome;
+        settle(requests_.size() - 1, outcome, std::move(reason));
     }
 }
 

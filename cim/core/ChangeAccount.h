@@ -48,6 +48,8 @@ struct ChangeRequest {
     // Sent to undo an earlier change of the start.
     bool undo = false;
     ChangeOutcome outcome = ChangeOutcome::notSent;
+    // Why it was refused or is not known, as the user is told.
+    std::string reason;
 };
 
 // One start's account. Opened on the stack of the thread that runs the start;
@@ -67,9 +69,9 @@ public:
     // (and not inside an undo) it is entered as not sent and EInterrupted is
     // thrown instead.
     std::size_t open(ChangeRequest request);
-    void settle(std::size_t place, ChangeOutcome outcome);
+    void settle(std::size_t place, ChangeOutcome outcome, std::string reason = {});
     // The last request entered, for the job wait that follows its call.
-    void settleLast(ChangeOutcome outcome);
+    void settleLast(ChangeOutcome outcome, std::string reason = {});
 
     const std::vector<ChangeRequest>& requests() const { return requests_; }
     // A mark to ask sentSince about later.

@@ -192,9 +192,10 @@ void settleJob(std::optional<std::uint16_t> ended, bool lastReadFailed)
         return;
     }
     if (ended) {
-        account->settleLast(*ended == kJobStateCompleted ? ChangeOutcome::made : ChangeOutcome::refused);
+        account->settleLast(*ended == kJobStateCompleted ? ChangeOutcome::made : ChangeOutcome::refused,
+                            *ended == kJobStateCompleted ? "" : "its job ended in state " + std::to_string(*ended));
     } else if (lastReadFailed) {
-        account->settleLast(ChangeOutcome::notKnown);
+        account->settleLast(ChangeOutcome::notKnown, "its job could not be read to its end");
     }
 }
 
@@ -228,12 +229,16 @@ std::uint32_t invokeChange(IClient* client, const CCIMObjectPath& path, const st
     const std::size_t place = account->open(changeRequest(path, method, in, before));
     try {
         const std::uint32_t result = sendMethod(client, path, method, in, out);
-        account->settle(place, result == 0           ? ChangeOutcome::made
-                               : result == kJobStarted ? ChangeOutcome::running
-                                                       : ChangeOutcome::refused);
+        if (result == 0 || result == kJobStarted) {
+            account->settle(place, result == 0 ? ChangeOutcome::made : ChangeOutcome::running);
+        } else {
+            account->settle(place, ChangeOutcome::refused, method + " returned " + std::to_string(result));
+        }
         return result;
     } catch (const std::exception& error) {
-        account->settle(place, failedWithoutChange(error) ? ChangeOutcome::refused : ChangeOutcome::notKnown);
+        const auto* clientError = dynamic_cast<const EPELKError*>(&error);
+        account->settle(place, failedWithoutChange(error) ? ChangeOutcome::refused : ChangeOutcome::notKnown,
+                        clientError != nullptr ? clientError->reason() : error.what());
         throw;
     }
 }

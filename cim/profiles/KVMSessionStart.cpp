@@ -126,6 +126,8 @@ bool checkKVMDisabled(const KVMStart& start)
         state = info.EnabledState.value_or(0);
         reportKVMSAPState(start, info.KVMProtocolText.value_or(""), state);
     } catch (const std::exception& error) {
+        // A read that failed ends the start with its reason, not as a state it did not read.
+        rethrowUnlessAbsent(error);
         if (start.verbose) kvmError(std::string("Error: ") + error.what());
     }
     if (state != kKVMStateDisabled) {
@@ -156,7 +158,7 @@ bool enableKVMStep(const KVMStart& start, bool winRE)
             const ChangeAccount* account = ChangeAccount::current();
             // The enable went out and its reply was lost: nothing more is sent, and what is left is said.
             if (account != nullptr && account->anyNotKnown()) {
-                kvmError("Error: Enabling KVM SAP - its state is not known; " + kvmShowWords(start.instance));
+                kvmError("Enabling KVM SAP - its state is not known; " + kvmShowWords(start.instance));
             }
             throw;
         }
@@ -348,8 +350,8 @@ void disableKVMAfterFailedStart(const KVMStart& start)
         if (!handle.empty()) handle->disable();
     } catch (const std::exception& error) {
         const std::string show = kvmShowWords(start.instance);
-        kvmError(failedWithoutChange(error) ? "Error: Disabling KVM SAP - the access point is left enabled; " + show
-                                            : "Error: Disabling KVM SAP - its state is not known; " + show);
+        kvmError(failedWithoutChange(error) ? "Disabling KVM SAP - the access point is left enabled; " + show
+                                            : "Disabling KVM SAP - its state is not known; " + show);
         kvmError("Reason: " + kvmReasonOf(error));
         if (start.verbose) kvmError(error.what());
     }

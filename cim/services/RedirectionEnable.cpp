@@ -94,6 +94,13 @@ void enableInterruptibly(CIM_EnabledLogicalElement& service, CIM_EnabledLogicalE
     } catch (const platform::EInterrupted&) {
         undoEnableByAccount(account, service, accessPoint);
         throw;
+    } catch (const std::exception&) {
+        // Stopped while a job was still running at the end of its settling:
+        // what it may yet turn on is asked off all the same.
+        if (platform::interruptSignal() != 0) {
+            undoEnableByAccount(account, service, accessPoint);
+        }
+        throw;
     }
 }
 

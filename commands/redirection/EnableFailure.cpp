@@ -2,6 +2,9 @@
 #include "commands/redirection/EnableFailure.h"
 
 #include "cim/services/RedirectionEnable.h"
+#include "commands/FailureReport.h"
+#include "core/CommandContext.h"
+#include "core/OutputResult.h"
 
 namespace vantrel {
 
@@ -16,6 +19,24 @@ std::string enableFailureHeading(const std::string& heading, const std::exceptio
     return heading.substr(0, end) + " - " + notKnown->state() + "; see " +
            (notKnown->severalStates() ? "them" : "it") + " with '-t " + target + "[" +
            std::to_string(instance < 0 ? 0 : instance) + "] show'" + heading.substr(end);
+}
+
+void reportFailedUndos(const pelk::ChangeAccount& account, const std::string& target, std::int32_t instance)
+{
+    for (const pelk::ChangeRequest& request : account.requests()) {
+        const bool refused = request.outcome == pelk::ChangeOutcome::refused;
+        if (!request.undo || (!refused && request.outcome != pelk::ChangeOutcome::notKnown)) {
+            continue;
+        }
+        const std::string element = request.element.substr(request.element.find_last_of('/') + 1);
+        const std::string message = "Error: Disabling " + element +
+                                    (refused ? " - it is left enabled" : " - its state is not known") +
+                                    "; see it with '-t " + target + "[" +
+                                    std::to_string(instance < 0 ? 0 : instance) + "] show'";
+        const CCmdOption& options = CommandContext::instance().optionsForReporting();
+        const bool json = options.jsonMode || options.agentMode;
+        reportFailure(json ? message : withReasonLine(message, request.reason), request.reason);
+    }
 }
 
 }  // namespace vantrel

@@ -2,6 +2,8 @@
 // is not known says which state that is and how to see it.
 #pragma once
 
+#include "cim/core/ChangeAccount.h"
+
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -13,5 +15,11 @@ namespace vantrel {
 // before the line ends that close it.
 std::string enableFailureHeading(const std::string& heading, const std::exception& error, const std::string& target,
                                  std::int32_t instance);
+
+// After a signal, which ends the command without a word of its own: each
+// undo in `account` that did not go through, as "Error: Disabling <class> -
+// it is left enabled" (refused) or "- its state is not known", with how to see
+// it ('-t <target>[N] show') and its reason.
+void reportFailedUndos(const pelk::ChangeAccount& account, const std::string& target, std::int32_t instance);
 
 }  // namespace vantrel

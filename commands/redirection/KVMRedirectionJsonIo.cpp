@@ -203,6 +203,24 @@ int CKVMRedirectionJsonIo::stopWinRE()
                                 "KVM SAP Disabled Failed");
 }
 
+namespace {
+
+// The last of the start's error lines that says a state is not known, or empty.
+std::string lineSayingNotKnown(const std::string& lines)
+{
+    std::string found;
+    std::size_t begin = 0;
+    while (begin <= lines.size()) {
+        const std::size_t end = std::min(lines.find('\n', begin), lines.size());
+        const std::string line = lines.substr(begin, end - begin);
+        if (line.find("is not known") != std::string::npos) found = line;
+        begin = end + 1;
+    }
+    return found;
+}
+
+}  // namespace
+
 int CKVMRedirectionJsonIo::startKvm(pelk::IClient& connection, const CCmdOption& options, const std::string& word)
 {
     const std::int32_t instance = kvmTargetInstance();
@@ -233,7 +251,9 @@ int CKVMRedirectionJsonIo::startKvm(pelk::IClient& connection, const CCmdOption&
         if (failedReadsNoted()) {
             return reportFailedReads();
         }
-        return reportCaughtFailure(kvmCommandFailed(word), error);
+        // A change whose reply was lost: the answer says which state is not known, and how to see it.
+        const std::string notKnown = lineSayingNotKnown(takeJsonKvmErrors());
+        return reportCaughtFailure(notKnown.empty() ? kvmCommandFailed(word) : notKnown, error);
     }
     if (result == 0) return 0;
     if (failedReadsNoted()) {

@@ -87,6 +87,9 @@ int CTextRedirectionExec::activate()
         pelk::activateTextRedirection(*context_);
         std::cout << "Step [1/5] Session activated successfully\n";
         return 0;
+    } catch (const platform::EInterrupted&) {
+        reportFailedUndos(scope.account(), "textredirection", instance_);
+        throw;
     } catch (const std::exception& error) {
         reportFailure(enableFailureHeading("Error: Activating Session\n", error, "textredirection", instance_).c_str(),
                       error);
@@ -182,6 +185,7 @@ int CTextRedirectionExec::waitForBoot(std::int32_t instance)
 
 int CTextRedirectionExec::openTerminalWithoutPassword(const char* leadingLine)
 {
+    platform::throwIfInterrupted();
     std::cout << leadingLine << "Step [4/5] Putty launched. Provide credentials in Putty. Waiting for putty to close"
               << std::endl;
     const int result = connectTextConsole();
@@ -273,6 +277,8 @@ int CTextRedirectionExec::startTcr(std::int32_t instance)
             std::cerr << refusal << std::endl;
             return -1;
         }
+        // After a signal no terminal is opened, nor said to be.
+        platform::throwIfInterrupted();
         std::cout << "Step [4/5] Putty launched. Waiting for putty to close" << std::endl;
         const int started = runTerminalWithPassword(terminal, host, std::to_string(*port), credential->remoteId,
                                                     credential->secret, verbose());
@@ -386,6 +392,7 @@ int CTextRedirectionExec::launchPuttySsh(const std::string& host, const std::str
     std::optional<OneTimeCredential> credential;
     try {
         credential = readOneTimeCredential(textConnection());
+        platform::throwIfInterrupted();
         if (credential) {
             std::cout << "Using with one time use password.\n";
             const int result =

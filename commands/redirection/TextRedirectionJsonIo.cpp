@@ -134,6 +134,9 @@ int CTextRedirectionJsonIo::activate()
             reportResult(0, "Session activated successfully", "");
         }
         return 0;
+    } catch (const platform::EInterrupted&) {
+        reportFailedUndos(scope.account(), "textredirection", instance_);
+        throw;
     } catch (const std::exception& error) {
         reportCaughtFailure(enableFailureHeading("Activating Session", error, "textredirection", instance_), error);
         return -1;

@@ -255,6 +255,9 @@ int CUSBRedirectionExec::startUSBR(const std::string& devicePath)
         if (pelk::activateUSBRedirection(*sapHolder_) != 0 && pelk::activateUSBRedirection(*sapHolder_) != 0) {
             return failStart(text(), "USB Redirection activate failed\n");
         }
+    } catch (const platform::EInterrupted&) {
+        reportFailedUndos(scope.account(), "usbredirection", instance_);
+        throw;
     } catch (const std::exception& error) {
         const int failed = failStart(
             text(), enableFailureHeading("USB Redirection enable failed\n", error, "usbredirection", instance_),
@@ -344,6 +347,9 @@ int CUSBRedirectionExec::startBiosUSBR(const std::string& devicePath)
         if (pelk::activateUSBRedirection(*sapHolder_) != 0) {
             return refuseStart("\nError: Failed to enable USBR SAP (non-zero return)\n");
         }
+    } catch (const platform::EInterrupted&) {
+        reportFailedUndos(scope.account(), "usbredirection", instance_);
+        throw;
     } catch (const std::exception& error) {
         return failWithError(
             enableFailureHeading("\nError: Failed to enable USBR SAP\n", error, "usbredirection", instance_), error);
@@ -387,6 +393,8 @@ int CUSBRedirectionExec::startBiosUSBR(const std::string& devicePath)
     if (const int waited = waitForSAPState(enabled); waited != 0) {
         return waited;
     }
+    // After a signal no session is opened, nor said to be.
+    platform::throwIfInterrupted();
     text() << "[5/5] Establishing SSH session for SCSI pass-through...\n" << std::flush;
     context.notifyProgress("ssh-passthrough", "[5/5] Establishing SSH session for SCSI pass-through", 5, 5);
     if (setupSSHConfiguration(keyPath) != 0) {
@@ -461,6 +469,7 @@ void CUSBRedirectionExec::reportBiosOutcome(int result)
 
 int CUSBRedirectionExec::runSession(bool biosMode)
 {
+    platform::throwIfInterrupted();
     biosMode_ = biosMode;
     enumerateLaunched_ = false;
     pelk::resetUSBREnumerationState(sapHolder_);

@@ -84,6 +84,9 @@ int CUSBRedirectionJsonIo::activate()
             reportResult(0, "Session Activated successfully", "");
         }
         return 0;
+    } catch (const platform::EInterrupted&) {
+        reportFailedUndos(scope.account(), "usbredirection", instance_);
+        throw;
     } catch (const std::exception& error) {
         reportCaughtFailure(enableFailureHeading("Activating Session", error, "usbredirection", instance_), error);
         return -1;
