@@ -162,6 +162,9 @@ void textKvmLogSink(unsigned char level, const char* text)
     const std::string line = kvmSinkText(text);
     if (level == 2) {
         std::cout << line << "\n";
+    } else if (line.rfind("Reason: ", 0) == 0) {
+        // Why the error above it happened, on a line of its own as everywhere.
+        std::cerr << line << "\n";
     } else {
         std::cerr << "Error: " << line << "\n";
     }
