@@ -41,7 +41,7 @@ import unittest
 import urllib.request
 
 import usbr_peers
-from dashsim_run import DESKTOP, login_json, login_options, simulator
+from dashsim_run import login_json, login_options, simulator
 from shares import share
 from test_json import json_documents
 from test_kvmredirection import STAND_IN as VIEWER
@@ -80,17 +80,22 @@ def enabled_by(records):
     return {cls for cls, method, state in records if method == "RequestStateChange" and state not in DISABLES}
 
 
-def wait_reads(records):
-    """The positions of the reads a wait reads again when they fail: a job's, and the polls of the access point
-    right after the power change."""
+def wait_reads(records, waits=("power",)):
+    """The positions of the reads a wait reads again when they fail: a job's, and the polls of the access point that
+    follow the power change ("power" among `waits`) or the job of its own enable ("enable")."""
     found = {i for i, (cls, method, _) in enumerate(records) if cls == JOB and method == "Get"}
-    for i, (_, method, _) in enumerate(records):
-        if method == "RequestPowerStateChange":
-            polled = next(cls for cls, m, _ in reversed(records[:i]) if m == "RequestStateChange")
-            j = i + 1
-            while j < len(records) and records[j][0] == polled and records[j][1] in READS:
-                found.add(j)
+    for i, (cls, method, state) in enumerate(records):
+        if method == "RequestPowerStateChange" and "power" in waits:
+            polled, j = next(c for c, m, _ in reversed(records[:i]) if m == "RequestStateChange"), i + 1
+        elif method == "RequestStateChange" and state not in DISABLES and "enable" in waits:
+            polled, j = cls, i + 1
+            while j < len(records) and records[j][0] == JOB:
                 j += 1
+        else:
+            continue
+        while j < len(records) and records[j][0] == polled and records[j][1] in READS:
+            found.add(j)
+            j += 1
     return found
 
 
@@ -148,7 +153,7 @@ class Word:
     ended ("answer": y at the prompt; "stop": SIGTERM)."""
 
     def __init__(self, family, words, most, json_words=None, target=None, stdin="", arrange=None, session=None,
-                 full=False, prefix=None):
+                 full=False, prefix=None, waits=("power",)):
         self.family, self.words, self.stdin, self.arrange, self.session = family, words, stdin, arrange, session
         # The most exchanges a clean run has, in either mode: the shares are laid out before any run.
         self.most = most
@@ -156,6 +161,8 @@ class Word:
         self.json_words = json_words or words
         self.full = full
         self.prefix = prefix
+        # Its waits that poll the access point: after the power change, after the enable.
+        self.waits = waits
         self.name = " ".join(([target] if target else []) + [w for w in words if not w.startswith("/")])
 
     def text_args(self):
@@ -178,7 +185,7 @@ def text(word, most, **kw):
 
 def bios_prefix(records):
     """startbiosusbr's exchanges up to its boot wait's polls."""
-    waits = wait_reads(records)
+    waits = wait_reads(records, ("power",))
     power = next(i for i, r in enumerate(records) if r[1] == "RequestPowerStateChange")
     end = power + 1
     while end in waits:
@@ -231,9 +238,11 @@ for line in sys.stdin:
 
 
 class Ran:
-    def __init__(self, code, stdout, stderr, records, as_json):
+    def __init__(self, code, stdout, stderr, records, as_json, mark=None):
         self.code, self.stdout, self.stderr, self.records, self.as_json = code, stdout, stderr, records, as_json
         self.shown = stdout + stderr
+        # What it wrote from the signal on (a step done before it may say so).
+        self.after = stdout[mark[0]:] + stderr[mark[1]:] if mark else self.shown
 
 
 class AccountTable(unittest.TestCase):
@@ -291,7 +300,8 @@ class AccountTable(unittest.TestCase):
             args = ["-ji", path]
         else:
             args = [*self.login, *(w for k, v in options.items() for w in ("-" + k, str(v))), *word.text_args()]
-        out_path, err_path = (os.path.join(self.tmp.name, "run." + n) for n in ("out", "err"))
+        out_path, err_path = self.outputs = [os.path.join(self.tmp.name, "run." + n) for n in ("out", "err")]
+        self.mark = None
         with open(out_path, "w") as out, open(err_path, "w") as err:
             process = self.spawn(args, stdin=subprocess.PIPE, stdout=out, stderr=err, start_new_session=True,
                                  preexec_fn=default_signals)
@@ -314,7 +324,7 @@ class AccountTable(unittest.TestCase):
                     process.stdin.close()
         with open(out_path, errors="replace") as out, open(err_path, errors="replace") as err:
             stdout, stderr = out.read(), err.read()
-        return Ran(process.returncode, stdout, stderr, changes(self.log, begin), as_json)
+        return Ran(process.returncode, stdout, stderr, changes(self.log, begin), as_json, self.mark)
 
     def session_ender(self, word, process):
         """What ends a USB session that serves; a callable that cleans up after the row."""
@@ -405,12 +415,7 @@ class AccountTable(unittest.TestCase):
         records = self.clean_run(word, as_json)[0]
         with self.subTest(word=word.name, exchange=i, request="%s %s %s" % records[i], ending=ending,
                           json=as_json, signal=sig.name if ending == "signal" else None):
-            t0 = time.monotonic()
-            try:
-                self.run_row(word, i, ending, as_json, sig)
-            finally:
-                if os.environ.get("ROWTIME"):
-                    print("ROWTIME %s %d %s %s %.1f" % (word.name, i, ending, as_json, time.monotonic() - t0), file=sys.stderr)
+            self.run_row(word, i, ending, as_json, sig)
 
     def run_row(self, word, i, ending, as_json, sig):
         clean, clean_code, clean_states = self.clean_run(word, as_json)
@@ -430,10 +435,10 @@ class AccountTable(unittest.TestCase):
         try:
             self.assertGreater(len(ran.records), i, "the run ended before exchange %d: %s" % (i, ran.shown))
             self.assertEqual(ran.records[i], clean[i], "not the exchange of the clean run")
-            self.check_words(ran)
             if ending == "signal":
-                self.check_signal(ran, i, sig, states, steps_before=clean[:i])
-            elif i in wait_reads(clean) or (ending == "refused" and not is_change(clean[i]) and ran.code == clean_code):
+                self.check_signal(ran, i, sig, states)
+            elif i in wait_reads(clean, word.waits) or (ending == "refused" and not is_change(clean[i]) and
+                                                         ran.code == clean_code):
                 # Read again by its wait; or refused, and done another way (a walk in place of a listing).
                 self.check_goes_on(ran, clean_code, clean_states, states)
             elif not is_change(clean[i]):
@@ -442,12 +447,14 @@ class AccountTable(unittest.TestCase):
                 self.check_refused_change(ran, i, states)
             else:
                 self.check_unknown_change(ran, i)
+            self.check_words(ran)
         finally:
             self.put_back(word.family, states)
 
     def interrupt(self, process, sig):
         self.assertTrue(wait_for(lambda: process.poll() is not None or self.hooks.held(), 120), "no held reply")
         if process.poll() is None:
+            self.mark = [os.path.getsize(path) for path in self.outputs]
             os.killpg(process.pid, sig)
             wait_for(lambda: delivered(process.pid, sig), 10)
         self.hooks.release()
@@ -466,17 +473,13 @@ class AccountTable(unittest.TestCase):
             self.assertEqual(ran.code == 255, says_failure(ran.stdout, ran.stderr, ran.as_json),
                              "exit %d and the words: %s" % (ran.code, ran.shown))
 
-    def check_signal(self, ran, i, sig, states, steps_before):
+    def check_signal(self, ran, i, sig, states):
         self.assertEqual(ran.code, -sig, ran.shown)
         after = ran.records[i + 1:]
         self.assertEqual([r for r in after if is_change(r) and not (r[1] == "RequestStateChange" and r[2] in DISABLES)],
                          [], "changes after the signal")
-        shown = ran.shown
-        if any(is_change(r) for r in steps_before) and not ran.as_json:
-            # The step that said its enable done, before the signal, inside a longer start.
-            shown = re.sub(r"Step \[1/5\] Session activated successfully\n(?=.*\S)", "", shown, flags=re.S)
         for word in SUCCESS + (SECRET,):
-            self.assertNotIn(word, shown)
+            self.assertNotIn(word, ran.after, "after the signal")
         self.check_disabled(ran.records, states)
 
     def check_disabled(self, records, states):
@@ -515,8 +518,9 @@ class AccountTable(unittest.TestCase):
 
 
 class KVMStarts(AccountTable):
-    SHARES = 7
-    WORDS = (kvm("startkvm", 28), kvm("startoskvm", 20), kvm("startwinrekvm", 28), kvm("connect", 8, full=True))
+    SHARES = 14
+    WORDS = (kvm("startkvm", 28), kvm("startoskvm", 20, waits=("enable",)), kvm("startwinrekvm", 28),
+             kvm("connect", 8, full=True))
 
     @classmethod
     def setUpClass(cls):
@@ -557,7 +561,7 @@ USB_ACTIVATE = Word("usb", ["activate"], 16, target="usbredirection[0]")
 
 
 class TextStarts(AccountTable):
-    SHARES = 12
+    SHARES = 18
     WORDS = (STARTTCR, TEXT_ACTIVATE, text("start", 28, arrange=["-t", "textredirection[0]", "activate"]),
              TEXT_CONNECT, USB_ACTIVATE)
     # (word, signal, JSON): the first enable stopped inside its job, a job that takes four reads.
@@ -610,7 +614,7 @@ class CommandsThatStartAJob(AccountTable):
 
 @unittest.skipUnless(usbr_peers.available(), "needs root, OpenSSH, unshare and nsenter")
 class USBStarts(AccountTable):
-    SHARES = 6
+    SHARES = 9
     IMAGE_SIZE = 65536
 
     @classmethod
@@ -620,7 +624,8 @@ class USBStarts(AccountTable):
             cls.image = os.path.join(cls.peers.tmp, "disk.iso")
             with open(cls.image, "wb") as f:
                 f.write(b"\0" * cls.IMAGE_SIZE)
-            cls.WORDS = (Word("usb", ["startusbr", cls.image], 28, target="usbredirection[0]", session="answer"),
+            cls.WORDS = (Word("usb", ["startusbr", cls.image], 28, target="usbredirection[0]", session="answer",
+                              waits=("enable",)),
                          Word("usb", ["startbiosusbr", cls.image], 44, target="usbredirection[0]", session="stop",
                               prefix=bios_prefix))
             cls.port = cls.peers.start_simulator(extra=("--auth", "none", "--log", cls.log, "--job-polls",
