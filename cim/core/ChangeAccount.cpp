@@ -59,7 +59,7 @@ void ChangeAccount::settleLast(ChangeOutcome outcome, std::string reason)
 bool ChangeAccount::anyNotKnown() const
 {
     for (const ChangeRequest& request : requests_) {
-        if (!request.undo && request.outcome == ChangeOutcome::notKnown) {
+        if (request.outcome == ChangeOutcome::notKnown) {
             return true;
         }
     }

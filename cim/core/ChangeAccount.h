@@ -79,7 +79,7 @@ public:
     // Whether a `method` request went out (whatever became of it) after `mark`.
     bool sentSince(std::size_t mark, const std::string& method) const;
 
-    // A change of the start (not an undo) whose outcome is not known: nothing
+    // A change of the start (an undo too) whose outcome is not known: nothing
     // more may be sent on the start's account, not even an undo.
     bool anyNotKnown() const;
     // A power change of the start went out and its outcome is not known.

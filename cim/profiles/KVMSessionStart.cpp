@@ -371,7 +371,14 @@ bool activateKVMWith(IClient* client, bool verbose, std::int32_t instance, int (
     const std::size_t mark = account != nullptr ? account->mark() : 0;
     try {
         KVMRedirectionHandle handle = selectKVMRedirectionSAP(client, instance, verbose);
-        if (handle.empty()) return false;
+        if (handle.empty()) {
+            // A listing that came back empty because it failed is no missing access point.
+            const EnumerationFailure failure = client->lastEnumerationFailure();
+            if (!failure.reason.empty() && readOutcome(failure.status) != ReadOutcome::absent) {
+                throwEnumerationFailure(failure);
+            }
+            return false;
+        }
         if (verbose) kvmInfo("Protocol = " + handle->getKVMProtocol());
         ((*handle).*change)();
         return true;

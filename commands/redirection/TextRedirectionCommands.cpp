@@ -120,8 +120,14 @@ int connectTextRedirection()
     // switched off again.
     const pelk::StartScope scope;
     platform::UndoGuard activated([&exec, &scope] { exec.undoEnable(scope.account()); });
-    // Checked before the activation, which nothing would follow.
-    if (exec.checkTerminalProgram(false) == -1 || exec.activate() == -1) {
+    try {
+        // Checked before the activation, which nothing would follow.
+        if (exec.checkTerminalProgram(false) == -1 || exec.activate() == -1) {
+            return -1;
+        }
+    } catch (const std::exception& error) {
+        std::cerr << "Error: Starting redirection session\n";
+        printReasonLine(std::cerr, error);
         return -1;
     }
     std::cout << "\nConnecting... " << std::flush;

@@ -406,6 +406,7 @@ int CTextRedirectionExec::launchPuttySsh(const std::string& host, const std::str
             credential->secret.clear();
         }
         std::cerr << "Error: Starting the terminal with the one-time password: " << error.what() << std::endl;
+        printReasonLine(std::cerr, error);
         return -1;
     }
     std::cout << "One time use password not supported. Provide target account credentials in the terminal.\n";

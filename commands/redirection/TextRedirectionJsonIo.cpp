@@ -227,8 +227,12 @@ int CTextRedirectionJsonIo::rebootSilently(RebootReport& report)
 {
     RebootHooks hooks;
     hooks.wakeFailed = [](const std::exception& error) { reportResult(-1, "powerOn, error", error.what()); };
+    // A refused action that the next one makes up for is no failure of the
+    // start: said with -v only, as in text mode.
     hooks.actionFailed = [](const char* word, const std::exception& error) {
-        reportResult(-1, std::string(word) + ", error", error.what());
+        if (CommandContext::current().getOptions().verbose) {
+            reportResult(-1, std::string(word) + ", error", error.what());
+        }
     };
     try {
         const int result = rebootManagedSystem(jsonConnection(), hooks, report);
