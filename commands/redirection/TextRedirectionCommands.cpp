@@ -1,5 +1,6 @@
 // The textredirection command word.
 #include "cim/core/StartScope.h"
+#include "platform/Interruption.h"
 #include "platform/UndoGuard.h"
 #include "commands/redirection/TextRedirectionCommands.h"
 
@@ -184,6 +185,9 @@ int jsonTextRedirectionCommand()
     if (words[1] == "connect") {
         // The switch has silenced activation messages before this handler:
         // the agent reads the start details, not the nested activate's report.
+        // The activate and the start are one start: a signal between them is
+        // the start's to end (its undo reads the command's account).
+        const platform::InterruptScope interruptible;
         return setTargetInstance(options, words[2], {"activate", "start"});
     }
     if (words[1] == "disconnect") {
