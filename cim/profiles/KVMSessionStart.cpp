@@ -54,6 +54,12 @@ void kvmStep(int step, int steps, const char* text)
 }
 void kvmError(const std::string& text) { kvmErrorStream() << text << std::endl; }
 void kvmInfo(const std::string& text) { kvmInfoStream() << text << std::endl; }
+std::string kvmReasonOf(const std::exception& error)
+{
+    if (const auto* clientError = dynamic_cast<const EPELKError*>(&error)) return clientError->reason();
+    return error.what();
+}
+
 // How the user sees the access point's state when a start cannot tell it.
 std::string kvmShowWords(std::int32_t instance)
 {
@@ -162,6 +168,12 @@ bool enableKVMStep(const KVMStart& start, bool winRE)
             }
             throw;
         }
+        // A read on the way failed: nothing was enabled, and the reason is said.
+        kvmProgressLineEnd();
+        kvmError("KVM Redirection enable failed");
+        kvmError("Reason: " + kvmReasonOf(error));
+        if (start.verbose) kvmError(error.what());
+        return false;
     }
     kvmError("KVM Redirection enable failed");
     return false;
@@ -331,12 +343,6 @@ bool runKVMStartAfterEnable(KVMStart& start, std::uint32_t& operatingStatus)
     }
     platform::clock().sleepFor(kKVMAfterRestart);
     return waitForKVMBoot(start) && waitForKVMEnabled(start, 4);
-}
-
-std::string kvmReasonOf(const std::exception& error)
-{
-    if (const auto* clientError = dynamic_cast<const EPELKError*>(&error)) return clientError->reason();
-    return error.what();
 }
 
 // A failed start would otherwise leave the access point enabled, and the

@@ -1,18 +1,21 @@
 // The textredirection command word.
-#include "cim/core/StartScope.h"
-#include "platform/Interruption.h"
-#include "platform/UndoGuard.h"
 #include "commands/redirection/TextRedirectionCommands.h"
 
+#include "cim/core/ChangeAccount.h"
 #include "cim/core/SecondaryRead.h"
+#include "cim/core/StartScope.h"
 #include "commands/FailureReport.h"
 #include "commands/redirection/RedirectionInstances.h"
 #include "commands/redirection/TextRedirectionExec.h"
 #include "commands/redirection/TextRedirectionJsonIo.h"
 #include "commands/redirection/TextRedirectionRecord.h"
+#include "commands/redirection/TextRedirectionSteps.h"
 #include "core/CommandContext.h"
 #include "core/OutputResult.h"
+#include "platform/Interruption.h"
+#include "platform/UndoGuard.h"
 
+#include <charconv>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
@@ -65,6 +68,15 @@ int setTargetInstance(const CCmdOption& options, const std::string& instance, co
         }
     }
     return 0;
+}
+
+// The position an instance word names; a word that names none (its target
+// refuses it before any change) counts as the first.
+std::int32_t instancePosition(const std::string& word)
+{
+    std::int32_t position = 0;
+    const auto [end, failure] = std::from_chars(word.data(), word.data() + word.size(), position);
+    return failure == std::errc() && end == word.data() + word.size() && position > 0 ? position : 0;
 }
 
 int jsonTextRedirectionDisconnect(const CCmdOption& options, const std::string& instance)
@@ -188,7 +200,19 @@ int jsonTextRedirectionCommand()
         // The activate and the start are one start: a signal between them is
         // the start's to end (its undo reads the command's account).
         const platform::InterruptScope interruptible;
-        return setTargetInstance(options, words[2], {"activate", "start"});
+        // A start that fails before it holds the access point (its target
+        // not read) leaves the activate's enables to this undo.
+        platform::UndoGuard activated([&words] {
+            const pelk::ChangeAccount* account = pelk::ChangeAccount::current();
+            if (account != nullptr && account->undoWanted()) {
+                undoTextEnableAt(CommandContext::current().getConnection(), instancePosition(words[2]));
+            }
+        });
+        const int result = setTargetInstance(options, words[2], {"activate", "start"});
+        if (result == 0) {
+            activated.dismiss();
+        }
+        return result;
     }
     if (words[1] == "disconnect") {
         return jsonTextRedirectionDisconnect(options, words[2]);

@@ -242,6 +242,27 @@ TextUndoResult undoTextEnable(pelk::TextRedirectionContext& context, std::int32_
     }
 }
 
+TextUndoResult undoTextEnableAt(pelk::IClient& connection, std::int32_t instance)
+{
+    const platform::InterruptDeferral undoing;
+    const pelk::RaisingReads raising;
+    pelk::TextRedirectionHolder holder;
+    try {
+        auto cursor = pelk::getTextRedirectionService(&connection);
+        for (std::int32_t skipped = 0; skipped < instance && !cursor.isEnd(); ++skipped) {
+            cursor.next();
+        }
+        if (cursor.isEnd()) {
+            return TextUndoResult::done;
+        }
+        holder = pelk::makeTextRedirectionContext(pelk::getTextRedirectionSAP(cursor));
+    } catch (const std::exception& error) {
+        reportTextUndoFailure(error, false, instance);
+        return TextUndoResult::refused;
+    }
+    return undoTextEnable(*holder, instance, true);
+}
+
 int waitForTextConsole(pelk::IClient& connection, std::int32_t instance, pelk::TextRedirectionHolder& holder,
                        const BootWaitHooks& hooks)
 {

@@ -79,6 +79,11 @@ enum class TextUndoResult { done, refused, notKnown };
 // a reply lost, that the state is not known and how to see it.
 TextUndoResult undoTextEnable(pelk::TextRedirectionContext& context, std::int32_t instance, bool unlessDisabled);
 
+// The same undo for a start that holds no access point (it failed reading
+// it): the access point at `instance` is found again first. A listing that
+// fails is reported as a refused undo; none at that place is nothing to undo.
+TextUndoResult undoTextEnableAt(pelk::IClient& connection, std::int32_t instance);
+
 struct BootWaitHooks {
     std::function<void()> round;
     std::function<void()> noAccessPoint;

@@ -79,14 +79,16 @@ void reportUsbDisableFailure(const std::exception& error, std::int32_t instance)
 }
 
 // The undo of the start's enable, after a signal too; a failure is said with
-// its reason and what it leaves.
-void disableAfterStart(const pelk::USBRedirectionSAPHolder& holder, std::int32_t instance)
+// its reason and what it leaves, and its reason returned.
+std::optional<std::string> disableAfterStart(const pelk::USBRedirectionSAPHolder& holder, std::int32_t instance)
 {
     const platform::InterruptDeferral undoing;
     try {
         pelk::disableUSBRedirection(holder);
+        return std::nullopt;
     } catch (const std::exception& error) {
         reportUsbDisableFailure(error, instance);
+        return reasonOf(error);
     }
 }
 
@@ -306,12 +308,12 @@ int CUSBRedirectionExec::startUSBR(const std::string& devicePath)
         }
         return -1;
     }
-    if (jsonModeOf(context.getOptions())) {
-        reportResult(0, "USB Redirection session terminated gracefully", "USB redirection successful");
-    } else {
+    if (!jsonModeOf(context.getOptions())) {
         text() << "USB Redirection session ended." << std::endl;
+    } else if (!undoFailure_) {
+        reportResult(0, "USB Redirection session terminated gracefully", "USB redirection successful");
     }
-    return 0;
+    return failIfUndoFailed();
 }
 
 int CUSBRedirectionExec::startBiosUSBR(const std::string& devicePath)
@@ -407,10 +409,10 @@ int CUSBRedirectionExec::startBiosUSBR(const std::string& devicePath)
     enabled.runNow();
     platform::throwIfInterrupted();
     text() << "USB Redirection session ended." << std::endl;
-    if (jsonMode_) {
+    if (jsonMode_ && (result != 0 || !undoFailure_)) {
         reportBiosOutcome(result);
     }
-    return result;
+    return result != 0 ? result : failIfUndoFailed();
 }
 
 int CUSBRedirectionExec::waitForSAPState(platform::UndoGuard& enabled)
@@ -517,11 +519,23 @@ void CUSBRedirectionExec::finishSession()
     // Only what the start's account has enabled, and nothing after a change not known.
     const pelk::ChangeAccount* account = pelk::ChangeAccount::current();
     if (account == nullptr || account->undoWanted()) {
-        disableAfterStart(*sapHolder_, instance_);
+        undoFailure_ = disableAfterStart(*sapHolder_, instance_);
     }
     dropRelay();
 }
 
+
+int CUSBRedirectionExec::failIfUndoFailed()
+{
+    if (!undoFailure_) {
+        return 0;
+    }
+    // What it leaves and why are said on standard error as it failed.
+    if (jsonMode_) {
+        reportResult(-1, "Error: Failed to disable USBR SAP", *undoFailure_);
+    }
+    return -1;
+}
 
 void CUSBRedirectionExec::dropRelay()
 {

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -73,6 +74,9 @@ private:
     void dropRelay();
     int runSession(bool biosMode);
     void finishSession();
+    // After a session that served: -1 (the JSON answer given) when the
+    // start's undo failed, otherwise 0.
+    int failIfUndoFailed();
     void launchEnumerateThreadIfPending();
     void enumerateThreadBody();
     void joinEnumerateThread();
@@ -89,6 +93,8 @@ private:
     bool jsonMode_ = false;
     std::ostream* text_ = nullptr;
     bool biosMode_ = false;
+    // Why the start's undo failed, when it did.
+    std::optional<std::string> undoFailure_;
     std::atomic<bool> enumerateLaunched_{false};
     std::thread enumerateThread_;
 };

@@ -104,12 +104,13 @@ class Installation:
     """A staged installation of its own: bin/vantrel, certs/, config/ and a
     registry file naming the folder, so the test owns the companion files."""
 
-    def __init__(self, root):
+    def __init__(self, root, binary=VANTREL):
+        """`binary`: the vantrel the installation holds."""
         self.root = root
         for folder in ("bin", "certs", "config"):
             os.makedirs(os.path.join(root, folder), exist_ok=True)
         self.binary = os.path.join(root, "bin", "vantrel")
-        shutil.copy2(VANTREL, self.binary)
+        shutil.copy2(binary, self.binary)
         self.registry = write(os.path.join(root, "registry.reg"),
                               "Windows Registry Editor Version 5.00\n\n"
                               "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvex\\Vantrel 9.0]\n"

@@ -2,8 +2,8 @@
 simulator. The start words: kvmredirection[0] startkvm, startoskvm, startwinrekvm and connect; textredirection[0]
 starttcr, activate, start (after an activate) and the interactive `textredirection connect`; usbredirection[0]
 activate, startusbr IMAGE and startbiosusbr IMAGE. A clean run of each word, in text and in JSON, lists its exchanges
-from the simulator's request log; then each exchange ends in each of five ways (the last four when
-VANTREL_REPLY_ENDINGS is set, see ENDINGS), the simulator's state put back between rows:
+from the simulator's request log; then each exchange ends in each of five ways, the simulator's state put back
+between rows:
 - signal: the simulator holds that exchange's reply until SIGINT, SIGTERM or SIGHUP has reached vantrel's process
   group, then lets it go. vantrel ends by that signal; after the held request nothing but disables goes out, and
   never a power change; nothing says success or shows the one-time password; what the start enabled is Disabled once
@@ -24,6 +24,9 @@ On a simulator whose jobs take four reads, a few rows stop an enable inside its 
 read after the job was read Completed, for the commands that start a job: each ends as its clean run does (exit 0,
 the change made; activate goes on to enable the access point).
 
+The starts run as vantrel-quick-waits (QUICK): vantrel whose waits last a twentieth of their time and end after
+as many reads; the state is read back with vantrel.
+
 startbiosusbr's session waits for the installed system to disable the access point, which the simulator never
 does: its rows cover its exchanges up to the boot wait, and a session that serves is ended with SIGTERM, its clean
 ending. The USB starts run in the namespace of usbr_peers (root, OpenSSH, unshare, nsenter); without it their rows
@@ -42,18 +45,18 @@ import urllib.request
 
 import usbr_peers
 from dashsim_run import login_json, login_options, simulator
+from kvm_stand_in import viewer_installation
 from shares import share
 from test_json import json_documents
-from test_kvmredirection import STAND_IN as VIEWER
-from test_relay_certs import Installation, write
+from test_relay_certs import write
 from test_start_undo import changes
 from vantrel_run import VANTREL, default_signals, run
 
+# vantrel with its waits twenty times as short (and its limits as many reads as in vantrel): a row that goes on
+# past the reboot takes a second rather than twenty.
+QUICK = os.path.join(os.path.dirname(VANTREL), "vantrel-quick-waits")
 SIGNALS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
-# The endings by a lost, cut, late or refused reply still find starts that fail without their reason or undo,
-# exit 0 after a failed undo: they run when VANTREL_REPLY_ENDINGS is set, not yet in every run.
-REPLY_ENDINGS = ("lost", "truncated", "late", "refused")
-ENDINGS = ("signal",) + (REPLY_ENDINGS if os.environ.get("VANTREL_REPLY_ENDINGS") else ())
+ENDINGS = ("signal", "lost", "truncated", "late", "refused")
 READS = {"Enumerate", "Pull", "Get", "Release"}
 # The states a RequestStateChange asks for to switch an element off: Disabled, and the maker's Windows Recovery off.
 DISABLES = {"3", "32769"}
@@ -66,6 +69,8 @@ TERMINAL = "#!/bin/sh\nexit 0\n"
 # Exchanges of a word per share of the table.
 BLOCK = 4
 JOB = "CIM_ConcreteJob"
+# How each start says that its undo failed.
+UNDO_FAILED = ("Disabling Session", "Failed to disable USBR SAP", "Disabling USBR SAP", "Disabling KVM SAP")
 RUNNING = "4"
 
 
@@ -85,7 +90,8 @@ def enabled_by(records):
 
 def wait_reads(records, waits=("power",)):
     """The positions of the reads a wait reads again when they fail: a job's, and the polls of the access point that
-    follow the power change ("power" among `waits`) or the job of its own enable ("enable")."""
+    follow the power change ("power" among `waits`) or the job of its own enable ("enable"); with "protocol", a poll
+    reads an association of the access point too (one read after it: its protocol endpoint, its service)."""
     found = {i for i, (cls, method, _) in enumerate(records) if cls == JOB and method == "Get"}
     for i, (cls, method, state) in enumerate(records):
         if method == "RequestPowerStateChange" and "power" in waits:
@@ -99,6 +105,8 @@ def wait_reads(records, waits=("power",)):
         while j < len(records) and records[j][0] == polled and records[j][1] in READS:
             found.add(j)
             j += 1
+        if "protocol" in waits and j < len(records) and records[j][:2] == ("*", "Enumerate"):
+            found.add(j)
     return found
 
 
@@ -179,11 +187,12 @@ class Word:
 
 
 def kvm(word, most, **kw):
-    return Word("kvm", [word], most, target="kvmredirection[0]", **kw)
+    # Every KVM start reads the user's consent after its enable.
+    return Word("kvm", [word], most, target="kvmredirection[0]", **{"waits": ("enable", "power"), **kw})
 
 
 def text(word, most, **kw):
-    return Word("text", [word], most, target="textredirection[0]", **kw)
+    return Word("text", [word], most, target="textredirection[0]", **{"waits": ("power", "protocol"), **kw})
 
 
 def bios_prefix(records):
@@ -285,7 +294,7 @@ class AccountTable(unittest.TestCase):
         return env
 
     def spawn(self, args, **kwargs):
-        return subprocess.Popen([VANTREL, *args], cwd=os.path.dirname(VANTREL), env=self.environment(), **kwargs)
+        return subprocess.Popen([QUICK, *args], cwd=os.path.dirname(QUICK), env=self.environment(), **kwargs)
 
     def vantrel(self, *args):
         """A short command of the test's own (the put-back, the state read back)."""
@@ -462,7 +471,8 @@ class AccountTable(unittest.TestCase):
         if process.poll() is None:
             self.mark = [os.path.getsize(path) for path in self.outputs]
             os.killpg(process.pid, sig)
-            wait_for(lambda: delivered(process.pid, sig), 10)
+            # A process that died by it keeps it pending as a zombie.
+            wait_for(lambda: process.poll() is not None or delivered(process.pid, sig), 10)
         self.hooks.release()
 
     def let_go_after_end(self, process):
@@ -503,7 +513,8 @@ class AccountTable(unittest.TestCase):
         self.assertTrue(gives_reason(ran.stdout, ran.stderr, ran.as_json), "no reason: " + ran.shown)
         self.assertNotIn("restarts is not known", ran.shown)
         self.assertNotIn("RequestPowerStateChange", [m for _, m, _ in ran.records[i + 1:]])
-        if undo and "not known" in ran.shown and "show" in ran.shown:
+        if undo and any(words in ran.shown for words in UNDO_FAILED):
+            # The undo's own read failed: the undo says so, with its reason and what it leaves.
             return
         self.check_disabled(ran.records, states)
 
@@ -531,20 +542,8 @@ class KVMStarts(AccountTable):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.install = Installation(os.path.join(cls.tmp.name, "install"))
-        viewer = os.path.join(cls.tmp.name, "viewer")
-        os.makedirs(os.path.join(viewer, "bin"))
-        for folder in (os.path.join(viewer, "bin"), viewer):
-            os.chmod(write(os.path.join(folder, "Lumikon"), VIEWER), 0o755)
-        with open(cls.install.registry, "a") as f:
-            f.write("\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvex\\KVM Viewer]\n\"InstallationPath\"=\"%s\"\n" % viewer)
-        os.chmod(write(os.path.join(cls.install.root, "certs", "KVMSSHKey"), "stand-in key\n"), 0o600)
-        home = os.path.join(cls.tmp.name, "home")
-        os.makedirs(os.path.join(home, ".ssh"))
-        write(os.path.join(home, ".ssh", "known_hosts"), "127.0.0.1 ssh-ed25519 AAAAC3NzaC1lZDI1NTE5\n")
-        cls.viewer_env = {"KVM_VIEWER_RECORD": os.path.join(cls.tmp.name, "viewer-args"), "KVM_VIEWER_EXIT": "0",
-                          "Lumikon_64": viewer, "HOME": home, "QT_QPA_PLATFORM": "offscreen",
-                          "VANTREL_REGISTRY_FILE": cls.install.registry}
+        cls.install, environment = viewer_installation(cls.tmp.name, QUICK)
+        cls.viewer_env = {**environment, "VANTREL_REGISTRY_FILE": cls.install.registry}
 
     def environment(self):
         return {**super().environment(), **self.viewer_env}
@@ -625,13 +624,13 @@ class USBStarts(AccountTable):
 
     @classmethod
     def start_simulators(cls):
-        cls.peers = usbr_peers.UsbrPeers()
+        cls.peers = usbr_peers.UsbrPeers(binary=QUICK)
         try:
             cls.image = os.path.join(cls.peers.tmp, "disk.iso")
             with open(cls.image, "wb") as f:
                 f.write(b"\0" * cls.IMAGE_SIZE)
             cls.WORDS = (Word("usb", ["startusbr", cls.image], 28, target="usbredirection[0]", session="answer",
-                              waits=("enable",)),
+                              waits=("enable", "protocol")),
                          Word("usb", ["startbiosusbr", cls.image], 44, target="usbredirection[0]", session="stop",
                               prefix=bios_prefix))
             cls.port = cls.peers.start_simulator(extra=("--auth", "none", "--log", cls.log, "--job-polls",

@@ -10,9 +10,8 @@ import time
 import unittest
 
 from dashsim_run import login_json, login_options, simulator, switch_faults
+from kvm_stand_in import viewer_installation
 from shares import share
-from test_kvmredirection import STAND_IN
-from test_relay_certs import Installation, write
 from test_round_trips import SimulatorLog, operation
 
 SAP = "CIM_KVMRedirectionSAP"
@@ -25,20 +24,9 @@ class LostWaitReadTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.tmp = tempfile.TemporaryDirectory()
-        cls.install = Installation(os.path.join(cls.tmp.name, "install"))
-        viewer = os.path.join(cls.tmp.name, "viewer")
-        os.makedirs(os.path.join(viewer, "bin"))
-        for folder in (os.path.join(viewer, "bin"), viewer):
-            os.chmod(write(os.path.join(folder, "Lumikon"), STAND_IN), 0o755)
-        with open(cls.install.registry, "a") as f:
-            f.write("\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Norvex\\KVM Viewer]\n\"InstallationPath\"=\"%s\"\n" % viewer)
-        os.chmod(write(os.path.join(cls.install.root, "certs", "KVMSSHKey"), "stand-in key\n"), 0o600)
-        home = os.path.join(cls.tmp.name, "home")
-        os.makedirs(os.path.join(home, ".ssh"))
-        write(os.path.join(home, ".ssh", "known_hosts"), "127.0.0.1 ssh-ed25519 AAAAC3NzaC1lZDI1NTE5\n")
-        cls.record = os.path.join(cls.tmp.name, "args")
-        os.environ.update(KVM_VIEWER_RECORD=cls.record, KVM_VIEWER_EXIT="0", Lumikon_64=viewer, HOME=home,
-                          QT_QPA_PLATFORM="offscreen")
+        cls.install, environment = viewer_installation(cls.tmp.name)
+        cls.record = environment["KVM_VIEWER_RECORD"]
+        os.environ.update(environment)
         cls.log = SimulatorLog(os.path.join(cls.tmp.name, "sim.log"))
         cls.context = simulator("--job-polls", "1", "--kvm-consent", "granted", "--kvm-consent-reads", "2",
                                 "--log", cls.log.path)

@@ -161,8 +161,10 @@ class DrainedProcess:
 
 
 class UsbrPeers:
-    def __init__(self, ssh_addresses=((HOST, 2022),)):
+    def __init__(self, ssh_addresses=((HOST, 2022),), binary=VANTREL):
+        """`binary`: the vantrel the installation holds."""
         self.ssh_addresses = tuple(ssh_addresses)
+        self.binary = binary
         self.tmp = tempfile.mkdtemp(prefix="usbr-", dir=os.path.dirname(STAGE) or None)
         d = self.tmp
         with open("/etc/passwd") as f:
@@ -201,9 +203,9 @@ class UsbrPeers:
             os.makedirs(os.path.join(root, folder))
         self.vantrel = os.path.join(root, "bin", "vantrel")
         try:
-            os.link(VANTREL, self.vantrel)
+            os.link(self.binary, self.vantrel)
         except OSError:
-            shutil.copy2(VANTREL, self.vantrel)
+            shutil.copy2(self.binary, self.vantrel)
         shutil.copy(os.path.join(d, "user"), os.path.join(root, "certs", "KVMSSHKey"))
         with open(os.path.join(root, "config", "tessilyConfig.json"), "w") as f:
             json.dump({"http_port": 0}, f)
