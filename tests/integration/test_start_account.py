@@ -19,7 +19,8 @@ between rows:
   and the enables before it undone.
 - Every row: exit 0 only when nothing in the output speaks of an error or a failure, and the other way round.
 The signal rotates over SIGINT, SIGTERM and SIGHUP with the exchange, and text and JSON with the exchange and the
-ending, so that each word sees every signal in both modes; kvm connect, with few exchanges, runs the whole product.
+ending, so that each word sees every signal in both modes; the read before the power change gets every signal in
+both modes, and kvm connect, with few exchanges, runs the whole product.
 On a simulator whose jobs take four reads, a few rows stop an enable inside its job. A second table loses a job's
 read after the job was read Completed, for the commands that start a job: each ends as its clean run does (exit 0,
 the change made; activate goes on to enable the access point).
@@ -398,15 +399,18 @@ class AccountTable(unittest.TestCase):
         return self.clean[key]
 
     def rows(self, word, block):
-        """(exchange, ending, mode, signal) of the word's exchanges in the block."""
-        lengths = [len(self.clean_run(word, as_json)[0]) for as_json in (False, True)]
+        """(exchange, ending, mode, signal) of the word's exchanges in the block; the read before the power change
+        is signalled with each signal in both modes."""
+        runs = [self.clean_run(word, as_json)[0] for as_json in (False, True)]
+        before_power = [{i - 1 for i, r in enumerate(records) if r[1] == "RequestPowerStateChange"} for records in runs]
         rows = []
-        for i in range(block * BLOCK, min((block + 1) * BLOCK, max(lengths))):
+        for i in range(block * BLOCK, min((block + 1) * BLOCK, max(map(len, runs)))):
             for k, ending in enumerate(ENDINGS):
                 modes = (False, True) if word.full else ((i + k) % 2 == 1,)
                 signals = SIGNALS if word.full and ending == "signal" else (SIGNALS[i % 3],)
-                rows += [(i, ending, as_json, sig) for as_json in modes for sig in signals
-                         if i < lengths[as_json]]
+                rows += [(i, ending, as_json, sig) for as_json in modes for sig in signals if i < len(runs[as_json])]
+            rows += [(i, "signal", as_json, sig) for as_json in (False, True) if i in before_power[as_json]
+                     for sig in SIGNALS if (i, "signal", as_json, sig) not in rows]
         return rows
 
     def units(self):
@@ -570,7 +574,7 @@ class TextStarts(AccountTable):
     WORDS = (STARTTCR, TEXT_ACTIVATE, text("start", 28, arrange=["-t", "textredirection[0]", "activate"]),
              TEXT_CONNECT, USB_ACTIVATE)
     # (word, signal, JSON): the first enable stopped inside its job, a job that takes four reads.
-    INSIDE_A_JOB = ((STARTTCR, signal.SIGINT, False), (TEXT_ACTIVATE, signal.SIGTERM, True),
+    INSIDE_A_JOB = ((STARTTCR, signal.SIGTERM, False), (TEXT_ACTIVATE, signal.SIGINT, True),
                     (TEXT_CONNECT, signal.SIGHUP, False), (USB_ACTIVATE, signal.SIGINT, True))
 
     def units(self):
