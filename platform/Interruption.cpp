@@ -58,7 +58,15 @@ extern "C" void onInterruptSignal(int signal)
 {
     const int savedErrno = errno;
     int none = 0;
-    if (caughtSignal.compare_exchange_strong(none, signal)) {
+    if (!caughtSignal.compare_exchange_strong(none, signal) && signal != SIGHUP) {
+        // A Ctrl+C or SIGTERM after any first signal ends the program at
+        // once, also where a later scope has put the handler back.
+        struct sigaction byDefault {};
+        byDefault.sa_handler = SIG_DFL;
+        sigemptyset(&byDefault.sa_mask);
+        ::sigaction(signal, &byDefault, nullptr);
+        ::raise(signal);
+    } else if (none == 0) {
         // The undo that follows still writes its messages, maybe to a
         // terminal or a pipe that is gone with the signal's cause: such a
         // write fails and the undo goes on instead of the program ending there.

@@ -66,6 +66,16 @@ bool ChangeAccount::anyNotKnown() const
     return false;
 }
 
+bool ChangeAccount::anyUndoRefused() const
+{
+    for (const ChangeRequest& request : requests_) {
+        if (request.undo && request.outcome == ChangeOutcome::refused) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool ChangeAccount::powerChangeNotKnown() const
 {
     for (const ChangeRequest& request : requests_) {

@@ -90,8 +90,12 @@ public:
     bool anyOutstanding() const;
     // The same for the element of class `element`.
     bool outstanding(const std::string& element) const;
-    // Whether the ending may undo: something is outstanding and nothing is not known.
-    bool undoWanted() const { return anyOutstanding() && !anyNotKnown(); }
+    // An undo of the start that the system refused.
+    bool anyUndoRefused() const;
+    // Whether the ending may undo: something is outstanding, nothing is not
+    // known, and no undo was refused (an ending that follows another one's
+    // failed undo says nothing new by sending its disables again).
+    bool undoWanted() const { return anyOutstanding() && !anyNotKnown() && !anyUndoRefused(); }
 
 private:
     bool undoSent(std::size_t place) const;

@@ -133,16 +133,21 @@ ChangeRequest changeRequest(const CCIMObjectPath& path, const std::string& metho
 // the poll interval, kJobPolls times at most; a read that failed is read
 // again within seconds, a few times in a row at most. Once a signal has
 // arrived the change is settled rather than left: the job is read every
-// second, within a bound, and no pause ends early.
+// second, within a bound (and the same few failed reads in a row), and no
+// pause ends early.
 class JobWait {
 public:
     // Whether another read is due.
     bool another(bool lastFailed) const
     {
+        // A system that stops answering ends the wait, settling or not.
+        if (lastFailed && failedInARow_ >= kJobFailedReads) {
+            return false;
+        }
         if (settling_) {
             return settleReads_ < kJobSettleReads;
         }
-        return lastFailed ? failedInARow_ < kJobFailedReads : answered_ < kJobPolls;
+        return lastFailed || answered_ < kJobPolls;
     }
 
     void pause(bool lastFailed)
@@ -168,12 +173,10 @@ public:
 private:
     void count(bool lastFailed)
     {
+        failedInARow_ = lastFailed ? failedInARow_ + 1 : 0;
         if (settling_) {
             ++settleReads_;
-        } else if (lastFailed) {
-            ++failedInARow_;
-        } else {
-            failedInARow_ = 0;
+        } else if (!lastFailed) {
             ++answered_;
         }
     }

@@ -1,6 +1,7 @@
 // The kvmredirection target.
-#include "cim/core/StartScope.h"
 #include "commands/redirection/KVMRedirectionJsonIo.h"
+
+#include "cim/core/StartScope.h"
 
 #include "cim/profiles/KVMModes.h"
 #include "cim/profiles/KVMRedirection.h"
@@ -11,6 +12,7 @@
 #include "commands/FailureReport.h"
 #include "commands/InstanceCollectors.h"
 #include "commands/TargetRecord.h"
+#include "commands/redirection/EnableFailure.h"
 #include "commands/redirection/KVMRedirectionExec.h"
 #include "commands/redirection/KVMRedirectionRecord.h"
 #include "core/CommandContext.h"
@@ -245,6 +247,12 @@ int CKVMRedirectionJsonIo::startKvm(pelk::IClient& connection, const CCmdOption&
     int result = -1;
     try {
         result = startSession(connection, instance, connectOnly, boot, winRE, options.agentMode, failure);
+    } catch (const platform::EInterrupted&) {
+        // No answer follows a signal: the agent reads an undo that failed here.
+        if (const pelk::ChangeAccount* account = pelk::ChangeAccount::current()) {
+            reportFailedUndos(*account, "kvmredirection", instance);
+        }
+        throw;
     } catch (const std::exception& error) {
         CLogger::instance().error(connectOnly ? "KVM Redirection connect failed" : "KVM Redirection failed");
         if (contextVerbose()) CLogger::instance().error(std::string(error.what()) + "\n");

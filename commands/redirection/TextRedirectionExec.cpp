@@ -169,8 +169,10 @@ int CTextRedirectionExec::waitForBoot(std::int32_t instance)
             std::cout << "TCR Redirection enumeration failed" << std::endl;
         }
     };
-    hooks.read = [this](std::uint16_t state) {
-        std::cout << " done" << std::endl;
+    hooks.read = [this](std::uint16_t state, bool ends) {
+        if (ends || verbose()) {
+            std::cout << (ends ? " done" : "") << std::endl;
+        }
         if (verbose()) {
             std::cout << "TCR state = " << state << std::endl;
         }
@@ -253,7 +255,8 @@ int CTextRedirectionExec::startTcr(std::int32_t instance)
             return -1;
         }
         if (waitForBoot(instance) != 0) {
-            std::cerr << "Error: System boot timed out after reboot" << "\n";
+            std::cout << std::endl;
+            std::cerr << "Error: System boot timed out after reboot\nReason: " << bootWaitTimeoutReason() << "\n";
             return -1;
         }
         std::optional<OneTimeCredential> credential = readOneTimeCredential(textConnection());

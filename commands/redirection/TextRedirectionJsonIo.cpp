@@ -282,7 +282,7 @@ int CTextRedirectionJsonIo::connect(std::int32_t instance)
             return -1;
         }
         if (waitForTextConsole(jsonConnection(), instance, context_, {}) != 0) {
-            reportResult(-1, "Error: System boot timed out after reboot", "");
+            reportResult(-1, "Error: System boot timed out after reboot", bootWaitTimeoutReason());
             return -1;
         }
         TCRStartDetails details = baseDetails(*context_, readTextProtocolNames(*context_));

@@ -109,10 +109,9 @@ std::string textShowWords(std::int32_t instance)
 
 void reportTextUndoFailure(const std::exception& error, bool notKnown, std::int32_t instance)
 {
-    reportCaughtFailure(notKnown ? "Error: Disabling Session - the state of Text Redirection is not known; see it "
-                                   "with " +
-                                       textShowWords(instance)
-                                 : std::string("Error: Disabling Session"),
+    reportCaughtFailure((notKnown ? "Error: Disabling Session - the state of Text Redirection is not known; see it with "
+                                  : "Error: Disabling Session - Text Redirection is left enabled; see it with ") +
+                            textShowWords(instance),
                         error);
 }
 
@@ -287,8 +286,8 @@ int waitForTextConsole(pelk::IClient& connection, std::int32_t instance, pelk::T
                 holder = pelk::makeTextRedirectionContext(pelk::getTextRedirectionSAP(cursor));
                 const pelk::TextRedirectionInfo info = pelk::readEndpointProtocol(*holder);
                 lastState = info.EnabledState.value_or(0);
-                callHook(hooks.read, lastState);
                 ready = info.TextFlowType.value_or(0) != kTextFlowOther || info.OtherTextFlowType == "READY";
+                callHook(hooks.read, lastState, ready || lastState != kStateEnabledButOffline);
             },
             [&hooks](const std::exception& error) { callHook(hooks.failed, error); });
         if (ready || lastState != kStateEnabledButOffline) {
@@ -297,6 +296,13 @@ int waitForTextConsole(pelk::IClient& connection, std::int32_t instance, pelk::T
     }
     reads.raiseLastFailure();
     return -1;
+}
+
+std::string bootWaitTimeoutReason()
+{
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(kBootWaitInterval).count();
+    return "the access point stayed Enabled but Offline and did not report ready in " +
+           std::to_string(kBootWaitRounds) + " reads, " + std::to_string(seconds) + " seconds apart";
 }
 
 }  // namespace vantrel

@@ -87,7 +87,8 @@ TextUndoResult undoTextEnableAt(pelk::IClient& connection, std::int32_t instance
 struct BootWaitHooks {
     std::function<void()> round;
     std::function<void()> noAccessPoint;
-    std::function<void(std::uint16_t enabledState)> read;
+    // Each read of the access point; `ends` when the wait ends with it.
+    std::function<void(std::uint16_t enabledState, bool ends)> read;
     std::function<void(const std::exception&)> failed;
 };
 
@@ -98,5 +99,8 @@ struct BootWaitHooks {
 // instead of the time-out.
 int waitForTextConsole(pelk::IClient& connection, std::int32_t instance, pelk::TextRedirectionHolder& holder,
                        const BootWaitHooks& hooks);
+
+// Why a boot wait that read the access point to its last round timed out.
+std::string bootWaitTimeoutReason();
 
 }  // namespace vantrel

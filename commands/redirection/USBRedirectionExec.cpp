@@ -65,22 +65,30 @@ std::string withoutOuterLineEnds(const std::string& text)
     return text.substr(first, text.find_last_not_of('\n') - first + 1);
 }
 
+// What a failed disable of the start's undo leaves.
+std::string usbDisableFailureHeading(const std::exception& error, std::int32_t instance)
+{
+    // After a lost reply the disable may have been made: it is not sent again.
+    return pelk::failedWithoutChange(error) ? "Error: Failed to disable USBR SAP"
+                                            : "Error: Disabling USBR SAP - its state is not known; see it with "
+                                              "'-t usbredirection[" +
+                                                  std::to_string(instance < 0 ? 0 : instance) + "] show'";
+}
+
 // A disable of the start's undo that failed: what it leaves, and why.
 void reportUsbDisableFailure(const std::exception& error, std::int32_t instance)
 {
     if (pelk::failedWithoutChange(error)) {
         std::cerr << "Warning: Failed to disable USBR SAP. You may need to disable it manually.\n";
     } else {
-        // The disable may have been made: it is not sent again.
-        std::cerr << "Error: Disabling USBR SAP - its state is not known; see it with '-t usbredirection["
-                  << (instance < 0 ? 0 : instance) << "] show'\n";
+        std::cerr << usbDisableFailureHeading(error, instance) << "\n";
     }
     printReasonLine(std::cerr, error);
 }
 
 // The undo of the start's enable, after a signal too; a failure is said with
-// its reason and what it leaves, and its reason returned.
-std::optional<std::string> disableAfterStart(const pelk::USBRedirectionSAPHolder& holder, std::int32_t instance)
+// its reason and what it leaves, and returned.
+std::optional<UsbUndoFailure> disableAfterStart(const pelk::USBRedirectionSAPHolder& holder, std::int32_t instance)
 {
     const platform::InterruptDeferral undoing;
     try {
@@ -88,7 +96,7 @@ std::optional<std::string> disableAfterStart(const pelk::USBRedirectionSAPHolder
         return std::nullopt;
     } catch (const std::exception& error) {
         reportUsbDisableFailure(error, instance);
-        return reasonOf(error);
+        return UsbUndoFailure{usbDisableFailureHeading(error, instance), reasonOf(error)};
     }
 }
 
@@ -520,6 +528,10 @@ void CUSBRedirectionExec::finishSession()
     const pelk::ChangeAccount* account = pelk::ChangeAccount::current();
     if (account == nullptr || account->undoWanted()) {
         undoFailure_ = disableAfterStart(*sapHolder_, instance_);
+        if (undoFailure_ && jsonMode_ && platform::interruptSignal() != 0) {
+            // No answer follows a signal: the agent reads the undo's failure here.
+            reportResult(-1, undoFailure_->heading, undoFailure_->reason);
+        }
     }
     dropRelay();
 }
@@ -532,7 +544,7 @@ int CUSBRedirectionExec::failIfUndoFailed()
     }
     // What it leaves and why are said on standard error as it failed.
     if (jsonMode_) {
-        reportResult(-1, "Error: Failed to disable USBR SAP", *undoFailure_);
+        reportResult(-1, undoFailure_->heading, undoFailure_->reason);
     }
     return -1;
 }

@@ -26,6 +26,12 @@
 
 namespace vantrel {
 
+// A start's undo that failed: what it leaves, and why.
+struct UsbUndoFailure {
+    std::string heading;
+    std::string reason;
+};
+
 class CUSBRedirectionExec {
 public:
     CUSBRedirectionExec(const pelk::USBRedirectionSAPHolder& holder, std::int32_t instance);
@@ -93,8 +99,8 @@ private:
     bool jsonMode_ = false;
     std::ostream* text_ = nullptr;
     bool biosMode_ = false;
-    // Why the start's undo failed, when it did.
-    std::optional<std::string> undoFailure_;
+    // How the start's undo failed, when it did.
+    std::optional<UsbUndoFailure> undoFailure_;
     std::atomic<bool> enumerateLaunched_{false};
     std::thread enumerateThread_;
 };

@@ -538,10 +538,8 @@ class AccountTable(unittest.TestCase):
             self.check_disabled(ran.records[:i], states)
 
 
-class KVMStarts(AccountTable):
-    SHARES = 14
-    WORDS = (kvm("startkvm", 28), kvm("startoskvm", 20, waits=("enable",)), kvm("startwinrekvm", 28),
-             kvm("connect", 8, full=True))
+class WithViewer:
+    """An AccountTable whose starts run from an installation of their own with the KVM viewer stand-in."""
 
     @classmethod
     def setUpClass(cls):
@@ -558,6 +556,12 @@ class KVMStarts(AccountTable):
 
     def vantrel(self, *args):
         return run(*self.login, *args, binary=self.install.binary, env=self.viewer_env)
+
+
+class KVMStarts(WithViewer, AccountTable):
+    SHARES = 14
+    WORDS = (kvm("startkvm", 28), kvm("startoskvm", 20, waits=("enable",)), kvm("startwinrekvm", 28),
+             kvm("connect", 8, full=True))
 
     def test_every_ending_of_every_exchange(self):
         self.run_table()

@@ -1,0 +1,136 @@
+"""Starts that meet two things at once, which the one-fault table of test_start_account does not run: a second
+signal of another kind, a fault on the undo's own exchanges after a signal, and a boot wait that runs out. Each row
+asserts from the simulator's log and the state read back, as the table does. (unittest.TestCase among the bases
+names each class a test class to ctest_entries, which reads this module alone.)"""
+import json
+import os
+import signal
+import unittest
+
+from dashsim_run import DESKTOP, login_json, login_options, simulator
+from test_json import json_documents
+from test_start_account import (DISABLES, JOB, STARTTCR, TEXT_CONNECT, AccountTable, Hooks, WithViewer, delivered,
+                                gives_reason, kvm, wait_for)
+
+
+def first_at(records, method, state=None, after=0, cls=None):
+    """The number (from 1) of the first `method` request (on `cls`, asking `state`) after request `after`."""
+    return next(i + 1 for i, (c, m, s) in enumerate(records)
+                if i >= after and m == method and (state is None or s == state) and (cls is None or c == cls))
+
+
+class TextStartsBeyondOneFault(AccountTable, unittest.TestCase):
+    def signal_at(self, word, as_json, switches, signals, check_held=None):
+        """Runs the word with the switches (one of them hold-at), sends `signals` in turn once the reply is held,
+        `check_held(process)` while it still is, then lets it go."""
+        def act(process):
+            self.assertTrue(wait_for(lambda: process.poll() is not None or self.hooks.held(), 120), "no held reply")
+            self.mark = [os.path.getsize(path) for path in self.outputs]
+            for sig in signals:
+                os.killpg(process.pid, sig)
+                wait_for(lambda: process.poll() is not None or delivered(process.pid, sig), 10)
+            if check_held:
+                check_held(process)
+            self.hooks.release()
+        return self.start(word, as_json, switches, act=act)
+
+    def test_a_second_signal_of_another_kind_ends_at_once(self):
+        # The service's enable job is read: a kill, then Ctrl+C (and the other way round), while its reply is held.
+        job_read = first_at(self.clean_run(STARTTCR, False)[0], "Get", cls=JOB)
+        for first, second in ((signal.SIGTERM, signal.SIGINT), (signal.SIGINT, signal.SIGTERM)):
+            with self.subTest(first=first.name, second=second.name):
+                ended = []
+                ran = self.signal_at(STARTTCR, False, {"hold-at": job_read}, (first, second),
+                                     lambda p: ended.append(wait_for(lambda: p.poll() is not None, 10)))
+                states = self.states("text")
+                try:
+                    self.assertEqual(ended, [True], "still running after the second signal: " + ran.shown)
+                finally:
+                    self.put_back("text", states)
+
+    def test_a_refused_undo_after_a_signal_is_not_sent_again(self):
+        # JSON `textredirection connect 0`: the signal in its start's reads, the undo's first disable refused.
+        clean = self.clean_run(TEXT_CONNECT, True)[0]
+        # A read of the start, once the activate has enabled both.
+        enabled = first_at(clean, "RequestStateChange", "2", cls="CIM_TextRedirectionSAP")
+        held = first_at(clean, "Get", cls="CIM_SSHProtocolEndpoint", after=enabled)
+        probe = self.signal_at(TEXT_CONNECT, True, {"hold-at": held}, (signal.SIGINT,))
+        self.put_back("text", self.states("text"))
+        refused = first_at(probe.records, "RequestStateChange", "3", after=held)
+        ran = self.signal_at(TEXT_CONNECT, True, {"hold-at": held, "refuse-at": refused}, (signal.SIGINT,))
+        states = self.states("text")
+        try:
+            sap_disables = [r for r in ran.records if r[0] == "CIM_TextRedirectionSAP" and r[1] == "RequestStateChange"
+                            and r[2] in DISABLES]
+            self.assertEqual(len(sap_disables), 1, "the refused undo was sent again: %s" % ran.shown)
+        finally:
+            self.put_back("text", states)
+
+
+class BootWaitRunsOut(AccountTable, unittest.TestCase):
+    """A console that never reports READY after the reboot: the boot wait runs out."""
+
+    @classmethod
+    def start_simulators(cls):
+        with open(DESKTOP) as f:
+            fixture = json.load(f)
+
+        def never_ready(node):
+            if isinstance(node, dict):
+                if node.get("CreationClassName") == "CIM_TextRedirectionSAP" and "TextFlowType" in node:
+                    node["TextFlowType"] = 1
+                for value in node.values():
+                    never_ready(value)
+            elif isinstance(node, list):
+                for value in node:
+                    never_ready(value)
+        never_ready(fixture)
+        path = os.path.join(cls.tmp.name, "never-ready.json")
+        with open(path, "w") as f:
+            json.dump(fixture, f)
+        cls.context = simulator("--auth", "none", "--log", cls.log, fixture=path)
+        cls.port = cls.context.__enter__()
+        cls.hooks = Hooks("http://127.0.0.1:%d" % cls.port)
+        cls.login, cls.login_json = login_options(cls.port), login_json(cls.port)
+
+    def test_the_boot_wait_running_out_gives_its_reason(self):
+        self.initial["text"] = self.states("text")
+        for as_json in (False, True):
+            with self.subTest(json=as_json):
+                ran = self.start(STARTTCR, as_json, {})
+                states = self.states("text")
+                try:
+                    self.assertEqual(ran.code, 255, ran.shown)
+                    self.assertTrue(gives_reason(ran.stdout, ran.stderr, as_json), "no reason: " + ran.shown)
+                    self.check_disabled(ran.records, states)
+                finally:
+                    self.put_back("text", states)
+
+
+class KVMUndoAfterASignal(WithViewer, AccountTable, unittest.TestCase):
+    """JSON KVM starts: the undo after a signal refused or lost is said, with its reason."""
+
+    def test_a_failed_undo_after_a_signal_is_said(self):
+        word = kvm("startkvm", 28)
+        clean = self.clean_run(word, True)[0]
+        # The read before the power cycle.
+        held = first_at(clean, "RequestPowerStateChange") - 1
+        for ending in ("refuse-at", "lose-at"):
+            with self.subTest(undo=ending):
+                probe = self.start(word, True, {"hold-at": held}, act=lambda p: self.interrupt(p, signal.SIGINT))
+                self.put_back("kvm", self.states("kvm"))
+                undo = first_at(probe.records, "RequestStateChange", "3", after=held)
+                ran = self.start(word, True, {"hold-at": held, ending: undo},
+                                 act=lambda p: self.interrupt(p, signal.SIGINT))
+                states = self.states("kvm")
+                try:
+                    self.assertEqual(ran.code, -signal.SIGINT, ran.shown)
+                    self.assertTrue(any(d.get("VerboseMessage") for d in json_documents(ran.stdout)),
+                                    "the failed undo is not said: " + ran.shown)
+                    self.assertIn("show", ran.stdout)
+                finally:
+                    self.put_back("kvm", states)
+
+
+if __name__ == "__main__":
+    unittest.main()
