@@ -5,6 +5,7 @@
 #include "cim/core/WaitReads.h"
 #include "cim/services/FolderRedirection.h"
 #include "platform/Clock.h"
+#include "platform/Interruption.h"
 #include "wsman/ClientLogStreams.h"
 
 #include <algorithm>
@@ -115,6 +116,8 @@ bool waitForSAPState(IClient* client, std::int32_t instanceIndex, bool verbose, 
             }
             usbrProgressStream() << "." << std::flush;
             if (state == kUSBStateEnabledButOffline) {
+                // After a signal no session follows: it is not said to be ready.
+                platform::throwIfInterrupted();
                 usbrProgressStream() << "done" << std::flush;
                 usbrInfoStream() << std::endl;
                 usbrInfoStream() << "Ready to connect to redirected USB ..." << std::endl;

@@ -18,6 +18,17 @@
 namespace pelk {
 namespace {
 
+ChangeRequest asked(std::string element, std::string method, std::optional<std::uint16_t> requested,
+                    std::optional<std::uint16_t> before)
+{
+    ChangeRequest request;
+    request.element = std::move(element);
+    request.method = std::move(method);
+    request.requested = requested;
+    request.before = before;
+    return request;
+}
+
 using namespace std::chrono_literals;
 
 class StateChangeTest : public ::testing::Test {
@@ -146,6 +157,23 @@ TEST_F(StateChangeTest, AfterASignalTheJobInTheMakingIsSettledAndNoNewChangeGoes
     platform::setClockForTesting(&clock);
 }
 
+TEST_F(StateChangeTest, ASilentSystemEndsTheSettlingAfterThreeFailedReads)
+{
+    SignallingClock signalling;
+    platform::setClockForTesting(&signalling);
+    {
+        const platform::InterruptScope interruptible;
+        const ChangeAccount changes;
+        client->setJobBehaviour(5, 7);
+        client->addFault("CIM_ConcreteJob", "Get", testing::FaultKind::connectionLost);
+        EXPECT_ANY_THROW(account->requestStateChange(2));
+        EXPECT_EQ(client->countOf("Get"), 3U);
+        EXPECT_TRUE(changes.anyNotKnown());
+    }
+    platform::resetInterruptionForTesting();
+    platform::setClockForTesting(&clock);
+}
+
 TEST_F(StateChangeTest, TheAccountUndoesWhatWasMadeOnceAndNeverARefusalOrNoChange)
 {
     struct Row {
@@ -166,11 +194,11 @@ TEST_F(StateChangeTest, TheAccountUndoesWhatWasMadeOnceAndNeverARefusalOrNoChang
         SCOPED_TRACE(row.name);
         SetUp();
         ChangeAccount changes;
-        const std::size_t change = changes.open({"CIM_TextRedirectionSAP", "RequestStateChange", 2, 3});
+        const std::size_t change = changes.open(asked("CIM_TextRedirectionSAP", "RequestStateChange", 2, 3));
         changes.settle(change, row.answer == 0 ? ChangeOutcome::made : ChangeOutcome::refused);
         if (row.undoSent) {
             const platform::InterruptDeferral undoing;
-            const std::size_t undo = changes.open({"CIM_TextRedirectionSAP", "RequestStateChange", 3, 2});
+            const std::size_t undo = changes.open(asked("CIM_TextRedirectionSAP", "RequestStateChange", 3, 2));
             changes.settle(undo, row.undoAnswered ? ChangeOutcome::made : ChangeOutcome::refused);
         }
         EXPECT_EQ(changes.outstanding("CIM_TextRedirectionSAP"), row.outstanding);
@@ -178,10 +206,10 @@ TEST_F(StateChangeTest, TheAccountUndoesWhatWasMadeOnceAndNeverARefusalOrNoChang
     }
     // A service asked for the state it was in changed nothing.
     ChangeAccount changes;
-    changes.settle(changes.open({"CIM_TextRedirectionService", "RequestStateChange", 2, 2}), ChangeOutcome::made);
+    changes.settle(changes.open(asked("CIM_TextRedirectionService", "RequestStateChange", 2, 2)), ChangeOutcome::made);
     EXPECT_FALSE(changes.undoWanted());
     // A power change is never undone; lost, it is what is not known.
-    changes.settle(changes.open({"CIM_PowerManagementService", "RequestPowerStateChange", 5, {}}),
+    changes.settle(changes.open(asked("CIM_PowerManagementService", "RequestPowerStateChange", 5, {})),
                    ChangeOutcome::notKnown);
     EXPECT_FALSE(changes.anyOutstanding());
     EXPECT_TRUE(changes.powerChangeNotKnown());
