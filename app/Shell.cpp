@@ -1,6 +1,7 @@
 #include "app/Shell.h"
 
 #include "app/TextCommandRouting.h"
+#include "cim/core/ChangeAccount.h"
 #include "core/ArgumentParser.h"
 #include "core/CommandContext.h"
 
@@ -61,6 +62,9 @@ int runShell(const CommandRegistry& registry, const CCmdOption& startOptions) {
             continue;
         }
         context.initialize(options, commandWords);
+        // Each line is a command of its own: what it changes, and what its
+        // undo then decides, is its own and no earlier line's.
+        const pelk::ChangeAccount account;
         dispatchTextCommand(registry);
         std::cout << "\n";
     }

@@ -351,13 +351,18 @@ bool runKVMStartAfterEnable(KVMStart& start, std::uint32_t& operatingStatus)
 void disableKVMAfterFailedStart(const KVMStart& start)
 {
     const platform::InterruptDeferral undoing;
+    const ChangeAccount* account = ChangeAccount::current();
+    const std::size_t mark = account != nullptr ? account->mark() : 0;
     try {
         KVMRedirectionHandle handle = selectKVMRedirectionSAP(start.client, start.instance, start.verbose);
         if (!handle.empty()) handle->disable();
     } catch (const std::exception& error) {
         const std::string show = kvmShowWords(start.instance);
-        kvmError(failedWithoutChange(error) ? "Disabling KVM SAP - the access point is left enabled; " + show
-                                            : "Disabling KVM SAP - its state is not known; " + show);
+        // Only a disable that went out unanswered leaves the state not known; a read before it changed nothing.
+        const bool disableSent = account == nullptr || account->sentSince(mark, "RequestStateChange");
+        kvmError(failedWithoutChange(error) || !disableSent
+                     ? "Disabling KVM SAP - the access point is left enabled; " + show
+                     : "Disabling KVM SAP - its state is not known; " + show);
         kvmError("Reason: " + kvmReasonOf(error));
         if (start.verbose) kvmError(error.what());
     }

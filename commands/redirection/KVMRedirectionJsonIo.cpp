@@ -12,7 +12,6 @@
 #include "commands/FailureReport.h"
 #include "commands/InstanceCollectors.h"
 #include "commands/TargetRecord.h"
-#include "commands/redirection/EnableFailure.h"
 #include "commands/redirection/KVMRedirectionExec.h"
 #include "commands/redirection/KVMRedirectionRecord.h"
 #include "core/CommandContext.h"
@@ -27,8 +26,10 @@
 #include "wsman/ClientLogStreams.h"
 
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <stdexcept>
+#include <utility>
 
 namespace vantrel {
 
@@ -221,6 +222,22 @@ std::string lineSayingNotKnown(const std::string& lines)
     return found;
 }
 
+// The start's undo that failed, as its error lines say it (what it leaves,
+// and the reason on the line after), or nothing.
+std::optional<std::pair<std::string, std::string>> undoFailureIn(const std::string& lines)
+{
+    const std::size_t begin = lines.find("Disabling KVM SAP - ");
+    if (begin == std::string::npos) return std::nullopt;
+    const std::size_t end = std::min(lines.find('\n', begin), lines.size());
+    std::string reason;
+    const std::string reasonMark = "Reason: ";
+    if (end < lines.size() && lines.compare(end + 1, reasonMark.size(), reasonMark) == 0) {
+        const std::size_t from = end + 1 + reasonMark.size();
+        reason = lines.substr(from, std::min(lines.find('\n', from), lines.size()) - from);
+    }
+    return std::make_pair(lines.substr(begin, end - begin), reason);
+}
+
 }  // namespace
 
 int CKVMRedirectionJsonIo::startKvm(pelk::IClient& connection, const CCmdOption& options, const std::string& word)
@@ -249,8 +266,8 @@ int CKVMRedirectionJsonIo::startKvm(pelk::IClient& connection, const CCmdOption&
         result = startSession(connection, instance, connectOnly, boot, winRE, options.agentMode, failure);
     } catch (const platform::EInterrupted&) {
         // No answer follows a signal: the agent reads an undo that failed here.
-        if (const pelk::ChangeAccount* account = pelk::ChangeAccount::current()) {
-            reportFailedUndos(*account, "kvmredirection", instance);
+        if (const auto failed = undoFailureIn(takeJsonKvmErrors())) {
+            reportResult(-1, "Error: " + failed->first, failed->second);
         }
         throw;
     } catch (const std::exception& error) {

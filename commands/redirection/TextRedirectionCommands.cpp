@@ -12,10 +12,11 @@
 #include "commands/redirection/TextRedirectionSteps.h"
 #include "core/CommandContext.h"
 #include "core/OutputResult.h"
+#include "core/TargetVocabulary.h"
 #include "platform/Interruption.h"
 #include "platform/UndoGuard.h"
 
-#include <charconv>
+#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <stdexcept>
@@ -70,13 +71,12 @@ int setTargetInstance(const CCmdOption& options, const std::string& instance, co
     return 0;
 }
 
-// The position an instance word names; a word that names none (its target
-// refuses it before any change) counts as the first.
+// The position an instance word names, read as the target reads it; a word
+// that names none (its target refuses it before any change) counts as the
+// first.
 std::int32_t instancePosition(const std::string& word)
 {
-    std::int32_t position = 0;
-    const auto [end, failure] = std::from_chars(word.data(), word.data() + word.size(), position);
-    return failure == std::errc() && end == word.data() + word.size() && position > 0 ? position : 0;
+    return std::max(parseInstanceIndex("textredirection[" + word + "]"), 0);
 }
 
 int jsonTextRedirectionDisconnect(const CCmdOption& options, const std::string& instance)

@@ -9,8 +9,8 @@ import unittest
 
 from dashsim_run import DESKTOP, login_json, login_options, simulator
 from test_json import json_documents
-from test_start_account import (DISABLES, JOB, STARTTCR, TEXT_CONNECT, AccountTable, Hooks, WithViewer, delivered,
-                                gives_reason, kvm, wait_for)
+from test_start_account import (DISABLES, JOB, STARTTCR, TEXT_CONNECT, AccountTable, Hooks, WithViewer, Word,
+                                delivered, gives_reason, kvm, wait_for)
 
 
 def first_at(records, method, state=None, after=0, cls=None):
@@ -107,19 +107,21 @@ class BootWaitRunsOut(AccountTable, unittest.TestCase):
                     self.put_back("text", states)
 
 
-class KVMUndoAfterASignal(WithViewer, AccountTable, unittest.TestCase):
-    """JSON KVM starts: the undo after a signal refused or lost is said, with its reason."""
+class KVMUndoes(WithViewer, AccountTable, unittest.TestCase):
+    """KVM starts' undos: after a signal, refused or lost, said in JSON with its reason; in the shell, each line's
+    own."""
 
     def test_a_failed_undo_after_a_signal_is_said(self):
         word = kvm("startkvm", 28)
         clean = self.clean_run(word, True)[0]
         # The read before the power cycle.
         held = first_at(clean, "RequestPowerStateChange") - 1
-        for ending in ("refuse-at", "lose-at"):
-            with self.subTest(undo=ending):
-                probe = self.start(word, True, {"hold-at": held}, act=lambda p: self.interrupt(p, signal.SIGINT))
-                self.put_back("kvm", self.states("kvm"))
-                undo = first_at(probe.records, "RequestStateChange", "3", after=held)
+        probe = self.start(word, True, {"hold-at": held}, act=lambda p: self.interrupt(p, signal.SIGINT))
+        self.put_back("kvm", self.states("kvm"))
+        # The undo's own read of the access point (the request after the held one), and its disable.
+        for ending, undo in ((e, at) for e in ("refuse-at", "lose-at")
+                             for at in (held + 1, first_at(probe.records, "RequestStateChange", "3", after=held))):
+            with self.subTest(undo=ending, at=undo):
                 ran = self.start(word, True, {"hold-at": held, ending: undo},
                                  act=lambda p: self.interrupt(p, signal.SIGINT))
                 states = self.states("kvm")
@@ -128,8 +130,32 @@ class KVMUndoAfterASignal(WithViewer, AccountTable, unittest.TestCase):
                     self.assertTrue(any(d.get("VerboseMessage") for d in json_documents(ran.stdout)),
                                     "the failed undo is not said: " + ran.shown)
                     self.assertIn("show", ran.stdout)
+                    if undo == held + 1:
+                        self.assertIn("left enabled", ran.stdout, "no disable went out")
                 finally:
                     self.put_back("kvm", states)
+
+    def test_each_shell_line_undoes_its_own_changes(self):
+        # A text start whose undo the system refuses, then a KVM start whose read before the reboot is lost: the
+        # second line disables its access point, whatever the first left.
+        word = Word("kvm", ["shell"], 90, stdin="-t textredirection[0] starttcr\n-t kvmredirection[0] startkvm\n")
+        for family in ("text", "kvm"):
+            self.initial[family] = self.states(family)
+
+        def run_with(switches):
+            ran = self.start(word, False, switches)
+            states = {family: self.states(family) for family in ("text", "kvm")}
+            for family, found in states.items():
+                self.put_back(family, found)
+            return ran, states
+        cut = first_at(run_with({})[0].records, "RequestPowerStateChange") - 2
+        refused = first_at(run_with({"drop-after": cut})[0].records, "RequestStateChange", "3", after=cut)
+        probe = run_with({"drop-after": cut, "refuse-at": refused})[0]
+        lost = first_at(probe.records, "RequestPowerStateChange", after=refused) - 1
+        ran, states = run_with({"drop-after": cut, "refuse-at": refused, "lose-at": lost})
+        self.assertIn("left enabled", ran.shown)
+        self.assertNotIn("RequestPowerStateChange", [m for _, m, _ in ran.records[lost:]])
+        self.assertEqual(states["kvm"], {"CIM_KVMRedirectionSAP": "3"}, ran.shown)
 
 
 if __name__ == "__main__":
