@@ -1,5 +1,6 @@
 """Starts that meet two things at once, which the one-fault table of test_start_account does not run: a second
-signal of another kind, a fault on the undo's own exchanges after a signal, and a boot wait that runs out. Each row
+signal of another kind, a fault on the undo's own exchanges after a signal, a boot wait that runs out, and two starts
+one after the other in the shell. Each row
 asserts from the simulator's log and the state read back, as the table does. (unittest.TestCase among the bases
 names each class a test class to ctest_entries, which reads this module alone.)"""
 import json
