@@ -14,6 +14,7 @@
 
 #include <csignal>
 #include <exception>
+#include <functional>
 
 namespace pelk {
 namespace {
@@ -126,13 +127,25 @@ private:
     bool raised_ = false;
 };
 
-TEST_F(StateChangeTest, AfterASignalTheJobInTheMakingIsSettledAndNoNewChangeGoesOut)
+// Runs `body` in an interruptible start with an account of its own, on a
+// clock that brings a signal during the first pause.
+void withASignalInTheFirstPause(platform::FakeClock& usual,
+                                const std::function<void(SignallingClock&, const ChangeAccount&)>& body)
 {
     SignallingClock signalling;
     platform::setClockForTesting(&signalling);
     {
         const platform::InterruptScope interruptible;
         const ChangeAccount changes;
+        body(signalling, changes);
+    }
+    platform::resetInterruptionForTesting();
+    platform::setClockForTesting(&usual);
+}
+
+TEST_F(StateChangeTest, AfterASignalTheJobInTheMakingIsSettledAndNoNewChangeGoesOut)
+{
+    withASignalInTheFirstPause(clock, [this](SignallingClock& signalling, const ChangeAccount& changes) {
         client->setJobBehaviour(5, 7);
         // The signal comes in the job's first pause: the job is read to its end, a second apart.
         EXPECT_EQ(account->requestStateChange(2), 0U);
@@ -152,26 +165,18 @@ TEST_F(StateChangeTest, AfterASignalTheJobInTheMakingIsSettledAndNoNewChangeGoes
         EXPECT_EQ(client->countOf("RequestStateChange"), 2U);
         EXPECT_TRUE(changes.requests().back().undo);
         EXPECT_FALSE(changes.outstanding("CIM_Account"));
-    }
-    platform::resetInterruptionForTesting();
-    platform::setClockForTesting(&clock);
+    });
 }
 
 TEST_F(StateChangeTest, ASilentSystemEndsTheSettlingAfterThreeFailedReads)
 {
-    SignallingClock signalling;
-    platform::setClockForTesting(&signalling);
-    {
-        const platform::InterruptScope interruptible;
-        const ChangeAccount changes;
+    withASignalInTheFirstPause(clock, [this](SignallingClock&, const ChangeAccount& changes) {
         client->setJobBehaviour(5, 7);
         client->addFault("CIM_ConcreteJob", "Get", testing::FaultKind::connectionLost);
         EXPECT_ANY_THROW(account->requestStateChange(2));
         EXPECT_EQ(client->countOf("Get"), 3U);
         EXPECT_TRUE(changes.anyNotKnown());
-    }
-    platform::resetInterruptionForTesting();
-    platform::setClockForTesting(&clock);
+    });
 }
 
 TEST_F(StateChangeTest, TheAccountUndoesWhatWasMadeOnceAndNeverARefusalOrNoChange)
