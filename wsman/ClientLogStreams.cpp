@@ -7,6 +7,7 @@ namespace pelk {
 
 std::atomic<LogSink> usbrLogSink{defaultLogSink};
 std::atomic<LogSink> kvmLogSink{defaultLogSink};
+std::atomic<LogSink> jobWaitLogSink{defaultLogSink};
 
 namespace {
 

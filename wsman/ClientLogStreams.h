@@ -26,6 +26,9 @@ void defaultLogSink(unsigned char level, const char* text);
 // assign their own before the CIM code runs; each flush reads the current one.
 extern std::atomic<LogSink> usbrLogSink;
 extern std::atomic<LogSink> kvmLogSink;
+// Where a long wait for a job of the system says what it waits for (at the
+// error level: standard error by default, beside a JSON answer).
+extern std::atomic<LogSink> jobWaitLogSink;
 
 std::ostream& usbrInfoStream();
 std::ostream& usbrErrorStream();

@@ -3,6 +3,7 @@
 
 #include "platform/Interruption.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace pelk {
@@ -79,7 +80,8 @@ bool ChangeAccount::anyUndoRefused() const
 bool ChangeAccount::powerChangeNotKnown() const
 {
     for (const ChangeRequest& request : requests_) {
-        if (request.method == kPowerChange && request.outcome == ChangeOutcome::notKnown) {
+        if (request.method == kPowerChange &&
+            (request.outcome == ChangeOutcome::notKnown || request.outcome == ChangeOutcome::running)) {
             return true;
         }
     }
@@ -109,18 +111,49 @@ bool ChangeAccount::undoSent(std::size_t place) const
     return false;
 }
 
+bool ChangeAccount::outstandingAt(std::size_t place) const
+{
+    const ChangeRequest& change = requests_[place];
+    // A request for the state the element was in already changed nothing.
+    const bool noChange = change.before && change.requested && *change.before == *change.requested;
+    return !change.undo && change.method != kPowerChange && !noChange && takesEffect(change.outcome) &&
+           !undoSent(place);
+}
+
 bool ChangeAccount::outstanding(const std::string& element) const
 {
     for (std::size_t place = 0; place < requests_.size(); ++place) {
-        const ChangeRequest& change = requests_[place];
-        // A request for the state the element was in already changed nothing.
-        const bool noChange = change.before && change.requested && *change.before == *change.requested;
-        if (!change.undo && change.method != kPowerChange && change.element == element && !noChange &&
-            takesEffect(change.outcome) && !undoSent(place)) {
+        if (requests_[place].element == element && outstandingAt(place)) {
             return true;
         }
     }
     return false;
+}
+
+std::optional<CCIMObjectPath> ChangeAccount::outstandingPath(const std::string& element) const
+{
+    for (std::size_t place = requests_.size(); place-- > 0;) {
+        if (requests_[place].element == element && requests_[place].path && outstandingAt(place)) {
+            return requests_[place].path;
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<CCIMObjectPath> ChangeAccount::outstandingElements() const
+{
+    std::vector<CCIMObjectPath> paths;
+    std::vector<std::string> seen;
+    for (std::size_t place = requests_.size(); place-- > 0;) {
+        const ChangeRequest& change = requests_[place];
+        if (!change.path || !outstandingAt(place) ||
+            std::find(seen.begin(), seen.end(), change.element) != seen.end()) {
+            continue;
+        }
+        seen.push_back(change.element);
+        paths.push_back(*change.path);
+    }
+    return paths;
 }
 
 bool ChangeAccount::anyOutstanding() const

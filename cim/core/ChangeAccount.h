@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "wsman/CIMObjectPath.h"
+
 namespace pelk {
 
 // What became of a change request.
@@ -40,6 +42,9 @@ enum class ChangeOutcome {
 struct ChangeRequest {
     // The class of the element asked.
     std::string element;
+    // The element's reference, where the request was sent: an undo goes
+    // there without a read first.
+    std::optional<CCIMObjectPath> path;
     std::string method;
     // The state asked for (RequestedState or PowerState), where the request names one.
     std::optional<std::uint16_t> requested;
@@ -82,7 +87,9 @@ public:
     // A change of the start (an undo too) whose outcome is not known: nothing
     // more may be sent on the start's account, not even an undo.
     bool anyNotKnown() const;
-    // A power change of the start went out and its outcome is not known.
+    // A power change of the start went out and its outcome is not known:
+    // its reply or its job was lost, or its job had not ended when its wait
+    // did (the system may restart yet, and nothing can ask that off).
     bool powerChangeNotKnown() const;
     // A change of the start that was made or may be in the making and that
     // no undo has been sent for since: what an ending undoes (an undo that
@@ -90,6 +97,11 @@ public:
     bool anyOutstanding() const;
     // The same for the element of class `element`.
     bool outstanding(const std::string& element) const;
+    // The references of the elements with an outstanding change, the latest
+    // change first: where an undo sends its disables, each once.
+    std::vector<CCIMObjectPath> outstandingElements() const;
+    // The reference of the outstanding change of class `element`, if any.
+    std::optional<CCIMObjectPath> outstandingPath(const std::string& element) const;
     // An undo of the start that the system refused.
     bool anyUndoRefused() const;
     // Whether the ending may undo: something is outstanding, nothing is not
@@ -99,6 +111,7 @@ public:
 
 private:
     bool undoSent(std::size_t place) const;
+    bool outstandingAt(std::size_t place) const;
     ChangeAccount* previous_;
     std::vector<ChangeRequest> requests_;
 };

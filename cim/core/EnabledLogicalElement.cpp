@@ -49,8 +49,13 @@ std::uint32_t CIM_EnabledLogicalElement::requestStateChange(std::uint16_t reques
 {
     CIM_ConcreteJob job(CCIMInstance(nullptr, false));
     const StateChangeEnd end = invokeStateChange(requestedState, &job, CCIMDateTime(), {"TimeoutPeriod"}, {});
-    if (end.result != kJobStarted || job.instance().native() == nullptr) {
+    if (end.result != kJobStarted) {
         return end.result;
+    }
+    // Started and not seen to end (or with no job to follow): the system
+    // may still make it, so it is no refusal.
+    if (job.instance().native() == nullptr || !end.jobState) {
+        throw EJobNotEnded(kRequestStateChange);
     }
     // The job's end as its wait read it: a later read that failed would unmake nothing.
     return end.jobState == kJobStateCompleted ? 0 : end.result;

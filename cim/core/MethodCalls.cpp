@@ -9,6 +9,7 @@
 #include "platform/Clock.h"
 #include "platform/Interruption.h"
 #include "wsman/CIMArrayBuilders.h"
+#include "wsman/ClientLogStreams.h"
 #include "wsman/PelkError.h"
 #include "wsman/ValueErrors.h"
 #include "wsman/cmpi/CMPIArgs.h"
@@ -114,6 +115,7 @@ ChangeRequest changeRequest(const CCIMObjectPath& path, const std::string& metho
     ChangeRequest request;
     try {
         request.element = path.getClassName();
+        request.path = *path.clone();
     } catch (const std::exception&) {
     }
     request.method = method;
@@ -156,6 +158,7 @@ public:
         if (!settling_ && platform::interruptSignal() != 0) {
             settling_ = true;
         }
+        noticeOnce();
         if (settling_) {
             const platform::InterruptDeferral settling;
             platform::clock().sleepFor(kJobSettlePause);
@@ -171,6 +174,30 @@ public:
     }
 
 private:
+    // A wait that goes on past its first pause says once what it waits for
+    // and how long it may still take: a job of a slow system, or one that
+    // never ends, would otherwise hold the command with nothing said.
+    void noticeOnce()
+    {
+        if (noticed_ || ++pauses_ < 2) {
+            return;
+        }
+        noticed_ = true;
+        const auto left = settling_ ? kJobSettlePause * (kJobSettleReads - settleReads_)
+                                    : kJobPollInterval * (kJobPolls - answered_);
+        std::string what = "a job of the system";
+        if (const ChangeAccount* account = ChangeAccount::current(); account != nullptr && !account->requests().empty()) {
+            const ChangeRequest& change = account->requests().back();
+            what = "the job of " + change.method + (change.element.empty() ? "" : " on " + change.element);
+        }
+        const std::string notice = "Waiting for " + what + " to end: at most " +
+                                   std::to_string(std::chrono::duration_cast<std::chrono::seconds>(left).count()) +
+                                   " seconds more" + (settling_ ? ", before what it changes is undone" : "") + "\n";
+        if (const LogSink sink = jobWaitLogSink.load(); sink != nullptr) {
+            sink(kLogLevelError, notice.c_str());
+        }
+    }
+
     void count(bool lastFailed)
     {
         failedInARow_ = lastFailed ? failedInARow_ + 1 : 0;
@@ -182,6 +209,8 @@ private:
     }
 
     bool settling_ = false;
+    bool noticed_ = false;
+    int pauses_ = 0;
     int answered_ = 0;
     int failedInARow_ = 0;
     int settleReads_ = 0;
@@ -203,6 +232,11 @@ void settleJob(std::optional<std::uint16_t> ended, bool lastReadFailed)
 }
 
 }  // namespace
+
+EJobNotEnded::EJobNotEnded(const std::string& method)
+    : std::runtime_error(method + ": its job had not ended when the wait for it ended")
+{
+}
 
 bool leftOut(const std::vector<std::string>& leaveOut, const std::string& name)
 {
@@ -363,8 +397,9 @@ std::optional<std::uint16_t> waitForJob(COALObject* job)
     while (!ended && wait.another(reads.lastFailed())) {
         reads.poll(
             [&] {
+                // One Get a poll: the state is read from the instance it brought.
                 job->refresh();
-                const std::uint16_t state = job->getUint16Property("JobState");
+                const std::uint16_t state = job->instance().getProperty("JobState").validData().asUint16();
                 if (state >= kFirstFinalJobState) {
                     ended = state;
                 }

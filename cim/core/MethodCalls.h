@@ -86,6 +86,16 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A change answered with a job that had not ended when its wait did (or
+// with "job started" and no job to follow): the system may still make it by
+// itself. The account holds it as running, and an ending asks it off like a
+// made change. failedWithoutChange is false for it; what() names the method
+// and says the job had not ended.
+class EJobNotEnded : public std::runtime_error {
+public:
+    explicit EJobNotEnded(const std::string& method);
+};
+
 // Polls the job's JobState until it has ended: up to five reads that find it
 // running, 20 seconds apart on the program's clock; a read that fails is
 // read again after 2 seconds, three times in a row at most, and when the

@@ -10,6 +10,7 @@
 #include "cim/services/ComputerSystemInfo.h"
 #include "cim/core/WaitReads.h"
 #include "cim/services/PowerManagementService.h"
+#include "cim/services/RedirectionEnable.h"
 #include "platform/Clock.h"
 #include "platform/Interruption.h"
 #include "platform/UndoGuard.h"
@@ -165,6 +166,9 @@ bool enableKVMStep(const KVMStart& start, bool winRE)
             // The enable went out and its reply was lost: nothing more is sent, and what is left is said.
             if (account != nullptr && account->anyNotKnown()) {
                 kvmError("Enabling KVM SAP - its state is not known; " + kvmShowWords(start.instance));
+            } else if (dynamic_cast<const EJobNotEnded*>(&error) != nullptr) {
+                // The system may still enable it: the start's undo asks it off.
+                kvmError("Enabling KVM SAP - its job had not ended; it is asked off; " + kvmShowWords(start.instance));
             }
             throw;
         }
@@ -293,6 +297,8 @@ bool waitForKVMEnabled(KVMStart& start, int step)
             if (state == kKVMStateEnabled) {
                 kvmProgress("done");
                 kvmProgressLineEnd();
+                // After a signal no viewer follows, nor is said to.
+                platform::throwIfInterrupted();
                 kvmProgress("[" + std::to_string(step) + "/" + std::to_string(start.steps) +
                             "] Ready to launch KVM Viewer ...");
                 kvmProgressLineEnd();
@@ -354,8 +360,16 @@ void disableKVMAfterFailedStart(const KVMStart& start)
     const ChangeAccount* account = ChangeAccount::current();
     const std::size_t mark = account != nullptr ? account->mark() : 0;
     try {
-        KVMRedirectionHandle handle = selectKVMRedirectionSAP(start.client, start.instance, start.verbose);
-        if (!handle.empty()) handle->disable();
+        // Where the start's enable went: no read first, which could fail and leave it on.
+        const std::vector<CCIMObjectPath> enabled =
+            account != nullptr ? account->outstandingElements() : std::vector<CCIMObjectPath>{};
+        for (const CCIMObjectPath& path : enabled) {
+            disableElementAt(start.client, path, "CIM_KVMRedirectionSAP::disable");
+        }
+        if (enabled.empty()) {
+            KVMRedirectionHandle handle = selectKVMRedirectionSAP(start.client, start.instance, start.verbose);
+            if (!handle.empty()) handle->disable();
+        }
     } catch (const std::exception& error) {
         const std::string show = kvmShowWords(start.instance);
         // Only a disable that went out unanswered leaves the state not known; a read before it changed nothing.

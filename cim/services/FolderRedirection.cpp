@@ -69,7 +69,7 @@ std::string getFolderRedirectionAccessInfo(const USBRedirectionSAPHolder& holder
     return remote.getStringProperty("AccessInfo");
 }
 
-int setupFolderRedirection(const USBRedirectionSAPHolder& holder, const std::string& imagePath,
+int setupFolderRedirection(USBRedirectionSAPHolder& holder, const std::string& imagePath,
                            const std::string& port, const std::string& useLocalServer,
                            const FolderImageServer& serve)
 {

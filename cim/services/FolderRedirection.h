@@ -40,7 +40,7 @@ using FolderImageServer = std::function<std::optional<std::string>(const std::st
 // and its URL written, else `imagePath` itself; then redirection is switched
 // on. 0, or -1 when the image could not be served (nothing written).
 // EFunctionNotSupported "FolderRedirection" without a remote access point.
-int setupFolderRedirection(const USBRedirectionSAPHolder& holder, const std::string& imagePath,
+int setupFolderRedirection(USBRedirectionSAPHolder& holder, const std::string& imagePath,
                            const std::string& port, const std::string& useLocalServer,
                            const FolderImageServer& serve);
 

@@ -46,10 +46,15 @@ std::vector<std::uint16_t> capabilityList(const CIMHandle<CIM_ComputerSystem>& s
     return capabilities.getUint16ArrayProperty(property);
 }
 
-// The answer of a job-started change: applied when the job completed.
-std::uint32_t jobOutcome(CIM_ConcreteJob& job)
+// The answer of a job-started change, as its wait read the job's end and
+// never a read after it: applied when the job completed, refused when it
+// ended otherwise, and in the making when it had not ended.
+std::uint32_t jobOutcome(const CIM_ConcreteJob& job, std::optional<std::uint16_t> ended)
 {
-    if (job.instance().native() != nullptr && job.getUint16Property("JobState") == kJobStateCompleted) {
+    if (job.instance().native() == nullptr || !ended) {
+        throw EJobNotEnded(kRequestPowerStateChange);
+    }
+    if (*ended == kJobStateCompleted) {
         return 0;
     }
     throw EFunctionReturnedWithFailure(kRequestPowerStateChange, requestStateChangeResultText(kJobStarted),
@@ -179,13 +184,14 @@ std::uint32_t requestPowerStateChange(const CIMHandle<CIM_ComputerSystem>& syste
                                            static_cast<int>(kNotSupported));
     }
     CIM_ConcreteJob job(CCIMInstance(nullptr, false));
+    std::optional<std::uint16_t> ended;
     const std::uint32_t result = invokeRequestPowerStateChange(service, state, *system, CCIMDateTime(), &job,
-                                                               CCIMDateTime(), {"TimeoutPeriod", "Time"}, {});
+                                                               CCIMDateTime(), {"TimeoutPeriod", "Time"}, {}, &ended);
     if (result == 0) {
         return 0;
     }
     if (result == kJobStarted) {
-        return jobOutcome(job);
+        return jobOutcome(job, ended);
     }
     if (result == kNotSupported && (state == 5 || state == 8)) {
         return kNotSupported;
@@ -198,7 +204,8 @@ std::uint32_t invokeRequestPowerStateChange(CIM_PowerManagementService& service,
                                             const COALObject& managedElement, const CCIMDateTime& time,
                                             COALObject* job, const CCIMDateTime& timeoutPeriod,
                                             const std::vector<std::string>& leaveOut,
-                                            const std::vector<MethodArgument>& extra)
+                                            const std::vector<MethodArgument>& extra,
+                                            std::optional<std::uint16_t>* jobEnded)
 {
     CCIMArgument in;
     CCIMArgument out;
@@ -215,7 +222,10 @@ std::uint32_t invokeRequestPowerStateChange(CIM_PowerManagementService& service,
     const bool jobRead = job != nullptr && readJobOutput(out, *job);
     if (jobRead && result == kJobStarted) {
         job->initialize(client);
-        waitForJob(job);
+        const std::optional<std::uint16_t> ended = waitForJob(job);
+        if (jobEnded != nullptr) {
+            *jobEnded = ended;
+        }
     }
     return result;
 }

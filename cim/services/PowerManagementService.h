@@ -9,6 +9,7 @@
 #include "cim/services/classes/CIM_PowerManagementService.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,19 +57,23 @@ std::vector<std::string> getPowerStatesSupportedNames(const CIMHandle<CIM_Comput
 // caller may try another state. Raises EFunctionNotSupported(operation) when
 // the system has no settable power management, EFunctionReturnedWithFailure
 // when the state is not in PowerStatesSupported (before any method call), when
-// a started job does not complete, or for any other answer; client errors
+// a started job ends other than completed, EJobNotEnded when it had not ended
+// when its wait did, or for any other answer; client errors
 // pass through. Blocks while a job is waited for.
 std::uint32_t requestPowerStateChange(const CIMHandle<CIM_ComputerSystem>& system, std::uint16_t state,
                                       const char* operation);
 
 // Invokes RequestPowerStateChange on `service` with PowerState, ManagedElement,
 // Time and TimeoutPeriod (each unless left out) and the extra arguments; reads
-// the "Job" output into `job` and, for 4096, waits for it. Returns the answer.
+// the "Job" output into `job` and, for 4096, waits for it; `jobEnded`, when
+// given, takes the state the job ended in as the wait read it (none when it
+// had not ended). Returns the answer.
 std::uint32_t invokeRequestPowerStateChange(CIM_PowerManagementService& service, std::uint16_t state,
                                             const COALObject& managedElement, const CCIMDateTime& time,
                                             COALObject* job, const CCIMDateTime& timeoutPeriod,
                                             const std::vector<std::string>& leaveOut,
-                                            const std::vector<MethodArgument>& extra);
+                                            const std::vector<MethodArgument>& extra,
+                                            std::optional<std::uint16_t>* jobEnded = nullptr);
 
 // State 2 ("powerOn"), 10 ("powerReset"); a cycle tries 5, then 9 when 5 is
 // answered "Not Supported".

@@ -2,6 +2,7 @@
 #include "cim/services/RedirectionEnable.h"
 
 #include "cim/core/ChangeAccount.h"
+#include "cim/core/MethodCalls.h"
 #include "platform/Interruption.h"
 #include "wsman/PelkError.h"
 
@@ -42,6 +43,9 @@ void enableServiceThenAccessPoint(CIM_EnabledLogicalElement& service, CIM_Enable
     const bool serviceWasEnabled = service.snapshot().EnabledState == kRedirectionEnabled;
     try {
         requestRedirectionState(service, kRedirectionEnabled, serviceOperation);
+    } catch (const EJobNotEnded&) {
+        // In the making: the ending asks it off, as the account holds it.
+        throw;
     } catch (const std::exception& error) {
         if (failedWithoutChange(error)) {
             throw;
@@ -50,6 +54,8 @@ void enableServiceThenAccessPoint(CIM_EnabledLogicalElement& service, CIM_Enable
     }
     try {
         requestRedirectionState(accessPoint, kRedirectionEnabled, accessPointOperation);
+    } catch (const EJobNotEnded&) {
+        throw;
     } catch (const std::exception& refusal) {
         if (!failedWithoutChange(refusal)) {
             // Disabling the service under an access point whose state is not
@@ -94,14 +100,22 @@ void enableInterruptibly(CIM_EnabledLogicalElement& service, CIM_EnabledLogicalE
     } catch (const platform::EInterrupted&) {
         undoEnableByAccount(account, service, accessPoint);
         throw;
-    } catch (const std::exception&) {
-        // Stopped while a job was still running at the end of its settling:
-        // what it may yet turn on is asked off all the same.
-        if (platform::interruptSignal() != 0) {
+    } catch (const std::exception& error) {
+        // A job still running when its wait ended (at the end of the settling
+        // after a signal, or of its polls): what it may yet turn on is asked
+        // off all the same.
+        if (platform::interruptSignal() != 0 || dynamic_cast<const EJobNotEnded*>(&error) != nullptr) {
             undoEnableByAccount(account, service, accessPoint);
         }
         throw;
     }
+}
+
+void disableElementAt(IClient* client, const CCIMObjectPath& path, const std::string& operation)
+{
+    CIM_EnabledLogicalElement element{CCIMInstance(path)};
+    element.initialize(client);
+    requestRedirectionState(element, kRedirectionDisabled, operation);
 }
 
 void undoEnableByAccount(const ChangeAccount& account, CIM_EnabledLogicalElement& service,

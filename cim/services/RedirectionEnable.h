@@ -49,7 +49,8 @@ private:
 // After any other failure nothing more is sent: what the system did is not
 // known, and EEnableNotKnown says which state (and a service this enable
 // switched on before it). `serviceName` and `accessPointName` name them in
-// those texts.
+// those texts. A job that had not ended (EJobNotEnded) passes as it is: the
+// change is in the making, and enableInterruptibly asks it off.
 void enableServiceThenAccessPoint(CIM_EnabledLogicalElement& service, CIM_EnabledLogicalElement& accessPoint,
                                   const std::string& serviceOperation, const std::string& accessPointOperation,
                                   const std::string& serviceName, const std::string& accessPointName);
@@ -63,10 +64,18 @@ void requestRedirectionState(CIM_EnabledLogicalElement& element, std::uint16_t s
 // the making is settled first, see waitForJob), then what the account of the
 // start (a ChangeAccount of its own when none is open) says this enable made
 // or has in the making is switched off again, and the interruption passes on.
-// A signal that came during the last step is no success either.
+// A signal that came during the last step is no success either. A job still
+// running when its wait ended (EJobNotEnded) is asked off the same way, and
+// the error passes on.
 void enableInterruptibly(CIM_EnabledLogicalElement& service, CIM_EnabledLogicalElement& accessPoint,
                          const std::string& serviceOperation, const std::string& accessPointOperation,
                          const std::string& serviceName, const std::string& accessPointName);
+
+// Asks the element at `path` (a reference an account kept) for Disabled,
+// with no read first; a non-zero answer throws
+// EFunctionReturnedWithFailure(operation), client errors and EJobNotEnded
+// pass. The request enters the open account.
+void disableElementAt(IClient* client, const CCIMObjectPath& path, const std::string& operation);
 
 // Asks the access point, then the service, for Disabled where `account` has
 // their enable made or in the making and not taken back; nothing when a change

@@ -102,6 +102,7 @@ TextRedirectionHolder getTextRedirectionObjects(const TextRedirectionHolder& hol
     copy->sshEndpoint = copyOf(holder->sshEndpoint);
     copy->telnetEndpoint = copyOf(holder->telnetEndpoint);
     copy->sharedCredential = copyOf(holder->sharedCredential);
+    copy->service = copyOf(holder->service);
     return copy;
 }
 
@@ -226,6 +227,7 @@ bool getTextRedirectionServiceModes(TextRedirectionContext& context, std::vector
 void activateTextRedirection(TextRedirectionContext& context)
 {
     CIM_TextRedirectionService service = serviceAccepting(context, 2, "activate");
+    context.service = std::make_unique<CIM_TextRedirectionService>(service);
     enableInterruptibly(service, *context.sap, "CIM_TextRedirectionService::activate",
                         "CIM_TextRedirectionSAP::activate", "Text Redirection service",
                         "Text Redirection access point");
@@ -233,9 +235,17 @@ void activateTextRedirection(TextRedirectionContext& context)
 
 void disableTextRedirection(TextRedirectionContext& context)
 {
-    CIM_TextRedirectionService service = serviceAccepting(context, 3, "disable");
+    CIM_TextRedirectionService service =
+        context.service ? *context.service : serviceAccepting(context, 3, "disable");
     requestOrThrow(*context.sap, 3, "CIM_TextRedirectionSAP::disable");
     requestOrThrow(service, 3, "CIM_TextRedirectionService::disable");
+}
+
+void prepareTextDisable(TextRedirectionContext& context)
+{
+    if (!context.service) {
+        context.service = std::make_unique<CIM_TextRedirectionService>(serviceAccepting(context, 3, "disable"));
+    }
 }
 
 }  // namespace pelk

@@ -28,6 +28,10 @@ struct TextRedirectionContext {
     std::unique_ptr<CIM_SSHProtocolEndpoint> sshEndpoint;
     std::unique_ptr<CIM_TelnetProtocolEndpoint> telnetEndpoint;
     std::unique_ptr<CIM_SharedCredential> sharedCredential;
+    // The service a change of this start found (the activate's, or the one
+    // found before a session for its closing disable): the disable sends
+    // there, with no read first.
+    std::unique_ptr<CIM_TextRedirectionService> service;
 };
 using TextRedirectionHolder = std::unique_ptr<TextRedirectionContext>;
 
@@ -76,7 +80,12 @@ bool getTextRedirectionServiceModes(TextRedirectionContext& context, std::vector
 // Enables the service, then the access point; throws on failure. An access
 // point that refuses leaves the service as it was (enableServiceThenAccessPoint).
 void activateTextRedirection(TextRedirectionContext& context);
-// Disables the access point, then the service.
+// Disables the access point, then the service: the one the context holds
+// (no read), else the first listed that accepts Disabled.
 void disableTextRedirection(TextRedirectionContext& context);
+// Finds the service that disableTextRedirection will switch off, before a
+// session: what follows the session then sends its disables without a read,
+// which could fail and leave the redirection on. Reads; throws as they do.
+void prepareTextDisable(TextRedirectionContext& context);
 
 }  // namespace pelk

@@ -63,6 +63,9 @@ USBRedirectionSAPHolderPtr cloneUSBRedirectionSAPHolder(const USBRedirectionSAPH
     if (source->sap) {
         holder->sap = std::make_unique<CIM_USBRedirectionSAP>(*source->sap);
     }
+    if (source->service) {
+        holder->service = std::make_unique<CIM_USBRedirectionService>(*source->service);
+    }
     holder->manageable = source->manageable.load();
     holder->enumerationDone = source->enumerationDone.load();
     holder->enumerationResult = source->enumerationResult.load();
@@ -116,9 +119,10 @@ bool getUSBRedirectionServiceModes(const USBRedirectionSAPHolder& holder, std::v
     return !modes.empty();
 }
 
-int activateUSBRedirection(const USBRedirectionSAPHolder& holder)
+int activateUSBRedirection(USBRedirectionSAPHolder& holder)
 {
     CIM_USBRedirectionService service = usbServiceAccepting(holder, 2, "activate");
+    holder.service = std::make_unique<CIM_USBRedirectionService>(service);
     enableInterruptibly(service, heldSAP(holder), "CIM_USBRedirectionService::RequestStateChange",
                         "CIM_USBRedirectionSAP::RequestStateChange", "USB Redirection service",
                         "USB Redirection access point");
@@ -127,7 +131,7 @@ int activateUSBRedirection(const USBRedirectionSAPHolder& holder)
 
 void disableUSBRedirection(const USBRedirectionSAPHolder& holder)
 {
-    CIM_USBRedirectionService service = usbServiceAccepting(holder, 3, "disable");
+    CIM_USBRedirectionService service = holder.service ? *holder.service : usbServiceAccepting(holder, 3, "disable");
     requestUSBStateOrThrow(heldSAP(holder), 3, "CIM_USBRedirectionSAP::RequestStateChange");
     requestUSBStateOrThrow(service, 3, "CIM_USBRedirectionService::RequestStateChange");
 }

@@ -18,6 +18,9 @@ namespace pelk {
 
 struct USBRedirectionSAPHolder {
     std::unique_ptr<CIM_USBRedirectionSAP> sap;
+    // The service the activate enabled: the disable sends there, with no
+    // read first.
+    std::unique_ptr<CIM_USBRedirectionService> service;
     // The wait's shared state: the session thread reads the flags and sets
     // enumerationDone to stop the enumerate thread's wait.
     std::atomic<bool> manageable{false};
@@ -56,8 +59,10 @@ bool getUSBRedirectionServiceModes(const USBRedirectionSAPHolder& holder, std::v
 // Requests Enabled on the service, then on the access point; 0, or throws
 // EFunctionNotSupported "activate" / EFunctionReturnedWithFailure. An access
 // point that refuses leaves the service as it was (enableServiceThenAccessPoint).
-int activateUSBRedirection(const USBRedirectionSAPHolder& holder);
-// Requests Disabled on the access point, then on the service; throws as above ("disable").
+int activateUSBRedirection(USBRedirectionSAPHolder& holder);
+// Requests Disabled on the access point, then on the service (the one the
+// activate enabled, with no read; else the first listed); throws as above
+// ("disable").
 void disableUSBRedirection(const USBRedirectionSAPHolder& holder);
 
 }  // namespace pelk

@@ -93,6 +93,7 @@ int CTextRedirectionExec::activate()
     } catch (const std::exception& error) {
         reportFailure(enableFailureHeading("Error: Activating Session\n", error, "textredirection", instance_).c_str(),
                       error);
+        reportUndosAfterRunningJob(error, scope.account(), "textredirection", instance_);
         return -1;
     }
 }
@@ -329,8 +330,15 @@ int CTextRedirectionExec::start()
             }
         }
         // The program first: the session disables the access point when it ends.
-        if (checkTerminalProgram(false) != 0 || connectTextConsole() == -1) {
+        if (checkTerminalProgram(false) != 0) {
             std::cerr << "Error: Starting redirection session\n";
+            return -1;
+        }
+        if (connectTextConsole() == -1) {
+            // A disable that failed after the session has said so itself.
+            if (!closingFailed_) {
+                std::cerr << "Error: Starting redirection session\n";
+            }
             return -1;
         }
         return 0;
@@ -358,6 +366,8 @@ int CTextRedirectionExec::connectTextConsole()
         return -1;
     }
     const std::string portText = std::to_string(*port);
+    // Found now, so that the disable after the session needs no read.
+    pelk::prepareTextDisable(*context_);
     int result = -1;
     TextUndoResult undone = TextUndoResult::done;
     {
@@ -372,6 +382,7 @@ int CTextRedirectionExec::connectTextConsole()
     }
     // A terminal that ended its session with a failure fails the command
     // too, and so does a disable that did not go through.
+    closingFailed_ = undone != TextUndoResult::done;
     return result == 0 && undone == TextUndoResult::done ? 0 : -1;
 }
 

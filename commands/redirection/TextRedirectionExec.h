@@ -56,6 +56,9 @@ private:
     std::int32_t instance_ = -1;
     // The terminal session has taken over the disable: it sends it however it ends.
     bool undoTaken_ = false;
+    // The disable after the session failed, and said so: the start itself is
+    // not said to have failed.
+    bool closingFailed_ = false;
     // The check before the change answers for the launch after it.
     TerminalProgramChecks programs_;
 };

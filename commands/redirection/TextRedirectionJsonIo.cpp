@@ -139,6 +139,7 @@ int CTextRedirectionJsonIo::activate()
         throw;
     } catch (const std::exception& error) {
         reportCaughtFailure(enableFailureHeading("Activating Session", error, "textredirection", instance_), error);
+        reportUndosAfterRunningJob(error, scope.account(), "textredirection", instance_);
         return -1;
     }
 }
@@ -275,6 +276,7 @@ int CTextRedirectionJsonIo::connect(std::int32_t instance)
         } catch (const std::exception& error) {
             reportCaughtFailure(enableFailureHeading("Error: Activating Session", error, "textredirection", instance_),
                                 error);
+            reportUndosAfterRunningJob(error, scope.account(), "textredirection", instance_);
             return -1;
         }
         RebootReport report;

@@ -8,6 +8,7 @@
 #include "cim/core/classes/CIM_ComputerSystem.h"
 #include "cim/services/ComputerSystemInfo.h"
 #include "cim/services/PowerManagementService.h"
+#include "cim/services/RedirectionEnable.h"
 #include "cim/services/SharedCredential.h"
 #include "commands/FailureReport.h"
 #include "platform/Clock.h"
@@ -244,22 +245,22 @@ TextUndoResult undoTextEnable(pelk::TextRedirectionContext& context, std::int32_
 TextUndoResult undoTextEnableAt(pelk::IClient& connection, std::int32_t instance)
 {
     const platform::InterruptDeferral undoing;
-    const pelk::RaisingReads raising;
-    pelk::TextRedirectionHolder holder;
-    try {
-        auto cursor = pelk::getTextRedirectionService(&connection);
-        for (std::int32_t skipped = 0; skipped < instance && !cursor.isEnd(); ++skipped) {
-            cursor.next();
-        }
-        if (cursor.isEnd()) {
-            return TextUndoResult::done;
-        }
-        holder = pelk::makeTextRedirectionContext(pelk::getTextRedirectionSAP(cursor));
-    } catch (const std::exception& error) {
-        reportTextUndoFailure(error, false, instance);
-        return TextUndoResult::refused;
+    const pelk::ChangeAccount* account = pelk::ChangeAccount::current();
+    if (account == nullptr) {
+        return TextUndoResult::done;
     }
-    return undoTextEnable(*holder, instance, true);
+    // Where the account's enables went, the access point first: no listing
+    // that could fail and leave them on.
+    try {
+        for (const pelk::CCIMObjectPath& path : account->outstandingElements()) {
+            pelk::disableElementAt(&connection, path, path.getClassName() + "::disable");
+        }
+        return TextUndoResult::done;
+    } catch (const std::exception& error) {
+        const bool notKnown = !pelk::failedWithoutChange(error);
+        reportTextUndoFailure(error, notKnown, instance);
+        return notKnown ? TextUndoResult::notKnown : TextUndoResult::refused;
+    }
 }
 
 int waitForTextConsole(pelk::IClient& connection, std::int32_t instance, pelk::TextRedirectionHolder& holder,
@@ -283,7 +284,12 @@ int waitForTextConsole(pelk::IClient& connection, std::int32_t instance, pelk::T
                     lastState = kStateEnabledButOffline;
                     return;
                 }
-                holder = pelk::makeTextRedirectionContext(pelk::getTextRedirectionSAP(cursor));
+                pelk::TextRedirectionHolder fresh = pelk::makeTextRedirectionContext(pelk::getTextRedirectionSAP(cursor));
+                // The service the start enabled stays where its disable goes.
+                if (holder) {
+                    fresh->service = std::move(holder->service);
+                }
+                holder = std::move(fresh);
                 const pelk::TextRedirectionInfo info = pelk::readEndpointProtocol(*holder);
                 lastState = info.EnabledState.value_or(0);
                 ready = info.TextFlowType.value_or(0) != kTextFlowOther || info.OtherTextFlowType == "READY";

@@ -273,6 +273,7 @@ int CUSBRedirectionExec::startUSBR(const std::string& devicePath)
             text(), enableFailureHeading("USB Redirection enable failed\n", error, "usbredirection", instance_),
             error.what());
         printReasonLine(std::cerr, error);
+        reportUndosAfterRunningJob(error, scope.account(), "usbredirection", instance_);
         return failed;
     }
     platform::throwIfInterrupted();
@@ -291,7 +292,7 @@ int CUSBRedirectionExec::startUSBR(const std::string& devicePath)
     if (!session_->refusal().empty()) {
         // Said on standard error when it happened; the agent reads it here.
         if (jsonModeOf(context.getOptions())) {
-            reportResult(-1, "Error: " + session_->refusal(), "");
+            reportResult(-1, "Error: " + session_->refusal(), undoFailureDetail());
         }
         return -1;
     }
@@ -300,7 +301,7 @@ int CUSBRedirectionExec::startUSBR(const std::string& devicePath)
         // attempts running out), a start that never opened a session failed.
         const std::string reason = "Error: " + session_->openFailure();
         if (jsonModeOf(context.getOptions())) {
-            reportResult(-1, reason, "");
+            reportResult(-1, reason, undoFailureDetail());
         } else {
             // The access point's wait may have left its progress line open.
             std::cerr << "\n" << reason << std::endl;
@@ -310,7 +311,7 @@ int CUSBRedirectionExec::startUSBR(const std::string& devicePath)
     if (served != 0) {
         // The attempts ran out after a session had been open: a failure, not an end.
         if (jsonModeOf(context.getOptions())) {
-            reportResult(-1, "Maximum connection attempts reached. Exiting session.", "");
+            reportResult(-1, "Maximum connection attempts reached. Exiting session.", undoFailureDetail());
         } else {
             text() << "USB Redirection session ended." << std::endl;
         }
@@ -361,8 +362,10 @@ int CUSBRedirectionExec::startBiosUSBR(const std::string& devicePath)
         reportFailedUndos(scope.account(), "usbredirection", instance_);
         throw;
     } catch (const std::exception& error) {
-        return failWithError(
+        const int failed = failWithError(
             enableFailureHeading("\nError: Failed to enable USBR SAP\n", error, "usbredirection", instance_), error);
+        reportUndosAfterRunningJob(error, scope.account(), "usbredirection", instance_);
+        return failed;
     }
     platform::throwIfInterrupted();
     text() << " done\n";
@@ -435,7 +438,7 @@ int CUSBRedirectionExec::waitForSAPState(platform::UndoGuard& enabled)
         return failWithError("\nError: could not read CIM_USBRedirectionSAP\n", error);
     }
     enabled.runNow();
-    return failStart(text(), "USB Redirection SAP enabling timed out. Exiting session.\n");
+    return failStart(text(), "USB Redirection SAP enabling timed out. Exiting session.\n", undoFailureDetail());
 }
 
 void CUSBRedirectionExec::disableAfterFailedReboot()
@@ -458,7 +461,9 @@ int CUSBRedirectionExec::failWithError(const std::string& heading, const std::ex
         std::cerr << "Details: " << error.what() << "\n";
     }
     if (jsonMode_) {
-        reportResult(-1, withoutOuterLineEnds(heading) + ": " + reasonOf(error), error.what());
+        const std::string undo = undoFailureDetail();
+        reportResult(-1, withoutOuterLineEnds(heading) + ": " + reasonOf(error),
+                     undo.empty() ? std::string(error.what()) : std::string(error.what()) + "; " + undo);
     }
     return -1;
 }
@@ -467,11 +472,11 @@ void CUSBRedirectionExec::reportBiosOutcome(int result)
 {
     // Said on standard error and in the session's lines as it happened; the agent reads it here.
     if (!session_->refusal().empty()) {
-        reportResult(-1, "Error: " + session_->refusal(), "");
+        reportResult(-1, "Error: " + session_->refusal(), undoFailureDetail());
     } else if (!session_->opened()) {
-        reportResult(-1, "Error: " + session_->openFailure(), "");
+        reportResult(-1, "Error: " + session_->openFailure(), undoFailureDetail());
     } else if (result != 0) {
-        reportResult(-1, "Error: the installation did not end with the system manageable", "");
+        reportResult(-1, "Error: the installation did not end with the system manageable", undoFailureDetail());
     } else {
         reportResult(0, "USB Redirection session terminated gracefully", "USB redirection successful");
     }
@@ -536,6 +541,11 @@ void CUSBRedirectionExec::finishSession()
     dropRelay();
 }
 
+
+std::string CUSBRedirectionExec::undoFailureDetail() const
+{
+    return undoFailure_ ? undoFailure_->heading + " - Reason: " + undoFailure_->reason : std::string();
+}
 
 int CUSBRedirectionExec::failIfUndoFailed()
 {

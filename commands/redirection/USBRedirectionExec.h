@@ -83,6 +83,10 @@ private:
     // After a session that served: -1 (the JSON answer given) when the
     // start's undo failed, otherwise 0.
     int failIfUndoFailed();
+    // The undo's failure for the VerboseMessage of an answer that says
+    // another failure first ("<what it leaves> - Reason: <why>"); empty when
+    // the undo went through.
+    std::string undoFailureDetail() const;
     void launchEnumerateThreadIfPending();
     void enumerateThreadBody();
     void joinEnumerateThread();

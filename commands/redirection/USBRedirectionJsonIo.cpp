@@ -89,6 +89,7 @@ int CUSBRedirectionJsonIo::activate()
         throw;
     } catch (const std::exception& error) {
         reportCaughtFailure(enableFailureHeading("Activating Session", error, "usbredirection", instance_), error);
+        reportUndosAfterRunningJob(error, scope.account(), "usbredirection", instance_);
         return -1;
     }
 }

@@ -61,7 +61,7 @@ def parse_args(argv):
                    help="refuse requests without a __cimnamespace selector (as some controllers do)")
     p.add_argument("--association-filter-only", action="store_true",
                    help="refuse an Enumerate of an association class without a filter (as some controllers do)")
-    p.add_argument("--job-polls", type=int, default=2, help="reads of a job before it completes")
+    p.add_argument("--job-polls", type=int, default=1, help="reads of a job before it completes")
     p.add_argument("--power-job", action="store_true",
                    help="RequestPowerStateChange starts a CIM_ConcreteJob (4096) instead of finishing at once")
     p.add_argument("--event-cafile", help="CA file to verify https event sinks")

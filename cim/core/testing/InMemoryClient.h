@@ -141,7 +141,7 @@ private:
     std::vector<RecordedRequest> requests_;
     EnumerationFailure lastEnumerationFailure_;
     std::map<std::string, std::map<std::string, MethodHandler>> methods_;
-    int jobPolls_ = 2;
+    int jobPolls_ = 1;
     std::uint16_t jobFinalState_ = 7;
     int jobCount_ = 0;
     std::map<const FixtureInstance*, Job> jobs_;

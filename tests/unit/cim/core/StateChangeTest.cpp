@@ -51,29 +51,35 @@ protected:
 
 TEST_F(StateChangeTest, JobOutcomes)
 {
-    // The job's end is read once: no read after it could unmake it.
+    // One Get a poll, and the job's end as that poll read it: no read after
+    // it could unmake it. A job still running when the wait ends is no
+    // refusal: the system may make the change yet.
     struct Row {
         const char* name;
         int polls;  // the job's state changes on this Get
         std::uint16_t finalState;
-        std::uint32_t result;
+        std::optional<std::uint32_t> result;  // none: EJobNotEnded
         std::size_t gets;
         std::chrono::seconds slept;
         ChangeOutcome outcome;
     };
     const std::vector<Row> rows = {
-        {"completed at the first poll", 1, 7, 0, 2, 0s, ChangeOutcome::made},
-        {"completed at the second poll", 3, 7, 0, 4, 20s, ChangeOutcome::made},
-        {"still running after five polls", 100, 7, 4096, 10, 100s, ChangeOutcome::running},
-        {"terminated at the first poll", 1, 8, 4096, 2, 0s, ChangeOutcome::refused},
-        {"failed with an exception", 3, 10, 4096, 4, 20s, ChangeOutcome::refused},
+        {"completed at the first poll", 1, 7, 0, 1, 0s, ChangeOutcome::made},
+        {"completed at the second poll", 2, 7, 0, 2, 20s, ChangeOutcome::made},
+        {"still running after five polls", 100, 7, std::nullopt, 5, 100s, ChangeOutcome::running},
+        {"terminated at the first poll", 1, 8, 4096, 1, 0s, ChangeOutcome::refused},
+        {"failed with an exception", 2, 10, 4096, 2, 20s, ChangeOutcome::refused},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         SetUp();
         const ChangeAccount changes;
         client->setJobBehaviour(row.polls, row.finalState);
-        EXPECT_EQ(account->requestStateChange(3), row.result);
+        if (row.result) {
+            EXPECT_EQ(account->requestStateChange(3), *row.result);
+        } else {
+            EXPECT_THROW(account->requestStateChange(3), EJobNotEnded);
+        }
         EXPECT_EQ(client->countOf("Get"), row.gets);
         EXPECT_EQ(clock.totalSlept(), row.slept);
         EXPECT_EQ(client->countOf("RequestStateChange"), 1U);
@@ -146,7 +152,7 @@ void withASignalInTheFirstPause(platform::FakeClock& usual,
 TEST_F(StateChangeTest, AfterASignalTheJobInTheMakingIsSettledAndNoNewChangeGoesOut)
 {
     withASignalInTheFirstPause(clock, [this](SignallingClock& signalling, const ChangeAccount& changes) {
-        client->setJobBehaviour(5, 7);
+        client->setJobBehaviour(3, 7);
         // The signal comes in the job's first pause: the job is read to its end, a second apart.
         EXPECT_EQ(account->requestStateChange(2), 0U);
         EXPECT_EQ(signalling.totalSlept(), 21s);
@@ -248,8 +254,12 @@ TEST_F(StateChangeTest, JobStartedWithoutAJobOutputIsNotWaitedFor)
         started.value.uint32 = 4096;
         return CCIMPropertyValue(started, false);
     });
-    EXPECT_EQ(account->requestStateChange(2), 4096U);
+    // Started, with nothing to follow: in the making, not refused.
+    const ChangeAccount changes;
+    EXPECT_THROW(account->requestStateChange(2), EJobNotEnded);
     EXPECT_EQ(client->countOf("Get"), 0U);
+    EXPECT_EQ(changes.requests().back().outcome, ChangeOutcome::running);
+    EXPECT_TRUE(changes.undoWanted());
 }
 
 TEST_F(StateChangeTest, ReturnValuesAreCheckedAndConverted)

@@ -100,19 +100,21 @@ TEST_F(PowerManagementServiceTest, AnswersAndJobs)
         std::uint16_t state;
         std::vector<std::uint32_t> answers;
         std::uint16_t jobState;
-        std::int64_t result;  // -1: EFunctionReturnedWithFailure
+        std::int64_t result;  // -1: EFunctionReturnedWithFailure, -2: EJobNotEnded
         int failureCode;
         std::chrono::seconds slept;
+        // The job's reads: one a poll, and none after the one that saw it end.
+        std::size_t jobReads;
     };
     const std::vector<Row> cases = {
-        {"not supported for off soft", 8, {1}, 7, 1, 0, 0s},
-        {"not supported for cycle", 5, {1}, 7, 1, 0, 0s},
-        {"not supported for on", 2, {1}, 7, -1, 1, 0s},
-        {"failed", 2, {4}, 7, -1, 4, 0s},
-        {"invalid state transition", 2, {4097}, 7, -1, 4097, 0s},
-        {"job completed", 2, {4096}, 7, 0, 0, 0s},
-        {"job still running", 2, {4096}, 4, -1, 4096, 100s},
-        {"job failed", 2, {4096}, 10, -1, 4096, 0s},
+        {"not supported for off soft", 8, {1}, 7, 1, 0, 0s, 0},
+        {"not supported for cycle", 5, {1}, 7, 1, 0, 0s, 0},
+        {"not supported for on", 2, {1}, 7, -1, 1, 0s, 0},
+        {"failed", 2, {4}, 7, -1, 4, 0s, 0},
+        {"invalid state transition", 2, {4097}, 7, -1, 4097, 0s, 0},
+        {"job completed", 2, {4096}, 7, 0, 0, 0s, 1},
+        {"job still running", 2, {4096}, 4, -2, 0, 100s, 5},
+        {"job failed", 2, {4096}, 10, -1, 4096, 0s, 1},
     };
     for (const Row& row : cases) {
         SCOPED_TRACE(row.name);
@@ -121,6 +123,8 @@ TEST_F(PowerManagementServiceTest, AnswersAndJobs)
         start(row.answers, row.jobState);
         if (row.result >= 0) {
             EXPECT_EQ(requestPowerStateChange(system, row.state, "op"), static_cast<std::uint32_t>(row.result));
+        } else if (row.result == -2) {
+            EXPECT_THROW(requestPowerStateChange(system, row.state, "op"), EJobNotEnded);
         } else {
             try {
                 requestPowerStateChange(system, row.state, "op");
@@ -132,6 +136,7 @@ TEST_F(PowerManagementServiceTest, AnswersAndJobs)
         }
         EXPECT_EQ(calls.size(), 1U);
         EXPECT_EQ(clock.totalSlept(), row.slept);
+        EXPECT_EQ(client->countOf("Get"), row.jobReads);
     }
 }
 

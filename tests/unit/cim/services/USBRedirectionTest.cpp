@@ -89,8 +89,8 @@ TEST(USBRedirectionTest, WithoutAServiceNothingIsRequested)
     std::vector<std::string> modes;
     EXPECT_FALSE(getUSBRedirectionServiceModes(*holder, modes));
     EXPECT_TRUE(modes.empty());
-    for (auto change : {+[](const USBRedirectionSAPHolder& h) { activateUSBRedirection(h); },
-                        +[](const USBRedirectionSAPHolder& h) { disableUSBRedirection(h); }}) {
+    for (auto change : {+[](USBRedirectionSAPHolder& h) { activateUSBRedirection(h); },
+                        +[](USBRedirectionSAPHolder& h) { disableUSBRedirection(h); }}) {
         EXPECT_THROW(change(*holder), EFunctionNotSupported);
     }
     EXPECT_TRUE(usbMethodCalls(*client).empty());
