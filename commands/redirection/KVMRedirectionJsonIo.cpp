@@ -208,7 +208,8 @@ int CKVMRedirectionJsonIo::stopWinRE()
 
 namespace {
 
-// The last of the start's error lines that says a state is not known, or empty.
+// The last of the start's error lines that says a state is not known (or a
+// job that had not ended), or empty.
 std::string lineSayingNotKnown(const std::string& lines)
 {
     std::string found;
@@ -216,7 +217,9 @@ std::string lineSayingNotKnown(const std::string& lines)
     while (begin <= lines.size()) {
         const std::size_t end = std::min(lines.find('\n', begin), lines.size());
         const std::string line = lines.substr(begin, end - begin);
-        if (line.find("is not known") != std::string::npos) found = line;
+        if (line.find("is not known") != std::string::npos || line.find("had not ended") != std::string::npos) {
+            found = line;
+        }
         begin = end + 1;
     }
     return found;

@@ -229,14 +229,19 @@ TextUndoResult undoTextEnable(pelk::TextRedirectionContext& context, std::int32_
 {
     // An undo goes out after a signal too, and finishes.
     const platform::InterruptDeferral undoing;
+    const pelk::ChangeAccount* account = pelk::ChangeAccount::current();
+    const std::size_t mark = account != nullptr ? account->mark() : 0;
     try {
         if (!unlessDisabled || !textReadsDisabledNow(context)) {
             pelk::disableTextRedirection(context);
         }
         return TextUndoResult::done;
     } catch (const std::exception& error) {
-        // After a lost reply the disable is not sent again: it may have been made.
-        const bool notKnown = !pelk::failedWithoutChange(error);
+        // After a lost reply the disable is not sent again: it may have been
+        // made. A read that failed before any disable went out left it as it
+        // was: enabled.
+        const bool disableSent = account == nullptr || account->sentSince(mark, "RequestStateChange");
+        const bool notKnown = !pelk::failedWithoutChange(error) && disableSent;
         reportTextUndoFailure(error, notKnown, instance);
         return notKnown ? TextUndoResult::notKnown : TextUndoResult::refused;
     }

@@ -2,6 +2,7 @@
 // changes it makes, the generic method call, and the states an element's
 // capabilities accept.
 #include "cim/core/ChangeAccount.h"
+#include "cim/core/SameInstance.h"
 #include "cim/core/classes/CIM_Account.h"
 #include "cim/core/classes/CIM_ComputerSystem.h"
 #include "CimTestSupport.h"
@@ -224,6 +225,33 @@ TEST_F(StateChangeTest, TheAccountUndoesWhatWasMadeOnceAndNeverARefusalOrNoChang
                    ChangeOutcome::notKnown);
     EXPECT_FALSE(changes.anyOutstanding());
     EXPECT_TRUE(changes.powerChangeNotKnown());
+}
+
+TEST_F(StateChangeTest, TheAccountKeepsWhereEachChangeWentForItsUndo)
+{
+    // The undo needs no read: the references the changes went to, the latest
+    // first, each element once, and nothing once its undo went out.
+    const ChangeAccount changes;
+    client->setJobBehaviour(1, 7);
+    EXPECT_EQ(account->requestStateChange(2), 0U);
+    EXPECT_EQ(account->requestStateChange(6), 0U);
+    const std::vector<CCIMObjectPath> enabled = changes.outstandingElements();
+    ASSERT_EQ(enabled.size(), 1U);
+    EXPECT_EQ(enabled[0].getClassName(), "CIM_Account");
+    EXPECT_TRUE(namesSameInstance(account->getObjectPath(), enabled[0]));
+    {
+        const platform::InterruptDeferral undoing;
+        CIM_Account undo{CCIMInstance(enabled[0])};
+        undo.initialize(client.get());
+        EXPECT_EQ(undo.requestStateChange(3), 0U);
+    }
+    EXPECT_TRUE(changes.outstandingElements().empty());
+
+    // A power change whose job had not ended may restart the system yet.
+    ChangeAccount power;
+    power.settle(power.open(asked("CIM_PowerManagementService", "RequestPowerStateChange", 5, {})),
+                 ChangeOutcome::running);
+    EXPECT_TRUE(power.powerChangeNotKnown());
 }
 
 TEST_F(StateChangeTest, ImmediateAnswerNeedsNoJobAndTimeoutIsNeverSent)

@@ -136,6 +136,9 @@ TEST(TextRedirectionTest, ServiceFirstOnTheWayUpAccessPointFirstOnTheWayDown)
     client->clearRequests();
     disableTextRedirection(*context);
     EXPECT_EQ(textRedirectionMethodCalls(*client), (std::vector<std::string>{"CIM_TextRedirectionSAP", "CIM_TextRedirectionService"}));
+    // The disable goes to the service the activate enabled: nothing is listed
+    // or read before it that could fail and leave the redirection on.
+    EXPECT_EQ(client->countOf("Enumerate") + client->countOf("Associators") + client->countOf("References"), 0U);
 
     // The access point refuses: named in the error, the service stays enabled.
     client->onMethod("CIM_TextRedirectionSAP", "RequestStateChange",
