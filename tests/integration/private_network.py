@@ -14,6 +14,7 @@ import os
 import socket
 import struct
 import sys
+import unittest
 
 CLONE_NEWNET = 0x40000000
 CLONE_NEWUSER = 0x10000000
@@ -64,6 +65,13 @@ def enter():
         return "no network namespace of its own (root, or user namespaces allowed): %s" % error
     _entered = True
     return None
+
+
+def enter_or_skip():
+    """enter() for a test class's set-up: the class is skipped, with the reason, where it cannot."""
+    refused = enter()
+    if refused:
+        raise unittest.SkipTest(refused)
 
 
 # How a program run by main() ends when it cannot be given a network of its own (ctest's SKIP_RETURN_CODE).

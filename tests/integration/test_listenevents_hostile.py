@@ -262,9 +262,7 @@ class HostileSenders:
 class HostileSendersTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
-        refused = private_network.enter()
-        if refused:
-            raise unittest.SkipTest(refused)
+        private_network.enter_or_skip()
         cls.tmp = tempfile.TemporaryDirectory()
         # This side holds more connections than the listener may.
         cls.limits = resource.getrlimit(resource.RLIMIT_NOFILE)
