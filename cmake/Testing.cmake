@@ -22,19 +22,31 @@ endif()
 set(VANTREL_GTEST_TIMEOUT 600)
 set(VANTREL_PYTEST_TIMEOUT 600)
 
-# vantrel_add_gtest(NAME SOURCES src... LIBS lib...): one GoogleTest binary, one
-# ctest entry. A sanitized program takes longer to start than most cases take
-# to run, so listing the cases one by one spent most of the test phase on
-# program starts; a failing case is still named in the binary's output.
+# vantrel_add_gtest(NAME [PRIVATE_NETWORK] SOURCES src... LIBS lib...): one
+# GoogleTest binary, one ctest entry. A sanitized program takes longer to start
+# than most cases take to run, so listing the cases one by one spent most of the
+# test phase on program starts; a failing case is still named in the binary's
+# output. PRIVATE_NETWORK runs it in a network of its own
+# (tests/integration/private_network.py): for a binary whose peers are told a
+# port found free before they bind it, or that needs a port where nothing
+# listens, which on the machine's network other connections may take
+# meanwhile. Where the system gives no such network, the entry is skipped.
 function(vantrel_add_gtest name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "PRIVATE_NETWORK" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   # libstdc++'s <regex> trips GCC 12's maybe-uninitialized analysis.
   target_compile_options(${name} PRIVATE -Wno-maybe-uninitialized)
   vantrel_sanitizer_light_optimization(${name})
   target_compile_definitions(${name} PRIVATE VANTREL_TEST_PYTHON="${VANTREL_PYTHON}")
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  if(T_PRIVATE_NETWORK)
+    add_test(NAME ${name}
+      COMMAND ${VANTREL_PYTHON} ${PROJECT_SOURCE_DIR}/tests/integration/private_network.py
+              $<TARGET_FILE:${name}> --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE 77)
+  else()
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  endif()
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "VANTREL_REGISTRY_FILE=${VANTREL_STAGE_REGISTRY}"
     TIMEOUT ${VANTREL_GTEST_TIMEOUT})

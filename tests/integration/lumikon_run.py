@@ -14,6 +14,7 @@ import tempfile
 import time
 import unittest
 
+import private_network
 import xdisplay
 from sshd_peer import SshdPeer
 
@@ -76,6 +77,8 @@ def close_enough(a, b):
 class ViewerTestCase(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        # sshd binds the port the test found free.
+        private_network.enter_or_skip()
         cls.tmp = tempfile.TemporaryDirectory()
         d = cls.tmp.name
         cls.sshd = SshdPeer(d, ("host", "user", "stranger"))

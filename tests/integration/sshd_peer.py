@@ -9,6 +9,8 @@ import subprocess
 
 
 def free_port():
+    """A port free a moment ago, for a peer told its port before it binds it: only in the test's own network
+    (private_network), where nothing else takes the port meanwhile."""
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]

@@ -17,9 +17,11 @@ import threading
 import time
 import unittest
 
+import private_network
 import xdisplay
 from handover_signals import ENDS_WITH_0, IGNORES_SIGNALS, interrupt_handover, write_standin
 from lumikon_run import wait_until
+from test_relay_certs import closed_port
 
 STAGE = os.environ.get("VANTREL_STAGE", "")
 BRINDOSETUP = os.path.join(STAGE, "bin", "BrindoSetup")
@@ -205,7 +207,7 @@ class BrindoSetupTest(unittest.TestCase):
         shutil.copy(ADAPTER, install.bin)
         peer = PasswordPeer(install.fifo, b"secret")
         self.addCleanup(peer.close)
-        done = install.run("127.0.0.1", str(free_port()), drop=("DISPLAY", "WAYLAND_DISPLAY"))
+        done = install.run("127.0.0.1", str(closed_port(self)), drop=("DISPLAY", "WAYLAND_DISPLAY"))
         self.assertEqual(done.returncode, 5, done.stdout + done.stderr)
         self.assertIn("Error: the viewer %s ended with exit code " % os.path.join(install.bin, "tvnviewer"),
                       done.stderr)
@@ -303,6 +305,8 @@ class BrindoSetupTest(unittest.TestCase):
 
 
 def free_port():
+    """A port free a moment ago, for a peer told its port before it binds it: only in the test's own network
+    (private_network), where nothing else takes the port meanwhile."""
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
@@ -365,6 +369,11 @@ class XvncDesktop:
                      "needs Xvnc, vncpasswd and xtigervncviewer (tigervnc-standalone-server, tigervnc-tools, "
                      "tigervnc-viewer)")
 class TigerVncViewerTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        # Xvnc binds the port the test found free.
+        private_network.enter_or_skip()
+
     def test_the_real_viewer_connects_with_the_password_from_the_fifo_and_shows_the_desktop(self):
         install = Installation(self)
         shutil.copy(ADAPTER, install.bin)

@@ -10,6 +10,7 @@ import tempfile
 import threading
 import unittest
 
+import private_network
 from dashsim_run import PASSWORD, USER, simulator
 from vantrel_run import run
 
@@ -70,6 +71,8 @@ def identify_peer(status, body, headers=()):
 class DiscoverTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        # The simulators bind the port the test found free on each host.
+        private_network.enter_or_skip()
         cls.stack = contextlib.ExitStack()
         cls.port = shared_free_port(HOSTS)
         for host in HOSTS:

@@ -11,14 +11,17 @@ import tempfile
 import time
 import unittest
 
+import private_network
 from dashsim_run import USER, PASSWORD, simulator
+from test_relay_certs import closed_port
 from vantrel_run import VANTREL, run
 
 FAILED = 255
 
 
 def free_port():
-    """A loopback port nothing listened on a moment ago."""
+    """A port free a moment ago, for a peer told its port before it binds it: only in the test's own network
+    (private_network), where nothing else takes the port meanwhile."""
     with socket.socket() as probe:
         probe.bind(("127.0.0.1", 0))
         return probe.getsockname()[1]
@@ -35,6 +38,11 @@ def wait_for_port(port):
 
 @unittest.skipUnless(os.path.isfile(VANTREL), "VANTREL_STAGE holds no bin/vantrel")
 class FailureAdvice(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        # The SOCKS5 proxy binds the port the test found free.
+        private_network.enter_or_skip()
+
     def test_a_host_name_that_does_not_resolve_fails_at_once(self):
         # Waking cannot give a name an address: no wake-up waits (the time
         # limit is well under the minute they would take), no promise of them.
@@ -54,13 +62,13 @@ class FailureAdvice(unittest.TestCase):
         # time limit is well under the minute they would take), no promise of
         # them, and the proxy is what the error names.
         with simulator() as port:
-            proxies = [("no proxy there", "socks5h://127.0.0.1:%d" % free_port(),
+            proxies = [("no proxy there", "socks5h://127.0.0.1:%d" % closed_port(self),
                         "Error: Cannot connect to the proxy. Verify the proxy is running and reachable."),
                        ("not a SOCKS5 proxy", "socks5h://127.0.0.1:%d" % port,
                         "Error: SOCKS5 proxy handshake failed. The proxy did not answer as a SOCKS5 proxy.")]
             for name, proxy, message in proxies:
                 with self.subTest(name):
-                    login = ["-h", "127.0.0.1", "-p", str(free_port()), "-S", "http", "-u", USER, "-P", PASSWORD]
+                    login = ["-h", "127.0.0.1", "-p", str(closed_port(self)), "-S", "http", "-u", USER, "-P", PASSWORD]
                     text = run("-x", proxy, *login, "enumerate", "computersystem", timeout=30)
                     self.assertEqual(text.returncode, FAILED)
                     self.assertIn(message, text.stderr)
@@ -71,7 +79,7 @@ class FailureAdvice(unittest.TestCase):
         # The proxy answers that it cannot reach the system, which may be
         # asleep: the wait line names the system, not the proxy.
         with tempfile.TemporaryDirectory() as tmp:
-            proxy_port, system_port = free_port(), free_port()
+            proxy_port, system_port = free_port(), closed_port(self)
             with open(os.path.join(tmp, "microsocks.log"), "w") as log:
                 proxy = subprocess.Popen(["microsocks", "-i", "127.0.0.1", "-p", str(proxy_port)],
                                          stdout=log, stderr=subprocess.STDOUT)

@@ -15,6 +15,7 @@ import time
 import unittest
 import urllib.request
 
+import private_network
 from alert_relay import AlertRendezvous, read_head
 from dashsim_run import login_options, simulator
 from lumikon_run import wait_until
@@ -80,6 +81,8 @@ class ViewerTerminal(Terminal):
 class ListenEventsTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        # The viewer binds the ports the test found free, after its own check that they are.
+        private_network.enter_or_skip()
         cls.tmp = tempfile.TemporaryDirectory()
         cls.install = Installation(os.path.join(cls.tmp.name, "install"))
         key, cert = os.path.join(cls.tmp.name, "k.pem"), os.path.join(cls.tmp.name, "c.pem")
@@ -341,6 +344,7 @@ class RelayedAlertsTest(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
+        private_network.enter_or_skip()
         cls.tmp = tempfile.TemporaryDirectory()
         folder = cls.tmp.name
         certs = Certificates(folder)

@@ -17,6 +17,7 @@ import threading
 import time
 import unittest
 
+import private_network
 from test_relay_certs import Installation, free_port, missing, wait_for_port
 from vantrel_run import VANTREL
 
@@ -110,7 +111,9 @@ def without_vptr_check():
 
 
 class Listener:
-    """vantrel listenevents on its own ports with at most `descriptors` open files; the output goes to files."""
+    """vantrel listenevents on its own ports with at most `descriptors` open files; the output goes to files. The
+    listener binds the ports it is told, after its own check that they are free: the test's network is its own
+    (private_network), where no other connection takes them meanwhile."""
 
     def __init__(self, folder, descriptors, install=None, binary=None):
         self.http_port, self.https_port = free_port(), free_port()
@@ -259,6 +262,7 @@ class HostileSenders:
 class HostileSendersTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        private_network.enter_or_skip()
         cls.tmp = tempfile.TemporaryDirectory()
         # This side holds more connections than the listener may.
         cls.limits = resource.getrlimit(resource.RLIMIT_NOFILE)

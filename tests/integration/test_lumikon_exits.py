@@ -16,7 +16,7 @@ import time
 import unittest
 
 from lumikon_run import LUMIKON, USER, ViewerTestCase, port_in_use, wait_until
-from sshd_peer import free_port
+from test_relay_certs import closed_port
 
 
 class SilentServer:
@@ -51,7 +51,7 @@ class LumikonExitTest(ViewerTestCase):
             return f.read()
 
     def test_a_failed_first_connection_is_reported_and_ends_with_code_4(self):
-        closed = free_port()
+        closed = closed_port(self)
         # sshd's key listed for the address's port 22, another key for sshd's own port.
         by_port = "127.0.0.1 %s\n[127.0.0.1]:%d %s\n" % (self.public_key("host"), self.ssh_port,
                                                          self.public_key("stranger"))

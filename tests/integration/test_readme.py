@@ -6,7 +6,6 @@ import json
 import os
 import re
 import shutil
-import socket
 import subprocess
 import tempfile
 import unittest
@@ -14,6 +13,7 @@ import unittest
 import xdisplay
 
 from dashsim_run import SOURCE
+from test_relay_certs import closed_port
 from vantrel_run import VANTREL, run
 
 # Any host will do: these command lines print their text before connecting.
@@ -108,9 +108,7 @@ class ReadmeSaysWhatPuttysExitStatusTells(unittest.TestCase):
                      "says \"Text Redirection Successful\" although no session opened"):
             self.assertTrue(said in readme, "README lacks: " + said)
 
-        with socket.socket() as s:
-            s.bind(("127.0.0.1", 0))
-            refused = s.getsockname()[1]  # nothing listens there once the socket is closed
+        refused = closed_port(self)
         x = xdisplay.XvfbDisplay()
         self.addCleanup(x.close)
         home = tempfile.TemporaryDirectory()

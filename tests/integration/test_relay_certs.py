@@ -13,6 +13,7 @@ import tempfile
 import time
 import unittest
 
+import private_network
 from dashsim_run import USER, login_json, login_options, simulator
 from vantrel_run import VANTREL, run
 
@@ -30,9 +31,20 @@ def missing(*programs):
 
 
 def free_port():
+    """A port free a moment ago, for a peer told its port before it binds it: only in the test's own network
+    (private_network), where nothing else takes the port meanwhile."""
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
+
+
+def closed_port(test):
+    """A loopback port where nothing listens, for as long as `test` runs: a socket bound to it without listening
+    keeps every other from taking it, and a connection to it is refused."""
+    held = socket.socket()
+    held.bind(("127.0.0.1", 0))
+    test.addCleanup(held.close)
+    return held.getsockname()[1]
 
 
 def wait_for_port(port, seconds=10):
@@ -191,6 +203,8 @@ def requests_in(log_path):
 class CloudRelay(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        # The relays' proxies bind the ports the test found free.
+        private_network.enter_or_skip()
         cls.tmp = tempfile.TemporaryDirectory()
         folder = cls.tmp.name
         certs = Certificates(folder)

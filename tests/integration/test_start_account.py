@@ -26,7 +26,8 @@ read after the job was read Completed, for the commands that start a job: each e
 the change made; activate goes on to enable the access point).
 
 The starts run as vantrel-quick-waits (QUICK): vantrel whose waits last a twentieth of their time and end after
-as many reads; the state is read back with vantrel.
+as many reads. The state is read back through the simulator's hooks once its jobs have run, and a reset of the
+simulator puts everything back between rows.
 
 startbiosusbr's session waits for the installed system to disable the access point, which the simulator never
 does: its rows cover its exchanges up to the boot wait, and a session that serves is ended with SIGTERM, its clean
@@ -238,6 +239,17 @@ class Hooks:
     def held(self):
         return json.loads(self.call("GET", self.base + "/dashsim/held", None))["held"]
 
+    def reset(self):
+        """The simulator as it started: its fixture's state, no jobs, no switches, an empty log."""
+        self.call("POST", self.base + "/dashsim/reset", "")
+
+    def run_jobs(self):
+        self.call("POST", self.base + "/dashsim/run-jobs", "")
+
+    def instances(self, cls):
+        """The instances of `cls` as the system holds them, each {property: text}."""
+        return json.loads(self.call("GET", self.base + "/dashsim/instances?class=" + cls, None))
+
 
 # Reaches the hooks from inside the peers' namespace: one request a line of input, one answer a line of output.
 HOOK_CLIENT = r"""
@@ -298,8 +310,9 @@ class AccountTable(unittest.TestCase):
         return subprocess.Popen([QUICK, *args], cwd=os.path.dirname(QUICK), env=self.environment(), **kwargs)
 
     def vantrel(self, *args):
-        """A short command of the test's own (the put-back, the state read back)."""
-        return run(*self.login, *args, env={"VANTREL_TERMINAL_PROGRAM": self.terminal})
+        """A command of the test's own that prepares a row (an activate before a start): its waits are not what
+        the row checks."""
+        return run(*self.login, *args, binary=QUICK, env={"VANTREL_TERMINAL_PROGRAM": self.terminal})
 
     def start(self, word, as_json, switches, act=None, options=None):
         """Runs the word with the simulator's switches; `act(process)` meanwhile. What it wrote and the requests
@@ -346,34 +359,23 @@ class AccountTable(unittest.TestCase):
     # -- the simulator's state ----------------------------------------------------------------------------------
 
     def settle_jobs(self):
-        """Reads every running job to its end, as a controller runs its jobs with nobody reading."""
-        for _ in range(8):
-            listed = self.vantrel("raw", "ei", JOB)
-            running = [i["InstanceID"] for i in instances(listed.stdout) if i.get("JobState") == RUNNING]
-            if not running:
-                return
-            for job in running:
-                self.vantrel("raw", "gi", "%s?InstanceID=%s" % (JOB, job))
-        self.fail("jobs still running after eight reads")
+        """Runs every running job to its end, as a controller runs its jobs with nobody reading."""
+        self.hooks.run_jobs()
 
     def states(self, family):
-        """The EnabledState of each element the family's starts change, by class, once the jobs have run."""
+        """The EnabledState of each element the family's starts change, by class, once the jobs have run: read
+        from the simulator's hooks, which count as no exchange of the system's."""
         self.settle_jobs()
         found = {}
         for cls, name in ELEMENTS[family]:
-            listed = self.vantrel("raw", "ei", cls)
-            self.assertEqual(listed.returncode, 0, listed.stdout + listed.stderr)
-            chosen = [i for i in instances(listed.stdout) if name in (None, i.get("Name"))]
+            chosen = [i for i in self.hooks.instances(cls) if name in (None, i.get("Name"))]
             found[cls] = chosen[0]["EnabledState"]
         return found
 
     def put_back(self, family, states):
-        """Every element of the family as the fixture has it."""
-        if states == self.initial[family]:
-            return
-        self.hooks.switch({})
-        self.vantrel(*PUT_BACK[family])
-        self.assertEqual(self.states(family), self.initial[family], "the simulator's state was not put back")
+        """Everything as the fixture has it, for the next row: the simulator reset (its state, its switches and
+        its log as it started), where a new simulator for each row would cost a start."""
+        self.hooks.reset()
 
     def prepare(self, word):
         if word.arrange:

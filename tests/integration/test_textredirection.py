@@ -18,6 +18,7 @@ import termios
 import time
 import unittest
 
+import private_network
 from dashsim_run import DESKTOP, login_json, login_options, simulator
 from vantrel_run import VANTREL, default_signals, run
 from sshd_peer import SshdPeer
@@ -135,6 +136,8 @@ def wait_for_file(path, seconds):
 class TextRedirectionTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
+        # sshd binds the port the test found free.
+        private_network.enter_or_skip()
         cls.tmp = tempfile.TemporaryDirectory()
         d = cls.tmp.name
         cls.sshd = SshdPeer(d)

@@ -7,6 +7,7 @@ import socketserver
 import ssl
 import threading
 import time
+import urllib.parse
 
 from misreply import fault_switch, misreply_switch
 
@@ -33,6 +34,15 @@ class RequestLog:
         self.file = open(path, "a", encoding="utf-8") if path else None
         self.lock = threading.Lock()
         self.number = 0
+
+    def restart(self):
+        """Empties the file; the next request is number 1 again."""
+        if self.file is None:
+            return
+        with self.lock:
+            self.file.seek(0)
+            self.file.truncate()
+            self.number = 0
 
     def write(self, peer, request_head, request_body, reply_head, reply_body):
         if self.file is None:
@@ -64,6 +74,8 @@ class Server(socketserver.ThreadingMixIn, socketserver.TCPServer):
         self.authenticator = authenticator
         self.log = log
         self.faults = faults
+        # The fault and misreply switches of the command line, which a reset puts back.
+        self.started_with = (list(config.fault_on), list(config.misreply))
         self.tls = None
         if config.tls:
             self.tls = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
@@ -109,6 +121,7 @@ class FaultSwitches:
     def __init__(self, drop_after, delay_ms, close_after=None):
         self.drop_after = drop_after
         self.close_after = close_after
+        self.started_with = (drop_after, close_after)
         self.delay = delay_ms / 1000.0
         self.lock = threading.Lock()
         self.connections_closed = threading.Condition(self.lock)
@@ -146,6 +159,15 @@ class FaultSwitches:
             self.drop_after = drop_after
             self.replies = 0
             self.picked = dict(picked or {})
+            self.requests = 0
+            self.released = False
+
+    def restart(self):
+        """The switches of the command line again, counted from now; no reply held."""
+        with self.lock:
+            self.drop_after, self.close_after = self.started_with
+            self.replies = 0
+            self.picked = {}
             self.requests = 0
             self.released = False
 
@@ -327,6 +349,12 @@ class Handler(socketserver.StreamRequestHandler):
             return self.maker_requests(method)
         if path == "/dashsim/faults":
             return self.switch_faults(method, body)
+        if path == "/dashsim/reset":
+            return self.reset(method)
+        if path == "/dashsim/run-jobs":
+            return self.run_jobs(method)
+        if path == "/dashsim/instances":
+            return self.instances(method, target)
         if path not in ("/wsman", "/wsman-anon/identify"):
             return 404, {}, b""
         if method != "POST":
@@ -403,6 +431,48 @@ class Handler(socketserver.StreamRequestHandler):
         config.misreply = misreplies
         self.server.faults.cut_after(drop_after, picked)
         return 200, {"Content-Type": "application/json"}, json.dumps(spec).encode()
+
+    def reset(self, method):
+        """Test hook: POST to put the simulator back as it started, in place of starting a new one for each case
+        of a table: the system's state as its fixture has it (system.reset), the fault switches of the command line,
+        an empty request log. As a fault switch does, it lets a held reply go and waits until every connection
+        opened before it has closed, so no request of an earlier case is handled across it."""
+        if method != "POST":
+            return 405, {"Allow": "POST"}, b""
+        self.server.faults.release()
+        key = self.server.connection_key(self.client_address)
+        if not self.server.faults.wait_for_earlier(key, SWITCH_WAIT_SECONDS):
+            return 503, {"Content-Type": "text/plain"}, (
+                "connections opened before the reset are still open after %d s" % SWITCH_WAIT_SECONDS).encode()
+        self.server.system.reset()
+        config = self.server.system.config
+        config.fault_on, config.misreply = list(self.server.started_with[0]), list(self.server.started_with[1])
+        self.server.faults.restart()
+        self.server.log.restart()
+        return 200, {"Content-Type": "application/json"}, b"{}"
+
+    def run_jobs(self, method):
+        """Test hook: POST to run every job still running to its end, once the connections opened before it have
+        closed (a table reads the state a start left, as a controller leaves it once its jobs have run)."""
+        if method != "POST":
+            return 405, {"Allow": "POST"}, b""
+        key = self.server.connection_key(self.client_address)
+        if not self.server.faults.wait_for_earlier(key, SWITCH_WAIT_SECONDS):
+            return 503, {"Content-Type": "text/plain"}, (
+                "connections opened before it are still open after %d s" % SWITCH_WAIT_SECONDS).encode()
+        self.server.system.run_jobs()
+        return 200, {"Content-Type": "application/json"}, b"{}"
+
+    def instances(self, method, target):
+        """Test hook: GET ?class=NAME for the instances of the class as JSON, each {property: text}; reading them
+        is no request of the system's (it runs no job and answers no consent)."""
+        if method != "GET":
+            return 405, {"Allow": "GET"}, b""
+        query = urllib.parse.parse_qs(target.partition("?")[2])
+        found = self.server.system.instances_of(query.get("class", [""])[0])
+        if found is None:
+            return 404, {"Content-Type": "text/plain"}, b"no such class"
+        return 200, {"Content-Type": "application/json"}, json.dumps(found).encode()
 
     def release(self, method):
         """Test hook: POST to send the reply hold-at holds back (and hold none after it until the next switch)."""

@@ -13,7 +13,7 @@ import eventing
 import kvm
 import methods
 import misreply
-from repository import BadValue, ObjectPath, scalar_from_text
+from repository import BadValue, ObjectPath, scalar_from_text, value_text
 from soap import (DASH, SOAP, WSA, WSE, WSMAN, WSMID, WXF, Fault, local_name, new_envelope, q,
                   serialize, WSMAN_DETAIL, fault_envelope, parse)
 
@@ -45,6 +45,41 @@ class System:
         systems = repo.instances(repo.default_namespace_for(repo.find_class("CIM_ComputerSystem")),
                                  repo.find_class("CIM_ComputerSystem"))
         self.system_name = systems[0].get("Name") if systems else "dashsim"
+        # The instances as the fixture gave them, for a reset.
+        self.pristine = repo.clone()
+
+    def reset(self):
+        """Puts the system back as it started: the fixture's instances, no jobs, enumerations, consent requests,
+        opaque data, recorded transfers or set passwords, job and key numbers from 1 again. Subscriptions stay (their
+        deliveries run on their own thread). The caller makes sure no request is being handled."""
+        fresh = self.pristine.clone()
+        with self.repo.lock, self.lock:
+            self.repo.namespaces = fresh.namespaces
+            self.enumerations = enumeration.Contexts()
+            self.jobs = {}
+            self.counter = itertools.count(1)
+            self.secrets = Secrets()
+            self.opaque, self.opaque_locks = {}, {}
+            self.opaque_transfers, self.maker_requests = [], []
+            self.kvm_consent = {}
+
+    def run_jobs(self):
+        """Runs every job still running to its end, as a controller does with nobody reading it."""
+        with self.repo.lock:
+            for job in list(self.jobs.values()):
+                while job.inst.get("JobState") == methods.RUNNING:
+                    job.poll(self)
+
+    def instances_of(self, classname):
+        """The instances of the class (and of its subclasses) in every namespace, each its properties as texts;
+        reading them changes nothing. None for a class the system does not have."""
+        cls = self.repo.find_class(classname)
+        if cls is None:
+            return None
+        with self.repo.lock:
+            return [{name: value_text(value) if not isinstance(value, list) else [value_text(v) for v in value]
+                     for name, value in inst.values.items()}
+                    for inst in self.repo.all_instances() if self.repo.isa(inst.cls, cls.name)]
 
     # The entry of the HTTP layer: bytes in, (status, bytes) out.
 

@@ -9,6 +9,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <random>
+
 namespace vantrel {
 namespace {
 
@@ -126,20 +128,31 @@ std::uint16_t listenOn(int fd, std::uint32_t host, std::uint16_t port, bool reus
 
 // A port whose listener has gone, with the connection it accepted closed by
 // the listening side first: that side keeps the port in TIME-WAIT for a minute.
+// The port lies below the range the system hands out for outgoing connections
+// and binds of port 0: there a connection of another program on the machine
+// may take a port whose only socket is in TIME-WAIT, and the port would not be
+// free when the test looks. Below it only a program that names the port takes
+// it, and none names one of these. One that some program holds now is passed.
 std::uint16_t portInTimeWait() {
-    TestSocket listener;
-    const std::uint16_t port = listenOn(listener.fd, INADDR_LOOPBACK, 0, true);
-    TestSocket client;
-    sockaddr_in address = ipv4Address(INADDR_LOOPBACK, port);
-    if (port == 0 || ::connect(client.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return 0;
-    {
-        TestSocket accepted;
-        accepted.fd = ::accept(listener.fd, nullptr, nullptr);
+    std::mt19937 pick(std::random_device{}());
+    std::uniform_int_distribution<int> band(2000, 4999);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        TestSocket listener;
+        const auto wanted = static_cast<std::uint16_t>(band(pick));
+        if (listenOn(listener.fd, INADDR_LOOPBACK, wanted, true) != wanted) continue;
+        TestSocket client;
+        sockaddr_in address = ipv4Address(INADDR_LOOPBACK, wanted);
+        if (::connect(client.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return 0;
+        {
+            TestSocket accepted;
+            accepted.fd = ::accept(listener.fd, nullptr, nullptr);
+        }
+        char byte = 0;
+        while (::recv(client.fd, &byte, 1, 0) > 0) {
+        }
+        return wanted;
     }
-    char byte = 0;
-    while (::recv(client.fd, &byte, 1, 0) > 0) {
-    }
-    return port;
+    return 0;
 }
 
 // A connection of an earlier listener lingering in TIME-WAIT leaves the port

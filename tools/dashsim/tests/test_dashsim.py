@@ -837,6 +837,56 @@ class SwitchTests(unittest.TestCase):
             thread.join(30)
             self.assertFalse(thread.is_alive())
 
+    def test_a_reset_puts_back_the_fixture_the_switches_and_the_log(self):
+        # An enable whose job runs, a switch of the command line changed, then a reset: the access point Disabled
+        # again, no job, the command line's switch again (and none of the hook's), the log begun again. Between
+        # them, run-jobs ends a running job as enough reads would, and instances reads without a request counted.
+        sap = service_keys("CIM_KVMRedirectionSAP", "KVMRedirection0")
+        enable = envelope(BASE + "CIM_KVMRedirectionSAP/RequestStateChange", BASE + "CIM_KVMRedirectionSAP",
+                          '<p:RequestStateChange_INPUT xmlns:p="%sCIM_KVMRedirectionSAP"><p:RequestedState>2'
+                          '</p:RequestedState></p:RequestStateChange_INPUT>' % BASE, sap)
+
+        def hook(port, path, data=None):
+            request = urllib.request.Request("http://127.0.0.1:%d/dashsim/%s" % (port, path), data=data)
+            with urllib.request.urlopen(request, timeout=90) as answer:
+                return json.loads(answer.read())
+
+        def state(port):
+            return [i["EnabledState"] for i in hook(port, "instances?class=CIM_KVMRedirectionSAP")
+                    if i["Name"] == "KVMRedirection0"]
+
+        with tempfile.TemporaryDirectory() as tmp:
+            log = os.path.join(tmp, "sim.log")
+            with simulator("--log", log, "--job-polls", "4", "--fault-on", "CIM_Processor/Get",
+                           auth=("--auth", "none")) as sim:
+                self.assertEqual(state(sim.port), ["3"])
+                hook(sim.port, "faults", b'{"fault-on": ["CIM_Fan/Get"], "refuse-at": 9}')
+                self.assertEqual(prop(once(sim.port, enable, parse=True)[1].find(
+                    ".//{%sCIM_KVMRedirectionSAP}RequestStateChange_OUTPUT" % BASE), "ReturnValue"), "4096")
+                jobs = hook(sim.port, "instances?class=CIM_ConcreteJob")
+                self.assertEqual([j["JobState"] for j in jobs], ["4"], "still running: nobody read it")
+                hook(sim.port, "run-jobs", b"")
+                self.assertEqual([j["JobState"] for j in hook(sim.port, "instances?class=CIM_ConcreteJob")], ["7"])
+                self.assertEqual(state(sim.port), ["2"])
+                self.assertEqual(hook(sim.port, "held"), {"held": False, "count": 1}, "hooks count for nothing")
+
+                hook(sim.port, "reset", b"")
+                self.assertEqual(state(sim.port), ["3"])
+                self.assertEqual(hook(sim.port, "instances?class=CIM_ConcreteJob"), [])
+                with open(log, encoding="utf-8") as f:
+                    self.assertNotIn("RequestStateChange", f.read(), "the log begun again")
+                cpu = once(sim.port, get(BASE + "CIM_Processor", CPU0), parse=True)
+                fan = once(sim.port, get(BASE + "CIM_Fan", dict(CPU0, CreationClassName="CIM_Fan", DeviceID="Fan0")))
+                self.assertEqual((cpu[0], fault_subcode(cpu[1]), fan[0]), (500, "wsman:InternalError", 200))
+                # The job numbers begin again too: the same job as in a new simulator.
+                again = once(sim.port, enable, parse=True)[1]
+                self.assertIn("DASHSIM:Job:1", ET.tostring(again, encoding="unicode"))
+                self.assertEqual([j["InstanceID"] for j in hook(sim.port, "instances?class=CIM_ConcreteJob")],
+                                 ["DASHSIM:Job:1"])
+                with self.assertRaises(urllib.error.HTTPError) as unknown:
+                    hook(sim.port, "instances?class=CIM_NoSuchClass")
+                self.assertEqual(unknown.exception.code, 404)
+
     def test_association_filter_only(self):
         role = epr_xml(BASE + "CIM_Role", {"CreationClassName": "CIM_Role", "Name": "Administrator"}, "root/cimv2",
                        "wsmb:Object")
