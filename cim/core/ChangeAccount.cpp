@@ -130,16 +130,6 @@ bool ChangeAccount::outstanding(const std::string& element) const
     return false;
 }
 
-std::optional<CCIMObjectPath> ChangeAccount::outstandingPath(const std::string& element) const
-{
-    for (std::size_t place = requests_.size(); place-- > 0;) {
-        if (requests_[place].element == element && requests_[place].path && outstandingAt(place)) {
-            return requests_[place].path;
-        }
-    }
-    return std::nullopt;
-}
-
 std::vector<CCIMObjectPath> ChangeAccount::outstandingElements() const
 {
     std::vector<CCIMObjectPath> paths;

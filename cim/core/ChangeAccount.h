@@ -100,8 +100,6 @@ public:
     // The references of the elements with an outstanding change, the latest
     // change first: where an undo sends its disables, each once.
     std::vector<CCIMObjectPath> outstandingElements() const;
-    // The reference of the outstanding change of class `element`, if any.
-    std::optional<CCIMObjectPath> outstandingPath(const std::string& element) const;
     // An undo of the start that the system refused.
     bool anyUndoRefused() const;
     // Whether the ending may undo: something is outstanding, nothing is not
