@@ -228,7 +228,7 @@ class TerminalDisplayCheck(TerminalStartTable, unittest.TestCase):
             ]
         return rows
 
-    def putty_alone(self, env, limit=20):
+    def putty_alone(self, env, limit=12):
         """PuTTY run alone in the row's environment (the namespace, the same
         variables): its exit code, or None while it still runs after `limit`
         seconds (it hangs, or has its window)."""
@@ -268,6 +268,7 @@ class TerminalDisplayCheck(TerminalStartTable, unittest.TestCase):
         done = subprocess.run(self.peers.command(["xwininfo", "-root", "-tree"]), capture_output=True, text=True,
                               env=self.environment({"DISPLAY": ":" + self.x_number,
                                                     "XAUTHORITY": self.cookies["right"]}))
+        self.assertEqual(done.returncode, 0, done.stderr)
         return "PuTTY" in done.stdout
 
     def test_the_same_displays_done_right_pass(self):
