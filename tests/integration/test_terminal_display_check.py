@@ -1,13 +1,14 @@
-"""The terminal program's display check asks each display what the program
-(Debian's PuTTY) will ask, within its limit, before any change: an
-authority file that is a FIFO nobody writes is never waited on; a Wayland
-socket where nothing accepts, whose compositor hangs up or stays mute, or
-whose queue is full fails the protocol's first round trip; an X display
-whose screen the server lacks, or whose server answers Success with bytes
-that do not parse as a set-up, is refused. Each refusal leaves the
-simulator's log without a change. A signal ends the check's wait at once,
-before its refusal. An authority file past its first MiB still gives its
-cookie, and a compositor of Wayland's own server library passes."""
+"""The terminal program's display check takes the verdict of the program's
+own display library (Debian's PuTTY links GTK 3), asked in a child process
+within 9 seconds, before any change: where PuTTY run alone ends with 1 or
+hangs without a window (an authority entry of the family Xlib does not look
+for at a loopback address other than 127.0.0.1, an empty XAUTHORITY,
+/dev/zero or a FIFO as the authority file, a GDK_BACKEND with no display of
+its kind or unknown to GTK, a compositor with no shell, a silent or full
+Wayland socket beside a working X display, a screen the server lacks,
+garbage for a set-up) the start is refused and the simulator's log shows no
+change; where PuTTY opens its window the start goes on. A signal ends the
+check's wait at once, before its refusal."""
 import ctypes.util
 import os
 import shutil
@@ -84,7 +85,7 @@ WAYLAND_SERVER = ctypes.util.find_library("wayland-server")
 @unittest.skipUnless(usbr_peers.available(), "needs root, OpenSSH, unshare and nsenter")
 @unittest.skipUnless(shutil.which("Xvfb"), "Xvfb is not installed")
 class TerminalDisplayCheck(TerminalStartTable, unittest.TestCase):
-    SHARES = 2
+    SHARES = 3
 
     @classmethod
     def _arrange(cls):
