@@ -1,5 +1,6 @@
 #include "redirection/ProgramDisplay.h"
 
+#include "core/Logger.h"
 #include "redirection/WaylandDisplay.h"
 
 #include <array>
@@ -53,13 +54,22 @@ ProgramDisplayUse displayUseOfLibraries(const std::vector<std::string>& files)
             if (use.library.empty()) use.library = file;
         }
     }
+    use.opener = displayOpenerOf(files);
     return use;
 }
 
-std::string programDisplayRefusal(const ProgramDisplayUse& use, std::chrono::milliseconds wait)
+std::string programDisplayRefusal(const ProgramDisplayUse& use, std::chrono::milliseconds wait,
+                                  const std::string& probe)
 {
     if (!use.needsDisplay()) return {};
     const char* kNoDisplay = "no display to show its window on";
+    if (use.opener.kind != DisplayOpenerKind::None) {
+        const DisplayProbeAnswer answer = askDisplayLibrary(use.opener, probe, wait);
+        if (answer.kind == DisplayProbeAnswer::Kind::Opens) return {};
+        if (answer.kind == DisplayProbeAnswer::Kind::Refused) return std::string(kNoDisplay) + ": " + answer.reason;
+        logInfoStream() << "The display library " << use.opener.library << " cannot be asked (" << answer.reason
+                        << "): the display is read instead" << std::endl;
+    }
     const bool wayland = use.wayland && displayVariableSet("WAYLAND_DISPLAY");
     const bool x11 = use.x11 && displayVariableSet("DISPLAY");
     if (!wayland && !x11) {

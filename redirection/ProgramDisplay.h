@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "redirection/DisplayLibraryProbe.h"
 #include "redirection/X11Display.h"
 
 namespace vantrel {
@@ -21,6 +22,9 @@ struct ProgramDisplayUse {
     bool wayland = false;
     // The first display library found, for the log.
     std::string library;
+    // The library whose own opening call is asked (DisplayLibraryProbe.h);
+    // none where no such call can be made, and our readers judge.
+    DisplayOpener opener{};
     bool needsDisplay() const { return x11 || wayland; }
 };
 
@@ -30,13 +34,19 @@ struct ProgramDisplayUse {
 ProgramDisplayUse displayUseOfLibraries(const std::vector<std::string>& files);
 
 // Why no display that `use` can show a window on opens here, as the end of a
-// sentence ("no display to show its window on: could not connect to display
-// :5; Invalid MIT-MAGIC-COOKIE-1 key"); empty when one opens or the program
-// needs none. A Wayland display (WAYLAND_DISPLAY, its first round trip:
-// WaylandDisplay.h) is asked first, as the toolkits ask, then the X display
-// (DISPLAY, X11Display.h): one that opens is enough. Blocks up to `wait` for
-// each; interruptible as x11DisplayRefusal.
+// sentence ("no display to show its window on: its display library
+// libgtk-3.so.0 opens none (DISPLAY :5): Invalid MIT-MAGIC-COOKIE-1 key");
+// empty when one opens or the program needs none.
+// Where the program links a library whose opening call can be made
+// (`use.opener`), that library's answer is taken, asked through the probe at
+// `probe` within `wait` (DisplayLibraryProbe.h). Where none can be, or the
+// probe cannot ask it (the probe missing, a library that does not load, which
+// the log says), our readers judge: a Wayland display (WAYLAND_DISPLAY, its
+// first round trip: WaylandDisplay.h) is asked first, as the toolkits ask,
+// then the X display (DISPLAY, X11Display.h): one that opens is enough,
+// blocking up to `wait` for each. Interruptible as x11DisplayRefusal.
 std::string programDisplayRefusal(const ProgramDisplayUse& use,
-                                  std::chrono::milliseconds wait = kX11DisplayAnswerWait);
+                                  std::chrono::milliseconds wait = kX11DisplayAnswerWait,
+                                  const std::string& probe = displayProbePath());
 
 }  // namespace vantrel

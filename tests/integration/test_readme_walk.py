@@ -419,7 +419,7 @@ class InstalledProgramsStripped(unittest.TestCase):
         # Most of a build's size: README's install leaves it in the build.
         root = installation(self)
         install(root)
-        for program in ("vantrel", "Lumikon", "BrindoSetup", "tvnviewer"):
+        for program in ("vantrel", "vantrel-display-probe", "Lumikon", "BrindoSetup", "tvnviewer"):
             sections = subprocess.run(["readelf", "-S", "-W", os.path.join(root, "bin", program)],
                                       capture_output=True, text=True, check=True).stdout
             self.assertIn(".text", sections, program)

@@ -412,6 +412,8 @@ class StartFailureTable(unittest.TestCase):
                     row.get("undo", lambda: None)()
                 self.assertEqual(code, row.get("code", 255), out + err)
                 self.assertIn(row.get("message", ""), out + err)
+                for said in row.get("said", ()):
+                    self.assertIn(said, out + err)
                 # A JSON request is answered on standard output, why included.
                 self.assertIn(row.get("answer", ""), out, out + err)
                 if "-ji" in row["words"]:
@@ -800,11 +802,13 @@ while True:
 """
 
 
-def x_authority_entry(number, cookie):
-    """An authority file's MIT-MAGIC-COOKIE-1 entry for display `number` of any host."""
+def x_authority_entry(number, cookie, family=0xffff, address=b""):
+    """An authority file's MIT-MAGIC-COOKIE-1 entry for display `number` of
+    any host (or of `family` and `address`: 256 Local with a host name, 0
+    Internet with 4 address bytes)."""
     def field(data):
         return struct.pack(">H", len(data)) + data
-    return (struct.pack(">H", 0xffff) + field(b"") + field(str(number).encode()) + field(b"MIT-MAGIC-COOKIE-1") +
+    return (struct.pack(">H", family) + field(address) + field(str(number).encode()) + field(b"MIT-MAGIC-COOKIE-1") +
             field(cookie))
 
 
@@ -826,6 +830,21 @@ def qt_wayland_plugins():
 
 
 COOKIE = bytes(range(16))
+
+# The terminal program's display check asks PuTTY's own display library, GTK
+# (its file name follows: the one the loader maps, "libgtk-3.so.0" or a longer one).
+GTK_SAID = ": its display library libgtk-3.so.0"
+
+
+def opens_none(variables, words=None):
+    """The `said` pieces of a display GTK opens none of, with the variables it
+    was given (and its X library's words)."""
+    return [" opens none (%s)" % variables] + ([words] if words else [])
+
+
+def late_library(variables):
+    """The `said` piece of a display where GTK would hang."""
+    return [" did not open a display within 9 seconds (%s)" % variables]
 
 
 def arrange_x_displays(cls):
@@ -973,11 +992,12 @@ class TerminalStartTable(StartFailureTable):
     def deactivate(self):
         self.peers.run_vantrel([*login_options(self.port), "-t", "textredirection[0]", "disable"])
 
-    def start_rows(self, kind, env, reason, words=("starttcr",)):
-        """The rows of one display: PuTTY as the terminal program of each of `words`."""
+    def start_rows(self, kind, env, reason, words=("starttcr",), said=()):
+        """The rows of one display: PuTTY as the terminal program of each of
+        `words`; `said` are further pieces of its refusal."""
         login = login_options(self.port)
-        env = {"QT_QPA_PLATFORM": None, "WAYLAND_DISPLAY": None, "DISPLAY": None, "VANTREL_TERMINAL_PROGRAM": PUTTY,
-               **env}
+        env = {"QT_QPA_PLATFORM": None, "WAYLAND_DISPLAY": None, "DISPLAY": None, "XAUTHORITY": None,
+               "GDK_BACKEND": None, "VANTREL_TERMINAL_PROGRAM": PUTTY, **env}
         message = "Error: The terminal program %s cannot start here: no display to show its window on" % PUTTY + reason
         starts = {"starttcr": dict(words=[*login, "-t", "textredirection[0]", "starttcr"]),
                   "connect": dict(words=[*login, "textredirection", "connect"], stdin="0\n"),
@@ -985,7 +1005,12 @@ class TerminalStartTable(StartFailureTable):
                   "start": dict(words=[*login, "-t", "textredirection[0]", "start"], arrange=self.activate,
                                 undo=self.deactivate, state="Enabled but Offline")}
         return [dict(name="%s, %s" % (kind, word), kind="text", local=True, needs="putty", env=dict(env),
-                     message=message, **starts[word]) for word in words]
+                     message=message, said=list(said), **starts[word]) for word in words]
+
+    def library_rows(self, kind, env, verdict, words=("starttcr",)):
+        """start_rows refused by PuTTY's own display library (GTK): `verdict`
+        is what the refusal says after the library's name."""
+        return self.start_rows(kind, env, GTK_SAID, words, said=verdict)
 
     def end_terminal(self, program):
         """A `during` step: once `program` runs as the start's terminal (not
@@ -1041,28 +1066,25 @@ class TerminalProgramDisplays(TerminalStartTable):
     def rows(self):
         x = {"XAUTHORITY": self.cookies["right"]}
         tcp = "127.0.0.1:" + self.x_number
-        rows = self.start_rows("no display named", {}, " (set DISPLAY or WAYLAND_DISPLAY to a running display server)",
-                               words=("starttcr", "connect", "start"))
-        rows += self.start_rows("nothing at :55", {"DISPLAY": ":55"}, ": could not connect to display :55; no X server")
-        rows += self.start_rows("wrong cookie", {**x, "DISPLAY": ":" + self.x_number,
-                                                 "XAUTHORITY": self.cookies["wrong"]},
-                                ": could not connect to display :%s; Invalid MIT-MAGIC-COOKIE-1 key" % self.x_number,
-                                words=("starttcr", "connect"))
-        rows += self.start_rows("no cookie, over TCP", {"DISPLAY": tcp,
-                                                        "XAUTHORITY": os.path.join(self.tmp, "no-such-authority")},
-                                ": could not connect to display %s; Authorization required" % tcp)
-        rows += self.start_rows("hangs up mid-handshake", {"DISPLAY": self.x_peers["close"]},
-                                ": could not connect to display %s; the server closed the connection"
-                                % self.x_peers["close"])
+        rows = self.library_rows("no display named", {"XDG_RUNTIME_DIR": self.runtime},
+                                 opens_none("set DISPLAY or WAYLAND_DISPLAY to a running display server"),
+                                 words=("starttcr", "connect", "start"))
+        rows += self.library_rows("nothing at :55", {"DISPLAY": ":55"}, opens_none("DISPLAY :55"))
+        wrong = self.cookies["wrong"]
+        rows += self.library_rows("wrong cookie", {**x, "DISPLAY": ":" + self.x_number, "XAUTHORITY": wrong},
+                                  opens_none("DISPLAY :%s, XAUTHORITY %s" % (self.x_number, wrong),
+                                             "Invalid MIT-MAGIC-COOKIE-1 key"), words=("starttcr", "connect"))
+        absent = os.path.join(self.tmp, "no-such-authority")
+        rows += self.library_rows("no cookie, over TCP", {"DISPLAY": tcp, "XAUTHORITY": absent},
+                                  opens_none("DISPLAY %s, XAUTHORITY %s" % (tcp, absent), "Authorization required"))
+        rows += self.library_rows("hangs up mid-handshake", {"DISPLAY": self.x_peers["close"]},
+                                  opens_none("DISPLAY %s" % self.x_peers["close"]))
         for mode, kind in (("silent", "never answers"), ("trickle", "answers a byte a second")):
-            rows += self.start_rows(kind, {"DISPLAY": self.x_peers[mode]},
-                                    ": the display server did not answer within 9 seconds (DISPLAY %s)"
-                                    % self.x_peers[mode])
-        absent = os.path.join(self.runtime, "wayland-9")
-        rows += self.start_rows("no compositor at the Wayland socket",
-                                {"WAYLAND_DISPLAY": "wayland-9", "XDG_RUNTIME_DIR": self.runtime},
-                                ": could not connect to the Wayland display wayland-9 (%s); No such file or directory"
-                                % absent)
+            rows += self.library_rows(kind, {"DISPLAY": self.x_peers[mode]},
+                                      late_library("DISPLAY %s" % self.x_peers[mode]))
+        rows += self.library_rows("no compositor at the Wayland socket",
+                                  {"WAYLAND_DISPLAY": "wayland-9", "XDG_RUNTIME_DIR": self.runtime},
+                                  opens_none("WAYLAND_DISPLAY wayland-9"))
         return share(rows)
 
     def test_a_display_the_terminal_program_cannot_open_is_refused_before_any_change(self):

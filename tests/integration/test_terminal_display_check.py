@@ -1,24 +1,27 @@
-"""The terminal program's display check asks each display what the program
-(Debian's PuTTY) will ask, within its limit, before any change: an
-authority file that is a FIFO nobody writes is never waited on; a Wayland
-socket where nothing accepts, whose compositor hangs up or stays mute, or
-whose queue is full fails the protocol's first round trip; an X display
-whose screen the server lacks, or whose server answers Success with bytes
-that do not parse as a set-up, is refused. Each refusal leaves the
-simulator's log without a change. A signal ends the check's wait at once,
-before its refusal. An authority file past its first MiB still gives its
-cookie, and a compositor of Wayland's own server library passes."""
+"""The terminal program's display check takes the verdict of the program's
+own display library (Debian's PuTTY links GTK 3), asked in a child process
+within 9 seconds, before any change: where PuTTY run alone ends with 1 or
+hangs without a window (an authority entry of the family Xlib does not look
+for at a loopback address other than 127.0.0.1, an empty XAUTHORITY,
+/dev/zero or a FIFO as the authority file, a GDK_BACKEND with no display of
+its kind or unknown to GTK, a compositor with no shell, a silent or full
+Wayland socket beside a working X display, a screen the server lacks,
+garbage for a set-up) the start is refused and the simulator's log shows no
+change; where PuTTY opens its window the start goes on. A signal ends the
+check's wait at once, before its refusal."""
 import ctypes.util
 import os
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import unittest
 
 import usbr_peers
 from shares import share
-from test_redirection_start_failures import COOKIE, PUTTY, TerminalStartTable, x_authority_entry
+from test_redirection_start_failures import (COOKIE, PUTTY, TerminalStartTable, late_library, opens_none,
+                                             x_authority_entry)
 
 # Peers run in the namespace, each announcing "listening" once it is there and
 # "accepted" for each connection it takes:
@@ -82,7 +85,7 @@ WAYLAND_SERVER = ctypes.util.find_library("wayland-server")
 @unittest.skipUnless(usbr_peers.available(), "needs root, OpenSSH, unshare and nsenter")
 @unittest.skipUnless(shutil.which("Xvfb"), "Xvfb is not installed")
 class TerminalDisplayCheck(TerminalStartTable, unittest.TestCase):
-    SHARES = 2
+    SHARES = 3
 
     @classmethod
     def _arrange(cls):
@@ -97,6 +100,18 @@ class TerminalDisplayCheck(TerminalStartTable, unittest.TestCase):
             cls.start_peer("wayland-" + name, "wayland", os.path.join(cls.runtime, "wayland-" + name), mode)
         if WAYLAND_SERVER:
             cls.start_peer("wayland-real", "wayland-real", "wayland-real", env={"XDG_RUNTIME_DIR": cls.runtime})
+        # Authority files with the display's cookie under this machine's name
+        # (Local, the family of a local connection) or under 127.0.0.2 (Internet).
+        cls.authorities = {}
+        for family, number, address in (("Local", 256, socket.gethostname().encode()),
+                                        ("Internet", 0, bytes([127, 0, 0, 2]))):
+            cls.authorities[family] = os.path.join(d, family + ".auth")
+            with open(cls.authorities[family], "wb") as f:
+                f.write(x_authority_entry(cls.x_number, COOKIE, family=number, address=address))
+        # A home whose ~/.Xauthority holds the cookie.
+        cls.home = os.path.join(d, "home")
+        os.makedirs(cls.home, exist_ok=True)
+        shutil.copy(cls.cookies["right"], os.path.join(cls.home, ".Xauthority"))
         cls.fifo = os.path.join(d, "authority-fifo")
         os.mkfifo(cls.fifo)
         # More than a MiB of entries for other displays, the right one first or after them.
@@ -126,38 +141,36 @@ class TerminalDisplayCheck(TerminalStartTable, unittest.TestCase):
 
     def rows(self):
         x = {"XAUTHORITY": self.cookies["right"]}
+        right = self.cookies["right"]
         display = ":" + self.x_number
         wayland = {"XDG_RUNTIME_DIR": self.runtime}
-        late = ": the display server did not answer within 9 seconds (%s)"
-        rows = self.start_rows("authority file a FIFO nobody writes", {"DISPLAY": display, "XAUTHORITY": self.fifo},
-                               ": could not connect to display %s; its authority file %s is a FIFO, on which a "
-                               "window program's X library would wait without end" % (display, self.fifo),
-                               words=("starttcr", "connect", "start"))
-        for row in rows:
-            # A hang fails the row here rather than at the table's own limit.
-            row["timeout"] = 30
-        rows += self.start_rows("a Wayland socket where nothing accepts",
-                                {**wayland, "WAYLAND_DISPLAY": "wayland-live"},
-                                late % "WAYLAND_DISPLAY wayland-live", words=("starttcr", "connect"))
-        rows += self.start_rows("a compositor that accepts, then closes",
-                                {**wayland, "WAYLAND_DISPLAY": "wayland-close"},
-                                ": could not connect to the Wayland display wayland-close (%s); the compositor "
-                                "closed the connection" % os.path.join(self.runtime, "wayland-close"),
-                                words=("starttcr", "connect", "start"))
-        rows += self.start_rows("a compositor that accepts and stays mute",
-                                {**wayland, "WAYLAND_DISPLAY": "wayland-mute"}, late % "WAYLAND_DISPLAY wayland-mute",
-                                words=("starttcr", "start"))
-        rows += self.start_rows("a compositor whose queue is full", {**wayland, "WAYLAND_DISPLAY": "wayland-full"},
-                                late % "WAYLAND_DISPLAY wayland-full")
-        rows += self.start_rows("a screen the server lacks", {**x, "DISPLAY": display + ".5"},
-                                ": could not connect to display %s.5; the server has no screen 5 (it has 1)"
-                                % display, words=("starttcr", "connect"))
+        rows = self.library_rows("authority file a FIFO nobody writes", {"DISPLAY": display, "XAUTHORITY": self.fifo},
+                                 late_library("DISPLAY %s, XAUTHORITY %s" % (display, self.fifo)),
+                                 words=("starttcr", "connect", "start"))
+        rows += self.library_rows("a Wayland socket where nothing accepts",
+                                  {**wayland, "WAYLAND_DISPLAY": "wayland-live"},
+                                  late_library("WAYLAND_DISPLAY wayland-live"), words=("starttcr", "connect"))
+        rows += self.library_rows("a compositor that accepts, then closes",
+                                  {**wayland, "WAYLAND_DISPLAY": "wayland-close"},
+                                  opens_none("WAYLAND_DISPLAY wayland-close"), words=("starttcr", "connect", "start"))
+        rows += self.library_rows("a compositor that accepts and stays mute",
+                                  {**wayland, "WAYLAND_DISPLAY": "wayland-mute"},
+                                  late_library("WAYLAND_DISPLAY wayland-mute"), words=("starttcr", "start"))
+        rows += self.library_rows("a compositor whose queue is full", {**wayland, "WAYLAND_DISPLAY": "wayland-full"},
+                                  late_library("WAYLAND_DISPLAY wayland-full"))
+        rows += self.library_rows("a screen the server lacks", {**x, "DISPLAY": display + ".5"},
+                                  opens_none("DISPLAY %s.5, XAUTHORITY %s" % (display, right)),
+                                  words=("starttcr", "connect"))
         tcp = "127.0.0.1:%s.3" % self.x_number
-        rows += self.start_rows("a screen the server lacks, over TCP", {**x, "DISPLAY": tcp},
-                                ": could not connect to display %s; the server has no screen 3 (it has 1)" % tcp)
+        rows += self.library_rows("a screen the server lacks, over TCP", {**x, "DISPLAY": tcp},
+                                  opens_none("DISPLAY %s, XAUTHORITY %s" % (tcp, right)))
         garbage = "127.0.0.1:%d" % (self.x_ports["garbage"] - 6000)
-        rows += self.start_rows("Success, then 262,140 bytes of garbage", {"DISPLAY": garbage},
-                                ": could not connect to display %s; the server's set-up answer " % garbage)
+        # Xlib's reading of the garbage decides how it ends: a refusal either way.
+        rows += self.library_rows("Success, then 262,140 bytes of garbage", {"DISPLAY": garbage}, [])
+        # What PuTTY does itself (run alone in the same environment: it
+        # ends with 1, or hangs without a window) is refused before any change.
+        for kind, env, verdict in self.putty_refusals():
+            rows += self.library_rows(kind, env, verdict)
         # A signal while the check waits ends it there: no refusal is said.
         silent = "127.0.0.1:%d" % (self.x_ports["silent"] - 6000)
         for kind, env, peer, sig, word in (
@@ -171,18 +184,108 @@ class TerminalDisplayCheck(TerminalStartTable, unittest.TestCase):
             for row in self.start_rows(kind, env, "", words=(word,)):
                 rows.append(dict(row, message="", unsaid="cannot start here", code=-sig, timeout=30,
                                  during=self.interrupt_when_accepted(peer, sig)))
+        for row in rows:
+            # A hang fails the row here rather than at the table's own limit.
+            row["timeout"] = 30
         return share(rows)
+
+    def putty_refusals(self):
+        """(kind, environment, what the refusal says) of the displays where
+        PuTTY opens no window though a display of the kind it takes is there."""
+        display = ":" + self.x_number
+        right = self.cookies["right"]
+        x = {"DISPLAY": display, "XAUTHORITY": right}
+        wayland = {"XDG_RUNTIME_DIR": self.runtime}
+        loopback = "127.0.0.2:" + self.x_number
+        local = self.authorities["Local"]
+        rows = [
+            # Xlib takes the host-name entry for 127.0.0.1 alone; for another
+            # loopback address it looks for that address's Internet entry.
+            ("a Local entry only, over TCP at 127.0.0.2", {"DISPLAY": loopback, "XAUTHORITY": local},
+             opens_none("DISPLAY %s, XAUTHORITY %s" % (loopback, local), "Authorization required")),
+            ("an empty XAUTHORITY, the cookie in ~/.Xauthority",
+             {"DISPLAY": display, "XAUTHORITY": "", "HOME": self.home},
+             opens_none("DISPLAY %s, XAUTHORITY empty" % display, "Authorization required")),
+            ("GDK_BACKEND=wayland, only an X display", {**x, **wayland, "GDK_BACKEND": "wayland"},
+             opens_none("GDK_BACKEND wayland, DISPLAY %s, XAUTHORITY %s" % (display, right))),
+            ("GDK_BACKEND a name GTK does not know", {**x, "GDK_BACKEND": "vantrel-none"},
+             opens_none("GDK_BACKEND vantrel-none, DISPLAY %s, XAUTHORITY %s" % (display, right))),
+            ("a silent Wayland socket beside a working X display", {**x, **wayland, "WAYLAND_DISPLAY": "wayland-mute"},
+             late_library("WAYLAND_DISPLAY wayland-mute, DISPLAY %s, XAUTHORITY %s" % (display, right))),
+            ("a Wayland socket with a full queue beside a working X display",
+             {**x, **wayland, "WAYLAND_DISPLAY": "wayland-full"},
+             late_library("WAYLAND_DISPLAY wayland-full, DISPLAY %s, XAUTHORITY %s" % (display, right))),
+        ]
+        for device in ("/dev/zero", "/dev/urandom"):
+            rows.append(("XAUTHORITY=" + device, {"DISPLAY": display, "XAUTHORITY": device},
+                         late_library("DISPLAY %s, XAUTHORITY %s" % (display, device))))
+        if WAYLAND_SERVER:
+            real = {**wayland, "WAYLAND_DISPLAY": "wayland-real"}
+            rows += [
+                ("GDK_BACKEND=x11, only a Wayland display", {**real, "GDK_BACKEND": "x11"},
+                 opens_none("GDK_BACKEND x11, WAYLAND_DISPLAY wayland-real")),
+                ("a compositor with no shell, no X display", real,
+                 opens_none("WAYLAND_DISPLAY wayland-real", "does not provide any supported shell interface")),
+            ]
+        return rows
+
+    def putty_alone(self, env, limit=12):
+        """PuTTY run alone in the row's environment (the namespace, the same
+        variables): its exit code, or None while it still runs after `limit`
+        seconds (it hangs, or has its window)."""
+        environment = self.environment({"QT_QPA_PLATFORM": None, "WAYLAND_DISPLAY": None, "DISPLAY": None,
+                                         "XAUTHORITY": None, "GDK_BACKEND": None, **env})
+        process = self.peers.spawn([PUTTY], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL, env=environment)
+        try:
+            return process.wait(timeout=limit)
+        except subprocess.TimeoutExpired:
+            return None
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
 
     def test_a_display_the_program_would_not_open_is_refused_before_any_change(self):
         self.check_rows(self.rows())
 
+    def test_putty_alone_opens_no_window_on_the_refused_displays(self):
+        """The truth of putty_refusals: PuTTY itself ends with 1, or is still
+        there without a window when the check has long given up (the
+        check's own limit is 9 seconds)."""
+        if not os.path.exists(PUTTY):
+            self.skipTest("PuTTY is not installed (scripts/install-deps --tests installs it)")
+        for kind, env, verdict in share(self.putty_refusals()):
+            with self.subTest(kind):
+                code = self.putty_alone(env)
+                if "did not open" in verdict[0]:
+                    self.assertIsNone(code)
+                    self.assertFalse(self.putty_windows(env), "PuTTY hangs without a window")
+                else:
+                    self.assertEqual(code, 1)
+
+    def putty_windows(self, env):
+        """Whether the class's X server shows a window of PuTTY's (its title)."""
+        done = subprocess.run(self.peers.command(["xwininfo", "-root", "-tree"]), capture_output=True, text=True,
+                              env=self.environment({"DISPLAY": ":" + self.x_number,
+                                                    "XAUTHORITY": self.cookies["right"]}))
+        self.assertEqual(done.returncode, 0, done.stderr)
+        return "PuTTY" in done.stdout
+
     def test_the_same_displays_done_right_pass(self):
-        x = {"QT_QPA_PLATFORM": None, "WAYLAND_DISPLAY": None}
+        x = {"QT_QPA_PLATFORM": None, "WAYLAND_DISPLAY": None, "GDK_BACKEND": None}
         display = ":" + self.x_number
         controls = [("its screen 0 named", {**x, "XAUTHORITY": self.cookies["right"], "DISPLAY": display + ".0"})]
         controls += [("the right cookie %s of an authority file over 1 MiB" % place,
                       {**x, "XAUTHORITY": path, "DISPLAY": "127.0.0.1:" + self.x_number})
                      for place, path in self.big_authorities.items()]
+        # Xlib takes the Internet entry of a loopback address other than 127.0.0.1.
+        controls.append(("an Internet entry only, over TCP at 127.0.0.2",
+                         {**x, "XAUTHORITY": self.authorities["Internet"], "DISPLAY": "127.0.0.2:" + self.x_number}))
+        controls.append(("XAUTHORITY unset, the cookie in ~/.Xauthority",
+                         {**x, "XAUTHORITY": None, "HOME": self.home, "DISPLAY": display}))
+        controls.append(("GDK_BACKEND=x11, an X display",
+                         {**x, "XAUTHORITY": self.cookies["right"], "DISPLAY": display, "GDK_BACKEND": "x11"}))
         if WAYLAND_SERVER:
             # PuTTY's toolkit falls back to the X display where the compositor offers no window.
             controls.append(("a compositor of Wayland's own server library",

@@ -202,10 +202,15 @@ class UsbrPeers:
         for folder in ("bin", "certs", "config"):
             os.makedirs(os.path.join(root, folder))
         self.vantrel = os.path.join(root, "bin", "vantrel")
-        try:
-            os.link(self.binary, self.vantrel)
-        except OSError:
-            shutil.copy2(self.binary, self.vantrel)
+        # The display check's probe is installed beside vantrel.
+        probe = os.path.join(os.path.dirname(self.binary), "vantrel-display-probe")
+        for source, target in ((self.binary, self.vantrel), (probe, os.path.join(root, "bin", os.path.basename(probe)))):
+            if source == probe and not os.path.exists(probe):
+                continue
+            try:
+                os.link(source, target)
+            except OSError:
+                shutil.copy2(source, target)
         shutil.copy(os.path.join(d, "user"), os.path.join(root, "certs", "KVMSSHKey"))
         with open(os.path.join(root, "config", "tessilyConfig.json"), "w") as f:
             json.dump({"http_port": 0}, f)

@@ -133,6 +133,25 @@ TEST(ProgramDisplayTest, AWindowProgramNeedsADisplayThatOpensAConsoleProgramNone
     }
 }
 
+#ifdef VANTREL_DISPLAY_PROBE
+// A library that can be asked gives the verdict; where the probe cannot ask
+// it, our reading of the display does.
+TEST(ProgramDisplayTest, TheLibraryIsAskedWhereItCanBe)
+{
+    const char* xlib = "/lib/x86_64-linux-gnu/libX11.so.6";
+    if (!fs::exists(xlib)) GTEST_SKIP() << xlib << " is not installed";
+    const DisplayVariables variables({{"DISPLAY", ":93457"}, {"WAYLAND_DISPLAY", nullptr}, {"XAUTHORITY", nullptr}});
+    const ProgramDisplayUse use = displayUseOfLibraries({xlib});
+    ASSERT_EQ(use.opener.kind, DisplayOpenerKind::Xlib);
+    EXPECT_EQ(programDisplayRefusal(use, std::chrono::seconds(30), VANTREL_DISPLAY_PROBE),
+              "no display to show its window on: its display library libX11.so.6 opens none (DISPLAY :93457): "
+              "cannot open display");
+    EXPECT_EQ(programDisplayRefusal(use, std::chrono::seconds(30), "/nonexistent/vantrel-display-probe"),
+              "no display to show its window on: could not connect to display :93457; no X server at "
+              "/tmp/.X11-unix/X93457 (No such file or directory)");
+}
+#endif
+
 // The library files of a list, each by its real path (the loader maps the
 // file a soname's link leads to), the loader's own left out (the loader is
 // no DT_NEEDED entry).

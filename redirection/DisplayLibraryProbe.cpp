@@ -1,0 +1,255 @@
+#include "redirection/DisplayLibraryProbe.h"
+
+#include "core/InstallationPaths.h"
+#include "platform/Interruption.h"
+#include "platform/net/OwnedSocket.h"
+#include "redirection/ChildProcess.h"
+#include "redirection/DisplayConnection.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <string_view>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace vantrel {
+
+namespace {
+
+constexpr const char* kProbeName = "vantrel-display-probe";
+// The probe's exit codes (displayprobe/DisplayProbe.cpp).
+constexpr int kProbeOpens = 0;
+constexpr int kProbeRefused = 1;
+constexpr int kProbeCannotAsk = 2;
+// What is kept of the library's words.
+constexpr std::size_t kWordsKept = 4096;
+constexpr std::size_t kWordsShown = 400;
+// How often the probe's end is looked for while its output is quiet.
+constexpr auto kProbePoll = std::chrono::milliseconds(20);
+
+struct OpenerRow {
+    const char* prefix;
+    DisplayOpenerKind kind;
+};
+// By precedence: the toolkit opens the display its X or Wayland library then serves.
+constexpr std::array<OpenerRow, 5> kOpeners{{
+    {"libgtk-3.so", DisplayOpenerKind::Gtk3},
+    {"libgtk-4.so", DisplayOpenerKind::Gtk4},
+    {"libgtk-x11-2.0.so", DisplayOpenerKind::Gtk2},
+    {"libX11.so", DisplayOpenerKind::Xlib},
+    {"libwayland-client.so", DisplayOpenerKind::Wayland},
+}};
+
+const char* probeKindWord(DisplayOpenerKind kind)
+{
+    switch (kind) {
+    case DisplayOpenerKind::Gtk2: return "gtk2";
+    case DisplayOpenerKind::Gtk3: return "gtk3";
+    case DisplayOpenerKind::Gtk4: return "gtk4";
+    case DisplayOpenerKind::Xlib: return "xlib";
+    case DisplayOpenerKind::Wayland: return "wayland";
+    case DisplayOpenerKind::None: break;
+    }
+    return "";
+}
+
+std::string_view baseName(std::string_view path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// The variables the library reads to find its display, as set here: the
+// toolkit's backend choice and both displays for GTK, the one display
+// otherwise, and the X authority file where X is asked.
+std::string displayVariablesText(DisplayOpenerKind kind)
+{
+    const bool x = kind != DisplayOpenerKind::Wayland;
+    const bool wayland = kind != DisplayOpenerKind::Xlib;
+    std::string text;
+    bool displayNamed = false;
+    for (const char* name : {"GDK_BACKEND", "WAYLAND_DISPLAY", "DISPLAY", "XAUTHORITY"}) {
+        const std::string_view variable(name);
+        if (variable == "GDK_BACKEND" && !(x && wayland)) continue;
+        if (variable == "WAYLAND_DISPLAY" && !wayland) continue;
+        if ((variable == "DISPLAY" || variable == "XAUTHORITY") && !x) continue;
+        const char* value = std::getenv(name);
+        if (value == nullptr) continue;
+        displayNamed = displayNamed || ((variable == "DISPLAY" || variable == "WAYLAND_DISPLAY") && *value != '\0');
+        text += (text.empty() ? "" : ", ") + std::string(name) + " " +
+                (*value == '\0' ? std::string("empty") : displayPrintableLine(value));
+    }
+    if (!displayNamed) {
+        const char* names = x && wayland ? "DISPLAY or WAYLAND_DISPLAY" : x ? "DISPLAY" : "WAYLAND_DISPLAY";
+        text += (text.empty() ? "" : "; ") + std::string("set ") + names + " to a running display server";
+    }
+    return text;
+}
+
+// One line of the library's words without GLib's preamble: the
+// "(program:pid): " before a message and the time after its level.
+std::string cleanLine(std::string_view line)
+{
+    if (!line.empty() && line.front() == '(') {
+        const std::size_t end = line.find("): ");
+        if (end != std::string_view::npos) line.remove_prefix(end + 3);
+    }
+    std::string text(line);
+    const std::size_t level = text.find("**: ");
+    if (level != std::string::npos) {
+        std::size_t at = level + 4;
+        while (at < text.size() && (std::isdigit(static_cast<unsigned char>(text[at])) != 0 || text[at] == ':' ||
+                                    text[at] == '.')) {
+            ++at;
+        }
+        if (at > level + 4 && text.compare(at, 1, " ") == 0 && text[at - 1] == ':') text.erase(level + 4, at + 1 - (level + 4));
+    }
+    return displayPrintableLine(text);
+}
+
+// The library's words on one line: each line of its output, "; " between.
+std::string wordsOf(const std::string& output)
+{
+    std::string words;
+    std::size_t start = 0;
+    while (start < output.size()) {
+        std::size_t end = output.find('\n', start);
+        if (end == std::string::npos) end = output.size();
+        const std::string line = cleanLine(std::string_view(output).substr(start, end - start));
+        if (!line.empty()) words += (words.empty() ? "" : "; ") + line;
+        start = end + 1;
+    }
+    if (words.size() > kWordsShown) words = words.substr(0, kWordsShown) + "...";
+    return words;
+}
+
+// The probe process, killed and reaped unless it ended by itself.
+class ProbeProcess {
+public:
+    explicit ProbeProcess(pid_t pid) : pid_(pid) {}
+    ~ProbeProcess()
+    {
+        if (pid_ <= 0) return;
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    ProbeProcess(const ProbeProcess&) = delete;
+    ProbeProcess& operator=(const ProbeProcess&) = delete;
+
+    // Whether it has ended; its wait status then in `status`.
+    bool ended(int& status)
+    {
+        pid_t done = 0;
+        do {
+            done = ::waitpid(pid_, &status, WNOHANG);
+        } while (done < 0 && errno == EINTR);
+        if (done == 0) return false;
+        pid_ = 0;
+        return true;
+    }
+
+private:
+    pid_t pid_;
+};
+
+// Reads what the probe has written, without blocking; false at its end.
+bool drain(int fd, std::string& output)
+{
+    std::array<char, 1024> buffer{};
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got > 0) {
+            output.append(buffer.data(), static_cast<std::size_t>(got));
+            if (output.size() > kWordsKept) output.erase(0, output.size() - kWordsKept);
+            continue;
+        }
+        if (got < 0 && errno == EINTR) continue;
+        return got < 0 && errno == EAGAIN;
+    }
+}
+
+DisplayProbeAnswer cannotAsk(std::string reason) { return {DisplayProbeAnswer::Kind::CannotAsk, std::move(reason)}; }
+
+}  // namespace
+
+DisplayOpener displayOpenerOf(const std::vector<std::string>& files)
+{
+    DisplayOpener found;
+    std::size_t rank = kOpeners.size();
+    for (const std::string& file : files) {
+        // A bare name is one the reading did not find: there is no file to load.
+        if (file.find('/') == std::string::npos) continue;
+        const std::string_view name = baseName(file);
+        for (std::size_t row = 0; row < rank; ++row) {
+            if (name.rfind(kOpeners[row].prefix, 0) != 0) continue;
+            found = {kOpeners[row].kind, file};
+            rank = row;
+            break;
+        }
+    }
+    return found;
+}
+
+std::string displayProbePath() { return (getExecutableFolder() / kProbeName).string(); }
+
+DisplayProbeAnswer askDisplayLibrary(const DisplayOpener& opener, const std::string& probe,
+                                     std::chrono::milliseconds wait)
+{
+    if (opener.kind == DisplayOpenerKind::None) return cannotAsk("no display library to ask");
+    if (::access(probe.c_str(), X_OK) != 0) return cannotAsk("no " + probe + " to ask it with");
+    std::array<int, 2> ends{};
+    if (::pipe2(ends.data(), O_CLOEXEC) != 0) return cannotAsk("no pipe for its answer");
+    platform::net::OwnedSocket reading(ends[0]);
+    platform::net::OwnedSocket writing(ends[1]);
+    ::fcntl(reading.get(), F_SETFL, O_NONBLOCK);
+    ChildProcess child{{probe, probeKindWord(opener.kind), opener.library}};
+    child.outputDescriptor = writing.get();
+    const DisplayClock::time_point deadline = DisplayClock::now() + wait;
+    if (launchProcess(child) == -1) return cannotAsk(probe + " could not be started: " + launchFailureText(child));
+    ProbeProcess process(child.processId);
+    writing.reset();
+    std::string output;
+    bool open = true;
+    int status = 0;
+    while (!process.ended(status)) {
+        const DisplayClock::time_point now = DisplayClock::now();
+        if (now >= deadline) {
+            return {DisplayProbeAnswer::Kind::Refused,
+                    "its display library " + std::string(baseName(opener.library)) + " did not open a display within " +
+                        std::to_string(std::chrono::duration_cast<std::chrono::seconds>(wait).count()) +
+                        " seconds (" + displayVariablesText(opener.kind) + ")"};
+        }
+        const auto slice = std::min(deadline, now + kProbePoll);
+        // Only the probe's end is waited for once its output has closed.
+        const platform::WaitEnd end = platform::waitReadableUnlessInterrupted(open ? reading.get() : -1, slice);
+        if (end == platform::WaitEnd::Interrupted) platform::throwIfInterrupted();
+        if (open) open = drain(reading.get(), output);
+    }
+    // A Ctrl+C reaches the probe too (the terminal's process group) and may
+    // end it before this wait wakes: that end is the interruption's.
+    platform::throwIfInterrupted();
+    if (open) drain(reading.get(), output);
+    const std::string library(baseName(opener.library));
+    const std::string words = wordsOf(output);
+    if (WIFSIGNALED(status)) {
+        return {DisplayProbeAnswer::Kind::Refused, "its display library " + library + " ended by signal " +
+                                                       std::to_string(WTERMSIG(status)) + " opening a display (" +
+                                                       displayVariablesText(opener.kind) + ")"};
+    }
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : kProbeCannotAsk;
+    if (code == kProbeOpens) return {DisplayProbeAnswer::Kind::Opens, {}};
+    if (code != kProbeRefused) return cannotAsk(words.empty() ? probe + " ended with " + std::to_string(code) : words);
+    return {DisplayProbeAnswer::Kind::Refused, "its display library " + library + " opens none (" +
+                                                   displayVariablesText(opener.kind) + ")" +
+                                                   (words.empty() ? "" : ": " + words)};
+}
+
+}  // namespace vantrel

@@ -1,0 +1,60 @@
+// Whether a window program's own display library opens a display here, asked
+// of that library: vantrel-display-probe (displayprobe/) loads the very file
+// the program's loader maps and calls its opening call (GTK's
+// gtk_init_check, Xlib's XOpenDisplay, Wayland's connection and first round
+// trip) with the program's environment, in a child process that the check's
+// deadline ends. The library's answer follows every rule it has (authority
+// entries, backends named by GDK_BACKEND, its fall-backs and its hangs);
+// vantrel links none of it and never runs it in its own process.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace vantrel {
+
+// The display library a program opens its display through, and how to ask it.
+enum class DisplayOpenerKind { None, Gtk2, Gtk3, Gtk4, Xlib, Wayland };
+
+struct DisplayOpener {
+    DisplayOpenerKind kind = DisplayOpenerKind::None;
+    // The file as the program's loader found it.
+    std::string library{};
+};
+
+// The library among `files` (as ProgramRunCheck::libraries gives them) whose
+// opening call opens the program's display: a toolkit (GTK) before the X or
+// Wayland library it draws through, Xlib before a bare Wayland client. None
+// where only a library with no call we can make is linked (Qt, xcb alone) or
+// a file is named but not found (a bare name).
+DisplayOpener displayOpenerOf(const std::vector<std::string>& files);
+
+// What the library said.
+struct DisplayProbeAnswer {
+    enum class Kind {
+        // It opened a display.
+        Opens,
+        // It opened none, hung past the deadline or ended by a signal:
+        // `reason` says so as the end of a sentence.
+        Refused,
+        // It could not be asked (no probe, a library that does not load):
+        // `reason` says why, for the log; the caller judges otherwise.
+        CannotAsk,
+    };
+    Kind kind = Kind::CannotAsk;
+    std::string reason{};
+};
+
+// The probe beside the running program (the installation's bin folder).
+std::string displayProbePath();
+
+// Asks `opener` through the probe at `probe`, with this process's environment
+// (the terminal program's), and waits up to `wait` for its answer; past it the
+// probe is killed and the answer is Refused (the program would hang there
+// too). Blocks; on an interruptible thread (platform/Interruption.h) a signal
+// kills the probe and throws platform::EInterrupted.
+DisplayProbeAnswer askDisplayLibrary(const DisplayOpener& opener, const std::string& probe,
+                                     std::chrono::milliseconds wait);
+
+}  // namespace vantrel

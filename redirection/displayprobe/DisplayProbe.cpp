@@ -1,0 +1,102 @@
+// vantrel-display-probe KIND LIBRARY: asks a window program's own display
+// library whether it opens a display with this process's environment, which
+// is the program's. vantrel starts it before a start that would reboot the
+// managed system for that program: the library's own answer knows every rule
+// of its authority files, backends and fall-backs, which a reading of ours
+// would have to copy and keeps missing. The library runs here, never inside
+// vantrel, and may hang as it would in the program: vantrel ends this process
+// at its deadline.
+//
+// KIND says which opening call LIBRARY (the file the program's loader maps)
+// holds: gtk3 and gtk2 (gtk_init_check, as the program's gtk_init opens its
+// display), gtk4 (gtk_init_check without arguments), xlib (XOpenDisplay of
+// DISPLAY), wayland (wl_display_connect and one round trip).
+// Exit code: 0 the display opens; 1 it does not; 2 the library cannot be asked
+// here (it does not load, or lacks the call), with the loader's words.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kOpens = 0;
+constexpr int kRefused = 1;
+constexpr int kCannotAsk = 2;
+
+int cannotAsk(const char* what)
+{
+    const char* reason = ::dlerror();
+    std::fprintf(stderr, "vantrel-display-probe: %s%s%s\n", what, reason != nullptr ? ": " : "",
+                 reason != nullptr ? reason : "");
+    return kCannotAsk;
+}
+
+void* symbol(void* library, const char* name) { return ::dlsym(library, name); }
+
+int askGtk(void* library, bool withArguments)
+{
+    void* call = symbol(library, "gtk_init_check");
+    if (call == nullptr) return cannotAsk("no gtk_init_check");
+    // The program's own arguments are none of the toolkit's (a display
+    // option, say): none are given, as none reach it from them.
+    const bool opened = withArguments ? reinterpret_cast<int (*)(int*, char***)>(call)(nullptr, nullptr) != 0
+                                      : reinterpret_cast<int (*)()>(call)() != 0;
+    return opened ? kOpens : kRefused;
+}
+
+int askXlib(void* library)
+{
+    void* call = symbol(library, "XOpenDisplay");
+    if (call == nullptr) return cannotAsk("no XOpenDisplay");
+    const void* display = reinterpret_cast<void* (*)(const char*)>(call)(nullptr);
+    if (display != nullptr) return kOpens;
+    std::fprintf(stderr, "cannot open display\n");
+    return kRefused;
+}
+
+int askWayland(void* library)
+{
+    void* connect = symbol(library, "wl_display_connect");
+    void* roundtrip = symbol(library, "wl_display_roundtrip");
+    if (connect == nullptr || roundtrip == nullptr) return cannotAsk("no wl_display_connect");
+    void* display = reinterpret_cast<void* (*)(const char*)>(connect)(nullptr);
+    if (display == nullptr) {
+        std::fprintf(stderr, "cannot connect to the Wayland display: %s\n", std::strerror(errno));
+        return kRefused;
+    }
+    if (reinterpret_cast<int (*)(void*)>(roundtrip)(display) < 0) {
+        std::fprintf(stderr, "the Wayland display did not answer: %s\n", std::strerror(errno));
+        return kRefused;
+    }
+    return kOpens;
+}
+
+int ask(const char* kind, const char* path)
+{
+    void* library = ::dlopen(path, RTLD_LAZY | RTLD_GLOBAL);
+    if (library == nullptr) return cannotAsk("cannot load the library");
+    if (std::strcmp(kind, "gtk3") == 0 || std::strcmp(kind, "gtk2") == 0) return askGtk(library, true);
+    if (std::strcmp(kind, "gtk4") == 0) return askGtk(library, false);
+    if (std::strcmp(kind, "xlib") == 0) return askXlib(library);
+    if (std::strcmp(kind, "wayland") == 0) return askWayland(library);
+    std::fprintf(stderr, "vantrel-display-probe: unknown kind %s\n", kind);
+    return kCannotAsk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: vantrel-display-probe gtk3|gtk2|gtk4|xlib|wayland LIBRARY\n");
+        return kCannotAsk;
+    }
+    const int verdict = ask(argv[1], argv[2]);
+    // The library's exit handlers (and a display connection it would close)
+    // are no part of the answer, and one of them may hang: ended here.
+    std::fflush(nullptr);
+    ::_exit(verdict);
+}
