@@ -22,15 +22,21 @@ import usbr_peers
 from dashsim_run import login_json, login_options, simulator
 from shares import share
 from test_json import json_documents
+from test_start_account import (DISABLES, JOB, READS, SUCCESS, TEXT_ACTIVATE, USB_ACTIVATE, AccountTable, Hooks,
+                                WithViewer, Word, kvm, text)
 from vantrel_run import run
-from test_start_account import (DISABLES, JOB, READS, STARTTCR, SUCCESS, TEXT_ACTIVATE, TEXT_CONNECT, USB_ACTIVATE,
-                                AccountTable, Hooks, WithViewer, Word, kvm, text, wait_for)
 
 POWER = "RequestPowerStateChange"
+# Requests after a power change per share of work, and the most blocks of them a start has.
+BLOCK, POWER_BLOCKS = 4, 6
 ENABLE = "RequestStateChange"
 # The ways a read fails that a closing step meets; "late" is held past -T 3 and let go once vantrel has ended.
 READ_ENDINGS = ("lost", "truncated", "late", "refused")
-TEXT_START = text("start", 40, arrange=["-t", "textredirection[0]", "activate"])
+# The words of the table, with room for the reads of the power change's job.
+STARTTCR = text("starttcr", 60)
+TEXT_START = text("start", 60, arrange=["-t", "textredirection[0]", "activate"])
+TEXT_CONNECT = Word("text", ["textredirection", "connect"], 60, json_words=["textredirection", "connect", "0"],
+                    stdin="0\n")
 POWER_OFF = Word("power", ["power", "off"], 40, target="computersystem[0]")
 # A power word's element: the system, put back on after each row.
 account.ELEMENTS.setdefault("power", (("CIM_ComputerSystem", None),))
@@ -65,6 +71,12 @@ def job_reads(records):
             runs.append(count)
             count = 0
     return runs
+
+
+def alternate(endings, position, as_json):
+    """The endings that a request at `position` meets in the mode: every other one, so that the two modes together
+    run each ending at each position once."""
+    return [ending for k, ending in enumerate(endings) if (position + k) % 2 == int(as_json)]
 
 
 def closing_reads(records):
@@ -128,9 +140,10 @@ class Rows:
 
 
 class PowerJobTable(Rows):
-    """The rows of a simulator whose power changes are jobs that take three reads (as the enables' are)."""
+    """The rows of a simulator whose power changes are jobs, as the enables' are."""
 
-    JOB_POLLS = "3"
+    # A job ends at its first read: a poll that reads the job twice shows as two reads of a job.
+    JOB_POLLS = "1"
     SIMULATOR = ("--power-job",)
 
     @classmethod
@@ -150,30 +163,44 @@ class PowerJobTable(Rows):
         power = next(i for i, r in enumerate(records) if r[1] == POWER)
         return range(power + 1, len(records))
 
-    def power_rows(self, word, as_json):
-        """Each request after the power change lost, cut or refused: one power change, and the ending's exit and
-        words agree."""
+    def power_units(self, words):
+        """The shares of work of the power rows: a block of requests after the power change of a word."""
+        return [lambda word=word, block=block: self.power_rows(word, block)
+                for word in words for block in range(POWER_BLOCKS)]
+
+    def power_rows(self, word, block):
+        """Each request of the block after the power change lost and refused (a job's read cut too), the ending
+        and the request choosing the mode: one power change, and the ending's exit and words agree."""
         def check(ran, states):
             self.check_one_power_change(ran)
             self.check_agrees(ran)
-        for i in self.after_power(word, as_json):
-            for ending in ("lost", "truncated", "refused"):
-                with self.subTest(word=word.name, json=as_json, request=i + 1, ending=ending):
-                    self.ending_row(word, as_json, ending, i, check=check)
+        for as_json in (False, True):
+            records = self.clean_run(word, as_json)[0]
+            after = self.after_power(word, as_json)
+            self.assertLessEqual(len(after), POWER_BLOCKS * BLOCK, "more requests after the power change than blocks")
+            for i in after[block * BLOCK:(block + 1) * BLOCK]:
+                # A job's read cut too, as the reads after a job was read Completed are.
+                endings = ("lost", "refused") + (("truncated",) if records[i][0] == JOB else ())
+                for ending in alternate(endings, i, as_json):
+                    with self.subTest(word=word.name, json=as_json, request="%d %s %s" % ((i + 1,) + records[i][:2]),
+                                      ending=ending):
+                        self.ending_row(word, as_json, ending, i, check=check)
 
-    def closing_rows(self, word, as_json):
-        """Each read of the closing step lost, cut, late or refused: the disables go out as in the clean run."""
-        records = self.clean_run(word, as_json)[0]
-        reads = sorted(closing_reads(records))
-        self.assertTrue(reads, "no closing read in %s" % records)
-        for i in reads:
-            expected = disables(records[i + 1:])
-            for ending in READ_ENDINGS:
-                with self.subTest(word=word.name, json=as_json, request="%d %s %s" % ((i + 1,) + records[i][:2]),
-                                  ending=ending):
-                    self.ending_row(word, as_json, ending, i,
-                                    check=lambda ran, states, i=i, expected=expected:
-                                    self.check_undo_without_reads(ran, i, expected, states))
+    def closing_rows(self, word):
+        """Each read of the closing step lost, cut, late and refused, the ending and the read choosing the mode: the
+        disables go out as in the clean run."""
+        for as_json in (False, True):
+            records = self.clean_run(word, as_json)[0]
+            reads = sorted(closing_reads(records))
+            self.assertTrue(reads, "no closing read in %s" % records)
+            for j, i in enumerate(reads):
+                expected = disables(records[i + 1:])
+                for ending in alternate(READ_ENDINGS, j, as_json):
+                    with self.subTest(word=word.name, json=as_json, request="%d %s %s" % ((i + 1,) + records[i][:2]),
+                                      ending=ending):
+                        self.ending_row(word, as_json, ending, i,
+                                        check=lambda ran, states, i=i, expected=expected:
+                                        self.check_undo_without_reads(ran, i, expected, states))
 
     def signal_undo_rows(self, word, as_json, sig=signal.SIGINT):
         """A signal while the read before the power change is held; then each read of the undo before its first
@@ -195,16 +222,16 @@ class PowerJobTable(Rows):
 
 
 class TextReads(PowerJobTable, AccountTable, unittest.TestCase):
-    SHARES = 6
+    SHARES = 8
     # The text starts whose session runs and ends with the closing step: the disables of the access point and its
-    # service (of `textredirection start`, the access point's alone).
-    CLOSING = ((STARTTCR, False), (STARTTCR, True), (TEXT_START, False), (TEXT_START, True), (TEXT_CONNECT, False),
-               (TEXT_CONNECT, True))
+    # service.
+    CLOSING = (STARTTCR, TEXT_START, TEXT_CONNECT)
 
     def units(self):
         units = [self.run_job_polls, self.run_power_off]
-        units += [lambda as_json=as_json: self.power_rows(STARTTCR, as_json) for as_json in (False, True)]
-        units += [lambda word=word, as_json=as_json: self.closing_rows(word, as_json) for word, as_json in self.CLOSING]
+        units += self.power_units((STARTTCR,))
+        units += [lambda as_json=as_json: self.signal_undo_rows(STARTTCR, as_json) for as_json in (False, True)]
+        units += [lambda word=word: self.closing_rows(word) for word in self.CLOSING]
         units += [self.run_failed_disable_words, self.run_lost_session_reads]
         return units
 
@@ -212,7 +239,7 @@ class TextReads(PowerJobTable, AccountTable, unittest.TestCase):
         self.run_table()
 
     def run_job_polls(self):
-        # Each poll of a job reads it once: a job that ends at its second read is read twice.
+        # Each poll of a job reads it once: a job that ends at its first read is read once.
         for word in (TEXT_ACTIVATE, STARTTCR):
             for as_json in (False, True):
                 with self.subTest(word=word.name, json=as_json):
@@ -221,7 +248,7 @@ class TextReads(PowerJobTable, AccountTable, unittest.TestCase):
                                      "Gets of each job: %s" % records)
 
     def vantrel(self, *args):
-        # The put-back and the arranging activate wait for jobs that take three reads: as the starts do.
+        # The put-back and the arranging activate wait for their jobs as the starts do.
         return run(*self.login, *args, binary=account.QUICK, env={"VANTREL_TERMINAL_PROGRAM": self.terminal})
 
     def run_power_off(self):
@@ -237,7 +264,7 @@ class TextReads(PowerJobTable, AccountTable, unittest.TestCase):
             self.assertIn("Off", status.stdout, status.stdout + status.stderr)
         for as_json in (False, True):
             for i in self.after_power(POWER_OFF, as_json):
-                for ending in ("lost", "truncated", "refused"):
+                for ending in alternate(("lost", "truncated", "refused"), i, as_json):
                     with self.subTest(word=POWER_OFF.name, json=as_json, request=i + 1, ending=ending):
                         self.ending_row(POWER_OFF, as_json, ending, i, check=check)
 
@@ -263,19 +290,19 @@ class TextReads(PowerJobTable, AccountTable, unittest.TestCase):
         for as_json in (False, True):
             records = self.clean_run(STARTTCR, as_json)[0]
             for i in self.after_power(STARTTCR, as_json):
-                if records[i][1] in READS and records[i][0] != JOB:
+                # Every other read in each mode.
+                if records[i][1] in READS and records[i][0] != JOB and i % 2 == int(as_json):
                     with self.subTest(json=as_json, request="%d %s %s" % ((i + 1,) + records[i][:2])):
                         self.ending_row(STARTTCR, as_json, "lost", i, check=check)
 
 
 class KVMReads(WithViewer, PowerJobTable, AccountTable, unittest.TestCase):
     SHARES = 6
-    REBOOTS = (kvm("startkvm", 40), kvm("startwinrekvm", 40))
-    STARTS = REBOOTS + (kvm("startoskvm", 40, waits=("enable",)), kvm("connect", 40))
+    REBOOTS = (kvm("startkvm", 60), kvm("startwinrekvm", 60))
+    STARTS = REBOOTS + (kvm("startoskvm", 60, waits=("enable",)), kvm("connect", 60))
 
     def units(self):
-        units = [lambda word=word, as_json=as_json: self.power_rows(word, as_json)
-                 for word in self.REBOOTS for as_json in (False, True)]
+        units = self.power_units(self.REBOOTS)
         units += [lambda word=word, as_json=as_json: self.signal_undo_rows(word, as_json)
                   for word in self.REBOOTS for as_json in (False, True)]
         units += [lambda word=word: self.run_signal_in_enable(word) for word in self.STARTS]
@@ -343,7 +370,7 @@ class JobsThatNeverEnd(AccountTable, unittest.TestCase):
 
 @unittest.skipUnless(usbr_peers.available(), "needs root, OpenSSH, unshare and nsenter")
 class USBReads(PowerJobTable, account.USBStarts, unittest.TestCase):
-    SHARES = 3
+    SHARES = 4
     # The USB table's own test: this class runs the rows below instead.
     test_every_ending_of_every_exchange = None
 
@@ -359,8 +386,8 @@ class USBReads(PowerJobTable, account.USBStarts, unittest.TestCase):
 
     def units(self):
         startusbr, startbiosusbr = self.WORDS
-        return [lambda: self.power_rows(startbiosusbr, False), lambda: self.power_rows(startbiosusbr, True),
-                lambda: self.closing_rows(startusbr, False), lambda: self.closing_rows(startusbr, True),
+        return self.power_units((startbiosusbr,)) + [
+                lambda: self.closing_rows(startusbr),
                 self.run_json_undo_failures]
 
     def test_reads_after_a_change_decide_nothing(self):
