@@ -27,8 +27,8 @@ from test_start_account import (DISABLES, JOB, READS, SUCCESS, TEXT_ACTIVATE, US
 from vantrel_run import run
 
 POWER = "RequestPowerStateChange"
-# Requests after a power change per share of work, and the most blocks of them a start has.
-BLOCK, POWER_BLOCKS = 4, 6
+# Requests after a power change per share of work.
+BLOCK = 4
 ENABLE = "RequestStateChange"
 # The ways a read fails that a closing step meets; "late" is held past -T 3 and let go once vantrel has ended.
 READ_ENDINGS = ("lost", "truncated", "late", "refused")
@@ -118,9 +118,11 @@ class Rows:
 
     # -- what the rows assert --------------------------------------------------------------------------------
 
-    def check_agrees(self, ran):
-        """Exit 0 or 255, and the words say an error exactly when it is 255."""
-        self.assertIn(ran.code, (0, 255), ran.shown)
+    def check_agrees(self, ran, word=None):
+        """Exit 0 or 255 (or the SIGTERM that ends a session that serves, as in the clean run), and the words say an
+        error exactly when it is 255."""
+        ended = (-signal.SIGTERM,) if word is not None and word.session == "stop" else ()
+        self.assertIn(ran.code, (0, 255) + ended, ran.shown)
         self.check_words(ran)
 
     def check_one_power_change(self, ran):
@@ -144,6 +146,8 @@ class PowerJobTable(Rows):
 
     # A job ends at its first read: a poll that reads the job twice shows as two reads of a job.
     JOB_POLLS = "1"
+    # The most blocks of requests after the power change that a word of the class has.
+    POWER_BLOCKS = 2
     SIMULATOR = ("--power-job",)
 
     @classmethod
@@ -166,18 +170,19 @@ class PowerJobTable(Rows):
     def power_units(self, words):
         """The shares of work of the power rows: a block of requests after the power change of a word."""
         return [lambda word=word, block=block: self.power_rows(word, block)
-                for word in words for block in range(POWER_BLOCKS)]
+                for word in words for block in range(self.POWER_BLOCKS)]
 
     def power_rows(self, word, block):
         """Each request of the block after the power change lost and refused (a job's read cut too), the ending
         and the request choosing the mode: one power change, and the ending's exit and words agree."""
         def check(ran, states):
             self.check_one_power_change(ran)
-            self.check_agrees(ran)
+            self.check_agrees(ran, word)
         for as_json in (False, True):
             records = self.clean_run(word, as_json)[0]
             after = self.after_power(word, as_json)
-            self.assertLessEqual(len(after), POWER_BLOCKS * BLOCK, "more requests after the power change than blocks")
+            self.assertLessEqual(len(after), self.POWER_BLOCKS * BLOCK,
+                                 "more requests after the power change than the blocks lay out")
             for i in after[block * BLOCK:(block + 1) * BLOCK]:
                 # A job's read cut too, as the reads after a job was read Completed are.
                 endings = ("lost", "refused") + (("truncated",) if records[i][0] == JOB else ())
@@ -223,6 +228,7 @@ class PowerJobTable(Rows):
 
 class TextReads(PowerJobTable, AccountTable, unittest.TestCase):
     SHARES = 8
+    POWER_BLOCKS = 5
     # The text starts whose session runs and ends with the closing step: the disables of the access point and its
     # service.
     CLOSING = (STARTTCR, TEXT_START, TEXT_CONNECT)
@@ -297,7 +303,7 @@ class TextReads(PowerJobTable, AccountTable, unittest.TestCase):
 
 
 class KVMReads(WithViewer, PowerJobTable, AccountTable, unittest.TestCase):
-    SHARES = 6
+    SHARES = 8
     REBOOTS = (kvm("startkvm", 60), kvm("startwinrekvm", 60))
     STARTS = REBOOTS + (kvm("startoskvm", 60, waits=("enable",)), kvm("connect", 60))
 
@@ -394,18 +400,31 @@ class USBReads(PowerJobTable, account.USBStarts, unittest.TestCase):
         self.run_table()
 
     def run_json_undo_failures(self):
-        """JSON startusbr whose undo disable is refused or lost: its answer says so, with the reason."""
+        """JSON startusbr whose undo disable is refused or lost, after a session that served and after a read of the
+        start that failed (the access point's Get lost or refused): its answer says so, with the reason."""
         word = self.WORDS[0]
         records = self.clean_run(word, True)[0]
-        first = next(i for i, r in enumerate(records) if r[1] == ENABLE and r[2] in DISABLES)
-        for ending, words in (("refused", "Error: Failed to disable USBR SAP"), ("lost", "not known")):
-            def check(ran, states, words=words):
-                self.assertEqual(ran.code, 255, ran.shown)
-                answers = [d for d in answer_texts(ran.stdout) if words in json.dumps(d)]
-                self.assertTrue(answers, "the answer does not say the undo failed: " + ran.stdout)
-                self.assertTrue(all(d.get("VerboseMessage") for d in answers), "no reason: " + ran.stdout)
-            with self.subTest(ending=ending):
-                self.ending_row(word, True, ending, first, check=check)
+        enabled = next(i for i, r in enumerate(records) if r[1] == ENABLE and r[0] == "CIM_USBRedirectionSAP")
+        read = next(i for i in range(enabled, len(records)) if records[i] == ("CIM_USBRedirectionSAP", "Get", None))
+        words = {"refused": "Error: Failed to disable USBR SAP", "lost": "not known"}
+
+        def check(ran, states, ending):
+            self.check_words(ran)
+            self.assertEqual(ran.code, 255, ran.shown)
+            answers = [d for d in answer_texts(ran.stdout) if words[ending] in json.dumps(d)]
+            self.assertTrue(answers, "the answer does not say the undo failed: " + ran.stdout)
+            self.assertTrue(all(d.get("VerboseMessage") for d in answers), "no reason: " + ran.stdout)
+        for before in ({}, {"lose-at": read + 1}, {"refuse-at": read + 1}):
+            self.prepare(word)
+            probe = self.start(word, True, before)
+            self.put_back(word.family, self.states(word.family))
+            first = next(i for i, r in enumerate(probe.records) if r[1] == ENABLE and r[2] in DISABLES)
+            for ending in ("refused", "lost"):
+                if switches_for(ending, first).keys() & before.keys():
+                    continue
+                with self.subTest(before=before, undo=ending):
+                    self.ending_row(word, True, ending, first, base=before,
+                                    check=lambda ran, states, ending=ending: check(ran, states, ending))
 
 
 if __name__ == "__main__":
