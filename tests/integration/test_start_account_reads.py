@@ -194,10 +194,12 @@ class PowerJobTable(Rows):
     def closing_rows(self, word):
         """Each read of the closing step lost, cut, late and refused, the ending and the read choosing the mode: the
         disables go out as in the clean run."""
+        found = False
         for as_json in (False, True):
             records = self.clean_run(word, as_json)[0]
+            # JSON starttcr hands its session over with the access point enabled: it has no closing step.
             reads = sorted(closing_reads(records))
-            self.assertTrue(reads, "no closing read in %s" % records)
+            found = found or bool(reads)
             for j, i in enumerate(reads):
                 expected = disables(records[i + 1:])
                 for ending in alternate(READ_ENDINGS, j, as_json):
@@ -206,6 +208,7 @@ class PowerJobTable(Rows):
                         self.ending_row(word, as_json, ending, i,
                                         check=lambda ran, states, i=i, expected=expected:
                                         self.check_undo_without_reads(ran, i, expected, states))
+        self.assertTrue(found, "no closing read in either mode")
 
     def signal_undo_rows(self, word, as_json, sig=signal.SIGINT):
         """A signal while the read before the power change is held; then each read of the undo before its first
