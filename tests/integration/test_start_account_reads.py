@@ -194,21 +194,21 @@ class PowerJobTable(Rows):
     def closing_rows(self, word):
         """Each read of the closing step lost, cut, late and refused, the ending and the read choosing the mode: the
         disables go out as in the clean run."""
-        found = False
+        # JSON starttcr hands its session over with the access point enabled: it has no closing step, and its text
+        # mode runs every ending.
+        reads = {as_json: sorted(closing_reads(self.clean_run(word, as_json)[0])) for as_json in (False, True)}
+        self.assertTrue(reads[False] or reads[True], "no closing read in either mode")
         for as_json in (False, True):
             records = self.clean_run(word, as_json)[0]
-            # JSON starttcr hands its session over with the access point enabled: it has no closing step.
-            reads = sorted(closing_reads(records))
-            found = found or bool(reads)
-            for j, i in enumerate(reads):
+            for j, i in enumerate(reads[as_json]):
                 expected = disables(records[i + 1:])
-                for ending in alternate(READ_ENDINGS, j, as_json):
+                endings = alternate(READ_ENDINGS, j, as_json) if reads[not as_json] else READ_ENDINGS
+                for ending in endings:
                     with self.subTest(word=word.name, json=as_json, request="%d %s %s" % ((i + 1,) + records[i][:2]),
                                       ending=ending):
                         self.ending_row(word, as_json, ending, i,
                                         check=lambda ran, states, i=i, expected=expected:
                                         self.check_undo_without_reads(ran, i, expected, states))
-        self.assertTrue(found, "no closing read in either mode")
 
     def signal_undo_rows(self, word, as_json, sig=signal.SIGINT):
         """A signal while the read before the power change is held; then each read of the undo before its first
