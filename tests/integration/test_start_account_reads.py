@@ -308,7 +308,8 @@ class TextReads(PowerJobTable, AccountTable, unittest.TestCase):
 class KVMReads(WithViewer, PowerJobTable, AccountTable, unittest.TestCase):
     SHARES = 8
     REBOOTS = (kvm("startkvm", 60), kvm("startwinrekvm", 60))
-    STARTS = REBOOTS + (kvm("startoskvm", 60, waits=("enable",)), kvm("connect", 60))
+    # The starts that enable the access point (connect uses one that is enabled).
+    STARTS = REBOOTS + (kvm("startoskvm", 60, waits=("enable",)),)
 
     def units(self):
         units = self.power_units(self.REBOOTS)
