@@ -1,0 +1,435 @@
+"""The account table's rows where a read, not a change, meets a fault, and the changes whose job never ends. A start's
+ending reads its account alone:
+- a job's end is what its wait read: each poll of a job is one Get of it, and a read after the job was read
+  Completed decides nothing (a start that reboots with `--power-job` sends one power change whatever read after it
+  fails; `power off` whose job was read Completed ends made);
+- an undo needs no read: a read that fails inside the closing step of a start (the reads between its session or its
+  failure and its disables) changes nothing about which disables go out, and says neither "not known" nor "left
+  enabled";
+- a change whose job has not ended when its wait ends is asked off (its disable sent, the access point's before the
+  service's) and the ending says so, with how to see the state; so after a signal while such a job is read;
+- JSON startusbr's answer carries its undo's failure with the reason, and every failure names the step that failed.
+The starts run as vantrel-quick-waits on one simulator per class (its state put back through the hooks between rows),
+as the table of test_start_account does. (unittest.TestCase among the bases names each class a test class to
+ctest_entries, which reads this module alone.)"""
+import json
+import os
+import signal
+import unittest
+
+import test_start_account as account
+import usbr_peers
+from dashsim_run import login_json, login_options, simulator
+from shares import share
+from test_json import json_documents
+from test_start_account import (DISABLES, JOB, READS, SUCCESS, TEXT_ACTIVATE, USB_ACTIVATE, AccountTable, Hooks,
+                                WithViewer, Word, kvm, text)
+from vantrel_run import run
+
+POWER = "RequestPowerStateChange"
+# Requests after a power change per share of work.
+BLOCK = 4
+ENABLE = "RequestStateChange"
+# The ways a read fails that a closing step meets; "late" is held past -T 3 and let go once vantrel has ended.
+READ_ENDINGS = ("lost", "truncated", "late", "refused")
+# The words of the table, with room for the reads of the power change's job.
+STARTTCR = text("starttcr", 60)
+TEXT_START = text("start", 60, arrange=["-t", "textredirection[0]", "activate"])
+TEXT_CONNECT = Word("text", ["textredirection", "connect"], 60, json_words=["textredirection", "connect", "0"],
+                    stdin="0\n")
+POWER_OFF = Word("power", ["power", "off"], 40, target="computersystem[0]")
+# A power word's element: the system, put back on after each row.
+account.ELEMENTS.setdefault("power", (("CIM_ComputerSystem", None),))
+account.PUT_BACK.setdefault("power", ["-t", "computersystem[0]", "power", "on"])
+
+
+def switches_for(ending, i):
+    """The simulator's switch that makes request i (from 0) end so."""
+    return {"lost": {"lose-at": i + 1}, "truncated": {"drop-after": i}, "refused": {"refuse-at": i + 1},
+            "late": {"hold-at": i + 1}}[ending]
+
+
+def power_changes(records):
+    return [r for r in records if r[1] == POWER]
+
+
+def disables(records):
+    return [(cls, state) for cls, method, state in records if method == ENABLE and state in DISABLES]
+
+
+def enables(records):
+    return [cls for cls, method, state in records if method == ENABLE and state not in DISABLES]
+
+
+def job_reads(records):
+    """The number of Gets of each job: a run of job reads after each change."""
+    runs, count = [], 0
+    for cls, method, _ in records + [(None, None, None)]:
+        if cls == JOB and method == "Get":
+            count += 1
+        elif count:
+            runs.append(count)
+            count = 0
+    return runs
+
+
+def alternate(endings, position, as_json):
+    """The endings that a request at `position` meets in the mode: every other one, so that the two modes together
+    run each ending at each position once."""
+    return [ending for k, ending in enumerate(endings) if (position + k) % 2 == int(as_json)]
+
+
+def closing_reads(records):
+    """The reads of the closing step: those after the last read of the access point that the start's wait or session
+    made (the service listing on), up to the first disable."""
+    return account.undo_reads(records)
+
+
+def answer_texts(stdout):
+    """The JSON answer's documents, lists opened."""
+    found = []
+    for document in json_documents(stdout):
+        found += document if isinstance(document, list) else [document]
+    return [d for d in found if isinstance(d, dict)]
+
+
+class Rows:
+    """Runs a row's start and reads the state back; the state put back after it."""
+
+    def row(self, word, as_json, switches, act=None, options=None, check=None):
+        self.prepare(word)
+        ran = self.start(word, as_json, switches, act=act, options=options)
+        states = self.states(word.family)
+        try:
+            check(ran, states)
+        finally:
+            self.put_back(word.family, states)
+
+    def ending_row(self, word, as_json, ending, i, base=None, act=None, check=None):
+        """Request i of the word's run (with the `base` switches) ended so."""
+        switches = {**(base or {}), **switches_for(ending, i)}
+        options = None
+        if ending == "late":
+            act, options = self.let_go_after_end, {"T": 3}
+        self.row(word, as_json, switches, act=act, options=options, check=check)
+
+    def signal_at(self, sig):
+        return lambda process: self.interrupt(process, sig)
+
+    # -- what the rows assert --------------------------------------------------------------------------------
+
+    def check_agrees(self, ran, word=None):
+        """Exit 0 or 255 (or the SIGTERM that ends a session that serves, as in the clean run), and the words say an
+        error exactly when it is 255."""
+        ended = (-signal.SIGTERM,) if word is not None and word.session == "stop" else ()
+        self.assertIn(ran.code, (0, 255) + ended, ran.shown)
+        self.check_words(ran)
+
+    def check_one_power_change(self, ran):
+        self.assertEqual(len(power_changes(ran.records)), 1, "power changes sent: " + ran.shown)
+
+    def check_undo_without_reads(self, ran, i, expected, states, sig=None):
+        """The disables after request i are those of the run without the fault; nothing says a state is not known or
+        an element left enabled; what the start enabled is Disabled."""
+        self.assertEqual(disables(ran.records[i + 1:]), expected, "the disables that went out: " + ran.shown)
+        self.assertNotIn("not known", ran.shown)
+        self.assertNotIn("left enabled", ran.shown)
+        self.check_disabled(ran.records, states)
+        if sig is None:
+            self.check_agrees(ran)
+        else:
+            self.assertEqual(ran.code, -sig, ran.shown)
+
+
+class PowerJobTable(Rows):
+    """The rows of a simulator whose power changes are jobs, as the enables' are."""
+
+    # A job ends at its first read: a poll that reads the job twice shows as two reads of a job.
+    JOB_POLLS = "1"
+    # The most blocks of requests after the power change that a word of the class has.
+    POWER_BLOCKS = 2
+    SIMULATOR = ("--power-job",)
+
+    @classmethod
+    def start_simulators(cls):
+        cls.context = simulator("--auth", "none", "--log", cls.log, "--job-polls", cls.JOB_POLLS, *cls.SIMULATOR)
+        cls.port = cls.context.__enter__()
+        cls.hooks = Hooks("http://127.0.0.1:%d" % cls.port)
+        cls.login, cls.login_json = login_options(cls.port), login_json(cls.port)
+
+    def run_table(self):
+        for unit in share(self.units()):
+            unit()
+
+    def after_power(self, word, as_json):
+        """The requests after the power change of the word's clean run."""
+        records = self.clean_run(word, as_json)[0]
+        power = next(i for i, r in enumerate(records) if r[1] == POWER)
+        return range(power + 1, len(records))
+
+    def power_units(self, words):
+        """The shares of work of the power rows: a block of requests after the power change of a word."""
+        return [lambda word=word, block=block: self.power_rows(word, block)
+                for word in words for block in range(self.POWER_BLOCKS)]
+
+    def power_rows(self, word, block):
+        """Each request of the block after the power change lost and refused (a job's read cut too), the ending
+        and the request choosing the mode: one power change, and the ending's exit and words agree."""
+        def check(ran, states):
+            self.check_one_power_change(ran)
+            self.check_agrees(ran, word)
+        for as_json in (False, True):
+            records = self.clean_run(word, as_json)[0]
+            after = self.after_power(word, as_json)
+            self.assertLessEqual(len(after), self.POWER_BLOCKS * BLOCK,
+                                 "more requests after the power change than the blocks lay out")
+            for i in after[block * BLOCK:(block + 1) * BLOCK]:
+                # A job's read cut too, as the reads after a job was read Completed are.
+                endings = ("lost", "refused") + (("truncated",) if records[i][0] == JOB else ())
+                for ending in alternate(endings, i, as_json):
+                    with self.subTest(word=word.name, json=as_json, request="%d %s %s" % ((i + 1,) + records[i][:2]),
+                                      ending=ending):
+                        self.ending_row(word, as_json, ending, i, check=check)
+
+    def closing_rows(self, word):
+        """Each read of the closing step lost, cut, late and refused, the ending and the read choosing the mode: the
+        disables go out as in the clean run."""
+        # JSON starttcr hands its session over with the access point enabled: it has no closing step, and its text
+        # mode runs every ending.
+        reads = {as_json: sorted(closing_reads(self.clean_run(word, as_json)[0])) for as_json in (False, True)}
+        self.assertTrue(reads[False] or reads[True], "no closing read in either mode")
+        for as_json in (False, True):
+            records = self.clean_run(word, as_json)[0]
+            for j, i in enumerate(reads[as_json]):
+                expected = disables(records[i + 1:])
+                endings = alternate(READ_ENDINGS, j, as_json) if reads[not as_json] else READ_ENDINGS
+                for ending in endings:
+                    with self.subTest(word=word.name, json=as_json, request="%d %s %s" % ((i + 1,) + records[i][:2]),
+                                      ending=ending):
+                        self.ending_row(word, as_json, ending, i,
+                                        check=lambda ran, states, i=i, expected=expected:
+                                        self.check_undo_without_reads(ran, i, expected, states))
+
+    def signal_undo_rows(self, word, as_json, sig=signal.SIGINT):
+        """A signal while the read before the power change is held; then each read of the undo before its first
+        disable fails: the disables still go out."""
+        records = self.clean_run(word, as_json)[0]
+        held = next(i for i, r in enumerate(records) if r[1] == POWER) - 1
+        self.prepare(word)
+        probe = self.start(word, as_json, {"hold-at": held + 1}, act=self.signal_at(sig))
+        self.put_back(word.family, self.states(word.family))
+        expected = disables(probe.records[held + 1:])
+        self.assertTrue(expected, "no disable after the signal: " + probe.shown)
+        first = next(i for i in range(held + 1, len(probe.records)) if probe.records[i][1] == ENABLE)
+        for i in range(held + 1, first):
+            for ending in ("lost", "truncated", "refused"):
+                with self.subTest(word=word.name, json=as_json, signal=sig.name, request=i + 1, ending=ending):
+                    self.ending_row(word, as_json, ending, i, base={"hold-at": held + 1}, act=self.signal_at(sig),
+                                    check=lambda ran, states, i=i: self.check_undo_without_reads(ran, i, expected,
+                                                                                                 states, sig))
+
+
+class TextReads(PowerJobTable, AccountTable, unittest.TestCase):
+    SHARES = 8
+    POWER_BLOCKS = 5
+    # The text starts whose session runs and ends with the closing step: the disables of the access point and its
+    # service.
+    CLOSING = (STARTTCR, TEXT_START, TEXT_CONNECT)
+
+    def units(self):
+        units = [self.run_job_polls, self.run_power_off]
+        units += self.power_units((STARTTCR,))
+        units += [lambda as_json=as_json: self.signal_undo_rows(STARTTCR, as_json) for as_json in (False, True)]
+        units += [lambda word=word: self.closing_rows(word) for word in self.CLOSING]
+        units += [self.run_failed_disable_words, self.run_lost_session_reads]
+        return units
+
+    def test_reads_after_a_change_decide_nothing(self):
+        self.run_table()
+
+    def run_job_polls(self):
+        # Each poll of a job reads it once: a job that ends at its first read is read once.
+        for word in (TEXT_ACTIVATE, STARTTCR):
+            for as_json in (False, True):
+                with self.subTest(word=word.name, json=as_json):
+                    records = self.clean_run(word, as_json)[0]
+                    self.assertEqual(job_reads(records), [int(self.JOB_POLLS)] * len(job_reads(records)),
+                                     "Gets of each job: %s" % records)
+
+    def vantrel(self, *args):
+        # The put-back and the arranging activate wait for their jobs as the starts do.
+        return run(*self.login, *args, binary=account.QUICK, env={"VANTREL_TERMINAL_PROGRAM": self.terminal})
+
+    def run_power_off(self):
+        """`power off` whose job was read Completed ends made, whatever read follows; the power state reads Off."""
+        if "power" not in self.initial:
+            self.initial["power"] = self.states("power")
+
+        def check(ran, states):
+            self.assertEqual(ran.code, 0, ran.shown)
+            self.check_words(ran)
+            self.check_one_power_change(ran)
+            status = self.vantrel("-t", "computersystem[0]", "power", "status")
+            self.assertIn("Off", status.stdout, status.stdout + status.stderr)
+        for as_json in (False, True):
+            for i in self.after_power(POWER_OFF, as_json):
+                for ending in alternate(("lost", "truncated", "refused"), i, as_json):
+                    with self.subTest(word=POWER_OFF.name, json=as_json, request=i + 1, ending=ending):
+                        self.ending_row(POWER_OFF, as_json, ending, i, check=check)
+
+    def run_failed_disable_words(self):
+        """`textredirection start` and the interactive connect whose session ran and whose disable failed say that the
+        disable failed, not that the session did not start."""
+        def check(ran, states):
+            self.assertEqual(ran.code, 255, ran.shown)
+            self.assertNotIn("Starting redirection session", ran.shown)
+            self.assertIn("Disabling Session", ran.shown)
+        for word in (TEXT_START, TEXT_CONNECT):
+            records = self.clean_run(word, False)[0]
+            first = next(i for i, r in enumerate(records) if r[1] == ENABLE and r[2] in DISABLES)
+            for ending in ("refused", "lost"):
+                with self.subTest(word=word.name, ending=ending):
+                    self.ending_row(word, False, ending, first, check=check)
+
+    def run_lost_session_reads(self):
+        """starttcr whose reads after the reboot are lost names no connect command it was not given."""
+        def check(ran, states):
+            self.assertNotIn("in connect command", ran.shown)
+            self.check_one_power_change(ran)
+        for as_json in (False, True):
+            records = self.clean_run(STARTTCR, as_json)[0]
+            for i in self.after_power(STARTTCR, as_json):
+                # Every other read in each mode.
+                if records[i][1] in READS and records[i][0] != JOB and i % 2 == int(as_json):
+                    with self.subTest(json=as_json, request="%d %s %s" % ((i + 1,) + records[i][:2])):
+                        self.ending_row(STARTTCR, as_json, "lost", i, check=check)
+
+
+class KVMReads(WithViewer, PowerJobTable, AccountTable, unittest.TestCase):
+    SHARES = 8
+    REBOOTS = (kvm("startkvm", 60), kvm("startwinrekvm", 60))
+    # The starts that enable the access point (connect uses one that is enabled).
+    STARTS = REBOOTS + (kvm("startoskvm", 60, waits=("enable",)),)
+
+    def units(self):
+        units = self.power_units(self.REBOOTS)
+        units += [lambda word=word, as_json=as_json: self.signal_undo_rows(word, as_json)
+                  for word in self.REBOOTS for as_json in (False, True)]
+        units += [lambda word=word: self.run_signal_in_enable(word) for word in self.STARTS]
+        return units
+
+    def test_reads_after_a_change_decide_nothing(self):
+        self.run_table()
+
+    def run_signal_in_enable(self, word):
+        """A signal while the enable or its job's read is held: nothing says the viewer is ready to launch."""
+        records = self.clean_run(word, False)[0]
+        enable = next(i for i, r in enumerate(records) if r[1] == ENABLE and r[2] not in DISABLES)
+        held = [enable] + [i for i in range(enable + 1, len(records)) if records[i][0] == JOB]
+
+        def check(ran, states):
+            self.assertEqual(ran.code, -signal.SIGINT, ran.shown)
+            self.assertNotIn("Ready to launch KVM Viewer", ran.after)
+            for words in SUCCESS:
+                self.assertNotIn(words, ran.after)
+            self.check_disabled(ran.records, states)
+        for i in held:
+            with self.subTest(word=word.name, request="%d %s %s" % ((i + 1,) + records[i][:2])):
+                self.row(word, False, {"hold-at": i + 1}, act=self.signal_at(signal.SIGINT), check=check)
+
+
+class JobsThatNeverEnd(AccountTable, unittest.TestCase):
+    """A simulator whose jobs run past every wait: an enable whose job has not ended is asked off. Its disables'
+    jobs do not end either, so no state changes: the rows assert from the log and the output."""
+
+    JOB_POLLS = "1000"
+    # (word, JSON, how its ending says to see the state)
+    WORDS = ((TEXT_ACTIVATE, False, "-t textredirection[0] show"), (TEXT_ACTIVATE, True, "-t textredirection[0] show"),
+             (USB_ACTIVATE, False, "-t usbredirection[0] show"), (STARTTCR, False, "-t textredirection[0] show"),
+             (STARTTCR, True, "-t textredirection[0] show"), (TEXT_CONNECT, True, "textredirection[0] show"))
+
+    def check_asked_off(self, ran):
+        self.assertTrue(enables(ran.records), "no enable: " + ran.shown)
+        self.assertEqual([cls for cls, _ in disables(ran.records)], list(reversed(enables(ran.records))),
+                         "the enables asked off: " + ran.shown)
+        for words in SUCCESS:
+            self.assertNotIn(words, ran.after)
+
+    def test_an_enable_whose_job_has_not_ended_is_asked_off(self):
+        for word, as_json, hint in self.WORDS:
+            with self.subTest(word=word.name, json=as_json):
+                ran = self.start(word, as_json, {})
+                self.check_asked_off(ran)
+                self.assertEqual(ran.code, 255, ran.shown)
+                self.assertIn("had not ended", ran.shown)
+                self.assertIn(hint, ran.shown)
+                self.check_words(ran)
+
+    def test_a_signal_while_such_a_job_is_read(self):
+        for word, as_json, _ in self.WORDS[::2]:
+            with self.subTest(word=word.name, json=as_json):
+                probe = self.start(word, as_json, {})
+                first_read = next(i for i, r in enumerate(probe.records) if r[0] == JOB) + 1
+                ran = self.start(word, as_json, {"hold-at": first_read}, act=self.signal_at(signal.SIGINT))
+                self.assertEqual(ran.code, -signal.SIGINT, ran.shown)
+                self.check_asked_off(ran)
+
+    def signal_at(self, sig):
+        return lambda process: self.interrupt(process, sig)
+
+
+@unittest.skipUnless(usbr_peers.available(), "needs root, OpenSSH, unshare and nsenter")
+class USBReads(PowerJobTable, account.USBStarts, unittest.TestCase):
+    SHARES = 4
+    # The USB table's own test: this class runs the rows below instead.
+    test_every_ending_of_every_exchange = None
+
+    @classmethod
+    def start_simulators(cls):
+        # The USB table's peers, with a simulator of this class's own beside theirs.
+        super(PowerJobTable, cls).start_simulators()
+        cls.log = os.path.join(cls.tmp.name, "power-job.log")
+        cls.port = cls.peers.start_simulator(extra=("--auth", "none", "--log", cls.log, "--job-polls", cls.JOB_POLLS,
+                                                    *cls.SIMULATOR))
+        cls.hooks = Hooks("http://%s:%d" % (usbr_peers.HOST, cls.port), cls.hooks.call)
+        cls.login, cls.login_json = usbr_peers.login_options(cls.port), usbr_peers.login_json(cls.port)
+
+    def units(self):
+        startusbr, startbiosusbr = self.WORDS
+        return self.power_units((startbiosusbr,)) + [
+                lambda: self.closing_rows(startusbr),
+                self.run_json_undo_failures]
+
+    def test_reads_after_a_change_decide_nothing(self):
+        self.run_table()
+
+    def run_json_undo_failures(self):
+        """JSON startusbr whose undo disable is refused or lost, after a session that served and after a read of the
+        start that failed (the access point's Get lost or refused): its answer says so, with the reason."""
+        word = self.WORDS[0]
+        records = self.clean_run(word, True)[0]
+        enabled = next(i for i, r in enumerate(records) if r[1] == ENABLE and r[0] == "CIM_USBRedirectionSAP")
+        read = next(i for i in range(enabled, len(records)) if records[i] == ("CIM_USBRedirectionSAP", "Get", None))
+        words = {"refused": "Error: Failed to disable USBR SAP", "lost": "not known"}
+
+        def check(ran, states, ending):
+            self.check_words(ran)
+            self.assertEqual(ran.code, 255, ran.shown)
+            answers = [d for d in answer_texts(ran.stdout) if words[ending] in json.dumps(d)]
+            self.assertTrue(answers, "the answer does not say the undo failed: " + ran.stdout)
+            self.assertTrue(all(d.get("VerboseMessage") for d in answers), "no reason: " + ran.stdout)
+        for before in ({}, {"lose-at": read + 1}, {"refuse-at": read + 1}):
+            self.prepare(word)
+            probe = self.start(word, True, before)
+            self.put_back(word.family, self.states(word.family))
+            first = next(i for i, r in enumerate(probe.records) if r[1] == ENABLE and r[2] in DISABLES)
+            for ending in ("refused", "lost"):
+                if switches_for(ending, first).keys() & before.keys():
+                    continue
+                with self.subTest(before=before, undo=ending):
+                    self.ending_row(word, True, ending, first, base=before,
+                                    check=lambda ran, states, ending=ending: check(ran, states, ending))
+
+
+if __name__ == "__main__":
+    unittest.main()
