@@ -606,8 +606,8 @@ class TextStarts(AccountTable):
 
 
 class CommandsThatStartAJob(AccountTable):
-    """A job's read lost or cut after the job was read Completed: the change is made, and the command ends as
-    its clean run does."""
+    """A job is read once a poll and never after the read that saw it end (its jobs end at their first read here);
+    that read lost or cut is read again, and the command ends as its clean run does."""
 
     SHARES = 2
     WORDS = (Word("user", ["disable"], 40, target="computersystem[0]/user[1]"), kvm("enable", 40),
@@ -619,8 +619,11 @@ class CommandsThatStartAJob(AccountTable):
     def run_job_reads(self, word):
         for as_json in (False, True):
             records = self.clean_run(word, as_json)[0]
-            after = [i for i in range(1, len(records)) if records[i] == records[i - 1] == (JOB, "Get", None)]
-            for n, i in enumerate(after):
+            again = [i for i in range(1, len(records)) if records[i] == records[i - 1] == (JOB, "Get", None)]
+            self.assertEqual(again, [], "a job read again after the read that saw it end")
+            reads = [i for i, record in enumerate(records) if record == (JOB, "Get", None)]
+            self.assertTrue(reads, "no job read in the clean run")
+            for n, i in enumerate(reads):
                 self.run_case(word, i, ("lost", "truncated")[n % 2], as_json)
 
     def test_a_job_read_lost_after_its_end_changes_nothing(self):

@@ -119,11 +119,12 @@ class KVMUndoes(WithViewer, AccountTable, unittest.TestCase):
         held = first_at(clean, "RequestPowerStateChange") - 1
         probe = self.start(word, True, {"hold-at": held}, act=lambda p: self.interrupt(p, signal.SIGINT))
         self.put_back("kvm", self.states("kvm"))
-        # The undo's own read of the access point (the request after the held one), and its disable.
-        for ending, undo in ((e, at) for e in ("refuse-at", "lose-at")
-                             for at in (held + 1, first_at(probe.records, "RequestStateChange", "3", after=held))):
-            with self.subTest(undo=ending, at=undo):
-                ran = self.start(word, True, {"hold-at": held, ending: undo},
+        # The undo sends its disable where the enable went, right after the held request: no read first.
+        disable = first_at(probe.records, "RequestStateChange", "3", after=held)
+        self.assertEqual(disable, held + 1, "the undo read before its disable: " + probe.shown)
+        for ending, left in (("refuse-at", "left enabled"), ("lose-at", "not known")):
+            with self.subTest(undo=ending):
+                ran = self.start(word, True, {"hold-at": held, ending: disable},
                                  act=lambda p: self.interrupt(p, signal.SIGINT))
                 states = self.states("kvm")
                 try:
@@ -131,8 +132,7 @@ class KVMUndoes(WithViewer, AccountTable, unittest.TestCase):
                     self.assertTrue(any(d.get("VerboseMessage") for d in json_documents(ran.stdout)),
                                     "the failed undo is not said: " + ran.shown)
                     self.assertIn("show", ran.stdout)
-                    if undo == held + 1:
-                        self.assertIn("left enabled", ran.stdout, "no disable went out")
+                    self.assertIn(left, ran.stdout)
                 finally:
                     self.put_back("kvm", states)
 

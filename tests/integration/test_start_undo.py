@@ -219,9 +219,9 @@ class StartUndoTest(unittest.TestCase):
         whole, shown, clean = self.run_words(words, False)
         self.assertEqual(whole.returncode, 0, shown)
         self.assertIn("Text Redirection Successful", shown)
-        for name, cut in (("the service's listing", first("Enumerate", "CIM_TextRedirectionService", nth=-1)),
-                          ("the access point's disable", first("RequestStateChange", "CIM_TextRedirectionSAP",
-                                                               DISABLE))):
+        # (No listing is read before the disable any more: the disable goes where the activate's enable went.)
+        for name, cut in (("the access point's disable", first("RequestStateChange", "CIM_TextRedirectionSAP",
+                                                               DISABLE)),):
             with self.subTest(cut=name):
                 self.put_back()
                 drop_after = cut(clean)
