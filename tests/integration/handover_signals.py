@@ -73,13 +73,13 @@ def interrupt_handover(test, command, env, viewer, sig, group, secret, second=No
             test.assertTrue(wait_until(lambda: os.path.exists(viewer + ".asked"), 20), "the viewer was not asked to end")
             os.remove(viewer + ".asked")
             interrupt(program, *second)
-        # A viewer left running would hold the program's output open.
-        out, err = program.communicate(timeout=30)
+        # Its output is read once a viewer left running (which holds it open) is ended.
+        program.wait(timeout=30)
     finally:
         viewer_left = pid is not None and running(int(pid))
         if program.poll() is None or viewer_left:
             os.killpg(program.pid, signal.SIGKILL)
-            program.communicate()
+        out, err = program.communicate()
         held_left = held is not None and os.path.exists(held)
         if held_left:
             os.unlink(held)

@@ -349,15 +349,12 @@ class TextRedirectionTest(unittest.TestCase):
                             self.assertTrue(os.path.exists(self.record + ".asked"), "the terminal program was not "
                                             "asked to end")
                             process.send_signal(row["second"])
-                    if row["signal"] == "closed terminal":
-                        process.wait(timeout=60)
-                        err = b"(written to the closed terminal)"
-                    else:
-                        out, err = process.communicate(timeout=60)
+                    # The output is read once a terminal program left
+                    # running (which holds it open) is ended.
+                    process.wait(timeout=60)
                 finally:
                     if process.poll() is None:
                         process.kill()
-                        process.communicate()
                     terminal_left = False
                     if os.path.exists(self.record + ".pid"):
                         with open(self.record + ".pid") as f:
@@ -365,6 +362,13 @@ class TextRedirectionTest(unittest.TestCase):
                         terminal_left = running(terminal)
                         if terminal_left:
                             os.kill(terminal, signal.SIGKILL)
+                    out, err = process.communicate()
+                    if row["signal"] == "closed terminal":
+                        err = b"(written to the closed terminal)"
+                    if "second" in row:
+                        # The undo was cut short: the next row starts from a
+                        # disabled access point.
+                        self.vantrel("-t", "textredirection[0]", "disable")
                 if row["signal"] is None:
                     self.assertEqual(process.returncode, 255)
                     self.assertIn(row["message"], err.decode())
@@ -374,8 +378,7 @@ class TextRedirectionTest(unittest.TestCase):
                     self.assertEqual(process.returncode, -row.get("second", row["signal"]), err.decode())
                 self.assertFalse(terminal_left, "the terminal program ends with the command")
                 self.assertEqual(os.listdir(temporary), [], "the one-time password's folder is removed")
-                if "second" not in row:
-                    self.assertEqual(self.enabled_state(), "Disabled")
+                self.assertEqual(self.enabled_state(), "Disabled")
 
     @unittest.skipUnless(shutil.which("strace"), "strace is not installed")
     def test_a_start_asks_the_system_once_whether_its_terminal_program_starts(self):
