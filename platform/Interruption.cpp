@@ -1,5 +1,7 @@
 #include "platform/Interruption.h"
 
+#include "platform/EndingCleanup.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -31,11 +33,6 @@ int wakeReadFd = -1;
 // terminal or a lost SSH connection to the admin's machine (SIGHUP).
 struct WatchedSignal {
     int number;
-    // A second one ends the program at once: the user insists. A hang-up is
-    // nobody's insistence and often comes twice (the shell passes its own on
-    // to its jobs, the kernel sends another when the session's leader ends),
-    // so a repeated one must not cut the undo short.
-    bool secondEnds;
     struct sigaction previous;
     bool installed;
 };
@@ -43,9 +40,9 @@ struct WatchedSignal {
 std::mutex scopeMutex;
 int openScopes = 0;
 std::array<WatchedSignal, 3> watchedSignals{{
-    {SIGINT, true, {}, false},
-    {SIGTERM, true, {}, false},
-    {SIGHUP, false, {}, false},
+    {SIGINT, {}, false},
+    {SIGTERM, {}, false},
+    {SIGHUP, {}, false},
 }};
 
 // SIGPIPE as it was before the first interruption, put back by the tests only.
@@ -60,12 +57,13 @@ extern "C" void onInterruptSignal(int signal)
     int none = 0;
     if (!caughtSignal.compare_exchange_strong(none, signal) && signal != SIGHUP) {
         // A Ctrl+C or SIGTERM after any first signal ends the program at
-        // once, also where a later scope has put the handler back.
-        struct sigaction byDefault {};
-        byDefault.sa_handler = SIG_DFL;
-        sigemptyset(&byDefault.sa_mask);
-        ::sigaction(signal, &byDefault, nullptr);
-        ::raise(signal);
+        // once, also where a later scope has put the handler back: the user
+        // insists. What holds a secret goes first, and no program we started
+        // is left. A hang-up is nobody's insistence and often comes twice
+        // (the shell passes its own on to its jobs, the kernel sends another
+        // when the session's leader ends): a repeated one must not cut the
+        // undo short.
+        endProcessAfterCleanup(signal);
     } else if (none == 0) {
         // The undo that follows still writes its messages, maybe to a
         // terminal or a pipe that is gone with the signal's cause: such a
@@ -106,10 +104,12 @@ bool install(WatchedSignal& watched)
     }
     struct sigaction action {};
     action.sa_handler = onInterruptSignal;
-    sigemptyset(&action.sa_mask);
-    // A second signal takes the default action: the user can always end the
-    // program, also while the undo itself hangs.
-    action.sa_flags = SA_RESTART | (watched.secondEnds ? SA_RESETHAND : 0);
+    // The handler sees a second signal itself (no SA_RESETHAND): the user can
+    // always end the program, also while the undo hangs, but not before the
+    // secrets are removed. No other signal's handler runs inside it: a second
+    // one's end would wait for it.
+    sigfillset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
     return ::sigaction(watched.number, &action, nullptr) == 0;
 }
 
@@ -134,6 +134,9 @@ InterruptScope::~InterruptScope()
             if (watched.installed) ::sigaction(watched.number, &watched.previous, nullptr);
             watched.installed = false;
         }
+        // A secret that outlives the scope keeps its cleanup on the signals
+        // put back to their default.
+        settleEndingCleanup();
     }
 }
 

@@ -6,7 +6,8 @@
 // signal on, a write to a pipe whose reader is gone fails (SIGPIPE is
 // ignored) rather than ending the undo. The program then ends by the same
 // signal (endIfInterrupted). A second SIGINT or SIGTERM ends the process at
-// once; a repeated hang-up does not.
+// once, once the secrets and programs of platform/EndingCleanup.h are
+// removed and ended; a repeated hang-up does not end it.
 #pragma once
 
 #include <chrono>

@@ -102,6 +102,39 @@ void keepChildEnds()
     ::sigaction(SIGCHLD, &standard, nullptr);
 }
 
+// Every signal blocked on this thread while it lives, and the attributes
+// that start a program with the mask from before. Where either cannot be
+// had, nothing is held and the attributes are null: the launch goes on as
+// before, without the hold.
+class SignalsHeld {
+public:
+    SignalsHeld()
+    {
+        if (::posix_spawnattr_init(&attributes_) != 0) return;
+        initialized_ = true;
+        sigset_t all;
+        sigfillset(&all);
+        if (::pthread_sigmask(SIG_BLOCK, &all, &before_) != 0) return;
+        held_ = ::posix_spawnattr_setsigmask(&attributes_, &before_) == 0 &&
+                ::posix_spawnattr_setflags(&attributes_, POSIX_SPAWN_SETSIGMASK) == 0;
+        if (!held_) ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+    }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+    ~SignalsHeld()
+    {
+        if (held_) ::pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+        if (initialized_) ::posix_spawnattr_destroy(&attributes_);
+    }
+    const posix_spawnattr_t* spawnAttributes() const { return held_ ? &attributes_ : nullptr; }
+
+private:
+    posix_spawnattr_t attributes_{};
+    sigset_t before_{};
+    bool initialized_ = false;
+    bool held_ = false;
+};
+
 constexpr auto kChildPoll = std::chrono::milliseconds(100);
 constexpr auto kChildGrace = std::chrono::seconds(5);
 
@@ -201,12 +234,17 @@ std::int32_t launchProcess(ChildProcess& child)
     keepChildEnds();
     pid_t pid = 0;
     const SpawnActions actions(child);
-    child.launchError = ::posix_spawnp(&pid, argv[0], actions.get(), nullptr, argv.data(),
+    // No signal between the start and the registration: one that ends us
+    // there would leave the program running. The program starts with the
+    // mask we had.
+    const SignalsHeld held;
+    child.launchError = ::posix_spawnp(&pid, argv[0], actions.get(), held.spawnAttributes(), argv.data(),
                                        child.environmentAdditions.empty() ? environ : environment.data());
     if (child.launchError != 0) {
         return -1;
     }
     child.processId = pid;
+    child.ending = platform::EndingCleanup::endProgram(pid, child.endingSignal);
     return static_cast<std::int32_t>(pid);
 }
 
@@ -244,11 +282,14 @@ ProcessEnd waitProcessEnd(ChildProcess& child)
             ended = reapUnlessInterrupted(child.processId, status);
         } catch (const platform::EInterrupted&) {
             child.processId = 0;
+            child.ending.release();
             throw;
         }
     } else {
         ended = reap(child.processId, status);
     }
+    // Reaped, or not ours to reap: its number may name another process now.
+    child.ending.release();
     if (ended != child.processId) {
         return {};
     }

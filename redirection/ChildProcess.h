@@ -5,6 +5,9 @@
 // failed start.
 #pragma once
 
+#include "platform/EndingCleanup.h"
+
+#include <csignal>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,10 +32,19 @@ struct ChildProcess {
     // and its standard input is /dev/null, for a run whose output is read
     // rather than shown. It stays ours.
     int outputDescriptor = -1;
+    // What a signal that ends us at once (a second Ctrl+C) sends the
+    // launched program while it is ours to reap: SIGKILL, so that no outside
+    // program runs on without us; SIGTERM for one of ours that must remove
+    // its own secrets as it ends.
+    int endingSignal = SIGKILL;
+    // That registration (platform/EndingCleanup.h), from the launch until
+    // the program is reaped.
+    platform::EndingCleanup ending{};
 };
 
 // Starts the program with the caller's environment (and the additions), standard streams
-// (but as outputDescriptor says) and working folder. The process id, or -1 for an empty
+// (but as outputDescriptor says) and working folder, and registers it to be ended
+// (endingSignal) by a signal that ends us at once. The process id, or -1 for an empty
 // vector or a failed start.
 std::int32_t launchProcess(ChildProcess& child);
 

@@ -1,5 +1,6 @@
 #include "redirection/LumikonCheckRun.h"
 
+#include "platform/EndingCleanup.h"
 #include "platform/Interruption.h"
 #include "platform/net/OwnedSocket.h"
 #include "redirection/ChildProcess.h"
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -98,11 +100,15 @@ LumikonCheckVerdict judge(const std::string& program, int status, const std::str
 }
 
 // The check run's process: ended (SIGKILL) and reaped when it goes, unless
-// its end was had.
+// its end was had. Until it is reaped, a signal that ends us at once ends it
+// too (its launch's registration, platform/EndingCleanup.h).
 class CheckProcess {
 public:
     // Debian's C library declares pidfd_open without C linkage for C++.
-    explicit CheckProcess(pid_t pid) : pid_(pid), handle_(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))) {}
+    CheckProcess(pid_t pid, platform::EndingCleanup ending)
+        : pid_(pid), handle_(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))), ending_(std::move(ending))
+    {
+    }
     CheckProcess(const CheckProcess&) = delete;
     CheckProcess& operator=(const CheckProcess&) = delete;
     ~CheckProcess()
@@ -115,6 +121,7 @@ public:
         int status = 0;
         if (::waitpid(pid_, &status, WNOHANG) != pid_) return std::nullopt;
         ended_ = true;
+        ending_.release();
         return status;
     }
     void end()
@@ -124,6 +131,7 @@ public:
         while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
         }
         ended_ = true;
+        ending_.release();
     }
     // Readable once it has ended; -1 where the system has none.
     int handle() const { return handle_.get(); }
@@ -131,6 +139,7 @@ public:
 private:
     pid_t pid_;
     OwnedSocket handle_;
+    platform::EndingCleanup ending_;
     bool ended_ = false;
 };
 
@@ -241,7 +250,10 @@ LumikonCheckVerdict noAnswer(const CheckOutput& output, const LumikonCheckLimits
 }  // namespace
 
 struct LumikonCheckRun::Running {
-    Running(OwnedSocket output, pid_t pid) : output(std::move(output)), process(pid) {}
+    Running(OwnedSocket output, pid_t pid, platform::EndingCleanup ending)
+        : output(std::move(output)), process(pid, std::move(ending))
+    {
+    }
     OwnedSocket output;
     CheckProcess process;
     Clock::time_point started = Clock::now();
@@ -266,7 +278,7 @@ LumikonCheckRun::LumikonCheckRun(std::string program, std::vector<std::string> w
         unstarted_ = notStarted(program_, std::strerror(child.launchError));
         return;
     }
-    running_ = std::make_unique<Running>(std::move(readEnd), child.processId);
+    running_ = std::make_unique<Running>(std::move(readEnd), child.processId, std::move(child.ending));
 }
 
 LumikonCheckRun::~LumikonCheckRun() = default;

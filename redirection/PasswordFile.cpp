@@ -39,6 +39,14 @@ PasswordFile::PasswordFile(const platform::Secret& password)
     }
     folder_ = name.data();
     const std::filesystem::path file = folder_ / "password";
+    // Registered before the file exists: the folder is ours alone, so the
+    // name is too, and no signal finds the password where it is not listed.
+    folderCleanup_ = platform::EndingCleanup::removeFolder(folder_.string());
+    fileCleanup_ = platform::EndingCleanup::removeFile(file.string());
+    if (!folderCleanup_.registered() || !fileCleanup_.registered()) {
+        remove();
+        return;
+    }
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0) {
         remove();
@@ -69,10 +77,12 @@ void PasswordFile::remove()
         ::unlink(file_.c_str());
         file_.clear();
     }
+    fileCleanup_.release();
     if (!folder_.empty()) {
         ::rmdir(folder_.c_str());
         folder_.clear();
     }
+    folderCleanup_.release();
 }
 
 }  // namespace vantrel

@@ -251,6 +251,9 @@ int runLumikon(const std::string& program, std::vector<std::string> words, const
                KVMLaunchOutput& output)
 {
     ChildProcess child{kvmCommandLine(program, std::move(words))};
+    // Lumikon removes what it handed its own outside viewer and ends that
+    // viewer when it is ended: a SIGKILL would leave both.
+    child.endingSignal = SIGTERM;
     const std::int32_t pid = startKvmProgram(child, output);
     if (pid == -1) return -1;
     const std::uint32_t code = waitProcess(child);

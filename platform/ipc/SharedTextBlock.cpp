@@ -57,12 +57,25 @@ SharedTextBlock::SharedTextBlock()
         name_.clear();
         return;
     }
+    // The name is ours (O_EXCL); listed before the text is written, so that
+    // a signal that ends us removes it. The C library keeps these objects
+    // as files in /dev/shm, which a handler can unlink.
+    cleanup_ = EndingCleanup::removeFile("/dev/shm" + name_);
+    if (!cleanup_.registered()) {
+        failure_ = Failure::create;
+        errorCode_ = ENOSPC;
+        ::close(fd);
+        ::shm_unlink(name_.c_str());
+        name_.clear();
+        return;
+    }
     // The umask may have taken bits away; the mode must be exactly owner-only.
     if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0 || ::ftruncate(fd, kSize) != 0) {
         failure_ = Failure::create;
         errorCode_ = errno;
         ::close(fd);
         ::shm_unlink(name_.c_str());
+        cleanup_.release();
         name_.clear();
         return;
     }
@@ -73,6 +86,7 @@ SharedTextBlock::SharedTextBlock()
         failure_ = Failure::map;
         errorCode_ = mapError;
         ::shm_unlink(name_.c_str());
+        cleanup_.release();
         name_.clear();
         return;
     }
@@ -87,6 +101,7 @@ SharedTextBlock::~SharedTextBlock()
     secureZero(bytes_, kSize);
     ::munmap(bytes_, kSize);
     ::shm_unlink(name_.c_str());
+    cleanup_.release();
 }
 
 void SharedTextBlock::write(std::string_view text)

@@ -2,9 +2,11 @@
 // (a connection text, a session password) to an outside viewer it starts: a
 // POSIX shared-memory object of 256 bytes under a name made fresh for each
 // hand-over, readable and writable by its owner only, wiped and removed when
-// the writer is done with it.
+// the writer is done with it, or by a signal that ends the writer before
+// (platform/EndingCleanup.h).
 #pragma once
 
+#include "platform/EndingCleanup.h"
 #include "platform/Secret.h"
 
 #include <cstddef>
@@ -41,6 +43,7 @@ public:
 
 private:
     std::string name_;
+    platform::EndingCleanup cleanup_;
     char* bytes_ = nullptr;
     Failure failure_ = Failure::none;
     int errorCode_ = 0;

@@ -19,7 +19,7 @@ import unittest
 
 import private_network
 import xdisplay
-from handover_signals import ENDS_WITH_0, IGNORES_SIGNALS, interrupt_handover, write_standin
+from handover_signals import ENDS_WITH_0, IGNORES_SIGNALS, NOTES_TERM, interrupt_handover, write_standin
 from lumikon_run import wait_until
 from test_relay_certs import closed_port
 
@@ -248,17 +248,22 @@ class BrindoSetupTest(unittest.TestCase):
         setup = os.path.join(install.bin, "BrindoSetup")
         brindo_run = (brindo, [setup, "host=10.1.2.3;password=pw"])
         tiger_run = (tiger, [setup, "127.0.0.1", "5900"])
-        rows = [(*run, ENDS_WITH_0, sig, group) for run in (brindo_run, tiger_run) for sig, group in self.SIGNALS]
-        rows += [(*tiger_run, IGNORES_SIGNALS, signal.SIGTERM, False),
-                 (*tiger_run, IGNORES_SIGNALS, signal.SIGINT, True)]
-        for viewer, command, standin, sig, group in rows:
-            with self.subTest(os.path.basename(viewer), ignores=standin is IGNORES_SIGNALS,
-                              signal=signal.Signals(sig).name, group=group):
+        rows = [(*run, ENDS_WITH_0, sig, group, None) for run in (brindo_run, tiger_run) for sig, group in self.SIGNALS]
+        rows += [(*tiger_run, IGNORES_SIGNALS, signal.SIGTERM, False, None),
+                 (*tiger_run, IGNORES_SIGNALS, signal.SIGINT, True, None)]
+        # A second signal while BrindoSetup waits for a viewer that ignores
+        # SIGTERM: a terminal's double Ctrl+C, Ctrl+C then a kill.
+        rows += [(*tiger_run, NOTES_TERM, signal.SIGINT, True, (signal.SIGINT, True)),
+                 (*brindo_run, NOTES_TERM, signal.SIGINT, True, (signal.SIGTERM, False))]
+        for viewer, command, standin, sig, group, second in rows:
+            with self.subTest(os.path.basename(viewer), ignores=standin is not ENDS_WITH_0,
+                              signal=signal.Signals(sig).name, group=group,
+                              second=second and signal.Signals(second[0]).name):
                 write_standin(viewer, standin)
                 # The TVN path reads its password from the FIFO first.
                 peer = PasswordPeer(install.fifo, b"secret\0") if viewer == tiger else None
                 try:
-                    interrupt_handover(self, command, env, viewer, sig, group, b"secret")
+                    interrupt_handover(self, command, env, viewer, sig, group, b"secret", second)
                 finally:
                     if peer is not None:
                         peer.close()

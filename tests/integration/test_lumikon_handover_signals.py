@@ -5,7 +5,9 @@ settings point the TVN viewer, Brindo and PuTTY at stand-ins that last until
 they are ended. The viewer must be ended (one that ignores SIGTERM by the
 SIGKILL after the bound), the hand-over block or PuTTY's password file wiped
 and removed, and Lumikon must end by the signal without printing or logging
-the password."""
+the password. A second signal while that end waits for a viewer that ignores
+SIGTERM cuts it short, but the viewer is killed and the block or file removed
+all the same."""
 import base64
 import glob
 import json
@@ -15,7 +17,7 @@ import signal
 import tempfile
 import unittest
 
-from handover_signals import ENDS_WITH_0, IGNORES_SIGNALS, interrupt_handover, write_standin
+from handover_signals import ENDS_WITH_0, IGNORES_SIGNALS, NOTES_TERM, interrupt_handover, write_standin
 from shares import share
 
 STAGE = os.environ.get("VANTREL_STAGE", "")
@@ -33,14 +35,20 @@ LAUNCHES = {
 @unittest.skipUnless(os.path.exists(LUMIKON), "Lumikon is not staged")
 class HandoverSignalTest(unittest.TestCase):
     # Each signal to Lumikon alone and to its group; viewers that end with 0
-    # when asked and viewers that must be killed.
+    # when asked and viewers that must be killed; then a second signal (and
+    # to whom) while Lumikon waits for a viewer that ignores SIGTERM: a
+    # terminal's double Ctrl+C, Ctrl+C then a kill, a kill twice.
     ROWS = (
-        ("tvnViewer", ENDS_WITH_0, signal.SIGTERM, False),
-        ("tvnViewer", IGNORES_SIGNALS, signal.SIGTERM, True),
-        ("brindo", IGNORES_SIGNALS, signal.SIGHUP, False),
-        ("tvnViewer", ENDS_WITH_0, signal.SIGHUP, True),
-        ("putty", ENDS_WITH_0, signal.SIGINT, False),
-        ("tvnViewer", ENDS_WITH_0, signal.SIGINT, True),
+        ("tvnViewer", ENDS_WITH_0, signal.SIGTERM, False, None),
+        ("tvnViewer", IGNORES_SIGNALS, signal.SIGTERM, True, None),
+        ("brindo", IGNORES_SIGNALS, signal.SIGHUP, False, None),
+        ("tvnViewer", ENDS_WITH_0, signal.SIGHUP, True, None),
+        ("putty", ENDS_WITH_0, signal.SIGINT, False, None),
+        ("tvnViewer", ENDS_WITH_0, signal.SIGINT, True, None),
+        ("tvnViewer", NOTES_TERM, signal.SIGINT, True, (signal.SIGINT, True)),
+        ("brindo", NOTES_TERM, signal.SIGINT, True, (signal.SIGTERM, False)),
+        ("putty", NOTES_TERM, signal.SIGTERM, False, (signal.SIGTERM, False)),
+        ("putty", NOTES_TERM, signal.SIGHUP, False, (signal.SIGINT, True)),
     )
     SHARES = 2
 
@@ -60,18 +68,21 @@ class HandoverSignalTest(unittest.TestCase):
 
     def test_a_signal_while_the_outside_viewer_runs_ends_it_and_removes_what_it_was_handed(self):
         env = dict(os.environ, TMPDIR=self.work, HOME=self.work, QT_QPA_PLATFORM="offscreen")
-        for key, standin, sig, group in share(self.ROWS):
-            with self.subTest(key, ignores=standin is IGNORES_SIGNALS, signal=signal.Signals(sig).name, group=group):
+        for key, standin, sig, group, second in share(self.ROWS):
+            with self.subTest(key, ignores=standin is not ENDS_WITH_0, signal=signal.Signals(sig).name, group=group,
+                              second=second and signal.Signals(second[0]).name):
                 viewer = write_standin(os.path.join(self.root, "viewers", key), standin)
                 with open(os.path.join(self.root, "config", "outsideViewers.json"), "w") as f:
                     json.dump({key: viewer}, f)
                 launch = "vokt://launch?base64JSON=" + base64.b64encode(json.dumps(LAUNCHES[key]).encode()).decode()
-                interrupt_handover(self, [self.lumikon, "-JSON", launch], env, viewer, sig, group, SECRET.encode())
+                interrupt_handover(self, [self.lumikon, "-JSON", launch], env, viewer, sig, group, SECRET.encode(),
+                                   second)
                 log = self.log()
                 self.assertNotIn(SECRET, log)
                 # A viewer that ends by itself on the group's signal may be seen gone before Lumikon's own signal
                 # is handled: Lumikon then ends by it all the same (its default action), its hand-over removed.
-                if not group or standin is IGNORES_SIGNALS:
+                # A second signal cuts the end short before it is logged.
+                if second is None and (not group or standin is IGNORES_SIGNALS):
                     self.assertIn("The outside viewer was ended on signal %d" % sig, log)
 
     def log(self):

@@ -22,6 +22,7 @@ import private_network
 from dashsim_run import DESKTOP, login_json, login_options, simulator
 from vantrel_run import VANTREL, default_signals, run
 from sshd_peer import SshdPeer
+from handover_signals import running
 
 SECRET = "otp-fixture-Q7v2"
 STEPS = ["Step [1/5] Session activated successfully", "Step [2/5] Rebooting the system ... done",
@@ -61,6 +62,14 @@ exit 3
 LASTING = """#!/bin/sh
 echo $$ > "$TCR_RECORD.pid"
 exec sleep 120
+"""
+# One slow to end: asked to end (SIGTERM), it notes so and carries on; only
+# SIGKILL ends it.
+SLOW_TO_END = """#!/bin/sh
+trap 'touch "$TCR_RECORD.asked"' TERM
+trap '' INT HUP
+echo $$ > "$TCR_RECORD.pid"
+while :; do sleep 0.1; done
 """
 
 
@@ -160,7 +169,7 @@ class TextRedirectionTest(unittest.TestCase):
             json.dump(fixture, f)
 
         for name, text in (("stand-in", STAND_IN), ("plink-batch", PLINK), ("plink-unpinned", PLINK_UNPINNED),
-                           ("failing", FAILING), ("lasting", LASTING)):
+                           ("failing", FAILING), ("lasting", LASTING), ("slow-to-end", SLOW_TO_END)):
             path = os.path.join(d, name)
             with open(path, "w") as f:
                 f.write(text)
@@ -297,11 +306,19 @@ class TextRedirectionTest(unittest.TestCase):
                  signal="closed terminal", when="Step [4/5]"),
             dict(name="interactive connect, SIGINT while the terminal program runs", terminal="lasting",
                  signal=signal.SIGINT, when="Connecting... ", words=["textredirection", "connect"], stdin=b"0\n"),
+            # A second signal while vantrel waits for a terminal program slow
+            # to end cuts the undo short: the access point may stay enabled,
+            # but the password and the program go.
+            dict(name="a second Ctrl+C while the terminal program is slow to end", terminal="slow-to-end",
+                 signal=signal.SIGINT, second=signal.SIGINT, when="Step [4/5]"),
+            dict(name="Ctrl+C, then SIGTERM while the terminal program is slow to end", terminal="slow-to-end",
+                 signal=signal.SIGINT, second=signal.SIGTERM, when="Step [4/5]"),
         ]
         for row in rows:
             with self.subTest(row["name"]):
-                if os.path.exists(self.record + ".pid"):
-                    os.remove(self.record + ".pid")
+                for suffix in (".pid", ".asked"):
+                    if os.path.exists(self.record + suffix):
+                        os.remove(self.record + suffix)
                 # Where the one-time password's folder is made.
                 temporary = tempfile.mkdtemp(dir=self.tmp.name)
                 environment = {**os.environ, "VANTREL_TERMINAL_PROGRAM": os.path.join(self.tmp.name, row["terminal"]),
@@ -324,33 +341,45 @@ class TextRedirectionTest(unittest.TestCase):
                     if row["signal"] is not None:
                         seen = read_until(output, row["when"].encode(), 120)
                         self.assertIn(row["when"].encode(), seen)
-                        if row["terminal"] == "lasting":
+                        if row["terminal"] != "stand-in":
                             wait_for_file(self.record + ".pid", 30)
                         if row["signal"] == "closed terminal":
                             output.close()
                         else:
                             process.send_signal(row["signal"])
-                    if row["signal"] == "closed terminal":
-                        process.wait(timeout=60)
-                        err = b"(written to the closed terminal)"
-                    else:
-                        out, err = process.communicate(timeout=60)
+                        if "second" in row:
+                            wait_for_file(self.record + ".asked", 30)
+                            self.assertTrue(os.path.exists(self.record + ".asked"), "the terminal program was not "
+                                            "asked to end")
+                            process.send_signal(row["second"])
+                    # The output is read once a terminal program left
+                    # running (which holds it open) is ended.
+                    process.wait(timeout=60)
                 finally:
                     if process.poll() is None:
                         process.kill()
-                        process.communicate()
+                    terminal_left = False
+                    if os.path.exists(self.record + ".pid"):
+                        with open(self.record + ".pid") as f:
+                            terminal = int(f.read())
+                        terminal_left = running(terminal)
+                        if terminal_left:
+                            os.kill(terminal, signal.SIGKILL)
+                    out, err = process.communicate()
+                    if row["signal"] == "closed terminal":
+                        err = b"(written to the closed terminal)"
+                    if "second" in row:
+                        # The undo was cut short: the next row starts from a
+                        # disabled access point.
+                        self.vantrel("-t", "textredirection[0]", "disable")
                 if row["signal"] is None:
                     self.assertEqual(process.returncode, 255)
                     self.assertIn(row["message"], err.decode())
                 elif row["signal"] == "closed terminal":
                     self.assertEqual(process.returncode, -signal.SIGHUP)
                 else:
-                    self.assertEqual(process.returncode, -row["signal"], err.decode())
-                if os.path.exists(self.record + ".pid"):
-                    with open(self.record + ".pid") as f:
-                        terminal = int(f.read())
-                    with self.assertRaises(ProcessLookupError, msg="the terminal program ends with the command"):
-                        os.kill(terminal, 0)
+                    self.assertEqual(process.returncode, -row.get("second", row["signal"]), err.decode())
+                self.assertFalse(terminal_left, "the terminal program ends with the command")
                 self.assertEqual(os.listdir(temporary), [], "the one-time password's folder is removed")
                 self.assertEqual(self.enabled_state(), "Disabled")
 

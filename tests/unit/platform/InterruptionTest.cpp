@@ -64,7 +64,6 @@ TEST_F(InterruptionTest, ASignalInAScopeEndsOnlyThatThreadsWaits)
     });
     other.join();
     EXPECT_FALSE(otherThreadThrew) << "a thread without a scope keeps its waits";
-    EXPECT_EQ(disposition(SIGINT), SIG_DFL) << "a second signal ends the program at once";
 }
 
 TEST_F(InterruptionTest, EachSignalInterruptsAndOnlyTheUsersOwnEndsAtOnceTheSecondTime)
@@ -84,8 +83,14 @@ TEST_F(InterruptionTest, EachSignalInterruptsAndOnlyTheUsersOwnEndsAtOnceTheSeco
             ASSERT_EQ(std::raise(row.signal), 0);
             EXPECT_EQ(interruptSignal(), row.signal);
             EXPECT_THROW(throwIfInterrupted(), EInterrupted);
-            EXPECT_EQ(disposition(row.signal) == SIG_DFL, row.secondEnds);
-            if (!row.secondEnds) {
+            if (row.secondEnds) {
+                EXPECT_EXIT(
+                    {
+                        std::raise(row.signal);
+                        std::_Exit(0);
+                    },
+                    ::testing::KilledBySignal(row.signal), "");
+            } else {
                 ASSERT_EQ(std::raise(row.signal), 0) << "a repeated hang-up is recorded, not the end";
                 EXPECT_EQ(interruptSignal(), row.signal);
             }
