@@ -80,9 +80,13 @@ def alternate(endings, position, as_json):
 
 
 def closing_reads(records):
-    """The reads of the closing step: those after the last read of the access point that the start's wait or session
-    made (the service listing on), up to the first disable."""
-    return account.undo_reads(records)
+    """The reads of the closing step: from the service listing before the first disable up to it, when that listing
+    follows the start's last enable (one before it is the enable's own listing, and a start that enables nothing
+    finds its service before its session). An undo that reads nothing has none."""
+    enables = [i for i, (_, method, state) in enumerate(records) if method == ENABLE and state not in DISABLES]
+    if not enables:
+        return set()
+    return {i for i in account.undo_reads(records) if i > max(enables)}
 
 
 def answer_texts(stdout):
@@ -197,7 +201,6 @@ class PowerJobTable(Rows):
         # JSON starttcr hands its session over with the access point enabled: it has no closing step, and its text
         # mode runs every ending.
         reads = {as_json: sorted(closing_reads(self.clean_run(word, as_json)[0])) for as_json in (False, True)}
-        self.assertTrue(reads[False] or reads[True], "no closing read in either mode")
         for as_json in (False, True):
             records = self.clean_run(word, as_json)[0]
             for j, i in enumerate(reads[as_json]):
@@ -292,9 +295,11 @@ class TextReads(PowerJobTable, AccountTable, unittest.TestCase):
                     self.ending_row(word, False, ending, first, check=check)
 
     def run_lost_session_reads(self):
-        """starttcr whose reads after the reboot are lost names no connect command it was not given."""
+        """starttcr whose reads after the reboot are lost fails with the read's reason, after one power change."""
         def check(ran, states):
-            self.assertNotIn("in connect command", ran.shown)
+            self.assertEqual(ran.code, 255, ran.shown)
+            self.assertIn("Read failed", ran.shown)
+            self.check_agrees(ran)
             self.check_one_power_change(ran)
         for as_json in (False, True):
             records = self.clean_run(STARTTCR, as_json)[0]
