@@ -861,22 +861,26 @@ def arrange_x_displays(cls):
         if usbr_peers.read_line_with(peer.stdout, "listening", 30) is None:
             raise RuntimeError("the X peer did not start")
         cls.x_peers[mode] = "127.0.0.1:%d" % number
-    # An X server in the namespace that takes connections over TCP too,
-    # with authorization on. It picks its number by the namespace's own
-    # sockets, so it may take the number of a display outside; its socket
-    # file in the shared /tmp/.X11-unix would then replace that display's
-    # for every other class's viewers (they would meet this server's
-    # authorization). Its abstract socket, the namespace's own, serves
-    # ":N" here.
+    # An X server in the namespace that takes connections over TCP only,
+    # with authorization on. Left to pick its number by the namespace's own
+    # sockets it could take the number of a display outside, and on its end
+    # remove that display's files in the shared /tmp (the other tests'
+    # viewers then find no display). So it takes a number whose lock file
+    # no server holds, far from the numbers the other tests' servers pick.
     authority = x_authority(os.path.join(d, "server.auth"), 0, COOKIE)
-    read_end, write_end = os.pipe()
-    cls.peers.spawn(["Xvfb", "-displayfd", str(write_end), "-auth", authority, "-listen", "tcp",
-                     "-nolisten", "unix"],
-                    pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as announced:
-        cls.x_number = announced.readline().strip()
-    if not cls.x_number:
+    cls.x_number = None
+    first = 1000 + os.getpid() % 1000
+    for number in range(first, first + 50):
+        if os.path.exists("/tmp/.X%d-lock" % number):
+            continue
+        server = cls.peers.spawn(["Xvfb", ":%d" % number, "-auth", authority, "-listen", "tcp", "-nolisten", "unix"],
+                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if cls.peers.wait_for_port("127.0.0.1", 6000 + number, 15):
+            cls.x_number = str(number)
+            break
+        server.kill()
+        server.wait()
+    if cls.x_number is None:
         raise RuntimeError("Xvfb did not start")
     cls.cookies = {"right": x_authority(os.path.join(d, "right.auth"), cls.x_number, COOKIE),
                    "wrong": x_authority(os.path.join(d, "wrong.auth"), cls.x_number, bytes(16))}
