@@ -117,7 +117,7 @@ int CTextRedirectionExec::disable(bool report)
 void CTextRedirectionExec::undoEnable(const pelk::ChangeAccount& account)
 {
     if (account.undoWanted()) {
-        undoTextEnable(*context_, instance_, false);
+        undoTextEnable(*context_, instance_);
     }
 }
 
@@ -233,7 +233,7 @@ int CTextRedirectionExec::startTcr(std::int32_t instance)
     // enabled disabled, as it was; said after the failure it undoes.
     platform::UndoGuard enabled([this, &scope] {
         if (scope.account().undoWanted()) {
-            undoTextEnable(*context_, instance_, true);
+            undoTextEnable(*context_, instance_);
         }
     });
     try {
@@ -292,7 +292,7 @@ int CTextRedirectionExec::startTcr(std::int32_t instance)
         }
         enabled.dismiss();
         // A disable that did not go through is no success, whatever the session did.
-        const TextUndoResult undone = undoTextEnable(*context_, instance_, false);
+        const TextUndoResult undone = undoTextEnable(*context_, instance_);
         if (started != 0 || undone != TextUndoResult::done) {
             return -1;
         }
@@ -373,7 +373,7 @@ int CTextRedirectionExec::connectTextConsole()
     {
         // Also when the wait for the terminal program is interrupted.
         undoTaken_ = true;
-        platform::UndoGuard after([this, &undone] { undone = undoTextEnable(*context_, instance_, false); });
+        platform::UndoGuard after([this, &undone] { undone = undoTextEnable(*context_, instance_); });
         switch (kind) {
         case TextProtocolKind::ssh: result = launchPuttySsh(host, portText); break;
         case TextProtocolKind::telnet: result = launchPuttyTelnet(host, portText); break;

@@ -163,7 +163,7 @@ int CTextRedirectionJsonIo::start()
     const pelk::StartScope scope;
     platform::UndoGuard activated([this, &scope] {
         if (scope.account().undoWanted()) {
-            undoTextEnable(*context_, instance_, false);
+            undoTextEnable(*context_, instance_);
         }
     });
     try {
@@ -260,7 +260,7 @@ int CTextRedirectionJsonIo::connect(std::int32_t instance)
     // disabled, as text mode does; said after the failure it undoes.
     platform::UndoGuard enabled([this, &scope, instance] {
         if (scope.account().undoWanted()) {
-            undoTextEnable(*context_, instance, true);
+            undoTextEnable(*context_, instance);
         }
     });
     try {

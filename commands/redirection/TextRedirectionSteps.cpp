@@ -28,7 +28,6 @@ namespace {
 constexpr int kBootWaitRounds = 42;
 constexpr auto kBootWaitInterval = std::chrono::seconds(7);
 constexpr auto kWakeWait = std::chrono::seconds(30);
-constexpr std::uint16_t kStateDisabled = 3;
 constexpr std::uint16_t kStateEnabledButOffline = 6;
 constexpr std::uint16_t kTextFlowOther = 1;
 
@@ -114,19 +113,6 @@ void reportTextUndoFailure(const std::exception& error, bool notKnown, std::int3
                                   : "Error: Disabling Session - Text Redirection is left enabled; see it with ") +
                             textShowWords(instance),
                         error);
-}
-
-// Whether the access point reads Disabled now (the state held since the
-// start would still say Disabled). A read that fails changed nothing: the
-// disable still goes out after it.
-bool textReadsDisabledNow(pelk::TextRedirectionContext& context)
-{
-    try {
-        context.sap->refresh();
-        return pelk::readEndpointProtocol(context).EnabledState == kStateDisabled;
-    } catch (const std::exception&) {
-        return false;
-    }
 }
 
 }  // namespace
@@ -225,16 +211,14 @@ std::string rebootNotKnownText(std::int32_t instance)
            textShowWords(instance);
 }
 
-TextUndoResult undoTextEnable(pelk::TextRedirectionContext& context, std::int32_t instance, bool unlessDisabled)
+TextUndoResult undoTextEnable(pelk::TextRedirectionContext& context, std::int32_t instance)
 {
     // An undo goes out after a signal too, and finishes.
     const platform::InterruptDeferral undoing;
     const pelk::ChangeAccount* account = pelk::ChangeAccount::current();
     const std::size_t mark = account != nullptr ? account->mark() : 0;
     try {
-        if (!unlessDisabled || !textReadsDisabledNow(context)) {
-            pelk::disableTextRedirection(context);
-        }
+        pelk::disableTextRedirection(context);
         return TextUndoResult::done;
     } catch (const std::exception& error) {
         // After a lost reply the disable is not sent again: it may have been

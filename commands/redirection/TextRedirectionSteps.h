@@ -73,11 +73,11 @@ std::string rebootNotKnownText(std::int32_t instance);
 enum class TextUndoResult { done, refused, notKnown };
 
 // Switches the access point at `instance`, then its service, off again after
-// a start that enabled them; with `unlessDisabled`, not when the access point
-// reads Disabled already (a session that closed has disabled it). A failure is
+// a start that enabled them; nothing is read first (the start's account alone
+// decides whether an undo is due, whatever the access point reads). A failure is
 // reported at once, in text and JSON alike: refused, the error and its reason;
 // a reply lost, that the state is not known and how to see it.
-TextUndoResult undoTextEnable(pelk::TextRedirectionContext& context, std::int32_t instance, bool unlessDisabled);
+TextUndoResult undoTextEnable(pelk::TextRedirectionContext& context, std::int32_t instance);
 
 // The same undo for a start that holds no access point (it failed reading
 // it): the access point at `instance` is found again first. A listing that

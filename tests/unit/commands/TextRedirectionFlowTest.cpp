@@ -254,6 +254,26 @@ TEST_F(TextRedirectionFlowTest, AStartThatEndsWithoutASessionLeavesTheSystemAsIt
     }
 }
 
+// The start's account alone decides what its ending undoes: a reboot after
+// which the access point reads Disabled (its firmware started afresh) leaves
+// the service the start enabled on, and the undo still switches both off.
+TEST_F(TextRedirectionFlowTest, AnUndoDisablesWhatTheStartEnabledWhateverTheAccessPointReads)
+{
+    powerAnswer_ = [this](std::uint16_t) {
+        client_->repository().instancesOf("root/cimv2", "CIM_TextRedirectionSAP").front()->row["EnabledState"] = 3;
+        return answer(0);
+    };
+    InterruptingClock interrupting;
+    platform::setClockForTesting(&interrupting);
+    EXPECT_EQ(startTcr(tcrFlowDesktop()), -100 - SIGTERM) << out_ << err_;
+    platform::setClockForTesting(&clock_);
+    const std::vector<std::string> enableThenUndo = {"CIM_TextRedirectionService", "CIM_TextRedirectionSAP",
+                                                     "CIM_TextRedirectionSAP", "CIM_TextRedirectionService"};
+    EXPECT_EQ(stateRequests(), enableThenUndo) << out_ << err_;
+    EXPECT_EQ(client_->repository().instancesOf("root/cimv2", "CIM_TextRedirectionService").front()->row["EnabledState"],
+              3);
+}
+
 // The reboot tries the next power action only after the system refused one.
 // A power change whose reply is lost may have been made (the system may be
 // restarting): nothing more is sent, neither another action nor the disable.
