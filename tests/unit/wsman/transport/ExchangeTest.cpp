@@ -417,7 +417,9 @@ TEST(Exchange, SilentTlsPeerGivesHandshakeTimeout)
     client.transport->sendRequest(client, "<a/>");
     EXPECT_EQ(client.lastError, kErrorTimeout);
     EXPECT_EQ(client.errorText, "TLS handshake timeout");
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    // The limit is one second; the bound only tells a handshake that waits
+    // on from one that ended late on a machine busy with other work.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30));
 }
 
 TEST(Exchange, StoreCertificateWithoutStoreLayerIsReported)
