@@ -18,11 +18,11 @@ endif()
 # a descriptor for each, which every start registers and the leak check scans.
 # That was four fifths of the sanitized vantrel's 53 MB of data and nearly
 # half of the CPU time of each of the thousands of starts the integration
-# tests make (a JSON table of 354 starts: 68 CPU s with them, 40 without). So the GCC
-# build leaves globals unguarded; heap, stack and use-after-free checks stay,
-# UBSan's bounds check still covers indexing into global arrays, and the fuzz
-# build (clang, which guards only the program's own globals) keeps them for
-# the readers of outside input.
+# tests make (a JSON table of 354 starts: 68 CPU s with them, 40 without).
+# So the GCC build leaves globals unguarded; heap, stack and use-after-free
+# checks stay, UBSan's bounds check still covers indexing into global arrays,
+# and the fuzz build (clang, which guards only the program's own globals)
+# keeps them for the readers of outside input.
 if(SANITIZE MATCHES "address" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   add_compile_options(--param=asan-globals=0)
 endif()
