@@ -147,6 +147,13 @@ class ViewerTestCase(unittest.TestCase):
             self.viewer = subprocess.Popen([LUMIKON] + list(args), env=env, stdout=subprocess.DEVNULL, stderr=err)
         return self.viewer
 
+    def exit_code(self, seconds):
+        """The viewer's exit code; a viewer still running after `seconds` fails the test with its log."""
+        try:
+            return self.viewer.wait(timeout=seconds)
+        except subprocess.TimeoutExpired:
+            self.fail("the viewer still runs after %d s:\n%s" % (seconds, self.log()))
+
     def log(self):
         paths = glob.glob(os.path.join(self.work, "Lumikon_*.log")) + [os.path.join(self.work, "viewer.err")]
         text = ""

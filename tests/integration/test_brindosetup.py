@@ -328,18 +328,13 @@ class XvncDesktop:
         passwd = os.path.join(folder, "xvnc.passwd")
         with open(os.open(passwd, os.O_WRONLY | os.O_CREAT, 0o600), "wb") as f:
             f.write(secret)
-        read_end, write_end = os.pipe()
-        self.server = subprocess.Popen(["Xvnc", "-displayfd", str(write_end), "-rfbport", str(self.port),
-                                        "-rfbauth", passwd, "-SecurityTypes", "VncAuth", "-localhost",
-                                        "-nolisten", "tcp", "-geometry", "200x150", "-depth", "24",
-                                        "-desktop", "handover-desktop"],
-                                       pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as announced:
-            number = announced.readline().strip()
-        if not number:
-            self.server.wait(10)
-            raise unittest.SkipTest("Xvnc did not start here")
+        try:
+            self.server, number = xdisplay.start_server(
+                lambda number: ["Xvnc", ":%d" % number, "-rfbport", str(self.port), "-rfbauth", passwd,
+                                "-SecurityTypes", "VncAuth", "-localhost", "-nolisten", "tcp", "-geometry", "200x150",
+                                "-depth", "24", "-desktop", "handover-desktop"])
+        except RuntimeError as error:
+            raise unittest.SkipTest("Xvnc did not start here: %s" % error)
         x = ctypes.CDLL(ctypes.util.find_library("X11"))
         x.XOpenDisplay.restype = ctypes.c_void_p
         x.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -350,7 +345,7 @@ class XvncDesktop:
         x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
         x.XCloseDisplay.argtypes = [ctypes.c_void_p]
         self.x = x
-        self.display = wait_until(lambda: x.XOpenDisplay((":" + number).encode()), 10)
+        self.display = wait_until(lambda: x.XOpenDisplay((":%d" % number).encode()), 10)
         if not self.display:
             self.close()
             raise unittest.SkipTest("Xvnc's display did not open")

@@ -76,7 +76,7 @@ class LumikonExitTest(ViewerTestCase):
                 box = self.x.find("Unable to connect to VNC host 127.0.0.1:%d." % port, exact=True)
                 self.assertIsNotNone(box, self.log())
                 self.x.request_close(box)
-                self.assertEqual(self.viewer.wait(timeout=20), 4, self.log())
+                self.assertEqual(self.exit_code(20), 4, self.log())
                 self.assertIn(line, self.log())
                 self.assertEqual(self.stderr().count("Lumikon: "), 1, self.stderr())
                 self.assertNotIn("KVM server at", self.stderr())
@@ -108,7 +108,7 @@ class LumikonExitTest(ViewerTestCase):
                     self.x.tap(0xff0d)  # Return: Yes
                     if wait_until(lambda: "User has chosen to close KVM session" in self.log(), 1):
                         break
-                self.assertEqual(self.viewer.wait(timeout=60), 6, self.log())
+                self.assertEqual(self.exit_code(60), 6, self.log())
                 self.assertEqual(self.stderr().count("Lumikon: "), 1, self.stderr())
                 self.assertIn("Lumikon: the window was closed before the KVM session with 127.0.0.1:%d began: no "
                               "session was opened\n" % port, self.stderr())

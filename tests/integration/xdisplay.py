@@ -7,6 +7,7 @@ import ctypes.util
 import os
 import shutil
 import subprocess
+import tempfile
 import time
 
 _x11 = ctypes.util.find_library("X11")
@@ -45,21 +46,63 @@ class XClientMessageEvent(ctypes.Structure):
                 ("format", ctypes.c_int), ("data", ctypes.c_long * 5), ("pad", ctypes.c_long * 12)]
 
 
+def _numbers_nobody_holds():
+    # Spread from the process number so that tests starting at once seldom
+    # try the same number first; low numbers are left to the machine's own displays.
+    first = 100 + os.getpid() % 800
+    for number in list(range(first, 900)) + list(range(100, first)):
+        if not os.path.exists("/tmp/.X%d-lock" % number) and not os.path.exists("/tmp/.X11-unix/X%d" % number):
+            yield number
+
+
+def _holds_lock(number, pid):
+    try:
+        with open("/tmp/.X%d-lock" % number) as f:
+            return f.read().strip() == str(pid)
+    except OSError:
+        return False
+
+
+def start_server(command, seconds=15):
+    """(process, number) of an X server started as `command(number)` on a
+    display number whose lock file it holds.
+
+    A server left to pick its own number (-displayfd) takes no lock file and
+    judges a number free by its sockets, one of which is abstract and so
+    private to the network namespace: a server started in a test's own
+    network takes a number that a server outside already has, replaces that
+    server's socket file in the shared /tmp, and clients of the other display
+    that connect through the file (any client in a third network, as the
+    viewer in the peers' one) land on the wrong screen, where a viewer that
+    grabs the keyboard takes the keys another test types. The lock file is one
+    for the whole machine: a server given a number whose lock another holds
+    ends at once, before it touches any socket."""
+    ended = ""
+    for tries, number in enumerate(_numbers_nobody_holds()):
+        if tries == 10:
+            break
+        with tempfile.TemporaryFile() as errors:
+            server = subprocess.Popen(command(number), stdout=subprocess.DEVNULL, stderr=errors)
+            deadline = time.time() + seconds
+            while server.poll() is None and time.time() < deadline:
+                if _holds_lock(number, server.pid) and os.path.exists("/tmp/.X11-unix/X%d" % number):
+                    return server, number
+                time.sleep(0.02)
+            if server.poll() is None:
+                server.kill()
+                server.wait()
+                raise RuntimeError("%s did not start in %d s" % (command(number)[0], seconds))
+            # Most likely another server took the number first: the next one.
+            errors.seek(0)
+            ended = errors.read().decode(errors="replace")
+    raise RuntimeError("no X server started; the last one said: %s" % ended)
+
+
 class XvfbDisplay:
     def __init__(self, width=1280, height=1024):
-        # Xvfb picks a free display itself and names it on the pipe, so two
-        # tests starting at once never race for one number.
-        read_end, write_end = os.pipe()
-        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
-                                        "%dx%dx24" % (width, height), "-nolisten", "tcp"],
-                                       pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as announced:
-            number = announced.readline().strip()
-        if not number:
-            self.server.wait(timeout=10)
-            raise RuntimeError("Xvfb did not start")
-        self.name = ":" + number
+        self.server, number = start_server(
+            lambda number: ["Xvfb", ":%d" % number, "-screen", "0", "%dx%dx24" % (width, height), "-nolisten", "tcp"])
+        self.name = ":%d" % number
         self.x = ctypes.CDLL(_x11)
         self.xtst = ctypes.CDLL(_xtst)
         self._declare()
