@@ -63,7 +63,7 @@ def _holds_lock(number, pid):
         return False
 
 
-def start_server(command, seconds=15):
+def start_server(command, seconds=30):
     """(process, number) of an X server started as `command(number)` on a
     display number whose lock file it holds.
 
