@@ -6,6 +6,7 @@ import ctypes
 import ctypes.util
 import os
 import shutil
+import stat
 import subprocess
 import tempfile
 import time
@@ -56,11 +57,17 @@ def _numbers_nobody_holds():
 
 
 def _holds_lock(number, pid):
+    # Anyone may plant a node in /tmp: only a plain file of ours is read, and
+    # a FIFO there cannot hold the open.
     try:
-        with open("/tmp/.X%d-lock" % number) as f:
-            return f.read().strip() == str(pid)
+        descriptor = os.open("/tmp/.X%d-lock" % number, os.O_RDONLY | os.O_NONBLOCK | os.O_NOFOLLOW)
     except OSError:
         return False
+    with os.fdopen(descriptor, "rb") as f:
+        status = os.fstat(descriptor)
+        if not stat.S_ISREG(status.st_mode) or status.st_uid != os.geteuid():
+            return False
+        return f.read(64).strip() == str(pid).encode()
 
 
 def start_server(command, seconds=30):
