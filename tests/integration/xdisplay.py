@@ -4,6 +4,7 @@ read its pixels, type keys, move and click the pointer, ask a window to
 close as a window manager would), through ctypes."""
 import ctypes
 import ctypes.util
+import itertools
 import os
 import shutil
 import stat
@@ -85,9 +86,7 @@ def start_server(command, seconds=30):
     for the whole machine: a server given a number whose lock another holds
     ends at once, before it touches any socket."""
     ended = ""
-    for tries, number in enumerate(_numbers_nobody_holds()):
-        if tries == 10:
-            break
+    for number in itertools.islice(_numbers_nobody_holds(), 10):
         with tempfile.TemporaryFile() as errors:
             server = subprocess.Popen(command(number), stdout=subprocess.DEVNULL, stderr=errors)
             deadline = time.time() + seconds
