@@ -1,5 +1,6 @@
 #include "viewer/handover/LaunchValueChecks.h"
 
+#include "platform/OutsideArgument.h"
 #include "platform/PortText.h"
 
 #include <arpa/inet.h>
@@ -39,21 +40,22 @@ bool isHostName(std::string_view text) {
     }
 }
 
+// Not empty, and passes the rule of every outside value on a command line.
+bool isOutsideArgument(std::string_view text) {
+    return !text.empty() && platform::outsideArgumentFault(text) == platform::OutsideArgumentFault::None;
+}
+
 }  // namespace
 
 bool isHostValue(std::string_view text) {
-    if (text.empty() || text.front() == '-') return false;
+    if (!isOutsideArgument(text)) return false;
     return isAddressLiteral(text) || isHostName(text);
 }
 
 bool isPortValue(std::string_view text) { return platform::portFromText(text).has_value(); }
 
 bool isUserNameValue(std::string_view text) {
-    if (text.empty() || text.front() == '-') return false;
-    return std::none_of(text.begin(), text.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte <= 0x20 || byte == 0x7f;
-    });
+    return isOutsideArgument(text) && text.find(' ') == std::string_view::npos;
 }
 
 }  // namespace lumikon

@@ -3,7 +3,9 @@
 // BrindoSetup's own command line). Neither PuTTY nor TigerVNC's viewer
 // accepts "--" to end its options, so each value must be what its place
 // asks for: then no value can be read as a switch ("-proxycmd ...") or as a
-// parameter setting ("via=...") of the program it is handed to.
+// parameter setting ("via=...") of the program it is handed to. Each check
+// holds the rule every outside value on a command line passes
+// (platform/OutsideArgument.h) and adds what its place asks.
 #pragma once
 
 #include <string_view>
@@ -19,7 +21,7 @@ bool isHostValue(std::string_view text);
 bool isPortValue(std::string_view text);
 
 // A user name: not empty, not beginning with "-", no blank and no control
-// character.
+// character (platform/OutsideArgument.h says which).
 bool isUserNameValue(std::string_view text);
 
 }  // namespace lumikon

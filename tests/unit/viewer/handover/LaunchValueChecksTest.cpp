@@ -37,6 +37,8 @@ TEST(LaunchValueChecksTest, ValuesAreWhatTheirPlaceAsks) {
         {.name = "label ends with a dash", .text = "h-.example", .host = false, .port = false, .user = true},
         {.name = "empty label", .text = "h..example", .host = false, .port = false, .user = true},
         {.name = "label of 64", .text = std::string(64, 'a'), .host = false, .port = false, .user = true},
+        {.name = "GTK option", .text = "--gtk-module=/tmp/x.so", .host = false, .port = false, .user = false},
+        {.name = "C1 control", .text = "ann\xc2\x9b" "2J", .host = false, .port = false, .user = false},
         {.name = "tab", .text = "ann\tx", .host = false, .port = false, .user = false},
         {.name = "line end", .text = "ann\n", .host = false, .port = false, .user = false},
         {.name = "empty", .text = "", .host = false, .port = false, .user = false},
