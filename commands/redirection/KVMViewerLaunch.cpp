@@ -2,6 +2,7 @@
 #include "commands/redirection/KVMViewerLaunch.h"
 
 #include "cim/profiles/KVMSessionStart.h"
+#include "commands/redirection/ManagedSystemValue.h"
 #include "core/InstallationPaths.h"
 #include "core/Logger.h"
 #include "platform/Registry.h"
@@ -219,6 +220,12 @@ std::vector<std::string> kvmConnectArguments(const std::string& host, bool jsonF
 {
     if (jsonForm) return {"-h " + host};
     return {"-h", host};
+}
+
+std::string kvmHostRefusal(std::int32_t kind, const std::string& host)
+{
+    constexpr std::int32_t kLegacyViewerKind = 1;
+    return kind == kLegacyViewerKind ? managedSystemValueRefusal(kKvmHostAddress, host) : std::string();
 }
 
 namespace {

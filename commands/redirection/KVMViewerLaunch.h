@@ -71,6 +71,13 @@ std::vector<std::string> lumikonArguments(const std::string& keyFile, const std:
                                           const KVMRelaySettings& relay, bool jsonOrder);
 std::vector<std::string> kvmConnectArguments(const std::string& host, bool jsonForm);
 
+// Why `host`, which a KVM start of `kind` hands its viewer (or an agent's),
+// may not go onto a command line, checked before anything is enabled: the
+// legacy viewer's (kind 1) is an address the managed system gave
+// (ManagedSystemValue.h), the others' this command's own -h. Empty when it
+// may.
+std::string kvmHostRefusal(std::int32_t kind, const std::string& host);
+
 // The viewer in certificate mode (-a cert): it has no SSH backend that
 // authenticates with a certificate, so no session can follow.
 inline constexpr const char* kKvmCertificateAuthUnavailable =

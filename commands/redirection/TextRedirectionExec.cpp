@@ -3,6 +3,7 @@
 #include "commands/redirection/EnableFailure.h"
 
 #include "commands/FailureReport.h"
+#include "commands/redirection/ManagedSystemValue.h"
 #include "commands/redirection/TerminalLaunch.h"
 #include "commands/redirection/TextRedirectionSteps.h"
 #include "core/CommandContext.h"
@@ -267,6 +268,11 @@ int CTextRedirectionExec::startTcr(std::int32_t instance)
             }
             return sessionEnded(enabled, openTerminalWithoutPassword(""));
         }
+        // Known only after the reboot: refused, the start ends as any failure
+        // does, its enable undone.
+        if (!oneTimeUserTaken(*credential)) {
+            return -1;
+        }
         const pelk::TextRedirectionInfo ready = pelk::readEndpointProtocol(*context_);
         const std::optional<std::uint32_t> port = textRedirectionPort(*context_, ready);
         if (!port) {
@@ -408,6 +414,9 @@ int CTextRedirectionExec::launchPuttySsh(const std::string& host, const std::str
         credential = readOneTimeCredential(textConnection());
         platform::throwIfInterrupted();
         if (credential) {
+            if (!oneTimeUserTaken(*credential)) {
+                return -1;
+            }
             std::cout << "Using with one time use password.\n";
             const int result =
                 runTerminalWithPassword(terminal, host, port, credential->remoteId, credential->secret, verbose());
@@ -425,6 +434,17 @@ int CTextRedirectionExec::launchPuttySsh(const std::string& host, const std::str
     }
     std::cout << "One time use password not supported. Provide target account credentials in the terminal.\n";
     return runTerminalProgram({terminal, "-ssh", "-P", port, "-l", textConnection().getUser(), host}, verbose());
+}
+
+bool CTextRedirectionExec::oneTimeUserTaken(OneTimeCredential& credential)
+{
+    const std::string refusal = managedSystemValueRefusal(kOneTimeUserName, credential.remoteId);
+    if (refusal.empty()) {
+        return true;
+    }
+    credential.secret.clear();
+    std::cerr << refusal << std::endl;
+    return false;
 }
 
 int CTextRedirectionExec::launchPuttyTelnet(const std::string& host, const std::string& port)

@@ -9,6 +9,7 @@
 #include "cim/services/TextRedirection.h"
 #include "commands/BaseExec.h"
 #include "commands/redirection/TerminalLaunch.h"
+#include "commands/redirection/TextRedirectionSteps.h"
 #include "platform/UndoGuard.h"
 
 #include <cstdint>
@@ -47,6 +48,10 @@ private:
     bool verbose() const { return verboseLevel_ != 0; }
     int openTerminalWithoutPassword(const char* leadingLine);
     int launchTelnetS(const std::string& host, const std::string& port);
+    // Whether the one-time user name may go onto the terminal program's
+    // command line (ManagedSystemValue.h); false after saying why, the
+    // credential's secret wiped.
+    bool oneTimeUserTaken(OneTimeCredential& credential);
     void reportFailure(const char* message, const std::exception& error) const;
     // `result` of a terminal session that starttcr's `enabled` guards.
     int sessionEnded(platform::UndoGuard& enabled, int result);

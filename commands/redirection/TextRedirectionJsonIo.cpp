@@ -6,6 +6,7 @@
 #include "commands/FailureReport.h"
 #include "commands/InstanceCollectors.h"
 #include "commands/InstanceTarget.h"
+#include "commands/redirection/ManagedSystemValue.h"
 #include "commands/redirection/TextRedirectionExec.h"
 #include "commands/redirection/TextRedirectionRecord.h"
 #include "commands/redirection/TextRedirectionSteps.h"
@@ -44,18 +45,26 @@ TCRStartDetails baseDetails(pelk::TextRedirectionContext& context, const TextPro
     return details;
 }
 
-void fillCredential(TCRStartDetails& details, const std::string& userWithout)
+// The credential fields; the refusal of a one-time user name that the
+// caller's terminal program could read as an option (ManagedSystemValue.h),
+// else empty.
+std::string fillCredential(TCRStartDetails& details, const std::string& userWithout)
 {
     std::optional<OneTimeCredential> credential = readOneTimeCredential(jsonConnection());
     if (credential) {
+        if (std::string refusal = managedSystemValueRefusal(kOneTimeUserName, credential->remoteId);
+            !refusal.empty()) {
+            return refusal;
+        }
         details.username = credential->remoteId;
         details.password = std::string(credential->secret.reveal());
         details.message = "OTP based TCR is successful.";
-        return;
+        return {};
     }
     details.username = userWithout;
     details.password = kJsonNotAvailable;
     details.message = "OTP based TCR is not supported. Provide credentials in Putty.";
+    return {};
 }
 
 int answerDetails(const TCRStartDetails& details)
@@ -215,7 +224,9 @@ int CTextRedirectionJsonIo::startTcr()
     }
     TCRStartDetails details = baseDetails(*context_, names);
     if (kind == TextProtocolKind::ssh) {
-        fillCredential(details, jsonConnection().getUser());
+        if (const std::string refusal = fillCredential(details, jsonConnection().getUser()); !refusal.empty()) {
+            return reportFailure(refusal);
+        }
     } else {
         details.username = jsonConnection().getUser();
         details.password = kJsonNotAvailable;
@@ -288,7 +299,11 @@ int CTextRedirectionJsonIo::connect(std::int32_t instance)
             return -1;
         }
         TCRStartDetails details = baseDetails(*context_, readTextProtocolNames(*context_));
-        fillCredential(details, kJsonNotAvailable);
+        // Known only after the reboot: refused, the start ends as any
+        // failure does, its enable undone.
+        if (const std::string refusal = fillCredential(details, kJsonNotAvailable); !refusal.empty()) {
+            return reportFailure(refusal);
+        }
         const int answered = answerDetails(details);
         // The agent's terminal takes the session from here.
         enabled.dismiss();

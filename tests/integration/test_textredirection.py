@@ -25,6 +25,8 @@ from sshd_peer import SshdPeer
 from handover_signals import running
 
 SECRET = "otp-fixture-Q7v2"
+# vantrel with its waits twenty times as short (QuickWaits.cpp).
+QUICK = os.path.join(os.path.dirname(VANTREL), "vantrel-quick-waits")
 STEPS = ["Step [1/5] Session activated successfully", "Step [2/5] Rebooting the system ... done",
          "Step [3/5] Waiting for the system to boot ", "Step [4/5] Putty launched. Waiting for putty to close",
          "Step [5/5] Text Console Redirection session closed", "Text Redirection Successful"]
@@ -487,6 +489,75 @@ class TextRedirectionTest(unittest.TestCase):
         result, answer = self.json_request(["textredirection", "connect"])
         self.assertNotEqual(result.returncode, 0)
         self.assertEqual(answer["ErrorMessage"], "Invalid arguments")
+
+class OutsideUserNameTest(unittest.TestCase):
+    """A one-time user name that the terminal program would take for an
+    option of its own (GTK reads --display= and --gtk-module= anywhere on
+    PuTTY's command line) or that holds a control character: every start
+    refuses it with the reason, the terminal program is never started, and
+    the access point is left disabled. The starts that reboot run as
+    vantrel-quick-waits."""
+
+    ROWS = [
+        ("GTK display", "--display=evil.example:0", 'it begins with "-" and could be read as an option'),
+        ("GTK module", "--gtk-module=/tmp/x.so", 'it begins with "-" and could be read as an option'),
+        ("line end", "admin\nroot", "it holds a control character"),
+    ]
+
+    @classmethod
+    def setUpClass(cls):
+        cls.tmp = tempfile.TemporaryDirectory()
+        cls.terminal = os.path.join(cls.tmp.name, "stand-in")
+        with open(cls.terminal, "w") as f:
+            f.write(STAND_IN)
+        os.chmod(cls.terminal, 0o755)
+        with open(DESKTOP) as f:
+            cls.desktop = json.load(f)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.tmp.cleanup()
+
+    def fixture(self, remote_id):
+        self.desktop["namespaces"]["root/cimv2"]["CIM_SharedCredential"][0]["RemoteID"] = remote_id
+        path = os.path.join(self.tmp.name, "fixture.json")
+        with open(path, "w") as f:
+            json.dump(self.desktop, f)
+        return path
+
+    @staticmethod
+    def enabled_state(login):
+        shown = run(*login, "-t", "textredirection[0]", "show").stdout
+        return [line.split(": ", 1)[1] for line in shown.splitlines() if line.startswith("Enabled State")][0]
+
+    def test_a_user_name_read_as_an_option_or_with_a_control_character_never_reaches_the_terminal(self):
+        record = os.path.join(self.tmp.name, "record")
+        environment = {"VANTREL_TERMINAL_PROGRAM": self.terminal, "TCR_RECORD": record}
+        for name, remote_id, reason in self.ROWS:
+            message = "Error: Rejected the one-time user name (RemoteID) from the managed system: " + reason
+            with self.subTest(name), simulator(fixture=self.fixture(remote_id)) as port:
+                login = login_options(port)
+                starts = [("starttcr", ["-t", "textredirection[0]", "starttcr"], ""),
+                          ("interactive connect", ["textredirection", "connect"], "0\n")]
+                for start, words, stdin in starts:
+                    result = run(*login, *words, stdin=stdin, env=environment, binary=QUICK, timeout=120)
+                    self.assertEqual(result.returncode, 255, start + ": " + result.stdout + result.stderr)
+                    self.assertIn(message, result.stderr.splitlines(), start)
+                    self.assertNotIn("Step [4/5]", result.stdout, start)
+                    self.assertFalse(os.path.exists(record + ".args"), start + ": the terminal program started")
+                    self.assertEqual(self.enabled_state(login), "Disabled", start)
+
+                request = os.path.join(self.tmp.name, "request.json")
+                with open(request, "w") as f:
+                    json.dump({**login_json(port), "Commands": ["textredirection", "connect", "0"]}, f)
+                result = run("-ji", request, binary=QUICK, timeout=120)
+                self.assertEqual(result.returncode, 255, result.stdout)
+                answer = json.loads(result.stdout)
+                self.assertEqual(answer["ErrorMessage"], message)
+                self.assertNotIn("Members", answer)
+                self.assertNotIn(SECRET, result.stdout)
+                self.assertEqual(self.enabled_state(login), "Disabled", "JSON connect")
+
 
 class RefusedListingTest(unittest.TestCase):
     """A system that refuses the listing of its consoles: every listing says

@@ -409,5 +409,27 @@ TEST_F(KVMStartFlowTest, RefusedStartsRunNothing)
     }
 }
 
+TEST_F(KVMStartFlowTest, ALegacyViewerHostThatCouldBeAnOptionIsRefusedBeforeAnyChange)
+{
+    // The legacy viewer's access point (VNC-RFB) and the host address it is
+    // handed, read from the system's interfaces beside its management one.
+    for (const char* host : {"--display=evil.example:0", "10.0.0.7\n-h"}) {
+        SCOPED_TRACE(host);
+        CommandContext::instance().reset();
+        CommandContext::instance().connection = makeDesktop();
+        FixtureInstance& sap = *client_->repository().instancesOf("root/cimv2", "CIM_KVMRedirectionSAP").front();
+        sap.row["KVMProtocol"] = 1;
+        sap.row["OtherKVMProtocol"] = "VNC-RFB";
+        const auto interfaces = client_->repository().instancesOf("root/cimv2", "CIM_IPProtocolEndpoint");
+        ASSERT_GE(interfaces.size(), 2U);
+        interfaces[0]->row["ElementName"] = "Management IP Interface";
+        interfaces[1]->row["IPv4Address"] = host;
+        EXPECT_EQ(start("startoskvm"), -1);
+        EXPECT_NE(err_.find("Error: Rejected the KVM host address from the managed system: "), std::string::npos)
+            << err_;
+        EXPECT_EQ(client_->countOf("RequestStateChange"), 0U);
+    }
+}
+
 }  // namespace
 }  // namespace vantrel

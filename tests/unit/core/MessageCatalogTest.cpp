@@ -263,6 +263,7 @@ const CatalogRow kRows[] = {
     {10026, nullptr, "Alert: There is already an active \"{}\" connection, close that connection before retrying this operation."},
     {10027, nullptr, "Maximum Number of Sessions Supported = {}"},
     {10050, nullptr, "Error: could not read {}"},
+    {10051, nullptr, "Error: Rejected {} from the managed system: {}"},
     {95100, "Boot To Text Power state change failed.", nullptr},
     {95101, "Boot To Text Power task not allowed on localsystem.", nullptr},
     {95102, "Boot To Text Power Management enumeration failed.", nullptr},
