@@ -11,6 +11,7 @@
 #include "redirection/CommandLine.h"
 #include "redirection/KnownHosts.h"
 #include "redirection/LumikonCommandLine.h"
+#include "wsman/ClientLogStreams.h"
 
 #include <atomic>
 #include <filesystem>
@@ -168,6 +169,12 @@ void textKvmLogSink(unsigned char level, const char* text)
     } else {
         std::cerr << "Error: " << line << "\n";
     }
+}
+
+void textKvmJobWaitSink(unsigned char level, const char* text)
+{
+    closeKvmProgressLine();
+    pelk::defaultLogSink(level, text);
 }
 
 void jsonKvmLogSink(unsigned char level, const char* text)

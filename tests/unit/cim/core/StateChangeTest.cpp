@@ -67,7 +67,9 @@ TEST_F(StateChangeTest, JobOutcomes)
     const std::vector<Row> rows = {
         {"completed at the first poll", 1, 7, 0, 1, 0s, ChangeOutcome::made},
         {"completed at the second poll", 2, 7, 0, 2, 20s, ChangeOutcome::made},
-        {"still running after five polls", 100, 7, std::nullopt, 5, 100s, ChangeOutcome::running},
+        // Read at once and every 20 s, the last look at the wait's end: no pause that no read follows.
+        {"still running at the wait's end", 100, 7, std::nullopt, 6, 100s, ChangeOutcome::running},
+        {"completed at the wait's end", 6, 7, 0, 6, 100s, ChangeOutcome::made},
         {"terminated at the first poll", 1, 8, 4096, 1, 0s, ChangeOutcome::refused},
         {"failed with an exception", 2, 10, 4096, 2, 20s, ChangeOutcome::refused},
     };
@@ -109,7 +111,7 @@ TEST_F(StateChangeTest, AJobWhoseReadsAllFailEndsWithTheChangeNotKnown)
         }
         EXPECT_TRUE(notKnown);
         EXPECT_EQ(client->countOf("Get"), 3U);
-        EXPECT_EQ(clock.totalSlept(), 6s);
+        EXPECT_EQ(clock.totalSlept(), 4s) << "no pause after the last read";
         EXPECT_EQ(client->countOf("RequestStateChange"), 1U);
         EXPECT_TRUE(changes.anyNotKnown());
         EXPECT_FALSE(changes.undoWanted()) << "nothing is sent on the account of a change not known";
