@@ -174,7 +174,7 @@ void textKvmLogSink(unsigned char level, const char* text)
 void textKvmJobWaitSink(unsigned char level, const char* text)
 {
     closeKvmProgressLine();
-    pelk::defaultLogSink(level, text);
+    pelk::jobWaitNoticeSink(level, text);
 }
 
 void jsonKvmLogSink(unsigned char level, const char* text)

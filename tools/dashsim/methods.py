@@ -137,6 +137,13 @@ class Job:
         self.inst.set("OperationalStatus", [2, 17])
 
 
+def job_seconds(config, method):
+    """How long a job that `method` started runs (--job-seconds: the method's own, else the one for any method), or
+    None when it ends after --job-polls reads."""
+    chosen = dict(getattr(config, "job_seconds", None) or [])
+    return chosen.get(method, chosen.get(None))
+
+
 def start_job(system, namespace, name, effect, failure=None):
     n = next(system.counter)
     now = system.now_text()
@@ -145,7 +152,7 @@ def start_job(system, namespace, name, effect, failure=None):
         "PercentComplete": 0, "TimeSubmitted": now, "TimeOfLastStateChange": now, "DeleteOnCompletion": False,
         "OperationalStatus": [2, 8], "ErrorCode": 0})
     system.jobs[inst.get("InstanceID")] = Job(inst, system.config.job_polls, effect, failure,
-                                              getattr(system.config, "job_seconds", None))
+                                              job_seconds(system.config, name.split()[0]))
     return inst.path()
 
 

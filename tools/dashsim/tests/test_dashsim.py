@@ -553,7 +553,7 @@ class PowerJobTests(unittest.TestCase):
         # read before; its effect comes with that read.
         pms = service_keys("CIM_PowerManagementService", "PowerManagementService")
         cs_ref = epr_xml(BASE + "CIM_ComputerSystem", CS_KEYS, tag="p:ManagedElement")
-        with simulator("--power-job", "--job-seconds", "1.5") as sim:
+        with simulator("--power-job", "--job-seconds", "RequestPowerStateChange=1.5", "--job-seconds", "600") as sim:
             client = Client(sim.port)
             self.addCleanup(client.close)
             _s, _root, out = invoke(client, "CIM_PowerManagementService", "RequestPowerStateChange", pms,
