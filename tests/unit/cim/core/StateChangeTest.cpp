@@ -8,6 +8,7 @@
 #include "CimTestSupport.h"
 #include "platform/Clock.h"
 #include "platform/Interruption.h"
+#include "wsman/ClientLogStreams.h"
 #include "wsman/PelkError.h"
 #include "wsman/cmpi/CMPIArgs.h"
 
@@ -115,6 +116,45 @@ TEST_F(StateChangeTest, AJobWhoseReadsAllFailEndsWithTheChangeNotKnown)
         EXPECT_EQ(client->countOf("RequestStateChange"), 1U);
         EXPECT_TRUE(changes.anyNotKnown());
         EXPECT_FALSE(changes.undoWanted()) << "nothing is sent on the account of a change not known";
+    }
+}
+
+std::vector<std::string>& notices()
+{
+    static std::vector<std::string> said;
+    return said;
+}
+
+void noticeSink(unsigned char, const char* text) { notices().emplace_back(text); }
+
+TEST_F(StateChangeTest, ALongWaitSaysOnceWhatItWaitsForAndTheTimeLeftToItsEnd)
+{
+    // The notice comes at the second pause (after the read at 20 s), with
+    // the time left to the wait's end and the changed element's class.
+    struct Row {
+        const char* name;
+        int polls;
+        std::vector<std::string> said;
+    };
+    const std::string notice = "Waiting for the job of RequestStateChange on CIM_Account to end: at most 80 seconds more\n";
+    const std::vector<Row> rows = {
+        {"ends at the first pause", 2, {}},
+        {"ends later", 4, {notice}},
+        {"never ends", 100, {notice}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        notices().clear();
+        jobWaitLogSink = noticeSink;
+        const ChangeAccount changes;
+        client->setJobBehaviour(row.polls, 7);
+        try {
+            account->requestStateChange(3);
+        } catch (const EJobNotEnded&) {
+        }
+        jobWaitLogSink = jobWaitNoticeSink;
+        EXPECT_EQ(notices(), row.said);
     }
 }
 
