@@ -41,9 +41,9 @@ class PowerOffByTime(unittest.TestCase):
 
     SHARES = 2
     # (the job's end in the program's seconds, JSON): one in each interval of the wait, the last one in both modes,
-    # and one that never ends.
-    ROWS = [(10, False), (30, False), (50, False), (70, False), (85, False), (85, True), (NEVER, False),
-            (NEVER, True)]
+    # and one that never ends (whose JSON answer the starts' tables check).
+    # (In an order that gives the two shares about as much to wait.)
+    ROWS = [(10, False), (85, False), (30, False), (70, False), (50, False), (85, True), (NEVER, False)]
 
     def power_off(self, port, tmp, as_json):
         if as_json:
@@ -70,6 +70,8 @@ class PowerOffByTime(unittest.TestCase):
                     self.assertLessEqual(len(job_reads), 6, records)
                     power_state = Hooks("http://127.0.0.1:%d" % port).instances(
                         "CIM_AssociatedPowerManagementService")[0]["PowerState"]
+                    if seconds is NEVER and not as_json:
+                        self.check_a_refused_read_keeps_the_looks(port, tmp, log, job_reads[2])
                 if seconds is NEVER:
                     self.assertEqual(result.returncode, 255, shown)
                     self.assertIn("its job had not ended when the wait for it ended", shown)
@@ -92,6 +94,21 @@ class PowerOffByTime(unittest.TestCase):
                     self.assertEqual(len(notices), 1, result.stderr)
                     self.assertTrue(70 <= int(notices[0]) <= 80, result.stderr)
                     self.assertNotIn("Waiting", result.stdout)
+
+
+    def check_a_refused_read_keeps_the_looks(self, port, tmp, log, third_read):
+        """A job read refused in the middle of the wait is read again 2 s later, within the wait: the looks keep
+        their times, the last one still at the wait's end, and the notice its figure."""
+        hooks = Hooks("http://127.0.0.1:%d" % port)
+        hooks.reset()
+        hooks.switch({"refuse-at": third_read + 1})
+        refused = self.power_off(port, tmp, False)
+        shown = refused.stdout + refused.stderr
+        reads = [r for r in changes(log, 0) if r[:2] == (JOB, "Get")]
+        self.assertEqual(refused.returncode, 255, shown)
+        self.assertIn("its job had not ended", shown)
+        self.assertEqual(len(reads), 7, "six looks and the refused one read again: " + shown)
+        self.assertTrue(70 <= int(NOTICE.findall(refused.stderr)[0]) <= 80, refused.stderr)
 
 
 class NoReadAfterTheJobsEnd(unittest.TestCase):
@@ -145,30 +162,28 @@ class RebootJobAtTheWaitsEnd:
         cls.login, cls.login_json = login_options(cls.port), login_json(cls.port)
 
     def test_a_reboot_job_that_ends_in_the_last_interval(self):
+        # Text mode, whose step line stands open while the job is waited for (the JSON answer of a slow job is
+        # power off's row above).
         for word in self.WORDS:
-            for as_json in share((False, True)):
-                with self.subTest(word=word.name, json=as_json):
-                    self.prepare(word)
-                    ran = self.start(word, as_json, {})
-                    self.assertEqual(ran.code, 0, ran.shown)
-                    self.assertFalse(says_failure(ran.stdout, ran.stderr, as_json), ran.shown)
-                    self.assertEqual(len([r for r in ran.records if r[1] == POWER]), 1, ran.records)
-                    # The wait's notice on a line of its own: the step's line open at it is ended first.
-                    self.assertEqual(len(NOTICE.findall(ran.stderr)), 1, ran.stderr)
-                    if not as_json:
-                        self.assertRegex(ran.stdout + ran.stderr, self.STEP_ENDED)
-                    self.put_back(word.family, self.states(word.family))
+            with self.subTest(word=word.name):
+                self.prepare(word)
+                ran = self.start(word, False, {})
+                self.assertEqual(ran.code, 0, ran.shown)
+                self.assertFalse(says_failure(ran.stdout, ran.stderr, False), ran.shown)
+                self.assertEqual(len([r for r in ran.records if r[1] == POWER]), 1, ran.records)
+                # The wait's notice on a line of its own: the step's line open at it is ended first.
+                self.assertEqual(len(NOTICE.findall(ran.stderr)), 1, ran.stderr)
+                self.assertRegex(ran.stdout + ran.stderr, self.STEP_ENDED)
+                self.put_back(word.family, self.states(word.family))
 
 
 class TextRebootJob(RebootJobAtTheWaitsEnd, AccountTable, unittest.TestCase):
-    SHARES = 2
     WORDS = (text("starttcr", 60),)
     # The step's line is on standard output, the notice on standard error.
     STEP_ENDED = r"Step \[2/5\] Rebooting the system \.\.\. \n"
 
 
 class KVMRebootJob(RebootJobAtTheWaitsEnd, WithViewer, AccountTable, unittest.TestCase):
-    SHARES = 2
     WORDS = (kvm("startkvm", 60),)
     # The step's line and the notice are both on standard error.
     STEP_ENDED = r"\[2/4\] Rebooting the system \.\.\.\nWaiting for the job"
