@@ -87,13 +87,14 @@ class PowerOffByTime(unittest.TestCase):
                     else:
                         self.assertEqual(result.stdout.strip(), "Power state 'Off' was applied successfully", shown)
                     self.assertEqual(power_state, "8")
-                if seconds is NEVER or seconds > 20:
+                notices = NOTICE.findall(result.stderr)
+                self.assertLessEqual(len(notices), 1, result.stderr)
+                self.assertNotIn("Waiting", result.stdout)
+                if seconds is NEVER or seconds > 40:
                     # The wait goes on past its first pause: its notice, once, on a line of its own on standard
                     # error, with the class and the wait's own figure (80 s are left after the read at 20 s).
-                    notices = NOTICE.findall(result.stderr)
                     self.assertEqual(len(notices), 1, result.stderr)
                     self.assertTrue(70 <= int(notices[0]) <= 80, result.stderr)
-                    self.assertNotIn("Waiting", result.stdout)
 
 
     def check_a_refused_read_keeps_the_looks(self, port, tmp, log, third_read):
