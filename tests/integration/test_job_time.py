@@ -41,8 +41,7 @@ class PowerOffByTime(unittest.TestCase):
 
     SHARES = 2
     # (the job's end in the program's seconds, JSON): one in each interval of the wait, the last one in both modes,
-    # and one that never ends (whose JSON answer the starts' tables check).
-    # (In an order that gives the two shares about as much to wait.)
+    # and one that never ends; in an order that gives the two shares about as much to wait.
     ROWS = [(10, False), (85, False), (30, False), (70, False), (50, False), (85, True), (NEVER, False)]
 
     def power_off(self, port, tmp, as_json):
