@@ -30,6 +30,24 @@ extern std::atomic<LogSink> kvmLogSink;
 // error level: standard error by default, beside a JSON answer).
 extern std::atomic<LogSink> jobWaitLogSink;
 
+// The first sink of jobWaitLogSink: the notice on standard error, on a line
+// of its own (a step's line an OpenStepLine holds open is ended first).
+void jobWaitNoticeSink(unsigned char level, const char* text);
+
+// While it lives, a step's progress line stands open on `stream` (no line end
+// yet) on this thread: a job wait's notice (jobWaitNoticeSink) first ends
+// that line, so that the notice stands on a line of its own.
+class OpenStepLine {
+public:
+    explicit OpenStepLine(std::ostream& stream);
+    ~OpenStepLine();
+    OpenStepLine(const OpenStepLine&) = delete;
+    OpenStepLine& operator=(const OpenStepLine&) = delete;
+
+private:
+    std::ostream* previous_;
+};
+
 std::ostream& usbrInfoStream();
 std::ostream& usbrErrorStream();
 std::ostream& usbrProgressStream();

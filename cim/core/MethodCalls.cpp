@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -131,67 +132,110 @@ ChangeRequest changeRequest(const CCIMObjectPath& path, const std::string& metho
     return request;
 }
 
-// The polls of a job's wait. A job that answers "running" is read again after
-// the poll interval, kJobPolls times at most; a read that failed is read
-// again within seconds, a few times in a row at most. Once a signal has
+// The element a change went to, as a class name: a reference may carry its
+// class as a resource URI, whose last segment names it.
+std::string elementClass(const std::string& element)
+{
+    const std::size_t slash = element.find_last_of('/');
+    return slash == std::string::npos ? element : element.substr(slash + 1);
+}
+
+// The looks of a job's wait. The looks are on a schedule from the wait's
+// start: one at once, then one every poll interval, the last one at the
+// wait's end (kJobPolls intervals on), so that a job the system ends
+// anywhere within the wait is seen ended; no pause is made that no read
+// follows. A read that failed is read again within seconds (never past the
+// wait's end), a few times in a row at most; a read slow enough to pass a
+// look's time is followed by the next look still ahead. Once a signal has
 // arrived the change is settled rather than left: the job is read every
 // second, within a bound (and the same few failed reads in a row), and no
 // pause ends early.
 class JobWait {
 public:
-    // Whether another read is due.
-    bool another(bool lastFailed) const
+    JobWait() : start_(platform::clock().now()) {}
+
+    // After a read that did not see the job ended: pauses until the next
+    // read is due and returns true, or returns false when none is.
+    bool pauseForNext(bool lastFailed)
     {
+        count(lastFailed);
         // A system that stops answering ends the wait, settling or not.
         if (lastFailed && failedInARow_ >= kJobFailedReads) {
             return false;
         }
-        if (settling_) {
-            return settleReads_ < kJobSettleReads;
-        }
-        return lastFailed || answered_ < kJobPolls;
-    }
-
-    void pause(bool lastFailed)
-    {
-        count(lastFailed);
         if (!settling_ && platform::interruptSignal() != 0) {
             settling_ = true;
         }
-        noticeOnce();
         if (settling_) {
-            const platform::InterruptDeferral settling;
-            platform::clock().sleepFor(kJobSettlePause);
-            return;
+            return settlePause();
         }
+        if (look_ >= kJobPolls) {
+            return false;
+        }
+        const platform::Clock::TimePoint now = platform::clock().now();
+        const int next = nextLook(now);
+        platform::Clock::TimePoint due = lookTime(next);
+        if (lastFailed && now + kJobRereadPause < due) {
+            due = now + kJobRereadPause;
+        } else {
+            look_ = next;
+        }
+        noticeOnce(lookTime(kJobPolls) - now);
         try {
-            platform::clock().sleepFor(lastFailed ? kJobRereadPause : kJobPollInterval);
+            if (due > now) {
+                platform::clock().sleepFor(due - now);
+            }
         } catch (const platform::EInterrupted&) {
             // The signal ends the wait's pause, not the wait: the change in
             // the making is settled first.
             settling_ = true;
         }
+        return true;
     }
 
 private:
-    // A wait that goes on past its first pause says once what it waits for
-    // and how long it may still take: a job of a slow system, or one that
-    // never ends, would otherwise hold the command with nothing said.
-    void noticeOnce()
+    platform::Clock::TimePoint lookTime(int look) const { return start_ + kJobPollInterval * look; }
+
+    // The look after the one just made: the next on the schedule, past those
+    // whose time a slow read let go by; the wait's end at the latest.
+    int nextLook(platform::Clock::TimePoint now) const
+    {
+        int next = look_ + 1;
+        while (next < kJobPolls && lookTime(next) < now) {
+            ++next;
+        }
+        return next;
+    }
+
+    bool settlePause()
+    {
+        if (settleReads_ >= kJobSettleReads) {
+            return false;
+        }
+        noticeOnce(kJobSettlePause * (kJobSettleReads - settleReads_));
+        const platform::InterruptDeferral settling;
+        platform::clock().sleepFor(kJobSettlePause);
+        return true;
+    }
+
+    // A wait that goes on past its first pause says once, on a line of its
+    // own, what it waits for and how long it may still take (`left`, the
+    // pauses and reads still ahead, each exchange within its own time
+    // limit): a job of a slow system, or one that never ends, would
+    // otherwise hold the command with nothing said.
+    void noticeOnce(platform::Clock::Duration left)
     {
         if (noticed_ || ++pauses_ < 2) {
             return;
         }
         noticed_ = true;
-        const auto left = settling_ ? kJobSettlePause * (kJobSettleReads - settleReads_)
-                                    : kJobPollInterval * (kJobPolls - answered_);
         std::string what = "a job of the system";
         if (const ChangeAccount* account = ChangeAccount::current(); account != nullptr && !account->requests().empty()) {
             const ChangeRequest& change = account->requests().back();
-            what = "the job of " + change.method + (change.element.empty() ? "" : " on " + change.element);
+            what = "the job of " + change.method + (change.element.empty() ? "" : " on " + elementClass(change.element));
         }
-        const std::string notice = "Waiting for " + what + " to end: at most " +
-                                   std::to_string(std::chrono::duration_cast<std::chrono::seconds>(left).count()) +
+        const auto seconds = std::chrono::ceil<std::chrono::seconds>(left).count();
+        const std::string notice = "Waiting for " + what + " to end: at most " + std::to_string(seconds) +
                                    " seconds more" + (settling_ ? ", before what it changes is undone" : "") + "\n";
         if (const LogSink sink = jobWaitLogSink.load(); sink != nullptr) {
             sink(kLogLevelError, notice.c_str());
@@ -203,15 +247,15 @@ private:
         failedInARow_ = lastFailed ? failedInARow_ + 1 : 0;
         if (settling_) {
             ++settleReads_;
-        } else if (!lastFailed) {
-            ++answered_;
         }
     }
 
+    platform::Clock::TimePoint start_;
     bool settling_ = false;
     bool noticed_ = false;
     int pauses_ = 0;
-    int answered_ = 0;
+    // The look on the schedule the last read was made for (0: the first).
+    int look_ = 0;
     int failedInARow_ = 0;
     int settleReads_ = 0;
 };
@@ -394,7 +438,7 @@ std::optional<std::uint16_t> waitForJob(COALObject* job)
     JobWait wait;
     std::optional<std::uint16_t> ended;
     WaitReads reads;
-    while (!ended && wait.another(reads.lastFailed())) {
+    do {
         reads.poll(
             [&] {
                 // One Get a poll: the state is read from the instance it brought.
@@ -405,10 +449,7 @@ std::optional<std::uint16_t> waitForJob(COALObject* job)
                 }
             },
             [](const std::exception&) {});
-        if (!ended) {
-            wait.pause(reads.lastFailed());
-        }
-    }
+    } while (!ended && wait.pauseForNext(reads.lastFailed()));
     settleJob(ended, reads.lastFailed());
     if (ended || !reads.lastFailed()) {
         return ended;

@@ -96,17 +96,22 @@ public:
     explicit EJobNotEnded(const std::string& method);
 };
 
-// Polls the job's JobState until it has ended: up to five reads that find it
-// running, 20 seconds apart on the program's clock; a read that fails is
-// read again after 2 seconds, three times in a row at most, and when the
-// last one failed its failure reaches the caller (EJobNotRead in place of a
-// fault, which would pass for a refused change). After SIGINT, SIGTERM or
-// SIGHUP the wait does not end early: it reads the job every second, 30
-// times at most, so that the change in the making is settled before it is
-// undone. Returns the state the job ended in (read once, never again), none
-// when it had not ended or `job` is null. The open ChangeAccount's last
-// request takes the job's outcome: made when Completed, refused at another
-// end, not known when the reads failed, running when it had not ended.
+// Polls the job's JobState until it has ended: a read at once, then one
+// every 20 seconds on the program's clock, the last one at the wait's end
+// (kJobPolls intervals, 100 seconds, after it began), with no pause after
+// it; a read that fails is read again after 2 seconds (never past the
+// wait's end), three times in a row at most, and when the last one failed
+// its failure reaches the caller (EJobNotRead in place of a fault, which
+// would pass for a refused change). After SIGINT, SIGTERM or SIGHUP the
+// wait does not end early: it reads the job every second, 30 times at most,
+// so that the change in the making is settled before it is undone. A wait
+// that goes on past its first pause says once, on standard error or the
+// sink in jobWaitLogSink, what it waits for and how long at most. Returns
+// the state the job ended in (read once, never again: the job object holds
+// the instance that read brought), none when it had not ended or `job` is
+// null. The open ChangeAccount's last request takes the job's outcome: made
+// when Completed, refused at another end, not known when the reads failed,
+// running when it had not ended.
 std::optional<std::uint16_t> waitForJob(COALObject* job);
 
 // What a state change's reply and its job's wait said.

@@ -94,8 +94,8 @@ std::uint32_t setBootConfigRole(const CIMHandle<CIM_BootConfigSetting>& configur
         return result;
     }
     job.initialize(client);
-    waitForJob(&job);
-    return job.getUint16Property("JobState") == kJobStateCompleted ? 0 : kJobStarted;
+    // The job's end as its wait read it: no read after it decides.
+    return waitForJob(&job) == kJobStateCompleted ? 0 : kJobStarted;
 }
 
 void setDefaultBoot(const CIMHandle<CIM_BootConfigSetting>& configuration)

@@ -39,8 +39,8 @@ std::uint32_t settleJob(IClient* client, std::uint32_t result, const CCIMArgumen
         return result;
     }
     job.initialize(client);
-    waitForJob(&job);
-    return job.getUint16Property("JobState") == kJobStateCompleted ? 0 : result;
+    // The job's end as its wait read it: no read after it decides.
+    return waitForJob(&job) == kJobStateCompleted ? 0 : result;
 }
 
 int checkResult(std::uint32_t result, const char* name, ReturnText text)

@@ -8,6 +8,7 @@
 #include "wsman/PelkError.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace pelk {
 
@@ -15,21 +16,26 @@ namespace {
 
 constexpr std::uint32_t kInstallJobStarted = 4096;
 constexpr std::uint16_t kInstallFromURIAction = 5;
+constexpr std::uint16_t kJobRunning = 4;
 const char* const kInstallFromURIName = "CIM_SoftwareInstallationService::InstallFromURI";
 
-// The job's outcome once the poll has ended: 0, or -1 with its error text.
-int judgeInstallJob(CIM_ConcreteJob& job, std::string& message)
+// The job's outcome as its wait read it (`ended`: the state it was read to
+// end in, none while it ran), from the instance that last read brought: a
+// read after it would decide nothing the wait had not seen. 0, or -1 with
+// its error text.
+int judgeInstallJob(const CIM_ConcreteJob& job, std::optional<std::uint16_t> ended, std::string& message)
 {
     if (job.instance().native() == nullptr) {
         // Nothing to follow: the system said it started a job but named none.
         throw EFunctionReturnedWithFailure(kInstallFromURIName, "No job returned", kInstallJobStarted);
     }
-    if (job.getUint16Property("ErrorCode") != 0) {
-        message = job.getStringProperty("ErrorDescription");
+    if (job.readUint16Property("ErrorCode").value_or(0) != 0) {
+        message = job.readStringProperty("ErrorDescription").value_or("");
         return -1;
     }
-    const std::uint16_t state = job.getUint16Property("JobState");
-    if (state != kJobStateCompleted) {
+    if (ended != kJobStateCompleted) {
+        // Not seen to end: the state its wait's last read found.
+        const std::uint16_t state = ended.value_or(job.readUint16Property("JobState").value_or(kJobRunning));
         throw EFunctionReturnedWithFailure(kInstallFromURIName, concreteJobStateText(state), kInstallJobStarted);
     }
     return 0;
@@ -60,11 +66,12 @@ int installFromURI(const CIMHandle<CIM_SoftwareIdentity>* software, std::string 
     // Asking for every supported option at once would request contradictory
     // actions (install and uninstall, reboot, a schedule without a time):
     // the system's defaults apply unless a user chose options.
+    std::optional<std::uint16_t> ended;
     const std::uint32_t result =
         invokeInstallFromURI(service, &job, std::move(uri), CIM_ManagedElement(**software), {}, {},
-                             {"InstallOptions", "InstallOptionsValues"}, {});
+                             {"InstallOptions", "InstallOptionsValues"}, {}, &ended);
     if (result == kInstallJobStarted) {
-        return judgeInstallJob(job, message);
+        return judgeInstallJob(job, ended, message);
     }
     if (result == 0) {
         return 0;
@@ -76,7 +83,7 @@ int installFromURI(const CIMHandle<CIM_SoftwareIdentity>* software, std::string 
 std::uint32_t invokeInstallFromURI(CIM_SoftwareInstallationService service, COALObject* job, std::string uri,
                                    CIM_ManagedElement target, std::vector<std::uint16_t> optionCodes,
                                    std::vector<std::string> optionValues, std::vector<std::string> leaveOut,
-                                   std::vector<MethodArgument> extra)
+                                   std::vector<MethodArgument> extra, std::optional<std::uint16_t>* jobEnded)
 {
     CCIMArgument in;
     CCIMArgument out;
@@ -91,7 +98,10 @@ std::uint32_t invokeInstallFromURI(CIM_SoftwareInstallationService service, COAL
     const std::uint32_t result = invokeMethod(client, service.getObjectPath(), "InstallFromURI", in, &out);
     if (job != nullptr && result == kInstallJobStarted && readJobOutput(out, *job)) {
         job->initialize(client);
-        waitForJob(job);
+        const std::optional<std::uint16_t> ended = waitForJob(job);
+        if (jobEnded != nullptr) {
+            *jobEnded = ended;
+        }
     }
     return result;
 }

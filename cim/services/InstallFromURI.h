@@ -10,6 +10,7 @@
 #include "cim/services/classes/CIM_SoftwareInstallationService.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,11 +28,13 @@ int installFromURI(const CIMHandle<CIM_SoftwareIdentity>* software, std::string 
 // InstallFromURI on the service with "URI", "Target", "InstallOptions" and
 // "InstallOptionsValues" (each unless `leaveOut` names it) and the extra
 // arguments. When the answer is 4096 and `job` is given, the "Job" output is
-// taken into `job`, bound to the service's client and polled. Returns the
-// method's return value; client errors pass.
+// taken into `job`, bound to the service's client and polled (waitForJob),
+// and `jobEnded`, when given, takes the state the wait read the job end in
+// (none while it ran). Returns the method's return value; client errors pass.
 std::uint32_t invokeInstallFromURI(CIM_SoftwareInstallationService service, COALObject* job, std::string uri,
                                    CIM_ManagedElement target, std::vector<std::uint16_t> optionCodes,
                                    std::vector<std::string> optionValues, std::vector<std::string> leaveOut,
-                                   std::vector<MethodArgument> extra);
+                                   std::vector<MethodArgument> extra,
+                                   std::optional<std::uint16_t>* jobEnded = nullptr);
 
 }  // namespace pelk

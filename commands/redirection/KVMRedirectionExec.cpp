@@ -22,6 +22,19 @@ namespace vantrel {
 
 namespace {
 
+// A job wait's notice goes through `sink` while the start runs; the sink
+// before it is put back after.
+class JobWaitNoticeSink {
+public:
+    explicit JobWaitNoticeSink(pelk::LogSink sink) : previous_(pelk::jobWaitLogSink.exchange(sink)) {}
+    ~JobWaitNoticeSink() { pelk::jobWaitLogSink = previous_; }
+    JobWaitNoticeSink(const JobWaitNoticeSink&) = delete;
+    JobWaitNoticeSink& operator=(const JobWaitNoticeSink&) = delete;
+
+private:
+    pelk::LogSink previous_;
+};
+
 CommandContext& kvmExecContext()
 {
     CommandContext& context = CommandContext::instance();
@@ -132,6 +145,7 @@ int CKVMRedirectionExec::startSession(std::int32_t instance, bool connectOnly, b
 {
     pelk::IClient& connection = kvmExecContext().getConnection();
     pelk::kvmLogSink = textKvmLogSink;
+    const JobWaitNoticeSink notices(textKvmJobWaitSink);
     const pelk::StartScope scope;
     try {
         std::unique_ptr<LumikonCheckRun> begun = beginViewerCheck(connection);

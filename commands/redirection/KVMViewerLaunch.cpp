@@ -12,6 +12,7 @@
 #include "redirection/CommandLine.h"
 #include "redirection/KnownHosts.h"
 #include "redirection/LumikonCommandLine.h"
+#include "wsman/ClientLogStreams.h"
 
 #include <atomic>
 #include <filesystem>
@@ -169,6 +170,12 @@ void textKvmLogSink(unsigned char level, const char* text)
     } else {
         std::cerr << "Error: " << line << "\n";
     }
+}
+
+void textKvmJobWaitSink(unsigned char level, const char* text)
+{
+    closeKvmProgressLine();
+    pelk::jobWaitNoticeSink(level, text);
 }
 
 void jsonKvmLogSink(unsigned char level, const char* text)

@@ -56,6 +56,10 @@ KVMLaunchOutput& jsonKvmLaunchOutput(bool verbose);
 // first ends a step's line still open), JSON mode writes the process log.
 void textKvmLogSink(unsigned char level, const char* text);
 void jsonKvmLogSink(unsigned char level, const char* text);
+// The sink of a job wait's notice during a text-mode start: the notice goes
+// to standard error as written, on a line of its own (a step's line still
+// open is ended first).
+void textKvmJobWaitSink(unsigned char level, const char* text);
 // The error lines the JSON sink took on this thread since the last call, one
 // a line: what text mode prints of a start that failed, for its JSON answer.
 std::string takeJsonKvmErrors();

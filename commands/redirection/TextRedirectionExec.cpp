@@ -13,6 +13,7 @@
 #include "platform/Interruption.h"
 #include "platform/UndoGuard.h"
 #include "redirection/ChildProcess.h"
+#include "wsman/ClientLogStreams.h"
 
 #include <iostream>
 #include <stdexcept>
@@ -125,6 +126,7 @@ void CTextRedirectionExec::undoEnable(const pelk::ChangeAccount& account)
 int CTextRedirectionExec::rebootTarget()
 {
     std::cout << "Step [2/5] Rebooting the system ... " << std::flush;
+    const pelk::OpenStepLine open(std::cout);
     RebootReport report;
     try {
         RebootHooks hooks;

@@ -355,6 +355,7 @@ int CUSBRedirectionExec::startBiosUSBR(const std::string& devicePath)
     text() << " done\n[2/5] Enabling USBR SAP for BIOS mode..." << std::flush;
     context.notifyProgress("enable-sap", "[2/5] Enabling USBR SAP for BIOS mode", 2, 5);
     try {
+        const pelk::OpenStepLine open(text());
         if (pelk::activateUSBRedirection(*sapHolder_) != 0) {
             return refuseStart("\nError: Failed to enable USBR SAP (non-zero return)\n");
         }
@@ -377,6 +378,7 @@ int CUSBRedirectionExec::startBiosUSBR(const std::string& devicePath)
     int rebooted = -1;
     RebootReport report;
     try {
+        const pelk::OpenStepLine open(text());
         rebooted = rebootManagedSystem(*client_, {}, report);
     } catch (const std::exception& error) {
         enabled.dismiss();

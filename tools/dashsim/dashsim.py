@@ -62,6 +62,9 @@ def parse_args(argv):
     p.add_argument("--association-filter-only", action="store_true",
                    help="refuse an Enumerate of an association class without a filter (as some controllers do)")
     p.add_argument("--job-polls", type=int, default=1, help="reads of a job before it completes")
+    p.add_argument("--job-seconds", action="append", default=[], metavar="[METHOD=]S",
+                   help="a job (one METHOD started, or any) completes at its first read S seconds or more after the "
+                        "request (in place of --job-polls), as a controller's job ends by time")
     p.add_argument("--power-job", action="store_true",
                    help="RequestPowerStateChange starts a CIM_ConcreteJob (4096) instead of finishing at once")
     p.add_argument("--event-cafile", help="CA file to verify https event sinks")
@@ -86,9 +89,22 @@ def parse_args(argv):
     args.misreply = [_misreply_switch(p, m) for m in args.misreply]
     if args.systems < 1:
         p.error("--systems must be at least 1")
+    args.job_seconds = [_job_seconds(p, text) for text in args.job_seconds]
     if args.extra_accounts < 0:
         p.error("--extra-accounts must not be negative")
     return args
+
+
+def _job_seconds(parser, text):
+    """(method or None for any, seconds) of a --job-seconds switch."""
+    method, _, seconds = text.rpartition("=")
+    try:
+        value = float(seconds)
+    except ValueError:
+        value = -1.0
+    if value < 0 or value != value:
+        parser.error("--job-seconds takes [METHOD=]S, S a number of seconds not below 0")
+    return (method or None, value)
 
 
 def _fault_switch(parser, text):

@@ -1,6 +1,7 @@
 """Extrinsic methods: reading the _INPUT element, running the method on the repository, writing the _OUTPUT element."""
 
 import hmac
+import time
 import xml.etree.ElementTree as ET
 
 import cimxml
@@ -90,21 +91,37 @@ def _embedded_class(repo, node):
 
 
 class Job:
-    """A CIM_ConcreteJob that runs until it has been read `polls` times, then applies its effect."""
+    """A CIM_ConcreteJob that runs until it has been read `polls` times, or, with `seconds`, until its first read
+    that many seconds or more after it started (as a controller ends a job by the time its work takes); then it
+    applies its effect."""
 
-    def __init__(self, inst, polls, effect, failure=None):
+    def __init__(self, inst, polls, effect, failure=None, seconds=None):
         self.inst = inst
+        self.polls = polls
         self.polls_left = polls
         self.effect = effect
         self.failure = failure
+        self.seconds = seconds
+        self.started = time.monotonic()
 
     def poll(self, system):
         if self.inst.get("JobState") != RUNNING:
             return
+        if self.seconds is not None:
+            elapsed = time.monotonic() - self.started
+            self.inst.set("PercentComplete", min(99, int(100 * elapsed / self.seconds) if self.seconds > 0 else 99))
+            if elapsed >= self.seconds:
+                self.finish(system)
+            return
         self.polls_left -= 1
-        done = max(0, system.config.job_polls - self.polls_left)
-        self.inst.set("PercentComplete", min(99, 100 * done // max(1, system.config.job_polls)))
-        if self.polls_left > 0:
+        done = max(0, self.polls - self.polls_left)
+        self.inst.set("PercentComplete", min(99, 100 * done // max(1, self.polls)))
+        if self.polls_left <= 0:
+            self.finish(system)
+
+    def finish(self, system):
+        """Ends the job now: its effect made and Completed, or Exception for a job that fails."""
+        if self.inst.get("JobState") != RUNNING:
             return
         now = system.now_text()
         self.inst.set("TimeOfLastStateChange", now)
@@ -120,6 +137,13 @@ class Job:
         self.inst.set("OperationalStatus", [2, 17])
 
 
+def job_seconds(config, method):
+    """How long a job that `method` started runs (--job-seconds: the method's own, else the one for any method), or
+    None when it ends after --job-polls reads."""
+    chosen = dict(getattr(config, "job_seconds", None) or [])
+    return chosen.get(method, chosen.get(None))
+
+
 def start_job(system, namespace, name, effect, failure=None):
     n = next(system.counter)
     now = system.now_text()
@@ -127,7 +151,8 @@ def start_job(system, namespace, name, effect, failure=None):
         "InstanceID": "DASHSIM:Job:%d" % n, "Name": name, "ElementName": name, "JobState": RUNNING,
         "PercentComplete": 0, "TimeSubmitted": now, "TimeOfLastStateChange": now, "DeleteOnCompletion": False,
         "OperationalStatus": [2, 8], "ErrorCode": 0})
-    system.jobs[inst.get("InstanceID")] = Job(inst, system.config.job_polls, effect, failure)
+    system.jobs[inst.get("InstanceID")] = Job(inst, system.config.job_polls, effect, failure,
+                                              job_seconds(system.config, name.split()[0]))
     return inst.path()
 
 

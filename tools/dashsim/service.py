@@ -67,8 +67,7 @@ class System:
         """Runs every job still running to its end, as a controller does with nobody reading it."""
         with self.repo.lock:
             for job in list(self.jobs.values()):
-                while job.inst.get("JobState") == methods.RUNNING:
-                    job.poll(self)
+                job.finish(self)
 
     def instances_of(self, classname):
         """The instances of the class (and of its subclasses) in every namespace, each its properties as texts;

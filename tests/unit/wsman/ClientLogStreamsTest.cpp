@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -116,3 +117,26 @@ TEST_F(ClientLogStreamsTest, DefaultSinkWritesToTheConsoleStreamOfItsLevel)
 }
 
 }  // namespace
+
+TEST(JobWaitNoticeSinkTest, AStepLineLeftOpenIsEndedOnceBeforeTheNotice)
+{
+    std::ostringstream step;
+    step << "Step [2/5] Rebooting the system ... ";
+    {
+        const OpenStepLine open(step);
+        ::testing::internal::CaptureStderr();
+        jobWaitNoticeSink(kLogLevelError, "Waiting for the job of X on Y to end: at most 80 seconds more\n");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  "Waiting for the job of X on Y to end: at most 80 seconds more\n");
+        EXPECT_EQ(step.str(), "Step [2/5] Rebooting the system ... \n");
+        // The line is ended: a second notice leaves it alone.
+        ::testing::internal::CaptureStderr();
+        jobWaitNoticeSink(kLogLevelError, "again\n");
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(step.str(), "Step [2/5] Rebooting the system ... \n");
+    }
+    // Without an open step line the notice alone goes out.
+    ::testing::internal::CaptureStderr();
+    jobWaitNoticeSink(kLogLevelError, "alone\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "alone\n");
+}

@@ -548,6 +548,32 @@ class PowerJobTests(unittest.TestCase):
             self.assertEqual((prop(out, "ReturnValue"), out.find("{%sCIM_PowerManagementService}Job" % BASE)),
                              ("1", None))   # a refused state starts no job
 
+    def test_a_job_ends_by_time(self):
+        # With --job-seconds the job runs until its first read that long after the request, however often it is
+        # read before; its effect comes with that read.
+        pms = service_keys("CIM_PowerManagementService", "PowerManagementService")
+        cs_ref = epr_xml(BASE + "CIM_ComputerSystem", CS_KEYS, tag="p:ManagedElement")
+        with simulator("--power-job", "--job-seconds", "RequestPowerStateChange=1.5", "--job-seconds", "600") as sim:
+            client = Client(sim.port)
+            self.addCleanup(client.close)
+            _s, _root, out = invoke(client, "CIM_PowerManagementService", "RequestPowerStateChange", pms,
+                                    "<p:PowerState>8</p:PowerState>" + cs_ref)
+            requested = time.monotonic()
+            job_id = out.find("{%sCIM_PowerManagementService}Job//wsman:Selector[@Name='InstanceID']" % BASE,
+                              NS).text
+
+            def job_state():
+                _s, root = client.call(get(BASE + "CIM_ConcreteJob", {"InstanceID": job_id}))
+                return prop(root.find(".//{%sCIM_ConcreteJob}CIM_ConcreteJob" % BASE), "JobState")
+            early = [job_state() for _ in range(5)]
+            if time.monotonic() - requested < 1.5:
+                self.assertEqual(early, ["4"] * 5)
+            time.sleep(max(0.0, 1.5 - (time.monotonic() - requested)))
+            self.assertEqual(job_state(), "7")
+            _s, root = client.call(get(BASE + "CIM_ComputerSystem", CS_KEYS))
+            self.assertEqual(prop(root.find(".//{%sCIM_ComputerSystem}CIM_ComputerSystem" % BASE), "EnabledState"),
+                             "3")
+
 
 class Sink:
     """An event sink on loopback that records what it receives and acknowledges when asked to."""

@@ -8,6 +8,7 @@
 #include "CimTestSupport.h"
 #include "platform/Clock.h"
 #include "platform/Interruption.h"
+#include "wsman/ClientLogStreams.h"
 #include "wsman/PelkError.h"
 #include "wsman/cmpi/CMPIArgs.h"
 
@@ -67,7 +68,9 @@ TEST_F(StateChangeTest, JobOutcomes)
     const std::vector<Row> rows = {
         {"completed at the first poll", 1, 7, 0, 1, 0s, ChangeOutcome::made},
         {"completed at the second poll", 2, 7, 0, 2, 20s, ChangeOutcome::made},
-        {"still running after five polls", 100, 7, std::nullopt, 5, 100s, ChangeOutcome::running},
+        // Read at once and every 20 s, the last look at the wait's end: no pause that no read follows.
+        {"still running at the wait's end", 100, 7, std::nullopt, 6, 100s, ChangeOutcome::running},
+        {"completed at the wait's end", 6, 7, 0, 6, 100s, ChangeOutcome::made},
         {"terminated at the first poll", 1, 8, 4096, 1, 0s, ChangeOutcome::refused},
         {"failed with an exception", 2, 10, 4096, 2, 20s, ChangeOutcome::refused},
     };
@@ -109,10 +112,49 @@ TEST_F(StateChangeTest, AJobWhoseReadsAllFailEndsWithTheChangeNotKnown)
         }
         EXPECT_TRUE(notKnown);
         EXPECT_EQ(client->countOf("Get"), 3U);
-        EXPECT_EQ(clock.totalSlept(), 6s);
+        EXPECT_EQ(clock.totalSlept(), 4s) << "no pause after the last read";
         EXPECT_EQ(client->countOf("RequestStateChange"), 1U);
         EXPECT_TRUE(changes.anyNotKnown());
         EXPECT_FALSE(changes.undoWanted()) << "nothing is sent on the account of a change not known";
+    }
+}
+
+std::vector<std::string>& notices()
+{
+    static std::vector<std::string> said;
+    return said;
+}
+
+void noticeSink(unsigned char, const char* text) { notices().emplace_back(text); }
+
+TEST_F(StateChangeTest, ALongWaitSaysOnceWhatItWaitsForAndTheTimeLeftToItsEnd)
+{
+    // The notice comes at the second pause (after the read at 20 s), with
+    // the time left to the wait's end and the changed element's class.
+    struct Row {
+        const char* name;
+        int polls;
+        std::vector<std::string> said;
+    };
+    const std::string notice = "Waiting for the job of RequestStateChange on CIM_Account to end: at most 80 seconds more\n";
+    const std::vector<Row> rows = {
+        {"ends at the first pause", 2, {}},
+        {"ends later", 4, {notice}},
+        {"never ends", 100, {notice}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        notices().clear();
+        jobWaitLogSink = noticeSink;
+        const ChangeAccount changes;
+        client->setJobBehaviour(row.polls, 7);
+        try {
+            account->requestStateChange(3);
+        } catch (const EJobNotEnded&) {
+        }
+        jobWaitLogSink = jobWaitNoticeSink;
+        EXPECT_EQ(notices(), row.said);
     }
 }
 

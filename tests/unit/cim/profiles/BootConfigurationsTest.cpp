@@ -1,6 +1,7 @@
 // Boot configurations over the desktop fixture: the order of the sources,
 // the roles, and the return-code texts of the boot methods.
 #include "cim/profiles/BootConfigurations.h"
+#include "cim/profiles/BootControl.h"
 #include "cim/core/ValueMaps.h"
 #include "cim/profiles/BootValueMaps.h"
 
@@ -88,6 +89,33 @@ TEST(BootConfigurationsTest, RolesAndSourcesMayBeMissing)
     auto refusing = clientOf(desktopRoot());
     refusing->addFault("CIM_BootConfigSetting", "Enumerate");
     EXPECT_FALSE(enumerateBootConfigsWithRoles(refusing.get()).has_value());
+}
+
+TEST(BootConfigurationsTest, ARoleJobIsJudgedByWhatItsWaitRead)
+{
+    // SetBootConfigRole's job as its one read found it: no read after it decides.
+    for (const std::uint16_t state : {std::uint16_t{7}, std::uint16_t{10}}) {
+        SCOPED_TRACE(state);
+        auto client = clientOf(desktopRoot());
+        client->onMethod("CIM_BootService", "SetBootConfigRole",
+                         [&client, state](testing::FixtureInstance&, const CCIMArgument&, CCIMArgument* out) {
+                             Json::Value row;
+                             row["InstanceID"] = "JOB-1";
+                             row["JobState"] = state;
+                             auto& job = client->repository().add(
+                                 testing::FixtureInstance{"root/cimv2", "CIM_ConcreteJob", row, {}});
+                             out->addArg("Job", CCIMData::fromObjectPath(client->repository().pathOf(job)));
+                             return testing::uint32Answer(4096);
+                         });
+        const auto config = configuration(client.get(), "DASHSIM:BootConfigSetting:Default");
+        client->clearRequests();
+        EXPECT_EQ(setBootConfigRole(config, BootRole::isDefault), state == 7 ? 0U : 4096U);
+        std::size_t jobReads = 0;
+        for (const auto& request : client->requests()) {
+            jobReads += request.className == "CIM_ConcreteJob" ? 1 : 0;
+        }
+        EXPECT_EQ(jobReads, 1U);
+    }
 }
 
 TEST(BootConfigurationsTest, DeviceNamesPreferTheStructuredString)

@@ -151,6 +151,38 @@ TEST(OpaqueDataTest, BytesGoOutAsUint8ArraysAndTruncateOnlyWhenAsked)
     EXPECT_EQ(calls[1].types["LockToken"], CMPI_uint8 | CMPI_ARRAY);
 }
 
+TEST(OpaqueDataTest, AStartedJobIsJudgedByWhatItsWaitRead)
+{
+    // The job's end as its one read found it: no read after it decides.
+    for (const std::uint16_t state : {std::uint16_t{7}, std::uint16_t{10}}) {
+        SCOPED_TRACE(state);
+        auto client = clientOf(desktopRoot());
+        client->onMethod("CIM_OpaqueManagementDataService", "Write",
+                         [&client, state](testing::FixtureInstance&, const CCIMArgument&, CCIMArgument* out) {
+                             Json::Value row;
+                             row["InstanceID"] = "JOB-1";
+                             row["JobState"] = state;
+                             auto& job = client->repository().add(
+                                 testing::FixtureInstance{"root/cimv2", "CIM_ConcreteJob", row, {}});
+                             out->addArg("Job", CCIMData::fromObjectPath(client->repository().pathOf(job)));
+                             return opaqueReturnCode(4096);
+                         });
+        const auto element = firstOpaqueElement(client.get());
+        client->clearRequests();
+        if (state == 7) {
+            EXPECT_EQ(CIM_OpaqueManagementData::writeData(element, 0, "x", {}, false), 0);
+        } else {
+            EXPECT_THROW(CIM_OpaqueManagementData::writeData(element, 0, "x", {}, false),
+                         EFunctionReturnedWithFailure);
+        }
+        std::size_t jobReads = 0;
+        for (const auto& request : client->requests()) {
+            jobReads += request.className == "CIM_ConcreteJob" ? 1 : 0;
+        }
+        EXPECT_EQ(jobReads, 1U);
+    }
+}
+
 TEST(OpaqueDataTest, LockKeepsTheWholeTokenAndUnlockSendsIt)
 {
     auto client = clientOf(desktopRoot());

@@ -97,6 +97,11 @@ TEST_F(InstallFromURITest, ACompletedJobIsAnInstallationWithoutOptions)
     EXPECT_EQ(uri, "http://127.0.0.1:8/fw.bin");
     EXPECT_EQ(sent, (std::vector<std::string>{"URI", "Target"}));
     EXPECT_EQ(clock.totalSlept(), platform::Clock::Duration::zero());
+    std::size_t jobReads = 0;
+    for (const auto& request : client->requests()) {
+        jobReads += request.className == "CIM_ConcreteJob" ? 1 : 0;
+    }
+    EXPECT_EQ(jobReads, 1U) << "the wait's read is the outcome: no read after it";
 
     start(0);
     EXPECT_EQ(install(1, message), 0);

@@ -113,7 +113,8 @@ TEST_F(PowerManagementServiceTest, AnswersAndJobs)
         {"failed", 2, {4}, 7, -1, 4, 0s, 0},
         {"invalid state transition", 2, {4097}, 7, -1, 4097, 0s, 0},
         {"job completed", 2, {4096}, 7, 0, 0, 0s, 1},
-        {"job still running", 2, {4096}, 4, -2, 0, 100s, 5},
+        // Read at once and every 20 s, the last look at the wait's end.
+        {"job still running", 2, {4096}, 4, -2, 0, 100s, 6},
         {"job failed", 2, {4096}, 10, -1, 4096, 0s, 1},
     };
     for (const Row& row : cases) {

@@ -1,0 +1,193 @@
+"""Jobs that end by the clock, as a controller's do: the simulator ends a job at its first read some seconds after the
+request (--job-seconds), and vantrel waits for it as it would for a real system. The wait reads the job at once and
+every 20 seconds, the last time at its end (100 seconds): a job that ends in any of its intervals, the last one
+included, is a change made; one that never ends is not ended when the wait is. Nothing read after the read that saw
+a job's end decides anything: the command ends with that read. The wait's notice gives the wait's own figure, names
+the element's class and stands on a line of its own.
+
+The commands run as vantrel-quick-waits (QUICK): its clock runs twenty times as fast, so the simulator's seconds are
+given in that scale (85 s of the program's clock are 4.25 s)."""
+import json
+import os
+import re
+import tempfile
+import unittest
+
+from dashsim_run import login_json, login_options, simulator
+from shares import share
+from test_json import json_documents
+from test_start_account import QUICK, AccountTable, Hooks, WithViewer, kvm, says_failure, text
+from test_start_undo import changes
+from vantrel_run import run
+
+# How many times as fast QUICK's clock runs.
+FASTER = 20
+POWER = "RequestPowerStateChange"
+JOB = "CIM_ConcreteJob"
+# A job the simulator never ends within a test.
+NEVER = None
+NOTICE = re.compile(r"(?m)^Waiting for the job of RequestPowerStateChange on CIM_PowerManagementService to end: "
+                    r"at most (\d+) seconds more$")
+
+
+def seconds_switch(seconds):
+    """The simulator's switch for a power job that ends `seconds` after the request on QUICK's clock."""
+    real = 3600 if seconds is NEVER else seconds / FASTER
+    return ["--job-seconds", "%s=%g" % (POWER, real)]
+
+
+class PowerOffByTime(unittest.TestCase):
+    """`power off` on a system whose power change is a job that ends some time after the request."""
+
+    SHARES = 2
+    # (the job's end in the program's seconds, JSON): one in each interval of the wait, the last one in both modes,
+    # and one that never ends; in an order that gives the two shares about as much to wait.
+    ROWS = [(10, False), (85, False), (30, False), (70, False), (50, False), (85, True), (NEVER, False)]
+
+    def power_off(self, port, tmp, as_json):
+        if as_json:
+            path = os.path.join(tmp, "in.json")
+            with open(path, "w") as f:
+                json.dump({**login_json(port), "t": "computersystem[0]", "Commands": ["power", "off"]}, f)
+            return run("-ji", path, binary=QUICK)
+        return run(*login_options(port), "-t", "computersystem[0]", "power", "off", binary=QUICK)
+
+    def test_a_job_that_ends_within_the_wait_is_a_change_made(self):
+        for seconds, as_json in share(self.ROWS):
+            with self.subTest(seconds=seconds, json=as_json), tempfile.TemporaryDirectory() as tmp:
+                log = os.path.join(tmp, "sim.log")
+                with simulator("--auth", "none", "--power-job", *seconds_switch(seconds), "--log", log) as port:
+                    result = self.power_off(port, tmp, as_json)
+                    shown = result.stdout + result.stderr
+                    records = changes(log, 0)
+                    power = [r for r in records if r[1] == POWER]
+                    self.assertEqual(len(power), 1, "power changes sent: " + shown)
+                    job_reads = [i for i, r in enumerate(records) if r[:2] == (JOB, "Get")]
+                    # The read that saw the job's end is the command's last request.
+                    self.assertEqual(job_reads[-1], len(records) - 1, records)
+                    # Read at once and every 20 s up to the wait's end: six reads at most.
+                    self.assertLessEqual(len(job_reads), 6, records)
+                    power_state = Hooks("http://127.0.0.1:%d" % port).instances(
+                        "CIM_AssociatedPowerManagementService")[0]["PowerState"]
+                    if seconds is NEVER and not as_json:
+                        self.check_a_refused_read_keeps_the_looks(port, tmp, log, job_reads[2])
+                if seconds is NEVER:
+                    self.assertEqual(result.returncode, 255, shown)
+                    self.assertIn("its job had not ended when the wait for it ended", shown)
+                    self.assertNotIn("successfully", shown)
+                    self.assertEqual(len(job_reads), 6, "the last look is at the wait's end: %s" % records)
+                    self.assertEqual(power_state, "2", "the job never ended")
+                else:
+                    self.assertEqual(result.returncode, 0, shown)
+                    if as_json:
+                        answer = json_documents(result.stdout)[-1]
+                        self.assertEqual((answer["ErrorCode"], answer["ErrorMessage"]),
+                                         (0, "Power state 'Off' was applied successfully"), shown)
+                    else:
+                        self.assertEqual(result.stdout.strip(), "Power state 'Off' was applied successfully", shown)
+                    self.assertEqual(power_state, "8")
+                notices = NOTICE.findall(result.stderr)
+                self.assertLessEqual(len(notices), 1, result.stderr)
+                self.assertNotIn("Waiting", result.stdout)
+                if seconds is NEVER or seconds > 40:
+                    # The wait goes on past its first pause: its notice, once, on a line of its own on standard
+                    # error, with the class and the wait's own figure (80 s are left after the read at 20 s).
+                    self.assertEqual(len(notices), 1, result.stderr)
+                    self.assertTrue(70 <= int(notices[0]) <= 80, result.stderr)
+
+
+    def check_a_refused_read_keeps_the_looks(self, port, tmp, log, third_read):
+        """A job read refused in the middle of the wait is read again 2 s later, within the wait: the looks keep
+        their times, the last one still at the wait's end, and the notice its figure."""
+        hooks = Hooks("http://127.0.0.1:%d" % port)
+        hooks.reset()
+        hooks.switch({"refuse-at": third_read + 1})
+        refused = self.power_off(port, tmp, False)
+        shown = refused.stdout + refused.stderr
+        reads = [r for r in changes(log, 0) if r[:2] == (JOB, "Get")]
+        self.assertEqual(refused.returncode, 255, shown)
+        self.assertIn("its job had not ended", shown)
+        self.assertEqual(len(reads), 7, "six looks and the refused one read again: " + shown)
+        self.assertTrue(70 <= int(NOTICE.findall(refused.stderr)[0]) <= 80, refused.stderr)
+
+
+class NoReadAfterTheJobsEnd(unittest.TestCase):
+    """Every command that waits on a job ends with the read that saw it end: a cut of the reply after it (a read
+    that would come next) changes nothing, in text and JSON."""
+
+    WORDS = [["-t", "software[1]", "install", "http://127.0.0.1/fw.bin"],
+             ["-t", "computersystem[0]/user[1]", "disable"],
+             ["-t", "battery[0]", "disable"],
+             ["-t", "computersystem[0]", "power", "off"]]
+
+    def test_a_lost_read_after_a_completed_job_fails_nothing(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            log = os.path.join(tmp, "sim.log")
+            with simulator("--auth", "none", "--power-job", "--log", log) as port:
+                hooks = Hooks("http://127.0.0.1:%d" % port)
+                for words in self.WORDS:
+                    hooks.reset()
+                    clean = run(*login_options(port), *words)
+                    records = changes(log, 0)
+                    self.assertEqual(clean.returncode, 0, clean.stdout + clean.stderr)
+                    # The job ends at its first read (--job-polls 1): that read is the last request.
+                    ended = next(i for i, r in enumerate(records) if r[:2] == (JOB, "Get"))
+                    self.assertEqual(ended, len(records) - 1, records)
+                    for as_json in (False, True):
+                        with self.subTest(words=words, json=as_json):
+                            hooks.reset()
+                            hooks.switch({"drop-after": ended + 1})
+                            if as_json:
+                                path = os.path.join(tmp, "in.json")
+                                with open(path, "w") as f:
+                                    json.dump({**login_json(port), "t": words[1], "Commands": words[2:]}, f)
+                                result = run("-ji", path)
+                                self.assertEqual(json_documents(result.stdout)[-1]["ErrorCode"], 0, result.stdout)
+                            else:
+                                result = run(*login_options(port), *words)
+                                self.assertEqual(result.stdout, clean.stdout)
+                            self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                            self.assertEqual(len(changes(log, 0)), len(records))
+
+
+class RebootJobAtTheWaitsEnd:
+    """A start whose reboot job the controller ends 85 s after the request ends as with a fast one: exit 0, no word
+    of a failure, one power change."""
+
+    @classmethod
+    def start_simulators(cls):
+        cls.context = simulator("--auth", "none", "--log", cls.log, "--power-job", *seconds_switch(85))
+        cls.port = cls.context.__enter__()
+        cls.hooks = Hooks("http://127.0.0.1:%d" % cls.port)
+        cls.login, cls.login_json = login_options(cls.port), login_json(cls.port)
+
+    def test_a_reboot_job_that_ends_in_the_last_interval(self):
+        # Text mode, whose step line stands open while the job is waited for (the JSON answer of a slow job is
+        # power off's row above).
+        for word in self.WORDS:
+            with self.subTest(word=word.name):
+                self.prepare(word)
+                ran = self.start(word, False, {})
+                self.assertEqual(ran.code, 0, ran.shown)
+                self.assertFalse(says_failure(ran.stdout, ran.stderr, False), ran.shown)
+                self.assertEqual(len([r for r in ran.records if r[1] == POWER]), 1, ran.records)
+                # The wait's notice on a line of its own: the step's line open at it is ended first.
+                self.assertEqual(len(NOTICE.findall(ran.stderr)), 1, ran.stderr)
+                self.assertRegex(ran.stdout + ran.stderr, self.STEP_ENDED)
+                self.put_back(word.family, self.states(word.family))
+
+
+class TextRebootJob(RebootJobAtTheWaitsEnd, AccountTable, unittest.TestCase):
+    WORDS = (text("starttcr", 60),)
+    # The step's line is on standard output, the notice on standard error.
+    STEP_ENDED = r"Step \[2/5\] Rebooting the system \.\.\. \n"
+
+
+class KVMRebootJob(RebootJobAtTheWaitsEnd, WithViewer, AccountTable, unittest.TestCase):
+    WORDS = (kvm("startkvm", 60),)
+    # The step's line and the notice are both on standard error.
+    STEP_ENDED = r"\[2/4\] Rebooting the system \.\.\.\nWaiting for the job"
+
+
+if __name__ == "__main__":
+    unittest.main()
