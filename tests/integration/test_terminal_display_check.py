@@ -20,8 +20,9 @@ import unittest
 
 import usbr_peers
 from shares import share
+from usbr_peers import login_options
 from test_redirection_start_failures import (COOKIE, PUTTY, TerminalStartTable, late_library, opens_none,
-                                             x_authority_entry)
+                                             read, wait_for, x_authority, x_authority_entry)
 
 # Peers run in the namespace, each announcing "listening" once it is there and
 # "accepted" for each connection it takes:
@@ -31,12 +32,39 @@ from test_redirection_start_failures import (COOKIE, PUTTY, TerminalStartTable, 
 #                      answers, "full" has its queue filled and never accepts
 #   wayland-real PATH  a compositor of libwayland-server with nothing but the
 #                      core protocol (it answers wl_display.sync)
+#   x-slow PORT TO MS  a link to the X server at 127.0.0.1:TO that holds each of
+#                      its answers MS milliseconds, as a display far away does
 DISPLAY_PEER = r"""
-import ctypes, ctypes.util, os, random, socket, struct, sys, threading
+import ctypes, ctypes.util, os, queue, random, socket, struct, sys, threading, time
 kind, where = sys.argv[1], sys.argv[2]
 held = []
 def announce(text):
     print(text, flush=True)
+def forward(source, target):
+    while data := source.recv(65536):
+        target.sendall(data)
+    target.shutdown(socket.SHUT_WR)
+def hold(source, target, delay):
+    due = queue.Queue()
+    def deliver():
+        while (item := due.get()) is not None:
+            time.sleep(max(0, item[0] - time.monotonic()))
+            target.sendall(item[1])
+        target.shutdown(socket.SHUT_WR)
+    threading.Thread(target=deliver, daemon=True).start()
+    while data := source.recv(65536):
+        due.put((time.monotonic() + delay, data))
+    due.put(None)
+if kind == "x-slow":
+    server = socket.create_server(("127.0.0.1", int(where)))
+    announce("listening")
+    while True:
+        client = server.accept()[0]
+        display = socket.create_connection(("127.0.0.1", int(sys.argv[3])))
+        held.extend((client, display))
+        announce("accepted")
+        threading.Thread(target=forward, args=(client, display), daemon=True).start()
+        threading.Thread(target=hold, args=(display, client, int(sys.argv[4]) / 1000), daemon=True).start()
 if kind == "wayland-real":
     library = ctypes.CDLL(ctypes.util.find_library("wayland-server"))
     library.wl_display_create.restype = ctypes.c_void_p
@@ -95,6 +123,10 @@ class TerminalDisplayCheck(TerminalStartTable, unittest.TestCase):
         cls.x_ports = {"silent": 6075, "garbage": 6074}
         for mode, port in cls.x_ports.items():
             cls.start_peer("x-" + mode, "x-" + mode, str(port))
+        # The class's X server behind a link that holds each answer 200 ms, and its cookie for that display.
+        cls.x_ports["slow"] = 6076
+        cls.start_peer("x-slow", "x-slow", "6076", str(6000 + int(cls.x_number)), "200")
+        cls.slow_authority = x_authority(os.path.join(d, "slow.auth"), 76, COOKIE)
         # The signalled rows have peers of their own: each "accepted" they read is their own connection's.
         for name, mode in (("close", "close"), ("mute", "mute"), ("full", "full"), ("signalled", "mute")):
             cls.start_peer("wayland-" + name, "wayland", os.path.join(cls.runtime, "wayland-" + name), mode)
@@ -271,6 +303,36 @@ class TerminalDisplayCheck(TerminalStartTable, unittest.TestCase):
                                                     "XAUTHORITY": self.cookies["right"]}))
         self.assertEqual(done.returncode, 0, done.stderr)
         return "PuTTY" in done.stdout
+
+    def test_a_display_behind_a_slow_link_is_waited_for(self):
+        """Each answer held 200 ms: GTK's start-up there takes far longer than
+        the check's 9 seconds of silence, yet the display answers throughout
+        and PuTTY opens its window on it: the start goes on (and says once
+        that it waits), and the PuTTY it launches shows its window."""
+        for _ in share([None]):
+            if not os.path.exists(PUTTY):
+                self.skipTest("PuTTY is not installed (scripts/install-deps --tests installs it)")
+            env = {"QT_QPA_PLATFORM": None, "WAYLAND_DISPLAY": None, "GDK_BACKEND": None,
+                   "DISPLAY": "127.0.0.1:76", "XAUTHORITY": self.slow_authority}
+            shown = []
+            end_putty = self.end_terminal(PUTTY)
+
+            def window_then_end(process, out_path, err_path):
+                self.assertTrue(wait_for(lambda: "Putty launched" in read(out_path) or process.poll() is not None,
+                                         150), read(out_path) + read(err_path))
+                shown.append(wait_for(lambda: self.putty_windows({}), 150))
+                end_putty(process, out_path, err_path)
+            try:
+                code, out, err = self.run_row(dict(
+                    words=[*login_options(self.port), "-t", "textredirection[0]", "starttcr"],
+                    env={**env, "VANTREL_TERMINAL_PROGRAM": PUTTY}, during=window_then_end, timeout=330))
+            finally:
+                self.deactivate()
+            self.assertNotIn("cannot start here", out + err)
+            self.assertIn("Putty launched", out, out + err)
+            self.assertIn("Waiting for the display library libgtk-3.so.0 to open its display (DISPLAY 127.0.0.1:76, "
+                          "XAUTHORITY %s): at most " % self.slow_authority, err)
+            self.assertEqual(shown, [True], "PuTTY opens its window on the slow display")
 
     def test_the_same_displays_done_right_pass(self):
         x = {"QT_QPA_PLATFORM": None, "WAYLAND_DISPLAY": None, "GDK_BACKEND": None}
