@@ -212,16 +212,16 @@ long secondsOf(std::chrono::milliseconds span)
     return static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(span).count());
 }
 
-// Why a library that has not opened its display is given up: silent for
-// `wait` from the start (the words of old), silent for `wait` after answers,
-// or still answering at the bound.
+// Why a library that has not opened its display is given up: silent within
+// its first `wait` (given up about then), silent for `wait` after answering
+// past it (the wait was said to go on), or still answering at the bound.
 std::string lateText(const std::string& library, DisplayOpenerKind kind, std::chrono::milliseconds wait,
-                     bool bound, bool answered)
+                     bool bound, bool waitedOn)
 {
     const std::string variables = " (" + displayVariablesText(kind) + ")";
     const std::string opened = "its display library " + library + " did not open a display";
     if (bound) return opened + " within " + std::to_string(secondsOf(kDisplayOpeningBound)) + " seconds" + variables;
-    if (!answered) return opened + " within " + std::to_string(secondsOf(wait)) + " seconds" + variables;
+    if (!waitedOn) return opened + " within " + std::to_string(secondsOf(wait)) + " seconds" + variables;
     return opened + ": no answer came to it for " + std::to_string(secondsOf(wait)) + " seconds" + variables;
 }
 
@@ -277,12 +277,11 @@ DisplayProbeAnswer askDisplayLibrary(const DisplayOpener& opener, const std::str
         // Silence is measured from the last answer, or from the start where none came.
         const DisplayClock::time_point silentUntil = output.lastAnswer.value_or(started) + wait;
         if (now >= bound || now >= silentUntil) {
-            return {DisplayProbeAnswer::Kind::Refused, lateText(library, opener.kind, wait, now >= bound,
-                                                                output.lastAnswer.has_value())};
+            return {DisplayProbeAnswer::Kind::Refused, lateText(library, opener.kind, wait, now >= bound, noticed)};
         }
-        if (!noticed && now >= started + wait) {
+        if (!noticed && output.lastAnswer.value_or(started) >= started + wait) {
             noticed = true;
-            // A display that keeps answering past the first deadline is waited for, and said once.
+            // A display still answering past the first deadline is waited for, and that is said once.
             std::cerr << "Waiting for the display library " << library << " to open its display ("
                       << displayVariablesText(opener.kind) << "): at most "
                       << std::chrono::duration_cast<std::chrono::seconds>(bound - now).count() << " seconds more"

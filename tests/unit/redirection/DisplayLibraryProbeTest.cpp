@@ -131,8 +131,12 @@ TEST(DisplayLibraryProbeTest, TheProbesEndIsTheVerdict)
         // Answers marked in its output (\001) hold the deadline off: a slow display is waited for...
         {"answers past the first deadline, then opens",
          "for i in 1 2 3 4 5 6 7 8; do printf '\\001'; sleep 0.3; done\nexit 0", Kind::Opens, ""},
-        // ...until they stop.
+        // ...until they stop: within the first deadline, said as a hang...
         {"answers, then goes silent", "printf '\\001'; sleep 0.3; printf '\\001'\nexec sleep 60", Kind::Refused,
+         said + "did not open a display within 1 seconds " + variables},
+        // ...past it, as silence after the wait went on.
+        {"answers past the first deadline, then goes silent",
+         "for i in 1 2 3 4 5; do printf '\\001'; sleep 0.3; done\nexec sleep 60", Kind::Refused,
          said + "did not open a display: no answer came to it for 1 seconds " + variables},
         {"the marks are none of its words", "printf 'no \\001shell\\n'; printf '\\001'\nexit 1", Kind::Refused,
          said + "opens none " + variables + ": no shell"},
