@@ -461,7 +461,10 @@ class TerminalDisplayCheck(TerminalStartTable, unittest.TestCase):
         the check's 9 seconds of silence, yet the display answers throughout
         and PuTTY opens its window on it: the start goes on (and says once
         that it waits), and the PuTTY it launches shows its window."""
-        for _ in share([None]):
+        # Run by one share, the one with the shortest table.
+        for mine in share(range(self.SHARES)):
+            if mine != self.SHARES - 1:
+                continue
             if not os.path.exists(PUTTY):
                 self.skipTest("PuTTY is not installed (scripts/install-deps --tests installs it)")
             env = {"QT_QPA_PLATFORM": None, "WAYLAND_DISPLAY": None, "GDK_BACKEND": None,
