@@ -227,6 +227,33 @@ std::string lateText(const std::string& library, DisplayOpenerKind kind, std::ch
 
 DisplayProbeAnswer cannotAsk(std::string reason) { return {DisplayProbeAnswer::Kind::CannotAsk, std::move(reason)}; }
 
+// Said once when a display still answers past the first deadline, as a long
+// wait for a job is: the start goes on waiting, and says how long it may.
+void noticeWaiting(const std::string& library, DisplayOpenerKind kind, std::chrono::milliseconds left)
+{
+    std::cerr << "Waiting for the display library " << library << " to open its display ("
+              << displayVariablesText(kind) << "): at most " << secondsOf(left) << " seconds more" << std::endl;
+}
+
+// The verdict of a probe that ended with wait status `status`, its words in `output`.
+DisplayProbeAnswer answerOfEnd(int status, const std::string& output, const DisplayOpener& opener,
+                               const std::string& probe)
+{
+    const std::string library(baseName(opener.library));
+    const std::string words = wordsOf(output);
+    if (WIFSIGNALED(status)) {
+        return {DisplayProbeAnswer::Kind::Refused, "its display library " + library + " ended by signal " +
+                                                       std::to_string(WTERMSIG(status)) + " opening a display (" +
+                                                       displayVariablesText(opener.kind) + ")"};
+    }
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : kProbeCannotAsk;
+    if (code == kProbeOpens) return {DisplayProbeAnswer::Kind::Opens, {}};
+    if (code != kProbeRefused) return cannotAsk(words.empty() ? probe + " ended with " + std::to_string(code) : words);
+    return {DisplayProbeAnswer::Kind::Refused, "its display library " + library + " opens none (" +
+                                                   displayVariablesText(opener.kind) + ")" +
+                                                   (words.empty() ? "" : ": " + words)};
+}
+
 }  // namespace
 
 DisplayOpener displayOpenerOf(const std::vector<std::string>& files)
@@ -281,11 +308,7 @@ DisplayProbeAnswer askDisplayLibrary(const DisplayOpener& opener, const std::str
         }
         if (!noticed && output.lastAnswer.value_or(started) >= started + wait) {
             noticed = true;
-            // A display still answering past the first deadline is waited for, and that is said once.
-            std::cerr << "Waiting for the display library " << library << " to open its display ("
-                      << displayVariablesText(opener.kind) << "): at most "
-                      << std::chrono::duration_cast<std::chrono::seconds>(bound - now).count() << " seconds more"
-                      << std::endl;
+            noticeWaiting(library, opener.kind, std::chrono::duration_cast<std::chrono::milliseconds>(bound - now));
         }
         const auto slice = std::min({bound, silentUntil, now + kProbePoll});
         // Only the probe's end is waited for once its output has closed.
@@ -297,18 +320,7 @@ DisplayProbeAnswer askDisplayLibrary(const DisplayOpener& opener, const std::str
     // end it before this wait wakes: that end is the interruption's.
     platform::throwIfInterrupted();
     if (open) output.drain(reading.get());
-    const std::string words = wordsOf(output.words);
-    if (WIFSIGNALED(status)) {
-        return {DisplayProbeAnswer::Kind::Refused, "its display library " + library + " ended by signal " +
-                                                       std::to_string(WTERMSIG(status)) + " opening a display (" +
-                                                       displayVariablesText(opener.kind) + ")"};
-    }
-    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : kProbeCannotAsk;
-    if (code == kProbeOpens) return {DisplayProbeAnswer::Kind::Opens, {}};
-    if (code != kProbeRefused) return cannotAsk(words.empty() ? probe + " ended with " + std::to_string(code) : words);
-    return {DisplayProbeAnswer::Kind::Refused, "its display library " + library + " opens none (" +
-                                                   displayVariablesText(opener.kind) + ")" +
-                                                   (words.empty() ? "" : ": " + words)};
+    return answerOfEnd(status, output.words, opener, probe);
 }
 
 }  // namespace vantrel
