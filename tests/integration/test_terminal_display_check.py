@@ -1,14 +1,17 @@
 """The terminal program's display check takes the verdict of the program's
-own display library (Debian's PuTTY links GTK 3), asked in a child process
-within 9 seconds, before any change: where PuTTY run alone ends with 1 or
+own display library (Debian's PuTTY links GTK 3; Qt's Gui for a Qt program),
+asked in a child process that may be silent 9 seconds (a display behind a
+slow link that keeps answering is waited for), before any change: where the
+program run alone ends with 1 or
 hangs without a window (an authority entry of the family Xlib does not look
 for at a loopback address other than 127.0.0.1, an empty XAUTHORITY,
 /dev/zero or a FIFO as the authority file, a GDK_BACKEND with no display of
 its kind or unknown to GTK, a compositor with no shell, a silent or full
 Wayland socket beside a working X display, a screen the server lacks,
 garbage for a set-up) the start is refused and the simulator's log shows no
-change; where PuTTY opens its window the start goes on. A signal ends the
-check's wait at once, before its refusal."""
+change; where PuTTY opens its window the start goes on. A set-id program
+whose trial start cannot be made has no planted library loaded by the
+check. A signal ends the check's wait at once, before its refusal."""
 import ctypes.util
 import os
 import platform
