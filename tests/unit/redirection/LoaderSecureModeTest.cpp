@@ -10,11 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
 #include <sys/prctl.h>
+#include <sys/xattr.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,6 +89,39 @@ TEST(LoaderSecureModeTest, SetIdBitsThatChangeWhoRunsItMakeItSecure)
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::_exit(::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && loaderModeOf(setUser.string()) == LoaderMode::Normal
+                    ? 0
+                    : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// Run as an ordinary user (nobody), a program owned by root with its
+// set-user-ID bit, or one with file capabilities, runs in secure mode; a
+// plain one does not. Root's own capabilities are whole: a capability file
+// changes nothing for root.
+TEST(LoaderSecureModeTest, ForAnOrdinaryUserSetIdAndCapabilitiesMakeItSecure)
+{
+    const fs::path folder = secureFolder("ordinary");
+    if (const std::string why = whyNoSetIdFiles(folder); !why.empty()) GTEST_SKIP() << why;
+    const std::string bytes = elffiles::needing({"libc.so.6"});
+    const fs::path plain = program(folder / "plain", bytes, 0, 0, 0755);
+    const fs::path setUser = program(folder / "set-user", bytes, 0, 0, 04755);
+    const fs::path capable = program(folder / "capable", bytes, 0, 0, 0755);
+    // struct vfs_cap_data, revision 2, effective: CAP_NET_BIND_SERVICE permitted.
+    const std::uint32_t capabilities[5] = {0x02000001, 1u << 10, 0, 0, 0};
+    if (::setxattr(capable.c_str(), "security.capability", capabilities, sizeof capabilities, 0) != 0) {
+        GTEST_SKIP() << "no file capabilities here: " << std::strerror(errno);
+    }
+    EXPECT_EQ(loaderModeOf(capable.string()), LoaderMode::Normal) << "as root";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool ordinary = ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+        ::_exit(ordinary && loaderModeOf(plain.string()) == LoaderMode::Normal &&
+                        loaderModeOf(setUser.string()) == LoaderMode::Secure &&
+                        loaderModeOf(capable.string()) == LoaderMode::Secure
                     ? 0
                     : 1);
     }
