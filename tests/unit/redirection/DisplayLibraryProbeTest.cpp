@@ -134,6 +134,8 @@ TEST(DisplayLibraryProbeTest, TheProbesEndIsTheVerdict)
         // ...until they stop: within the first deadline, said as a hang...
         {"answers, then goes silent", "printf '\\001'; sleep 0.3; printf '\\001'\nexec sleep 60", Kind::Refused,
          said + "did not open a display within 1 seconds " + variables},
+        {"answers further apart than the deadline", "printf '\\001'; sleep 0.6; printf '\\001'; sleep 1.5\nexit 0",
+         Kind::Refused, said + "did not open a display within 1 seconds " + variables},
         // ...past it, as silence after the wait went on.
         {"answers past the first deadline, then goes silent",
          "for i in 1 2 3 4 5; do printf '\\001'; sleep 0.3; done\nexec sleep 60", Kind::Refused,
