@@ -7,6 +7,7 @@
 #include "redirection/ProgramFormat.h"
 #include "redirection/ProgramLibraries.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -30,8 +31,9 @@ namespace vantrel {
 
 namespace {
 
-// The caller's environment without the variables the additions set, then the
-// additions; the pointers stay valid as long as `additions` and environ do.
+// The caller's environment without the variables the additions set or
+// remove, then the additions that set one; the pointers stay valid as long as
+// `additions` and environ do.
 std::vector<char*> childEnvironment(std::vector<std::string>& additions)
 {
     std::vector<char*> entries;
@@ -40,8 +42,8 @@ std::vector<char*> childEnvironment(std::vector<std::string>& additions)
     }
     auto replaced = [&additions](const char* entry) {
         for (const std::string& addition : additions) {
-            const std::size_t nameLength = addition.find('=');
-            if (nameLength != std::string::npos && std::strncmp(entry, addition.c_str(), nameLength + 1) == 0) {
+            const std::size_t nameLength = std::min(addition.find('='), addition.size());
+            if (std::strncmp(entry, addition.c_str(), nameLength) == 0 && entry[nameLength] == '=') {
                 return true;
             }
         }
@@ -53,7 +55,7 @@ std::vector<char*> childEnvironment(std::vector<std::string>& additions)
         }
     }
     for (std::string& addition : additions) {
-        entries.push_back(addition.data());
+        if (addition.find('=') != std::string::npos) entries.push_back(addition.data());
     }
     entries.push_back(nullptr);
     return entries;

@@ -26,7 +26,7 @@ struct ChildProcess {
     int launchError = 0;
     // "NAME=value" entries the program gets on top of the caller's
     // environment (replacing a variable of the same name), for what must not
-    // show on its command line.
+    // show on its command line; a bare "NAME" removes that variable.
     std::vector<std::string> environmentAdditions{};
     // Not -1: the program's standard output and error go to this descriptor
     // and its standard input is /dev/null, for a run whose output is read

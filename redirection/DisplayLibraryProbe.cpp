@@ -5,6 +5,7 @@
 #include "platform/net/OwnedSocket.h"
 #include "redirection/ChildProcess.h"
 #include "redirection/DisplayConnection.h"
+#include "redirection/LoaderSecureMode.h"
 
 #include <algorithm>
 #include <array>
@@ -12,6 +13,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <iostream>
+#include <optional>
 #include <string_view>
 
 #include <fcntl.h>
@@ -38,10 +41,12 @@ struct OpenerRow {
     DisplayOpenerKind kind;
 };
 // By precedence: the toolkit opens the display its X or Wayland library then serves.
-constexpr std::array<OpenerRow, 5> kOpeners{{
+constexpr std::array<OpenerRow, 7> kOpeners{{
     {"libgtk-3.so", DisplayOpenerKind::Gtk3},
     {"libgtk-4.so", DisplayOpenerKind::Gtk4},
     {"libgtk-x11-2.0.so", DisplayOpenerKind::Gtk2},
+    {"libQt6Gui.so", DisplayOpenerKind::Qt6},
+    {"libQt5Gui.so", DisplayOpenerKind::Qt5},
     {"libX11.so", DisplayOpenerKind::Xlib},
     {"libwayland-client.so", DisplayOpenerKind::Wayland},
 }};
@@ -52,6 +57,8 @@ const char* probeKindWord(DisplayOpenerKind kind)
     case DisplayOpenerKind::Gtk2: return "gtk2";
     case DisplayOpenerKind::Gtk3: return "gtk3";
     case DisplayOpenerKind::Gtk4: return "gtk4";
+    case DisplayOpenerKind::Qt5: return "qt5";
+    case DisplayOpenerKind::Qt6: return "qt6";
     case DisplayOpenerKind::Xlib: return "xlib";
     case DisplayOpenerKind::Wayland: return "wayland";
     case DisplayOpenerKind::None: break;
@@ -66,22 +73,26 @@ std::string_view baseName(std::string_view path)
 }
 
 // The variables the library reads to find its display, as set here: the
-// toolkit's backend choice and both displays for GTK, the one display
-// otherwise, and the X authority file where X is asked.
+// toolkit's backend choice (GDK_BACKEND, QT_QPA_PLATFORM) and both displays
+// for a toolkit, the one display otherwise, and the X authority file where X
+// is asked; what to set where no display is named (and, for Qt, no platform).
 std::string displayVariablesText(DisplayOpenerKind kind)
 {
     const bool x = kind != DisplayOpenerKind::Wayland;
     const bool wayland = kind != DisplayOpenerKind::Xlib;
+    const bool qt = kind == DisplayOpenerKind::Qt5 || kind == DisplayOpenerKind::Qt6;
+    const char* backend = qt ? "QT_QPA_PLATFORM" : "GDK_BACKEND";
     std::string text;
     bool displayNamed = false;
-    for (const char* name : {"GDK_BACKEND", "WAYLAND_DISPLAY", "DISPLAY", "XAUTHORITY"}) {
+    for (const char* name : {backend, "WAYLAND_DISPLAY", "DISPLAY", "XAUTHORITY"}) {
         const std::string_view variable(name);
-        if (variable == "GDK_BACKEND" && !(x && wayland)) continue;
+        if (variable == backend && !(x && wayland)) continue;
         if (variable == "WAYLAND_DISPLAY" && !wayland) continue;
         if ((variable == "DISPLAY" || variable == "XAUTHORITY") && !x) continue;
         const char* value = std::getenv(name);
         if (value == nullptr) continue;
-        displayNamed = displayNamed || ((variable == "DISPLAY" || variable == "WAYLAND_DISPLAY") && *value != '\0');
+        displayNamed = displayNamed || ((variable == "DISPLAY" || variable == "WAYLAND_DISPLAY") && *value != '\0') ||
+                       (qt && variable == backend && *value != '\0');
         text += (text.empty() ? "" : ", ") + std::string(name) + " " +
                 (*value == '\0' ? std::string("empty") : displayPrintableLine(value));
     }
@@ -160,23 +171,88 @@ private:
     pid_t pid_;
 };
 
-// Reads what the probe has written, without blocking; false at its end.
-bool drain(int fd, std::string& output)
-{
-    std::array<char, 1024> buffer{};
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-        if (got > 0) {
-            output.append(buffer.data(), static_cast<std::size_t>(got));
-            if (output.size() > kWordsKept) output.erase(0, output.size() - kWordsKept);
-            continue;
+// The probe's mark for "answers came to the library" (displayprobe/SocketAnswers.h).
+constexpr char kAnswerMark = '\x01';
+
+// What the probe has written so far: the library's words and the answers it had.
+struct ProbeOutput {
+    std::string words;
+    // When the last answer came to the library; none yet: unset.
+    std::optional<DisplayClock::time_point> lastAnswer;
+
+    // Reads what the probe has written, without blocking; false at its end.
+    bool drain(int fd)
+    {
+        std::array<char, 1024> buffer{};
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+            if (got > 0) take(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+            if (got > 0) continue;
+            if (got < 0 && errno == EINTR) continue;
+            return got < 0 && errno == EAGAIN;
         }
-        if (got < 0 && errno == EINTR) continue;
-        return got < 0 && errno == EAGAIN;
     }
+
+private:
+    void take(std::string_view bytes)
+    {
+        for (const char byte : bytes) {
+            if (byte == kAnswerMark) {
+                lastAnswer = DisplayClock::now();
+                continue;
+            }
+            words += byte;
+        }
+        if (words.size() > kWordsKept) words.erase(0, words.size() - kWordsKept);
+    }
+};
+
+long secondsOf(std::chrono::milliseconds span)
+{
+    return static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(span).count());
+}
+
+// Why a library that has not opened its display is given up: silent within
+// its first `wait` (given up about then), silent for `wait` after answering
+// past it (the wait was said to go on), or still answering at the bound.
+std::string lateText(const std::string& library, DisplayOpenerKind kind, std::chrono::milliseconds wait,
+                     bool bound, bool waitedOn)
+{
+    const std::string variables = " (" + displayVariablesText(kind) + ")";
+    const std::string opened = "its display library " + library + " did not open a display";
+    if (bound) return opened + " within " + std::to_string(secondsOf(kDisplayOpeningBound)) + " seconds" + variables;
+    if (!waitedOn) return opened + " within " + std::to_string(secondsOf(wait)) + " seconds" + variables;
+    return opened + ": no answer came to it for " + std::to_string(secondsOf(wait)) + " seconds" + variables;
 }
 
 DisplayProbeAnswer cannotAsk(std::string reason) { return {DisplayProbeAnswer::Kind::CannotAsk, std::move(reason)}; }
+
+// Said once when a display still answers past the first deadline, as a long
+// wait for a job is: the start goes on waiting, and says how long it may.
+void noticeWaiting(const std::string& library, DisplayOpenerKind kind, std::chrono::milliseconds left)
+{
+    std::cerr << "Waiting for the display library " << library << " to open its display ("
+              << displayVariablesText(kind) << "): at most " << secondsOf(left) << " seconds more" << std::endl;
+}
+
+// The verdict of a probe that ended with wait status `status`, its words in `output`.
+DisplayProbeAnswer answerOfEnd(int status, const std::string& output, const DisplayOpener& opener,
+                               const std::string& probe)
+{
+    const std::string library(baseName(opener.library));
+    const std::string words = wordsOf(output);
+    if (WIFSIGNALED(status)) {
+        return {DisplayProbeAnswer::Kind::Refused, "its display library " + library + " ended by signal " +
+                                                       std::to_string(WTERMSIG(status)) + " opening a display (" +
+                                                       displayVariablesText(opener.kind) + ")"};
+    }
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : kProbeCannotAsk;
+    if (code == kProbeOpens) return {DisplayProbeAnswer::Kind::Opens, {}};
+    if (code != kProbeRefused) return cannotAsk(words.empty() ? probe + " ended with " + std::to_string(code) : words);
+    return {DisplayProbeAnswer::Kind::Refused, "its display library " + library + " opens none (" +
+                                                   displayVariablesText(opener.kind) + ")" +
+                                                   (words.empty() ? "" : ": " + words)};
+}
 
 }  // namespace
 
@@ -212,44 +288,39 @@ DisplayProbeAnswer askDisplayLibrary(const DisplayOpener& opener, const std::str
     ::fcntl(reading.get(), F_SETFL, O_NONBLOCK);
     ChildProcess child{{probe, probeKindWord(opener.kind), opener.library}};
     child.outputDescriptor = writing.get();
-    const DisplayClock::time_point deadline = DisplayClock::now() + wait;
+    if (opener.secureLoader) child.environmentAdditions = loaderUnsecureVariables();
     if (launchProcess(child) == -1) return cannotAsk(probe + " could not be started: " + launchFailureText(child));
     ProbeProcess process(child.processId);
     writing.reset();
-    std::string output;
+    const std::string library(baseName(opener.library));
+    const DisplayClock::time_point started = DisplayClock::now();
+    const DisplayClock::time_point bound = started + kDisplayOpeningBound;
+    ProbeOutput output;
     bool open = true;
+    bool noticed = false;
     int status = 0;
     while (!process.ended(status)) {
         const DisplayClock::time_point now = DisplayClock::now();
-        if (now >= deadline) {
-            return {DisplayProbeAnswer::Kind::Refused,
-                    "its display library " + std::string(baseName(opener.library)) + " did not open a display within " +
-                        std::to_string(std::chrono::duration_cast<std::chrono::seconds>(wait).count()) +
-                        " seconds (" + displayVariablesText(opener.kind) + ")"};
+        // Silence is measured from the last answer, or from the start where none came.
+        const DisplayClock::time_point silentUntil = output.lastAnswer.value_or(started) + wait;
+        if (now >= bound || now >= silentUntil) {
+            return {DisplayProbeAnswer::Kind::Refused, lateText(library, opener.kind, wait, now >= bound, noticed)};
         }
-        const auto slice = std::min(deadline, now + kProbePoll);
+        if (!noticed && output.lastAnswer.value_or(started) >= started + wait) {
+            noticed = true;
+            noticeWaiting(library, opener.kind, std::chrono::duration_cast<std::chrono::milliseconds>(bound - now));
+        }
+        const auto slice = std::min({bound, silentUntil, now + kProbePoll});
         // Only the probe's end is waited for once its output has closed.
         const platform::WaitEnd end = platform::waitReadableUnlessInterrupted(open ? reading.get() : -1, slice);
         if (end == platform::WaitEnd::Interrupted) platform::throwIfInterrupted();
-        if (open) open = drain(reading.get(), output);
+        if (open) open = output.drain(reading.get());
     }
     // A Ctrl+C reaches the probe too (the terminal's process group) and may
     // end it before this wait wakes: that end is the interruption's.
     platform::throwIfInterrupted();
-    if (open) drain(reading.get(), output);
-    const std::string library(baseName(opener.library));
-    const std::string words = wordsOf(output);
-    if (WIFSIGNALED(status)) {
-        return {DisplayProbeAnswer::Kind::Refused, "its display library " + library + " ended by signal " +
-                                                       std::to_string(WTERMSIG(status)) + " opening a display (" +
-                                                       displayVariablesText(opener.kind) + ")"};
-    }
-    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : kProbeCannotAsk;
-    if (code == kProbeOpens) return {DisplayProbeAnswer::Kind::Opens, {}};
-    if (code != kProbeRefused) return cannotAsk(words.empty() ? probe + " ended with " + std::to_string(code) : words);
-    return {DisplayProbeAnswer::Kind::Refused, "its display library " + library + " opens none (" +
-                                                   displayVariablesText(opener.kind) + ")" +
-                                                   (words.empty() ? "" : ": " + words)};
+    if (open) output.drain(reading.get());
+    return answerOfEnd(status, output.words, opener, probe);
 }
 
 }  // namespace vantrel

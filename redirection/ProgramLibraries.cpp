@@ -1,6 +1,7 @@
 #include "redirection/ProgramLibraries.h"
 
 #include "platform/Interruption.h"
+#include "redirection/LoaderSecureMode.h"
 #include "redirection/ProgramFormat.h"
 
 #include <cerrno>
@@ -248,7 +249,29 @@ ElfDynamicNames readNamesWithin(const std::string& path, LibraryBudget& budget)
     return names;
 }
 
-std::vector<std::string> splitFolders(const std::string& list, const std::string& origin)
+// How a search path's $ORIGIN is taken: expanded; dropped with its folder
+// (the program's own paths in secure mode, whose folder may be anyone's); or
+// expanded only where it begins the folder (a library's, in secure mode, as
+// the loader does), the folder dropped otherwise.
+enum class OriginUse { Expand, Drop, Leading };
+
+bool namesOrigin(const std::string& folder)
+{
+    return folder.find("$ORIGIN") != std::string::npos || folder.find("${ORIGIN}") != std::string::npos;
+}
+
+bool originLeads(const std::string& folder)
+{
+    for (const std::string token : {"$ORIGIN", "${ORIGIN}"}) {
+        if (folder.rfind(token, 0) == 0 && (folder.size() == token.size() || folder[token.size()] == '/')) {
+            return !namesOrigin(folder.substr(token.size()));
+        }
+    }
+    return false;
+}
+
+std::vector<std::string> splitFolders(const std::string& list, const std::string& origin,
+                                      OriginUse use = OriginUse::Expand)
 {
     std::vector<std::string> folders;
     std::size_t start = 0;
@@ -256,13 +279,16 @@ std::vector<std::string> splitFolders(const std::string& list, const std::string
         std::size_t end = list.find_first_of(":;", start);
         if (end == std::string::npos) end = list.size();
         std::string folder = list.substr(start, end - start);
+        start = end + 1;
+        if (use != OriginUse::Expand && namesOrigin(folder) && (use == OriginUse::Drop || !originLeads(folder))) {
+            continue;
+        }
         for (const char* token : {"$ORIGIN", "${ORIGIN}"}) {
             for (std::size_t at = folder.find(token); at != std::string::npos; at = folder.find(token)) {
                 folder.replace(at, std::strlen(token), origin);
             }
         }
         if (!folder.empty()) folders.push_back(folder);
-        start = end + 1;
     }
     return folders;
 }
@@ -326,11 +352,12 @@ struct LibraryObject {
 // The walk over the needed libraries, breadth first as the loader goes.
 class LibraryWalk {
 public:
-    LibraryWalk(const std::string& image, unsigned char elfClass, LibraryBudget& budget)
-        : image_(image), elfClass_(elfClass), budget_(budget),
+    // `secure`: the loader's secure mode (LoaderSecureMode.h).
+    LibraryWalk(const std::string& image, unsigned char elfClass, bool secure, LibraryBudget& budget)
+        : image_(image), elfClass_(elfClass), secure_(secure), budget_(budget),
           programNames_(readNamesWithin(image, budget)), programOrigin_(fs::path(image).parent_path().string())
     {
-        const char* given = std::getenv("LD_LIBRARY_PATH");
+        const char* given = secure ? nullptr : std::getenv("LD_LIBRARY_PATH");
         environmentFolders_ = splitFolders(given != nullptr ? given : "", ".");
         systemFolders_ = systemLibraryFolders();
     }
@@ -351,16 +378,20 @@ private:
     std::vector<std::string> foldersOf(const LibraryObject& object) const
     {
         const std::string origin = fs::path(object.path).parent_path().string();
+        const OriginUse programUse = secure_ ? OriginUse::Drop : OriginUse::Expand;
+        const OriginUse use = object.path == image_ ? programUse : secure_ ? OriginUse::Leading : OriginUse::Expand;
         std::vector<std::string> folders;
         if (object.names.runpath.empty()) {
-            folders = splitFolders(object.names.rpath, origin);
+            folders = splitFolders(object.names.rpath, origin, use);
             // The executable's DT_RPATH serves every library it brings in that has no DT_RUNPATH.
             if (object.path != image_ && programNames_.runpath.empty()) {
-                for (std::string& folder : splitFolders(programNames_.rpath, programOrigin_)) folders.push_back(folder);
+                for (std::string& folder : splitFolders(programNames_.rpath, programOrigin_, programUse)) {
+                    folders.push_back(folder);
+                }
             }
         }
         folders.insert(folders.end(), environmentFolders_.begin(), environmentFolders_.end());
-        for (std::string& folder : splitFolders(object.names.runpath, origin)) folders.push_back(folder);
+        for (std::string& folder : splitFolders(object.names.runpath, origin, use)) folders.push_back(folder);
         folders.insert(folders.end(), systemFolders_.begin(), systemFolders_.end());
         return folders;
     }
@@ -394,6 +425,7 @@ private:
 
     const std::string& image_;
     unsigned char elfClass_;
+    bool secure_;
     LibraryBudget& budget_;
     ElfDynamicNames programNames_;
     std::string programOrigin_;
@@ -422,9 +454,15 @@ ProgramLibraries readProgramLibraries(const std::string& path, const ProgramLibr
         elfClass = program.isOpen() ? elfClassOf(program) : 0;
     }
     if (elfClass == 0) return {};
+    const LoaderMode mode = loaderModeOf(image);
     ProgramLibraries read;
-    read.libraries = LibraryWalk(image, elfClass, budget).run();
+    read.libraries = LibraryWalk(image, elfClass, mode != LoaderMode::Normal, budget).run();
     read.limit = budget.limit();
+    // Which of the files the loader would take cannot be told: their names
+    // alone say what the program links, and no file of them is to be loaded.
+    if (mode == LoaderMode::Unknown) {
+        for (std::string& library : read.libraries) library = fs::path(library).filename().string();
+    }
     return read;
 }
 

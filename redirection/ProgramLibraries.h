@@ -52,6 +52,11 @@ struct ProgramLibraries {
 
 // The libraries that a start of `path` has its loader bring in. The ELF file
 // is the program's or, for a "#!" script, its interpreter's (ProgramFormat.h).
+// Looked for as its loader looks, in secure mode too (LoaderSecureMode.h: no
+// LD_LIBRARY_PATH, none of the program's $ORIGIN folders, a library's only
+// where it begins the folder); where that mode cannot be told, the
+// libraries are given by their names alone, so that no file is taken for one
+// the loader might not map.
 // None for a static program or a file that is no readable ELF. Reads files
 // only (the program's, the libraries', the loader's configuration), within
 // `limits` (their time too); on an interruptible thread

@@ -5,6 +5,7 @@
 #include "platform/Interruption.h"
 #include "redirection/ChildProcess.h"
 #include "redirection/CommandLine.h"
+#include "redirection/LoaderSecureMode.h"
 #include "redirection/PasswordFile.h"
 #include "redirection/ProgramDisplay.h"
 #include "redirection/ProgramFormat.h"
@@ -24,7 +25,8 @@ std::string terminalProgramRefusal(const std::string& terminal)
     }
     // A window program without a display ends at once: found here, before
     // the reboot it would otherwise follow.
-    const ProgramDisplayUse display = displayUseOfLibraries(check.libraries);
+    ProgramDisplayUse display = displayUseOfLibraries(check.libraries);
+    display.opener.secureLoader = loaderModeOf(programElfImage(terminal)) != LoaderMode::Normal;
     if (!display.needsDisplay()) {
         // Past a bound of the reading nothing is known of the rest: the start
         // goes on as for a program that names no display library.

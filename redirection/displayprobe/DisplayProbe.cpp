@@ -10,13 +10,23 @@
 // KIND says which opening call LIBRARY (the file the program's loader maps)
 // holds: gtk3 and gtk2 (gtk_init_check, as the program's gtk_init opens its
 // display), gtk4 (gtk_init_check without arguments), xlib (XOpenDisplay of
-// DISPLAY), wayland (wl_display_connect and one round trip).
+// DISPLAY), wayland (wl_display_connect and one round trip), qt6 and qt5
+// (Qt's Gui: the application object, whose making loads the platform plugin
+// QT_QPA_PLATFORM and Qt's fall-backs choose and opens its display; Qt ends
+// a process whose plugin fails with abort(), which is its refusal here).
 // Exit code: 0 the display opens; 1 it does not; 2 the library cannot be asked
 // here (it does not load, or lacks the call), with the loader's words.
+// While the library works, the answers its sockets bring are marked in its
+// words (SocketAnswers.h).
+#include "SocketAnswers.h"
+
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -74,6 +84,23 @@ int askWayland(void* library)
     return kOpens;
 }
 
+[[noreturn]] void qtRefused(int) { ::_exit(kRefused); }
+
+int askQt(void* library, int version)
+{
+    // QGuiApplication::QGuiApplication(int &argc, char **argv, int flags), the same in Qt 5 and 6.
+    void* make = symbol(library, "_ZN15QGuiApplicationC1ERiPPci");
+    if (make == nullptr) return cannotAsk("no QGuiApplication");
+    static int count = 1;
+    static char name[] = "vantrel-display-probe";
+    static char* arguments[] = {name, nullptr};
+    // Room for the object (a table pointer and Qt's private pointer), never destroyed.
+    alignas(std::max_align_t) static unsigned char application[256];
+    std::signal(SIGABRT, qtRefused);
+    reinterpret_cast<void (*)(void*, int&, char**, int)>(make)(application, count, arguments, version);
+    return kOpens;
+}
+
 int ask(const char* kind, const char* path)
 {
     void* library = ::dlopen(path, RTLD_LAZY | RTLD_GLOBAL);
@@ -82,6 +109,8 @@ int ask(const char* kind, const char* path)
     if (std::strcmp(kind, "gtk4") == 0) return askGtk(library, false);
     if (std::strcmp(kind, "xlib") == 0) return askXlib(library);
     if (std::strcmp(kind, "wayland") == 0) return askWayland(library);
+    if (std::strcmp(kind, "qt6") == 0) return askQt(library, 0x060000);
+    if (std::strcmp(kind, "qt5") == 0) return askQt(library, 0x050000);
     std::fprintf(stderr, "vantrel-display-probe: unknown kind %s\n", kind);
     return kCannotAsk;
 }
@@ -91,9 +120,13 @@ int ask(const char* kind, const char* path)
 int main(int argc, char** argv)
 {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: vantrel-display-probe gtk3|gtk2|gtk4|xlib|wayland LIBRARY\n");
+        std::fprintf(stderr, "usage: vantrel-display-probe gtk3|gtk2|gtk4|xlib|wayland|qt6|qt5 LIBRARY\n");
         return kCannotAsk;
     }
+    // A description of its own of the output pipe, so that the marks never
+    // block and the library's writes stay as they were.
+    const int marks = ::open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    displayprobe::reportSocketAnswersTo(marks);
     const int verdict = ask(argv[1], argv[2]);
     // The library's exit handlers (and a display connection it would close)
     // are no part of the answer, and one of them may hang: ended here.

@@ -318,7 +318,8 @@ class StartFailureTable(unittest.TestCase):
             process = self.peers.spawn(["bash", "-c", 'cd "$(dirname "$0")" && exec "$0" "$@"', self.peers.vantrel,
                                         *row["words"]],
                                        stdin=subprocess.PIPE, stdout=out, stderr=err,
-                                       env=self.environment(row.get("env", {})), preexec_fn=default_signals)
+                                       env=self.environment(row.get("env", {})),
+                                       preexec_fn=row.get("preexec", default_signals))
             try:
                 # The input stays open: its end would end a USB session by itself.
                 process.stdin.write(row.get("stdin", "").encode())

@@ -1,16 +1,21 @@
 """The terminal program's display check takes the verdict of the program's
-own display library (Debian's PuTTY links GTK 3), asked in a child process
-within 9 seconds, before any change: where PuTTY run alone ends with 1 or
+own display library (Debian's PuTTY links GTK 3; Qt's Gui for a Qt program),
+asked in a child process that may be silent 9 seconds (a display behind a
+slow link that keeps answering is waited for), before any change: where the
+program run alone ends with 1 or
 hangs without a window (an authority entry of the family Xlib does not look
 for at a loopback address other than 127.0.0.1, an empty XAUTHORITY,
 /dev/zero or a FIFO as the authority file, a GDK_BACKEND with no display of
 its kind or unknown to GTK, a compositor with no shell, a silent or full
 Wayland socket beside a working X display, a screen the server lacks,
 garbage for a set-up) the start is refused and the simulator's log shows no
-change; where PuTTY opens its window the start goes on. A signal ends the
-check's wait at once, before its refusal."""
+change; where PuTTY opens its window the start goes on. A set-id program
+whose trial start cannot be made has no planted library loaded by the
+check. A signal ends the check's wait at once, before its refusal."""
 import ctypes.util
 import os
+import platform
+import re
 import shutil
 import signal
 import socket
@@ -20,8 +25,11 @@ import unittest
 
 import usbr_peers
 from shares import share
+from lumikon_run import LUMIKON
+from usbr_peers import login_options
+from vantrel_run import default_signals
 from test_redirection_start_failures import (COOKIE, PUTTY, TerminalStartTable, late_library, opens_none,
-                                             x_authority_entry)
+                                             wait_for, x_authority, x_authority_entry)
 
 # Peers run in the namespace, each announcing "listening" once it is there and
 # "accepted" for each connection it takes:
@@ -31,12 +39,48 @@ from test_redirection_start_failures import (COOKIE, PUTTY, TerminalStartTable, 
 #                      answers, "full" has its queue filled and never accepts
 #   wayland-real PATH  a compositor of libwayland-server with nothing but the
 #                      core protocol (it answers wl_display.sync)
+#   x-slow PORT TO MS  a link to the X server at 127.0.0.1:TO that holds each of
+#                      its answers MS milliseconds, as a display far away does
 DISPLAY_PEER = r"""
-import ctypes, ctypes.util, os, random, socket, struct, sys, threading
+import ctypes, ctypes.util, os, queue, random, socket, struct, sys, threading, time
 kind, where = sys.argv[1], sys.argv[2]
 held = []
 def announce(text):
     print(text, flush=True)
+def forward(source, target):
+    try:
+        while data := source.recv(65536):
+            target.sendall(data)
+        target.shutdown(socket.SHUT_WR)
+    except OSError:
+        pass
+def hold(source, target, delay):
+    due = queue.Queue()
+    def deliver():
+        try:
+            while (item := due.get()) is not None:
+                time.sleep(max(0, item[0] - time.monotonic()))
+                target.sendall(item[1])
+            target.shutdown(socket.SHUT_WR)
+        except OSError:
+            pass
+    threading.Thread(target=deliver, daemon=True).start()
+    try:
+        while data := source.recv(65536):
+            due.put((time.monotonic() + delay, data))
+    except OSError:
+        pass
+    due.put(None)
+if kind == "x-slow":
+    server = socket.create_server(("127.0.0.1", int(where)))
+    announce("listening")
+    while True:
+        client = server.accept()[0]
+        display = socket.create_connection(("127.0.0.1", int(sys.argv[3])))
+        held.extend((client, display))
+        announce("accepted")
+        threading.Thread(target=forward, args=(client, display), daemon=True).start()
+        threading.Thread(target=hold, args=(display, client, int(sys.argv[4]) / 1000), daemon=True).start()
 if kind == "wayland-real":
     library = ctypes.CDLL(ctypes.util.find_library("wayland-server"))
     library.wl_display_create.restype = ctypes.c_void_p
@@ -81,6 +125,41 @@ while True:
 
 WAYLAND_SERVER = ctypes.util.find_library("wayland-server")
 
+# A library planted where a set-id program's loader must not look: loaded, it
+# leaves a marker file (its constructor) and opens any display it is asked to.
+PLANTED_LIBRARY = r"""
+#include <fcntl.h>
+#include <unistd.h>
+__attribute__((constructor)) static void planted(void)
+{
+    int fd = open(MARKER, O_WRONLY | O_CREAT, 0644);
+    if (fd >= 0) close(fd);
+}
+int gtk_init_check(void *count, void *arguments) { return 1; }
+"""
+
+
+def forbid_tracing():
+    """A preexec_fn: our signals as a shell leaves them, and ptrace refused
+    with EPERM from here on (a seccomp filter, as a container's refuses it;
+    set as root, without no_new_privs, so that set-id bits still apply)."""
+    default_signals()
+    libc = ctypes.CDLL(None, use_errno=True)
+
+    class Instruction(ctypes.Structure):
+        _fields_ = [("code", ctypes.c_ushort), ("jt", ctypes.c_ubyte), ("jf", ctypes.c_ubyte), ("k", ctypes.c_uint)]
+
+    class Program(ctypes.Structure):
+        _fields_ = [("len", ctypes.c_ushort), ("filter", ctypes.POINTER(Instruction))]
+
+    load_number, jump_equal, give = 0x20, 0x15, 0x06
+    ptrace, errno_eperm, allow = 101, 0x00050000 | 1, 0x7fff0000
+    filter_ = (Instruction * 4)(Instruction(load_number, 0, 0, 0), Instruction(jump_equal, 0, 1, ptrace),
+                                Instruction(give, 0, 0, errno_eperm), Instruction(give, 0, 0, allow))
+    program = Program(4, filter_)
+    if libc.prctl(22, 2, ctypes.byref(program), 0, 0) != 0:  # PR_SET_SECCOMP, SECCOMP_MODE_FILTER
+        os._exit(97)
+
 
 @unittest.skipUnless(usbr_peers.available(), "needs root, OpenSSH, unshare and nsenter")
 @unittest.skipUnless(shutil.which("Xvfb"), "Xvfb is not installed")
@@ -95,6 +174,11 @@ class TerminalDisplayCheck(TerminalStartTable, unittest.TestCase):
         cls.x_ports = {"silent": 6075, "garbage": 6074}
         for mode, port in cls.x_ports.items():
             cls.start_peer("x-" + mode, "x-" + mode, str(port))
+        # The class's X server behind a link that holds each answer 200 ms, and its cookie for that display.
+        cls.x_ports["slow"] = 6076
+        cls.start_peer("x-slow", "x-slow", "6076", str(6000 + int(cls.x_number)), "200")
+        cls.slow_authority = x_authority(os.path.join(d, "slow.auth"), 76, COOKIE)
+        cls.set_id = cls.arrange_set_id_terminal()
         # The signalled rows have peers of their own: each "accepted" they read is their own connection's.
         for name, mode in (("close", "close"), ("mute", "mute"), ("full", "full"), ("signalled", "mute")):
             cls.start_peer("wayland-" + name, "wayland", os.path.join(cls.runtime, "wayland-" + name), mode)
@@ -122,6 +206,80 @@ class TerminalDisplayCheck(TerminalStartTable, unittest.TestCase):
             cls.big_authorities[place] = os.path.join(d, "big-%s.auth" % place.replace(" ", "-"))
             with open(cls.big_authorities[place], "wb") as f:
                 f.write(data)
+
+    @classmethod
+    def arrange_set_id_terminal(cls):
+        """A copy of PuTTY, set-user-ID to nobody, whose RUNPATH is its own
+        world-writable folder, where another user put a libgtk-3.so.0; and
+        another in a folder LD_LIBRARY_PATH names, beside a libgdk-3.so.0.
+        Each planted file leaves its own marker when loaded. A dict of the
+        paths, or a string: why it cannot be made here."""
+        if not os.path.exists(PUTTY):
+            return "PuTTY is not installed (scripts/install-deps --tests installs it)"
+        if not shutil.which("patchelf") or not shutil.which("cc"):
+            return "patchelf or cc is missing (scripts/install-deps --tests installs them)"
+        if platform.machine() != "x86_64":
+            return "the test's seccomp filter names x86-64's ptrace"
+        d = os.path.join(cls.tmp, "set-id")
+        own, variable = os.path.join(d, "own"), os.path.join(d, "variable")
+        for folder in (own, variable):
+            os.makedirs(folder)
+            os.chmod(folder, 0o1777)
+        markers = {}
+        for folder, name in ((own, "libgtk-3.so.0"), (variable, "libgtk-3.so.0"), (variable, "libgdk-3.so.0")):
+            marker = os.path.join(d, "loaded-%s-%s" % (os.path.basename(folder), name))
+            source = os.path.join(d, "planted.c")
+            with open(source, "w") as f:
+                f.write(PLANTED_LIBRARY)
+            subprocess.run(["cc", "-shared", "-fPIC", "-DMARKER=\"%s\"" % marker, "-o", os.path.join(folder, name),
+                            source], check=True)
+            markers[os.path.join(folder, name)] = marker
+        program = os.path.join(own, "putty")
+        shutil.copy(PUTTY, program)
+        subprocess.run(["patchelf", "--set-rpath", "$ORIGIN", program], check=True)
+        os.chown(program, 65534, 65534)
+        os.chmod(program, 0o4755)
+        return {"program": program, "variable": variable, "markers": markers}
+
+    def set_id_rows(self):
+        """The set-id PuTTY whose trial start cannot be made (ptrace refused),
+        on a display where nothing runs: refused by the system's GTK, which
+        its loader maps, no planted file loaded."""
+        env = {"DISPLAY": ":55", "LD_LIBRARY_PATH": self.set_id["variable"]} \
+            if isinstance(self.set_id, dict) else {}
+        rows = self.library_rows("set-user-ID, RUNPATH $ORIGIN, LD_LIBRARY_PATH, no trial start", env,
+                                 opens_none("DISPLAY :55"), words=("starttcr", "connect"))
+        for row in rows:
+            if isinstance(self.set_id, str):
+                row["skip"] = self.set_id
+                continue
+            row["env"]["VANTREL_TERMINAL_PROGRAM"] = self.set_id["program"]
+            row["message"] = row["message"].replace(PUTTY, self.set_id["program"])
+            row["preexec"] = forbid_tracing
+            # LeakSanitizer stops the world through ptrace, which the filter refuses.
+            row["env"]["ASAN_OPTIONS"] = (os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
+            row["arrange"] = self.no_planted_marker
+            row["undo"] = self.no_planted_marker
+        return rows
+
+    def no_planted_marker(self):
+        for library, marker in self.set_id["markers"].items():
+            self.assertFalse(os.path.exists(marker), "%s was loaded" % library)
+
+    def qt_rows(self):
+        """Lumikon, a Qt 6 program, as the terminal program: Qt's own choice
+        of platform plugin decides, though its Gui brings the X library."""
+        display, right = ":" + self.x_number, self.cookies["right"]
+        env = {"QT_QPA_PLATFORM": "nosuch", "DISPLAY": display, "XAUTHORITY": right}
+        rows = self.start_rows("a Qt program, QT_QPA_PLATFORM=nosuch, a working X display",
+                               {**env, "VANTREL_TERMINAL_PROGRAM": LUMIKON}, ": its display library libQt6Gui.so.6",
+                               words=("starttcr", "connect"),
+                               said=[" opens none (QT_QPA_PLATFORM nosuch, DISPLAY %s, XAUTHORITY %s)" % (display, right),
+                                     'Could not find the Qt platform plugin "nosuch"'])
+        for row in rows:
+            row["message"] = row["message"].replace(PUTTY, LUMIKON)
+            row["needs"] = "lumikon"
+        return rows
 
     @classmethod
     def start_peer(cls, name, *args, env=None):
@@ -184,6 +342,7 @@ class TerminalDisplayCheck(TerminalStartTable, unittest.TestCase):
             for row in self.start_rows(kind, env, "", words=(word,)):
                 rows.append(dict(row, message="", unsaid="cannot start here", code=-sig, timeout=30,
                                  during=self.interrupt_when_accepted(peer, sig)))
+        rows += self.qt_rows() + self.set_id_rows()
         for row in rows:
             # A hang fails the row here rather than at the table's own limit.
             row["timeout"] = 30
@@ -264,6 +423,34 @@ class TerminalDisplayCheck(TerminalStartTable, unittest.TestCase):
                 else:
                     self.assertEqual(code, 1)
 
+    def test_the_qt_and_set_id_programs_alone_agree(self):
+        """The truth of qt_rows and set_id_rows, each program run alone in
+        the row's environment: Lumikon ends for want of its platform plugin
+        with nosuch, and gets past its display to its arguments with xcb; the
+        set-id PuTTY ends with 1 (its GTK refuses to run set-id, or opens no
+        display), and its loader loads no planted file."""
+        display = {"DISPLAY": ":" + self.x_number, "XAUTHORITY": self.cookies["right"]}
+        for kind, program, env, ends, said in share([
+                ("Qt, nosuch", LUMIKON, {**display, "QT_QPA_PLATFORM": "nosuch"}, True,
+                 'Could not find the Qt platform plugin "nosuch"'),
+                ("Qt, xcb", LUMIKON, {**display, "QT_QPA_PLATFORM": "xcb"}, True, "no host given"),
+                ("set-id PuTTY", None, {"DISPLAY": ":55"}, True, "")]):
+            with self.subTest(kind):
+                if program is None:
+                    if isinstance(self.set_id, str):
+                        self.skipTest(self.set_id)
+                    program, env = self.set_id["program"], {**env, "LD_LIBRARY_PATH": self.set_id["variable"]}
+                if not os.path.exists(program):
+                    self.skipTest("%s is missing" % program)
+                done = subprocess.run(self.peers.command([program, "-ssh", "-P", "22", "-l", "u", "127.0.0.2"]),
+                                      stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60,
+                                      env=self.environment({"WAYLAND_DISPLAY": None, "GDK_BACKEND": None, **env}))
+                self.assertNotEqual(done.returncode, 0)
+                self.assertIn(said, done.stderr)
+                if program != LUMIKON:
+                    self.assertEqual(done.returncode, 1, done.stderr)
+                    self.no_planted_marker()
+
     def putty_windows(self, env):
         """Whether the class's X server shows a window of PuTTY's (its title)."""
         done = subprocess.run(self.peers.command(["xwininfo", "-root", "-tree"]), capture_output=True, text=True,
@@ -271,6 +458,38 @@ class TerminalDisplayCheck(TerminalStartTable, unittest.TestCase):
                                                     "XAUTHORITY": self.cookies["right"]}))
         self.assertEqual(done.returncode, 0, done.stderr)
         return "PuTTY" in done.stdout
+
+    def test_a_display_behind_a_slow_link_is_waited_for(self):
+        """Each answer held 200 ms: GTK's start-up there takes far longer than
+        the check's 9 seconds of silence, yet the display answers throughout
+        and PuTTY run alone opens its window on it: the start goes on (and
+        says once that it waits). PuTTY alone runs beside the start, whose
+        own PuTTY is ended once launched."""
+        # Run by one share, the one with the shortest table.
+        for mine in share(range(self.SHARES)):
+            if mine != self.SHARES - 1:
+                continue
+            if not os.path.exists(PUTTY):
+                self.skipTest("PuTTY is not installed (scripts/install-deps --tests installs it)")
+            env = {"QT_QPA_PLATFORM": None, "WAYLAND_DISPLAY": None, "GDK_BACKEND": None,
+                   "DISPLAY": "127.0.0.1:76", "XAUTHORITY": self.slow_authority}
+            alone = self.peers.spawn([PUTTY], stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL, env=self.environment(env))
+            try:
+                code, out, err = self.run_row(dict(
+                    words=[*login_options(self.port), "-t", "textredirection[0]", "starttcr"],
+                    env={**env, "VANTREL_TERMINAL_PROGRAM": PUTTY}, during=self.end_terminal(PUTTY), timeout=330))
+                shown = wait_for(lambda: self.putty_windows({}), 150)
+            finally:
+                alone.kill()
+                alone.wait()
+                self.deactivate()
+            self.assertNotIn("cannot start here", out + err)
+            self.assertIn("Putty launched", out, out + err)
+            self.assertRegex(err, r"Waiting for the display library libgtk-3\.so\.0[.0-9]* to open its display "
+                                  r"\(DISPLAY 127\.0\.0\.1:76, XAUTHORITY %s\): at most \d+ seconds more\n"
+                                  % re.escape(self.slow_authority))
+            self.assertTrue(shown, "PuTTY alone opens its window on the slow display")
 
     def test_the_same_displays_done_right_pass(self):
         x = {"QT_QPA_PLATFORM": None, "WAYLAND_DISPLAY": None, "GDK_BACKEND": None}
@@ -291,11 +510,16 @@ class TerminalDisplayCheck(TerminalStartTable, unittest.TestCase):
             controls.append(("a compositor of Wayland's own server library",
                              {**x, "XAUTHORITY": self.cookies["right"], "DISPLAY": display,
                               "WAYLAND_DISPLAY": "wayland-real", "XDG_RUNTIME_DIR": self.runtime}))
-        for kind, env in share(controls):
+        controls = [(kind, env, PUTTY) for kind, env in controls]
+        # A Qt program whose platform plugin opens the display.
+        controls.append(("a Qt program, QT_QPA_PLATFORM=xcb", {**x, "QT_QPA_PLATFORM": "xcb",
+                                                               "XAUTHORITY": self.cookies["right"],
+                                                               "DISPLAY": display}, LUMIKON))
+        for kind, env, program in share(controls):
             with self.subTest(kind):
-                if not os.path.exists(PUTTY):
-                    self.skipTest("PuTTY is not installed (scripts/install-deps --tests installs it)")
-                self.assert_starts(PUTTY, env, PUTTY)
+                if not os.path.exists(program):
+                    self.skipTest("%s is not installed (scripts/install-deps --tests installs PuTTY)" % program)
+                self.assert_starts(program, env, program)
 
 
 if __name__ == "__main__":

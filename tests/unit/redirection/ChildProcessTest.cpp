@@ -113,8 +113,9 @@ TEST(ChildProcessTest, OnlyTheStandardDescriptorsReachTheProgram)
 }
 
 // A program run in our place is this process (its id, and so its end, are
-// ours: whoever waits for us waits for it), with the additions and our
-// standard three descriptors only; one that cannot run leaves us as we were.
+// ours: whoever waits for us waits for it), with the additions (a bare name
+// removes that variable alone) and our standard three descriptors only; one
+// that cannot run leaves us as we were.
 TEST(ChildProcessTest, AProgramRunInOurPlaceIsThisProcess)
 {
     const int file = ::open("/dev/null", O_RDONLY);
@@ -125,11 +126,14 @@ TEST(ChildProcessTest, AProgramRunInOurPlaceIsThisProcess)
         ChildProcess missing{{"/no/such/program"}};
         execProcess(missing);
         if (missing.launchError != ENOENT || ::fcntl(file, F_GETFD) == -1) ::_exit(1);
+        ::setenv("DROPPED", "ours", 1);
+        ::setenv("DROPPEDNOT", "ours", 1);
         ChildProcess program{{"/bin/sh", "-c",
                               "test \"$HANDED\" = given && test $$ = \"$1\" && test ! -e /proc/self/fd/" +
-                                  std::to_string(file) + " && exit 3",
+                                  std::to_string(file) +
+                                  " && test -z \"${DROPPED+set}\" && test \"$DROPPEDNOT\" = ours && exit 3",
                               "sh", std::to_string(::getpid())}};
-        program.environmentAdditions.push_back("HANDED=given");
+        program.environmentAdditions = {"HANDED=given", "DROPPED"};
         execProcess(program);
         ::_exit(2);
     }

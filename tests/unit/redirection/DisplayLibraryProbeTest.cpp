@@ -43,8 +43,13 @@ TEST(DisplayLibraryProbeTest, TheToolkitIsAskedBeforeTheLibrariesItDrawsThrough)
          DisplayOpenerKind::Xlib, "/lib/libX11.so.6"},
         {"a Wayland client", {"/lib/libwayland-client.so.0"}, DisplayOpenerKind::Wayland,
          "/lib/libwayland-client.so.0"},
+        // Qt's Gui brings the X library in: Qt, not Xlib, picks and opens the display.
+        {"Qt 6", {"/lib/libX11.so.6", "/lib/libQt6Gui.so.6", "/lib/libxcb.so.1"}, DisplayOpenerKind::Qt6,
+         "/lib/libQt6Gui.so.6"},
+        {"Qt 5", {"/lib/libQt5Gui.so.5.15.8", "/lib/libwayland-client.so.0"}, DisplayOpenerKind::Qt5,
+         "/lib/libQt5Gui.so.5.15.8"},
         // No call of theirs can be made, or no file found to load.
-        {"Qt", {"/lib/libQt6Gui.so.6", "/lib/libxcb.so.1"}, DisplayOpenerKind::None, ""},
+        {"xcb alone", {"/lib/libxcb.so.1"}, DisplayOpenerKind::None, ""},
         {"names the reading did not find", {"libgtk-3.so.0", "libX11.so.6"}, DisplayOpenerKind::None, ""},
         {"GTK's image library", {"/lib/libgdk_pixbuf-2.0.so.0", "/lib/libX11-xcb.so.1"}, DisplayOpenerKind::None, ""},
     };
@@ -123,6 +128,20 @@ TEST(DisplayLibraryProbeTest, TheProbesEndIsTheVerdict)
         {"hangs with its output closed", "exec sleep 60 >/dev/null 2>&1", Kind::Refused,
          said + "did not open a display within 1 seconds " + variables},
         {"crashes", "kill -SEGV $$", Kind::Refused, said + "ended by signal 11 opening a display " + variables},
+        // Answers marked in its output (\001) hold the deadline off: a slow display is waited for...
+        {"answers past the first deadline, then opens",
+         "for i in 1 2 3 4 5 6 7 8; do printf '\\001'; sleep 0.3; done\nexit 0", Kind::Opens, ""},
+        // ...until they stop: within the first deadline, said as a hang...
+        {"answers, then goes silent", "printf '\\001'; sleep 0.3; printf '\\001'\nexec sleep 60", Kind::Refused,
+         said + "did not open a display within 1 seconds " + variables},
+        {"answers further apart than the deadline", "printf '\\001'; sleep 0.6; printf '\\001'; sleep 1.5\nexit 0",
+         Kind::Refused, said + "did not open a display within 1 seconds " + variables},
+        // ...past it, as silence after the wait went on.
+        {"answers past the first deadline, then goes silent",
+         "for i in 1 2 3 4 5; do printf '\\001'; sleep 0.3; done\nexec sleep 60", Kind::Refused,
+         said + "did not open a display: no answer came to it for 1 seconds " + variables},
+        {"the marks are none of its words", "printf 'no \\001shell\\n'; printf '\\001'\nexit 1", Kind::Refused,
+         said + "opens none " + variables + ": no shell"},
         {"cannot load the library", "echo 'vantrel-display-probe: cannot load the library: x'\nexit 2",
          Kind::CannotAsk, "vantrel-display-probe: cannot load the library: x"},
     };
@@ -207,6 +226,44 @@ TEST(DisplayLibraryProbeTest, TheLibrariesOfThisMachineOpenNoDisplayThatIsNotThe
         {DisplayOpenerKind::Xlib, "/nonexistent/libX11.so.6"}, VANTREL_DISPLAY_PROBE, std::chrono::seconds(30));
     EXPECT_EQ(unloadable.kind, DisplayProbeAnswer::Kind::CannotAsk);
     EXPECT_NE(unloadable.reason.find("cannot load the library"), std::string::npos) << unloadable.reason;
+}
+
+// Qt's own choice of platform plugin (QT_QPA_PLATFORM, a list of fall-backs
+// included) is the verdict, asked of the Qt library itself.
+TEST(DisplayLibraryProbeTest, QtsOwnPlatformChoiceIsTheVerdict)
+{
+    const char* qt = "/usr/lib/x86_64-linux-gnu/libQt6Gui.so.6";
+    if (!fs::exists(qt)) GTEST_SKIP() << qt << " is not installed";
+    const Variable display("DISPLAY", ":93457");
+    const Variable wayland("WAYLAND_DISPLAY", nullptr);
+    const Variable authority("XAUTHORITY", nullptr);
+    using Kind = DisplayProbeAnswer::Kind;
+    struct Row {
+        const char* platform;
+        Kind kind;
+        std::string said;
+    };
+    const Row rows[] = {
+        {"nosuch", Kind::Refused, "Could not find the Qt platform plugin \"nosuch\""},
+        {"xcb", Kind::Refused, "could not connect to display :93457"},
+        {"nosuch;offscreen", Kind::Opens, ""},
+        {"offscreen", Kind::Opens, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.platform);
+        const Variable platform("QT_QPA_PLATFORM", row.platform);
+        const DisplayProbeAnswer answer =
+            askDisplayLibrary({DisplayOpenerKind::Qt6, qt}, VANTREL_DISPLAY_PROBE, std::chrono::seconds(30));
+        EXPECT_EQ(answer.kind, row.kind) << answer.reason;
+        EXPECT_NE(answer.reason.find(row.said), std::string::npos) << answer.reason;
+        if (row.kind == Kind::Refused) {
+            EXPECT_EQ(answer.reason.rfind("its display library libQt6Gui.so.6 opens none (QT_QPA_PLATFORM " +
+                                              std::string(row.platform) + ", DISPLAY :93457): ",
+                                          0),
+                      0u)
+                << answer.reason;
+        }
+    }
 }
 #endif
 

@@ -1,0 +1,89 @@
+// The socket reads of the libraries the probe loads, taken here before
+// libc's: the probe exports these names (answers.list), so the loader binds
+// the libraries' calls to them. Each makes the same system call libc's would
+// and counts what came from a socket.
+#include "SocketAnswers.h"
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+
+namespace displayprobe {
+namespace {
+
+std::atomic<int> reportFd{-1};
+std::atomic<unsigned> unreported{0};
+
+void count(ssize_t got)
+{
+    const int fd = reportFd.load(std::memory_order_relaxed);
+    if (got <= 0 || fd < 0) return;
+    const unsigned total = unreported.fetch_add(static_cast<unsigned>(got), std::memory_order_relaxed) +
+                           static_cast<unsigned>(got);
+    if (total < kAnswerBytes) return;
+    unreported.store(0, std::memory_order_relaxed);
+    const int saved = errno;
+    const char mark = kAnswerMark;
+    // The descriptor is non-blocking: a full pipe loses a mark, never stalls the library.
+    [[maybe_unused]] const ssize_t written = ::syscall(SYS_write, fd, &mark, 1);
+    errno = saved;
+}
+
+bool isSocket(int fd)
+{
+    struct stat info{};
+    const int saved = errno;
+    const bool socket = ::fstat(fd, &info) == 0 && S_ISSOCK(info.st_mode);
+    errno = saved;
+    return socket;
+}
+
+}  // namespace
+
+void reportSocketAnswersTo(int fd) { reportFd.store(fd, std::memory_order_relaxed); }
+
+}  // namespace displayprobe
+
+extern "C" {
+
+ssize_t recv(int fd, void* buffer, size_t size, int flags)
+{
+    const ssize_t got = ::syscall(SYS_recvfrom, fd, buffer, size, flags, nullptr, nullptr);
+    displayprobe::count(got);
+    return got;
+}
+
+ssize_t recvfrom(int fd, void* buffer, size_t size, int flags, sockaddr* from, socklen_t* fromSize)
+{
+    const ssize_t got = ::syscall(SYS_recvfrom, fd, buffer, size, flags, from, fromSize);
+    displayprobe::count(got);
+    return got;
+}
+
+ssize_t recvmsg(int fd, msghdr* message, int flags)
+{
+    const ssize_t got = ::syscall(SYS_recvmsg, fd, message, flags);
+    displayprobe::count(got);
+    return got;
+}
+
+ssize_t read(int fd, void* buffer, size_t size)
+{
+    const ssize_t got = ::syscall(SYS_read, fd, buffer, size);
+    if (got > 0 && displayprobe::isSocket(fd)) displayprobe::count(got);
+    return got;
+}
+
+ssize_t readv(int fd, const iovec* parts, int partCount)
+{
+    const ssize_t got = ::syscall(SYS_readv, fd, parts, partCount);
+    if (got > 0 && displayprobe::isSocket(fd)) displayprobe::count(got);
+    return got;
+}
+
+}  // extern "C"
