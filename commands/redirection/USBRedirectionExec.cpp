@@ -69,10 +69,7 @@ std::string withoutOuterLineEnds(const std::string& text)
 std::string usbDisableFailureHeading(const std::exception& error, std::int32_t instance)
 {
     // After a lost reply the disable may have been made: it is not sent again.
-    return pelk::failedWithoutChange(error) ? "Error: Failed to disable USBR SAP"
-                                            : "Error: Disabling USBR SAP - its state is not known; see it with "
-                                              "'-t usbredirection[" +
-                                                  std::to_string(instance < 0 ? 0 : instance) + "] show'";
+    return undoFailureHeading("usbredirection", instance, !pelk::failedWithoutChange(error));
 }
 
 // A disable of the start's undo that failed: what it leaves, and why.
@@ -382,22 +379,25 @@ int CUSBRedirectionExec::startBiosUSBR(const std::string& devicePath)
         enabled.dismiss();
         if (!scope.account().powerChangeNotKnown()) {
             // A read failed on the way: no power change went out, so the enable is undone.
-            failWithError("\nError: System reboot failed\n", error);
-            disableAfterFailedReboot();
-            return -1;
+            return failAfterUndo("\nError: System reboot failed\n", error, true);
         }
-        // What the system did is not known: nothing more is sent, not even the
-        // disable, and the message claims no failure that may not have happened.
-        return failWithError("\nError: System reboot not confirmed: whether the system restarts is not known; "
-                             "the USBR SAP is left enabled\n",
-                             error);
+        // Whether the system restarts is not known, and the message claims no
+        // failure that may not have happened. After a lost answer nothing more
+        // is sent; a power change whose job had not ended is in the making, and
+        // the enable is asked off as the account wants.
+        const bool undo = scope.account().undoWanted();
+        return failAfterUndo(std::string("\nError: System reboot not confirmed: whether the system restarts is not "
+                                         "known; ") +
+                                 (undo ? "its job had not ended; the USBR SAP is asked off\n"
+                                       : "the USBR SAP is left enabled\n"),
+                             error, undo);
     }
     if (rebooted != 0) {
         enabled.dismiss();
         const std::string reason = rebooted == -2 ? "the system lists no computer system" : report.lastRefusal;
         std::cerr << "\nError: System reboot failed\n" << "Reason: " << reason << "\n";
         disableAfterFailedReboot();
-        return jsonMode_ ? failStart(std::cerr, "Error: System reboot failed\n", reason) : -1;
+        return jsonMode_ ? failStart(std::cerr, "Error: System reboot failed\n", reason + undoFailureSuffix()) : -1;
     }
     text() << " done\nSystem is rebooting...\n" << std::flush;
     platform::clock().sleepFor(std::chrono::seconds(10));
@@ -450,22 +450,30 @@ void CUSBRedirectionExec::disableAfterFailedReboot()
         std::cerr << "USBR SAP disabled successfully.\n";
     } catch (const std::exception& error) {
         reportUsbDisableFailure(error, instance_);
+        // The JSON answer that follows carries it too.
+        undoFailure_ = UsbUndoFailure{usbDisableFailureHeading(error, instance_), reasonOf(error)};
     }
 }
 
-int CUSBRedirectionExec::failWithError(const std::string& heading, const std::exception& error)
+int CUSBRedirectionExec::failAfterUndo(const std::string& heading, const std::exception& error, bool undo)
 {
     std::cerr << heading;
     printReasonLine(std::cerr, error);
     if (verbose_) {
         std::cerr << "Details: " << error.what() << "\n";
     }
+    if (undo) {
+        disableAfterFailedReboot();
+    }
     if (jsonMode_) {
-        const std::string undo = undoFailureDetail();
-        reportResult(-1, withoutOuterLineEnds(heading) + ": " + reasonOf(error),
-                     undo.empty() ? std::string(error.what()) : std::string(error.what()) + "; " + undo);
+        reportResult(-1, withoutOuterLineEnds(heading) + ": " + reasonOf(error), error.what() + undoFailureSuffix());
     }
     return -1;
+}
+
+int CUSBRedirectionExec::failWithError(const std::string& heading, const std::exception& error)
+{
+    return failAfterUndo(heading, error, false);
 }
 
 void CUSBRedirectionExec::reportBiosOutcome(int result)
@@ -545,6 +553,11 @@ void CUSBRedirectionExec::finishSession()
 std::string CUSBRedirectionExec::undoFailureDetail() const
 {
     return undoFailure_ ? undoFailure_->heading + " - Reason: " + undoFailure_->reason : std::string();
+}
+
+std::string CUSBRedirectionExec::undoFailureSuffix() const
+{
+    return undoFailure_ ? "; " + undoFailureDetail() : std::string();
 }
 
 int CUSBRedirectionExec::failIfUndoFailed()
