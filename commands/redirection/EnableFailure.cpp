@@ -76,7 +76,11 @@ void reportFailedUndos(const pelk::ChangeAccount& account, const std::string& ta
         return;
     }
     const std::string message = undoFailureHeading(target, instance, notKnown);
-    reportFailure(reportsInJson() ? message : withReasonLine(message, failed->reason), failed->reason);
+    // A job still running when its wait ended is entered without a reason of its own.
+    const std::string reason = failed->reason.empty() && failed->outcome == pelk::ChangeOutcome::running
+                                   ? pelk::EJobNotEnded(failed->method).what()
+                                   : failed->reason;
+    reportFailure(reportsInJson() ? message : withReasonLine(message, reason), reason);
 }
 
 void reportUndosAfterRunningJob(const std::exception& error, const pelk::ChangeAccount& account,

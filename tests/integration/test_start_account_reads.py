@@ -373,6 +373,15 @@ class JobsThatNeverEnd(AccountTable, unittest.TestCase):
                 self.assertIn(hint, ran.shown)
                 self.check_words(ran)
 
+    def test_text_activate_says_it_as_the_other_endings_do(self):
+        """An error heading, and its undo's state not known in the words of every other ending."""
+        ran = self.start(TEXT_ACTIVATE, False, {})
+        self.assertIn("Error: Activating Session - its job had not ended; it is asked off; see it with "
+                      "'-t textredirection[0] show'", ran.shown)
+        self.assertIn("Error: Disabling Session - the state of Text Redirection is not known; see it with "
+                      "'-t textredirection[0] show'\nReason: ", ran.shown)
+        self.assertNotIn("Disabling CIM_", ran.shown)
+
     def test_a_signal_while_such_a_job_is_read(self):
         for word, as_json, _ in self.WORDS[::2]:
             with self.subTest(word=word.name, json=as_json):
