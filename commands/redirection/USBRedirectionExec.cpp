@@ -284,7 +284,7 @@ int CUSBRedirectionExec::startUSBR(const std::string& devicePath)
         return waited;
     }
     const int served = runSession(false);
-    enabled.runNow();
+    undoBeforeAnswer(enabled);
     platform::throwIfInterrupted();
     if (!session_->refusal().empty()) {
         // Said on standard error when it happened; the agent reads it here.
@@ -417,7 +417,7 @@ int CUSBRedirectionExec::startBiosUSBR(const std::string& devicePath)
     // Also after an installation that ended by itself: the access point is
     // switched off and the device closed, never left open.
     session_->takeStoppedBySession();
-    enabled.runNow();
+    undoBeforeAnswer(enabled);
     platform::throwIfInterrupted();
     text() << "USB Redirection session ended." << std::endl;
     if (jsonMode_ && (result != 0 || !undoFailure_)) {
@@ -434,10 +434,10 @@ int CUSBRedirectionExec::waitForSAPState(platform::UndoGuard& enabled)
         }
     } catch (const std::exception& error) {
         // Only reads failed: the access point is switched off again as after a time-out.
-        enabled.runNow();
+        undoBeforeAnswer(enabled);
         return failWithError("\nError: could not read CIM_USBRedirectionSAP\n", error);
     }
-    enabled.runNow();
+    undoBeforeAnswer(enabled);
     return failStart(text(), "USB Redirection SAP enabling timed out. Exiting session.\n", undoFailureDetail());
 }
 
@@ -541,14 +541,22 @@ void CUSBRedirectionExec::finishSession()
     const pelk::ChangeAccount* account = pelk::ChangeAccount::current();
     if (account == nullptr || account->undoWanted()) {
         undoFailure_ = disableAfterStart(*sapHolder_, instance_);
-        if (undoFailure_ && jsonMode_ && platform::interruptSignal() != 0) {
-            // No answer follows a signal: the agent reads the undo's failure here.
+        if (undoFailure_ && jsonMode_ && (platform::interruptSignal() != 0 || !answerFollows_)) {
+            // No answer follows a signal, nor an undo on the way out after the
+            // start's answer: the agent reads the undo's failure here.
             reportResult(-1, undoFailure_->heading, undoFailure_->reason);
         }
     }
     dropRelay();
 }
 
+
+void CUSBRedirectionExec::undoBeforeAnswer(platform::UndoGuard& enabled)
+{
+    answerFollows_ = true;
+    enabled.runNow();
+    answerFollows_ = false;
+}
 
 std::string CUSBRedirectionExec::undoFailureDetail() const
 {

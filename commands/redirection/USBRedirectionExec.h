@@ -85,6 +85,8 @@ private:
     void dropRelay();
     int runSession(bool biosMode);
     void finishSession();
+    // Runs `enabled` (finishSession) for an answer that carries its failure.
+    void undoBeforeAnswer(platform::UndoGuard& enabled);
     // After a session that served: -1 (the JSON answer given) when the
     // start's undo failed, otherwise 0.
     int failIfUndoFailed();
@@ -113,6 +115,9 @@ private:
     bool biosMode_ = false;
     // How the start's undo failed, when it did.
     std::optional<UsbUndoFailure> undoFailure_;
+    // The undo runs for an answer that carries its failure (undoBeforeAnswer);
+    // on any other way out a JSON start answers the failure itself.
+    bool answerFollows_ = false;
     std::atomic<bool> enumerateLaunched_{false};
     std::thread enumerateThread_;
 };

@@ -491,10 +491,11 @@ class RebootJobNeverEnds(Rows):
                          "the enables asked off: " + ran.shown)
         self.check_disabled(ran.records, states)
 
-    def check_failed_undo(self, ran, i, ending, said, as_json):
+    def check_failed_undo(self, ran, i, ending, said, as_json, power_changes=1):
         self.assertEqual(ran.code, 255, ran.shown)
         self.check_words(ran)
-        self.check_one_power_change(ran)
+        if power_changes:
+            self.check_one_power_change(ran)
         self.assertIn(said, ran.shown)
         if as_json:
             answers = [d for d in answer_texts(ran.stdout) if said in json.dumps(d)]
@@ -599,6 +600,20 @@ class USBRebootJobNeverEnds(RebootJobNeverEnds, PowerJobTable, account.USBStarts
 
     def reboots(self):
         return ((self.WORDS[1], ("Failed to disable USBR SAP", "Disabling USBR SAP - its state is not known")),)
+
+    def test_a_refused_reboot_whose_undo_fails(self):
+        """JSON startbiosusbr whose reboot is refused and whose disable then fails: the answer carries it."""
+        word, refused = self.WORDS[1], {"fault-on": ["CIM_PowerManagementService/" + POWER]}
+        self.prepare(word)
+        probe = self.start(word, True, refused)
+        self.put_back(word.family, self.states(word.family))
+        first = next(i for i, r in enumerate(probe.records) if r[1] == ENABLE and r[2] in DISABLES)
+        for ending, said in (("refused", "Failed to disable USBR SAP"),
+                             ("lost", "Disabling USBR SAP - its state is not known")):
+            with self.subTest(undo=ending):
+                self.ending_row(word, True, ending, first, base=refused,
+                                check=lambda ran, states, ending=ending, said=said:
+                                self.check_failed_undo(ran, first, ending, said, True, power_changes=None))
 
 
 if __name__ == "__main__":
