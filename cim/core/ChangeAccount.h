@@ -87,9 +87,13 @@ public:
     // A change of the start (an undo too) whose outcome is not known: nothing
     // more may be sent on the start's account, not even an undo.
     bool anyNotKnown() const;
-    // A power change of the start went out and its outcome is not known:
-    // its reply or its job was lost, or its job had not ended when its wait
-    // did (the system may restart yet, and nothing can ask that off).
+    // A power change of the start went out and whether the system restarts
+    // is not known: its reply or its job was lost, or its job had not ended
+    // when its wait did. No other power change may follow it. What becomes
+    // of the start's enables is undoWanted()'s to say, as after any change:
+    // after a lost one nothing more is sent; a job still running is a change
+    // in the making, so the enables are asked off and the system comes back
+    // as it was, whether it restarts or not.
     bool powerChangeNotKnown() const;
     // A change of the start that was made or may be in the making and that
     // no undo has been sent for since: what an ending undoes (an undo that
@@ -104,7 +108,9 @@ public:
     bool anyUndoRefused() const;
     // Whether the ending may undo: something is outstanding, nothing is not
     // known, and no undo was refused (an ending that follows another one's
-    // failed undo says nothing new by sending its disables again).
+    // failed undo says nothing new by sending its disables again). The one
+    // rule for what an ending does and says: a power change whose job is
+    // running does not stop it.
     bool undoWanted() const { return anyOutstanding() && !anyNotKnown() && !anyUndoRefused(); }
 
 private:

@@ -337,7 +337,10 @@ bool runKVMStartAfterEnable(KVMStart& start, std::uint32_t& operatingStatus)
     } catch (const std::exception&) {
         const ChangeAccount* account = ChangeAccount::current();
         if (account != nullptr && account->powerChangeNotKnown()) {
-            kvmError("Whether the system restarts is not known: KVM Redirection is left enabled; " +
+            // The start's ending asks the enable off exactly when the account wants the undo.
+            kvmError(std::string("Whether the system restarts is not known: ") +
+                     (account->undoWanted() ? "its job had not ended; KVM Redirection is asked off; "
+                                            : "KVM Redirection is left enabled; ") +
                      kvmShowWords(start.instance));
         }
         throw;
@@ -547,7 +550,7 @@ int rebootForKVM(IClient* client, bool verbose, std::string& refusal)
     } catch (const std::exception& error) {
         kvmError("Rebooting the system");
         if (verbose) kvmError(error.what());
-        // The system may be restarting already: another action, or the undo, would restart it again.
+        // The system may be restarting already: another action would restart it again.
         if (account.powerChangeNotKnown()) throw;
         refusal = kvmReasonOf(error);
         return -1;

@@ -122,13 +122,14 @@ void undoEnableByAccount(const ChangeAccount& account, CIM_EnabledLogicalElement
                          CIM_EnabledLogicalElement& accessPoint)
 {
     const platform::InterruptDeferral undoing;
-    // A change not known: nothing more goes out on its account.
-    if (account.anyNotKnown()) {
-        return;
-    }
     // What the account says was made or is in the making, never what a read
     // finds: a job still running reads as the state before it.
     for (CIM_EnabledLogicalElement* element : {&accessPoint, &service}) {
+        // A change not known, the access point's undo among them: nothing
+        // more goes out on its account.
+        if (account.anyNotKnown()) {
+            return;
+        }
         if (!account.outstanding(element->getObjectPath().getClassName())) {
             continue;
         }

@@ -78,8 +78,9 @@ void enableInterruptibly(CIM_EnabledLogicalElement& service, CIM_EnabledLogicalE
 void disableElementAt(IClient* client, const CCIMObjectPath& path, const std::string& operation);
 
 // Asks the access point, then the service, for Disabled where `account` has
-// their enable made or in the making and not taken back; nothing when a change
-// of the account is not known. Each undo's outcome goes to the account.
+// their enable made or in the making and not taken back; nothing more once a
+// change of the account is not known (the access point's undo too). Each
+// undo's outcome goes to the account.
 void undoEnableByAccount(const ChangeAccount& account, CIM_EnabledLogicalElement& service,
                          CIM_EnabledLogicalElement& accessPoint);
 

@@ -26,24 +26,61 @@ std::string enableFailureHeading(const std::string& heading, const std::exceptio
            (notKnown->severalStates() ? "them" : "it") + show + heading.substr(end);
 }
 
+namespace {
+
+bool reportsInJson()
+{
+    const CCmdOption& options = CommandContext::instance().optionsForReporting();
+    return options.jsonMode || options.agentMode;
+}
+
+}  // namespace
+
+std::string activateFailureHeading(const std::exception& error, const std::string& target, std::int32_t instance)
+{
+    const std::string heading = enableFailureHeading("Activating Session", error, target, instance);
+    const bool running = dynamic_cast<const pelk::EJobNotEnded*>(&error) != nullptr;
+    return running && !reportsInJson() ? "Error: " + heading : heading;
+}
+
+std::string undoFailureHeading(const std::string& target, std::int32_t instance, bool notKnown)
+{
+    const std::string show = "; see it with '-t " + target + "[" + std::to_string(instance < 0 ? 0 : instance) +
+                             "] show'";
+    if (target == "usbredirection") {
+        return notKnown ? "Error: Disabling USBR SAP - its state is not known" + show
+                        : std::string("Error: Failed to disable USBR SAP");
+    }
+    return notKnown ? "Error: Disabling Session - the state of Text Redirection is not known" + show
+                    : "Error: Disabling Session - Text Redirection is left enabled" + show;
+}
+
 void reportFailedUndos(const pelk::ChangeAccount& account, const std::string& target, std::int32_t instance)
 {
+    // One line for the start: the words name the redirection, not each element.
+    const pelk::ChangeRequest* failed = nullptr;
+    bool notKnown = false;
     for (const pelk::ChangeRequest& request : account.requests()) {
-        const bool refused = request.outcome == pelk::ChangeOutcome::refused;
         // An undo whose job had not ended may yet be made: its state is not known.
-        if (!request.undo || (!refused && request.outcome != pelk::ChangeOutcome::notKnown &&
-                              request.outcome != pelk::ChangeOutcome::running)) {
+        const bool lost = request.outcome == pelk::ChangeOutcome::notKnown ||
+                          request.outcome == pelk::ChangeOutcome::running;
+        if (!request.undo || (!lost && request.outcome != pelk::ChangeOutcome::refused)) {
             continue;
         }
-        const std::string element = request.element.substr(request.element.find_last_of('/') + 1);
-        const std::string message = "Error: Disabling " + element +
-                                    (refused ? " - it is left enabled" : " - its state is not known") +
-                                    "; see it with '-t " + target + "[" +
-                                    std::to_string(instance < 0 ? 0 : instance) + "] show'";
-        const CCmdOption& options = CommandContext::instance().optionsForReporting();
-        const bool json = options.jsonMode || options.agentMode;
-        reportFailure(json ? message : withReasonLine(message, request.reason), request.reason);
+        if (failed == nullptr || (lost && !notKnown)) {
+            failed = &request;
+            notKnown = lost;
+        }
     }
+    if (failed == nullptr) {
+        return;
+    }
+    const std::string message = undoFailureHeading(target, instance, notKnown);
+    // A job still running when its wait ended is entered without a reason of its own.
+    const std::string reason = failed->reason.empty() && failed->outcome == pelk::ChangeOutcome::running
+                                   ? pelk::EJobNotEnded(failed->method).what()
+                                   : failed->reason;
+    reportFailure(reportsInJson() ? message : withReasonLine(message, reason), reason);
 }
 
 void reportUndosAfterRunningJob(const std::exception& error, const pelk::ChangeAccount& account,

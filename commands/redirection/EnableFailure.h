@@ -17,11 +17,24 @@ namespace vantrel {
 std::string enableFailureHeading(const std::string& heading, const std::exception& error, const std::string& target,
                                  std::int32_t instance);
 
-// After a signal, which ends the command without a word of its own: each
-// undo in `account` that did not go through, as "Error: Disabling <class> -
-// it is left enabled" (refused) or "- its state is not known" (its reply or
-// its job lost, or its job not ended), with how to see
-// it ('-t <target>[N] show') and its reason.
+// The text-mode heading of a failed `activate` of `target`: enableFailureHeading
+// of "Activating Session", with "Error: " before it when the enable's job had
+// not ended (the ending that also asks it off, as the start words say it).
+// JSON answers keep "Activating Session".
+std::string activateFailureHeading(const std::exception& error, const std::string& target, std::int32_t instance);
+
+// What a failed undo of a text (`target` "textredirection") or USB
+// ("usbredirection") start leaves, as every ending of those starts says it:
+// refused, "Error: Disabling Session - Text Redirection is left enabled; see
+// it with '-t textredirection[N] show'" ("Error: Failed to disable USBR
+// SAP"); its reply or its job lost, or its job not ended, "Error: Disabling
+// Session - the state of Text Redirection is not known; see it with ..."
+// ("Error: Disabling USBR SAP - its state is not known; see it with ...").
+std::string undoFailureHeading(const std::string& target, std::int32_t instance, bool notKnown);
+
+// After a signal, which ends the command without a word of its own: an undo
+// in `account` that did not go through, once, in undoFailureHeading's words
+// (not known when one of them is), with its reason.
 void reportFailedUndos(const pelk::ChangeAccount& account, const std::string& target, std::int32_t instance);
 
 // After an enable that failed with `error`: when its job had not ended (and

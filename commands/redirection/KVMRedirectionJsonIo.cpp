@@ -208,8 +208,11 @@ int CKVMRedirectionJsonIo::stopWinRE()
 
 namespace {
 
-// The last of the start's error lines that says a state is not known (or a
-// job that had not ended), or empty.
+constexpr const char* kKvmUndoFailureMark = "Disabling KVM SAP - ";
+
+// The last of the start's error lines that says the state a change of the
+// start left is not known (or its job had not ended), or empty. Neither a
+// reason line nor the undo's own failure (undoFailureIn) is such a line.
 std::string lineSayingNotKnown(const std::string& lines)
 {
     std::string found;
@@ -217,7 +220,9 @@ std::string lineSayingNotKnown(const std::string& lines)
     while (begin <= lines.size()) {
         const std::size_t end = std::min(lines.find('\n', begin), lines.size());
         const std::string line = lines.substr(begin, end - begin);
-        if (line.find("is not known") != std::string::npos || line.find("had not ended") != std::string::npos) {
+        const bool aside = line.rfind("Reason: ", 0) == 0 || line.find(kKvmUndoFailureMark) != std::string::npos;
+        if (!aside &&
+            (line.find("is not known") != std::string::npos || line.find("had not ended") != std::string::npos)) {
             found = line;
         }
         begin = end + 1;
@@ -229,7 +234,7 @@ std::string lineSayingNotKnown(const std::string& lines)
 // and the reason on the line after), or nothing.
 std::optional<std::pair<std::string, std::string>> undoFailureIn(const std::string& lines)
 {
-    const std::size_t begin = lines.find("Disabling KVM SAP - ");
+    const std::size_t begin = lines.find(kKvmUndoFailureMark);
     if (begin == std::string::npos) return std::nullopt;
     const std::size_t end = std::min(lines.find('\n', begin), lines.size());
     std::string reason;
@@ -279,9 +284,15 @@ int CKVMRedirectionJsonIo::startKvm(pelk::IClient& connection, const CCmdOption&
         if (failedReadsNoted()) {
             return reportFailedReads();
         }
-        // A change whose reply was lost: the answer says which state is not known, and how to see it.
-        const std::string notKnown = lineSayingNotKnown(takeJsonKvmErrors());
-        return reportCaughtFailure(notKnown.empty() ? kvmCommandFailed(word) : notKnown, error);
+        // A change whose reply was lost: the answer says which state is not known, and how to see it; then
+        // an undo that failed (a change whose job had not ended was asked off), as after a signal.
+        const std::string lines = takeJsonKvmErrors();
+        const std::string notKnown = lineSayingNotKnown(lines);
+        const int failed = reportCaughtFailure(notKnown.empty() ? kvmCommandFailed(word) : notKnown, error);
+        if (const auto undo = undoFailureIn(lines)) {
+            reportResult(-1, "Error: " + undo->first, undo->second);
+        }
+        return failed;
     }
     if (result == 0) return 0;
     if (failedReadsNoted()) {

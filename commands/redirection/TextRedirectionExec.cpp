@@ -156,8 +156,8 @@ int CTextRedirectionExec::rebootTarget()
             std::cerr << "Error: " << error.what() << "\n";
         }
         if (report.powerChangeNotKnown) {
-            // The system may be restarting: the account sends nothing more, not even the disable.
-            std::cout << rebootNotKnownText(instance_) << "\n";
+            // The system may be restarting: what the ending does with the enables is the account's to say.
+            std::cout << rebootNotKnownText(*pelk::ChangeAccount::current(), instance_) << "\n";
         }
         return -1;
     }

@@ -147,7 +147,7 @@ int CTextRedirectionJsonIo::activate()
         reportFailedUndos(scope.account(), "textredirection", instance_);
         throw;
     } catch (const std::exception& error) {
-        reportCaughtFailure(enableFailureHeading("Activating Session", error, "textredirection", instance_), error);
+        reportCaughtFailure(activateFailureHeading(error, "textredirection", instance_), error);
         reportUndosAfterRunningJob(error, scope.account(), "textredirection", instance_);
         return -1;
     }
@@ -257,7 +257,7 @@ int CTextRedirectionJsonIo::rebootSilently(RebootReport& report)
     } catch (const std::exception& error) {
         reportCaughtFailure("Error Rebooting the system", error);
         if (report.powerChangeNotKnown) {
-            reportResult(-1, rebootNotKnownText(instance_), "");
+            reportResult(-1, rebootNotKnownText(*pelk::ChangeAccount::current(), instance_), "");
         }
         return -1;
     }
@@ -284,6 +284,10 @@ int CTextRedirectionJsonIo::connect(std::int32_t instance)
         }
         try {
             pelk::activateTextRedirection(*context_);
+        } catch (const platform::EInterrupted&) {
+            // No answer follows a signal: the agent reads an undo of the enable that failed here.
+            reportFailedUndos(scope.account(), "textredirection", instance_);
+            throw;
         } catch (const std::exception& error) {
             reportCaughtFailure(enableFailureHeading("Error: Activating Session", error, "textredirection", instance_),
                                 error);

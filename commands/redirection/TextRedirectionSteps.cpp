@@ -11,6 +11,7 @@
 #include "cim/services/RedirectionEnable.h"
 #include "cim/services/SharedCredential.h"
 #include "commands/FailureReport.h"
+#include "commands/redirection/EnableFailure.h"
 #include "platform/Clock.h"
 #include "platform/Interruption.h"
 #include "wsman/IClient.h"
@@ -109,10 +110,7 @@ std::string textShowWords(std::int32_t instance)
 
 void reportTextUndoFailure(const std::exception& error, bool notKnown, std::int32_t instance)
 {
-    reportCaughtFailure((notKnown ? "Error: Disabling Session - the state of Text Redirection is not known; see it with "
-                                  : "Error: Disabling Session - Text Redirection is left enabled; see it with ") +
-                            textShowWords(instance),
-                        error);
+    reportCaughtFailure(undoFailureHeading("textredirection", instance, notKnown), error);
 }
 
 }  // namespace
@@ -205,9 +203,11 @@ int rebootManagedSystem(pelk::IClient& connection, const RebootHooks& hooks, Reb
     return -1;
 }
 
-std::string rebootNotKnownText(std::int32_t instance)
+std::string rebootNotKnownText(const pelk::ChangeAccount& account, std::int32_t instance)
 {
-    return "Whether the system restarts is not known: Text Redirection is left enabled; see it with " +
+    const char* const left = account.undoWanted() ? "its job had not ended; Text Redirection is asked off"
+                                                  : "Text Redirection is left enabled";
+    return std::string("Whether the system restarts is not known: ") + left + "; see it with " +
            textShowWords(instance);
 }
 

@@ -4,6 +4,7 @@
 // flows differ only in what they tell the user, so each step takes hooks.
 #pragma once
 
+#include "cim/core/ChangeAccount.h"
 #include "cim/services/TextRedirection.h"
 #include "platform/Secret.h"
 
@@ -47,9 +48,10 @@ struct RebootHooks {
 
 // What a reboot leaves its caller to tell.
 struct RebootReport {
-    // A power change went out and its answer was lost (the account says so):
-    // whether the system restarts is not known, and the start's account sends
-    // nothing more, not even the undo.
+    // A power change went out whose answer was lost or whose job had not
+    // ended (the account says so): whether the system restarts is not known,
+    // and no other power action follows. What becomes of the enables is the
+    // account's to say (rebootNotKnownText).
     bool powerChangeNotKnown = false;
     // Why the last power action was refused (for -1).
     std::string lastRefusal;
@@ -65,9 +67,11 @@ struct RebootReport {
 // sent that the read could have changed.
 int rebootManagedSystem(pelk::IClient& connection, const RebootHooks& hooks, RebootReport& report);
 
-// What a start says after a power change whose answer was lost: the access
-// point is left enabled, and how to see it.
-std::string rebootNotKnownText(std::int32_t instance);
+// What a start says after a power change whose outcome is not known, as
+// `account` has it (pelk::ChangeAccount::undoWanted): after a lost answer the
+// access point is left enabled; when the power change's job had not ended it
+// is asked off, as the start's ending does; and how to see it.
+std::string rebootNotKnownText(const pelk::ChangeAccount& account, std::int32_t instance);
 
 // How the undo of a start's enable ended.
 enum class TextUndoResult { done, refused, notKnown };

@@ -69,10 +69,7 @@ std::string withoutOuterLineEnds(const std::string& text)
 std::string usbDisableFailureHeading(const std::exception& error, std::int32_t instance)
 {
     // After a lost reply the disable may have been made: it is not sent again.
-    return pelk::failedWithoutChange(error) ? "Error: Failed to disable USBR SAP"
-                                            : "Error: Disabling USBR SAP - its state is not known; see it with "
-                                              "'-t usbredirection[" +
-                                                  std::to_string(instance < 0 ? 0 : instance) + "] show'";
+    return undoFailureHeading("usbredirection", instance, !pelk::failedWithoutChange(error));
 }
 
 // A disable of the start's undo that failed: what it leaves, and why.
@@ -287,7 +284,7 @@ int CUSBRedirectionExec::startUSBR(const std::string& devicePath)
         return waited;
     }
     const int served = runSession(false);
-    enabled.runNow();
+    undoBeforeAnswer(enabled);
     platform::throwIfInterrupted();
     if (!session_->refusal().empty()) {
         // Said on standard error when it happened; the agent reads it here.
@@ -384,22 +381,25 @@ int CUSBRedirectionExec::startBiosUSBR(const std::string& devicePath)
         enabled.dismiss();
         if (!scope.account().powerChangeNotKnown()) {
             // A read failed on the way: no power change went out, so the enable is undone.
-            failWithError("\nError: System reboot failed\n", error);
-            disableAfterFailedReboot();
-            return -1;
+            return failAfterUndo("\nError: System reboot failed\n", error, true);
         }
-        // What the system did is not known: nothing more is sent, not even the
-        // disable, and the message claims no failure that may not have happened.
-        return failWithError("\nError: System reboot not confirmed: whether the system restarts is not known; "
-                             "the USBR SAP is left enabled\n",
-                             error);
+        // Whether the system restarts is not known, and the message claims no
+        // failure that may not have happened. After a lost answer nothing more
+        // is sent; a power change whose job had not ended is in the making, and
+        // the enable is asked off as the account wants.
+        const bool undo = scope.account().undoWanted();
+        return failAfterUndo(std::string("\nError: System reboot not confirmed: whether the system restarts is not "
+                                         "known; ") +
+                                 (undo ? "its job had not ended; the USBR SAP is asked off\n"
+                                       : "the USBR SAP is left enabled\n"),
+                             error, undo);
     }
     if (rebooted != 0) {
         enabled.dismiss();
         const std::string reason = rebooted == -2 ? "the system lists no computer system" : report.lastRefusal;
         std::cerr << "\nError: System reboot failed\n" << "Reason: " << reason << "\n";
         disableAfterFailedReboot();
-        return jsonMode_ ? failStart(std::cerr, "Error: System reboot failed\n", reason) : -1;
+        return jsonMode_ ? failStart(std::cerr, "Error: System reboot failed\n", reason + undoFailureSuffix()) : -1;
     }
     text() << " done\nSystem is rebooting...\n" << std::flush;
     platform::clock().sleepFor(std::chrono::seconds(10));
@@ -419,7 +419,7 @@ int CUSBRedirectionExec::startBiosUSBR(const std::string& devicePath)
     // Also after an installation that ended by itself: the access point is
     // switched off and the device closed, never left open.
     session_->takeStoppedBySession();
-    enabled.runNow();
+    undoBeforeAnswer(enabled);
     platform::throwIfInterrupted();
     text() << "USB Redirection session ended." << std::endl;
     if (jsonMode_ && (result != 0 || !undoFailure_)) {
@@ -436,10 +436,10 @@ int CUSBRedirectionExec::waitForSAPState(platform::UndoGuard& enabled)
         }
     } catch (const std::exception& error) {
         // Only reads failed: the access point is switched off again as after a time-out.
-        enabled.runNow();
+        undoBeforeAnswer(enabled);
         return failWithError("\nError: could not read CIM_USBRedirectionSAP\n", error);
     }
-    enabled.runNow();
+    undoBeforeAnswer(enabled);
     return failStart(text(), "USB Redirection SAP enabling timed out. Exiting session.\n", undoFailureDetail());
 }
 
@@ -452,22 +452,30 @@ void CUSBRedirectionExec::disableAfterFailedReboot()
         std::cerr << "USBR SAP disabled successfully.\n";
     } catch (const std::exception& error) {
         reportUsbDisableFailure(error, instance_);
+        // The JSON answer that follows carries it too.
+        undoFailure_ = UsbUndoFailure{usbDisableFailureHeading(error, instance_), reasonOf(error)};
     }
 }
 
-int CUSBRedirectionExec::failWithError(const std::string& heading, const std::exception& error)
+int CUSBRedirectionExec::failAfterUndo(const std::string& heading, const std::exception& error, bool undo)
 {
     std::cerr << heading;
     printReasonLine(std::cerr, error);
     if (verbose_) {
         std::cerr << "Details: " << error.what() << "\n";
     }
+    if (undo) {
+        disableAfterFailedReboot();
+    }
     if (jsonMode_) {
-        const std::string undo = undoFailureDetail();
-        reportResult(-1, withoutOuterLineEnds(heading) + ": " + reasonOf(error),
-                     undo.empty() ? std::string(error.what()) : std::string(error.what()) + "; " + undo);
+        reportResult(-1, withoutOuterLineEnds(heading) + ": " + reasonOf(error), error.what() + undoFailureSuffix());
     }
     return -1;
+}
+
+int CUSBRedirectionExec::failWithError(const std::string& heading, const std::exception& error)
+{
+    return failAfterUndo(heading, error, false);
 }
 
 void CUSBRedirectionExec::reportBiosOutcome(int result)
@@ -535,8 +543,9 @@ void CUSBRedirectionExec::finishSession()
     const pelk::ChangeAccount* account = pelk::ChangeAccount::current();
     if (account == nullptr || account->undoWanted()) {
         undoFailure_ = disableAfterStart(*sapHolder_, instance_);
-        if (undoFailure_ && jsonMode_ && platform::interruptSignal() != 0) {
-            // No answer follows a signal: the agent reads the undo's failure here.
+        if (undoFailure_ && jsonMode_ && (platform::interruptSignal() != 0 || !answerFollows_)) {
+            // No answer follows a signal, nor an undo on the way out after the
+            // start's answer: the agent reads the undo's failure here.
             reportResult(-1, undoFailure_->heading, undoFailure_->reason);
         }
     }
@@ -544,9 +553,21 @@ void CUSBRedirectionExec::finishSession()
 }
 
 
+void CUSBRedirectionExec::undoBeforeAnswer(platform::UndoGuard& enabled)
+{
+    answerFollows_ = true;
+    enabled.runNow();
+    answerFollows_ = false;
+}
+
 std::string CUSBRedirectionExec::undoFailureDetail() const
 {
     return undoFailure_ ? undoFailure_->heading + " - Reason: " + undoFailure_->reason : std::string();
+}
+
+std::string CUSBRedirectionExec::undoFailureSuffix() const
+{
+    return undoFailure_ ? "; " + undoFailureDetail() : std::string();
 }
 
 int CUSBRedirectionExec::failIfUndoFailed()

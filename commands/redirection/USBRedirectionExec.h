@@ -61,13 +61,18 @@ private:
     // Says `text` on `out` and, in JSON mode, answers it (without its outer
     // line ends) with `detail` as the verbose text; -1.
     int failStart(std::ostream& out, const std::string& text, const std::string& detail = "");
-    // A failed step's heading, its reason line and with -v its details on
-    // standard error; in JSON mode the answer "heading: reason"; -1.
-    // Switches the access point off after a reboot that did not happen and
-    // says how that went: a refusal with its reason, a lost reply as a state
-    // that is not known.
+    // Switches the access point off after a reboot that did not happen (or
+    // whose job had not ended) and says how that went: a refusal with its
+    // reason, a lost reply as a state that is not known; a failure is kept
+    // for the JSON answer.
     void disableAfterFailedReboot();
+    // A failed step's heading, its reason line and with -v its details on
+    // standard error; in JSON mode the answer "heading: reason", whose
+    // verbose text carries an undo that failed; -1.
     int failWithError(const std::string& heading, const std::exception& error);
+    // The same with the access point switched off first when `undo` (the
+    // heading says so before the undo's own words).
+    int failAfterUndo(const std::string& heading, const std::exception& error, bool undo);
     // The wait for the enabled access point: 0 when it is ready; otherwise
     // `enabled` is run and the time-out, or the failed read's reason, said: -1.
     int waitForSAPState(platform::UndoGuard& enabled);
@@ -80,6 +85,8 @@ private:
     void dropRelay();
     int runSession(bool biosMode);
     void finishSession();
+    // Runs `enabled` (finishSession) for an answer that carries its failure.
+    void undoBeforeAnswer(platform::UndoGuard& enabled);
     // After a session that served: -1 (the JSON answer given) when the
     // start's undo failed, otherwise 0.
     int failIfUndoFailed();
@@ -87,6 +94,9 @@ private:
     // another failure first ("<what it leaves> - Reason: <why>"); empty when
     // the undo went through.
     std::string undoFailureDetail() const;
+    // "; " and undoFailureDetail() after another verbose text; empty when the
+    // undo went through.
+    std::string undoFailureSuffix() const;
     void launchEnumerateThreadIfPending();
     void enumerateThreadBody();
     void joinEnumerateThread();
@@ -105,6 +115,9 @@ private:
     bool biosMode_ = false;
     // How the start's undo failed, when it did.
     std::optional<UsbUndoFailure> undoFailure_;
+    // The undo runs for an answer that carries its failure (undoBeforeAnswer);
+    // on any other way out a JSON start answers the failure itself.
+    bool answerFollows_ = false;
     std::atomic<bool> enumerateLaunched_{false};
     std::thread enumerateThread_;
 };

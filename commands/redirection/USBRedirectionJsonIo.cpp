@@ -88,7 +88,7 @@ int CUSBRedirectionJsonIo::activate()
         reportFailedUndos(scope.account(), "usbredirection", instance_);
         throw;
     } catch (const std::exception& error) {
-        reportCaughtFailure(enableFailureHeading("Activating Session", error, "usbredirection", instance_), error);
+        reportCaughtFailure(activateFailureHeading(error, "usbredirection", instance_), error);
         reportUndosAfterRunningJob(error, scope.account(), "usbredirection", instance_);
         return -1;
     }

@@ -373,6 +373,15 @@ class JobsThatNeverEnd(AccountTable, unittest.TestCase):
                 self.assertIn(hint, ran.shown)
                 self.check_words(ran)
 
+    def test_text_activate_says_it_as_the_other_endings_do(self):
+        """An error heading, and its undo's state not known in the words of every other ending."""
+        ran = self.start(TEXT_ACTIVATE, False, {})
+        self.assertIn("Error: Activating Session - its job had not ended; it is asked off; see it with "
+                      "'-t textredirection[0] show'", ran.shown)
+        self.assertIn("Error: Disabling Session - the state of Text Redirection is not known; see it with "
+                      "'-t textredirection[0] show'\nReason: ", ran.shown)
+        self.assertNotIn("Disabling CIM_", ran.shown)
+
     def test_a_signal_while_such_a_job_is_read(self):
         for word, as_json, _ in self.WORDS[::2]:
             with self.subTest(word=word.name, json=as_json):
@@ -437,6 +446,174 @@ class USBReads(PowerJobTable, account.USBStarts, unittest.TestCase):
                 with self.subTest(before=before, undo=ending):
                     self.ending_row(word, True, ending, first, base=before,
                                     check=lambda ran, states, ending=ending: check(ran, states, ending))
+
+
+def answer_messages(ran):
+    """The ErrorMessage of each JSON answer of the run."""
+    return [str(d.get("ErrorMessage", "")) for d in answer_texts(ran.stdout)]
+
+
+class RebootJobNeverEnds(Rows):
+    """A simulator whose power changes are jobs that run past every wait, the enables' jobs ending at their first
+    read: whether the system restarts is not known, the system answers, and the start asks its enables off and says
+    so; what it says of the access point is what it did. An undo disable refused or lost after it is said (in JSON, in
+    the answer), and nothing follows a lost one."""
+
+    SIMULATOR = ("--power-job", "--power-job-polls", "1000")
+    # The words whose reboot the class runs, with the words their undo's failure is said in: (refused, lost).
+    REBOOTS = ()
+
+    def reboots(self):
+        return self.REBOOTS
+
+    def probe(self, word, as_json):
+        """The run without a fault, checked: exit 255, one power change, every enable asked off after it."""
+        self.prepare(word)
+        ran = self.start(word, as_json, {})
+        states = self.states(word.family)
+        try:
+            self.check_asked_off_after_reboot(ran, states)
+            self.assertIn("asked off", ran.shown)
+            self.assertNotIn("left enabled", ran.shown)
+            if as_json:
+                self.assertTrue(any("restarts is not known" in m and "asked off" in m for m in answer_messages(ran)),
+                                "the answer does not say the restart is not known: " + ran.stdout)
+        finally:
+            self.put_back(word.family, states)
+        return ran
+
+    def check_asked_off_after_reboot(self, ran, states):
+        self.assertEqual(ran.code, 255, ran.shown)
+        self.check_words(ran)
+        self.check_one_power_change(ran)
+        power = next(i for i, r in enumerate(ran.records) if r[1] == POWER)
+        self.assertEqual([cls for cls, _ in disables(ran.records[power + 1:])], list(reversed(enables(ran.records))),
+                         "the enables asked off: " + ran.shown)
+        self.check_disabled(ran.records, states)
+
+    def check_failed_undo(self, ran, i, ending, said, as_json, power_changes=1):
+        self.assertEqual(ran.code, 255, ran.shown)
+        self.check_words(ran)
+        if power_changes:
+            self.check_one_power_change(ran)
+        self.assertIn(said, ran.shown)
+        if as_json:
+            answers = [d for d in answer_texts(ran.stdout) if said in json.dumps(d)]
+            self.assertTrue(answers, "the answer does not say the undo failed: " + ran.stdout)
+            self.assertTrue(all(d.get("VerboseMessage") for d in answers), "no reason: " + ran.stdout)
+        if ending == "lost":
+            self.assertEqual([r for r in ran.records[i + 1:] if account.is_change(r)], [],
+                             "sent after a lost undo: " + ran.shown)
+
+    def run_reboots(self):
+        for w, (word, said) in enumerate(self.reboots()):
+            for as_json in (False, True):
+                with self.subTest(word=word.name, json=as_json):
+                    probe = self.probe(word, as_json)
+                power = next(i for i, r in enumerate(probe.records) if r[1] == POWER)
+                first = next(i for i in range(power + 1, len(probe.records))
+                             if probe.records[i][1] == ENABLE and probe.records[i][2] in DISABLES)
+                # Several words share the undo's endings out between the modes; one word runs both in each.
+                endings = ("refused", "lost") if len(self.reboots()) == 1 else alternate(("refused", "lost"), w, as_json)
+                for ending in endings:
+                    words = said[("refused", "lost").index(ending)]
+                    with self.subTest(word=word.name, json=as_json, undo=ending):
+                        self.ending_row(word, as_json, ending, first,
+                                        check=lambda ran, states, ending=ending, as_json=as_json, words=words:
+                                        self.check_failed_undo(ran, first, ending, words, as_json))
+
+    def test_a_reboot_whose_job_never_ends(self):
+        self.run_reboots()
+
+
+class TextRebootJobNeverEnds(RebootJobNeverEnds, PowerJobTable, AccountTable, unittest.TestCase):
+    REBOOTS = ((STARTTCR, ("Text Redirection is left enabled", "the state of Text Redirection is not known")),)
+    # (word, JSON, ending of the access point's disable, the words that say it): a signal while the access point's
+    # enable is held; its undo disable refused or lost.
+    SIGNALLED = ((STARTTCR, True, "refused", "Text Redirection is left enabled"),
+                 (STARTTCR, True, "lost", "the state of Text Redirection is not known"),
+                 (STARTTCR, False, "lost", "the state of Text Redirection is not known"),
+                 (TEXT_ACTIVATE, False, "refused", "Error: Disabling Session - Text Redirection is left enabled"))
+
+    def test_a_failed_undo_after_a_signal_in_the_enable(self):
+        """Said in text and JSON alike; after a lost disable of the access point, the service's is not sent."""
+        for word, as_json, ending, said in self.SIGNALLED:
+            with self.subTest(word=word.name, json=as_json, undo=ending):
+                self.prepare(word)
+                records = self.start(word, as_json, {}).records
+                self.put_back(word.family, self.states(word.family))
+                enable = next(i for i, r in enumerate(records)
+                              if r[:2] == ("CIM_TextRedirectionSAP", ENABLE) and r[2] not in DISABLES)
+                held = {"hold-at": enable + 1}
+                self.prepare(word)
+                probe = self.start(word, as_json, held, act=self.signal_at(signal.SIGINT))
+                self.put_back(word.family, self.states(word.family))
+                self.assertEqual(disables(probe.records)[:1], [("CIM_TextRedirectionSAP", "3")], probe.shown)
+                first = next(i for i, r in enumerate(probe.records) if r[1] == ENABLE and r[2] in DISABLES)
+
+                def check(ran, states):
+                    self.assertEqual(ran.code, -signal.SIGINT, ran.shown)
+                    self.assertIn(said, ran.shown)
+                    if as_json:
+                        self.assertTrue(any(said in m for m in answer_messages(ran)), "no answer: " + ran.stdout)
+                    if ending == "lost":
+                        self.assertEqual([r for r in ran.records[first + 1:] if account.is_change(r)], [],
+                                         "sent after a lost undo: " + ran.shown)
+                self.ending_row(word, as_json, ending, first, base=held, act=self.signal_at(signal.SIGINT),
+                                check=check)
+
+
+class KVMRebootJobNeverEnds(WithViewer, RebootJobNeverEnds, PowerJobTable, AccountTable, unittest.TestCase):
+    REBOOTS = ((kvm("startkvm", 60), ("Disabling KVM SAP - the access point is left enabled",
+                                      "Disabling KVM SAP - its state is not known")),
+               (kvm("startwinrekvm", 60), ("Disabling KVM SAP - the access point is left enabled",
+                                           "Disabling KVM SAP - its state is not known")))
+
+    def test_a_json_start_whose_enable_job_never_ends(self):
+        """On a simulator whose jobs never end: the answer says that the enable was asked off, and that its disable's
+        state is not known; no answer is a bare reason."""
+        with simulator("--auth", "none", "--log", self.log, "--job-polls", "1000") as port:
+            self.port, self.hooks = port, Hooks("http://127.0.0.1:%d" % port)
+            self.login, self.login_json = login_options(port), login_json(port)
+            try:
+                ran = self.start(kvm("startoskvm", 60), True, {})
+            finally:
+                for name in ("port", "hooks", "login", "login_json"):
+                    delattr(self, name)
+        self.assertEqual(ran.code, 255, ran.shown)
+        messages = answer_messages(ran)
+        self.assertTrue(any("Enabling KVM SAP - its job had not ended; it is asked off" in m for m in messages),
+                        ran.stdout)
+        self.assertTrue(any("Disabling KVM SAP - its state is not known" in m for m in messages), ran.stdout)
+        self.assertFalse([m for m in messages if m.startswith("Reason:")], ran.stdout)
+
+
+
+@unittest.skipUnless(usbr_peers.available(), "needs root, OpenSSH, unshare and nsenter")
+class USBRebootJobNeverEnds(RebootJobNeverEnds, PowerJobTable, account.USBStarts, unittest.TestCase):
+    # The USB table's own test: this class runs the rows above instead.
+    test_every_ending_of_every_exchange = None
+
+    @classmethod
+    def start_simulators(cls):
+        USBReads.start_simulators.__func__(cls)
+
+    def reboots(self):
+        return ((self.WORDS[1], ("Failed to disable USBR SAP", "Disabling USBR SAP - its state is not known")),)
+
+    def test_a_refused_reboot_whose_undo_fails(self):
+        """JSON startbiosusbr whose reboot is refused and whose disable then fails: the answer carries it."""
+        word, refused = self.WORDS[1], {"fault-on": ["CIM_PowerManagementService/" + POWER]}
+        self.prepare(word)
+        probe = self.start(word, True, refused)
+        self.put_back(word.family, self.states(word.family))
+        first = next(i for i, r in enumerate(probe.records) if r[1] == ENABLE and r[2] in DISABLES)
+        for ending, said in (("refused", "Failed to disable USBR SAP"),
+                             ("lost", "Disabling USBR SAP - its state is not known")):
+            with self.subTest(undo=ending):
+                self.ending_row(word, True, ending, first, base=refused,
+                                check=lambda ran, states, ending=ending, said=said:
+                                self.check_failed_undo(ran, first, ending, said, True, power_changes=None))
 
 
 if __name__ == "__main__":

@@ -1201,5 +1201,31 @@ class FixtureTests(unittest.TestCase):
                     self.assertIsNotNone(repo.find(value), "%s.%s" % (inst.classname, p.name))
 
 
+
+class PowerJobPollsTests(unittest.TestCase):
+    def test_a_power_job_takes_its_own_reads(self):
+        """--power-job-polls: the power change's job runs on while an enable's job ends at its first read."""
+        pms = service_keys("CIM_PowerManagementService", "PowerManagementService")
+        cs_ref = epr_xml(BASE + "CIM_ComputerSystem", CS_KEYS, tag="p:ManagedElement")
+        with simulator("--power-job", "--job-polls", "1", "--power-job-polls", "3") as sim:
+            client = Client(sim.port)
+            self.addCleanup(client.close)
+
+            def job_states(out, cls, reads):
+                job_id = out.find("{%s%s}Job//wsman:Selector[@Name='InstanceID']" % (BASE, cls), NS).text
+                states = []
+                for _ in range(reads):
+                    _s, root = client.call(get(BASE + "CIM_ConcreteJob", {"InstanceID": job_id}))
+                    states.append(prop(root.find(".//{%sCIM_ConcreteJob}CIM_ConcreteJob" % BASE), "JobState"))
+                return states
+            _s, _root, out = invoke(client, "CIM_PowerManagementService", "RequestPowerStateChange", pms,
+                                    "<p:PowerState>8</p:PowerState>" + cs_ref)
+            self.assertEqual(job_states(out, "CIM_PowerManagementService", 4), ["4", "4", "7", "7"])
+            _s, _root, out = invoke(client, "CIM_KVMRedirectionSAP", "RequestStateChange",
+                                    service_keys("CIM_KVMRedirectionSAP", "KVMRedirection0"),
+                                    "<p:RequestedState>2</p:RequestedState>")
+            self.assertEqual(job_states(out, "CIM_KVMRedirectionSAP", 1), ["7"])
+
+
 if __name__ == "__main__":
     unittest.main()

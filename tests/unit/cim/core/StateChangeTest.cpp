@@ -296,6 +296,32 @@ TEST_F(StateChangeTest, TheAccountKeepsWhereEachChangeWentForItsUndo)
     EXPECT_TRUE(power.powerChangeNotKnown());
 }
 
+TEST_F(StateChangeTest, AnEnableBeforeAPowerChangeIsAskedOffUnlessThePowerChangeIsLost)
+{
+    // The restart is not known either way; only a lost reply or job stops the undo.
+    struct Row {
+        const char* name;
+        ChangeOutcome power;
+        bool undo;
+    };
+    const Row rows[] = {
+        {.name = "its job had not ended", .power = ChangeOutcome::running, .undo = true},
+        {.name = "its reply or job lost", .power = ChangeOutcome::notKnown, .undo = false},
+        {.name = "made", .power = ChangeOutcome::made, .undo = true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ChangeAccount changes;
+        changes.settle(changes.open(asked("CIM_TextRedirectionSAP", "RequestStateChange", 2, 3)),
+                       ChangeOutcome::made);
+        changes.settle(changes.open(asked("CIM_PowerManagementService", "RequestPowerStateChange", 5, {})),
+                       row.power);
+        EXPECT_EQ(changes.powerChangeNotKnown(), row.power != ChangeOutcome::made);
+        EXPECT_EQ(changes.undoWanted(), row.undo);
+        EXPECT_TRUE(changes.outstanding("CIM_TextRedirectionSAP"));
+    }
+}
+
 TEST_F(StateChangeTest, ImmediateAnswerNeedsNoJobAndTimeoutIsNeverSent)
 {
     bool timeoutSent = true;
