@@ -10,7 +10,7 @@
 
 namespace platform {
 
-// Marks the process as not dumpable, once; every later call does nothing.
+// Marks the process as not dumpable (one system call when it is already).
 // Called by every holder of a secret before it takes the secret in. Its
 // children are dumpable again once they exec another program.
 void withholdCoreDumps() noexcept;
