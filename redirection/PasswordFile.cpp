@@ -112,10 +112,15 @@ void PasswordFile::remove()
         }
         ::unlinkat(folder_.get(), kFileName, 0);
     }
-    fileCleanup_.release();
+    // An entry a handler on another thread has taken keeps its descriptors
+    // open: that handler still removes through them, and ends the process.
+    const bool fileReleased = fileCleanup_.release();
     file_.reset();
     if (folder_ && !folderName_.empty()) platform::removeFolderIfStill(parent_.get(), folderName_.c_str(), folder_.get());
-    folderCleanup_.release();
+    if (!folderCleanup_.release() || !fileReleased) {
+        folder_.release();
+        parent_.release();
+    }
     folder_.reset();
     parent_.reset();
     folderName_.clear();

@@ -105,7 +105,9 @@ void SharedTextBlock::fail(Failure failure, int errorCode)
 void SharedTextBlock::removeName()
 {
     ::unlinkat(folder_.get(), name_.c_str() + 1, 0);
-    cleanup_.release();
+    // Taken by a handler on another thread, which still unlinks through the
+    // folder's descriptor and ends the process: that descriptor stays open.
+    if (!cleanup_.release()) folder_.release();
     folder_.reset();
     name_.clear();
 }
