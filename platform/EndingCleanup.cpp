@@ -46,7 +46,7 @@ std::atomic<int> registeredCount{0};
 std::atomic<bool> ending{false};
 std::mutex handlerMutex;
 
-struct Entry {
+struct CleanupEntry {
     Kind kind;
     int at = -1;
     int self = -1;
@@ -63,7 +63,7 @@ bool oneElement(const std::string& name)
 
 void (*reapedHook)(pid_t) = nullptr;
 
-int claim(const Entry& entry)
+int claim(const CleanupEntry& entry)
 {
     for (std::size_t index = 0; index < slots.size(); ++index) {
         Slot& slot = slots[index];
