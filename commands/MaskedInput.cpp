@@ -1,6 +1,8 @@
 // Masked console input with termios, and the host name.
 #include "commands/MaskedInput.h"
 
+#include "platform/CoreDumpWithholding.h"
+
 #include <termios.h>
 #include <unistd.h>
 
@@ -61,6 +63,7 @@ private:
 
 std::string readMaskedInput(const std::string& prompt, bool* ended)
 {
+    platform::withholdCoreDumps();
     std::cout << prompt << std::flush;
     std::string text;
     // Room up front, so that growing never leaves a copy of the secret behind.

@@ -6,7 +6,10 @@
 #include <cstring>
 #include <mutex>
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace platform {
@@ -29,7 +32,10 @@ struct Slot {
     pid_t owner = 0;
     pid_t pid = 0;
     int signal = 0;
-    char path[PATH_MAX] = {};
+    // The folder the name is in, and for a folder its own descriptor.
+    int at = -1;
+    int self = -1;
+    char name[NAME_MAX + 1] = {};
 };
 
 // A session holds a password file or a block and one or two programs; the
@@ -40,18 +46,36 @@ std::atomic<int> registeredCount{0};
 std::atomic<bool> ending{false};
 std::mutex handlerMutex;
 
-int claim(Kind kind, const std::string& path, pid_t pid, int signal)
+struct CleanupEntry {
+    Kind kind;
+    int at = -1;
+    int self = -1;
+    std::string name{};
+    pid_t pid = 0;
+    int signal = 0;
+};
+
+bool oneElement(const std::string& name)
 {
-    if (path.size() >= PATH_MAX) return -1;
+    return !name.empty() && name.size() <= NAME_MAX && name != "." && name != ".." &&
+           name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+void (*reapedHook)(pid_t) = nullptr;
+
+int claim(const CleanupEntry& entry)
+{
     for (std::size_t index = 0; index < slots.size(); ++index) {
         Slot& slot = slots[index];
         int expected = Free;
         if (!slot.state.compare_exchange_strong(expected, Filling)) continue;
-        slot.kind = kind;
+        slot.kind = entry.kind;
         slot.owner = ::getpid();
-        slot.pid = pid;
-        slot.signal = signal;
-        std::memcpy(slot.path, path.c_str(), path.size() + 1);
+        slot.pid = entry.pid;
+        slot.signal = entry.signal;
+        slot.at = entry.at;
+        slot.self = entry.self;
+        std::memcpy(slot.name, entry.name.c_str(), entry.name.size() + 1);
         slot.state.store(Ready);
         ++registeredCount;
         settleEndingCleanup();
@@ -88,29 +112,68 @@ EndingCleanup& EndingCleanup::operator=(EndingCleanup&& other) noexcept
     return *this;
 }
 
-EndingCleanup EndingCleanup::removeFile(const std::string& path) { return EndingCleanup(claim(Kind::File, path, 0, 0)); }
-
-EndingCleanup EndingCleanup::removeFolder(const std::string& path)
+EndingCleanup EndingCleanup::removeFileIn(int folder, const std::string& name)
 {
-    return EndingCleanup(claim(Kind::Folder, path, 0, 0));
+    if (folder < 0 || !oneElement(name)) return EndingCleanup();
+    return EndingCleanup(claim({.kind = Kind::File, .at = folder, .name = name}));
+}
+
+EndingCleanup EndingCleanup::removeFolderIn(int parent, const std::string& name, int folder)
+{
+    if (parent < 0 || folder < 0 || !oneElement(name)) return EndingCleanup();
+    return EndingCleanup(claim({.kind = Kind::Folder, .at = parent, .self = folder, .name = name}));
 }
 
 EndingCleanup EndingCleanup::endProgram(pid_t pid, int signal)
 {
-    return EndingCleanup(pid > 0 ? claim(Kind::Program, {}, pid, signal) : -1);
+    return EndingCleanup(pid > 0 ? claim({.kind = Kind::Program, .pid = pid, .signal = signal}) : -1);
 }
 
-void EndingCleanup::release()
+bool EndingCleanup::release()
 {
-    if (slot_ < 0) return;
+    if (slot_ < 0) return true;
     int expected = Ready;
     // Taken: a handler acts on it and ends the process; it stays so.
-    if (slots[static_cast<std::size_t>(slot_)].state.compare_exchange_strong(expected, Free) &&
-        --registeredCount == 0) {
-        settleEndingCleanup();
-    }
+    const bool released = slots[static_cast<std::size_t>(slot_)].state.compare_exchange_strong(expected, Free);
+    if (released && --registeredCount == 0) settleEndingCleanup();
     slot_ = -1;
+    return released;
 }
+
+bool removeFolderIfStill(int parent, const char* name, int folder) noexcept
+{
+    struct stat ours {};
+    struct stat named {};
+    if (::fstat(folder, &ours) != 0 || ::fstatat(parent, name, &named, AT_SYMLINK_NOFOLLOW) != 0) return false;
+    if (ours.st_dev != named.st_dev || ours.st_ino != named.st_ino) return false;
+    return ::unlinkat(parent, name, AT_REMOVEDIR) == 0;
+}
+
+pid_t reapRegisteredProgram(pid_t pid, int& status, int options, EndingCleanup& ending)
+{
+    // Seen ended but left unreaped (WNOWAIT): its number stays its own, and
+    // so no other process's, until the entry that names it is gone.
+    siginfo_t info{};
+    if (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT | (options & WNOHANG)) != 0) {
+        if (errno != EINTR) ending.release();
+        return -1;
+    }
+    if (info.si_pid == 0) return 0;
+    if (!ending.release()) {
+        // A handler on another thread has taken the entry and is about to
+        // signal this number: it stays the program's until the process ends,
+        // which that handler does next.
+        for (;;) ::pause();
+    }
+    pid_t reaped = 0;
+    do {
+        reaped = ::waitpid(pid, &status, options | WNOHANG);
+    } while (reaped < 0 && errno == EINTR);
+    if (reaped == pid && reapedHook != nullptr) reapedHook(pid);
+    return reaped;
+}
+
+void setReapedHookForTesting(void (*hook)(pid_t)) { reapedHook = hook; }
 
 void runEndingCleanup() noexcept
 {
@@ -130,10 +193,10 @@ void runEndingCleanup() noexcept
             if (slot.kind != kind || slot.owner != self) continue;
             switch (slot.kind) {
             case Kind::File:
-                ::unlink(slot.path);
+                ::unlinkat(slot.at, slot.name, 0);
                 break;
             case Kind::Folder:
-                ::rmdir(slot.path);
+                removeFolderIfStill(slot.at, slot.name, slot.self);
                 break;
             case Kind::Program:
                 ::kill(slot.pid, slot.signal);

@@ -1,5 +1,6 @@
 #include "platform/Secret.h"
 
+#include "platform/CoreDumpWithholding.h"
 #include "platform/SecureMemory.h"
 
 namespace platform {
@@ -15,8 +16,16 @@ void wipeText(std::string& text) noexcept
 
 }  // namespace
 
-Secret::Secret(std::string&& text) noexcept : text_(std::move(text))
+Secret::Secret(std::string_view text)
 {
+    if (!text.empty()) withholdCoreDumps();
+    text_ = text;
+}
+
+Secret::Secret(std::string&& text) noexcept
+{
+    if (!text.empty()) withholdCoreDumps();
+    text_ = std::move(text);
     // A short text is copied by the move, so its bytes stay behind in `text`.
     wipeText(text);
 }

@@ -2,7 +2,8 @@
 // password. Its bytes are overwritten when it is destroyed or assigned, it
 // cannot be printed, copies are made only on request, and the bytes are
 // reached only through reveal(), so that every place that sends a secret can
-// be found by name.
+// be found by name. A process that has held one makes no core dump
+// (platform/CoreDumpWithholding.h).
 #pragma once
 
 #include <cstddef>
@@ -16,7 +17,7 @@ class Secret {
 public:
     Secret() = default;
     // Copies the text; the caller's own copy stays the caller's to wipe.
-    explicit Secret(std::string_view text) : text_(text) {}
+    explicit Secret(std::string_view text);
     explicit Secret(const char* text) : Secret(std::string_view(text != nullptr ? text : "")) {}
     // Takes the text over and wipes what the move may leave in `text`.
     explicit Secret(std::string&& text) noexcept;

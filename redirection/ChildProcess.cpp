@@ -140,30 +140,31 @@ private:
 constexpr auto kChildPoll = std::chrono::milliseconds(100);
 constexpr auto kChildGrace = std::chrono::seconds(5);
 
-// The program's end, blocking: the pid that ended, or -1.
-pid_t reap(pid_t pid, int& status)
+// The program's end, blocking: the pid that ended, or -1. Its entry
+// (`ending`) goes before the reap, never after (reapRegisteredProgram).
+pid_t reap(pid_t pid, int& status, platform::EndingCleanup& ending)
 {
     pid_t ended = 0;
     do {
-        ended = ::waitpid(pid, &status, 0);
+        ended = platform::reapRegisteredProgram(pid, status, 0, ending);
     } while (ended < 0 && errno == EINTR);
     return ended;
 }
 
 // The command is interrupted: the program is asked to end, then made to.
-void endChild(pid_t pid)
+void endChild(pid_t pid, platform::EndingCleanup& ending)
 {
     const platform::InterruptDeferral deferral;
     ::kill(pid, SIGTERM);
     int status = 0;
     for (auto waited = std::chrono::milliseconds(0); waited < kChildGrace; waited += kChildPoll) {
-        if (::waitpid(pid, &status, WNOHANG) != 0) {
+        if (platform::reapRegisteredProgram(pid, status, WNOHANG, ending) != 0) {
             return;
         }
         platform::clock().sleepFor(kChildPoll);
     }
     ::kill(pid, SIGKILL);
-    reap(pid, status);
+    reap(pid, status, ending);
 }
 
 // Sleeps until the program whose pidfd is `handle` has ended (false) or a
@@ -179,12 +180,12 @@ bool interruptedBeforeEnd(int handle)
 // program's pidfd beside the interruption's descriptor, so its end is seen
 // when it comes and a session of hours wakes us for nothing; where the
 // system gives no pidfd it looks every kChildPoll.
-pid_t reapUnlessInterrupted(pid_t pid, int& status)
+pid_t reapUnlessInterrupted(pid_t pid, int& status, platform::EndingCleanup& ending)
 {
     // Debian's C library declares pidfd_open without C linkage for C++.
     const platform::net::OwnedSocket handle(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
     for (;;) {
-        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        const pid_t ended = platform::reapRegisteredProgram(pid, status, WNOHANG, ending);
         if (ended != 0 && !(ended < 0 && errno == EINTR)) {
             // The user's Ctrl+C reaches the program too (the terminal's
             // process group) and may end it before this wait wakes: that end
@@ -194,7 +195,7 @@ pid_t reapUnlessInterrupted(pid_t pid, int& status)
             return ended;
         }
         if (handle ? interruptedBeforeEnd(handle.get()) : platform::sleepUnlessInterrupted(kChildPoll)) {
-            endChild(pid);
+            endChild(pid, ending);
             platform::throwIfInterrupted();
         }
     }
@@ -281,16 +282,17 @@ ProcessEnd waitProcessEnd(ChildProcess& child)
     pid_t ended = 0;
     if (platform::interruptibleHere()) {
         try {
-            ended = reapUnlessInterrupted(child.processId, status);
+            ended = reapUnlessInterrupted(child.processId, status, child.ending);
         } catch (const platform::EInterrupted&) {
             child.processId = 0;
             child.ending.release();
             throw;
         }
     } else {
-        ended = reap(child.processId, status);
+        ended = reap(child.processId, status, child.ending);
     }
-    // Reaped, or not ours to reap: its number may name another process now.
+    // Released by the reap, or not ours to reap: its number may name
+    // another process now.
     child.ending.release();
     if (ended != child.processId) {
         return {};

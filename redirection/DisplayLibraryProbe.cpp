@@ -1,6 +1,7 @@
 #include "redirection/DisplayLibraryProbe.h"
 
 #include "core/InstallationPaths.h"
+#include "platform/EndingCleanup.h"
 #include "platform/Interruption.h"
 #include "platform/net/OwnedSocket.h"
 #include "redirection/ChildProcess.h"
@@ -140,16 +141,17 @@ std::string wordsOf(const std::string& output)
     return words;
 }
 
-// The probe process, killed and reaped unless it ended by itself.
+// The probe process, killed and reaped unless it ended by itself; its
+// launch's entry (`ending`) is released before its reap.
 class ProbeProcess {
 public:
-    explicit ProbeProcess(pid_t pid) : pid_(pid) {}
+    ProbeProcess(pid_t pid, platform::EndingCleanup& ending) : pid_(pid), ending_(ending) {}
     ~ProbeProcess()
     {
         if (pid_ <= 0) return;
         ::kill(pid_, SIGKILL);
         int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        while (platform::reapRegisteredProgram(pid_, status, 0, ending_) < 0 && errno == EINTR) {
         }
     }
     ProbeProcess(const ProbeProcess&) = delete;
@@ -160,7 +162,7 @@ public:
     {
         pid_t done = 0;
         do {
-            done = ::waitpid(pid_, &status, WNOHANG);
+            done = platform::reapRegisteredProgram(pid_, status, WNOHANG, ending_);
         } while (done < 0 && errno == EINTR);
         if (done == 0) return false;
         pid_ = 0;
@@ -169,6 +171,7 @@ public:
 
 private:
     pid_t pid_;
+    platform::EndingCleanup& ending_;
 };
 
 // The probe's mark for "answers came to the library" (displayprobe/SocketAnswers.h).
@@ -290,7 +293,7 @@ DisplayProbeAnswer askDisplayLibrary(const DisplayOpener& opener, const std::str
     child.outputDescriptor = writing.get();
     if (opener.secureLoader) child.environmentAdditions = loaderUnsecureVariables();
     if (launchProcess(child) == -1) return cannotAsk(probe + " could not be started: " + launchFailureText(child));
-    ProbeProcess process(child.processId);
+    ProbeProcess process(child.processId, child.ending);
     writing.reset();
     const std::string library(baseName(opener.library));
     const DisplayClock::time_point started = DisplayClock::now();

@@ -100,8 +100,9 @@ LumikonCheckVerdict judge(const std::string& program, int status, const std::str
 }
 
 // The check run's process: ended (SIGKILL) and reaped when it goes, unless
-// its end was had. Until it is reaped, a signal that ends us at once ends it
-// too (its launch's registration, platform/EndingCleanup.h).
+// its end was had. Until it has ended, a signal that ends us at once ends it
+// too (its launch's registration, platform/EndingCleanup.h, released before
+// its reap).
 class CheckProcess {
 public:
     // Debian's C library declares pidfd_open without C linkage for C++.
@@ -119,16 +120,15 @@ public:
     std::optional<int> ended()
     {
         int status = 0;
-        if (::waitpid(pid_, &status, WNOHANG) != pid_) return std::nullopt;
+        if (platform::reapRegisteredProgram(pid_, status, WNOHANG, ending_) != pid_) return std::nullopt;
         ended_ = true;
-        ending_.release();
         return status;
     }
     void end()
     {
         ::kill(pid_, SIGKILL);
         int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+        while (platform::reapRegisteredProgram(pid_, status, 0, ending_) < 0 && errno == EINTR) {
         }
         ended_ = true;
         ending_.release();

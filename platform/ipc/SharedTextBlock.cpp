@@ -16,6 +16,8 @@ namespace platform {
 
 namespace {
 
+constexpr const char* kSharedMemoryFolder = "/dev/shm";
+
 // The process id keeps two writers of one machine apart at once; the random
 // part keeps a name from being guessed and taken before we create it.
 std::string makeSharedBlockName()
@@ -38,15 +40,19 @@ std::string makeSharedBlockName()
 
 SharedTextBlock::SharedTextBlock()
 {
+    // Where the C library keeps these objects: made, and removed, through
+    // this folder's descriptor, as every secret name of ours is.
+    folder_ = net::OwnedSocket(::open(kSharedMemoryFolder, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     int fd = -1;
     // A name already there belongs to someone else: never open it, take another.
-    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+    for (int attempt = 0; attempt < 8 && fd < 0 && folder_; ++attempt) {
         name_ = makeSharedBlockName();
         if (name_.empty()) {
             errno = EIO;
             break;
         }
-        fd = ::shm_open(name_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        fd = ::openat(folder_.get(), name_.c_str() + 1, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      S_IRUSR | S_IWUSR);
         if (fd < 0 && errno != EEXIST) {
             break;
         }
@@ -55,39 +61,25 @@ SharedTextBlock::SharedTextBlock()
         failure_ = Failure::create;
         errorCode_ = errno;
         name_.clear();
+        folder_.reset();
         return;
     }
+    const net::OwnedSocket block(fd);
     // The name is ours (O_EXCL); listed before the text is written, so that
-    // a signal that ends us removes it. The C library keeps these objects
-    // as files in /dev/shm, which a handler can unlink.
-    cleanup_ = EndingCleanup::removeFile("/dev/shm" + name_);
+    // a signal that ends us removes it.
+    cleanup_ = EndingCleanup::removeFileIn(folder_.get(), name_.substr(1));
     if (!cleanup_.registered()) {
-        failure_ = Failure::create;
-        errorCode_ = ENOSPC;
-        ::close(fd);
-        ::shm_unlink(name_.c_str());
-        name_.clear();
+        fail(Failure::create, ENOSPC);
         return;
     }
     // The umask may have taken bits away; the mode must be exactly owner-only.
     if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0 || ::ftruncate(fd, kSize) != 0) {
-        failure_ = Failure::create;
-        errorCode_ = errno;
-        ::close(fd);
-        ::shm_unlink(name_.c_str());
-        cleanup_.release();
-        name_.clear();
+        fail(Failure::create, errno);
         return;
     }
     void* view = ::mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    const int mapError = errno;
-    ::close(fd);
     if (view == MAP_FAILED) {
-        failure_ = Failure::map;
-        errorCode_ = mapError;
-        ::shm_unlink(name_.c_str());
-        cleanup_.release();
-        name_.clear();
+        fail(Failure::map, errno);
         return;
     }
     bytes_ = static_cast<char*>(view);
@@ -100,8 +92,24 @@ SharedTextBlock::~SharedTextBlock()
     }
     secureZero(bytes_, kSize);
     ::munmap(bytes_, kSize);
-    ::shm_unlink(name_.c_str());
-    cleanup_.release();
+    removeName();
+}
+
+void SharedTextBlock::fail(Failure failure, int errorCode)
+{
+    failure_ = failure;
+    errorCode_ = errorCode;
+    removeName();
+}
+
+void SharedTextBlock::removeName()
+{
+    ::unlinkat(folder_.get(), name_.c_str() + 1, 0);
+    // Taken by a handler on another thread, which still unlinks through the
+    // folder's descriptor and ends the process: that descriptor stays open.
+    if (!cleanup_.release()) folder_.release();
+    folder_.reset();
+    name_.clear();
 }
 
 void SharedTextBlock::write(std::string_view text)

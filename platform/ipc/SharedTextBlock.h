@@ -8,6 +8,7 @@
 
 #include "platform/EndingCleanup.h"
 #include "platform/Secret.h"
+#include "platform/net/OwnedSocket.h"
 
 #include <cstddef>
 #include <optional>
@@ -42,7 +43,13 @@ public:
     void write(std::string_view text);
 
 private:
+    void fail(Failure failure, int errorCode);
+    void removeName();
+
     std::string name_;
+    // The folder the C library keeps the objects in (/dev/shm), open from
+    // the creation to the removal.
+    net::OwnedSocket folder_;
     platform::EndingCleanup cleanup_;
     char* bytes_ = nullptr;
     Failure failure_ = Failure::none;

@@ -41,13 +41,18 @@ def write_standin(path, text):
 
 def running(pid):
     """Whether the process runs: one that has ended but whose parent (gone
-    with the program that started it) has not reaped it yet does not."""
+    with the program that started it) has not reaped it yet does not, and
+    neither does one that has been sent SIGKILL but has not been given the
+    processor since to end (a loaded machine)."""
     try:
         with open("/proc/%d/stat" % pid) as f:
             state = f.read().rsplit(")", 1)[1].split()[0]
+        with open("/proc/%d/status" % pid) as f:
+            pending = [int(line.split()[1], 16) for line in f if line.startswith(("SigPnd:", "ShdPnd:"))]
     except (FileNotFoundError, ProcessLookupError):
         return False
-    return state not in ("Z", "X")
+    killed = any(mask & (1 << (signal.SIGKILL - 1)) for mask in pending)
+    return state not in ("Z", "X") and not killed
 
 
 def interrupt_handover(test, command, env, viewer, sig, group, secret, second=None):

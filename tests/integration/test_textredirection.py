@@ -7,6 +7,7 @@ import fcntl
 import getpass
 import json
 import os
+import resource
 import select
 import shutil
 import signal
@@ -19,7 +20,7 @@ import time
 import unittest
 
 import private_network
-from dashsim_run import DESKTOP, login_json, login_options, simulator
+from dashsim_run import DESKTOP, PASSWORD, login_json, login_options, simulator
 from vantrel_run import VANTREL, default_signals, run
 from sshd_peer import SshdPeer
 from handover_signals import running
@@ -384,6 +385,55 @@ class TextRedirectionTest(unittest.TestCase):
                 self.assertFalse(terminal_left, "the terminal program ends with the command")
                 self.assertEqual(os.listdir(temporary), [], "the one-time password's folder is removed")
                 self.assertEqual(self.enabled_state(), "Disabled")
+
+    def test_a_core_dump_during_a_start_holds_no_password(self):
+        # Ctrl+\\ with core dumps on, while the terminal program runs: the
+        # start holds the login password and the one-time password then.
+        cores = tempfile.mkdtemp(dir=self.tmp.name)
+
+        def dumps_cores():
+            default_signals()
+            signal.signal(signal.SIGQUIT, signal.SIG_DFL)
+            resource.setrlimit(resource.RLIMIT_CORE, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
+
+        control = subprocess.Popen(["sleep", "60"], cwd=cores, preexec_fn=dumps_cores)
+        control.send_signal(signal.SIGQUIT)
+        control.wait(timeout=30)
+        if not os.listdir(cores):
+            with open("/proc/sys/kernel/core_pattern") as f:
+                self.skipTest("the system writes no core into the process's folder here (core_pattern %s)"
+                              % f.read().strip())
+        for name in os.listdir(cores):
+            os.remove(os.path.join(cores, name))
+
+        asan = os.environ.get("ASAN_OPTIONS", "")
+        environment = {**os.environ, "VANTREL_TERMINAL_PROGRAM": os.path.join(self.tmp.name, "lasting"),
+                       "TCR_RECORD": self.record, "ASAN_OPTIONS": (asan + ":" if asan else "") + "disable_coredump=0"}
+        environment.pop("VANTREL_DEBUG_OUTPUT", None)
+        process = subprocess.Popen([VANTREL, *login_options(self.port), "-t", "textredirection[0]", "starttcr"],
+                                   cwd=cores, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, env=environment, preexec_fn=dumps_cores)
+        terminal = None
+        try:
+            self.assertIn(b"Step [4/5]", read_until(process.stdout, b"Step [4/5]", 120))
+            wait_for_file(self.record + ".pid", 30)
+            with open(self.record + ".pid") as f:
+                terminal = int(f.read())
+            process.send_signal(signal.SIGQUIT)
+            process.wait(timeout=60)
+        finally:
+            if process.poll() is None:
+                process.kill()
+            if terminal is not None and running(terminal):
+                os.kill(terminal, signal.SIGKILL)
+            process.communicate()
+        self.assertEqual(process.returncode, -signal.SIGQUIT)
+        for name in os.listdir(cores):
+            with open(os.path.join(cores, name), "rb") as f:
+                dump = f.read()
+            # Not assertNotIn: it would print the whole core.
+            self.assertFalse(PASSWORD.encode() in dump, name + " holds the login password")
+            self.assertFalse(SECRET.encode() in dump, name + " holds the one-time password")
 
     @unittest.skipUnless(shutil.which("strace"), "strace is not installed")
     def test_a_start_asks_the_system_once_whether_its_terminal_program_starts(self):

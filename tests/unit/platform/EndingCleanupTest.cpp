@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,10 +34,13 @@ bool exists(const std::string& path)
     return ::lstat(path.c_str(), &facts) == 0;
 }
 
-// A folder of the test's own with a "secret" file in it.
+// A folder of the test's own with a "secret" file in it, open as its owner
+// keeps it: the folder above it, the folder, by descriptor.
 struct SecretFolder {
     std::string folder;
     std::string file;
+    int parentFd = -1;
+    int folderFd = -1;
 
     SecretFolder()
     {
@@ -44,12 +48,19 @@ struct SecretFolder {
         folder = ::mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
         file = folder + "/password";
         std::ofstream(file) << "secret";
+        parentFd = ::open(::testing::TempDir().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
     ~SecretFolder()
     {
         ::unlink(file.c_str());
         ::rmdir(folder.c_str());
+        ::close(folderFd);
+        ::close(parentFd);
     }
+    std::string folderName() const { return folder.substr(folder.rfind('/') + 1); }
+    EndingCleanup registerFolder() const { return EndingCleanup::removeFolderIn(parentFd, folderName(), folderFd); }
+    EndingCleanup registerFile() const { return EndingCleanup::removeFileIn(folderFd, "password"); }
 };
 
 // A program that runs on when asked to end (SIGTERM, SIGINT and SIGHUP
@@ -110,8 +121,8 @@ TEST(EndingCleanupTest, ASignalThatEndsTheProcessRemovesTheSecretAndEndsTheProgr
         ASSERT_GT(program, 0);
         EXPECT_EXIT(
             {
-                const EndingCleanup folder = EndingCleanup::removeFolder(secret.folder);
-                const EndingCleanup file = EndingCleanup::removeFile(secret.file);
+                const EndingCleanup folder = secret.registerFolder();
+                const EndingCleanup file = secret.registerFile();
                 const EndingCleanup started = EndingCleanup::endProgram(program, row.endingSignal);
                 if (!folder.registered() || !file.registered() || !started.registered()) std::_Exit(2);
                 std::optional<InterruptScope> scope;
@@ -132,13 +143,13 @@ TEST(EndingCleanupTest, OnlyTheEndingProcesssOwnLiveEntriesAreActedOn)
     const SecretFolder released;
     const SecretFolder kept;
     // Registered here, in the process that forks the one that ends.
-    const EndingCleanup parentsFile = EndingCleanup::removeFile(parents.file);
+    const EndingCleanup parentsFile = parents.registerFile();
     ASSERT_TRUE(parentsFile.registered());
     EXPECT_EXIT(
         {
-            EndingCleanup releasedFile = EndingCleanup::removeFile(released.file);
+            EndingCleanup releasedFile = released.registerFile();
             releasedFile.release();
-            const EndingCleanup keptFile = EndingCleanup::removeFile(kept.file);
+            const EndingCleanup keptFile = kept.registerFile();
             std::raise(SIGTERM);
             std::_Exit(0);
         },
@@ -160,8 +171,8 @@ TEST(EndingCleanupTest, TheHandlersStandOnlyWhileSomethingIsRegisteredAndOnlyInP
     const auto alarmHandler = disposition(SIGALRM);
     {
         const SecretFolder secret;
-        EndingCleanup first = EndingCleanup::removeFile(secret.file);
-        const EndingCleanup second = EndingCleanup::removeFolder(secret.folder);
+        EndingCleanup first = secret.registerFile();
+        const EndingCleanup second = secret.registerFolder();
         EXPECT_NE(disposition(SIGUSR1), SIG_DFL);
         EXPECT_NE(disposition(SIGTERM), SIG_DFL);
         EXPECT_EQ(disposition(SIGUSR2), SIG_IGN) << "an ignored signal stays ignored";
@@ -176,9 +187,16 @@ TEST(EndingCleanupTest, TheHandlersStandOnlyWhileSomethingIsRegisteredAndOnlyInP
     std::signal(SIGALRM, SIG_DFL);
 }
 
-TEST(EndingCleanupTest, APathTheTableCannotHoldIsRefused)
+TEST(EndingCleanupTest, ANameThatIsNotOnePathElementIsRefused)
 {
-    EXPECT_FALSE(EndingCleanup::removeFile(std::string(PATH_MAX, 'x')).registered());
+    const SecretFolder secret;
+    for (const std::string& name : {std::string(NAME_MAX + 1, 'x'), std::string("a/password"), std::string(".."),
+                                    std::string()}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(EndingCleanup::removeFileIn(secret.folderFd, name).registered());
+        EXPECT_FALSE(EndingCleanup::removeFolderIn(secret.parentFd, name, secret.folderFd).registered());
+    }
+    EXPECT_FALSE(EndingCleanup::removeFileIn(-1, "password").registered());
     EXPECT_FALSE(EndingCleanup::endProgram(0).registered());
 }
 

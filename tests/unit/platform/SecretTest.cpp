@@ -1,5 +1,5 @@
 // The one secret type: what it leaves behind in memory, how it is copied,
-// compared and kept out of output.
+// compared and kept out of output and core dumps.
 #include "platform/Secret.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,9 @@
 #include <ostream>
 #include <string>
 #include <type_traits>
+
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -95,6 +98,30 @@ TEST(Secret, Comparisons) {
         SCOPED_TRACE(std::string(row.a) + " / " + row.b);
         EXPECT_EQ(Secret(row.a) == Secret(row.b), row.equal);
         EXPECT_EQ(Secret(row.a).equals(row.b), row.equal);
+    }
+}
+
+// Each row in a process of its own, which starts dumpable.
+TEST(Secret, AProcessThatHasHeldOneMakesNoCoreDump) {
+    struct Row {
+        const char* name;
+        void (*hold)();
+        int dumpable;
+    };
+    const Row rows[] = {
+        {"an empty one holds nothing", [] { const Secret none(""); }, 1},
+        {"a password", [] { const Secret held("pw-core"); }, 0},
+        {"a text taken over", [] { const Secret held(std::string("pw-core-taken-over-and-long")); }, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EXIT(
+            {
+                ::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
+                row.hold();
+                ::_exit(::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0));
+            },
+            ::testing::ExitedWithCode(row.dumpable), "");
     }
 }
 
