@@ -99,22 +99,12 @@ TEST(BootConfigurationsTest, ARoleJobIsJudgedByWhatItsWaitRead)
         auto client = clientOf(desktopRoot());
         client->onMethod("CIM_BootService", "SetBootConfigRole",
                          [&client, state](testing::FixtureInstance&, const CCIMArgument&, CCIMArgument* out) {
-                             Json::Value row;
-                             row["InstanceID"] = "JOB-1";
-                             row["JobState"] = state;
-                             auto& job = client->repository().add(
-                                 testing::FixtureInstance{"root/cimv2", "CIM_ConcreteJob", row, {}});
-                             out->addArg("Job", CCIMData::fromObjectPath(client->repository().pathOf(job)));
-                             return testing::uint32Answer(4096);
+                             return testing::startedJobAnswer(*client, out, state);
                          });
         const auto config = configuration(client.get(), "DASHSIM:BootConfigSetting:Default");
         client->clearRequests();
         EXPECT_EQ(setBootConfigRole(config, BootRole::isDefault), state == 7 ? 0U : 4096U);
-        std::size_t jobReads = 0;
-        for (const auto& request : client->requests()) {
-            jobReads += request.className == "CIM_ConcreteJob" ? 1 : 0;
-        }
-        EXPECT_EQ(jobReads, 1U);
+        EXPECT_EQ(testing::jobReads(*client), 1U);
     }
 }
 

@@ -159,13 +159,7 @@ TEST(OpaqueDataTest, AStartedJobIsJudgedByWhatItsWaitRead)
         auto client = clientOf(desktopRoot());
         client->onMethod("CIM_OpaqueManagementDataService", "Write",
                          [&client, state](testing::FixtureInstance&, const CCIMArgument&, CCIMArgument* out) {
-                             Json::Value row;
-                             row["InstanceID"] = "JOB-1";
-                             row["JobState"] = state;
-                             auto& job = client->repository().add(
-                                 testing::FixtureInstance{"root/cimv2", "CIM_ConcreteJob", row, {}});
-                             out->addArg("Job", CCIMData::fromObjectPath(client->repository().pathOf(job)));
-                             return opaqueReturnCode(4096);
+                             return testing::startedJobAnswer(*client, out, state);
                          });
         const auto element = firstOpaqueElement(client.get());
         client->clearRequests();
@@ -175,11 +169,7 @@ TEST(OpaqueDataTest, AStartedJobIsJudgedByWhatItsWaitRead)
             EXPECT_THROW(CIM_OpaqueManagementData::writeData(element, 0, "x", {}, false),
                          EFunctionReturnedWithFailure);
         }
-        std::size_t jobReads = 0;
-        for (const auto& request : client->requests()) {
-            jobReads += request.className == "CIM_ConcreteJob" ? 1 : 0;
-        }
-        EXPECT_EQ(jobReads, 1U);
+        EXPECT_EQ(testing::jobReads(*client), 1U);
     }
 }
 

@@ -84,6 +84,29 @@ inline CCIMPropertyValue uint32Answer(std::uint32_t number)
     return CCIMPropertyValue(data, false);
 }
 
+// A method answer that starts a job: adds a CIM_ConcreteJob in `jobState`
+// to the client's repository, hands its reference out as "Job" and answers
+// 4096 (job started).
+inline CCIMPropertyValue startedJobAnswer(InMemoryClient& client, CCIMArgument* out, std::uint16_t jobState)
+{
+    Json::Value row;
+    row["InstanceID"] = "JOB-1";
+    row["JobState"] = jobState;
+    auto& job = client.repository().add(FixtureInstance{"root/cimv2", "CIM_ConcreteJob", row, {}});
+    out->addArg("Job", CCIMData::fromObjectPath(client.repository().pathOf(job)));
+    return uint32Answer(4096);
+}
+
+// How many of the client's requests since its last clearRequests() read a job.
+inline std::size_t jobReads(const InMemoryClient& client)
+{
+    std::size_t reads = 0;
+    for (const auto& request : client.requests()) {
+        reads += request.className == "CIM_ConcreteJob" ? 1 : 0;
+    }
+    return reads;
+}
+
 // What RequestPowerStateChange received, in order of the calls.
 struct PowerCall {
     std::uint16_t state = 0;
