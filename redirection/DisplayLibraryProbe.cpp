@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -228,6 +229,27 @@ std::string lateText(const std::string& library, DisplayOpenerKind kind, std::ch
     return opened + ": no answer came to it for " + std::to_string(secondsOf(wait)) + " seconds" + variables;
 }
 
+bool isQt(DisplayOpenerKind kind) { return kind == DisplayOpenerKind::Qt5 || kind == DisplayOpenerKind::Qt6; }
+
+// Why the probe's Qt would not answer as the program's: what decides it is
+// the program's own (whether it allows a set-id run; what its folder holds).
+std::string qtNotAskedWhy(const DisplayOpener& opener)
+{
+    if (opener.idChange == IdChange::Changes) {
+        return "the program runs set-user-ID or set-group-ID, which Qt allows only where the program itself says so";
+    }
+    if (opener.idChange == IdChange::Unknown) return "whether the program runs set-user-ID or set-group-ID is untold";
+    if (opener.programFolder.empty()) return {};
+    struct stat info{};
+    const std::string settings = opener.programFolder + "/qt.conf";
+    if (::stat(settings.c_str(), &info) == 0) return "the program's own " + settings + " is read by its Qt alone";
+    const std::string plugins = opener.programFolder + "/platforms";
+    if (::stat(plugins.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        return "the program's own platform plugins in " + plugins + " are seen by its Qt alone";
+    }
+    return {};
+}
+
 DisplayProbeAnswer cannotAsk(std::string reason) { return {DisplayProbeAnswer::Kind::CannotAsk, std::move(reason)}; }
 
 // Said once when a display still answers past the first deadline, as a long
@@ -283,6 +305,9 @@ DisplayProbeAnswer askDisplayLibrary(const DisplayOpener& opener, const std::str
                                      std::chrono::milliseconds wait)
 {
     if (opener.kind == DisplayOpenerKind::None) return cannotAsk("no display library to ask");
+    if (isQt(opener.kind)) {
+        if (std::string why = qtNotAskedWhy(opener); !why.empty()) return cannotAsk(std::move(why));
+    }
     if (::access(probe.c_str(), X_OK) != 0) return cannotAsk("no " + probe + " to ask it with");
     std::array<int, 2> ends{};
     if (::pipe2(ends.data(), O_CLOEXEC) != 0) return cannotAsk("no pipe for its answer");
