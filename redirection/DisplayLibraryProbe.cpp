@@ -211,21 +211,22 @@ private:
     }
 };
 
+// Whole seconds, a part rounded up: a wait said is never shorter than the one made.
 long secondsOf(std::chrono::milliseconds span)
 {
-    return static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(span).count());
+    return static_cast<long>(std::chrono::ceil<std::chrono::seconds>(span).count());
 }
 
-// Why a library that has not opened its display is given up: silent within
-// its first `wait` (given up about then), silent for `wait` after answering
-// past it (the wait was said to go on), or still answering at the bound.
+// Why a library that has not opened its display is given up: no answer at
+// all within its first `wait`, silent for `wait` after an answer, or still
+// answering at the bound.
 std::string lateText(const std::string& library, DisplayOpenerKind kind, std::chrono::milliseconds wait,
-                     bool bound, bool waitedOn)
+                     bool bound, bool answered)
 {
     const std::string variables = " (" + displayVariablesText(kind) + ")";
     const std::string opened = "its display library " + library + " did not open a display";
     if (bound) return opened + " within " + std::to_string(secondsOf(kDisplayOpeningBound)) + " seconds" + variables;
-    if (!waitedOn) return opened + " within " + std::to_string(secondsOf(wait)) + " seconds" + variables;
+    if (!answered) return opened + " within " + std::to_string(secondsOf(wait)) + " seconds" + variables;
     return opened + ": no answer came to it for " + std::to_string(secondsOf(wait)) + " seconds" + variables;
 }
 
@@ -332,7 +333,8 @@ DisplayProbeAnswer askDisplayLibrary(const DisplayOpener& opener, const std::str
         // Silence is measured from the last answer, or from the start where none came.
         const DisplayClock::time_point silentUntil = output.lastAnswer.value_or(started) + wait;
         if (now >= bound || now >= silentUntil) {
-            return {DisplayProbeAnswer::Kind::Refused, lateText(library, opener.kind, wait, now >= bound, noticed)};
+            return {DisplayProbeAnswer::Kind::Refused,
+                    lateText(library, opener.kind, wait, now >= bound, output.lastAnswer.has_value())};
         }
         if (!noticed && output.lastAnswer.value_or(started) >= started + wait) {
             noticed = true;

@@ -131,12 +131,11 @@ TEST(DisplayLibraryProbeTest, TheProbesEndIsTheVerdict)
         // Answers marked in its output (\001) hold the deadline off: a slow display is waited for...
         {"answers past the first deadline, then opens",
          "for i in 1 2 3 4 5 6 7 8; do printf '\\001'; sleep 0.3; done\nexit 0", Kind::Opens, ""},
-        // ...until they stop: within the first deadline, said as a hang...
+        // ...until they stop: said as silence once any answer came, within the first deadline or past it.
         {"answers, then goes silent", "printf '\\001'; sleep 0.3; printf '\\001'\nexec sleep 60", Kind::Refused,
-         said + "did not open a display within 1 seconds " + variables},
+         said + "did not open a display: no answer came to it for 1 seconds " + variables},
         {"answers further apart than the deadline", "printf '\\001'; sleep 0.6; printf '\\001'; sleep 1.5\nexit 0",
-         Kind::Refused, said + "did not open a display within 1 seconds " + variables},
-        // ...past it, as silence after the wait went on.
+         Kind::Refused, said + "did not open a display: no answer came to it for 1 seconds " + variables},
         {"answers past the first deadline, then goes silent",
          "for i in 1 2 3 4 5; do printf '\\001'; sleep 0.3; done\nexec sleep 60", Kind::Refused,
          said + "did not open a display: no answer came to it for 1 seconds " + variables},
@@ -155,6 +154,10 @@ TEST(DisplayLibraryProbeTest, TheProbesEndIsTheVerdict)
     const DisplayProbeAnswer missing =
         askDisplayLibrary(gtk, "/nonexistent/vantrel-display-probe", std::chrono::milliseconds(300));
     EXPECT_EQ(missing.kind, Kind::CannotAsk);
+    // A part of a second is said as a whole one more: no wait is said shorter than it was.
+    EXPECT_EQ(askDisplayLibrary(gtk, standInProbe("probe", "exec sleep 60").string(), std::chrono::milliseconds(1500))
+                  .reason,
+              said + "did not open a display within 2 seconds " + variables);
 }
 
 TEST(DisplayLibraryProbeTest, NoDisplayNamedSaysWhatToSet)
