@@ -19,6 +19,7 @@
 #include <string_view>
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -310,8 +311,12 @@ DisplayProbeAnswer askDisplayLibrary(const DisplayOpener& opener, const std::str
         if (std::string why = qtNotAskedWhy(opener); !why.empty()) return cannotAsk(std::move(why));
     }
     if (::access(probe.c_str(), X_OK) != 0) return cannotAsk("no " + probe + " to ask it with");
+    // A socket, not a pipe: the probe sends its marks on it without blocking
+    // and without a description of its own (displayprobe/SocketAnswers.h).
     std::array<int, 2> ends{};
-    if (::pipe2(ends.data(), O_CLOEXEC) != 0) return cannotAsk("no pipe for its answer");
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends.data()) != 0) {
+        return cannotAsk("no socket for its answer");
+    }
     platform::net::OwnedSocket reading(ends[0]);
     platform::net::OwnedSocket writing(ends[1]);
     ::fcntl(reading.get(), F_SETFL, O_NONBLOCK);

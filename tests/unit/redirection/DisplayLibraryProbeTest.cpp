@@ -231,6 +231,28 @@ TEST(DisplayLibraryProbeTest, TheLibrariesOfThisMachineOpenNoDisplayThatIsNotThe
     EXPECT_NE(unloadable.reason.find("cannot load the library"), std::string::npos) << unloadable.reason;
 }
 
+// The answers that hold the wait open are bytes the library took from its
+// sockets, counted by the probe itself: a peek, which leaves the bytes
+// pending, counts none; a datagram cut to the room given counts what it left.
+TEST(DisplayLibraryProbeTest, OnlyBytesTheLibraryTookAreAnswers)
+{
+    using Kind = DisplayProbeAnswer::Kind;
+    struct Row {
+        const char* mode;
+        Kind kind;
+    };
+    for (const Row& row : {Row{"read", Kind::Opens}, Row{"peek", Kind::Refused}, Row{"trunc", Kind::Refused}}) {
+        SCOPED_TRACE(row.mode);
+        const Variable answers("VANTREL_TEST_ANSWERS", row.mode);
+        const DisplayProbeAnswer answer = askDisplayLibrary({DisplayOpenerKind::Xlib, VANTREL_ANSWERING_LIBRARY},
+                                                            VANTREL_DISPLAY_PROBE, std::chrono::seconds(1));
+        EXPECT_EQ(answer.kind, row.kind) << answer.reason;
+        if (row.kind == Kind::Refused) {
+            EXPECT_NE(answer.reason.find("within 1 seconds"), std::string::npos) << answer.reason;
+        }
+    }
+}
+
 // Qt's own choice of platform plugin (QT_QPA_PLATFORM, a list of fall-backs
 // included) is the verdict, asked of the Qt library itself.
 TEST(DisplayLibraryProbeTest, QtsOwnPlatformChoiceIsTheVerdict)
