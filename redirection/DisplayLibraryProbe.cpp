@@ -19,6 +19,8 @@
 #include <string_view>
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -210,22 +212,44 @@ private:
     }
 };
 
+// Whole seconds, a part rounded up: a wait said is never shorter than the one made.
 long secondsOf(std::chrono::milliseconds span)
 {
-    return static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(span).count());
+    return static_cast<long>(std::chrono::ceil<std::chrono::seconds>(span).count());
 }
 
-// Why a library that has not opened its display is given up: silent within
-// its first `wait` (given up about then), silent for `wait` after answering
-// past it (the wait was said to go on), or still answering at the bound.
+// Why a library that has not opened its display is given up: no answer at
+// all within its first `wait`, silent for `wait` after an answer, or still
+// answering at the bound.
 std::string lateText(const std::string& library, DisplayOpenerKind kind, std::chrono::milliseconds wait,
-                     bool bound, bool waitedOn)
+                     bool bound, bool answered)
 {
     const std::string variables = " (" + displayVariablesText(kind) + ")";
     const std::string opened = "its display library " + library + " did not open a display";
     if (bound) return opened + " within " + std::to_string(secondsOf(kDisplayOpeningBound)) + " seconds" + variables;
-    if (!waitedOn) return opened + " within " + std::to_string(secondsOf(wait)) + " seconds" + variables;
+    if (!answered) return opened + " within " + std::to_string(secondsOf(wait)) + " seconds" + variables;
     return opened + ": no answer came to it for " + std::to_string(secondsOf(wait)) + " seconds" + variables;
+}
+
+bool isQt(DisplayOpenerKind kind) { return kind == DisplayOpenerKind::Qt5 || kind == DisplayOpenerKind::Qt6; }
+
+// Why the probe's Qt would not answer as the program's: what decides it is
+// the program's own (whether it allows a set-id run; what its folder holds).
+std::string qtNotAskedWhy(const DisplayOpener& opener)
+{
+    if (opener.idChange == IdChange::Changes) {
+        return "the program runs set-user-ID or set-group-ID, which Qt allows only where the program itself says so";
+    }
+    if (opener.idChange == IdChange::Unknown) return "whether the program runs set-user-ID or set-group-ID is untold";
+    if (opener.programFolder.empty()) return {};
+    struct stat info{};
+    const std::string settings = opener.programFolder + "/qt.conf";
+    if (::stat(settings.c_str(), &info) == 0) return "the program's own " + settings + " is read by its Qt alone";
+    const std::string plugins = opener.programFolder + "/platforms";
+    if (::stat(plugins.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        return "the program's own platform plugins in " + plugins + " are seen by its Qt alone";
+    }
+    return {};
 }
 
 DisplayProbeAnswer cannotAsk(std::string reason) { return {DisplayProbeAnswer::Kind::CannotAsk, std::move(reason)}; }
@@ -283,9 +307,16 @@ DisplayProbeAnswer askDisplayLibrary(const DisplayOpener& opener, const std::str
                                      std::chrono::milliseconds wait)
 {
     if (opener.kind == DisplayOpenerKind::None) return cannotAsk("no display library to ask");
+    if (isQt(opener.kind)) {
+        if (std::string why = qtNotAskedWhy(opener); !why.empty()) return cannotAsk(std::move(why));
+    }
     if (::access(probe.c_str(), X_OK) != 0) return cannotAsk("no " + probe + " to ask it with");
+    // A socket, not a pipe: the probe sends its marks on it without blocking
+    // and without a description of its own (displayprobe/SocketAnswers.h).
     std::array<int, 2> ends{};
-    if (::pipe2(ends.data(), O_CLOEXEC) != 0) return cannotAsk("no pipe for its answer");
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, ends.data()) != 0) {
+        return cannotAsk("no socket for its answer");
+    }
     platform::net::OwnedSocket reading(ends[0]);
     platform::net::OwnedSocket writing(ends[1]);
     ::fcntl(reading.get(), F_SETFL, O_NONBLOCK);
@@ -307,7 +338,8 @@ DisplayProbeAnswer askDisplayLibrary(const DisplayOpener& opener, const std::str
         // Silence is measured from the last answer, or from the start where none came.
         const DisplayClock::time_point silentUntil = output.lastAnswer.value_or(started) + wait;
         if (now >= bound || now >= silentUntil) {
-            return {DisplayProbeAnswer::Kind::Refused, lateText(library, opener.kind, wait, now >= bound, noticed)};
+            return {DisplayProbeAnswer::Kind::Refused,
+                    lateText(library, opener.kind, wait, now >= bound, output.lastAnswer.has_value())};
         }
         if (!noticed && output.lastAnswer.value_or(started) >= started + wait) {
             noticed = true;

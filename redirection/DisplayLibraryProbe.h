@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "redirection/LoaderSecureMode.h"
+
 namespace vantrel {
 
 // The display library a program opens its display through, and how to ask it.
@@ -27,6 +29,16 @@ struct DisplayOpener {
     // probe gets the environment that loader leaves, so that it maps what the
     // program maps along with the library.
     bool secureLoader = false;
+    // Whether the program runs with an effective user or group other than its
+    // real one (LoaderSecureMode.h): GTK initialises in no such process (the
+    // caller refuses it unasked), and Qt aborts one unless the program itself
+    // allowed it, which shows nowhere outside it: Qt is not asked then.
+    IdChange idChange = IdChange::None;
+    // The folder of the file the program's process runs (its links
+    // resolved): Qt takes qt.conf and a platforms folder from there, its
+    // application's folder, which in the probe is the probe's own: Qt is not
+    // asked where that folder holds either. Empty: not looked at.
+    std::string programFolder{};
 };
 
 // The library among `files` (as ProgramRunCheck::libraries gives them) whose
@@ -45,8 +57,9 @@ struct DisplayProbeAnswer {
         // It opened none, went silent, ran past the bound or ended by a signal:
         // `reason` says so as the end of a sentence.
         Refused,
-        // It could not be asked (no probe, a library that does not load):
-        // `reason` says why, for the log; the caller judges otherwise.
+        // It could not be asked (no probe, a library that does not load, a Qt
+        // whose answer in the probe would not be the program's): `reason`
+        // says why, for the log; the caller judges otherwise.
         CannotAsk,
     };
     Kind kind = Kind::CannotAsk;

@@ -33,6 +33,21 @@ enum class LoaderMode {
 // and attributes only.
 LoaderMode loaderModeOf(const std::string& image);
 
+// Whether a program started by this process runs with an effective user or
+// group other than its real one.
+enum class IdChange {
+    None,
+    // Its set-id bits apply, or this process's own ids already differ.
+    Changes,
+    // The file's modes or mount could not be read.
+    Unknown,
+};
+
+// The id change of the ELF file `image` started by this process, by the
+// kernel's rule for its set-id bits as loaderModeOf reads them (file
+// capabilities change no id). Reads the file's status only.
+IdChange idChangeOf(const std::string& image);
+
 // The variables a secure-mode loader removes from its program's environment.
 const std::vector<std::string>& loaderUnsecureVariables();
 

@@ -62,6 +62,16 @@ std::string programDisplayRefusal(const ProgramDisplayUse& use, std::chrono::mil
                                   const std::string& probe)
 {
     if (!use.needsDisplay()) return {};
+    // GTK ends a process whose effective user or group is not its real one
+    // before it looks for any display ("Refusing to initialize GTK+"); it has
+    // no way to allow it.
+    const DisplayOpenerKind kind = use.opener.kind;
+    const bool gtk = kind == DisplayOpenerKind::Gtk2 || kind == DisplayOpenerKind::Gtk3 || kind == DisplayOpenerKind::Gtk4;
+    if (gtk && use.opener.idChange == IdChange::Changes) {
+        return "it runs set-user-ID or set-group-ID (with an effective user or group other than its real one), and "
+               "its display library " +
+               std::string(displayBaseName(use.opener.library)) + " refuses to initialise in such a process";
+    }
     const char* kNoDisplay = "no display to show its window on";
     if (use.opener.kind != DisplayOpenerKind::None) {
         const DisplayProbeAnswer answer = askDisplayLibrary(use.opener, probe, wait);

@@ -36,12 +36,14 @@ ProgramDisplayUse displayUseOfLibraries(const std::vector<std::string>& files);
 // Why no display that `use` can show a window on opens here, as the end of a
 // sentence ("no display to show its window on: its display library
 // libgtk-3.so.0 opens none (DISPLAY :5): Invalid MIT-MAGIC-COOKIE-1 key");
-// empty when one opens or the program needs none.
+// empty when one opens or the program needs none. A GTK program that runs
+// set-id (`use.opener.idChange`) is refused whatever the display: GTK
+// refuses to initialise in it.
 // Where the program links a library whose opening call can be made
 // (`use.opener`), that library's answer is taken, asked through the probe at
 // `probe` within `wait` (DisplayLibraryProbe.h). Where none can be, or the
-// probe cannot ask it (the probe missing, a library that does not load, which
-// the log says), our readers judge: a Wayland display (WAYLAND_DISPLAY, its
+// probe cannot ask it (the probe missing, a library that does not load, a Qt
+// whose answer is the program's own, which the log says), our readers judge: a Wayland display (WAYLAND_DISPLAY, its
 // first round trip: WaylandDisplay.h) is asked first, as the toolkits ask,
 // then the X display (DISPLAY, X11Display.h): one that opens is enough,
 // blocking up to `wait` for each. Interruptible as x11DisplayRefusal.

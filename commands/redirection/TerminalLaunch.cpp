@@ -10,7 +10,9 @@
 #include "redirection/ProgramDisplay.h"
 #include "redirection/ProgramFormat.h"
 
+#include <filesystem>
 #include <iostream>
+#include <system_error>
 
 namespace vantrel {
 
@@ -26,7 +28,12 @@ std::string terminalProgramRefusal(const std::string& terminal)
     // A window program without a display ends at once: found here, before
     // the reboot it would otherwise follow.
     ProgramDisplayUse display = displayUseOfLibraries(check.libraries);
-    display.opener.secureLoader = loaderModeOf(programElfImage(terminal)) != LoaderMode::Normal;
+    const std::string image = programElfImage(terminal);
+    display.opener.secureLoader = loaderModeOf(image) != LoaderMode::Normal;
+    display.opener.idChange = idChangeOf(image);
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(image, error);
+    display.opener.programFolder = (error ? std::filesystem::path(image) : real).parent_path().string();
     if (!display.needsDisplay()) {
         // Past a bound of the reading nothing is known of the rest: the start
         // goes on as for a program that names no display library.

@@ -21,7 +21,6 @@
 #include "SocketAnswers.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -123,10 +122,9 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: vantrel-display-probe gtk3|gtk2|gtk4|xlib|wayland|qt6|qt5 LIBRARY\n");
         return kCannotAsk;
     }
-    // A description of its own of the output pipe, so that the marks never
-    // block and the library's writes stay as they were.
-    const int marks = ::open("/proc/self/fd/1", O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    displayprobe::reportSocketAnswersTo(marks);
+    // The marks go out on standard output, the socket vantrel reads, each
+    // sent without blocking while the library's own writes stay as they are.
+    displayprobe::reportSocketAnswersTo(STDOUT_FILENO);
     const int verdict = ask(argv[1], argv[2]);
     // The library's exit handlers (and a display connection it would close)
     // are no part of the answer, and one of them may hang: ended here.

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 
 namespace displayprobe {
 namespace {
@@ -29,9 +30,19 @@ void count(ssize_t got)
     unreported.store(0, std::memory_order_relaxed);
     const int saved = errno;
     const char mark = kAnswerMark;
-    // The descriptor is non-blocking: a full pipe loses a mark, never stalls the library.
-    [[maybe_unused]] const ssize_t written = ::syscall(SYS_write, fd, &mark, 1);
+    // Sent without blocking: a full socket loses a mark, never stalls the library.
+    [[maybe_unused]] const ssize_t sent =
+        ::syscall(SYS_sendto, fd, &mark, 1, MSG_DONTWAIT | MSG_NOSIGNAL, nullptr, 0);
     errno = saved;
+}
+
+// What a socket read stored: none for a peek, which leaves the bytes to the
+// next read; at most the buffer's `room` where MSG_TRUNC has the call give
+// the whole datagram's length.
+ssize_t stored(ssize_t got, std::size_t room, int flags)
+{
+    if ((flags & MSG_PEEK) != 0 || got <= 0) return 0;
+    return static_cast<std::size_t>(got) > room ? static_cast<ssize_t>(room) : got;
 }
 
 bool isSocket(int fd)
@@ -54,21 +65,23 @@ extern "C" {
 ssize_t recv(int fd, void* buffer, size_t size, int flags)
 {
     const ssize_t got = ::syscall(SYS_recvfrom, fd, buffer, size, flags, nullptr, nullptr);
-    displayprobe::count(got);
+    displayprobe::count(displayprobe::stored(got, size, flags));
     return got;
 }
 
 ssize_t recvfrom(int fd, void* buffer, size_t size, int flags, sockaddr* from, socklen_t* fromSize)
 {
     const ssize_t got = ::syscall(SYS_recvfrom, fd, buffer, size, flags, from, fromSize);
-    displayprobe::count(got);
+    displayprobe::count(displayprobe::stored(got, size, flags));
     return got;
 }
 
 ssize_t recvmsg(int fd, msghdr* message, int flags)
 {
     const ssize_t got = ::syscall(SYS_recvmsg, fd, message, flags);
-    displayprobe::count(got);
+    std::size_t room = 0;
+    for (std::size_t part = 0; got > 0 && part < message->msg_iovlen; ++part) room += message->msg_iov[part].iov_len;
+    displayprobe::count(displayprobe::stored(got, room, flags));
     return got;
 }
 

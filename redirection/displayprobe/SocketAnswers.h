@@ -12,7 +12,8 @@ namespace displayprobe {
 inline constexpr char kAnswerMark = '\x01';
 
 // From here on, each kAnswerBytes bytes the library reads from its sockets
-// write one kAnswerMark to `fd` (at most one a read; never blocking).
+// (peeks not counted: they leave the bytes to the next read) send one
+// kAnswerMark on the socket `fd` (at most one a read; never blocking).
 void reportSocketAnswersTo(int fd);
 
 // Bytes of answers a mark stands for: one X reply, the least a display

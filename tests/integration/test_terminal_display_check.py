@@ -9,9 +9,10 @@ for at a loopback address other than 127.0.0.1, an empty XAUTHORITY,
 its kind or unknown to GTK, a compositor with no shell, a silent or full
 Wayland socket beside a working X display, a screen the server lacks,
 garbage for a set-up) the start is refused and the simulator's log shows no
-change; where PuTTY opens its window the start goes on. A set-id program
-whose trial start cannot be made has no planted library loaded by the
-check. A signal ends the check's wait at once, before its refusal."""
+change; where PuTTY opens its window the start goes on. A set-id PuTTY is
+refused whatever its display (its GTK refuses to initialise set-id), and
+has no planted library loaded by the check, its trial start made or not.
+A signal ends the check's wait at once, before its refusal."""
 import ctypes.util
 import os
 import platform
@@ -124,6 +125,11 @@ while True:
 """
 
 WAYLAND_SERVER = ctypes.util.find_library("wayland-server")
+
+# The refusal of a GTK terminal program that runs set-id, whatever its display
+# (the library by the name of the file the loader maps, and after it).
+SET_ID_SAID = ("it runs set-user-ID or set-group-ID (with an effective user or group other than its real one), "
+               "and its display library libgtk-3.so.0", " refuses to initialise in such a process")
 
 # A library planted where a set-id program's loader must not look: loaded, it
 # leaves a marker file (its constructor) and opens any display it is asked to.
@@ -242,24 +248,35 @@ class TerminalDisplayCheck(TerminalStartTable, unittest.TestCase):
         return {"program": program, "variable": variable, "markers": markers}
 
     def set_id_rows(self):
-        """The set-id PuTTY whose trial start cannot be made (ptrace refused),
-        on a display where nothing runs: refused by the system's GTK, which
-        its loader maps, no planted file loaded."""
-        env = {"DISPLAY": ":55", "LD_LIBRARY_PATH": self.set_id["variable"]} \
-            if isinstance(self.set_id, dict) else {}
-        rows = self.library_rows("set-user-ID, RUNPATH $ORIGIN, LD_LIBRARY_PATH, no trial start", env,
-                                 opens_none("DISPLAY :55"), words=("starttcr", "connect"))
-        for row in rows:
-            if isinstance(self.set_id, str):
-                row["skip"] = self.set_id
-                continue
-            row["env"]["VANTREL_TERMINAL_PROGRAM"] = self.set_id["program"]
-            row["message"] = row["message"].replace(PUTTY, self.set_id["program"])
-            row["preexec"] = forbid_tracing
-            # LeakSanitizer stops the world through ptrace, which the filter refuses.
-            row["env"]["ASAN_OPTIONS"] = (os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
-            row["arrange"] = self.no_planted_marker
-            row["undo"] = self.no_planted_marker
+        """The set-id PuTTY, whose GTK refuses to initialise in a process
+        whose effective user is not its real one, whatever the display: on
+        a display where nothing runs with its trial start refused (ptrace),
+        and on the class's working display; no planted file loaded."""
+        display, right = ":" + self.x_number, self.cookies["right"]
+        rows = []
+        for kind, env, words, traced in (
+                ("set-user-ID, RUNPATH $ORIGIN, LD_LIBRARY_PATH, no trial start", {"DISPLAY": ":55"},
+                 ("starttcr", "connect"), False),
+                ("set-user-ID, RUNPATH $ORIGIN, LD_LIBRARY_PATH, a working display",
+                 {"DISPLAY": display, "XAUTHORITY": right}, ("starttcr",), True)):
+            if isinstance(self.set_id, dict):
+                env = {**env, "LD_LIBRARY_PATH": self.set_id["variable"]}
+            for row in self.start_rows(kind, env, "", words=words):
+                if isinstance(self.set_id, str):
+                    row["skip"] = self.set_id
+                    rows.append(row)
+                    continue
+                row["env"]["VANTREL_TERMINAL_PROGRAM"] = self.set_id["program"]
+                row["message"] = "Error: The terminal program %s cannot start here: %s" % (self.set_id["program"],
+                                                                                           SET_ID_SAID[0])
+                row["said"] = [SET_ID_SAID[1]]
+                if not traced:
+                    row["preexec"] = forbid_tracing
+                    # LeakSanitizer stops the world through ptrace, which the filter refuses.
+                    row["env"]["ASAN_OPTIONS"] = (os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0").lstrip(":")
+                row["arrange"] = self.no_planted_marker
+                row["undo"] = self.no_planted_marker
+                rows.append(row)
         return rows
 
     def no_planted_marker(self):
@@ -427,14 +444,16 @@ class TerminalDisplayCheck(TerminalStartTable, unittest.TestCase):
         """The truth of qt_rows and set_id_rows, each program run alone in
         the row's environment: Lumikon ends for want of its platform plugin
         with nosuch, and gets past its display to its arguments with xcb; the
-        set-id PuTTY ends with 1 (its GTK refuses to run set-id, or opens no
-        display), and its loader loads no planted file."""
+        set-id PuTTY ends with 1, its GTK refusing to initialise set-id on a
+        display where nothing runs and on a working one alike, and its loader
+        loads no planted file."""
         display = {"DISPLAY": ":" + self.x_number, "XAUTHORITY": self.cookies["right"]}
         for kind, program, env, ends, said in share([
                 ("Qt, nosuch", LUMIKON, {**display, "QT_QPA_PLATFORM": "nosuch"}, True,
                  'Could not find the Qt platform plugin "nosuch"'),
                 ("Qt, xcb", LUMIKON, {**display, "QT_QPA_PLATFORM": "xcb"}, True, "no host given"),
-                ("set-id PuTTY", None, {"DISPLAY": ":55"}, True, "")]):
+                ("set-id PuTTY", None, {"DISPLAY": ":55"}, True, "Refusing to initialize GTK+"),
+                ("set-id PuTTY, a working display", None, display, True, "Refusing to initialize GTK+")]):
             with self.subTest(kind):
                 if program is None:
                     if isinstance(self.set_id, str):

@@ -131,12 +131,11 @@ TEST(DisplayLibraryProbeTest, TheProbesEndIsTheVerdict)
         // Answers marked in its output (\001) hold the deadline off: a slow display is waited for...
         {"answers past the first deadline, then opens",
          "for i in 1 2 3 4 5 6 7 8; do printf '\\001'; sleep 0.3; done\nexit 0", Kind::Opens, ""},
-        // ...until they stop: within the first deadline, said as a hang...
+        // ...until they stop: said as silence once any answer came, within the first deadline or past it.
         {"answers, then goes silent", "printf '\\001'; sleep 0.3; printf '\\001'\nexec sleep 60", Kind::Refused,
-         said + "did not open a display within 1 seconds " + variables},
+         said + "did not open a display: no answer came to it for 1 seconds " + variables},
         {"answers further apart than the deadline", "printf '\\001'; sleep 0.6; printf '\\001'; sleep 1.5\nexit 0",
-         Kind::Refused, said + "did not open a display within 1 seconds " + variables},
-        // ...past it, as silence after the wait went on.
+         Kind::Refused, said + "did not open a display: no answer came to it for 1 seconds " + variables},
         {"answers past the first deadline, then goes silent",
          "for i in 1 2 3 4 5; do printf '\\001'; sleep 0.3; done\nexec sleep 60", Kind::Refused,
          said + "did not open a display: no answer came to it for 1 seconds " + variables},
@@ -155,6 +154,10 @@ TEST(DisplayLibraryProbeTest, TheProbesEndIsTheVerdict)
     const DisplayProbeAnswer missing =
         askDisplayLibrary(gtk, "/nonexistent/vantrel-display-probe", std::chrono::milliseconds(300));
     EXPECT_EQ(missing.kind, Kind::CannotAsk);
+    // A part of a second is said as a whole one more: no wait is said shorter than it was.
+    EXPECT_EQ(askDisplayLibrary(gtk, standInProbe("probe", "exec sleep 60").string(), std::chrono::milliseconds(1500))
+                  .reason,
+              said + "did not open a display within 2 seconds " + variables);
 }
 
 TEST(DisplayLibraryProbeTest, NoDisplayNamedSaysWhatToSet)
@@ -226,6 +229,28 @@ TEST(DisplayLibraryProbeTest, TheLibrariesOfThisMachineOpenNoDisplayThatIsNotThe
         {DisplayOpenerKind::Xlib, "/nonexistent/libX11.so.6"}, VANTREL_DISPLAY_PROBE, std::chrono::seconds(30));
     EXPECT_EQ(unloadable.kind, DisplayProbeAnswer::Kind::CannotAsk);
     EXPECT_NE(unloadable.reason.find("cannot load the library"), std::string::npos) << unloadable.reason;
+}
+
+// The answers that hold the wait open are bytes the library took from its
+// sockets, counted by the probe itself: a peek, which leaves the bytes
+// pending, counts none; a datagram cut to the room given counts what it left.
+TEST(DisplayLibraryProbeTest, OnlyBytesTheLibraryTookAreAnswers)
+{
+    using Kind = DisplayProbeAnswer::Kind;
+    struct Row {
+        const char* mode;
+        Kind kind;
+    };
+    for (const Row& row : {Row{"read", Kind::Opens}, Row{"peek", Kind::Refused}, Row{"trunc", Kind::Refused}}) {
+        SCOPED_TRACE(row.mode);
+        const Variable answers("VANTREL_TEST_ANSWERS", row.mode);
+        const DisplayProbeAnswer answer = askDisplayLibrary({DisplayOpenerKind::Xlib, VANTREL_ANSWERING_LIBRARY},
+                                                            VANTREL_DISPLAY_PROBE, std::chrono::seconds(1));
+        EXPECT_EQ(answer.kind, row.kind) << answer.reason;
+        if (row.kind == Kind::Refused) {
+            EXPECT_NE(answer.reason.find("within 1 seconds"), std::string::npos) << answer.reason;
+        }
+    }
 }
 
 // Qt's own choice of platform plugin (QT_QPA_PLATFORM, a list of fall-backs

@@ -1,5 +1,6 @@
-// Whether a program's loader runs in secure mode, by the kernel's rule for
-// the program's set-id bits and who starts it; and the library search that
+// Whether a program's loader runs in secure mode, and whether the program
+// runs with ids other than its starter's, by the kernel's rule for the
+// program's set-id bits and who starts it; and the library search that
 // follows it where no trial start shows what the loader maps. Set-id files of
 // another user need root to make: the rows that need them skip otherwise.
 #include "redirection/LoaderSecureMode.h"
@@ -68,27 +69,31 @@ TEST(LoaderSecureModeTest, SetIdBitsThatChangeWhoRunsItMakeItSecure)
         gid_t group;
         mode_t mode;
         LoaderMode expected;
+        IdChange ids;
     };
     const Row rows[] = {
-        {"no set-id bit", kNobody, kNobody, 0755, LoaderMode::Normal},
-        {"set-user-ID of another user", kNobody, 0, 04755, LoaderMode::Secure},
-        {"set-user-ID of our own user", 0, 0, 04755, LoaderMode::Normal},
-        {"set-group-ID of another group", 0, kNobody, 02755, LoaderMode::Secure},
+        {"no set-id bit", kNobody, kNobody, 0755, LoaderMode::Normal, IdChange::None},
+        {"set-user-ID of another user", kNobody, 0, 04755, LoaderMode::Secure, IdChange::Changes},
+        {"set-user-ID of our own user", 0, 0, 04755, LoaderMode::Normal, IdChange::None},
+        {"set-group-ID of another group", 0, kNobody, 02755, LoaderMode::Secure, IdChange::Changes},
         // Without group execute the bit marks mandatory locking, not an id.
-        {"set-group-ID bit without group execute", 0, kNobody, 02745, LoaderMode::Normal},
+        {"set-group-ID bit without group execute", 0, kNobody, 02745, LoaderMode::Normal, IdChange::None},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const fs::path file = program(folder / "program", bytes, row.owner, row.group, row.mode);
         EXPECT_EQ(loaderModeOf(file.string()), row.expected);
+        EXPECT_EQ(idChangeOf(file.string()), row.ids);
     }
     EXPECT_EQ(loaderModeOf((folder / "missing").string()), LoaderMode::Unknown);
+    EXPECT_EQ(idChangeOf((folder / "missing").string()), IdChange::Unknown);
     // A process that may gain no privileges starts a set-id program as itself.
     const fs::path setUser = program(folder / "set-user", bytes, kNobody, 0, 04755);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        ::_exit(::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && loaderModeOf(setUser.string()) == LoaderMode::Normal
+        ::_exit(::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && loaderModeOf(setUser.string()) == LoaderMode::Normal &&
+                        idChangeOf(setUser.string()) == IdChange::None
                     ? 0
                     : 1);
     }
@@ -119,9 +124,12 @@ TEST(LoaderSecureModeTest, ForAnOrdinaryUserSetIdAndCapabilitiesMakeItSecure)
     ASSERT_GE(child, 0);
     if (child == 0) {
         const bool ordinary = ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+        // Capabilities change no id: the loader is secure, the ids stay.
         ::_exit(ordinary && loaderModeOf(plain.string()) == LoaderMode::Normal &&
                         loaderModeOf(setUser.string()) == LoaderMode::Secure &&
-                        loaderModeOf(capable.string()) == LoaderMode::Secure
+                        loaderModeOf(capable.string()) == LoaderMode::Secure &&
+                        idChangeOf(setUser.string()) == IdChange::Changes &&
+                        idChangeOf(capable.string()) == IdChange::None
                     ? 0
                     : 1);
     }

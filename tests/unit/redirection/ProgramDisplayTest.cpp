@@ -133,6 +133,59 @@ TEST(ProgramDisplayTest, AWindowProgramNeedsADisplayThatOpensAConsoleProgramNone
     }
 }
 
+// What the program does itself decides whether its toolkit is asked: GTK
+// refuses to initialise in a set-id process whatever the display; Qt allows
+// one only where the program says so, and reads qt.conf and platform
+// plugins from the program's folder, none of which the probe's Qt would see:
+// our readers judge such a Qt program. The stand-in probe would say "opens".
+TEST(ProgramDisplayTest, WhatTheProgramDecidesItselfIsNotAskedOfTheProbe)
+{
+    const fs::path base = fs::path(::testing::TempDir()) / ("display-own-" + std::to_string(::getpid()));
+    const fs::path plain = base / "plain";
+    const fs::path settings = base / "settings";
+    const fs::path plugins = base / "plugins";
+    fs::create_directories(plain);
+    fs::create_directories(plugins / "platforms");
+    fs::create_directories(settings);
+    std::ofstream(settings / "qt.conf") << "[Paths]\nPlugins = plugins\n";
+    const fs::path probe = base / "opens";
+    std::ofstream(probe) << "#!/bin/sh\nexit 0\n";
+    fs::permissions(probe, fs::perms(0755));
+    const DisplayVariables variables({{"DISPLAY", nullptr}, {"WAYLAND_DISPLAY", nullptr}});
+    const std::string read = "no display to show its window on (set DISPLAY or WAYLAND_DISPLAY to a running display server)";
+    const std::string setId = "it runs set-user-ID or set-group-ID (with an effective user or group other than its real "
+                              "one), and its display library ";
+    const std::string refuses = " refuses to initialise in such a process";
+    struct Row {
+        const char* name;
+        const char* library;
+        IdChange ids;
+        fs::path folder;
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"GTK 3, set-id", "/lib/libgtk-3.so.0", IdChange::Changes, plain, setId + "libgtk-3.so.0" + refuses},
+        {"GTK 2, set-id", "/lib/libgtk-x11-2.0.so.0", IdChange::Changes, plain, setId + "libgtk-x11-2.0.so.0" + refuses},
+        {"GTK 4, set-id", "/lib/libgtk-4.so.1", IdChange::Changes, plain, setId + "libgtk-4.so.1" + refuses},
+        {"GTK 3, not set-id", "/lib/libgtk-3.so.0", IdChange::None, settings, ""},
+        {"GTK 3, its set-id untold", "/lib/libgtk-3.so.0", IdChange::Unknown, plain, ""},
+        {"Qt, set-id", "/lib/libQt6Gui.so.6", IdChange::Changes, plain, read},
+        {"Qt, its set-id untold", "/lib/libQt5Gui.so.5", IdChange::Unknown, plain, read},
+        {"Qt, qt.conf beside it", "/lib/libQt6Gui.so.6", IdChange::None, settings, read},
+        {"Qt, platform plugins beside it", "/lib/libQt6Gui.so.6", IdChange::None, plugins, read},
+        {"Qt, neither beside it", "/lib/libQt6Gui.so.6", IdChange::None, plain, ""},
+        {"Qt, its folder not looked at", "/lib/libQt6Gui.so.6", IdChange::None, fs::path(), ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ProgramDisplayUse use = displayUseOfLibraries({row.library});
+        ASSERT_NE(use.opener.kind, DisplayOpenerKind::None);
+        use.opener.idChange = row.ids;
+        use.opener.programFolder = row.folder.string();
+        EXPECT_EQ(programDisplayRefusal(use, std::chrono::seconds(30), probe.string()), row.expected);
+    }
+}
+
 #ifdef VANTREL_DISPLAY_PROBE
 // A library that can be asked gives the verdict; where the probe cannot ask
 // it, our reading of the display does.

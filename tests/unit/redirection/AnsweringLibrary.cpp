@@ -1,0 +1,34 @@
+// A stand-in display library for the real probe (kind xlib): its
+// XOpenDisplay reads from a socket of its own for about two seconds, as
+// VANTREL_TEST_ANSWERS says, then opens. "read": 64 bytes at a time, answers
+// that hold the probe's wait open; "peek": the same 64 pending bytes peeked
+// at again and again; "trunc": 64-byte datagrams read into a byte of room
+// with MSG_TRUNC. Built without sanitizers, as the probe that loads it.
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+extern "C" void* XOpenDisplay(const char*)
+{
+    const char* mode = std::getenv("VANTREL_TEST_ANSWERS");
+    if (mode == nullptr) return nullptr;
+    const bool datagrams = std::strcmp(mode, "trunc") == 0;
+    const bool peek = std::strcmp(mode, "peek") == 0;
+    std::array<int, 2> ends{};
+    if (::socketpair(AF_UNIX, datagrams ? SOCK_DGRAM : SOCK_STREAM, 0, ends.data()) != 0) return nullptr;
+    std::array<char, 64> bytes{};
+    for (int turn = 0; turn < 8; ++turn) {
+        if (turn == 0 || !peek) {
+            if (::send(ends[1], bytes.data(), bytes.size(), 0) != static_cast<ssize_t>(bytes.size())) return nullptr;
+        }
+        const int flags = peek ? MSG_PEEK : datagrams ? MSG_TRUNC : 0;
+        const std::size_t room = datagrams ? 1 : bytes.size();
+        if (::recv(ends[0], bytes.data(), room, flags) <= 0) return nullptr;
+        ::usleep(250000);
+    }
+    static int display = 0;
+    return &display;
+}
