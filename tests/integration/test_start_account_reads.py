@@ -459,7 +459,7 @@ class RebootJobNeverEnds(Rows):
     so; what it says of the access point is what it did. An undo disable refused or lost after it is said (in JSON, in
     the answer), and nothing follows a lost one."""
 
-    SIMULATOR = ("--power-job", "--power-job-polls", "1000")
+    SIMULATOR = ("--power-job", "--job-seconds", "RequestPowerStateChange=3600")
     # The words whose reboot the class runs, with the words their undo's failure is said in: (refused, lost).
     REBOOTS = ()
 
