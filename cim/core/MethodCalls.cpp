@@ -240,13 +240,17 @@ private:
         }
         noticed_ = true;
         std::string what = "a job of the system";
+        // Undos go by the account: a power change is never undone, nor is an undo.
+        bool undone = false;
         if (const ChangeAccount* account = ChangeAccount::current(); account != nullptr && !account->requests().empty()) {
             const ChangeRequest& change = account->requests().back();
             what = "the job of " + change.method + (change.element.empty() ? "" : " on " + elementClass(change.element));
+            undone = !change.undo && change.method != "RequestPowerStateChange";
         }
         const auto seconds = std::chrono::ceil<std::chrono::seconds>(left).count();
         const std::string notice = "Waiting for " + what + " to end: at most " + std::to_string(seconds) +
-                                   " seconds more" + (settling_ ? ", before what it changes is undone" : "") + "\n";
+                                   " seconds more" + (settling_ && undone ? ", before what it changes is undone" : "") +
+                                   "\n";
         if (const LogSink sink = jobWaitLogSink.load(); sink != nullptr) {
             sink(kLogLevelError, notice.c_str());
         }

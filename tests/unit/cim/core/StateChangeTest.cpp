@@ -253,9 +253,15 @@ TEST_F(StateChangeTest, AfterASignalTheJobInTheMakingIsSettledAndNoNewChangeGoes
 {
     withASignalInTheFirstPause(clock, [this](SignallingClock& signalling, const ChangeAccount& changes) {
         client->setJobBehaviour(3, 7);
+        notices().clear();
+        jobWaitLogSink = noticeSink;
         // The signal comes in the job's first pause: the job is read to its end, a second apart.
         EXPECT_EQ(account->requestStateChange(2), 0U);
         EXPECT_EQ(signalling.totalSlept(), 21s);
+        jobWaitLogSink = jobWaitNoticeSink;
+        // The account's change is undone after it, and the notice says so.
+        ASSERT_EQ(notices().size(), 1U);
+        EXPECT_NE(notices()[0].find(", before what it changes is undone\n"), std::string::npos) << notices()[0];
         EXPECT_EQ(changes.requests().back().outcome, ChangeOutcome::made);
         // No new change after the signal...
         EXPECT_THROW(account->requestStateChange(3), platform::EInterrupted);
