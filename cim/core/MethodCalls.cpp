@@ -148,10 +148,9 @@ std::string elementClass(const std::string& element)
 // a row at most: before the next look is due, and after the last look too,
 // so that a lost reply at the wait's end does not pass for a job unread; a
 // read slow enough to pass a look's time is followed by the next look still
-// ahead. Once a signal has
-// arrived the change is settled rather than left: the job is read every
-// second, within a bound (and the same few failed reads in a row), and no
-// pause ends early.
+// ahead. Once a signal has arrived the change is settled rather than left:
+// the job is read every second, within a bound (and the same few failed
+// reads in a row), and no pause ends early.
 class JobWait {
 public:
     JobWait() : start_(platform::clock().now()) {}
