@@ -142,14 +142,15 @@ std::string elementClass(const std::string& element)
 
 // The looks of a job's wait. The looks are on a schedule from the wait's
 // start: one at once, then one every poll interval, the last one at the
-// wait's end (kJobPolls intervals on), so that a job the system ends
+// wait's end (kJobWaitIntervals intervals on), so that a job the system ends
 // anywhere within the wait is seen ended; no pause is made that no read
-// follows. A read that failed is read again within seconds (never past the
-// wait's end), a few times in a row at most; a read slow enough to pass a
-// look's time is followed by the next look still ahead. Once a signal has
-// arrived the change is settled rather than left: the job is read every
-// second, within a bound (and the same few failed reads in a row), and no
-// pause ends early.
+// follows. A read that failed is read again within seconds, a few times in
+// a row at most: before the next look is due, and after the last look too,
+// so that a lost reply at the wait's end does not pass for a job unread; a
+// read slow enough to pass a look's time is followed by the next look still
+// ahead. Once a signal has arrived the change is settled rather than left:
+// the job is read every second, within a bound (and the same few failed
+// reads in a row), and no pause ends early.
 class JobWait {
 public:
     JobWait() : start_(platform::clock().now()) {}
@@ -169,18 +170,19 @@ public:
         if (settling_) {
             return settlePause();
         }
-        if (look_ >= kJobPolls) {
-            return false;
-        }
         const platform::Clock::TimePoint now = platform::clock().now();
-        const int next = nextLook(now);
-        platform::Clock::TimePoint due = lookTime(next);
-        if (lastFailed && now + kJobRereadPause < due) {
-            due = now + kJobRereadPause;
-        } else {
+        platform::Clock::TimePoint due = now + kJobRereadPause;
+        if (look_ >= kJobWaitIntervals) {
+            // The last look's read is read again like any other that failed:
+            // the job may have ended within the wait.
+            if (!lastFailed) {
+                return false;
+            }
+        } else if (const int next = nextLook(now); !lastFailed || lookTime(next) <= due) {
+            due = lookTime(next);
             look_ = next;
         }
-        noticeOnce(lookTime(kJobPolls) - now);
+        noticeOnce(waitEnd() - now);
         try {
             if (due > now) {
                 platform::clock().sleepFor(due - now);
@@ -196,12 +198,19 @@ public:
 private:
     platform::Clock::TimePoint lookTime(int look) const { return start_ + kJobPollInterval * look; }
 
+    // The latest a read of the wait can be due: the last look, and the
+    // second reads of its failure.
+    platform::Clock::TimePoint waitEnd() const
+    {
+        return lookTime(kJobWaitIntervals) + kJobRereadPause * (kJobFailedReads - 1);
+    }
+
     // The look after the one just made: the next on the schedule, past those
     // whose time a slow read let go by; the wait's end at the latest.
     int nextLook(platform::Clock::TimePoint now) const
     {
         int next = look_ + 1;
-        while (next < kJobPolls && lookTime(next) < now) {
+        while (next < kJobWaitIntervals && lookTime(next) < now) {
             ++next;
         }
         return next;
@@ -230,13 +239,17 @@ private:
         }
         noticed_ = true;
         std::string what = "a job of the system";
+        // Undos go by the account: a power change is never undone, nor is an undo.
+        bool undone = false;
         if (const ChangeAccount* account = ChangeAccount::current(); account != nullptr && !account->requests().empty()) {
             const ChangeRequest& change = account->requests().back();
             what = "the job of " + change.method + (change.element.empty() ? "" : " on " + elementClass(change.element));
+            undone = !change.undo && change.method != "RequestPowerStateChange";
         }
         const auto seconds = std::chrono::ceil<std::chrono::seconds>(left).count();
         const std::string notice = "Waiting for " + what + " to end: at most " + std::to_string(seconds) +
-                                   " seconds more" + (settling_ ? ", before what it changes is undone" : "") + "\n";
+                                   " seconds more" + (settling_ && undone ? ", before what it changes is undone" : "") +
+                                   "\n";
         if (const LogSink sink = jobWaitLogSink.load(); sink != nullptr) {
             sink(kLogLevelError, notice.c_str());
         }

@@ -98,11 +98,12 @@ public:
 
 // Polls the job's JobState until it has ended: a read at once, then one
 // every 20 seconds on the program's clock, the last one at the wait's end
-// (kJobPolls intervals, 100 seconds, after it began), with no pause after
-// it; a read that fails is read again after 2 seconds (never past the
-// wait's end), three times in a row at most, and when the last one failed
-// its failure reaches the caller (EJobNotRead in place of a fault, which
-// would pass for a refused change). After SIGINT, SIGTERM or SIGHUP the
+// (kJobWaitIntervals intervals, 100 seconds, after it began: six reads),
+// with no pause after it; a read that fails is read again after 2 seconds,
+// the last one too (so up to 104 seconds when reads fail), three times in
+// a row at most, and when the last one failed its failure reaches the
+// caller (EJobNotRead in place of a fault, which would pass for a refused
+// change). After SIGINT, SIGTERM or SIGHUP the
 // wait does not end early: it reads the job every second, 30 times at most,
 // so that the change in the making is settled before it is undone. A wait
 // that goes on past its first pause says once, on standard error or the
@@ -121,7 +122,8 @@ struct StateChangeEnd {
     std::optional<std::uint16_t> jobState;
 };
 
-inline constexpr int kJobPolls = 5;
+// The 20-second intervals of a job's wait; it reads the job at both ends of each.
+inline constexpr int kJobWaitIntervals = 5;
 // The return value of a method that started a job.
 inline constexpr std::uint32_t kJobStarted = 4096;
 inline constexpr std::uint16_t kJobStateCompleted = 7;

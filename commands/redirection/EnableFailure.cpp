@@ -43,10 +43,40 @@ std::string activateFailureHeading(const std::exception& error, const std::strin
     return running && !reportsInJson() ? "Error: " + heading : heading;
 }
 
-std::string undoFailureHeading(const std::string& target, std::int32_t instance, bool notKnown)
+namespace {
+
+// Whether the start's account holds a redirection service it enabled and
+// sent nothing for since: an undo whose outcome is not known stops the
+// service's own disable.
+bool serviceLeftEnabled(const pelk::ChangeAccount* account)
 {
-    const std::string show = "; see it with '-t " + target + "[" + std::to_string(instance < 0 ? 0 : instance) +
-                             "] show'";
+    if (account == nullptr) {
+        return false;
+    }
+    for (const pelk::ChangeRequest& request : account->requests()) {
+        // The element may be named by its resource URI, whose last segment is the class.
+        const std::string name = request.element.substr(request.element.find_last_of('/') + 1);
+        if (name.ends_with("RedirectionService") && account->outstanding(request.element)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string undoFailureHeading(const std::string& target, std::int32_t instance, bool notKnown,
+                               const pelk::ChangeAccount* account)
+{
+    const std::string where = "-t " + target + "[" + std::to_string(instance < 0 ? 0 : instance) + "] show'";
+    const std::string show = "; see it with '" + where;
+    if (notKnown && serviceLeftEnabled(account)) {
+        // The lost enable's own words: the access point not known, the service on.
+        const std::string name = target == "usbredirection" ? "USB Redirection" : "Text Redirection";
+        return std::string(target == "usbredirection" ? "Error: Disabling USBR SAP" : "Error: Disabling Session") +
+               " - the state of the " + name + " access point is not known, and the " + name +
+               " service it enabled is left enabled; see them with '" + where;
+    }
     if (target == "usbredirection") {
         return notKnown ? "Error: Disabling USBR SAP - its state is not known" + show
                         : std::string("Error: Failed to disable USBR SAP");
@@ -75,7 +105,7 @@ void reportFailedUndos(const pelk::ChangeAccount& account, const std::string& ta
     if (failed == nullptr) {
         return;
     }
-    const std::string message = undoFailureHeading(target, instance, notKnown);
+    const std::string message = undoFailureHeading(target, instance, notKnown, &account);
     // A job still running when its wait ended is entered without a reason of its own.
     const std::string reason = failed->reason.empty() && failed->outcome == pelk::ChangeOutcome::running
                                    ? pelk::EJobNotEnded(failed->method).what()

@@ -30,7 +30,14 @@ std::string activateFailureHeading(const std::exception& error, const std::strin
 // SAP"); its reply or its job lost, or its job not ended, "Error: Disabling
 // Session - the state of Text Redirection is not known; see it with ..."
 // ("Error: Disabling USBR SAP - its state is not known; see it with ...").
-std::string undoFailureHeading(const std::string& target, std::int32_t instance, bool notKnown);
+// When `account` (the start's) holds the service it enabled and nothing was
+// sent for it since, a lost undo says so as a lost enable does: "Error:
+// Disabling Session - the state of the Text Redirection access point is not
+// known, and the Text Redirection service it enabled is left enabled; see
+// them with ..." ("Error: Disabling USBR SAP - the state of the USB
+// Redirection access point ...").
+std::string undoFailureHeading(const std::string& target, std::int32_t instance, bool notKnown,
+                               const pelk::ChangeAccount* account = pelk::ChangeAccount::current());
 
 // After a signal, which ends the command without a word of its own: an undo
 // in `account` that did not go through, once, in undoFailureHeading's words

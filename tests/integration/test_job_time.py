@@ -1,8 +1,9 @@
 """Jobs that end by the clock, as a controller's do: the simulator ends a job at its first read some seconds after the
 request (--job-seconds), and vantrel waits for it as it would for a real system. The wait reads the job at once and
 every 20 seconds, the last time at its end (100 seconds): a job that ends in any of its intervals, the last one
-included, is a change made; one that never ends is not ended when the wait is. Nothing read after the read that saw
-a job's end decides anything: the command ends with that read. The wait's notice gives the wait's own figure, names
+included, is a change made, even when the read at the wait's end fails (it is read again, as any failed read is);
+one that ends past the wait, or never, is not ended when the wait is. Nothing read after the read that saw a job's
+end decides anything: the command ends with that read, and a failure of that read is read again. The wait's notice gives the wait's own figure, names
 the element's class and stands on a line of its own.
 
 The commands run as vantrel-quick-waits (QUICK): its clock runs twenty times as fast, so the simulator's seconds are
@@ -41,8 +42,9 @@ class PowerOffByTime(unittest.TestCase):
 
     SHARES = 2
     # (the job's end in the program's seconds, JSON): one in each interval of the wait, the last one in both modes,
-    # and one that never ends; in an order that gives the two shares about as much to wait.
-    ROWS = [(10, False), (85, False), (30, False), (70, False), (50, False), (85, True), (NEVER, False)]
+    # one just past the wait's end and one that never ends; in an order that gives the two shares about as much to
+    # wait. (The margin past the wait's end stays well above the time an exchange takes on QUICK's clock.)
+    ROWS = [(10, False), (85, False), (30, False), (70, False), (50, False), (85, True), (NEVER, False), (105, False)]
 
     def power_off(self, port, tmp, as_json):
         if as_json:
@@ -71,7 +73,9 @@ class PowerOffByTime(unittest.TestCase):
                         "CIM_AssociatedPowerManagementService")[0]["PowerState"]
                     if seconds is NEVER and not as_json:
                         self.check_a_refused_read_keeps_the_looks(port, tmp, log, job_reads[2])
-                if seconds is NEVER:
+                    if seconds == 85 and not as_json:
+                        self.check_a_lost_read_at_the_wait_end_is_read_again(port, tmp, log, job_reads[-1])
+                if seconds is NEVER or seconds > 100:
                     self.assertEqual(result.returncode, 255, shown)
                     self.assertIn("its job had not ended when the wait for it ended", shown)
                     self.assertNotIn("successfully", shown)
@@ -91,9 +95,10 @@ class PowerOffByTime(unittest.TestCase):
                 self.assertNotIn("Waiting", result.stdout)
                 if seconds is NEVER or seconds > 40:
                     # The wait goes on past its first pause: its notice, once, on a line of its own on standard
-                    # error, with the class and the wait's own figure (80 s are left after the read at 20 s).
+                    # error, with the class and the wait's own figure (80 s are left after the read at 20 s, and
+                    # the 4 s that the second reads of a failed read at the wait's end may add).
                     self.assertEqual(len(notices), 1, result.stderr)
-                    self.assertTrue(70 <= int(notices[0]) <= 80, result.stderr)
+                    self.assertTrue(74 <= int(notices[0]) <= 84, result.stderr)
 
 
     def check_a_refused_read_keeps_the_looks(self, port, tmp, log, third_read):
@@ -108,26 +113,42 @@ class PowerOffByTime(unittest.TestCase):
         self.assertEqual(refused.returncode, 255, shown)
         self.assertIn("its job had not ended", shown)
         self.assertEqual(len(reads), 7, "six looks and the refused one read again: " + shown)
-        self.assertTrue(70 <= int(NOTICE.findall(refused.stderr)[0]) <= 80, refused.stderr)
+        self.assertTrue(74 <= int(NOTICE.findall(refused.stderr)[0]) <= 84, refused.stderr)
+
+    def check_a_lost_read_at_the_wait_end_is_read_again(self, port, tmp, log, last_read):
+        """The job ends in the wait's last interval and the reply to the read at its end is lost: that read is made
+        again 2 s later, as any failed read, and finds the change made."""
+        hooks = Hooks("http://127.0.0.1:%d" % port)
+        hooks.reset()
+        hooks.switch({"lose-at": last_read + 1})
+        lost = self.power_off(port, tmp, False)
+        shown = lost.stdout + lost.stderr
+        records = changes(log, 0)
+        reads = [i for i, r in enumerate(records) if r[:2] == (JOB, "Get")]
+        self.assertEqual(lost.returncode, 0, shown)
+        self.assertEqual(lost.stdout.strip(), "Power state 'Off' was applied successfully", shown)
+        self.assertEqual(len([r for r in records if r[1] == POWER]), 1, records)
+        self.assertEqual((len(reads), reads[-1]), (7, len(records) - 1), "the lost read made again, last: %s" % records)
+        self.assertEqual(hooks.instances("CIM_AssociatedPowerManagementService")[0]["PowerState"], "8")
 
 
 class NoReadAfterTheJobsEnd(unittest.TestCase):
-    """Every command that waits on a job ends with the read that saw it end: a cut of the reply after it (a read
-    that would come next) changes nothing, in text and JSON."""
+    """Every command that waits on a job ends with the read that saw it end, in text and JSON; a cut of that read's
+    own reply is a failed read, read again, and the command ends as without the cut: nothing is sent again."""
 
     WORDS = [["-t", "software[1]", "install", "http://127.0.0.1/fw.bin"],
              ["-t", "computersystem[0]/user[1]", "disable"],
              ["-t", "battery[0]", "disable"],
              ["-t", "computersystem[0]", "power", "off"]]
 
-    def test_a_lost_read_after_a_completed_job_fails_nothing(self):
+    def test_a_cut_read_of_a_completed_job_is_read_again(self):
         with tempfile.TemporaryDirectory() as tmp:
             log = os.path.join(tmp, "sim.log")
             with simulator("--auth", "none", "--power-job", "--log", log) as port:
                 hooks = Hooks("http://127.0.0.1:%d" % port)
                 for words in self.WORDS:
                     hooks.reset()
-                    clean = run(*login_options(port), *words)
+                    clean = run(*login_options(port), *words, binary=QUICK)
                     records = changes(log, 0)
                     self.assertEqual(clean.returncode, 0, clean.stdout + clean.stderr)
                     # The job ends at its first read (--job-polls 1): that read is the last request.
@@ -136,18 +157,20 @@ class NoReadAfterTheJobsEnd(unittest.TestCase):
                     for as_json in (False, True):
                         with self.subTest(words=words, json=as_json):
                             hooks.reset()
-                            hooks.switch({"drop-after": ended + 1})
+                            # The reply after the first `ended` is the job read's, cut in the middle.
+                            hooks.switch({"drop-after": ended})
                             if as_json:
                                 path = os.path.join(tmp, "in.json")
                                 with open(path, "w") as f:
                                     json.dump({**login_json(port), "t": words[1], "Commands": words[2:]}, f)
-                                result = run("-ji", path)
+                                result = run("-ji", path, binary=QUICK)
                                 self.assertEqual(json_documents(result.stdout)[-1]["ErrorCode"], 0, result.stdout)
                             else:
-                                result = run(*login_options(port), *words)
+                                result = run(*login_options(port), *words, binary=QUICK)
                                 self.assertEqual(result.stdout, clean.stdout)
                             self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
-                            self.assertEqual(len(changes(log, 0)), len(records))
+                            # The same requests and the job read once more: nothing else sent again.
+                            self.assertEqual(changes(log, 0), records + [records[ended]])
 
 
 class RebootJobAtTheWaitsEnd:

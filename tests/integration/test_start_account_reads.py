@@ -34,6 +34,11 @@ ENABLE = "RequestStateChange"
 READ_ENDINGS = ("lost", "truncated", "late", "refused")
 # The words of the table, with room for the reads of the power change's job.
 STARTTCR = text("starttcr", 60)
+# A lost disable of the access point: the service the start enabled gets no disable after it, and is said to be on.
+TCR_SERVICE_LEFT = ("Disabling Session - the state of the Text Redirection access point is not known, and the "
+                    "Text Redirection service it enabled is left enabled; see them with '-t textredirection[0] show'")
+USBR_SERVICE_LEFT = ("Disabling USBR SAP - the state of the USB Redirection access point is not known, and the "
+                     "USB Redirection service it enabled is left enabled; see them with '-t usbredirection[0] show'")
 TEXT_START = text("start", 60, arrange=["-t", "textredirection[0]", "activate"])
 TEXT_CONNECT = Word("text", ["textredirection", "connect"], 60, json_words=["textredirection", "connect", "0"],
                     stdin="0\n")
@@ -459,7 +464,7 @@ class RebootJobNeverEnds(Rows):
     so; what it says of the access point is what it did. An undo disable refused or lost after it is said (in JSON, in
     the answer), and nothing follows a lost one."""
 
-    SIMULATOR = ("--power-job", "--power-job-polls", "1000")
+    SIMULATOR = ("--power-job", "--job-seconds", "RequestPowerStateChange=3600")
     # The words whose reboot the class runs, with the words their undo's failure is said in: (refused, lost).
     REBOOTS = ()
 
@@ -527,12 +532,12 @@ class RebootJobNeverEnds(Rows):
 
 
 class TextRebootJobNeverEnds(RebootJobNeverEnds, PowerJobTable, AccountTable, unittest.TestCase):
-    REBOOTS = ((STARTTCR, ("Text Redirection is left enabled", "the state of Text Redirection is not known")),)
+    REBOOTS = ((STARTTCR, ("Text Redirection is left enabled", TCR_SERVICE_LEFT)),)
     # (word, JSON, ending of the access point's disable, the words that say it): a signal while the access point's
     # enable is held; its undo disable refused or lost.
     SIGNALLED = ((STARTTCR, True, "refused", "Text Redirection is left enabled"),
-                 (STARTTCR, True, "lost", "the state of Text Redirection is not known"),
-                 (STARTTCR, False, "lost", "the state of Text Redirection is not known"),
+                 (STARTTCR, True, "lost", TCR_SERVICE_LEFT),
+                 (STARTTCR, False, "lost", TCR_SERVICE_LEFT),
                  (TEXT_ACTIVATE, False, "refused", "Error: Disabling Session - Text Redirection is left enabled"))
 
     def test_a_failed_undo_after_a_signal_in_the_enable(self):
@@ -599,7 +604,7 @@ class USBRebootJobNeverEnds(RebootJobNeverEnds, PowerJobTable, account.USBStarts
         USBReads.start_simulators.__func__(cls)
 
     def reboots(self):
-        return ((self.WORDS[1], ("Failed to disable USBR SAP", "Disabling USBR SAP - its state is not known")),)
+        return ((self.WORDS[1], ("Failed to disable USBR SAP", USBR_SERVICE_LEFT)),)
 
     def test_a_refused_reboot_whose_undo_fails(self):
         """JSON startbiosusbr whose reboot is refused and whose disable then fails: the answer carries it."""
@@ -609,7 +614,7 @@ class USBRebootJobNeverEnds(RebootJobNeverEnds, PowerJobTable, account.USBStarts
         self.put_back(word.family, self.states(word.family))
         first = next(i for i, r in enumerate(probe.records) if r[1] == ENABLE and r[2] in DISABLES)
         for ending, said in (("refused", "Failed to disable USBR SAP"),
-                             ("lost", "Disabling USBR SAP - its state is not known")):
+                             ("lost", USBR_SERVICE_LEFT)):
             with self.subTest(undo=ending):
                 self.ending_row(word, True, ending, first, base=refused,
                                 check=lambda ran, states, ending=ending, said=said:

@@ -30,6 +30,8 @@ TCR_SAP_UNKNOWN = "the state of the Text Redirection access point is not known, 
                   "it enabled is left enabled; see them with '-t textredirection[0] show'"
 USBR_SAP_UNKNOWN = "the state of the USB Redirection access point is not known, and the USB Redirection service " \
                    "it enabled is left enabled; see them with '-t usbredirection[0] show'"
+# A lost disable of the access point: the service the start enabled gets no disable after it, and is said to be on.
+SAP_UNDO_UNKNOWN = "Error: Disabling Session - " + TCR_SAP_UNKNOWN
 # The simulator's fault for a refused request, as the reason shows it.
 FAULT = "InternalError"
 
@@ -159,7 +161,11 @@ class StartUndoTest(unittest.TestCase):
              (RESTART_UNKNOWN, ""), tcr([]), None),
             ("undo of a refused reboot lost", TCR + ["starttcr"], POWER_REFUSED,
              first("RequestStateChange", "CIM_TextRedirectionSAP", DISABLE),
-             UNKNOWN + "\nReason: " + CUT, (UNKNOWN, CUT), tcr(TCR_UNDO[:1]), None),
+             SAP_UNDO_UNKNOWN + "\nReason: " + CUT, (SAP_UNDO_UNKNOWN, CUT), tcr(TCR_UNDO[:1]), None),
+            # The service's own disable lost: its state is the one not known.
+            ("undo of a refused reboot lost at the service", TCR + ["starttcr"], POWER_REFUSED,
+             first("RequestStateChange", "CIM_TextRedirectionService", DISABLE),
+             UNKNOWN + "\nReason: " + CUT, (UNKNOWN, CUT), tcr(TCR_UNDO), None),
             ("activate: access point refused", TCR + ["activate"], TCR_SAP_REFUSED, None,
              "Activating Session\nReason: ", ("Activating Session", FAULT),
              [("CIM_TextRedirectionService", ENABLE), ("CIM_TextRedirectionSAP", ENABLE),
@@ -227,7 +233,7 @@ class StartUndoTest(unittest.TestCase):
                 drop_after = cut(clean)
                 result, shown, records = self.run_words(words, False, **{"drop-after": drop_after})
                 self.assertEqual(result.returncode, 255, shown)
-                self.assertIn(UNKNOWN + "\nReason: " + CUT, shown)
+                self.assertIn(SAP_UNDO_UNKNOWN + "\nReason: " + CUT, shown)
                 self.assertNotIn("Successful", shown)
                 self.assertEqual(len(records), drop_after + 1, "requests after the lost reply")
 

@@ -73,8 +73,6 @@ def parse_args(argv):
                         "answers granted, rejected or noinput")
     p.add_argument("--kvm-consent-reads", type=int, default=1,
                    help="reads of the access point that still report the consent request")
-    p.add_argument("--power-job-polls", type=int,
-                   help="with --power-job, reads of a power change's job before it completes (default: --job-polls)")
     args = p.parse_args(argv)
     try:
         if not ipaddress.ip_address(args.host).is_loopback:

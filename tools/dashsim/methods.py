@@ -253,17 +253,8 @@ def request_power_state_change(system, service, args, outputs):
         effect()
         return COMPLETED
     job = start_job(system, service.namespace, "RequestPowerStateChange %d" % state, effect)
-    power_job_reads(system, job)
     outputs.append(("Job", "ref", job))
     return JOB_STARTED
-
-
-def power_job_reads(system, path):
-    """A power change's job takes --power-job-polls reads where that is given (a reboot that never ends while the
-    enables' jobs do)."""
-    polls = getattr(system.config, "power_job_polls", None)
-    if polls is not None:
-        system.jobs[path.key("InstanceID")].polls_left = polls
 
 
 def request_state_change(system, inst, args, outputs):

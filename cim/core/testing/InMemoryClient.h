@@ -39,6 +39,8 @@ public:
     // (ECIMError or EConnectionFailed, or no result for the try operations).
     // Association requests match the association class or the result class.
     void addFault(const std::string& className, const std::string& operation, FaultKind kind = FaultKind::cimFault);
+    // Ends the faults added so far: a system that answers again.
+    void clearFaults() { faults_.clear(); }
     // Answers a method of a class (and its subclasses) with `handler`.
     void onMethod(const std::string& className, const std::string& method, MethodHandler handler);
     // RequestStateChange answers 4096 with a job that reaches `finalState`

@@ -1202,12 +1202,12 @@ class FixtureTests(unittest.TestCase):
 
 
 
-class PowerJobPollsTests(unittest.TestCase):
-    def test_a_power_job_takes_its_own_reads(self):
-        """--power-job-polls: the power change's job runs on while an enable's job ends at its first read."""
+class MethodJobSecondsTests(unittest.TestCase):
+    def test_a_methods_own_time_leaves_the_other_jobs_to_their_reads(self):
+        """--job-seconds METHOD=S: the power change's job runs on while an enable's job ends at its first read."""
         pms = service_keys("CIM_PowerManagementService", "PowerManagementService")
         cs_ref = epr_xml(BASE + "CIM_ComputerSystem", CS_KEYS, tag="p:ManagedElement")
-        with simulator("--power-job", "--job-polls", "1", "--power-job-polls", "3") as sim:
+        with simulator("--power-job", "--job-polls", "1", "--job-seconds", "RequestPowerStateChange=3600") as sim:
             client = Client(sim.port)
             self.addCleanup(client.close)
 
@@ -1220,7 +1220,7 @@ class PowerJobPollsTests(unittest.TestCase):
                 return states
             _s, _root, out = invoke(client, "CIM_PowerManagementService", "RequestPowerStateChange", pms,
                                     "<p:PowerState>8</p:PowerState>" + cs_ref)
-            self.assertEqual(job_states(out, "CIM_PowerManagementService", 4), ["4", "4", "7", "7"])
+            self.assertEqual(job_states(out, "CIM_PowerManagementService", 3), ["4", "4", "4"])
             _s, _root, out = invoke(client, "CIM_KVMRedirectionSAP", "RequestStateChange",
                                     service_keys("CIM_KVMRedirectionSAP", "KVMRedirection0"),
                                     "<p:RequestedState>2</p:RequestedState>")

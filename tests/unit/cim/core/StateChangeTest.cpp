@@ -119,6 +119,63 @@ TEST_F(StateChangeTest, AJobWhoseReadsAllFailEndsWithTheChangeNotKnown)
     }
 }
 
+// A clock at whose wait's last look (100 s slept) the system stops
+// answering job reads: for one read, or for good.
+class LastLookFaultClock : public platform::FakeClock {
+public:
+    LastLookFaultClock(testing::InMemoryClient& client, bool once) : client_(client), once_(once) {}
+
+    void sleepFor(Duration duration) override
+    {
+        platform::FakeClock::sleepFor(duration);
+        if (totalSlept() == std::chrono::seconds(100)) {
+            client_.addFault("CIM_ConcreteJob", "Get", testing::FaultKind::connectionLost);
+        } else if (once_) {
+            client_.clearFaults();
+        }
+    }
+
+private:
+    testing::InMemoryClient& client_;
+    bool once_;
+};
+
+TEST_F(StateChangeTest, AFailedReadAtTheLastLookIsReadAgain)
+{
+    // The job may have ended within the wait: a lost reply at its end is
+    // read again 2 s later, as any other, three failures in a row at most.
+    struct Row {
+        const char* name;
+        bool once;
+        std::size_t gets;
+        std::chrono::seconds slept;
+        ChangeOutcome outcome;
+    };
+    const std::vector<Row> rows = {
+        {"lost once, then read Completed", true, 7, 102s, ChangeOutcome::made},
+        {"lost for good", false, 8, 104s, ChangeOutcome::notKnown},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        LastLookFaultClock faulting(*client, row.once);
+        platform::setClockForTesting(&faulting);
+        const ChangeAccount changes;
+        // The job has ended by the last look.
+        client->setJobBehaviour(6, 7);
+        if (row.outcome == ChangeOutcome::made) {
+            EXPECT_EQ(account->requestStateChange(3), 0U);
+        } else {
+            EXPECT_ANY_THROW(account->requestStateChange(3));
+        }
+        EXPECT_EQ(client->countOf("Get"), row.gets);
+        EXPECT_EQ(faulting.totalSlept(), row.slept);
+        ASSERT_EQ(changes.requests().size(), 1U);
+        EXPECT_EQ(changes.requests()[0].outcome, row.outcome);
+        platform::setClockForTesting(&clock);
+    }
+}
+
 std::vector<std::string>& notices()
 {
     static std::vector<std::string> said;
@@ -136,7 +193,7 @@ TEST_F(StateChangeTest, ALongWaitSaysOnceWhatItWaitsForAndTheTimeLeftToItsEnd)
         int polls;
         std::vector<std::string> said;
     };
-    const std::string notice = "Waiting for the job of RequestStateChange on CIM_Account to end: at most 80 seconds more\n";
+    const std::string notice = "Waiting for the job of RequestStateChange on CIM_Account to end: at most 84 seconds more\n";
     const std::vector<Row> rows = {
         {"ends at the first pause", 2, {}},
         {"ends later", 4, {notice}},
@@ -196,9 +253,15 @@ TEST_F(StateChangeTest, AfterASignalTheJobInTheMakingIsSettledAndNoNewChangeGoes
 {
     withASignalInTheFirstPause(clock, [this](SignallingClock& signalling, const ChangeAccount& changes) {
         client->setJobBehaviour(3, 7);
+        notices().clear();
+        jobWaitLogSink = noticeSink;
         // The signal comes in the job's first pause: the job is read to its end, a second apart.
         EXPECT_EQ(account->requestStateChange(2), 0U);
         EXPECT_EQ(signalling.totalSlept(), 21s);
+        jobWaitLogSink = jobWaitNoticeSink;
+        // The account's change is undone after it, and the notice says so.
+        ASSERT_EQ(notices().size(), 1U);
+        EXPECT_NE(notices()[0].find(", before what it changes is undone\n"), std::string::npos) << notices()[0];
         EXPECT_EQ(changes.requests().back().outcome, ChangeOutcome::made);
         // No new change after the signal...
         EXPECT_THROW(account->requestStateChange(3), platform::EInterrupted);

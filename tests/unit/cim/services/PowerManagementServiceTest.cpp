@@ -3,13 +3,17 @@
 #include "cim/services/PowerManagementService.h"
 
 #include "PowerTestSupport.h"
+#include "cim/core/ChangeAccount.h"
 #include "cim/core/SecondaryRead.h"
 #include "platform/Clock.h"
+#include "platform/Interruption.h"
+#include "wsman/ClientLogStreams.h"
 #include "wsman/PelkError.h"
 #include "wsman/cmpi/CMPIArgs.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 
 namespace pelk {
@@ -139,6 +143,57 @@ TEST_F(PowerManagementServiceTest, AnswersAndJobs)
         EXPECT_EQ(clock.totalSlept(), row.slept);
         EXPECT_EQ(client->countOf("Get"), row.jobReads);
     }
+}
+
+// A clock that brings SIGINT during the first pause; an interruptible wait
+// is then left with EInterrupted.
+class SignallingClock : public platform::FakeClock {
+public:
+    void sleepFor(Duration duration) override
+    {
+        platform::FakeClock::sleepFor(duration);
+        if (!raised_) {
+            raised_ = true;
+            std::raise(SIGINT);
+        }
+        platform::throwIfInterrupted();
+    }
+
+private:
+    bool raised_ = false;
+};
+
+std::vector<std::string>& notices()
+{
+    static std::vector<std::string> said;
+    return said;
+}
+
+void noticeSink(unsigned char, const char* text) { notices().emplace_back(text); }
+
+TEST_F(PowerManagementServiceTest, AfterASignalThePowerJobIsSettledWithoutWordOfAnUndo)
+{
+    // A power change is never undone: the notice of its settling says only
+    // what it waits for and how long.
+    start({4096}, 4);
+    SignallingClock signalling;
+    platform::setClockForTesting(&signalling);
+    notices().clear();
+    jobWaitLogSink = noticeSink;
+    {
+        const platform::InterruptScope interruptible;
+        const ChangeAccount changes;
+        EXPECT_THROW(requestPowerStateChange(system, 8, "op"), EJobNotEnded);
+    }
+    platform::resetInterruptionForTesting();
+    jobWaitLogSink = jobWaitNoticeSink;
+    platform::setClockForTesting(&clock);
+    ASSERT_EQ(notices().size(), 1U);
+    EXPECT_EQ(notices()[0].rfind("Waiting for the job of RequestPowerStateChange on CIM_PowerManagementService to end: "
+                                 "at most ", 0),
+              0U)
+        << notices()[0];
+    EXPECT_EQ(notices()[0].find("undone"), std::string::npos) << notices()[0];
 }
 
 TEST_F(PowerManagementServiceTest, StateOutsidePowerStatesSupportedFailsBeforeAnyCall)
