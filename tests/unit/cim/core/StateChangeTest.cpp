@@ -6,6 +6,7 @@
 #include "cim/core/classes/CIM_Account.h"
 #include "cim/core/classes/CIM_ComputerSystem.h"
 #include "CimTestSupport.h"
+#include "SignallingClock.h"
 #include "platform/Clock.h"
 #include "platform/Interruption.h"
 #include "wsman/ClientLogStreams.h"
@@ -215,23 +216,7 @@ TEST_F(StateChangeTest, ALongWaitSaysOnceWhatItWaitsForAndTheTimeLeftToItsEnd)
     }
 }
 
-// A clock that brings a signal during the first pause, then behaves as the
-// real one: a wait of an interruptible thread is left with EInterrupted.
-class SignallingClock : public platform::FakeClock {
-public:
-    void sleepFor(Duration duration) override
-    {
-        platform::FakeClock::sleepFor(duration);
-        if (!raised_) {
-            raised_ = true;
-            std::raise(SIGINT);
-        }
-        platform::throwIfInterrupted();
-    }
-
-private:
-    bool raised_ = false;
-};
+using testing::SignallingClock;
 
 // Runs `body` in an interruptible start with an account of its own, on a
 // clock that brings a signal during the first pause.

@@ -5,6 +5,7 @@
 #include "PowerTestSupport.h"
 #include "cim/core/ChangeAccount.h"
 #include "cim/core/SecondaryRead.h"
+#include "SignallingClock.h"
 #include "platform/Clock.h"
 #include "platform/Interruption.h"
 #include "wsman/ClientLogStreams.h"
@@ -145,23 +146,7 @@ TEST_F(PowerManagementServiceTest, AnswersAndJobs)
     }
 }
 
-// A clock that brings SIGINT during the first pause; an interruptible wait
-// is then left with EInterrupted.
-class SignallingClock : public platform::FakeClock {
-public:
-    void sleepFor(Duration duration) override
-    {
-        platform::FakeClock::sleepFor(duration);
-        if (!raised_) {
-            raised_ = true;
-            std::raise(SIGINT);
-        }
-        platform::throwIfInterrupted();
-    }
-
-private:
-    bool raised_ = false;
-};
+using testing::SignallingClock;
 
 std::vector<std::string>& notices()
 {
