@@ -42,6 +42,9 @@ enum class ChangeOutcome {
 struct ChangeRequest {
     // The class of the element asked.
     std::string element;
+    // The element's class name alone: `element` may be a resource URI, whose
+    // last segment names the class.
+    std::string elementClass() const { return element.substr(element.find_last_of('/') + 1); }
     // The element's reference, where the request was sent: an undo goes
     // there without a read first.
     std::optional<CCIMObjectPath> path;

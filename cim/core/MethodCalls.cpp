@@ -132,14 +132,6 @@ ChangeRequest changeRequest(const CCIMObjectPath& path, const std::string& metho
     return request;
 }
 
-// The element a change went to, as a class name: a reference may carry its
-// class as a resource URI, whose last segment names it.
-std::string elementClass(const std::string& element)
-{
-    const std::size_t slash = element.find_last_of('/');
-    return slash == std::string::npos ? element : element.substr(slash + 1);
-}
-
 // The looks of a job's wait. The looks are on a schedule from the wait's
 // start: one at once, then one every poll interval, the last one at the
 // wait's end (kJobWaitIntervals intervals on), so that a job the system ends
@@ -243,7 +235,7 @@ private:
         bool undone = false;
         if (const ChangeAccount* account = ChangeAccount::current(); account != nullptr && !account->requests().empty()) {
             const ChangeRequest& change = account->requests().back();
-            what = "the job of " + change.method + (change.element.empty() ? "" : " on " + elementClass(change.element));
+            what = "the job of " + change.method + (change.element.empty() ? "" : " on " + change.elementClass());
             undone = !change.undo && change.method != "RequestPowerStateChange";
         }
         const auto seconds = std::chrono::ceil<std::chrono::seconds>(left).count();

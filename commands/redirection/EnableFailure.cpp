@@ -54,9 +54,7 @@ bool serviceLeftEnabled(const pelk::ChangeAccount* account)
         return false;
     }
     for (const pelk::ChangeRequest& request : account->requests()) {
-        // The element may be named by its resource URI, whose last segment is the class.
-        const std::string name = request.element.substr(request.element.find_last_of('/') + 1);
-        if (name.ends_with("RedirectionService") && account->outstanding(request.element)) {
+        if (request.elementClass().ends_with("RedirectionService") && account->outstanding(request.element)) {
             return true;
         }
     }
