@@ -2,7 +2,7 @@
 
 #include "events/AlertOutputBatch.h"
 #include "events/PlatformMessageRegistry.h"
-#include "events/TerminalText.h"
+#include "platform/ControlCharacter.h"
 
 #include <iostream>
 
@@ -20,11 +20,11 @@ bool isHeartbeat(const AlertRecord& record) {
 // Appended to the block in place: a line costs no strings of its own.
 void appendAlertLine(std::string& block, const std::string& name, const std::string& value) {
     const std::size_t start = block.size();
-    appendEscapedControlCharacters(block, name);
+    platform::appendEscapedControlCharacters(block, name);
     const std::size_t width = block.size() - start;
     if (width < kAlertNameWidth) block.append(kAlertNameWidth - width, ' ');
     block += " - ";
-    appendEscapedControlCharacters(block, value);
+    platform::appendEscapedControlCharacters(block, value);
     block += '\n';
 }
 

@@ -1,7 +1,7 @@
 #include "events/EventDump.h"
 
 #include "events/AlertOutputBatch.h"
-#include "events/TerminalText.h"
+#include "platform/ControlCharacter.h"
 #include "wsman/soap/XmlNode.h"
 
 #include <mutex>
@@ -21,7 +21,7 @@ std::string terminalDumpText(const std::string& text) {
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t end = text.find('\n', start);
-        out += escapeControlCharacters(std::string_view(text).substr(start, end - start));
+        out += platform::escapeControlCharacters(std::string_view(text).substr(start, end - start));
         if (end == std::string::npos) break;
         out += '\n';
         start = end + 1;

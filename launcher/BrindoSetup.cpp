@@ -1,6 +1,7 @@
 #include "launcher/BrindoSetup.h"
 
 #include "launcher/PasswordPipe.h"
+#include "platform/ControlCharacter.h"
 #include "viewer/handover/VncHandover.h"
 
 #include <cstring>
@@ -46,7 +47,8 @@ int runBrindoSetup(const std::vector<std::string>& arguments, HandoverLog& log, 
     }
     log.info("Application executable: " + arguments[0]);
     TvnSession session{arguments[1], arguments[2], platform::Secret()};
-    log.info("IPAddress: " + session.ip + ", AvailablePort: " + session.port);
+    log.info("IPAddress: " + platform::escapeControlCharacters(session.ip) +
+             ", AvailablePort: " + platform::escapeControlCharacters(session.port));
     // Refused before the password is asked for: it would serve no viewer.
     if (!acceptTvnTarget(session.ip, session.port, log)) {
         return kRefusedTargetExit;

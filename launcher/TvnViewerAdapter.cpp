@@ -1,16 +1,20 @@
 // tvnviewer for Debian: the glue that lets TigerVNC's viewer play the TVN
 // viewer of the hand-over. It takes "-host=HOST" and "-port=PORT" as the TVN
 // viewer does, reads the password from the shared-memory block named in its
-// environment, and becomes xtigervncviewer on HOST::PORT with the password in
-// that viewer's own VNC_PASSWORD variable (never on a command line, where
-// every local user could read it). TigerVNC's viewer reads "-name" and
-// "name=value" words as its settings and has no "--", so a host or port that
-// is not one is refused (exit 2) and the viewer is not started.
+// environment, and becomes xtigervncviewer on HOST::PORT with the password
+// in that viewer's own VNC_PASSWORD variable (never on a command line, where
+// every local user could read it). An IPv6 address goes in brackets
+// ("[::1]::5901"): the viewer cannot tell its colons from the port's.
+// TigerVNC's viewer reads "-name" and "name=value" words as its settings and
+// has no "--", so a host or port that is not one is refused (exit 2) and the
+// viewer is not started.
 #include "platform/SecureMemory.h"
 #include "platform/ipc/SharedTextBlock.h"
 #include "redirection/ChildProcess.h"
 #include "viewer/handover/LaunchValueChecks.h"
 #include "viewer/handover/VncHandover.h"
+
+#include <arpa/inet.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +34,14 @@ std::string tvnSwitchValue(int argc, char** argv, std::string_view prefix)
     return {};
 }
 
+// The viewer's server word: HOST::PORT, an IPv6 address in brackets.
+std::string tigerVncServer(const std::string& host, const std::string& port)
+{
+    in6_addr address{};
+    const bool ipv6 = ::inet_pton(AF_INET6, host.c_str(), &address) == 1;
+    return (ipv6 ? "[" + host + "]" : host) + "::" + port;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -41,7 +53,7 @@ int main(int argc, char** argv)
                              "to 65535\n");
         return 2;
     }
-    vantrel::ChildProcess viewer{{"xtigervncviewer", host + "::" + port}};
+    vantrel::ChildProcess viewer{{"xtigervncviewer", tigerVncServer(host, port)}};
     const char* blockName = std::getenv(lumikon::kHandoverBlockVariable);
     if (blockName != nullptr) {
         std::optional<platform::Secret> password = platform::readSharedTextBlock(blockName);

@@ -1,24 +1,20 @@
 #include "platform/OutsideArgument.h"
 
+#include "platform/ControlCharacter.h"
+
+#include <unistd.h>
+
 namespace platform {
 
 namespace {
 
-constexpr unsigned char kDelete = 0x7f;
-// U+0080 to U+009F in UTF-8: 0xC2 followed by 0x80 to 0x9F.
-constexpr unsigned char kC1Lead = 0xc2;
-constexpr unsigned char kC1First = 0x80;
-constexpr unsigned char kC1Last = 0x9f;
-
-bool isC0OrDelete(unsigned char byte) { return byte < 0x20 || byte == kDelete; }
+// MAX_ARG_STRLEN: the kernel's bound of one argument, its NUL included.
+constexpr std::size_t kArgumentPages = 32;
+constexpr std::size_t kFallbackPageSize = 4096;
 
 bool holdsControlCharacter(std::string_view value) {
     for (std::size_t at = 0; at < value.size(); ++at) {
-        const auto byte = static_cast<unsigned char>(value[at]);
-        if (isC0OrDelete(byte)) return true;
-        if (byte != kC1Lead || at + 1 == value.size()) continue;
-        const auto next = static_cast<unsigned char>(value[at + 1]);
-        if (next >= kC1First && next <= kC1Last) return true;
+        if (controlCharacterLength(value, at) != 0) return true;
     }
     return false;
 }
@@ -31,7 +27,26 @@ OutsideArgumentFault outsideArgumentFault(std::string_view value) {
     return OutsideArgumentFault::None;
 }
 
-std::string_view outsideArgumentFaultText(OutsideArgumentFault fault) {
+std::size_t longestProgramArgument() {
+    static const std::size_t longest = [] {
+        const long pageSize = ::sysconf(_SC_PAGESIZE);
+        return (pageSize > 0 ? static_cast<std::size_t>(pageSize) : kFallbackPageSize) * kArgumentPages - 1;
+    }();
+    return longest;
+}
+
+OutsideArgumentFault outsideHostFault(std::string_view host, std::size_t joined) {
+    if (const OutsideArgumentFault fault = outsideArgumentFault(host); fault != OutsideArgumentFault::None) {
+        return fault;
+    }
+    if (host.find(' ') != std::string_view::npos) return OutsideArgumentFault::Blank;
+    if (joined > longestProgramArgument() || host.size() > longestProgramArgument() - joined) {
+        return OutsideArgumentFault::TooLong;
+    }
+    return OutsideArgumentFault::None;
+}
+
+std::string outsideArgumentFaultText(OutsideArgumentFault fault) {
     switch (fault) {
     case OutsideArgumentFault::None:
         return {};
@@ -39,12 +54,21 @@ std::string_view outsideArgumentFaultText(OutsideArgumentFault fault) {
         return "it begins with \"-\" and could be read as an option";
     case OutsideArgumentFault::ControlCharacter:
         return "it holds a control character";
+    case OutsideArgumentFault::Blank:
+        return "it holds a blank";
+    case OutsideArgumentFault::TooLong:
+        return "it is longer than one program argument can be (" + std::to_string(longestProgramArgument()) +
+               " bytes)";
     }
     return {};
 }
 
 std::string outsideArgumentRefusal(std::string_view value) {
-    return std::string(outsideArgumentFaultText(outsideArgumentFault(value)));
+    return outsideArgumentFaultText(outsideArgumentFault(value));
+}
+
+std::string outsideHostRefusal(std::string_view host, std::size_t joined) {
+    return outsideArgumentFaultText(outsideHostFault(host, joined));
 }
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 #include "net/Socks5Client.h"
 #include "net/Socks5Wire.h"
 #include "net/TcpConnect.h"
+#include "platform/ControlCharacter.h"
 #include "redirection/Libssh2Backend.h"
 #include "redirection/Socks5FailureText.h"
 
@@ -85,7 +86,8 @@ void CSSHConnection::async_resolve(INetEventSink* sink)
         pelk::net::Endpoints endpoints =
             pelk::net::resolveHostByDns(resolveIo, conf_->host, std::to_string(conf_->port));
         if (endpoints.empty()) {
-            errorLog() << "resolve failed: " << conf_->host << std::endl;
+            // The viewer's host may come from a portal's launch argument.
+            errorLog() << "resolve failed: " << platform::escapeControlCharacters(conf_->host) << std::endl;
             noteOutcome(TunnelStage::unresolved, conf_->host);
             return;
         }
@@ -112,7 +114,7 @@ void CSSHConnection::async_resolve(INetEventSink* sink)
     boost::asio::io_context resolveIo;
     pelk::net::Endpoints endpoints = pelk::net::resolveHostByDns(resolveIo, host, port);
     if (endpoints.empty()) {
-        errorLog() << "async_resolve: can't resolve " << host << std::endl;
+        errorLog() << "async_resolve: can't resolve " << platform::escapeControlCharacters(host) << std::endl;
         noteOutcome(TunnelStage::unresolved, host);
         return;
     }

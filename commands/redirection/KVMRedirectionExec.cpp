@@ -157,7 +157,7 @@ int CKVMRedirectionExec::startSession(std::int32_t instance, bool connectOnly, b
         // The viewer and what it needs here are checked before the access
         // point is enabled: a start that cannot open a session changes nothing.
         const pelk::KVMViewerTarget viewer = pelk::viewerForKVMKind(&connection, kvmKind_);
-        if (const std::string refusal = kvmHostRefusal(kvmKind_, viewer.HostName); !refusal.empty()) {
+        if (const std::string refusal = kvmHostRefusal(kvmKind_, viewer.HostName, false); !refusal.empty()) {
             std::cerr << std::endl << refusal << std::endl;
             return -1;
         }

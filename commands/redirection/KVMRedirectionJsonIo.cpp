@@ -324,7 +324,7 @@ int CKVMRedirectionJsonIo::startSession(pelk::IClient& connection, std::int32_t 
     // The agent starts its own viewer: nothing of it is needed here. Else the
     // viewer and what it needs here are checked before anything is enabled.
     RememberedKvmOutput output(jsonKvmLaunchOutput(verbose));
-    if (const std::string refusal = kvmHostRefusal(kvmKind_, target.hostName); !refusal.empty()) {
+    if (const std::string refusal = kvmHostRefusal(kvmKind_, target.hostName, true); !refusal.empty()) {
         output.error(refusal);
         failure.detail = output.failure();
         return -1;

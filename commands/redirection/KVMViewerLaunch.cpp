@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace vantrel {
@@ -37,6 +38,8 @@ constexpr std::uint32_t kLumikonClosedBeforeSession = 6;
 // word is passed), also through the relay, which reaches that port.
 constexpr std::uint16_t kLumikonSshPort = 22;
 constexpr std::size_t kKvmLogTextLimit = 1023;
+// The JSON form hands the legacy viewer its host in one word with the option.
+constexpr std::string_view kKvmConnectJoinedHost = "-h ";
 
 // Whether standard error holds a progress line that no line end has closed yet.
 std::atomic<bool> kvmProgressLineOpen{false};
@@ -225,14 +228,15 @@ std::vector<std::string> lumikonArguments(const std::string& keyFile, const std:
 
 std::vector<std::string> kvmConnectArguments(const std::string& host, bool jsonForm)
 {
-    if (jsonForm) return {"-h " + host};
+    if (jsonForm) return {std::string(kKvmConnectJoinedHost) + host};
     return {"-h", host};
 }
 
-std::string kvmHostRefusal(std::int32_t kind, const std::string& host)
+std::string kvmHostRefusal(std::int32_t kind, const std::string& host, bool jsonForm)
 {
     constexpr std::int32_t kLegacyViewerKind = 1;
-    return kind == kLegacyViewerKind ? managedSystemValueRefusal(kKvmHostAddress, host) : std::string();
+    if (kind != kLegacyViewerKind) return {};
+    return managedSystemHostRefusal(kKvmHostAddress, host, jsonForm ? kKvmConnectJoinedHost.size() : 0);
 }
 
 namespace {

@@ -77,10 +77,11 @@ std::vector<std::string> kvmConnectArguments(const std::string& host, bool jsonF
 
 // Why `host`, which a KVM start of `kind` hands its viewer (or an agent's),
 // may not go onto a command line, checked before anything is enabled: the
-// legacy viewer's (kind 1) is an address the managed system gave
-// (ManagedSystemValue.h), the others' this command's own -h. Empty when it
-// may.
-std::string kvmHostRefusal(std::int32_t kind, const std::string& host);
+// legacy viewer's (kind 1) is an address the managed system gave, judged by
+// the rule of every host from outside (ManagedSystemValue.h) in the word
+// kvmConnectArguments(host, jsonForm) puts it in; the others' is this
+// command's own -h. Empty when it may.
+std::string kvmHostRefusal(std::int32_t kind, const std::string& host, bool jsonForm);
 
 // The viewer in certificate mode (-a cert): it has no SSH backend that
 // authenticates with a certificate, so no session can follow.

@@ -5,11 +5,24 @@
 
 namespace vantrel {
 
-std::string managedSystemValueRefusal(std::string_view what, std::string_view value)
+namespace {
+
+std::string refusalOf(std::string_view what, const std::string& reason)
 {
-    const std::string reason = platform::outsideArgumentRefusal(value);
     if (reason.empty()) return {};
     return CMessageCatalog::format(CatalogCode::ManagedSystemValueRejected, std::string(what), reason);
+}
+
+}  // namespace
+
+std::string managedSystemValueRefusal(std::string_view what, std::string_view value)
+{
+    return refusalOf(what, platform::outsideArgumentRefusal(value));
+}
+
+std::string managedSystemHostRefusal(std::string_view what, std::string_view host, std::size_t joined)
+{
+    return refusalOf(what, platform::outsideHostRefusal(host, joined));
 }
 
 }  // namespace vantrel

@@ -277,7 +277,9 @@ class BrindoSetupTest(unittest.TestCase):
                ("via=evil", "5900", "Rejected host: not a host name or address\n"),
                ("127.0.0.1", "5900 -x", "Rejected port: not a number from 1 to 65535\n"),
                ("127.0.0.1", "1;id", "Rejected port: not a number from 1 to 65535\n"),
-               ("127.0.0.1", "70000", "Rejected port: not a number from 1 to 65535\n"))
+               ("127.0.0.1", "70000", "Rejected port: not a number from 1 to 65535\n"),
+               # Shown escaped: no line of its own.
+               ("10.1.2.3\nIPAddress: 10.6.6.6", "5900", "Rejected host: not a host name or address\n"))
 
     def test_a_host_or_port_that_is_not_one_is_refused_before_the_password_and_nothing_starts(self):
         install = Installation(self)
@@ -289,7 +291,7 @@ class BrindoSetupTest(unittest.TestCase):
                 self.assertEqual(done.returncode, 2)
                 # One message a line.
                 self.assertEqual(done.stdout, "Application executable: %s\nIPAddress: %s, AvailablePort: %s\n%s"
-                                 % (program, host, port, line))
+                                 % (program, host.replace("\n", "\\x0a"), port, line))
         self.assertIsNone(install.record(viewer))
 
     @unittest.skipUnless(os.path.exists(ADAPTER), "tvnviewer is not built")
@@ -304,9 +306,43 @@ class BrindoSetupTest(unittest.TestCase):
                 self.assertEqual(done.returncode, 2, done.stderr)
                 self.assertIn("tvnviewer: refused", done.stderr)
         self.assertIsNone(install.record(viewer))
-        done = subprocess.run([ADAPTER, "-host=127.0.0.1", "-port=5901"], env=env, timeout=30)
-        self.assertEqual(done.returncode, 0)
-        self.assertEqual(install.record(viewer)[0], ["127.0.0.1::5901"])
+        # TigerVNC's viewer reads an IPv6 address's colons as the port's
+        # separator unless the address is in brackets.
+        for host, server in (("127.0.0.1", "127.0.0.1::5901"), ("kvm-01.example", "kvm-01.example::5901"),
+                             ("::1", "[::1]::5901"), ("fd00::2", "[fd00::2]::5901")):
+            with self.subTest(host=host):
+                done = subprocess.run([ADAPTER, "-host=" + host, "-port=5901"], env=env, timeout=30)
+                self.assertEqual(done.returncode, 0)
+                self.assertEqual(install.record(viewer)[0], [server])
+
+    @unittest.skipUnless(os.path.exists(ADAPTER) and shutil.which("xtigervncviewer"),
+                         "needs tvnviewer and xtigervncviewer (tigervnc-viewer)")
+    @unittest.skipUnless(xdisplay.AVAILABLE, "Xvfb or the X libraries are missing")
+    def test_the_real_viewer_connects_to_an_ipv6_address(self):
+        try:
+            listener = socket.socket(socket.AF_INET6)
+            listener.bind(("::1", 0))
+        except OSError as error:
+            self.skipTest("no IPv6 loopback here: %s" % error)
+        self.addCleanup(listener.close)
+        listener.listen(1)
+        listener.settimeout(20)
+        screen = xdisplay.XvfbDisplay(320, 240)
+        self.addCleanup(screen.close)
+        port = listener.getsockname()[1]
+        viewer = subprocess.Popen([ADAPTER, "-host=::1", "-port=%d" % port], stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL, env=dict(os.environ, DISPLAY=screen.name))
+
+        def end_viewer():
+            viewer.kill()
+            viewer.wait(10)
+        self.addCleanup(end_viewer)
+        try:
+            connection, peer = listener.accept()
+        except socket.timeout:
+            self.fail("the viewer did not connect to [::1]:%d" % port)
+        connection.close()
+        self.assertEqual(peer[0], "::1")
 
 
 def free_port():

@@ -58,6 +58,13 @@ while not os.path.exists(sys.argv[0] + ".release") and time.time() < deadline:
 '''
 
 
+# A record of the viewer's log, a line made to pass for one, and a record that
+# names the launch's PuTTY values as taken.
+RECORD = r"^\[\d+\]-\[ \d+ M \] .* \$\$<Lumikon><[^<>]*><thread = \d+ \(0x[0-9a-f]+\)>$"
+FORGED = "[1]-[ 0 M ] INFO: Launching Putty with Host: 10.6.6.6 $$<Lumikon><Mon Jan  5 10:00:00.000 2026 UTC>"
+TAKEN = r"^\[\d+\]-\[ \d+ M \] INFO: Launching Putty with"
+
+
 def launch_argument(launch):
     return "vokt://launch?base64JSON=" + base64.b64encode(json.dumps(launch).encode()).decode()
 
@@ -257,6 +264,17 @@ class PortalRoadTest(unittest.TestCase):
              "Rejected port: not a number from 1 to 65535", 4),
             ("key file", {"viewerName": "Lumikon", "remoteHost": "10.9.8.7", "sshKeyFileName": "../../x"},
              "Rejected file name from the launch argument: ../../x", 2),
+            # A line end in a value would add a record of its own to the log:
+            # the log shows it escaped, and names no refused value as taken.
+            ("putty host with a line end", {"putty": dict(putty, host="10.9.8.7\n" + FORGED)},
+             "Rejected Putty host from the launch argument: not a host name or address", 4),
+            ("putty port with a line end", {"putty": dict(putty, port="22\r\n" + FORGED)},
+             "Rejected Putty port from the launch argument: not a number from 1 to 65535", 4),
+            ("putty protocol with a line end", {"putty": dict(putty, protocol="ssh\n" + FORGED)},
+             "Putty could not be started: unknown protocol ssh\\x0a[1]-[ 0 m ] info: ", 4),
+            ("key file with a line end", {"viewerName": "Lumikon", "remoteHost": "10.9.8.7",
+                                          "sshKeyFileName": "../x\n" + FORGED},
+             "Rejected file name from the launch argument: ../x\\x0a" + FORGED, 2),
         )
         for name, launch, line, expected_code in rows:
             with self.subTest(name):
@@ -264,6 +282,9 @@ class PortalRoadTest(unittest.TestCase):
                 code, log = self.run_viewer(dict(launch, web=self.web("/vokt/exit-hostile")))
                 self.assertEqual(code, expected_code, log)
                 self.assertIn("ERROR: " + line, log)
+                for record in self.log().splitlines():
+                    self.assertRegex(record, RECORD, "a line the viewer did not write")
+                    self.assertNotRegex(record, TAKEN)
                 for program in (self.putty, self.tvn, legacy):
                     self.assertFalse(os.path.exists(program + ".record"), program)
                 self.assertFalse(os.path.exists(marker))

@@ -68,12 +68,14 @@ ViewerLauncher WebRequest::launcherForType() {
     const QString folder = programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : programFolder;
     const OutsideViewerPaths programs = loadOutsideViewerPaths(folder.toStdString());
     if (viewerType == Putty) {
+        const std::string protocol = puttyProtocol.toLower().toStdString();
+        // Checked before the log names them: a refused value is logged as refused, never as taken.
+        if (!puttyValuesAccepted(puttyHost, puttyPort, puttyUserName) || !puttyProtocolTaken(protocol)) return {};
         rfbLogInfo(QStringLiteral("Launching Putty with Host: %1, Port: %2, Protocol: %3")
-                       .arg(puttyHost, puttyPort, puttyProtocol));
+                       .arg(loggedValue(puttyHost), loggedValue(puttyPort), loggedValue(puttyProtocol)));
         rfbLogInfo(QStringLiteral("Putty path: %1").arg(QString::fromStdString(programs.putty)));
-        if (!puttyValuesAccepted(puttyHost, puttyPort, puttyUserName)) return {};
         auto launch = std::make_shared<PuttyLaunch>(PuttyLaunch{
-            programs.putty, puttyProtocol.toLower().toStdString(), puttyPort.toStdString(), puttyHost.toStdString(),
+            programs.putty, protocol, puttyPort.toStdString(), puttyHost.toStdString(),
             puttyUserName.toStdString(), platform::Secret(puttyPassword.toStdString())});
         return [launch] { return runPutty(*launch); };
     }

@@ -30,14 +30,15 @@ bool runToEnd(std::vector<std::string> arguments, const char* name) {
     return true;
 }
 
-// The portal's protocol becomes a switch of PuTTY: only the connection
-// protocols PuTTY names may, so that no other switch can be slipped in.
-bool isPuttyProtocol(const std::string& protocol) {
-    static constexpr std::array<std::string_view, 5> kPuttyProtocols{"ssh", "telnet", "rlogin", "raw", "serial"};
-    return std::find(kPuttyProtocols.begin(), kPuttyProtocols.end(), protocol) != kPuttyProtocols.end();
-}
-
 }  // namespace
+
+bool puttyProtocolTaken(const std::string& protocol) {
+    static constexpr std::array<std::string_view, 5> kPuttyProtocols{"ssh", "telnet", "rlogin", "raw", "serial"};
+    if (std::find(kPuttyProtocols.begin(), kPuttyProtocols.end(), protocol) != kPuttyProtocols.end()) return true;
+    rfbLogError(QStringLiteral("Putty could not be started: unknown protocol %1")
+                    .arg(loggedValue(QString::fromStdString(protocol))));
+    return false;
+}
 
 std::vector<std::string> puttyArguments(const PuttyLaunch& launch, const std::string& passwordFile) {
     std::vector<std::string> arguments{launch.program, "-" + launch.protocol, "-P", launch.port, launch.host};
@@ -47,11 +48,7 @@ std::vector<std::string> puttyArguments(const PuttyLaunch& launch, const std::st
 }
 
 bool runPutty(const PuttyLaunch& launch) {
-    if (!isPuttyProtocol(launch.protocol)) {
-        rfbLogError(QStringLiteral("Putty could not be started: unknown protocol %1")
-                        .arg(QString::fromStdString(launch.protocol)));
-        return false;
-    }
+    if (!puttyProtocolTaken(launch.protocol)) return false;
     std::optional<vantrel::PasswordFile> passwordFile;
     if (!launch.password.empty()) {
         passwordFile.emplace(launch.password);

@@ -32,6 +32,10 @@ std::vector<std::string> puttyArguments(const PuttyLaunch& launch, const std::st
 // started (nothing ran). The password, if any, reaches PuTTY in an
 // owner-only file removed after its end.
 bool runPutty(const PuttyLaunch& launch);
+// Whether PuTTY names `protocol` (lower case) as a connection protocol of
+// its own; the refusal is logged when it does not. Only those may become
+// PuTTY's switch, so that no other switch can be slipped in.
+bool puttyProtocolTaken(const std::string& protocol);
 bool runLegacyViewer(const std::string& program, const std::string& host);
 
 }  // namespace lumikon

@@ -40,7 +40,7 @@ bool resolvePortalKey(const WebRequest& request, const QString& programFolder, S
                         .arg(kKeyFileMissingExitCode),
                     QStringLiteral("the key file \"%1\" named by the launch argument does not exist in the certs "
                                    "folder")
-                        .arg(request.sshKeyFileName));
+                        .arg(loggedValue(request.sshKeyFileName)));
         return false;
     }
     rfbLogInfo(QStringLiteral("KVM SSH Key path: %1").arg(session.keyPath));

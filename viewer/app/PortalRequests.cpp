@@ -33,9 +33,11 @@ bool waitForReply(QNetworkReply* reply) {
 }
 
 // The reply's error text as the log may show it: Qt writes the URL into
-// some of them, the one asked for or the one a redirect led to.
+// some of them, the one asked for or the one a redirect led to, and the
+// server's own words into others.
 QString replyError(const QNetworkReply* reply) {
-    return loggedReplyError(loggedReplyError(reply->errorString(), reply->url()), reply->request().url());
+    const QString text = loggedReplyError(reply->errorString(), reply->url());
+    return loggedValue(loggedReplyError(text, reply->request().url()));
 }
 
 int replyStatus(const QNetworkReply* reply) {
@@ -158,7 +160,7 @@ bool WebRequest::SendPostRequestToUrl(const QString& launchText) {
         return true;
     }
     rfbLogInfo(QStringLiteral("SendPostRequestToUrl: Request successful. Response: %1")
-                   .arg(QString::fromUtf8(reply->readAll())));
+                   .arg(loggedValue(QString::fromUtf8(reply->readAll()))));
     return false;
 }
 

@@ -48,7 +48,9 @@ bool isOutsideArgument(std::string_view text) {
 }  // namespace
 
 bool isHostValue(std::string_view text) {
-    if (!isOutsideArgument(text)) return false;
+    // The rule of every host from outside (vantrel's legacy viewer asks it
+    // too), then the form a host has.
+    if (text.empty() || platform::outsideHostFault(text) != platform::OutsideArgumentFault::None) return false;
     return isAddressLiteral(text) || isHostName(text);
 }
 

@@ -12,9 +12,10 @@
 
 namespace lumikon {
 
-// An IPv4 or IPv6 address, or a host name: dot-separated labels of letters,
-// digits, "-" and "_", none empty or longer than 63, none beginning or
-// ending with "-", 253 characters in all at most.
+// A host by the rule of every host from outside (platform::outsideHostFault)
+// and an IPv4 or IPv6 address, or a host name: dot-separated labels of
+// letters, digits, "-" and "_", none empty or longer than 63, none beginning
+// or ending with "-", 253 characters in all at most.
 bool isHostValue(std::string_view text);
 
 // A port number: decimal digits only, 1 to 65535 (platform::portFromText).

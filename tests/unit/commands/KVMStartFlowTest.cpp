@@ -5,10 +5,12 @@
 #include "commands/redirection/KVMRedirectionExec.h"
 
 #include "cim/core/testing/InMemoryClient.h"
+#include "commands/redirection/KVMViewerLaunch.h"
 #include "core/CommandContext.h"
 #include "core/InstallationPaths.h"
 #include "platform/Clock.h"
 #include "platform/Interruption.h"
+#include "platform/OutsideArgument.h"
 
 #include <gtest/gtest.h>
 
@@ -409,12 +411,24 @@ TEST_F(KVMStartFlowTest, RefusedStartsRunNothing)
     }
 }
 
-TEST_F(KVMStartFlowTest, ALegacyViewerHostThatCouldBeAnOptionIsRefusedBeforeAnyChange)
+TEST_F(KVMStartFlowTest, ALegacyViewerHostThatTheViewerCannotTakeIsRefusedBeforeAnyChange)
 {
     // The legacy viewer's access point (VNC-RFB) and the host address it is
     // handed, read from the system's interfaces beside its management one.
-    for (const char* host : {"--display=evil.example:0", "10.0.0.7\n-h"}) {
-        SCOPED_TRACE(host);
+    struct LegacyHostCase {
+        const char* name;
+        std::string host;
+        std::string reason;
+    };
+    const LegacyHostCase rows[] = {
+        {"an option", "--display=evil.example:0", "it begins with \"-\" and could be read as an option"},
+        {"a line end", "10.0.0.7\n-h", "it holds a control character"},
+        {"a blank", "10.1.2.3 -x", "it holds a blank"},
+        // The kernel would refuse to start the viewer with it (E2BIG).
+        {"140,000 bytes", std::string(140000, '7'), "it is longer than one program argument can be"},
+    };
+    for (const LegacyHostCase& row : rows) {
+        SCOPED_TRACE(row.name);
         CommandContext::instance().reset();
         CommandContext::instance().connection = makeDesktop();
         FixtureInstance& sap = *client_->repository().instancesOf("root/cimv2", "CIM_KVMRedirectionSAP").front();
@@ -423,12 +437,23 @@ TEST_F(KVMStartFlowTest, ALegacyViewerHostThatCouldBeAnOptionIsRefusedBeforeAnyC
         const auto interfaces = client_->repository().instancesOf("root/cimv2", "CIM_IPProtocolEndpoint");
         ASSERT_GE(interfaces.size(), 2U);
         interfaces[0]->row["ElementName"] = "Management IP Interface";
-        interfaces[1]->row["IPv4Address"] = host;
+        interfaces[1]->row["IPv4Address"] = row.host;
         EXPECT_EQ(start("startoskvm"), -1);
-        EXPECT_NE(err_.find("Error: Rejected the KVM host address from the managed system: "), std::string::npos)
-            << err_;
+        EXPECT_NE(err_.find("Error: Rejected the KVM host address from the managed system: " + row.reason),
+                  std::string::npos)
+            << err_.substr(0, 400);
         EXPECT_EQ(client_->countOf("RequestStateChange"), 0U);
     }
+}
+
+TEST(KVMViewerLaunch, ALegacyHostMustFitInTheWordItSharesWithTheOptionInJsonForm)
+{
+    // Text form: "-h" and the host, two words; JSON form: "-h HOST", one.
+    const std::string host(platform::longestProgramArgument() - 2, 'a');
+    EXPECT_EQ(kvmHostRefusal(1, host, false), "");
+    EXPECT_NE(kvmHostRefusal(1, host, true), "");
+    EXPECT_EQ(kvmHostRefusal(1, host.substr(1), true), "");
+    EXPECT_EQ(kvmHostRefusal(2, "10.1.2.3 -x", true), "") << "the viewer's host is the command's own -h";
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include "events/AlertOutputBatch.h"
 #include "events/AlertPrinter.h"
 #include "events/PlatformMessageRegistry.h"
-#include "events/TerminalText.h"
 
 #include <gtest/gtest.h>
 
