@@ -12,7 +12,9 @@ garbage for a set-up) the start is refused and the simulator's log shows no
 change; where PuTTY opens its window the start goes on. A set-id PuTTY is
 refused whatever its display (its GTK refuses to initialise set-id), and
 has no planted library loaded by the check, its trial start made or not.
-A signal ends the check's wait at once, before its refusal."""
+A Qt program whose platform plugin comes up with no screen is refused too.
+A signal ends the check's wait at once, before its refusal, and the check's
+helper ends with vantrel, SIGKILL included."""
 import ctypes.util
 import os
 import platform
