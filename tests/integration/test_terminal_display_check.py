@@ -330,13 +330,14 @@ class TerminalDisplayCheck(TerminalStartTable, unittest.TestCase):
                                words=("starttcr", "connect"),
                                said=[" opens none (QT_QPA_PLATFORM nosuch, DISPLAY %s, XAUTHORITY %s)" % (display, right),
                                      'Could not find the Qt platform plugin "nosuch"'])
+        # Qt's words on a missing Vulkan differ with the Vulkan library installed or not.
         for platform_, words, said, missing in (
-                ("linuxfb", ("starttcr",), "linuxfb: Failed to initialize screen", no_frame_buffer()),
-                ("vkkhrdisplay", ("connect",), "Failed to create platform Vulkan instance", no_vulkan_driver())):
+                ("linuxfb", ("starttcr",), ["linuxfb: Failed to initialize screen"], no_frame_buffer()),
+                ("vkkhrdisplay", ("connect",), [], no_vulkan_driver())):
             for row in self.start_rows("a Qt program, QT_QPA_PLATFORM=%s, no display of its kind" % platform_,
                                        {"QT_QPA_PLATFORM": platform_, "VANTREL_TERMINAL_PROGRAM": LUMIKON},
                                        ": its display library libQt6Gui.so.6", words=words,
-                                       said=[" opens none (QT_QPA_PLATFORM %s): " % platform_, said,
+                                       said=[" opens none (QT_QPA_PLATFORM %s): " % platform_, *said,
                                              "; its platform plugin opens no screen"]):
                 rows.append(dict(row, skip=missing))
         for row in rows:
