@@ -19,8 +19,10 @@
 #include <string_view>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,7 +38,8 @@ constexpr int kProbeCannotAsk = 2;
 // What is kept of the library's words.
 constexpr std::size_t kWordsKept = 4096;
 constexpr std::size_t kWordsShown = 400;
-// How often the probe's end is looked for while its output is quiet.
+// How often the probe's end (or a signal) is looked for where the system
+// gives no descriptor to wait on for it.
 constexpr auto kProbePoll = std::chrono::milliseconds(20);
 
 struct OpenerRow {
@@ -147,7 +150,11 @@ std::string wordsOf(const std::string& output)
 // launch's entry (`ending`) is released before its reap.
 class ProbeProcess {
 public:
-    ProbeProcess(pid_t pid, platform::EndingCleanup& ending) : pid_(pid), ending_(ending) {}
+    // Debian's C library declares pidfd_open without C linkage for C++.
+    ProbeProcess(pid_t pid, platform::EndingCleanup& ending)
+        : pid_(pid), handle_(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))), ending_(ending)
+    {
+    }
     ~ProbeProcess()
     {
         if (pid_ <= 0) return;
@@ -171,10 +178,31 @@ public:
         return true;
     }
 
+    // Readable once it has ended; -1 where the system has none.
+    int handle() const { return handle_.get(); }
+
 private:
     pid_t pid_;
+    platform::net::OwnedSocket handle_;
     platform::EndingCleanup& ending_;
 };
+
+// Sleeps until the probe's output (`output`, -1 once closed) has something
+// for us (a mark, words, its end), the probe has ended, `deadline` has
+// passed or, on an interruptible thread, a signal has come (true).
+bool interruptedWaitingFor(const ProbeProcess& process, int output, DisplayClock::time_point deadline)
+{
+    const bool interruptible = platform::interruptibleHere();
+    const int wake = interruptible ? platform::interruptWakeDescriptor() : -1;
+    if (interruptible && platform::interruptSignal() != 0) return true;
+    auto left = std::max(std::chrono::ceil<std::chrono::milliseconds>(deadline - DisplayClock::now()),
+                         std::chrono::milliseconds(0));
+    // What the system cannot wake us for is looked at every kProbePoll.
+    if (process.handle() < 0 || (interruptible && wake < 0)) left = std::min(left, kProbePoll);
+    std::array<pollfd, 3> waits{{{output, POLLIN, 0}, {process.handle(), POLLIN, 0}, {wake, POLLIN, 0}}};
+    ::poll(waits.data(), waits.size(), static_cast<int>(left.count()));
+    return interruptible && platform::interruptSignal() != 0;
+}
 
 // The probe's mark for "answers came to the library" (displayprobe/SocketAnswers.h).
 constexpr char kAnswerMark = '\x01';
@@ -345,10 +373,10 @@ DisplayProbeAnswer askDisplayLibrary(const DisplayOpener& opener, const std::str
             noticed = true;
             noticeWaiting(library, opener.kind, std::chrono::duration_cast<std::chrono::milliseconds>(bound - now));
         }
-        const auto slice = std::min({bound, silentUntil, now + kProbePoll});
         // Only the probe's end is waited for once its output has closed.
-        const platform::WaitEnd end = platform::waitReadableUnlessInterrupted(open ? reading.get() : -1, slice);
-        if (end == platform::WaitEnd::Interrupted) platform::throwIfInterrupted();
+        if (interruptedWaitingFor(process, open ? reading.get() : -1, std::min(bound, silentUntil))) {
+            platform::throwIfInterrupted();
+        }
         if (open) open = output.drain(reading.get());
     }
     // A Ctrl+C reaches the probe too (the terminal's process group) and may

@@ -13,14 +13,19 @@
 // DISPLAY), wayland (wl_display_connect and one round trip), qt6 and qt5
 // (Qt's Gui: the application object, whose making loads the platform plugin
 // QT_QPA_PLATFORM and Qt's fall-backs choose and opens its display; Qt ends
-// a process whose plugin fails with abort(), which is its refusal here).
+// a process whose plugin fails with abort(), which is its refusal here, and
+// a plugin that comes up without a screen, such as linuxfb without a frame
+// buffer, leaves the program nothing to show a window on).
 // Exit code: 0 the display opens; 1 it does not; 2 the library cannot be asked
 // here (it does not load, or lacks the call), with the loader's words.
 // While the library works, the answers its sockets bring are marked in its
-// words (SocketAnswers.h).
+// words (SocketAnswers.h). It ends with vantrel, whatever ends vantrel: a
+// probe left behind would hold its display connection open for nobody.
 #include "SocketAnswers.h"
 
 #include <dlfcn.h>
+#include <poll.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,12 +33,16 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace {
 
 constexpr int kOpens = 0;
 constexpr int kRefused = 1;
 constexpr int kCannotAsk = 2;
+// The versions Qt's application object is made with.
+constexpr int kQt5 = 0x050000;
+constexpr int kQt6 = 0x060000;
 
 int cannotAsk(const char* what)
 {
@@ -85,6 +94,43 @@ int askWayland(void* library)
 
 [[noreturn]] void qtRefused(int) { ::_exit(kRefused); }
 
+// Qt 6's QString as it lies in memory: its data's header, its UTF-16 text,
+// its length. The destructor of its own makes it returned as Qt returns one,
+// in the caller's room; it frees nothing, as the probe ends without freeing.
+struct Qt6String {
+    void* data = nullptr;
+    const char16_t* text = nullptr;
+    std::ptrdiff_t size = 0;
+    ~Qt6String() {}  // NOLINT(modernize-use-equals-default): a trivial one would change how it is returned
+};
+
+// Whether Qt 6's platform is vkkhrdisplay with no display: its screen is a
+// stand-in until the Vulkan instance its first window needs finds the
+// display, so that instance is made here, as the window would make it.
+bool vulkanDisplayMissing(void* library)
+{
+    void* name = symbol(library, "_ZN15QGuiApplication12platformNameEv");
+    void* make = symbol(library, "_ZN15QVulkanInstanceC1Ev");
+    void* create = symbol(library, "_ZN15QVulkanInstance6createEv");
+    if (name == nullptr || make == nullptr || create == nullptr) return false;
+    const Qt6String platform = reinterpret_cast<Qt6String (*)()>(name)();
+    if (platform.text == nullptr || std::u16string_view(platform.text, platform.size) != u"vkkhrdisplay") return false;
+    // Room for the object (Qt's private pointer), never destroyed.
+    alignas(std::max_align_t) static unsigned char instance[64];
+    reinterpret_cast<void (*)(void*)>(make)(instance);
+    return !reinterpret_cast<bool (*)(void*)>(create)(instance);
+}
+
+// Whether the platform Qt took opens no screen: the program would then end
+// with its first window ("no screens available") or show none.
+bool qtScreenMissing(void* library, int version)
+{
+    // QGuiApplication::primaryScreen(), null while the plugin has no screen.
+    void* screen = symbol(library, "_ZN15QGuiApplication13primaryScreenEv");
+    if (screen != nullptr && reinterpret_cast<void* (*)()>(screen)() == nullptr) return true;
+    return version >= kQt6 && vulkanDisplayMissing(library);
+}
+
 int askQt(void* library, int version)
 {
     // QGuiApplication::QGuiApplication(int &argc, char **argv, int flags), the same in Qt 5 and 6.
@@ -97,7 +143,9 @@ int askQt(void* library, int version)
     alignas(std::max_align_t) static unsigned char application[256];
     std::signal(SIGABRT, qtRefused);
     reinterpret_cast<void (*)(void*, int&, char**, int)>(make)(application, count, arguments, version);
-    return kOpens;
+    if (!qtScreenMissing(library, version)) return kOpens;
+    std::fprintf(stderr, "its platform plugin opens no screen\n");
+    return kRefused;
 }
 
 int ask(const char* kind, const char* path)
@@ -108,10 +156,21 @@ int ask(const char* kind, const char* path)
     if (std::strcmp(kind, "gtk4") == 0) return askGtk(library, false);
     if (std::strcmp(kind, "xlib") == 0) return askXlib(library);
     if (std::strcmp(kind, "wayland") == 0) return askWayland(library);
-    if (std::strcmp(kind, "qt6") == 0) return askQt(library, 0x060000);
-    if (std::strcmp(kind, "qt5") == 0) return askQt(library, 0x050000);
+    if (std::strcmp(kind, "qt6") == 0) return askQt(library, kQt6);
+    if (std::strcmp(kind, "qt5") == 0) return askQt(library, kQt5);
     std::fprintf(stderr, "vantrel-display-probe: unknown kind %s\n", kind);
     return kCannotAsk;
+}
+
+// Armed before the library is loaded: the kernel ends this process when
+// the thread that started it ends. A starter that ended before that has
+// already closed its end of the socket pair on standard output, which this
+// process then sees hung up.
+void endWithStarter()
+{
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    pollfd output{STDOUT_FILENO, 0, 0};
+    if (::poll(&output, 1, 0) == 1 && (output.revents & (POLLHUP | POLLERR)) != 0) ::_exit(kCannotAsk);
 }
 
 }  // namespace
@@ -122,6 +181,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: vantrel-display-probe gtk3|gtk2|gtk4|xlib|wayland|qt6|qt5 LIBRARY\n");
         return kCannotAsk;
     }
+    endWithStarter();
     // The marks go out on standard output, the socket vantrel reads, each
     // sent without blocking while the library's own writes stay as they are.
     displayprobe::reportSocketAnswersTo(STDOUT_FILENO);

@@ -1,9 +1,12 @@
 // The socket reads of the libraries the probe loads, taken here before
 // libc's: the probe exports these names (answers.list), so the loader binds
-// the libraries' calls to them. Each makes the same system call libc's would
-// and counts what came from a socket.
+// the libraries' calls to them. Each calls libc's own definition, found
+// next after ours, so that the call stays what the library expects (a
+// cancellation point for a thread blocked in it, the same errno), and
+// counts what came from a socket.
 #include "SocketAnswers.h"
 
+#include <dlfcn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -45,6 +48,24 @@ ssize_t stored(ssize_t got, std::size_t room, int flags)
     return static_cast<std::size_t>(got) > room ? static_cast<ssize_t>(room) : got;
 }
 
+// libc's definition of `name`, the one ours stand in front of; looked up
+// once, before the first library is loaded (NextCalls below), so that no
+// read ever waits on the loader's lock.
+template <typename Call>
+Call nextDefinition(const char* name)
+{
+    return reinterpret_cast<Call>(::dlsym(RTLD_NEXT, name));
+}
+
+struct NextCalls {
+    decltype(&::recv) recv = nextDefinition<decltype(&::recv)>("recv");
+    decltype(&::recvfrom) recvfrom = nextDefinition<decltype(&::recvfrom)>("recvfrom");
+    decltype(&::recvmsg) recvmsg = nextDefinition<decltype(&::recvmsg)>("recvmsg");
+    decltype(&::read) read = nextDefinition<decltype(&::read)>("read");
+    decltype(&::readv) readv = nextDefinition<decltype(&::readv)>("readv");
+};
+const NextCalls next;
+
 bool isSocket(int fd)
 {
     struct stat info{};
@@ -64,21 +85,21 @@ extern "C" {
 
 ssize_t recv(int fd, void* buffer, size_t size, int flags)
 {
-    const ssize_t got = ::syscall(SYS_recvfrom, fd, buffer, size, flags, nullptr, nullptr);
+    const ssize_t got = displayprobe::next.recv(fd, buffer, size, flags);
     displayprobe::count(displayprobe::stored(got, size, flags));
     return got;
 }
 
 ssize_t recvfrom(int fd, void* buffer, size_t size, int flags, sockaddr* from, socklen_t* fromSize)
 {
-    const ssize_t got = ::syscall(SYS_recvfrom, fd, buffer, size, flags, from, fromSize);
+    const ssize_t got = displayprobe::next.recvfrom(fd, buffer, size, flags, from, fromSize);
     displayprobe::count(displayprobe::stored(got, size, flags));
     return got;
 }
 
 ssize_t recvmsg(int fd, msghdr* message, int flags)
 {
-    const ssize_t got = ::syscall(SYS_recvmsg, fd, message, flags);
+    const ssize_t got = displayprobe::next.recvmsg(fd, message, flags);
     std::size_t room = 0;
     for (std::size_t part = 0; got > 0 && part < message->msg_iovlen; ++part) room += message->msg_iov[part].iov_len;
     displayprobe::count(displayprobe::stored(got, room, flags));
@@ -87,14 +108,14 @@ ssize_t recvmsg(int fd, msghdr* message, int flags)
 
 ssize_t read(int fd, void* buffer, size_t size)
 {
-    const ssize_t got = ::syscall(SYS_read, fd, buffer, size);
+    const ssize_t got = displayprobe::next.read(fd, buffer, size);
     if (got > 0 && displayprobe::isSocket(fd)) displayprobe::count(got);
     return got;
 }
 
 ssize_t readv(int fd, const iovec* parts, int partCount)
 {
-    const ssize_t got = ::syscall(SYS_readv, fd, parts, partCount);
+    const ssize_t got = displayprobe::next.readv(fd, parts, partCount);
     if (got > 0 && displayprobe::isSocket(fd)) displayprobe::count(got);
     return got;
 }

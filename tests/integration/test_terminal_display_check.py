@@ -12,7 +12,9 @@ garbage for a set-up) the start is refused and the simulator's log shows no
 change; where PuTTY opens its window the start goes on. A set-id PuTTY is
 refused whatever its display (its GTK refuses to initialise set-id), and
 has no planted library loaded by the check, its trial start made or not.
-A signal ends the check's wait at once, before its refusal."""
+A Qt program whose platform plugin comes up with no screen is refused too.
+A signal ends the check's wait at once, before its refusal, and the check's
+helper ends with vantrel, SIGKILL included."""
 import ctypes.util
 import os
 import platform
@@ -143,6 +145,39 @@ __attribute__((constructor)) static void planted(void)
 }
 int gtk_init_check(void *count, void *arguments) { return 1; }
 """
+
+
+def no_frame_buffer():
+    """Why a row that needs a machine without a frame buffer cannot run here, or None."""
+    return "this machine has a frame buffer" if os.path.exists("/dev/fb0") else None
+
+
+def no_vulkan_driver():
+    """Why a row that needs a machine whose Vulkan has no display cannot run
+    here (a Vulkan driver is installed: whether it finds a display is the
+    machine's), or None."""
+    for folder in ("/usr/share/vulkan/icd.d", "/etc/vulkan/icd.d"):
+        if os.path.isdir(folder) and os.listdir(folder):
+            return "a Vulkan driver is installed in " + folder
+    return None
+
+
+def display_probes(marker):
+    """The display check's helpers that still run (a zombie has ended) with
+    `marker` in their environment."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open("/proc/%s/stat" % pid) as f:
+                stat = f.read()
+            with open("/proc/%s/environ" % pid, "rb") as f:
+                environment = f.read().split(b"\0")
+        except OSError:
+            continue
+        name, state = stat[stat.index("(") + 1:stat.rindex(")")], stat[stat.rindex(")") + 2:][:1]
+        if name == "vantrel-display" and state != "Z" and marker.encode() in environment:
+            found.append(int(pid))
+    return found
 
 
 def forbid_tracing():
@@ -285,7 +320,9 @@ class TerminalDisplayCheck(TerminalStartTable, unittest.TestCase):
 
     def qt_rows(self):
         """Lumikon, a Qt 6 program, as the terminal program: Qt's own choice
-        of platform plugin decides, though its Gui brings the X library."""
+        of platform plugin decides, though its Gui brings the X library, and
+        a plugin that comes up with no screen (linuxfb without a frame
+        buffer, vkkhrdisplay without a Vulkan display) is refused as well."""
         display, right = ":" + self.x_number, self.cookies["right"]
         env = {"QT_QPA_PLATFORM": "nosuch", "DISPLAY": display, "XAUTHORITY": right}
         rows = self.start_rows("a Qt program, QT_QPA_PLATFORM=nosuch, a working X display",
@@ -293,6 +330,16 @@ class TerminalDisplayCheck(TerminalStartTable, unittest.TestCase):
                                words=("starttcr", "connect"),
                                said=[" opens none (QT_QPA_PLATFORM nosuch, DISPLAY %s, XAUTHORITY %s)" % (display, right),
                                      'Could not find the Qt platform plugin "nosuch"'])
+        # Qt's words on a missing Vulkan differ with the Vulkan library installed or not.
+        for platform_, words, said, missing in (
+                ("linuxfb", ("starttcr",), ["linuxfb: Failed to initialize screen"], no_frame_buffer()),
+                ("vkkhrdisplay", ("connect",), [], no_vulkan_driver())):
+            for row in self.start_rows("a Qt program, QT_QPA_PLATFORM=%s, no display of its kind" % platform_,
+                                       {"QT_QPA_PLATFORM": platform_, "VANTREL_TERMINAL_PROGRAM": LUMIKON},
+                                       ": its display library libQt6Gui.so.6", words=words,
+                                       said=[" opens none (QT_QPA_PLATFORM %s): " % platform_, *said,
+                                             "; its platform plugin opens no screen"]):
+                rows.append(dict(row, skip=missing))
         for row in rows:
             row["message"] = row["message"].replace(PUTTY, LUMIKON)
             row["needs"] = "lumikon"
@@ -306,12 +353,17 @@ class TerminalDisplayCheck(TerminalStartTable, unittest.TestCase):
             raise RuntimeError("the display peer %s did not start" % name)
         cls.peer_lines[name] = peer.stdout
 
-    def interrupt_when_accepted(self, peer, sig):
-        """A `during` step: `sig` once `peer` has taken the check's connection."""
+    def interrupt_when_accepted(self, peer, sig, marker):
+        """A `during` step: `sig` once `peer` has taken the check's connection;
+        a second later no helper of the check (its environment holds
+        `marker`) still runs, whatever the signal did to vantrel."""
         def act(process, out_path, err_path):
             self.assertIsNotNone(usbr_peers.read_line_with(self.peer_lines[peer], "accepted", 90),
                                  "the check did not connect")
+            self.assertTrue(display_probes(marker), "the check's helper runs under the row's marker")
             process.send_signal(sig)
+            self.assertTrue(wait_for(lambda: not display_probes(marker), 1),
+                            "the display check's helper outlives vantrel")
         return act
 
     def rows(self):
@@ -346,19 +398,23 @@ class TerminalDisplayCheck(TerminalStartTable, unittest.TestCase):
         # ends with 1, or hangs without a window) is refused before any change.
         for kind, env, verdict in self.putty_refusals():
             rows += self.library_rows(kind, env, verdict)
-        # A signal while the check waits ends it there: no refusal is said.
+        # A signal while the check waits ends it there: no refusal is said,
+        # and the check's helper ends too, SIGKILL to vantrel included.
         silent = "127.0.0.1:%d" % (self.x_ports["silent"] - 6000)
         for kind, env, peer, sig, word in (
                 ("SIGTERM, an X server that never answers", {"DISPLAY": silent}, "x-silent", signal.SIGTERM,
                  "starttcr"),
+                ("SIGKILL, an X server that never answers", {"DISPLAY": silent}, "x-silent", signal.SIGKILL,
+                 "connect"),
                 ("SIGHUP, an X server that never answers", {"DISPLAY": silent}, "x-silent", signal.SIGHUP, "start"),
                 ("SIGTERM, a mute compositor", {**wayland, "WAYLAND_DISPLAY": "wayland-signalled"},
                  "wayland-signalled", signal.SIGTERM, "start"),
                 ("SIGINT, a mute compositor", {**wayland, "WAYLAND_DISPLAY": "wayland-signalled"},
                  "wayland-signalled", signal.SIGINT, "starttcr")):
-            for row in self.start_rows(kind, env, "", words=(word,)):
+            mark = "%d %s, %s" % (os.getpid(), kind, word)
+            for row in self.start_rows(kind, {**env, "VANTREL_TEST_ROW": mark}, "", words=(word,)):
                 rows.append(dict(row, message="", unsaid="cannot start here", code=-sig, timeout=30,
-                                 during=self.interrupt_when_accepted(peer, sig)))
+                                 during=self.interrupt_when_accepted(peer, sig, "VANTREL_TEST_ROW=" + mark)))
         rows += self.qt_rows() + self.set_id_rows()
         for row in rows:
             # A hang fails the row here rather than at the table's own limit.
@@ -443,7 +499,8 @@ class TerminalDisplayCheck(TerminalStartTable, unittest.TestCase):
     def test_the_qt_and_set_id_programs_alone_agree(self):
         """The truth of qt_rows and set_id_rows, each program run alone in
         the row's environment: Lumikon ends for want of its platform plugin
-        with nosuch, and gets past its display to its arguments with xcb; the
+        with nosuch, gets past its display to its arguments with xcb, and
+        has Qt say it has no screen with linuxfb without a frame buffer; the
         set-id PuTTY ends with 1, its GTK refusing to initialise set-id on a
         display where nothing runs and on a working one alike, and its loader
         loads no planted file."""
@@ -452,6 +509,7 @@ class TerminalDisplayCheck(TerminalStartTable, unittest.TestCase):
                 ("Qt, nosuch", LUMIKON, {**display, "QT_QPA_PLATFORM": "nosuch"}, True,
                  'Could not find the Qt platform plugin "nosuch"'),
                 ("Qt, xcb", LUMIKON, {**display, "QT_QPA_PLATFORM": "xcb"}, True, "no host given"),
+                ("Qt, linuxfb", LUMIKON, {"QT_QPA_PLATFORM": "linuxfb"}, True, "no screens available"),
                 ("set-id PuTTY", None, {"DISPLAY": ":55"}, True, "Refusing to initialize GTK+"),
                 ("set-id PuTTY, a working display", None, display, True, "Refusing to initialize GTK+")]):
             with self.subTest(kind):
@@ -461,6 +519,8 @@ class TerminalDisplayCheck(TerminalStartTable, unittest.TestCase):
                     program, env = self.set_id["program"], {**env, "LD_LIBRARY_PATH": self.set_id["variable"]}
                 if not os.path.exists(program):
                     self.skipTest("%s is missing" % program)
+                if kind == "Qt, linuxfb" and no_frame_buffer():
+                    self.skipTest(no_frame_buffer())
                 done = subprocess.run(self.peers.command([program, "-ssh", "-P", "22", "-l", "u", "127.0.0.2"]),
                                       stdin=subprocess.DEVNULL, capture_output=True, text=True, timeout=60,
                                       env=self.environment({"WAYLAND_DISPLAY": None, "GDK_BACKEND": None, **env}))

@@ -253,8 +253,18 @@ TEST(DisplayLibraryProbeTest, OnlyBytesTheLibraryTookAreAnswers)
     }
 }
 
+// The probe's socket reads are libc's own underneath: a library's reader
+// thread blocked in read() is still cancelled there, and errno is libc's.
+TEST(DisplayLibraryProbeTest, TheLibrarysReadsStayCancellable)
+{
+    const Variable answers("VANTREL_TEST_ANSWERS", "cancel");
+    const DisplayProbeAnswer answer = askDisplayLibrary({DisplayOpenerKind::Xlib, VANTREL_ANSWERING_LIBRARY},
+                                                        VANTREL_DISPLAY_PROBE, std::chrono::seconds(5));
+    EXPECT_EQ(answer.kind, DisplayProbeAnswer::Kind::Opens) << answer.reason;
+}
+
 // Qt's own choice of platform plugin (QT_QPA_PLATFORM, a list of fall-backs
-// included) is the verdict, asked of the Qt library itself.
+// included) and the screen it opens are the verdict, asked of the Qt library itself.
 TEST(DisplayLibraryProbeTest, QtsOwnPlatformChoiceIsTheVerdict)
 {
     const char* qt = "/usr/lib/x86_64-linux-gnu/libQt6Gui.so.6";
@@ -273,6 +283,9 @@ TEST(DisplayLibraryProbeTest, QtsOwnPlatformChoiceIsTheVerdict)
         {"xcb", Kind::Refused, "could not connect to display :93457"},
         {"nosuch;offscreen", Kind::Opens, ""},
         {"offscreen", Kind::Opens, ""},
+        // A plugin that comes up with no screen: the program's first window would abort it.
+        {"linuxfb:fb=/nonexistent/fb0", Kind::Refused, "linuxfb: Failed to initialize screen; its platform plugin "
+                                                       "opens no screen"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.platform);
