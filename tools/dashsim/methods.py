@@ -180,6 +180,8 @@ def _through_job(system, target, impl, args, method, outputs):
             code = impl(system, target, args, [])
         except BadArgument:
             code = INVALID_PARAMETER
+        except Fault as fault:
+            return "%s failed: %s" % (method, fault.reason)
         return None if code == COMPLETED else "%s returned %d." % (method, code)
     outputs.append(("Job", "ref", start_job(system, target.namespace, method, effect)))
     return JOB_STARTED
