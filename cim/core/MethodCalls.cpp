@@ -307,7 +307,8 @@ EJobNotEnded::EJobNotEnded(const std::string& method)
 }
 
 EJobNotNamed::EJobNotNamed(const std::string& method)
-    : std::runtime_error(method + ": a job started that the system did not name; whether the change is made is not known")
+    : std::runtime_error(method +
+                         ": a job started that the system did not name; whether the change is made is not known")
 {
 }
 

@@ -204,7 +204,8 @@ std::uint32_t invokeRequestPowerStateChange(CIM_PowerManagementService& service,
     const std::uint32_t result =
         invokeMethod(client, service.getObjectPath(), "RequestPowerStateChange", in, &out);
     if (job != nullptr) {
-        const std::optional<std::uint16_t> ended = followStartedJob(client, result, out, *job, kRequestPowerStateChange);
+        const std::optional<std::uint16_t> ended =
+            followStartedJob(client, result, out, *job, kRequestPowerStateChange);
         if (jobEnded != nullptr) {
             *jobEnded = ended;
         }
