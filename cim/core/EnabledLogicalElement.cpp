@@ -35,12 +35,8 @@ StateChangeEnd CIM_EnabledLogicalElement::invokeStateChange(
     const std::optional<std::uint16_t> before = readUint16Property("EnabledState");
     StateChangeEnd end;
     end.result = invokeChange(getClient(), getObjectPath(), kRequestStateChange, in, &out, before);
-    // Without a usable "Job" output there is nothing to wait for: the answer
-    // stays as the system gave it.
-    const bool jobRead = job != nullptr && readJobOutput(out, *job);
-    if (jobRead && end.result == kJobStarted) {
-        job->initialize(getClient());
-        end.jobState = waitForJob(job);
+    if (job != nullptr) {
+        end.jobState = followStartedJob(getClient(), end.result, out, *job, kRequestStateChange);
     }
     return end;
 }
@@ -49,16 +45,7 @@ std::uint32_t CIM_EnabledLogicalElement::requestStateChange(std::uint16_t reques
 {
     CIM_ConcreteJob job(CCIMInstance(nullptr, false));
     const StateChangeEnd end = invokeStateChange(requestedState, &job, CCIMDateTime(), {"TimeoutPeriod"}, {});
-    if (end.result != kJobStarted) {
-        return end.result;
-    }
-    // Started and not seen to end (or with no job to follow): the system
-    // may still make it, so it is no refusal.
-    if (job.instance().native() == nullptr || !end.jobState) {
-        throw EJobNotEnded(kRequestStateChange);
-    }
-    // The job's end as its wait read it: a later read that failed would unmake nothing.
-    return end.jobState == kJobStateCompleted ? 0 : end.result;
+    return jobAnswer(end.result, end.jobState, kRequestStateChange);
 }
 
 std::vector<std::uint16_t> CIM_EnabledLogicalElement::getRequestedStatesSupported()

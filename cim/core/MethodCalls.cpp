@@ -32,9 +32,12 @@ constexpr auto kJobRereadPause = std::chrono::seconds(2);
 constexpr int kJobFailedReads = 3;
 constexpr auto kJobSettlePause = std::chrono::seconds(1);
 constexpr int kJobSettleReads = 30;
-// The first state at which a job has ended (7 Completed, 8 Terminated, ...).
+// The states in which a job has ended: 7 Completed to 10 Exception.
 constexpr std::uint16_t kFirstFinalJobState = 7;
-
+constexpr std::uint16_t kLastFinalJobState = 10;
+// The reads whose own time can carry the wait past its last look's time:
+// the one before it, and the failed ones in a row from it.
+constexpr int kJobReadsPastTheSchedule = kJobFailedReads + 1;
 
 // Adds the value made by `make` unless the caller leaves the name out; the
 // value is only made when it is sent.
@@ -145,7 +148,8 @@ ChangeRequest changeRequest(const CCIMObjectPath& path, const std::string& metho
 // reads in a row), and no pause ends early.
 class JobWait {
 public:
-    JobWait() : start_(platform::clock().now()) {}
+    // `readLimit` bounds each read's exchange: the notice's figure counts it.
+    explicit JobWait(std::chrono::seconds readLimit) : start_(platform::clock().now()), readLimit_(readLimit) {}
 
     // After a read that did not see the job ended: pauses until the next
     // read is due and returns true, or returns false when none is.
@@ -174,7 +178,7 @@ public:
             due = lookTime(next);
             look_ = next;
         }
-        noticeOnce(waitEnd() - now);
+        noticeOnce(latestEnd() - now);
         try {
             if (due > now) {
                 platform::clock().sleepFor(due - now);
@@ -190,11 +194,19 @@ public:
 private:
     platform::Clock::TimePoint lookTime(int look) const { return start_ + kJobPollInterval * look; }
 
-    // The latest a read of the wait can be due: the last look, and the
-    // second reads of its failure.
+    // The latest a read of the wait can be due on its schedule: the last
+    // look, and the second reads of its failure.
     platform::Clock::TimePoint waitEnd() const
     {
         return lookTime(kJobWaitIntervals) + kJobRereadPause * (kJobFailedReads - 1);
+    }
+
+    // The latest the wait can end: its schedule's end, and the time of the
+    // reads that can run past it, each within its exchange's limit.
+    platform::Clock::TimePoint latestEnd() const
+    {
+        return waitEnd() + std::chrono::duration_cast<platform::Clock::Duration>(readLimit_) *
+                               kJobReadsPastTheSchedule;
     }
 
     // The look after the one just made: the next on the schedule, past those
@@ -256,6 +268,7 @@ private:
     }
 
     platform::Clock::TimePoint start_;
+    std::chrono::seconds readLimit_;
     bool settling_ = false;
     bool noticed_ = false;
     int pauses_ = 0;
@@ -282,10 +295,24 @@ void settleJob(std::optional<std::uint16_t> ended, bool lastReadFailed)
 
 }  // namespace
 
+EJobNotRead::EJobNotRead(const std::string& method, const std::string& fault)
+    : std::runtime_error(method + ": its job could not be read; whether the change is made is not known (" + fault +
+                         ")")
+{
+}
+
 EJobNotEnded::EJobNotEnded(const std::string& method)
     : std::runtime_error(method + ": its job had not ended when the wait for it ended")
 {
 }
+
+EJobNotNamed::EJobNotNamed(const std::string& method)
+    : std::runtime_error(method +
+                         ": a job started that the system did not name; whether the change is made is not known")
+{
+}
+
+bool jobStateEnded(std::uint16_t state) { return state >= kFirstFinalJobState && state <= kLastFinalJobState; }
 
 bool leftOut(const std::vector<std::string>& leaveOut, const std::string& name)
 {
@@ -435,12 +462,13 @@ bool readJobOutput(const CCIMArgument& out, COALObject& job)
     return true;
 }
 
-std::optional<std::uint16_t> waitForJob(COALObject* job)
+std::optional<std::uint16_t> waitForJob(COALObject* job, const std::string& method)
 {
     if (job == nullptr) {
         return std::nullopt;
     }
-    JobWait wait;
+    IClient* client = job->getClient();
+    JobWait wait(std::chrono::seconds(client != nullptr ? std::max(0, client->getTimeout()) : 0));
     std::optional<std::uint16_t> ended;
     WaitReads reads;
     do {
@@ -449,7 +477,7 @@ std::optional<std::uint16_t> waitForJob(COALObject* job)
                 // One Get a poll: the state is read from the instance it brought.
                 job->refresh();
                 const std::uint16_t state = job->instance().getProperty("JobState").validData().asUint16();
-                if (state >= kFirstFinalJobState) {
+                if (jobStateEnded(state)) {
                     ended = state;
                 }
             },
@@ -464,11 +492,48 @@ std::optional<std::uint16_t> waitForJob(COALObject* job)
     } catch (const std::exception& error) {
         // Even a fault that answered the read says nothing of the change.
         if (failedWithoutChange(error)) {
-            throw EJobNotRead(error.what());
+            throw EJobNotRead(method, error.what());
         }
         throw;
     }
     return std::nullopt;
+}
+
+std::optional<std::uint16_t> followStartedJob(IClient* client, std::uint32_t result, const CCIMArgument& out,
+                                              COALObject& job, const std::string& method)
+{
+    if (result != kJobStarted) {
+        return std::nullopt;
+    }
+    if (!readJobOutput(out, job)) {
+        // Started, but with nothing to follow: neither made nor in the
+        // making as far as anyone can tell, so nothing is sent on its account.
+        if (ChangeAccount* account = ChangeAccount::current(); account != nullptr) {
+            account->settleLast(ChangeOutcome::notKnown, "a job started that the system did not name");
+        }
+        throw EJobNotNamed(method);
+    }
+    job.initialize(client);
+    return waitForJob(&job, method);
+}
+
+std::uint32_t jobAnswer(std::uint32_t result, std::optional<std::uint16_t> ended, const std::string& method)
+{
+    if (result != kJobStarted) {
+        return result;
+    }
+    // Started and not seen to end: the system may still make it, so it is no refusal.
+    if (!ended) {
+        throw EJobNotEnded(method);
+    }
+    // The job's end as its wait read it: a later read that failed would unmake nothing.
+    return *ended == kJobStateCompleted ? 0 : result;
+}
+
+std::uint32_t followJob(IClient* client, std::uint32_t result, const CCIMArgument& out, COALObject& job,
+                        const std::string& method)
+{
+    return jobAnswer(result, followStartedJob(client, result, out, job, method), method);
 }
 
 }  // namespace pelk

@@ -80,40 +80,77 @@ bool readJobOutput(const CCIMArgument& out, COALObject& job);
 
 // The last read of a job's wait was answered with a fault: the change the
 // job carries is made or not, it is not known which. failedWithoutChange is
-// false for it; what() is the fault's text.
+// false for it; what() names the method, says its job could not be read and
+// that whether the change is made is not known, and gives the fault's text.
 class EJobNotRead : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    EJobNotRead(const std::string& method, const std::string& fault);
 };
 
-// A change answered with a job that had not ended when its wait did (or
-// with "job started" and no job to follow): the system may still make it by
-// itself. The account holds it as running, and an ending asks it off like a
-// made change. failedWithoutChange is false for it; what() names the method
-// and says the job had not ended.
+// A change answered with a job that had not ended when its wait did: the
+// system may still make it by itself. The account holds it as running, and
+// an ending asks it off like a made change. failedWithoutChange is false for
+// it; what() names the method and says the job had not ended.
 class EJobNotEnded : public std::runtime_error {
 public:
     explicit EJobNotEnded(const std::string& method);
 };
 
-// Polls the job's JobState until it has ended: a read at once, then one
-// every 20 seconds on the program's clock, the last one at the wait's end
-// (kJobWaitIntervals intervals, 100 seconds, after it began: six reads),
-// with no pause after it; a read that fails is read again after 2 seconds,
-// the last one too (so up to 104 seconds when reads fail), three times in
-// a row at most, and when the last one failed its failure reaches the
-// caller (EJobNotRead in place of a fault, which would pass for a refused
-// change). After SIGINT, SIGTERM or SIGHUP the
-// wait does not end early: it reads the job every second, 30 times at most,
-// so that the change in the making is settled before it is undone. A wait
-// that goes on past its first pause says once, on standard error or the
-// sink in jobWaitLogSink, what it waits for and how long at most. Returns
-// the state the job ended in (read once, never again: the job object holds
-// the instance that read brought), none when it had not ended or `job` is
-// null. The open ChangeAccount's last request takes the job's outcome: made
-// when Completed, refused at another end, not known when the reads failed,
-// running when it had not ended.
-std::optional<std::uint16_t> waitForJob(COALObject* job);
+// A change answered "job started" (4096) with no job named: no wait can
+// follow it, and whether the change is made is not known. The account holds
+// it as not known. failedWithoutChange is false for it; what() names the
+// method and says so.
+class EJobNotNamed : public std::runtime_error {
+public:
+    explicit EJobNotNamed(const std::string& method);
+};
+
+// Whether a job in `state` (its JobState) has ended: 7 Completed, 8
+// Terminated, 9 Killed and 10 Exception do; every other state (Starting,
+// Running, 11 Service, 12 Query Pending, the reserved and vendor values) is
+// a running job's, which may still make its change.
+bool jobStateEnded(std::uint16_t state);
+
+// Polls the job's JobState until it has ended (jobStateEnded): a read at
+// once, then one every 20 seconds on the program's clock, the last one at the
+// wait's end (kJobWaitIntervals intervals, 100 seconds, after it began: six
+// reads), with no pause after it; a read that fails is read again after 2
+// seconds, the last one too (so its pauses end by 104 seconds when reads
+// fail; the reads take their own time besides, each exchange within the
+// client's time limit), three times in a row at most, and when the last one
+// failed its failure reaches the caller (EJobNotRead naming `method` in
+// place of a fault, which would pass for a refused change). After SIGINT,
+// SIGTERM or SIGHUP the wait does not end early: it reads the job every
+// second, 30 times at most, so that the change in the making is settled
+// before it is undone. A wait that goes on past its first pause says once,
+// on standard error or the sink in jobWaitLogSink, what it waits for and how
+// long at most, its reads' own time included. Returns the state the job
+// ended in (read once, never again: the job object holds the instance that
+// read brought), none when it had not ended or `job` is null. The open
+// ChangeAccount's last request takes the job's outcome: made when Completed,
+// refused at another end, not known when the reads failed, running when it
+// had not ended.
+std::optional<std::uint16_t> waitForJob(COALObject* job, const std::string& method);
+
+// Follows the job that a method's answer `result` started: for 4096, the
+// "Job" output of `out` is taken into `job`, bound to `client` and waited
+// for (waitForJob, whose failures pass). Returns the state it ended in, none
+// when it had not ended; none, with no wait, for any other answer.
+// EJobNotNamed(method) when a 4096 answer names no job, and the open
+// ChangeAccount's last request is then not known.
+std::optional<std::uint16_t> followStartedJob(IClient* client, std::uint32_t result, const CCIMArgument& out,
+                                              COALObject& job, const std::string& method);
+
+// The answer `result` as the job it started decides it: any answer but 4096
+// as it is; for 4096, 0 when the job ended Completed (`ended`, as its wait
+// read it) and 4096 when it ended otherwise, a refusal the caller words;
+// EJobNotEnded(method) when it had not ended.
+std::uint32_t jobAnswer(std::uint32_t result, std::optional<std::uint16_t> ended, const std::string& method);
+
+// followStartedJob, then jobAnswer: a method's answer with its job followed
+// to its end.
+std::uint32_t followJob(IClient* client, std::uint32_t result, const CCIMArgument& out, COALObject& job,
+                        const std::string& method);
 
 // What a state change's reply and its job's wait said.
 struct StateChangeEnd {

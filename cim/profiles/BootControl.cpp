@@ -15,6 +15,7 @@ namespace pelk {
 
 namespace {
 
+const char* const kSetBootConfigRole = "CIM_BootService::SetBootConfigRole";
 
 std::string instanceIdOf(const CIMHandle<CIM_BootSourceSetting>& source)
 {
@@ -90,12 +91,8 @@ std::uint32_t setBootConfigRole(const CIMHandle<CIM_BootConfigSetting>& configur
     CCIMArgument out;
     const std::uint32_t result = invokeMethod(client, service->getObjectPath(), "SetBootConfigRole", in, &out);
     CIM_ConcreteJob job(CCIMInstance(nullptr, false));
-    if (result != kJobStarted || !readJobOutput(out, job)) {
-        return result;
-    }
-    job.initialize(client);
     // The job's end as its wait read it: no read after it decides.
-    return waitForJob(&job) == kJobStateCompleted ? 0 : kJobStarted;
+    return followJob(client, result, out, job, kSetBootConfigRole);
 }
 
 void setDefaultBoot(const CIMHandle<CIM_BootConfigSetting>& configuration)

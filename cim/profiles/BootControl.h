@@ -22,12 +22,16 @@ enum class BootRole : std::uint16_t { isDefault = 0, isNext = 1, isNextSingleUse
 void changeBootOrder(const CIMHandle<CIM_BootConfigSetting>& configuration,
                      const std::vector<OrderedBootSource>& current, const std::vector<OrderedBootSource>& wanted);
 
-// 0 on success; 4096 without a boot service or when the job it started did
-// not complete; otherwise the method's own code.
+// 0 on success; 4096 without a boot service or when the job it started
+// ended other than completed; otherwise the method's own code. A job that
+// had not ended when its wait did raises EJobNotEnded, a 4096 answer that
+// names no job EJobNotNamed, a job whose reads failed with a fault
+// EJobNotRead: the system may still make the change.
 std::uint32_t setBootConfigRole(const CIMHandle<CIM_BootConfigSetting>& configuration, BootRole role);
 
 // setBootConfigRole with the role, raising EFunctionNotSupported for 4096 and
-// EFunctionReturnedWithFailure for every other failure.
+// EFunctionReturnedWithFailure for every other failing code; its job's
+// failures pass.
 void setDefaultBoot(const CIMHandle<CIM_BootConfigSetting>& configuration);
 void setNextBoot(const CIMHandle<CIM_BootConfigSetting>& configuration);
 void setNextSingleUseBoot(const CIMHandle<CIM_BootConfigSetting>& configuration);

@@ -15,7 +15,6 @@ namespace pelk {
 
 namespace {
 
-constexpr std::uint32_t kOpaqueJobStarted = 4096;
 constexpr int kInvalidUserName = 16;
 
 using ReturnText = std::string (*)(std::uint32_t);
@@ -30,25 +29,23 @@ CIM_OpaqueManagementDataService affectingService(const CIMHandle<CIM_OpaqueManag
     return getOpaqueManagementDataService(services);
 }
 
-// A started job that completes counts as the method's success; one that does
-// not keeps the job-started code, and with it the failure.
-std::uint32_t settleJob(IClient* client, std::uint32_t result, const CCIMArgument& out)
-{
-    CIM_ConcreteJob job(CCIMInstance(nullptr, false));
-    if (result != kOpaqueJobStarted || !readJobOutput(out, job)) {
-        return result;
-    }
-    job.initialize(client);
-    // The job's end as its wait read it: no read after it decides.
-    return waitForJob(&job) == kJobStateCompleted ? 0 : result;
-}
-
 int checkResult(std::uint32_t result, const char* name, ReturnText text)
 {
     if (result != 0) {
         throw EFunctionReturnedWithFailure(name, text(result), static_cast<int>(result));
     }
     return 0;
+}
+
+// A method that may start a job: one that completes counts as the method's
+// success; one that ended otherwise keeps the job-started code, and with it
+// the failure. One that had not ended, or was not named, raises (followJob):
+// the change may yet be made.
+int checkJobResult(IClient* client, std::uint32_t result, const CCIMArgument& out, const char* name)
+{
+    CIM_ConcreteJob job(CCIMInstance(nullptr, false));
+    // The job's end as its wait read it: no read after it decides.
+    return checkResult(followJob(client, result, out, job, name), name, opaqueDataJobReturnToString);
 }
 
 CCIMArgument elementArgument(const CIMHandle<CIM_OpaqueManagementData>& element)
@@ -111,8 +108,7 @@ int CIM_OpaqueManagementData::Create(const CIMHandle<CIM_ComputerSystem>& system
     }
     CCIMArgument out;
     const std::uint32_t result = invokeMethod(client, service.getObjectPath(), "Create", in, &out);
-    return checkResult(settleJob(client, result, out), "CIM_OpaqueManagementData::Create",
-                       opaqueDataJobReturnToString);
+    return checkJobResult(client, result, out, "CIM_OpaqueManagementData::Create");
 }
 
 int CIM_OpaqueManagementData::readData(const CIMHandle<CIM_OpaqueManagementData>& element, std::uint64_t offset,
@@ -148,8 +144,7 @@ int CIM_OpaqueManagementData::writeData(const CIMHandle<CIM_OpaqueManagementData
     CCIMArgument out;
     IClient* client = element->getClient();
     const std::uint32_t result = invokeMethod(client, service.getObjectPath(), "Write", in, &out);
-    return checkResult(settleJob(client, result, out), "CIM_OpaqueManagementData::writeData",
-                       opaqueDataJobReturnToString);
+    return checkJobResult(client, result, out, "CIM_OpaqueManagementData::writeData");
 }
 
 int CIM_OpaqueManagementData::ExportToURI(const CIMHandle<CIM_OpaqueManagementData>& element, std::uint64_t offset,
@@ -167,8 +162,7 @@ int CIM_OpaqueManagementData::ExportToURI(const CIMHandle<CIM_OpaqueManagementDa
     if (const std::optional<std::uint64_t> moved = readUint64Output(out, "Length")) {
         length = *moved;
     }
-    return checkResult(settleJob(client, result, out), "CIM_OpaqueManagementData::ExportToURI",
-                       opaqueDataJobReturnToString);
+    return checkJobResult(client, result, out, "CIM_OpaqueManagementData::ExportToURI");
 }
 
 int CIM_OpaqueManagementData::ImportFromURI(const CIMHandle<CIM_OpaqueManagementData>& element,
@@ -188,8 +182,7 @@ int CIM_OpaqueManagementData::ImportFromURI(const CIMHandle<CIM_OpaqueManagement
     if (const std::optional<std::uint64_t> moved = readUint64Output(out, "Length")) {
         length = *moved;
     }
-    return checkResult(settleJob(client, result, out), "CIM_OpaqueManagementData::ImportFromURI",
-                       opaqueDataJobReturnToString);
+    return checkJobResult(client, result, out, "CIM_OpaqueManagementData::ImportFromURI");
 }
 
 int CIM_OpaqueManagementData::Lock(const CIMHandle<CIM_OpaqueManagementData>& element, bool lock,

@@ -25,10 +25,6 @@ const char* const kInstallFromURIName = "CIM_SoftwareInstallationService::Instal
 // its error text.
 int judgeInstallJob(const CIM_ConcreteJob& job, std::optional<std::uint16_t> ended, std::string& message)
 {
-    if (job.instance().native() == nullptr) {
-        // Nothing to follow: the system said it started a job but named none.
-        throw EFunctionReturnedWithFailure(kInstallFromURIName, "No job returned", kInstallJobStarted);
-    }
     if (job.readUint16Property("ErrorCode").value_or(0) != 0) {
         message = job.readStringProperty("ErrorDescription").value_or("");
         return -1;
@@ -96,9 +92,8 @@ std::uint32_t invokeInstallFromURI(CIM_SoftwareInstallationService service, COAL
     addArgs(in, extra);
     IClient* client = service.getClient();
     const std::uint32_t result = invokeMethod(client, service.getObjectPath(), "InstallFromURI", in, &out);
-    if (job != nullptr && result == kInstallJobStarted && readJobOutput(out, *job)) {
-        job->initialize(client);
-        const std::optional<std::uint16_t> ended = waitForJob(job);
+    if (job != nullptr) {
+        const std::optional<std::uint16_t> ended = followStartedJob(client, result, out, *job, kInstallFromURIName);
         if (jobEnded != nullptr) {
             *jobEnded = ended;
         }

@@ -46,21 +46,6 @@ std::vector<std::uint16_t> capabilityList(const CIMHandle<CIM_ComputerSystem>& s
     return capabilities.getUint16ArrayProperty(property);
 }
 
-// The answer of a job-started change, as its wait read the job's end and
-// never a read after it: applied when the job completed, refused when it
-// ended otherwise, and in the making when it had not ended.
-std::uint32_t jobOutcome(const CIM_ConcreteJob& job, std::optional<std::uint16_t> ended)
-{
-    if (job.instance().native() == nullptr || !ended) {
-        throw EJobNotEnded(kRequestPowerStateChange);
-    }
-    if (*ended == kJobStateCompleted) {
-        return 0;
-    }
-    throw EFunctionReturnedWithFailure(kRequestPowerStateChange, requestStateChangeResultText(kJobStarted),
-                                       static_cast<int>(kJobStarted));
-}
-
 }  // namespace
 
 const std::vector<std::string>& powerManagementPropertyList()
@@ -187,11 +172,10 @@ std::uint32_t requestPowerStateChange(const CIMHandle<CIM_ComputerSystem>& syste
     std::optional<std::uint16_t> ended;
     const std::uint32_t result = invokeRequestPowerStateChange(service, state, *system, CCIMDateTime(), &job,
                                                                CCIMDateTime(), {"TimeoutPeriod", "Time"}, {}, &ended);
-    if (result == 0) {
+    // A job's end as its wait read it, and never a read after it: applied
+    // when it completed, refused when it ended otherwise.
+    if (jobAnswer(result, ended, kRequestPowerStateChange) == 0) {
         return 0;
-    }
-    if (result == kJobStarted) {
-        return jobOutcome(job, ended);
     }
     if (result == kNotSupported && (state == 5 || state == 8)) {
         return kNotSupported;
@@ -219,10 +203,9 @@ std::uint32_t invokeRequestPowerStateChange(CIM_PowerManagementService& service,
     IClient* client = service.getClient();
     const std::uint32_t result =
         invokeMethod(client, service.getObjectPath(), "RequestPowerStateChange", in, &out);
-    const bool jobRead = job != nullptr && readJobOutput(out, *job);
-    if (jobRead && result == kJobStarted) {
-        job->initialize(client);
-        const std::optional<std::uint16_t> ended = waitForJob(job);
+    if (job != nullptr) {
+        const std::optional<std::uint16_t> ended =
+            followStartedJob(client, result, out, *job, kRequestPowerStateChange);
         if (jobEnded != nullptr) {
             *jobEnded = ended;
         }

@@ -58,16 +58,18 @@ std::vector<std::string> getPowerStatesSupportedNames(const CIMHandle<CIM_Comput
 // the system has no settable power management, EFunctionReturnedWithFailure
 // when the state is not in PowerStatesSupported (before any method call), when
 // a started job ends other than completed, EJobNotEnded when it had not ended
-// when its wait did, or for any other answer; client errors
-// pass through. Blocks while a job is waited for.
+// when its wait did, EJobNotNamed when a 4096 answer names no job, EJobNotRead
+// when the job's reads failed with a fault, or EFunctionReturnedWithFailure for
+// any other answer; client errors pass through. Blocks while a job is waited for.
 std::uint32_t requestPowerStateChange(const CIMHandle<CIM_ComputerSystem>& system, std::uint16_t state,
                                       const char* operation);
 
 // Invokes RequestPowerStateChange on `service` with PowerState, ManagedElement,
 // Time and TimeoutPeriod (each unless left out) and the extra arguments; reads
-// the "Job" output into `job` and, for 4096, waits for it; `jobEnded`, when
-// given, takes the state the job ended in as the wait read it (none when it
-// had not ended). Returns the answer.
+// the "Job" output into `job` and, for 4096, waits for it (followStartedJob:
+// EJobNotNamed when the answer names none); `jobEnded`, when given, takes the
+// state the job ended in as the wait read it (none when it had not ended).
+// Returns the answer.
 std::uint32_t invokeRequestPowerStateChange(CIM_PowerManagementService& service, std::uint16_t state,
                                             const COALObject& managedElement, const CCIMDateTime& time,
                                             COALObject* job, const CCIMDateTime& timeoutPeriod,

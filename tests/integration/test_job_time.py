@@ -3,11 +3,13 @@ request (--job-seconds), and vantrel waits for it as it would for a real system.
 every 20 seconds, the last time at its end (100 seconds): a job that ends in any of its intervals, the last one
 included, is a change made, even when the read at the wait's end fails (it is read again, as any failed read is);
 one that ends past the wait, or never, is not ended when the wait is. Nothing read after the read that saw a job's
-end decides anything: the command ends with that read, and a failure of that read is read again. The wait's notice gives the wait's own figure, names
-the element's class and stands on a line of its own.
+end decides anything: the command ends with that read, and a failure of that read is read again. The wait's notice
+gives the wait's own figure, its reads' time included, names the element's class and stands on a line of its own.
+A job's story is the controller's: a job not named, a state read once mid-job, reads refused (JobStories).
 
 The commands run as vantrel-quick-waits (QUICK): its clock runs twenty times as fast, so the simulator's seconds are
 given in that scale (85 s of the program's clock are 4.25 s)."""
+import concurrent.futures
 import json
 import os
 import re
@@ -27,6 +29,9 @@ POWER = "RequestPowerStateChange"
 JOB = "CIM_ConcreteJob"
 # A job the simulator never ends within a test.
 NEVER = None
+# What the notice says after the read at 20 s: 84 s left on the wait's schedule and four reads at the default -T 10,
+# 124 s, or up to 10 s less as the exchanges before it take their own time on QUICK's clock.
+LEFT_AT_THE_NOTICE = 114
 NOTICE = re.compile(r"(?m)^Waiting for the job of RequestPowerStateChange on CIM_PowerManagementService to end: "
                     r"at most (\d+) seconds more$")
 
@@ -95,10 +100,11 @@ class PowerOffByTime(unittest.TestCase):
                 self.assertNotIn("Waiting", result.stdout)
                 if seconds is NEVER or seconds > 40:
                     # The wait goes on past its first pause: its notice, once, on a line of its own on standard
-                    # error, with the class and the wait's own figure (80 s are left after the read at 20 s, and
-                    # the 4 s that the second reads of a failed read at the wait's end may add).
+                    # error, with the class and the wait's own figure (80 s are left after the read at 20 s, the
+                    # 4 s that the second reads of a failed read at the wait's end may add, and four reads' time
+                    # at the default -T 10 that may run past the wait's schedule).
                     self.assertEqual(len(notices), 1, result.stderr)
-                    self.assertTrue(74 <= int(notices[0]) <= 84, result.stderr)
+                    self.assertTrue(LEFT_AT_THE_NOTICE <= int(notices[0]) <= LEFT_AT_THE_NOTICE + 10, result.stderr)
 
 
     def check_a_refused_read_keeps_the_looks(self, port, tmp, log, third_read):
@@ -113,7 +119,8 @@ class PowerOffByTime(unittest.TestCase):
         self.assertEqual(refused.returncode, 255, shown)
         self.assertIn("its job had not ended", shown)
         self.assertEqual(len(reads), 7, "six looks and the refused one read again: " + shown)
-        self.assertTrue(74 <= int(NOTICE.findall(refused.stderr)[0]) <= 84, refused.stderr)
+        self.assertTrue(LEFT_AT_THE_NOTICE <= int(NOTICE.findall(refused.stderr)[0]) <= LEFT_AT_THE_NOTICE + 10,
+                        refused.stderr)
 
     def check_a_lost_read_at_the_wait_end_is_read_again(self, port, tmp, log, last_read):
         """The job ends in the wait's last interval and the reply to the read at its end is lost: that read is made
@@ -173,13 +180,100 @@ class NoReadAfterTheJobsEnd(unittest.TestCase):
                             self.assertEqual(changes(log, 0), records + [records[ended]])
 
 
+class JobStories(unittest.TestCase):
+    """A job's story as the controller tells it. An answer that says a job started and names none is no wait that ran
+    out; a job that reads Query Pending once is still running, and its wait goes on; three refused reads of a job say
+    it could not be read, under the command's own heading; the boot role and opaque data say a job not ended as every
+    other wait does, in text and JSON."""
+
+    def words(self, port, tmp, target, words, as_json):
+        if as_json:
+            handle, path = tempfile.mkstemp(suffix=".json", dir=tmp)
+            with os.fdopen(handle, "w") as f:
+                json.dump({**login_json(port), "t": target, "Commands": words}, f)
+            return run("-ji", path, binary=QUICK)
+        return run(*login_options(port), "-t", target, *words, binary=QUICK)
+
+    def test_what_the_controller_says_of_a_job_is_what_the_command_says(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            log = os.path.join(tmp, "sim.log")
+            with simulator("--power-job", "--job-unnamed", POWER, "--job-polls", "2", "--job-state-once", "12",
+                           "--log", log) as port:
+                hooks = Hooks("http://127.0.0.1:%d" % port)
+                for as_json in (False, True):
+                    with self.subTest(story="power off answered 4096 with no job", json=as_json):
+                        hooks.reset()
+                        result = self.words(port, tmp, "computersystem[0]", ["power", "off"], as_json)
+                        shown = result.stdout + result.stderr
+                        records = changes(log, 0)
+                        self.assertEqual(result.returncode, 255, shown)
+                        self.assertIn(POWER + ": a job started that the system did not name; whether the change is "
+                                      "made is not known", shown)
+                        self.assertNotIn("had not ended", shown)
+                        self.assertNotIn("Waiting", shown)
+                        self.assertEqual(len([r for r in records if r[1] == POWER]), 1, records)
+                        self.assertEqual(records[-1][1], POWER, "no job read: " + shown)
+                        if not as_json:
+                            self.assertRegex(result.stderr, "^Error: Power Operation failed\nReason: "
+                                                            "CIM_PowerManagementService::" + POWER, shown)
+                    with self.subTest(story="a user enable whose job reads Query Pending once", json=as_json):
+                        hooks.reset()
+                        result = self.words(port, tmp, "computersystem[0]/user[1]", ["enable"], as_json)
+                        shown = result.stdout + result.stderr
+                        self.assertEqual(result.returncode, 0, shown)
+                        self.assertIn("User Enabled Successfully", shown)
+                        # Read Query Pending, then Completed at the next look: two reads.
+                        self.assertEqual(len([r for r in changes(log, 0) if r[:2] == (JOB, "Get")]), 2, shown)
+                    with self.subTest(story="a user enable whose job reads are refused", json=as_json):
+                        hooks.reset()
+                        hooks.switch({"fault-on": [JOB + "/Get"]})
+                        result = self.words(port, tmp, "computersystem[0]/user[1]", ["enable"], as_json)
+                        shown = result.stdout + result.stderr
+                        self.assertEqual(result.returncode, 255, shown)
+                        self.assertIn("RequestStateChange: its job could not be read; whether the change is made is "
+                                      "not known (", shown)
+                        self.assertEqual(len([r for r in changes(log, 0) if r[:2] == (JOB, "Get")]), 3)
+                        if not as_json:
+                            # Under the command's own heading, on the lines after the wait's notice.
+                            self.assertRegex(result.stderr, r"(?m)^Error: Enabling User\nReason: RequestStateChange: "
+                                                            r"its job could not be read", shown)
+
+    def test_boot_role_and_opaque_data_say_a_job_not_ended(self):
+        # (target, words, the command's heading in text and in JSON): jobs that never end, run side by side (each
+        # waits 100 s on QUICK's clock).
+        rows = [("bootconfig[0]", ["setdefault"], ("Set Default Boot Failed",) * 2),
+                ("bootconfig[1]", ["setnext"], ("Set Next Boot Failed",) * 2),
+                ("opaquemanagementdata[0]", ["write", "0", "hello"], ("Error: Writing data",) * 2),
+                ("computersystem[0]", ["opaquemanagementdata", "create", "notes", "64"],
+                 ("Error: OpaquemanagementData Creation failed", "OpaquemanagementData Creation failed"))]
+        with tempfile.TemporaryDirectory() as tmp:
+            with simulator("--job-method", "SetBootConfigRole", "--job-method", "Write", "--job-method", "Create",
+                           "--job-seconds", "3600") as port:
+                runs = [(row, as_json) for row in rows for as_json in (False, True)]
+                with concurrent.futures.ThreadPoolExecutor(len(runs)) as pool:
+                    results = list(pool.map(lambda r: self.words(port, tmp, r[0][0], r[0][1], r[1]), runs))
+        for ((_target, words, (text_heading, json_heading)), as_json), result in zip(runs, results):
+            with self.subTest(words=words, json=as_json):
+                shown = result.stdout + result.stderr
+                self.assertEqual(result.returncode, 255, shown)
+                self.assertIn(": its job had not ended when the wait for it ended", shown)
+                for wrong in ("Function not supported", "Job Started", "contiguously"):
+                    self.assertNotIn(wrong, shown)
+                if as_json:
+                    self.assertEqual(json_documents(result.stdout)[-1]["ErrorMessage"], json_heading, shown)
+                else:
+                    self.assertRegex(result.stderr, "(?m)^" + re.escape(text_heading) + "\nReason: ", shown)
+
+
 class RebootJobAtTheWaitsEnd:
-    """A start whose reboot job the controller ends 85 s after the request ends as with a fast one: exit 0, no word
-    of a failure, one power change."""
+    """A start whose reboot job the controller ends 85 s after the request, and each of whose jobs reads Query
+    Pending once while it runs (the enables' end at their second read), ends as with fast jobs: exit 0, no word of a
+    failure, one power change."""
 
     @classmethod
     def start_simulators(cls):
-        cls.context = simulator("--auth", "none", "--log", cls.log, "--power-job", *seconds_switch(85))
+        cls.context = simulator("--auth", "none", "--log", cls.log, "--power-job", *seconds_switch(85),
+                                "--job-polls", "2", "--job-state-once", "12")
         cls.port = cls.context.__enter__()
         cls.hooks = Hooks("http://127.0.0.1:%d" % cls.port)
         cls.login, cls.login_json = login_options(cls.port), login_json(cls.port)

@@ -67,6 +67,14 @@ def parse_args(argv):
                         "request (in place of --job-polls), as a controller's job ends by time")
     p.add_argument("--power-job", action="store_true",
                    help="RequestPowerStateChange starts a CIM_ConcreteJob (4096) instead of finishing at once")
+    p.add_argument("--job-method", action="append", default=[], metavar="METHOD",
+                   help="METHOD, which otherwise answers at once (SetBootConfigRole, Write, ...), starts a job (4096) "
+                        "and is carried out when the job completes")
+    p.add_argument("--job-unnamed", action="append", default=[], metavar="METHOD",
+                   help="METHOD answers 4096 without naming its job (the job runs all the same)")
+    p.add_argument("--job-state-once", type=int, metavar="STATE",
+                   help="every job reads STATE (e.g. 12 Query Pending) at its first read that finds it running, "
+                        "then runs on")
     p.add_argument("--event-cafile", help="CA file to verify https event sinks")
     p.add_argument("--kvm-consent", action="append", default=[], metavar="[NAME=]ANSWER",
                    help="enabling a KVM access point (the one named NAME, or any) asks the user for consent, who "

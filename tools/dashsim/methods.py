@@ -93,46 +93,55 @@ def _embedded_class(repo, node):
 class Job:
     """A CIM_ConcreteJob that runs until it has been read `polls` times, or, with `seconds`, until its first read
     that many seconds or more after it started (as a controller ends a job by the time its work takes); then it
-    applies its effect."""
+    applies its effect. With `passing`, the first read that finds it still running reads that state (Query Pending,
+    Service, a vendor's), and the job runs on from the next read."""
 
-    def __init__(self, inst, polls, effect, failure=None, seconds=None):
+    def __init__(self, inst, polls, effect, failure=None, seconds=None, passing=None):
         self.inst = inst
         self.polls = polls
         self.polls_left = polls
         self.effect = effect
         self.failure = failure
         self.seconds = seconds
+        self.passing = passing
         self.started = time.monotonic()
+        self.ended = False
 
     def poll(self, system):
-        if self.inst.get("JobState") != RUNNING:
+        if self.ended:
             return
+        self.inst.set("JobState", RUNNING)
         if self.seconds is not None:
             elapsed = time.monotonic() - self.started
             self.inst.set("PercentComplete", min(99, int(100 * elapsed / self.seconds) if self.seconds > 0 else 99))
             if elapsed >= self.seconds:
                 self.finish(system)
-            return
-        self.polls_left -= 1
-        done = max(0, self.polls - self.polls_left)
-        self.inst.set("PercentComplete", min(99, 100 * done // max(1, self.polls)))
-        if self.polls_left <= 0:
-            self.finish(system)
+        else:
+            self.polls_left -= 1
+            done = max(0, self.polls - self.polls_left)
+            self.inst.set("PercentComplete", min(99, 100 * done // max(1, self.polls)))
+            if self.polls_left <= 0:
+                self.finish(system)
+        if not self.ended and self.passing is not None:
+            self.inst.set("JobState", self.passing)
+            self.passing = None
 
     def finish(self, system):
-        """Ends the job now: its effect made and Completed, or Exception for a job that fails."""
-        if self.inst.get("JobState") != RUNNING:
+        """Ends the job now: its effect made and Completed, or Exception for a job that fails (an effect that
+        returns a text fails with it)."""
+        if self.ended:
             return
+        self.ended = True
         now = system.now_text()
         self.inst.set("TimeOfLastStateChange", now)
         self.inst.set("PercentComplete", 100)
-        if self.failure:
+        failure = self.failure or self.effect()
+        if failure:
             self.inst.set("JobState", JOB_EXCEPTION)
             self.inst.set("ErrorCode", 1)
-            self.inst.set("ErrorDescription", self.failure)
+            self.inst.set("ErrorDescription", failure)
             self.inst.set("OperationalStatus", [6])
             return
-        self.effect()
         self.inst.set("JobState", JOB_COMPLETED)
         self.inst.set("OperationalStatus", [2, 17])
 
@@ -152,8 +161,30 @@ def start_job(system, namespace, name, effect, failure=None):
         "PercentComplete": 0, "TimeSubmitted": now, "TimeOfLastStateChange": now, "DeleteOnCompletion": False,
         "OperationalStatus": [2, 8], "ErrorCode": 0})
     system.jobs[inst.get("InstanceID")] = Job(inst, system.config.job_polls, effect, failure,
-                                              job_seconds(system.config, name.split()[0]))
+                                              job_seconds(system.config, name.split()[0]),
+                                              getattr(system.config, "job_state_once", None))
     return inst.path()
+
+
+def _named(config, option, method):
+    """Whether the repeatable switch `option` names `method` (any case)."""
+    return method.lower() in (m.lower() for m in getattr(config, option, None) or [])
+
+
+def _through_job(system, target, impl, args, method, outputs):
+    """Runs a method that the simulator carries out at once as a controller that starts a job for it does
+    (--job-method): 4096 now, the method itself when the job completes; a method that then refuses ends the job in
+    Exception."""
+    def effect():
+        try:
+            code = impl(system, target, args, [])
+        except BadArgument:
+            code = INVALID_PARAMETER
+        except Fault as fault:
+            return "%s failed: %s" % (method, fault.reason)
+        return None if code == COMPLETED else "%s returned %d." % (method, code)
+    outputs.append(("Job", "ref", start_job(system, target.namespace, method, effect)))
+    return JOB_STARTED
 
 
 def invoke(system, req, method):
@@ -176,9 +207,15 @@ def invoke(system, req, method):
     args = Args(system, body)
     outputs = []
     try:
-        ret = impl(system, target, args, outputs)
+        if _named(system.config, "job_method", method):
+            ret = _through_job(system, target, impl, args, method, outputs)
+        else:
+            ret = impl(system, target, args, outputs)
     except BadArgument:
         ret, outputs = INVALID_PARAMETER, []
+    if ret == JOB_STARTED and _named(system.config, "job_unnamed", method):
+        # The job runs all the same, unseen: the answer names none.
+        outputs = [output for output in outputs if output[0] != "Job"]
     env, _h, out = system.reply(req, req.action + "Response")
     ns = namespace_of(body.tag) if body is not None and namespace_of(body.tag) else target.cls.resource_uri
     elem = ET.SubElement(out, q(ns, method + "_OUTPUT"))

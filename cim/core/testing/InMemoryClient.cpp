@@ -70,10 +70,11 @@ void InMemoryClient::onMethod(const std::string& className, const std::string& m
     methods_[className][method] = std::move(handler);
 }
 
-void InMemoryClient::setJobBehaviour(int polls, std::uint16_t finalState)
+void InMemoryClient::setJobBehaviour(int polls, std::uint16_t finalState, std::optional<std::uint16_t> firstRead)
 {
     jobPolls_ = polls;
     jobFinalState_ = finalState;
+    jobFirstRead_ = firstRead;
 }
 
 std::size_t InMemoryClient::countOf(const std::string& operation) const
@@ -377,8 +378,14 @@ CCIMPropertyValue InMemoryClient::requestStateChange(FixtureInstance& target, co
 void InMemoryClient::advanceJob(FixtureInstance& instance)
 {
     auto job = jobs_.find(&instance);
-    if (job != jobs_.end() && ++job->second.gets >= jobPolls_) {
+    if (job == jobs_.end()) {
+        return;
+    }
+    const int gets = ++job->second.gets;
+    if (gets >= jobPolls_) {
         instance.row["JobState"] = jobFinalState_;
+    } else {
+        instance.row["JobState"] = gets == 1 && jobFirstRead_ ? *jobFirstRead_ : kJobRunning;
     }
 }
 

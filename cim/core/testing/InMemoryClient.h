@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,8 +45,10 @@ public:
     // Answers a method of a class (and its subclasses) with `handler`.
     void onMethod(const std::string& className, const std::string& method, MethodHandler handler);
     // RequestStateChange answers 4096 with a job that reaches `finalState`
-    // on its `polls`-th Get (a job counts its own Gets).
-    void setJobBehaviour(int polls, std::uint16_t finalState);
+    // on its `polls`-th Get (a job counts its own Gets); a Get before that
+    // reads Running (4), the first one `firstRead` when given, as a job that
+    // shows another state of its run once (Query Pending, a vendor's).
+    void setJobBehaviour(int polls, std::uint16_t finalState, std::optional<std::uint16_t> firstRead = std::nullopt);
 
     const std::vector<RecordedRequest>& requests() const { return requests_; }
     std::size_t countOf(const std::string& operation) const;
@@ -145,6 +148,7 @@ private:
     std::map<std::string, std::map<std::string, MethodHandler>> methods_;
     int jobPolls_ = 1;
     std::uint16_t jobFinalState_ = 7;
+    std::optional<std::uint16_t> jobFirstRead_;
     int jobCount_ = 0;
     std::map<const FixtureInstance*, Job> jobs_;
 };

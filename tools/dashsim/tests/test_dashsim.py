@@ -575,6 +575,45 @@ class PowerJobTests(unittest.TestCase):
                              "3")
 
 
+class JobStoryTests(unittest.TestCase):
+    def test_a_job_for_a_method_a_state_read_once_and_a_job_not_named(self):
+        # --job-method: a method that answers at once starts a job and is carried out when it completes (a refusal
+        # ends it in Exception); --job-state-once: the first read of a running job reads that state, and the job
+        # runs on; --job-unnamed: the 4096 answer names no job.
+        pms = service_keys("CIM_PowerManagementService", "PowerManagementService")
+        cs_ref = epr_xml(BASE + "CIM_ComputerSystem", CS_KEYS, tag="p:ManagedElement")
+        svc = service_keys("CIM_SoftwareInstallationService", "SoftwareInstallationService")
+        target = epr_xml(BASE + "CIM_ComputerSystem", CS_KEYS, tag="p:Target")
+        with simulator("--job-method", "RequestPowerStateChange", "--job-polls", "2", "--job-state-once", "12",
+                       "--job-unnamed", "InstallFromURI") as sim:
+            client = Client(sim.port)
+            self.addCleanup(client.close)
+
+            def system_state():
+                _s, root = client.call(get(BASE + "CIM_ComputerSystem", CS_KEYS))
+                return prop(root.find(".//{%sCIM_ComputerSystem}CIM_ComputerSystem" % BASE), "EnabledState")
+
+            def job_states(out):
+                job_id = out.find("{%sCIM_PowerManagementService}Job//wsman:Selector[@Name='InstanceID']" % BASE,
+                                  NS).text
+                states = []
+                for _ in range(3):
+                    _s, root = client.call(get(BASE + "CIM_ConcreteJob", {"InstanceID": job_id}))
+                    states.append(prop(root.find(".//{%sCIM_ConcreteJob}CIM_ConcreteJob" % BASE), "JobState"))
+                return states
+            for power_state, states, system in (("8", ["12", "7", "7"], "3"), ("3", ["12", "10", "10"], "3")):
+                with self.subTest(power_state=power_state):
+                    _s, _root, out = invoke(client, "CIM_PowerManagementService", "RequestPowerStateChange", pms,
+                                            "<p:PowerState>%s</p:PowerState>%s" % (power_state, cs_ref))
+                    self.assertEqual(prop(out, "ReturnValue"), "4096")
+                    self.assertEqual(job_states(out), states)
+                    self.assertEqual(system_state(), system)
+            _s, _root, out = invoke(client, "CIM_SoftwareInstallationService", "InstallFromURI", svc,
+                                    "<p:URI>http://127.0.0.1/fw.bin</p:URI>%s" % target)
+            self.assertEqual(prop(out, "ReturnValue"), "4096")
+            self.assertIsNone(out.find(".//wsman:Selector[@Name='InstanceID']", NS))
+
+
 class Sink:
     """An event sink on loopback that records what it receives and acknowledges when asked to."""
 

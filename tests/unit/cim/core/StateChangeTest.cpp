@@ -73,6 +73,7 @@ TEST_F(StateChangeTest, JobOutcomes)
         {"still running at the wait's end", 100, 7, std::nullopt, 6, 100s, ChangeOutcome::running},
         {"completed at the wait's end", 6, 7, 0, 6, 100s, ChangeOutcome::made},
         {"terminated at the first poll", 1, 8, 4096, 1, 0s, ChangeOutcome::refused},
+        {"killed at the first poll", 1, 9, 4096, 1, 0s, ChangeOutcome::refused},
         {"failed with an exception", 2, 10, 4096, 2, 20s, ChangeOutcome::refused},
     };
     for (const Row& row : rows) {
@@ -95,6 +96,24 @@ TEST_F(StateChangeTest, JobOutcomes)
     }
 }
 
+TEST_F(StateChangeTest, AJobRunsOnThroughEveryStateButTheFourEnds)
+{
+    // Only Completed (7), Terminated, Killed and Exception (10) end a job
+    // (CIM_ConcreteJob's JobState map). A job that reads another state once
+    // (Service, Query Pending, a reserved or vendor value, Shutting Down) is
+    // still running: the wait goes on to its Completed read.
+    for (const std::uint16_t state : {0, 2, 6, 11, 12, 13, 32767, 32768, 65535}) {
+        SCOPED_TRACE(state);
+        SetUp();
+        const ChangeAccount changes;
+        client->setJobBehaviour(2, 7, state);
+        EXPECT_EQ(account->requestStateChange(3), 0U);
+        EXPECT_EQ(client->countOf("Get"), 2U);
+        EXPECT_EQ(clock.totalSlept(), 20s);
+        EXPECT_EQ(changes.requests().back().outcome, ChangeOutcome::made);
+    }
+}
+
 TEST_F(StateChangeTest, AJobWhoseReadsAllFailEndsWithTheChangeNotKnown)
 {
     // A failed read is read again within seconds, three times in a row; the
@@ -110,6 +129,14 @@ TEST_F(StateChangeTest, AJobWhoseReadsAllFailEndsWithTheChangeNotKnown)
             account->requestStateChange(3);
         } catch (const std::exception& error) {
             notKnown = !failedWithoutChange(error);
+            // A fault says the job could not be read, not that the change was refused.
+            if (kind == testing::FaultKind::cimFault) {
+                EXPECT_EQ(std::string(error.what()).rfind("RequestStateChange: its job could not be read; whether "
+                                                          "the change is made is not known (",
+                                                          0),
+                          0U)
+                    << error.what();
+            }
         }
         EXPECT_TRUE(notKnown);
         EXPECT_EQ(client->countOf("Get"), 3U);
@@ -188,17 +215,21 @@ void noticeSink(unsigned char, const char* text) { notices().emplace_back(text);
 TEST_F(StateChangeTest, ALongWaitSaysOnceWhatItWaitsForAndTheTimeLeftToItsEnd)
 {
     // The notice comes at the second pause (after the read at 20 s), with
-    // the time left to the wait's end and the changed element's class.
+    // the changed element's class and the time left to the wait's end: 84 s
+    // on its schedule, and four reads that may run past it, each within the
+    // client's time limit.
     struct Row {
         const char* name;
         int polls;
+        int readLimit;
         std::vector<std::string> said;
     };
-    const std::string notice = "Waiting for the job of RequestStateChange on CIM_Account to end: at most 84 seconds more\n";
+    const std::string notice = "Waiting for the job of RequestStateChange on CIM_Account to end: at most ";
     const std::vector<Row> rows = {
-        {"ends at the first pause", 2, {}},
-        {"ends later", 4, {notice}},
-        {"never ends", 100, {notice}},
+        {"ends at the first pause", 2, 10, {}},
+        {"ends later", 4, 10, {notice + "124 seconds more\n"}},
+        {"never ends", 100, 10, {notice + "124 seconds more\n"}},
+        {"with a longer time limit", 100, 60, {notice + "324 seconds more\n"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -207,6 +238,7 @@ TEST_F(StateChangeTest, ALongWaitSaysOnceWhatItWaitsForAndTheTimeLeftToItsEnd)
         jobWaitLogSink = noticeSink;
         const ChangeAccount changes;
         client->setJobBehaviour(row.polls, 7);
+        client->setTimeout(row.readLimit);
         try {
             account->requestStateChange(3);
         } catch (const EJobNotEnded&) {
@@ -398,12 +430,20 @@ TEST_F(StateChangeTest, JobStartedWithoutAJobOutputIsNotWaitedFor)
         started.value.uint32 = 4096;
         return CCIMPropertyValue(started, false);
     });
-    // Started, with nothing to follow: in the making, not refused.
+    // Started, with nothing to follow: no wait ran, and whether the change
+    // is made is not known, so nothing is sent on its account.
     const ChangeAccount changes;
-    EXPECT_THROW(account->requestStateChange(2), EJobNotEnded);
+    try {
+        account->requestStateChange(2);
+        ADD_FAILURE() << "no failure raised";
+    } catch (const EJobNotNamed& error) {
+        EXPECT_STREQ(error.what(), "RequestStateChange: a job started that the system did not name; whether the "
+                                   "change is made is not known");
+        EXPECT_FALSE(failedWithoutChange(error));
+    }
     EXPECT_EQ(client->countOf("Get"), 0U);
-    EXPECT_EQ(changes.requests().back().outcome, ChangeOutcome::running);
-    EXPECT_TRUE(changes.undoWanted());
+    EXPECT_EQ(changes.requests().back().outcome, ChangeOutcome::notKnown);
+    EXPECT_FALSE(changes.undoWanted());
 }
 
 TEST_F(StateChangeTest, ReturnValuesAreCheckedAndConverted)

@@ -1,5 +1,6 @@
 // Boot configurations over the desktop fixture: the order of the sources,
 // the roles, and the return-code texts of the boot methods.
+#include "cim/core/MethodCalls.h"
 #include "cim/profiles/BootConfigurations.h"
 #include "cim/profiles/BootControl.h"
 #include "cim/core/ValueMaps.h"
@@ -93,18 +94,37 @@ TEST(BootConfigurationsTest, RolesAndSourcesMayBeMissing)
 
 TEST(BootConfigurationsTest, ARoleJobIsJudgedByWhatItsWaitRead)
 {
-    // SetBootConfigRole's job as its one read found it: no read after it decides.
-    for (const std::uint16_t state : {std::uint16_t{7}, std::uint16_t{10}}) {
-        SCOPED_TRACE(state);
+    // SetBootConfigRole's job as its wait read it: no read after the one that
+    // saw it end decides. One still running at the wait's end, or one the
+    // answer did not name, may yet be made: said as such, not as a refusal.
+    struct Row {
+        std::optional<std::uint16_t> state;  // none: the answer names no job
+        const char* outcome;                 // the answer, or the failure raised
+        std::size_t jobReads;
+    };
+    for (const Row& row : {Row{7, "0", 1}, Row{10, "4096", 1}, Row{4, "EJobNotEnded", 6},
+                           Row{std::nullopt, "EJobNotNamed", 0}}) {
+        SCOPED_TRACE(row.outcome);
+        const testing::FakeClockScope quick;
         auto client = clientOf(desktopRoot());
         client->onMethod("CIM_BootService", "SetBootConfigRole",
-                         [&client, state](testing::FixtureInstance&, const CCIMArgument&, CCIMArgument* out) {
-                             return testing::startedJobAnswer(*client, out, state);
+                         [&client, &row](testing::FixtureInstance&, const CCIMArgument&, CCIMArgument* out) {
+                             return testing::startedJobAnswer(*client, out, row.state);
                          });
         const auto config = configuration(client.get(), "DASHSIM:BootConfigSetting:Default");
         client->clearRequests();
-        EXPECT_EQ(setBootConfigRole(config, BootRole::isDefault), state == 7 ? 0U : 4096U);
-        EXPECT_EQ(testing::jobReads(*client), 1U);
+        std::string outcome;
+        try {
+            outcome = std::to_string(setBootConfigRole(config, BootRole::isDefault));
+        } catch (const EJobNotEnded& error) {
+            outcome = "EJobNotEnded";
+            EXPECT_STREQ(error.what(), "CIM_BootService::SetBootConfigRole: its job had not ended when the wait for "
+                                       "it ended");
+        } catch (const EJobNotNamed&) {
+            outcome = "EJobNotNamed";
+        }
+        EXPECT_EQ(outcome, row.outcome);
+        EXPECT_EQ(testing::jobReads(*client), row.jobReads);
     }
 }
 

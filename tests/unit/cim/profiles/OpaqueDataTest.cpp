@@ -2,6 +2,7 @@
 // service methods receive (bytes as uint8 arrays, truncation only when
 // asked, the whole lock token), the accounts behind user names, the owner
 // of a new element, and the return-code texts.
+#include "cim/core/MethodCalls.h"
 #include "cim/profiles/BootValueMaps.h"
 #include "cim/profiles/OpaqueData.h"
 #include "cim/profiles/OpaqueDataValueMaps.h"
@@ -153,23 +154,39 @@ TEST(OpaqueDataTest, BytesGoOutAsUint8ArraysAndTruncateOnlyWhenAsked)
 
 TEST(OpaqueDataTest, AStartedJobIsJudgedByWhatItsWaitRead)
 {
-    // The job's end as its one read found it: no read after it decides.
-    for (const std::uint16_t state : {std::uint16_t{7}, std::uint16_t{10}}) {
-        SCOPED_TRACE(state);
+    // The job's end as its wait read it: no read after the one that saw it
+    // end decides. One still running at the wait's end, or one the answer did
+    // not name, may yet be made: said as such, not as a refusal.
+    struct Row {
+        std::optional<std::uint16_t> state;  // none: the answer names no job
+        const char* outcome;                 // "0", or the failure raised
+        std::size_t jobReads;
+    };
+    for (const Row& row : {Row{7, "0", 1}, Row{10, "EFunctionReturnedWithFailure", 1}, Row{4, "EJobNotEnded", 6},
+                           Row{std::nullopt, "EJobNotNamed", 0}}) {
+        SCOPED_TRACE(row.outcome);
+        const testing::FakeClockScope quick;
         auto client = clientOf(desktopRoot());
         client->onMethod("CIM_OpaqueManagementDataService", "Write",
-                         [&client, state](testing::FixtureInstance&, const CCIMArgument&, CCIMArgument* out) {
-                             return testing::startedJobAnswer(*client, out, state);
+                         [&client, &row](testing::FixtureInstance&, const CCIMArgument&, CCIMArgument* out) {
+                             return testing::startedJobAnswer(*client, out, row.state);
                          });
         const auto element = firstOpaqueElement(client.get());
         client->clearRequests();
-        if (state == 7) {
-            EXPECT_EQ(CIM_OpaqueManagementData::writeData(element, 0, "x", {}, false), 0);
-        } else {
-            EXPECT_THROW(CIM_OpaqueManagementData::writeData(element, 0, "x", {}, false),
-                         EFunctionReturnedWithFailure);
+        std::string outcome;
+        try {
+            outcome = std::to_string(CIM_OpaqueManagementData::writeData(element, 0, "x", {}, false));
+        } catch (const EFunctionReturnedWithFailure&) {
+            outcome = "EFunctionReturnedWithFailure";
+        } catch (const EJobNotEnded& error) {
+            outcome = "EJobNotEnded";
+            EXPECT_STREQ(error.what(), "CIM_OpaqueManagementData::writeData: its job had not ended when the wait for "
+                                       "it ended");
+        } catch (const EJobNotNamed&) {
+            outcome = "EJobNotNamed";
         }
-        EXPECT_EQ(testing::jobReads(*client), 1U);
+        EXPECT_EQ(outcome, row.outcome);
+        EXPECT_EQ(testing::jobReads(*client), row.jobReads);
     }
 }
 

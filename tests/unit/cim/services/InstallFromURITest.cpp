@@ -130,7 +130,7 @@ TEST_F(InstallFromURITest, FailedAnswersAndJobs)
         const char* name;
         std::uint32_t answer;
         std::optional<InstallJob> job;
-        int result;  // 0 or -1; 1 when it raises
+        int result;  // 0 or -1; 1 when it raises EFunctionReturnedWithFailure, 2 EJobNotNamed
         std::string text;  // the message, or the failure's detail
         int returnValue;
     };
@@ -138,7 +138,8 @@ TEST_F(InstallFromURITest, FailedAnswersAndJobs)
         {"job with an error code", 4096, InstallJob{10, 3, "Disk full"}, -1, "Disk full", 0},
         {"job still running", 4096, InstallJob{4, 0, ""}, 1, "Running", 4096},
         {"job ended in an exception", 4096, InstallJob{10, 0, ""}, 1, "Exception", 4096},
-        {"no job named", 4096, std::nullopt, 1, "No job returned", 4096},
+        // Started with no job to follow: no wait, and whether it is installed is not known.
+        {"no job named", 4096, std::nullopt, 2, "", 0},
         {"URI not accessible", 4107, std::nullopt, 1, "URI not accessible", 4107},
         {"beyond every table", 70000, std::nullopt, 1, "", 70000},
     };
@@ -146,6 +147,10 @@ TEST_F(InstallFromURITest, FailedAnswersAndJobs)
         SCOPED_TRACE(row.name);
         start(row.answer, row.job);
         std::string message;
+        if (row.result == 2) {
+            EXPECT_THROW(install(1, message), EJobNotNamed);
+            continue;
+        }
         if (row.result != 1) {
             EXPECT_EQ(install(1, message), row.result);
             EXPECT_EQ(message, row.text);

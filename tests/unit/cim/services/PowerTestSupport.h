@@ -4,11 +4,13 @@
 
 #include "cim/core/classes/CIM_ComputerSystem.h"
 #include "cim/core/testing/InMemoryClient.h"
+#include "platform/Clock.h"
 
 #include <json/json.h>
 
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,16 +88,30 @@ inline CCIMPropertyValue uint32Answer(std::uint32_t number)
 
 // A method answer that starts a job: adds a CIM_ConcreteJob in `jobState`
 // to the client's repository, hands its reference out as "Job" and answers
-// 4096 (job started).
-inline CCIMPropertyValue startedJobAnswer(InMemoryClient& client, CCIMArgument* out, std::uint16_t jobState)
+// 4096 (job started); without `jobState`, 4096 that names no job.
+inline CCIMPropertyValue startedJobAnswer(InMemoryClient& client, CCIMArgument* out,
+                                          std::optional<std::uint16_t> jobState)
 {
+    if (!jobState) {
+        return uint32Answer(4096);
+    }
     Json::Value row;
     row["InstanceID"] = "JOB-1";
-    row["JobState"] = jobState;
+    row["JobState"] = *jobState;
     auto& job = client.repository().add(FixtureInstance{"root/cimv2", "CIM_ConcreteJob", row, {}});
     out->addArg("Job", CCIMData::fromObjectPath(client.repository().pathOf(job)));
     return uint32Answer(4096);
 }
+
+// The program's clock, faked while it lives: a job's wait takes no time.
+class FakeClockScope {
+public:
+    FakeClockScope() { platform::setClockForTesting(&clock); }
+    ~FakeClockScope() { platform::setClockForTesting(nullptr); }
+    FakeClockScope(const FakeClockScope&) = delete;
+    FakeClockScope& operator=(const FakeClockScope&) = delete;
+    platform::FakeClock clock;
+};
 
 // How many of the client's requests since its last clearRequests() read a job.
 inline std::size_t jobReads(const InMemoryClient& client)
