@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <system_error>
 
 #include <fcntl.h>
 #include <sys/random.h>
@@ -16,6 +17,8 @@ namespace {
 
 constexpr const char* kFolderPrefix = "vantrel-tcr-";
 constexpr const char* kFileName = "password";
+// A block of the common file systems, which the password is written into.
+constexpr std::size_t kProbeSize = 4096;
 // As mkdtemp's: six letters or digits.
 constexpr std::string_view kNameLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 constexpr int kNameAttempts = 100;
@@ -44,35 +47,46 @@ std::string folderName()
     return name;
 }
 
-std::string temporaryRoot()
+// The folder named by TMPDIR, else /tmp; `named` tells which.
+std::string temporaryRoot(bool& named)
 {
     const char* tmp = std::getenv("TMPDIR");
-    return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+    named = tmp != nullptr && *tmp != '\0';
+    return named ? tmp : "/tmp";
 }
 
 }  // namespace
 
-PasswordFile::PasswordFile(const platform::Secret& password)
+PasswordFile::PasswordFile()
 {
-    if (!makeFolder() || !writeFile(password)) remove();
+    if (!makeFolder() || !makeFile()) remove();
 }
 
 PasswordFile::~PasswordFile() { remove(); }
 
+bool PasswordFile::refuse(const char* step, int error)
+{
+    refusal_ = root_ + " cannot hold the password file: " + step;
+    if (error != 0) refusal_ += ": " + std::generic_category().message(error);
+    return false;
+}
+
 bool PasswordFile::makeFolder()
 {
-    const std::string root = temporaryRoot();
+    bool named = false;
+    const std::string root = temporaryRoot(named);
+    root_ = named ? "TMPDIR " + root : root + " (TMPDIR is not set)";
     parent_ = platform::net::OwnedSocket(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!parent_) return false;
+    if (!parent_) return refuse("it cannot be opened as a folder", errno);
     std::string name;
     for (int attempt = 0; attempt < kNameAttempts && name.empty(); ++attempt) {
         name = folderName();
-        if (name.empty()) return false;
+        if (name.empty()) return refuse("no random name for a folder", errno);
         if (::mkdirat(parent_.get(), name.c_str(), S_IRWXU) == 0) break;
-        if (errno != EEXIST) return false;
+        if (errno != EEXIST) return refuse("no folder can be made in it", errno);
         name.clear();
     }
-    if (name.empty()) return false;
+    if (name.empty()) return refuse("no free name for a folder in it", 0);
     folder_ = platform::net::OwnedSocket(
         ::openat(parent_.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     // Between the two calls the name may have been given to another
@@ -80,23 +94,43 @@ bool PasswordFile::makeFolder()
     struct stat facts {};
     if (!folder_ || ::fstat(folder_.get(), &facts) != 0 || facts.st_uid != ::geteuid()) {
         folder_.reset();
-        return false;
+        return refuse("the folder made in it cannot be opened as ours", 0);
     }
     folderName_ = name;
     folderCleanup_ = platform::EndingCleanup::removeFolderIn(parent_.get(), folderName_, folder_.get());
     path_ = std::filesystem::path(root) / folderName_ / kFileName;
-    return folderCleanup_.registered();
+    return folderCleanup_.registered() || refuse("no room to list its folder for removal at an ending", 0);
 }
 
-bool PasswordFile::writeFile(const platform::Secret& password)
+bool PasswordFile::makeFile()
 {
     // Registered before the file exists: the folder is ours alone, so the
     // name is too, and no signal finds the password where it is not listed.
     fileCleanup_ = platform::EndingCleanup::removeFileIn(folder_.get(), kFileName);
-    if (!fileCleanup_.registered()) return false;
+    if (!fileCleanup_.registered()) return refuse("no room to list its file for removal at an ending", 0);
     file_ = platform::net::OwnedSocket(::openat(folder_.get(), kFileName,
                                                 O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
-    return file_ && writeAll(file_.get(), password.revealCString(), password.size());
+    if (!file_) return refuse("no file can be made in it", errno);
+    // The blocks the password will be written into are taken now: a full
+    // file system says so before the start has changed anything.
+    const std::string probe(kProbeSize, '\0');
+    if (!writeAll(file_.get(), probe.data(), probe.size()) || ::fsync(file_.get()) != 0) {
+        return refuse("no file can be written in it", errno);
+    }
+    return true;
+}
+
+bool PasswordFile::write(const platform::Secret& password)
+{
+    if (!file_) return false;
+    // Written over the probe, in blocks already the file's.
+    const bool written = ::lseek(file_.get(), 0, SEEK_SET) == 0 &&
+                         writeAll(file_.get(), password.revealCString(), password.size()) &&
+                         ::ftruncate(file_.get(), static_cast<off_t>(password.size())) == 0;
+    if (written) return true;
+    refuse("the password cannot be written to its file", errno);
+    remove();
+    return false;
 }
 
 void PasswordFile::remove()

@@ -4,6 +4,12 @@
 // and is overwritten and removed when the object goes; a signal that ends the
 // process before that removes both (platform/EndingCleanup.h).
 //
+// The file is made before the password is known, at the start of what will
+// hand it over, and a probe block is written to it: a TMPDIR that cannot hold
+// it (missing, not a folder, read-only, full) shows then, before anything
+// has been changed for a session that could never begin. The password is
+// written over the probe once it arrives.
+//
 // The folder is made in TMPDIR (else /tmp), which may be another user's
 // folder: that user may rename ours there and put a folder of theirs, with
 // links in it, under its name. So nothing is ever found again by its path:
@@ -24,20 +30,34 @@ namespace vantrel {
 
 class PasswordFile {
 public:
-    // Writes the secret; path() is empty when the file could not be made.
-    explicit PasswordFile(const platform::Secret& password);
+    // Makes the folder and the file and writes the probe; path() is empty
+    // and refusal() says why when they could not be made.
+    PasswordFile();
     ~PasswordFile();
     PasswordFile(const PasswordFile&) = delete;
     PasswordFile& operator=(const PasswordFile&) = delete;
 
+    // Writes `password` over the probe, the file then holding it alone.
+    // False when the file was not made or cannot take it (the file is then
+    // removed, path() empty, refusal() saying why).
+    bool write(const platform::Secret& password);
+
     const std::filesystem::path& path() const { return path_; }
+    // Why the file is not there: the folder it was to be made in ("TMPDIR
+    // /x" or "/tmp (TMPDIR is not set)"), the step that failed and the
+    // system's error. Empty while it is there.
+    const std::string& refusal() const { return refusal_; }
 
 private:
     bool makeFolder();
-    bool writeFile(const platform::Secret& password);
+    bool makeFile();
+    // Notes why (`error`: the system's, 0 for none) and gives false.
+    bool refuse(const char* step, int error);
     void remove();
 
     std::filesystem::path path_;
+    std::string root_;
+    std::string refusal_;
     std::string folderName_;
     platform::net::OwnedSocket parent_;
     platform::net::OwnedSocket folder_;

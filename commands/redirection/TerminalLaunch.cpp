@@ -97,15 +97,30 @@ int runTerminalProgram(std::vector<std::string> arguments, bool verbose)
     return 0;
 }
 
-int runTerminalWithPassword(const std::string& terminal, const std::string& host, const std::string& port,
-                            const std::string& user, const platform::Secret& password, bool verbose)
+namespace {
+
+constexpr const char* kPasswordNotHanded = "Error: Cannot hand the one-time password to the terminal program: ";
+
+}  // namespace
+
+std::unique_ptr<PasswordFile> makeTerminalPasswordFile(std::string& refusal)
 {
-    const PasswordFile file(password);
-    if (file.path().empty()) {
-        std::cerr << "Error: Cannot hand the one-time password to the terminal program" << std::endl;
+    auto file = std::make_unique<PasswordFile>();
+    if (!file->path().empty()) return file;
+    refusal = kPasswordNotHanded + file->refusal();
+    return nullptr;
+}
+
+int runTerminalWithPassword(const std::string& terminal, const std::string& host, const std::string& port,
+                            const std::string& user, std::unique_ptr<PasswordFile> file,
+                            const platform::Secret& password, bool verbose)
+{
+    if (!file || !file->write(password)) {
+        std::cerr << kPasswordNotHanded << (file ? file->refusal() : std::string("no file was made for it"))
+                  << std::endl;
         return -1;
     }
-    return runTerminalProgram({terminal, "-ssh", "-P", port, "-l", user, "-pwfile", file.path().string(), host},
+    return runTerminalProgram({terminal, "-ssh", "-P", port, "-l", user, "-pwfile", file->path().string(), host},
                               verbose);
 }
 

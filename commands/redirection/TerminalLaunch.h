@@ -6,11 +6,14 @@
 
 #include "platform/Secret.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace vantrel {
+
+class PasswordFile;
 
 // The result of a terminal program that started but whose session failed.
 inline constexpr int kTerminalFailed = -2;
@@ -56,10 +59,18 @@ private:
 // connection, for instance over a host key they cannot confirm).
 int runTerminalProgram(std::vector<std::string> arguments, bool verbose);
 
-// The SSH arguments with "-pwfile" and a file holding `password`, which is
-// overwritten and removed once the program has ended. As runTerminalProgram;
-// also -1 when the file cannot be made.
+// The file a one-time password will reach the terminal program in, made
+// (and written to) in TMPDIR now, before the start changes anything; null
+// when TMPDIR cannot hold it, with `refusal` set ("Error: Cannot hand the
+// one-time password to the terminal program: " and why).
+std::unique_ptr<PasswordFile> makeTerminalPasswordFile(std::string& refusal);
+
+// The SSH arguments with "-pwfile" and `file`, into which `password` is
+// written first; the file is overwritten and removed once the program has
+// ended. As runTerminalProgram; also -1 when the password cannot be
+// written (said with why).
 int runTerminalWithPassword(const std::string& terminal, const std::string& host, const std::string& port,
-                            const std::string& user, const platform::Secret& password, bool verbose);
+                            const std::string& user, std::unique_ptr<PasswordFile> file,
+                            const platform::Secret& password, bool verbose);
 
 }  // namespace vantrel

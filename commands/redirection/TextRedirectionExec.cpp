@@ -225,7 +225,25 @@ int CTextRedirectionExec::checkTerminalProgram(bool afterReboot)
         std::cerr << refusal << std::endl;
         return -1;
     }
+    // A one-time password would find no place only after the reboot.
+    if (afterReboot || kind == TextProtocolKind::ssh) {
+        return preparePasswordFile();
+    }
     return 0;
+}
+
+int CTextRedirectionExec::preparePasswordFile()
+{
+    if (passwordFile_) {
+        return 0;
+    }
+    std::string refusal;
+    passwordFile_ = makeTerminalPasswordFile(refusal);
+    if (passwordFile_) {
+        return 0;
+    }
+    std::cerr << refusal << std::endl;
+    return -1;
 }
 
 int CTextRedirectionExec::startTcr(std::int32_t instance)
@@ -293,7 +311,7 @@ int CTextRedirectionExec::startTcr(std::int32_t instance)
         platform::throwIfInterrupted();
         std::cout << "Step [4/5] Putty launched. Waiting for putty to close" << std::endl;
         const int started = runTerminalWithPassword(terminal, host, std::to_string(*port), credential->remoteId,
-                                                    credential->secret, verbose());
+                                                    std::move(passwordFile_), credential->secret, verbose());
         credential->secret.clear();
         if (started == -1) {
             return -1;
@@ -419,9 +437,13 @@ int CTextRedirectionExec::launchPuttySsh(const std::string& host, const std::str
             if (!oneTimeUserTaken(*credential)) {
                 return -1;
             }
+            if (preparePasswordFile() != 0) {
+                credential->secret.clear();
+                return -1;
+            }
             std::cout << "Using with one time use password.\n";
-            const int result =
-                runTerminalWithPassword(terminal, host, port, credential->remoteId, credential->secret, verbose());
+            const int result = runTerminalWithPassword(terminal, host, port, credential->remoteId,
+                                                       std::move(passwordFile_), credential->secret, verbose());
             credential->secret.clear();
             return result;
         }

@@ -11,8 +11,10 @@
 #include "commands/redirection/TerminalLaunch.h"
 #include "commands/redirection/TextRedirectionSteps.h"
 #include "platform/UndoGuard.h"
+#include "redirection/PasswordFile.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace vantrel {
@@ -39,7 +41,9 @@ public:
     // ssl_client on the PATH for TelnetS), checked before anything on the
     // managed system is changed; -1 after saying what is missing.
     // `afterReboot`: starttcr, whose one-time login after the boot goes
-    // through PuTTY whatever the protocol.
+    // through PuTTY whatever the protocol. A start that may hand a one-time
+    // password over (starttcr, and SSH) also makes its file in TMPDIR now
+    // (preparePasswordFile).
     int checkTerminalProgram(bool afterReboot);
     int launchPuttySsh(const std::string& host, const std::string& port);
     int launchPuttyTelnet(const std::string& host, const std::string& port);
@@ -52,6 +56,9 @@ private:
     // command line (ManagedSystemValue.h); false after saying why, the
     // credential's secret wiped.
     bool oneTimeUserTaken(OneTimeCredential& credential);
+    // Makes the one-time password's file unless it is made; -1 after saying
+    // why TMPDIR cannot hold it.
+    int preparePasswordFile();
     void reportFailure(const char* message, const std::exception& error) const;
     // `result` of a terminal session that starttcr's `enabled` guards.
     int sessionEnded(platform::UndoGuard& enabled, int result);
@@ -66,6 +73,8 @@ private:
     bool closingFailed_ = false;
     // The check before the change answers for the launch after it.
     TerminalProgramChecks programs_;
+    // Made before the first change; handed to the terminal program's launch.
+    std::unique_ptr<PasswordFile> passwordFile_;
 };
 
 }  // namespace vantrel

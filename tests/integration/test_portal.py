@@ -116,8 +116,8 @@ class PortalRoadTest(unittest.TestCase):
         with open(os.path.join(self.tmp.name, "inst", "config", "outsideViewers.json"), "w") as f:
             json.dump(paths, f)
 
-    def run_viewer(self, launch):
-        env = dict(os.environ, TMPDIR=self.work, HOME=self.work, QT_QPA_PLATFORM="offscreen",
+    def run_viewer(self, launch, tmpdir=None):
+        env = dict(os.environ, TMPDIR=tmpdir or self.work, HOME=self.work, QT_QPA_PLATFORM="offscreen",
                    LUMIKON_PORTAL_CA=self.ca)
         viewer = subprocess.run([self.lumikon, "-JSON", launch_argument(launch)], env=env, timeout=15,
                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
@@ -182,6 +182,19 @@ class PortalRoadTest(unittest.TestCase):
         self.assertFalse(os.path.exists(seen["args"][7]))
         self.assert_exit_post("/vokt/exit-putty", log)
         self.assertNotIn("putty-secret", log)
+
+    def test_a_temporary_folder_that_cannot_hold_puttys_password_ends_the_session_before_it_begins(self):
+        self.configure(putty=self.putty)
+        missing = os.path.join(self.work, "no-such-tmp")
+        code, log = self.run_viewer({
+            "putty": {"host": "10.9.8.7", "port": "2222", "protocol": "ssh", "password": "putty-secret"},
+            "web": self.web("/vokt/exit-no-tmp")}, tmpdir=missing)
+        self.assertEqual(code, 4, log)
+        # The log lies in the same TMPDIR: standard error says why.
+        self.assertIn("Lumikon: Putty could not be started: TMPDIR %s cannot hold the password file: it cannot be "
+                      "opened as a folder: No such file or directory" % missing, log)
+        self.assertFalse(os.path.exists(self.putty + ".record"), "PuTTY ran")
+        self.assertEqual(self.portal_requests("/vokt/exit-no-tmp"), [])
 
     def test_brindo_without_an_exit_url_gets_the_host_and_the_session_ends_without_a_post(self):
         brindo = self.standin("brindo-standin", TVN_STANDIN)

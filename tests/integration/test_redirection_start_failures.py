@@ -357,6 +357,14 @@ class StartFailureTable(unittest.TestCase):
                 os.kill(int(child), signal.SIGTERM)
         return act
 
+    def activate(self):
+        """Enables the text console's access point (the state a `start` works on)."""
+        done = self.peers.run_vantrel([*login_options(self.port), "-t", "textredirection[0]", "activate"])
+        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
+
+    def deactivate(self):
+        self.peers.run_vantrel([*login_options(self.port), "-t", "textredirection[0]", "disable"])
+
     def access_point_state(self, kind):
         target = {"kvm": "kvmredirection[0]", "text": "textredirection[0]", "usb": "usbredirection[0]"}[kind]
         shown = self.peers.run_vantrel([*login_options(self.port), "-t", target, "show"])
@@ -446,6 +454,24 @@ class StartFailureTable(unittest.TestCase):
 class RedirectionStartFailures(StartFailureTable):
     # The longest table of the suite: its rows in shares run side by side.
     SHARES = 4
+
+    @classmethod
+    def _arrange(cls):
+        super()._arrange()
+        # TMPDIRs that cannot hold the one-time password's file: none there,
+        # a file, and, in the namespace's own mounts, a read-only file system
+        # (root writes into a folder of mode 0555) and a full one, where a
+        # folder is still made (it takes no block) but no file is written.
+        d = cls.tmp
+        cls.temporary = {"missing": os.path.join(d, "no-such-tmp"), "a file": write(os.path.join(d, "tmp-file"), "x"),
+                         "read-only": os.path.join(d, "tmp-read-only"), "full": os.path.join(d, "tmp-full")}
+        os.makedirs(cls.temporary["read-only"])
+        os.makedirs(cls.temporary["full"])
+        made = cls.peers.run(["sh", "-c", 'mount -t tmpfs -o ro tmp-ro "$0" && mount -t tmpfs -o size=4k tmp-full "$1"'
+                              ' && { dd if=/dev/zero of="$1/filler" bs=4096 2>/dev/null; [ -s "$1/filler" ]; }',
+                              cls.temporary["read-only"], cls.temporary["full"]])
+        if made.returncode != 0:
+            raise RuntimeError("no read-only or full file system in the namespace: %r" % made.stderr)
 
     # -- the table -----------------------------------------------------------
 
@@ -561,6 +587,7 @@ class RedirectionStartFailures(StartFailureTable):
             dict(name="text, SIGTERM while the terminal program runs", kind="text", local=False,
                  words=[*login, "textredirection", "connect"], stdin="0\n", code=-signal.SIGTERM,
                  during=self.interrupt(signal.SIGTERM, "Connecting... ", self.record + ".pid")),
+            *self.temporary_folder_rows(login),
             # USB.
             dict(name="usb, key file missing", kind="usb", local=True, words=[*usb, "startusbr", self.image],
                  **key_gone, message="Error: SSH Key file not found. Please ensure 'KVMSSHKey' exists."),
@@ -610,6 +637,34 @@ class RedirectionStartFailures(StartFailureTable):
                  answer="Could not serve %s: No such file or directory" % missing_image),
             *self.not_an_image_rows(usb),
         ]
+
+    def temporary_folder_rows(self, login):
+        """Each TMPDIR that cannot hold the one-time password's file, for each
+        text start that may hand one over: refused with the system's reason
+        before any change, judged by the simulator's log alone (`logged`).
+        A JSON-mode start answers the password itself and needs no file."""
+        text = [*login, "-t", "textredirection[0]"]
+        # start opens a session on an access point already enabled.
+        on_enabled = dict(arrange=self.activate, undo=self.deactivate)
+        starts = {"starttcr": dict(words=[*text, "starttcr"]),
+                  "interactive connect": dict(words=[*login, "textredirection", "connect"], stdin="0\n"),
+                  "start": dict(words=[*text, "start"], **on_enabled)}
+        reasons = {"missing": "it cannot be opened as a folder: No such file or directory",
+                   "a file": "it cannot be opened as a folder: Not a directory",
+                   "read-only": "no folder can be made in it: Read-only file system",
+                   "full": "no file can be written in it: No space left on device"}
+        # Each start word with each folder but the full one, which the probe's write alone finds: starttcr.
+        cases = [(word, kind) for word in starts for kind in reasons if kind != "full" or word == "starttcr"]
+        rows = [dict(name="text, %s, TMPDIR %s" % (word, kind), kind="text", local=True, logged=True,
+                     env={"TMPDIR": self.temporary[kind]}, **starts[word],
+                     message="Error: Cannot hand the one-time password to the terminal program: TMPDIR %s cannot "
+                             "hold the password file: %s" % (self.temporary[kind], reasons[kind]))
+                for word, kind in cases]
+        rows.append(dict(name="text, start, TMPDIR missing, JSON request", kind="text", local=True, logged=True,
+                         code=0, env={"TMPDIR": self.temporary["missing"]}, **on_enabled,
+                         words=self.json_words({"t": "textredirection[0]", "Commands": ["start"]}),
+                         answer='"Message" : "OTP based TCR is successful."'))
+        return rows
 
     def not_an_image_rows(self, usb):
         """Each start word with each kind of name that holds no image: refused
@@ -990,13 +1045,6 @@ class TerminalStartTable(StartFailureTable):
         close_x_displays(cls)
         super().tearDownClass()
 
-    def activate(self):
-        done = self.peers.run_vantrel([*login_options(self.port), "-t", "textredirection[0]", "activate"])
-        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
-
-    def deactivate(self):
-        self.peers.run_vantrel([*login_options(self.port), "-t", "textredirection[0]", "disable"])
-
     def start_rows(self, kind, env, reason, words=("starttcr",), said=()):
         """The rows of one display: PuTTY as the terminal program of each of
         `words`; `said` are further pieces of its refusal."""
@@ -1112,13 +1160,6 @@ class TerminalProgramDisplays(TerminalStartTable):
 @unittest.skipUnless(usbr_peers.available(), "needs root, OpenSSH, unshare and nsenter")
 class TerminalProgramsTheSystemCannotStart(StartFailureTable):
     """The same for the terminal program of the text console starts."""
-
-    def activate(self):
-        done = self.peers.run_vantrel([*login_options(self.port), "-t", "textredirection[0]", "activate"])
-        self.assertEqual(done.returncode, 0, done.stdout + done.stderr)
-
-    def deactivate(self):
-        self.peers.run_vantrel([*login_options(self.port), "-t", "textredirection[0]", "disable"])
 
     def rows(self):
         login = login_options(self.port)

@@ -30,13 +30,14 @@ void WebRequest::LaunchExternalViewer() {
         rfbLogError(QStringLiteral("Cannot launch unknown viewer type"));
         return;
     }
-    startTokenRefreshTimer();
     ViewerLauncher launcher = launcherForType();
-    // A refused launch value ends the session as a viewer that never started.
+    // A refused launch value ends the session as a viewer that never started,
+    // before the first token refresh.
     if (!launcher) {
         onViewerExited(webUrl, launchJson, false);
         return;
     }
+    startTokenRefreshTimer();
     waitForViewerExit(std::move(launcher));
 }
 
@@ -77,6 +78,7 @@ ViewerLauncher WebRequest::launcherForType() {
         auto launch = std::make_shared<PuttyLaunch>(PuttyLaunch{
             programs.putty, protocol, puttyPort.toStdString(), puttyHost.toStdString(),
             puttyUserName.toStdString(), platform::Secret(puttyPassword.toStdString())});
+        if (!preparePuttyPasswordFile(*launch)) return {};
         return [launch] { return runPutty(*launch); };
     }
     if (viewerType == LegacyViewer) {

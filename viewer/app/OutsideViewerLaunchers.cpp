@@ -3,12 +3,13 @@
 #include <QString>
 #include <algorithm>
 #include <array>
-#include <optional>
+#include <memory>
 #include <string_view>
 
 #include "redirection/ChildProcess.h"
 #include "redirection/CommandLine.h"
 #include "redirection/PasswordFile.h"
+#include "viewer/app/StartRefusal.h"
 #include "viewer/rfb/RfbLog.h"
 
 namespace lumikon {
@@ -47,15 +48,27 @@ std::vector<std::string> puttyArguments(const PuttyLaunch& launch, const std::st
     return arguments;
 }
 
-bool runPutty(const PuttyLaunch& launch) {
+bool preparePuttyPasswordFile(PuttyLaunch& launch) {
+    if (launch.password.empty() || launch.passwordFile) return true;
+    auto file = std::make_unique<vantrel::PasswordFile>();
+    if (file->path().empty()) {
+        // The log may be what TMPDIR cannot hold: the reason goes to standard error too.
+        const QString reason = QStringLiteral("Putty could not be started: ") + QString::fromStdString(file->refusal());
+        refuseStart(kConnectionFailedExitCode, reason, reason);
+        return false;
+    }
+    launch.passwordFile = std::move(file);
+    return true;
+}
+
+bool runPutty(PuttyLaunch& launch) {
     if (!puttyProtocolTaken(launch.protocol)) return false;
-    std::optional<vantrel::PasswordFile> passwordFile;
-    if (!launch.password.empty()) {
-        passwordFile.emplace(launch.password);
-        if (passwordFile->path().empty()) {
-            rfbLogError(QStringLiteral("Putty could not be started: the password file could not be written"));
-            return false;
-        }
+    if (!preparePuttyPasswordFile(launch)) return false;
+    // Gone, overwritten, once PuTTY has ended.
+    const std::unique_ptr<vantrel::PasswordFile> passwordFile = std::move(launch.passwordFile);
+    if (passwordFile && !passwordFile->write(launch.password)) {
+        rfbLogError(QStringLiteral("Putty could not be started: ") + QString::fromStdString(passwordFile->refusal()));
+        return false;
     }
     std::vector<std::string> arguments =
         puttyArguments(launch, passwordFile ? passwordFile->path().string() : std::string());

@@ -4,10 +4,12 @@
 // viewer-wait thread.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Secret.h"
+#include "redirection/PasswordFile.h"
 
 namespace lumikon {
 
@@ -19,7 +21,15 @@ struct PuttyLaunch {
     std::string host;
     std::string userName;
     platform::Secret password;
+    // The password's file, made by preparePuttyPasswordFile.
+    std::unique_ptr<vantrel::PasswordFile> passwordFile{};
 };
+
+// Makes the owner-only file the password will reach PuTTY in, when there is
+// a password and it is not made yet, so that a TMPDIR that cannot hold it
+// shows before the launch changes anything (the portal's token refreshes).
+// False after logging and saying on standard error why.
+bool preparePuttyPasswordFile(PuttyLaunch& launch);
 
 // The program, -protocol, -P port, host, then -l user and -pwfile file when
 // there is a user or a password file. The password itself never goes on the
@@ -30,8 +40,9 @@ std::vector<std::string> puttyArguments(const PuttyLaunch& launch, const std::st
 
 // Start the program and wait for its end; false when it could not be
 // started (nothing ran). The password, if any, reaches PuTTY in an
-// owner-only file removed after its end.
-bool runPutty(const PuttyLaunch& launch);
+// owner-only file (preparePuttyPasswordFile's, else made now) removed
+// after its end.
+bool runPutty(PuttyLaunch& launch);
 // Whether PuTTY names `protocol` (lower case) as a connection protocol of
 // its own; the refusal is logged when it does not. Only those may become
 // PuTTY's switch, so that no other switch can be slipped in.

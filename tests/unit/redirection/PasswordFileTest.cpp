@@ -1,5 +1,6 @@
 // The one-time password's file: readable by its owner only, holding exactly
-// the password, gone with the object; and in a TMPDIR another user owns,
+// the password, gone with the object; a TMPDIR that cannot hold it named with
+// why, before any password is known; and in a TMPDIR another user owns,
 // where that user renames our folder and puts one of theirs in its place,
 // neither the wipe nor a signal's removal reaches what they put there.
 #include "redirection/PasswordFile.h"
@@ -33,9 +34,10 @@ TEST(PasswordFileTest, OwnerOnlyAndRemovedAfterUse)
     fs::path file;
     fs::path folder;
     {
-        const PasswordFile password(platform::Secret("otp-Zk4"));
+        PasswordFile password;
         file = password.path();
-        ASSERT_FALSE(file.empty());
+        ASSERT_FALSE(file.empty()) << password.refusal();
+        ASSERT_TRUE(password.write(platform::Secret("otp-Zk4")));
         folder = file.parent_path();
         EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
         EXPECT_EQ(fs::status(folder).permissions(), fs::perms::owner_all);
@@ -60,6 +62,42 @@ public:
 private:
     std::optional<std::string> saved_;
 };
+
+TEST(PasswordFileTest, ATemporaryFolderThatCannotHoldItIsNamedWithWhy)
+{
+    const fs::path base = ::testing::TempDir() + "password-file-places";
+    fs::create_directories(base);
+    const fs::path aFile = base / "a-file";
+    std::ofstream(aFile) << "not a folder";
+    struct Row {
+        const char* name;
+        const char* tmpdir;  // null: unset
+        std::string refusal;
+    };
+    const Row rows[] = {
+        {"missing", "/nonexistent/tmp",
+         "TMPDIR /nonexistent/tmp cannot hold the password file: it cannot be opened as a folder: No such file or "
+         "directory"},
+        {"a file", aFile.c_str(),
+         "TMPDIR " + aFile.string() + " cannot hold the password file: it cannot be opened as a folder: Not a "
+         "directory"},
+        {"unset", nullptr, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const TemporaryFolder tmp(row.tmpdir != nullptr ? row.tmpdir : "");
+        if (row.tmpdir == nullptr) ::unsetenv("TMPDIR");
+        PasswordFile password;
+        EXPECT_EQ(password.refusal(), row.refusal);
+        EXPECT_EQ(password.path().empty(), !row.refusal.empty());
+        if (row.tmpdir == nullptr) {
+            EXPECT_EQ(password.path().parent_path().parent_path(), "/tmp");
+        }
+        // Nothing to write into: the password is refused, never written elsewhere.
+        EXPECT_EQ(password.write(platform::Secret("otp-Qw2")), row.refusal.empty());
+    }
+    fs::remove_all(base);
+}
 
 // Another user's folder (not sticky, theirs to rename in) as TMPDIR, and a
 // file of ours beside it that their link will name.
@@ -126,8 +164,10 @@ TEST(PasswordFileTest, AnotherUsersRenameInTheirTemporaryFolderNeverRedirectsThe
         // False when the other user's part could not be played.
         const auto session = [&folder, &row] {
             const TemporaryFolder tmp(folder.theirs.string());
-            std::optional<PasswordFile> password(std::in_place, platform::Secret("otp-Rn8"));
-            if (password->path().empty() || !folder.swap(password->path().parent_path())) return false;
+            std::optional<PasswordFile> password(std::in_place);
+            if (!password->write(platform::Secret("otp-Rn8")) || !folder.swap(password->path().parent_path())) {
+                return false;
+            }
             if (row.signal != 0) std::raise(row.signal);
             password.reset();
             return true;

@@ -60,7 +60,7 @@ TEST(OutsideViewerLaunchersTest, PuttyGetsItsPasswordInAnOwnerOnlyFileRemovedAft
     test::ensurePortalApplication();
     test::CapturedLog log;
     QTemporaryDir dir;
-    const PuttyLaunch launch{writeRecordingPutty(dir).toStdString(), "ssh", "2222", "host1", "ann",
+    PuttyLaunch launch{writeRecordingPutty(dir).toStdString(), "ssh", "2222", "host1", "ann",
                              platform::Secret("pw-secret")};
     EXPECT_TRUE(runPutty(launch));
     const QStringList args =
@@ -81,11 +81,13 @@ TEST(OutsideViewerLaunchersTest, ViewersThatCannotStartAreReported) {
     test::CapturedLog log;
     QTemporaryDir dir;
     const std::string missing = dir.filePath(QStringLiteral("missing")).toStdString();
-    EXPECT_FALSE(runPutty(PuttyLaunch{missing, "ssh", "22", "h", "", platform::Secret()}));
+    PuttyLaunch missingPutty{missing, "ssh", "22", "h", "", platform::Secret()};
+    EXPECT_FALSE(runPutty(missingPutty));
     EXPECT_FALSE(runLegacyViewer(missing, "h"));
     // A protocol PuTTY does not name would become some other switch of it.
     const std::string putty = writeRecordingPutty(dir).toStdString();
-    EXPECT_FALSE(runPutty(PuttyLaunch{putty, "load", "22", "h", "", platform::Secret()}));
+    PuttyLaunch unknownProtocol{putty, "load", "22", "h", "", platform::Secret()};
+    EXPECT_FALSE(runPutty(unknownProtocol));
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("args"))));
     const QString text = log.text();
     EXPECT_TRUE(text.contains(QStringLiteral("ERROR: Putty could not be started: unknown protocol load")));
