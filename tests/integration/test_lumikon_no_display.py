@@ -71,6 +71,17 @@ class LumikonWithoutDisplayTest(unittest.TestCase):
                 self.assertNotEqual(result.returncode, 128 + signal.SIGABRT, result.stderr)
                 self.assertIn("no display", result.stderr.lower())
 
+    def test_a_platform_that_opens_no_screen_is_refused_before_a_window(self):
+        # Qt makes the application on linuxfb without a frame buffer and
+        # aborts at the first window ("no screens available").
+        no_screen = {"QT_QPA_PLATFORM": "linuxfb:fb=/nonexistent/fb0"}
+        for name, args in (("session", SESSION), ("check run", ["-check"] + SESSION)):
+            with self.subTest(name):
+                result = run_viewer(args, **no_screen)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                self.assertIn("Lumikon: no display to show the viewer on: its platform plugin opens no screen "
+                              "(QT_QPA_PLATFORM linuxfb).", result.stderr)
+
 
 class SilentXServer:
     """A loopback X display (TCP port 6000 + N, N from a range the other

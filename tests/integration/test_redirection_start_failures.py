@@ -983,6 +983,12 @@ class DisplaysTheViewerCannotOpen(StartFailureTable):
         rows = display_rows(self, "no plugin for the platform",
                             {**x, "QT_QPA_PLATFORM": "nosuchplatform", "DISPLAY": ":" + self.x_number},
                             'Could not find the Qt platform plugin "nosuchplatform"')
+        # Qt makes its application on linuxfb without a frame buffer; the
+        # viewer run alone aborts at its first window ("no screens available").
+        rows += display_rows(self, "a platform with no screen",
+                             {**x, "QT_QPA_PLATFORM": "linuxfb:fb=/nonexistent/fb0", "DISPLAY": None},
+                             "its platform plugin opens no screen (QT_QPA_PLATFORM linuxfb)",
+                             words=("startkvm", "connect"))
         rows += display_rows(self, "wrong cookie", {**x, "DISPLAY": ":" + self.x_number,
                                                      "XAUTHORITY": self.cookies["wrong"]},
                              "could not connect to display :%s; Invalid MIT-MAGIC-COOKIE-1 key" % self.x_number)

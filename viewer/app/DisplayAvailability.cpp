@@ -123,6 +123,13 @@ bool platformIsHeadless() {
 
 QString noDisplayMessage() { return noDisplayText() + QLatin1Char('.'); }
 
+QString noScreenMessage(const QString& platformName) {
+    // No display variable is missing here: the hint of noDisplayText would mislead.
+    return QStringLiteral("Lumikon: no display to show the viewer on: its platform plugin opens no screen "
+                          "(QT_QPA_PLATFORM %1).")
+        .arg(platformName);
+}
+
 GuiStartGuard::GuiStartGuard(int exitCode, const QString& standardOutput, GuiStart kind) {
     guardState.exitCode = exitCode;
     guardState.standardOutput = standardOutput.toLocal8Bit();

@@ -19,6 +19,10 @@ bool platformIsHeadless();
 // The message for a start without a display, as the console shows it.
 QString noDisplayMessage();
 
+// The message for a platform that started without a screen (linuxfb with no
+// frame buffer): its first window would abort the viewer.
+QString noScreenMessage(const QString& platformName);
+
 // What the GUI application is built for: the version's box, a session's
 // window, or a check run (LumikonCommandLine.h, -check).
 enum class GuiStart { version, session, check };

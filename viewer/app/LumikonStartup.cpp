@@ -111,6 +111,17 @@ int refuseWithoutDisplay() {
     return kNoDisplayExitCode;
 }
 
+// Qt makes the application on a platform that found no screen, and aborts
+// at the first window: the check run and the session are refused here. The
+// platform's input stack was started for a screen that never came, and
+// nothing of it is worth tearing down.
+[[noreturn]] void refuseWithoutScreen() {
+    const QString message = noScreenMessage(QGuiApplication::platformName());
+    std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+    rfbLogError(message);
+    endCheckRun(kNoDisplayExitCode);
+}
+
 int runWindow(const SessionValues& session) {
     Lumikon window(session.encoding);
     window.startSession(session);
@@ -147,6 +158,7 @@ int runStart(int argc, char** argv, QCoreApplication& app, bool check, const QSt
     hideLaunchArgument(argc, argv);
     if (parser.isSet(versionOption)) return showVersion(versionLine);
     if (qobject_cast<QGuiApplication*>(&app) == nullptr) return refuseWithoutDisplay();
+    if (QGuiApplication::primaryScreen() == nullptr) refuseWithoutScreen();
 
     if (const std::optional<int> refused = refuseOptionWordValues(parser)) return *refused;
     auto chosen = chooseAuthMode(parser, SessionValues{});
