@@ -79,8 +79,9 @@ void disableElementAt(IClient* client, const CCIMObjectPath& path, const std::st
 
 // Asks the access point, then the service, for Disabled where `account` has
 // their enable made or in the making and not taken back; nothing more once a
-// change of the account is not known (the access point's undo too). Each
-// undo's outcome goes to the account.
+// change of the account is not known, nor after a disable that did not go
+// through (as CIM_USBRedirectionSAP::disable and CIM_TextRedirectionSAP::disable
+// stop at it). Each undo's outcome goes to the account.
 void undoEnableByAccount(const ChangeAccount& account, CIM_EnabledLogicalElement& service,
                          CIM_EnabledLogicalElement& accessPoint);
 

@@ -72,7 +72,8 @@ TERMINAL = "#!/bin/sh\nexit 0\n"
 BLOCK = 4
 JOB = "CIM_ConcreteJob"
 # How each start says that its undo failed.
-UNDO_FAILED = ("Disabling Session", "Failed to disable USBR SAP", "Disabling USBR SAP", "Disabling KVM SAP")
+UNDO_FAILED = ("Disabling Session", "Failed to disable USBR SAP", "Disabling USBR SAP", "Disabling KVM SAP",
+               "Failed to disable USB Redirection service", "Disabling USB Redirection service")
 RUNNING = "4"
 
 
