@@ -2,6 +2,7 @@
 #include "cim/core/ChangeWords.h"
 
 #include "cim/core/MethodCalls.h"
+#include "wsman/PelkError.h"
 
 #include <algorithm>
 #include <string_view>
@@ -28,7 +29,8 @@ struct ElementNames {
 
 // The USB and text starts' words for their access points are the words
 // these starts have always said; a service, which no target shows, is seen
-// in a listing of its class.
+// in a listing of its class. (A KVM start says its failed undo in words of
+// its own; its headings here serve a line of another start's account.)
 constexpr ElementNames kElementNames[] = {
     {"CIM_TextRedirectionSAP", "Text Redirection", "the Text Redirection access point", "Error: Disabling Session",
      "Error: Disabling Session", false, "textredirection"},
@@ -206,6 +208,20 @@ std::optional<FailedUndo> failedUndo(const ChangeAccount& account, std::int32_t 
     FailedUndo said = failedUndoOf(failed->elementClass(), notKnown, classesLeftOn(account), instance);
     said.reason = reason;
     return said;
+}
+
+FailedUndo failedUndoSince(const ChangeAccount* account, std::size_t from, const std::exception& error,
+                           const std::string& accessPoint, std::int32_t instance)
+{
+    if (account == nullptr) {
+        return failedUndoOf(accessPoint, !failedWithoutChange(error), {}, instance);
+    }
+    if (std::optional<FailedUndo> failed = failedUndo(*account, instance, from)) {
+        return *failed;
+    }
+    // Only a disable that went out unanswered leaves a state not known.
+    const bool notKnown = !failedWithoutChange(error) && account->sentSince(from, "RequestStateChange");
+    return failedUndoOf(accessPoint, notKnown, classesLeftOn(*account), instance);
 }
 
 }  // namespace pelk

@@ -1,15 +1,17 @@
 // How the endings of a start name the elements of its account
 // (cim/core/ChangeAccount.h): each element by its class, with the command
 // that shows it, in the words of an undo that did not go through and of what
-// an ending asks off after a job that had not ended. Every start, KVM, text
-// and USB, text and JSON mode alike, says these from here, so that a line
-// names the element it speaks of and a user who looks sees that element.
+// an ending asks off after a job that had not ended. The text and USB starts
+// say both from here, the KVM starts what they ask off (their one access
+// point's failed undo keeps its own words), text and JSON mode alike: a line
+// names the element it speaks of, and a user who looks sees that element.
 #pragma once
 
 #include "cim/core/ChangeAccount.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -68,5 +70,13 @@ FailedUndo failedUndoOf(const std::string& element, bool notKnown, const std::ve
 // not known, else the first refused), among the requests from `from` (a
 // ChangeAccount::mark) on, with its reason; none when every one went through.
 std::optional<FailedUndo> failedUndo(const ChangeAccount& account, std::int32_t instance, std::size_t from = 0);
+
+// The undo begun at `from` (a ChangeAccount::mark) of `account` (null for
+// none) that failed with `error`: failedUndo; when none of its disables
+// failed (a read did, before any went out), `accessPoint` as `error` and the
+// requests sent say (left enabled, or its state not known), with what the
+// account leaves enabled besides.
+FailedUndo failedUndoSince(const ChangeAccount* account, std::size_t from, const std::exception& error,
+                           const std::string& accessPoint, std::int32_t instance);
 
 }  // namespace pelk

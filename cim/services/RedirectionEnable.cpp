@@ -57,7 +57,7 @@ void enableServiceThenAccessPoint(CIM_EnabledLogicalElement& service, CIM_Enable
         if (failedWithoutChange(error)) {
             throw;
         }
-        throw EEnableNotKnown(reasonText(error), "the state of the " + serviceName + " is not known", false);
+        throw EEnableNotKnown(reasonText(error), "the state of the " + serviceName + " is not known");
     }
     try {
         requestRedirectionState(accessPoint, kRedirectionEnabled, accessPointOperation);
@@ -71,7 +71,7 @@ void enableServiceThenAccessPoint(CIM_EnabledLogicalElement& service, CIM_Enable
             if (!serviceWasEnabled) {
                 state += ", and the " + serviceName + " it enabled is left enabled";
             }
-            throw EEnableNotKnown(reasonText(refusal), state, !serviceWasEnabled);
+            throw EEnableNotKnown(reasonText(refusal), state);
         }
         if (serviceWasEnabled) {
             throw;

@@ -109,21 +109,12 @@ std::string textShowWords(std::int32_t instance)
     return "'-t textredirection[" + std::to_string(instance < 0 ? 0 : instance) + "] show'";
 }
 
-// An undo begun at `mark` of the account that failed with `error`: what the
-// account says of it, or, when no disable of it failed (a read did, before
-// any went out; or there is no account), the access point as `notKnown` says.
-void reportTextUndoFailure(const std::exception& error, bool notKnown, std::int32_t instance, std::size_t mark)
+// An undo begun at `mark` of the start's account that failed with `error`.
+void reportTextUndoFailure(const std::exception& error, std::int32_t instance, std::size_t mark)
 {
-    const pelk::ChangeAccount* account = pelk::ChangeAccount::current();
-    const std::optional<pelk::FailedUndo> failed =
-        account != nullptr ? pelk::failedUndo(*account, instance, mark) : std::nullopt;
-    reportCaughtFailure(failed ? failed->words
-                               : pelk::failedUndoOf("CIM_TextRedirectionSAP", notKnown,
-                                                    account != nullptr ? pelk::classesLeftOn(*account)
-                                                                       : std::vector<std::string>{},
-                                                    instance)
-                                     .words,
-                        error);
+    reportCaughtFailure(
+        pelk::failedUndoSince(pelk::ChangeAccount::current(), mark, error, "CIM_TextRedirectionSAP", instance).words,
+        error);
 }
 
 }  // namespace
@@ -238,7 +229,7 @@ TextUndoResult undoTextEnable(pelk::TextRedirectionContext& context, std::int32_
         // was: enabled.
         const bool disableSent = account == nullptr || account->sentSince(mark, "RequestStateChange");
         const bool notKnown = !pelk::failedWithoutChange(error) && disableSent;
-        reportTextUndoFailure(error, notKnown, instance, mark);
+        reportTextUndoFailure(error, instance, mark);
         return notKnown ? TextUndoResult::notKnown : TextUndoResult::refused;
     }
 }
@@ -260,7 +251,7 @@ TextUndoResult undoTextEnableAt(pelk::IClient& connection, std::int32_t instance
         return TextUndoResult::done;
     } catch (const std::exception& error) {
         const bool notKnown = !pelk::failedWithoutChange(error);
-        reportTextUndoFailure(error, notKnown, instance, mark);
+        reportTextUndoFailure(error, instance, mark);
         return notKnown ? TextUndoResult::notKnown : TextUndoResult::refused;
     }
 }

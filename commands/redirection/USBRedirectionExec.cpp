@@ -72,29 +72,14 @@ std::string withoutOuterLineEnds(const std::string& text)
 
 constexpr const char* kUsbAccessPoint = "CIM_USBRedirectionSAP";
 
-// What a failed disable of the start's undo, begun at `mark` of the start's
-// account, leaves, as the account has it; when none of its disables failed
-// (a read did, before any went out), the access point as the start left it.
-pelk::FailedUndo usbFailedUndo(const std::exception& error, std::int32_t instance, std::size_t mark)
-{
-    const pelk::ChangeAccount* account = pelk::ChangeAccount::current();
-    if (account == nullptr) {
-        return pelk::failedUndoOf(kUsbAccessPoint, !pelk::failedWithoutChange(error), {}, instance);
-    }
-    if (std::optional<pelk::FailedUndo> failed = pelk::failedUndo(*account, instance, mark)) {
-        return *failed;
-    }
-    const bool notKnown = !pelk::failedWithoutChange(error) && account->sentSince(mark, "RequestStateChange");
-    return pelk::failedUndoOf(kUsbAccessPoint, notKnown, pelk::classesLeftOn(*account), instance);
-}
-
 // A disable of the start's undo, begun at `mark`, that failed: what it
 // leaves, and why. The access point's refused disable is said in the
 // warning the start has always given; what the account has to say besides
 // (another element, another outcome, a service left enabled) follows it.
 UsbUndoFailure reportUsbDisableFailure(const std::exception& error, std::int32_t instance, std::size_t mark)
 {
-    const pelk::FailedUndo failed = usbFailedUndo(error, instance, mark);
+    const pelk::FailedUndo failed =
+        pelk::failedUndoSince(pelk::ChangeAccount::current(), mark, error, kUsbAccessPoint, instance);
     const bool accessPointRefused = !failed.notKnown && failed.element == kUsbAccessPoint;
     if (accessPointRefused) {
         std::cerr << "Warning: Failed to disable USBR SAP. You may need to disable it manually.\n";
