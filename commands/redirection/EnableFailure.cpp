@@ -59,7 +59,8 @@ std::string enableFailureHeading(const std::string& heading, const std::exceptio
     if (notKnown == nullptr) {
         return heading;
     }
-    const std::vector<std::string> classes = account != nullptr ? classesNotKnown(*account) : std::vector<std::string>{};
+    const std::vector<std::string> classes =
+        account != nullptr ? classesNotKnown(*account) : std::vector<std::string>{};
     return heading.substr(0, end) + " - " + notKnown->state() + seeAfter(classes, instance) + heading.substr(end);
 }
 

@@ -472,8 +472,9 @@ class JobsThatNeverEnd(AccountTable, unittest.TestCase):
     TEXT_SERVICE = FAILED_UNDO[("CIM_TextRedirectionService", "not known")]
     USB_SERVICE = FAILED_UNDO[("CIM_USBRedirectionService", "not known")]
     # (word, JSON, how its ending says the undo failed)
-    WORDS = ((TEXT_ACTIVATE, False, TEXT_SERVICE), (TEXT_ACTIVATE, True, TEXT_SERVICE), (USB_ACTIVATE, False, USB_SERVICE),
-             (STARTTCR, False, TEXT_SERVICE), (STARTTCR, True, TEXT_SERVICE), (TEXT_CONNECT, True, TEXT_SERVICE))
+    WORDS = ((TEXT_ACTIVATE, False, TEXT_SERVICE), (TEXT_ACTIVATE, True, TEXT_SERVICE),
+             (USB_ACTIVATE, False, USB_SERVICE), (STARTTCR, False, TEXT_SERVICE), (STARTTCR, True, TEXT_SERVICE),
+             (TEXT_CONNECT, True, TEXT_SERVICE))
 
     def check_asked_off(self, ran):
         self.assertTrue(enables(ran.records), "no enable: " + ran.shown)
