@@ -404,9 +404,9 @@ class Handler(socketserver.StreamRequestHandler):
         """Test hook: POST {"fault-on": [...], "misreply": [...], "drop-after": N, "hold-at": N, "lose-at": N,
         "refuse-at": N, "endless-at": N} in the command-line forms to replace both lists, the cut and the picked
         exchanges (a switch left out is emptied; the replies and requests are counted from the switch on), so one
-        simulator serves a table of fault cases. The switch lets a held reply go, then waits until every connection opened before it
-        has closed: a late reply to a client that stopped waiting, still being made, is neither the cut the switch
-        sets nor a record among the exchanges that follow it in the log."""
+        simulator serves a table of fault cases. The switch lets a held reply go, then waits until every connection
+        opened before it has closed: a late reply to a client that stopped waiting, still being made, is neither the
+        cut the switch sets nor a record among the exchanges that follow it in the log."""
         if method != "POST":
             return 405, {"Allow": "POST"}, b""
         try:
