@@ -67,10 +67,10 @@ bool ChangeAccount::anyNotKnown() const
     return false;
 }
 
-bool ChangeAccount::anyUndoRefused() const
+bool ChangeAccount::anyUndoFailed() const
 {
     for (const ChangeRequest& request : requests_) {
-        if (request.undo && request.outcome == ChangeOutcome::refused) {
+        if (request.undo && (request.outcome == ChangeOutcome::refused || request.outcome == ChangeOutcome::running)) {
             return true;
         }
     }

@@ -107,14 +107,16 @@ public:
     // The references of the elements with an outstanding change, the latest
     // change first: where an undo sends its disables, each once.
     std::vector<CCIMObjectPath> outstandingElements() const;
-    // An undo of the start that the system refused.
-    bool anyUndoRefused() const;
+    // An undo of the start that did not go through: the system refused it,
+    // or its job had not ended when its wait did.
+    bool anyUndoFailed() const;
     // Whether the ending may undo: something is outstanding, nothing is not
-    // known, and no undo was refused (an ending that follows another one's
-    // failed undo says nothing new by sending its disables again). The one
-    // rule for what an ending does and says: a power change whose job is
-    // running does not stop it.
-    bool undoWanted() const { return anyOutstanding() && !anyNotKnown() && !anyUndoRefused(); }
+    // known, and no undo failed (an undo ends at its first disable that did
+    // not go through, and an ending that follows another one's failed undo
+    // says nothing new by sending its disables again). The one rule for what
+    // an ending does and says: a power change whose job is running does not
+    // stop it.
+    bool undoWanted() const { return anyOutstanding() && !anyNotKnown() && !anyUndoFailed(); }
 
 private:
     bool undoSent(std::size_t place) const;

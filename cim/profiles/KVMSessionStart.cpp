@@ -2,6 +2,7 @@
 #include "cim/profiles/KVMSessionStart.h"
 
 #include "cim/core/ChangeAccount.h"
+#include "cim/core/ChangeWords.h"
 #include "cim/core/KVMValueMaps.h"
 #include "cim/core/SecondaryRead.h"
 #include "cim/core/classes/CIM_ComputerSystem.h"
@@ -21,6 +22,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace pelk {
 
@@ -168,7 +170,10 @@ bool enableKVMStep(const KVMStart& start, bool winRE)
                 kvmError("Enabling KVM SAP - its state is not known; " + kvmShowWords(start.instance));
             } else if (dynamic_cast<const EJobNotEnded*>(&error) != nullptr) {
                 // The system may still enable it: the start's undo asks it off.
-                kvmError("Enabling KVM SAP - its job had not ended; it is asked off; " + kvmShowWords(start.instance));
+                const std::string sap = "CIM_KVMRedirectionSAP";
+                kvmError("Enabling KVM SAP - " +
+                         askedOffWords(account != nullptr ? classesAskedOff(*account) : std::vector<std::string>{sap},
+                                       start.instance, sap));
             }
             throw;
         }
@@ -338,10 +343,9 @@ bool runKVMStartAfterEnable(KVMStart& start, std::uint32_t& operatingStatus)
         const ChangeAccount* account = ChangeAccount::current();
         if (account != nullptr && account->powerChangeNotKnown()) {
             // The start's ending asks the enable off exactly when the account wants the undo.
-            kvmError(std::string("Whether the system restarts is not known: ") +
-                     (account->undoWanted() ? "its job had not ended; KVM Redirection is asked off; "
-                                            : "KVM Redirection is left enabled; ") +
-                     kvmShowWords(start.instance));
+            kvmError("Whether the system restarts is not known: " +
+                     (account->undoWanted() ? askedOffWords(classesAskedOff(*account), start.instance)
+                                            : "KVM Redirection is left enabled; " + kvmShowWords(start.instance)));
         }
         throw;
     }

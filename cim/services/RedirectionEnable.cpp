@@ -24,6 +24,13 @@ std::string reasonText(const std::exception& error)
     return error.what();
 }
 
+// Whether the one disable sent since `mark` was made.
+bool disableMadeSince(const ChangeAccount& account, std::size_t mark)
+{
+    const std::vector<ChangeRequest>& requests = account.requests();
+    return requests.size() == mark + 1 && requests.back().outcome == ChangeOutcome::made;
+}
+
 }  // namespace
 
 void requestRedirectionState(CIM_EnabledLogicalElement& element, std::uint16_t state, const std::string& operation)
@@ -50,7 +57,7 @@ void enableServiceThenAccessPoint(CIM_EnabledLogicalElement& service, CIM_Enable
         if (failedWithoutChange(error)) {
             throw;
         }
-        throw EEnableNotKnown(reasonText(error), "the state of the " + serviceName + " is not known", false);
+        throw EEnableNotKnown(reasonText(error), "the state of the " + serviceName + " is not known");
     }
     try {
         requestRedirectionState(accessPoint, kRedirectionEnabled, accessPointOperation);
@@ -64,7 +71,7 @@ void enableServiceThenAccessPoint(CIM_EnabledLogicalElement& service, CIM_Enable
             if (!serviceWasEnabled) {
                 state += ", and the " + serviceName + " it enabled is left enabled";
             }
-            throw EEnableNotKnown(reasonText(refusal), state, !serviceWasEnabled);
+            throw EEnableNotKnown(reasonText(refusal), state);
         }
         if (serviceWasEnabled) {
             throw;
@@ -125,18 +132,24 @@ void undoEnableByAccount(const ChangeAccount& account, CIM_EnabledLogicalElement
     // What the account says was made or is in the making, never what a read
     // finds: a job still running reads as the state before it.
     for (CIM_EnabledLogicalElement* element : {&accessPoint, &service}) {
-        // A change not known, the access point's undo among them: nothing
-        // more goes out on its account.
+        // A change not known: nothing more goes out on its account.
         if (account.anyNotKnown()) {
             return;
         }
         if (!account.outstanding(element->getObjectPath().getClassName())) {
             continue;
         }
+        const std::size_t mark = account.mark();
         try {
             element->requestStateChange(kRedirectionDisabled);
         } catch (const std::exception&) {
             // Entered in the account as the undo's outcome; its ending says it.
+        }
+        // As the disable of a session: a disable that did not go through
+        // (refused, lost, or its job not ended) ends the undo, and the service
+        // under an access point left enabled stays as it is, said so.
+        if (!disableMadeSince(account, mark)) {
+            return;
         }
     }
 }

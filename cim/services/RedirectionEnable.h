@@ -25,20 +25,18 @@ public:
 // An enable whose outcome is not known: its reply was lost, or the job it
 // started could not be read to its end. Nothing more was sent after it.
 // what() gives that failure's reason; state() says which state is not known
-// and what the enable left on before it. failedWithoutChange is false for it.
+// and what the enable left on before it (the start's account holds which
+// elements those are). failedWithoutChange is false for it.
 class EEnableNotKnown : public std::runtime_error {
 public:
-    EEnableNotKnown(const std::string& reason, std::string state, bool severalStates)
-        : std::runtime_error(reason), state_(std::move(state)), severalStates_(severalStates)
+    EEnableNotKnown(const std::string& reason, std::string state)
+        : std::runtime_error(reason), state_(std::move(state))
     {
     }
     const std::string& state() const { return state_; }
-    // Whether state() speaks of the service as well as the access point.
-    bool severalStates() const { return severalStates_; }
 
 private:
     std::string state_;
-    bool severalStates_;
 };
 
 // Requests Enabled (2) on `service`, then on `accessPoint`; a non-zero answer
@@ -79,8 +77,9 @@ void disableElementAt(IClient* client, const CCIMObjectPath& path, const std::st
 
 // Asks the access point, then the service, for Disabled where `account` has
 // their enable made or in the making and not taken back; nothing more once a
-// change of the account is not known (the access point's undo too). Each
-// undo's outcome goes to the account.
+// change of the account is not known, nor after a disable that did not go
+// through (as CIM_USBRedirectionSAP::disable and CIM_TextRedirectionSAP::disable
+// stop at it). Each undo's outcome goes to the account.
 void undoEnableByAccount(const ChangeAccount& account, CIM_EnabledLogicalElement& service,
                          CIM_EnabledLogicalElement& accessPoint);
 

@@ -1,30 +1,16 @@
 // The heading of a failed text or USB redirection enable.
 #include "commands/redirection/EnableFailure.h"
 
+#include "cim/core/ChangeWords.h"
 #include "cim/core/MethodCalls.h"
 #include "cim/services/RedirectionEnable.h"
 #include "commands/FailureReport.h"
 #include "core/CommandContext.h"
 #include "core/OutputResult.h"
 
-namespace vantrel {
+#include <vector>
 
-std::string enableFailureHeading(const std::string& heading, const std::exception& error, const std::string& target,
-                                 std::int32_t instance)
-{
-    const std::size_t end = heading.find_last_not_of('\n') + 1;
-    const std::string show = " with '-t " + target + "[" + std::to_string(instance < 0 ? 0 : instance) + "] show'";
-    if (dynamic_cast<const pelk::EJobNotEnded*>(&error) != nullptr) {
-        return heading.substr(0, end) + " - its job had not ended; it is asked off; see it" + show +
-               heading.substr(end);
-    }
-    const auto* notKnown = dynamic_cast<const pelk::EEnableNotKnown*>(&error);
-    if (notKnown == nullptr) {
-        return heading;
-    }
-    return heading.substr(0, end) + " - " + notKnown->state() + "; see " +
-           (notKnown->severalStates() ? "them" : "it") + show + heading.substr(end);
-}
+namespace vantrel {
 
 namespace {
 
@@ -34,88 +20,71 @@ bool reportsInJson()
     return options.jsonMode || options.agentMode;
 }
 
+// The element whose enable is not known, then what the start enabled before it: what a lost enable leaves to see.
+std::vector<std::string> classesNotKnown(const pelk::ChangeAccount& account)
+{
+    std::vector<std::string> classes;
+    for (const pelk::ChangeRequest& request : account.requests()) {
+        if (!request.undo && request.outcome == pelk::ChangeOutcome::notKnown) {
+            classes = {request.elementClass()};
+        }
+    }
+    for (const std::string& elementClass : pelk::classesLeftOn(account)) {
+        if (classes.empty() || elementClass != classes.front()) {
+            classes.push_back(elementClass);
+        }
+    }
+    return classes;
+}
+
+// "; see it with ..." after a state, or nothing when there is nothing to see.
+std::string seeAfter(const std::vector<std::string>& classes, std::int32_t instance)
+{
+    const std::string see = pelk::seeWords(classes, instance);
+    return see.empty() ? see : "; " + see;
+}
+
 }  // namespace
 
-std::string activateFailureHeading(const std::exception& error, const std::string& target, std::int32_t instance)
+std::string enableFailureHeading(const std::string& heading, const std::exception& error, std::int32_t instance,
+                                 const pelk::ChangeAccount* account)
 {
-    const std::string heading = enableFailureHeading("Activating Session", error, target, instance);
+    const std::size_t end = heading.find_last_not_of('\n') + 1;
+    if (dynamic_cast<const pelk::EJobNotEnded*>(&error) != nullptr) {
+        const std::vector<std::string> askedOff =
+            account != nullptr ? pelk::classesAskedOff(*account) : std::vector<std::string>{};
+        return heading.substr(0, end) + " - " + pelk::askedOffWords(askedOff, instance) + heading.substr(end);
+    }
+    const auto* notKnown = dynamic_cast<const pelk::EEnableNotKnown*>(&error);
+    if (notKnown == nullptr) {
+        return heading;
+    }
+    const std::vector<std::string> classes =
+        account != nullptr ? classesNotKnown(*account) : std::vector<std::string>{};
+    return heading.substr(0, end) + " - " + notKnown->state() + seeAfter(classes, instance) + heading.substr(end);
+}
+
+std::string activateFailureHeading(const std::exception& error, std::int32_t instance)
+{
+    const std::string heading = enableFailureHeading("Activating Session", error, instance);
     const bool running = dynamic_cast<const pelk::EJobNotEnded*>(&error) != nullptr;
     return running && !reportsInJson() ? "Error: " + heading : heading;
 }
 
-namespace {
-
-// Whether the start's account holds a redirection service it enabled and
-// sent nothing for since: an undo whose outcome is not known stops the
-// service's own disable.
-bool serviceLeftEnabled(const pelk::ChangeAccount* account)
+void reportFailedUndos(const pelk::ChangeAccount& account, std::int32_t instance)
 {
-    if (account == nullptr) {
-        return false;
-    }
-    for (const pelk::ChangeRequest& request : account->requests()) {
-        if (request.elementClass().ends_with("RedirectionService") && account->outstanding(request.element)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-}  // namespace
-
-std::string undoFailureHeading(const std::string& target, std::int32_t instance, bool notKnown,
-                               const pelk::ChangeAccount* account)
-{
-    const std::string where = "-t " + target + "[" + std::to_string(instance < 0 ? 0 : instance) + "] show'";
-    const std::string show = "; see it with '" + where;
-    if (notKnown && serviceLeftEnabled(account)) {
-        // The lost enable's own words: the access point not known, the service on.
-        const std::string name = target == "usbredirection" ? "USB Redirection" : "Text Redirection";
-        return std::string(target == "usbredirection" ? "Error: Disabling USBR SAP" : "Error: Disabling Session") +
-               " - the state of the " + name + " access point is not known, and the " + name +
-               " service it enabled is left enabled; see them with '" + where;
-    }
-    if (target == "usbredirection") {
-        return notKnown ? "Error: Disabling USBR SAP - its state is not known" + show
-                        : std::string("Error: Failed to disable USBR SAP");
-    }
-    return notKnown ? "Error: Disabling Session - the state of Text Redirection is not known" + show
-                    : "Error: Disabling Session - Text Redirection is left enabled" + show;
-}
-
-void reportFailedUndos(const pelk::ChangeAccount& account, const std::string& target, std::int32_t instance)
-{
-    // One line for the start: the words name the redirection, not each element.
-    const pelk::ChangeRequest* failed = nullptr;
-    bool notKnown = false;
-    for (const pelk::ChangeRequest& request : account.requests()) {
-        // An undo whose job had not ended may yet be made: its state is not known.
-        const bool lost = request.outcome == pelk::ChangeOutcome::notKnown ||
-                          request.outcome == pelk::ChangeOutcome::running;
-        if (!request.undo || (!lost && request.outcome != pelk::ChangeOutcome::refused)) {
-            continue;
-        }
-        if (failed == nullptr || (lost && !notKnown)) {
-            failed = &request;
-            notKnown = lost;
-        }
-    }
-    if (failed == nullptr) {
+    const std::optional<pelk::FailedUndo> failed = pelk::failedUndo(account, instance);
+    if (!failed) {
         return;
     }
-    const std::string message = undoFailureHeading(target, instance, notKnown, &account);
-    // A job still running when its wait ended is entered without a reason of its own.
-    const std::string reason = failed->reason.empty() && failed->outcome == pelk::ChangeOutcome::running
-                                   ? pelk::EJobNotEnded(failed->method).what()
-                                   : failed->reason;
-    reportFailure(reportsInJson() ? message : withReasonLine(message, reason), reason);
+    reportFailure(reportsInJson() ? failed->words : withReasonLine(failed->words, failed->reason), failed->reason);
 }
 
 void reportUndosAfterRunningJob(const std::exception& error, const pelk::ChangeAccount& account,
-                                const std::string& target, std::int32_t instance)
+                                std::int32_t instance)
 {
     if (dynamic_cast<const pelk::EJobNotEnded*>(&error) != nullptr) {
-        reportFailedUndos(account, target, instance);
+        reportFailedUndos(account, instance);
     }
 }
 

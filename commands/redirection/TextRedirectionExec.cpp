@@ -90,12 +90,12 @@ int CTextRedirectionExec::activate()
         std::cout << "Step [1/5] Session activated successfully\n";
         return 0;
     } catch (const platform::EInterrupted&) {
-        reportFailedUndos(scope.account(), "textredirection", instance_);
+        reportFailedUndos(scope.account(), instance_);
         throw;
     } catch (const std::exception& error) {
-        reportFailure(enableFailureHeading("Error: Activating Session\n", error, "textredirection", instance_).c_str(),
+        reportFailure(enableFailureHeading("Error: Activating Session\n", error, instance_).c_str(),
                       error);
-        reportUndosAfterRunningJob(error, scope.account(), "textredirection", instance_);
+        reportUndosAfterRunningJob(error, scope.account(), instance_);
         return -1;
     }
 }

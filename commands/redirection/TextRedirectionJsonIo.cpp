@@ -144,11 +144,11 @@ int CTextRedirectionJsonIo::activate()
         }
         return 0;
     } catch (const platform::EInterrupted&) {
-        reportFailedUndos(scope.account(), "textredirection", instance_);
+        reportFailedUndos(scope.account(), instance_);
         throw;
     } catch (const std::exception& error) {
-        reportCaughtFailure(activateFailureHeading(error, "textredirection", instance_), error);
-        reportUndosAfterRunningJob(error, scope.account(), "textredirection", instance_);
+        reportCaughtFailure(activateFailureHeading(error, instance_), error);
+        reportUndosAfterRunningJob(error, scope.account(), instance_);
         return -1;
     }
 }
@@ -286,12 +286,12 @@ int CTextRedirectionJsonIo::connect(std::int32_t instance)
             pelk::activateTextRedirection(*context_);
         } catch (const platform::EInterrupted&) {
             // No answer follows a signal: the agent reads an undo of the enable that failed here.
-            reportFailedUndos(scope.account(), "textredirection", instance_);
+            reportFailedUndos(scope.account(), instance_);
             throw;
         } catch (const std::exception& error) {
-            reportCaughtFailure(enableFailureHeading("Error: Activating Session", error, "textredirection", instance_),
+            reportCaughtFailure(enableFailureHeading("Error: Activating Session", error, instance_),
                                 error);
-            reportUndosAfterRunningJob(error, scope.account(), "textredirection", instance_);
+            reportUndosAfterRunningJob(error, scope.account(), instance_);
             return -1;
         }
         RebootReport report;

@@ -3,6 +3,7 @@
 
 #include "cim/core/CIMHandle.h"
 #include "cim/core/ChangeAccount.h"
+#include "cim/core/ChangeWords.h"
 #include "cim/core/SecondaryRead.h"
 #include "cim/core/WaitReads.h"
 #include "cim/core/classes/CIM_ComputerSystem.h"
@@ -108,9 +109,12 @@ std::string textShowWords(std::int32_t instance)
     return "'-t textredirection[" + std::to_string(instance < 0 ? 0 : instance) + "] show'";
 }
 
-void reportTextUndoFailure(const std::exception& error, bool notKnown, std::int32_t instance)
+// An undo begun at `mark` of the start's account that failed with `error`.
+void reportTextUndoFailure(const std::exception& error, std::int32_t instance, std::size_t mark)
 {
-    reportCaughtFailure(undoFailureHeading("textredirection", instance, notKnown), error);
+    reportCaughtFailure(
+        pelk::failedUndoSince(pelk::ChangeAccount::current(), mark, error, "CIM_TextRedirectionSAP", instance).words,
+        error);
 }
 
 }  // namespace
@@ -205,10 +209,9 @@ int rebootManagedSystem(pelk::IClient& connection, const RebootHooks& hooks, Reb
 
 std::string rebootNotKnownText(const pelk::ChangeAccount& account, std::int32_t instance)
 {
-    const char* const left = account.undoWanted() ? "its job had not ended; Text Redirection is asked off"
-                                                  : "Text Redirection is left enabled";
-    return std::string("Whether the system restarts is not known: ") + left + "; see it with " +
-           textShowWords(instance);
+    return "Whether the system restarts is not known: " +
+           (account.undoWanted() ? pelk::askedOffWords(pelk::classesAskedOff(account), instance)
+                                 : "Text Redirection is left enabled; see it with " + textShowWords(instance));
 }
 
 TextUndoResult undoTextEnable(pelk::TextRedirectionContext& context, std::int32_t instance)
@@ -226,7 +229,7 @@ TextUndoResult undoTextEnable(pelk::TextRedirectionContext& context, std::int32_
         // was: enabled.
         const bool disableSent = account == nullptr || account->sentSince(mark, "RequestStateChange");
         const bool notKnown = !pelk::failedWithoutChange(error) && disableSent;
-        reportTextUndoFailure(error, notKnown, instance);
+        reportTextUndoFailure(error, instance, mark);
         return notKnown ? TextUndoResult::notKnown : TextUndoResult::refused;
     }
 }
@@ -238,6 +241,7 @@ TextUndoResult undoTextEnableAt(pelk::IClient& connection, std::int32_t instance
     if (account == nullptr) {
         return TextUndoResult::done;
     }
+    const std::size_t mark = account->mark();
     // Where the account's enables went, the access point first: no listing
     // that could fail and leave them on.
     try {
@@ -247,7 +251,7 @@ TextUndoResult undoTextEnableAt(pelk::IClient& connection, std::int32_t instance
         return TextUndoResult::done;
     } catch (const std::exception& error) {
         const bool notKnown = !pelk::failedWithoutChange(error);
-        reportTextUndoFailure(error, notKnown, instance);
+        reportTextUndoFailure(error, instance, mark);
         return notKnown ? TextUndoResult::notKnown : TextUndoResult::refused;
     }
 }

@@ -3,6 +3,7 @@
 #include "commands/redirection/USBRedirectionExec.h"
 #include "commands/redirection/EnableFailure.h"
 
+#include "cim/core/ChangeWords.h"
 #include "cim/services/FolderRedirection.h"
 #include "cim/services/USBRedirectionWaits.h"
 #include "commands/FailureReport.h"
@@ -16,6 +17,7 @@
 #include "platform/Clock.h"
 #include "platform/Interruption.h"
 #include "platform/SecretFileTrust.h"
+#include "platform/SharedStreams.h"
 #include "platform/UndoGuard.h"
 #include "redirection/KnownHosts.h"
 #include "redirection/USBRedirectionRegistry.h"
@@ -24,9 +26,12 @@
 #include "wsman/PelkError.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <iostream>
+
+#include <unistd.h>
 
 namespace vantrel {
 
@@ -65,22 +70,25 @@ std::string withoutOuterLineEnds(const std::string& text)
     return text.substr(first, text.find_last_not_of('\n') - first + 1);
 }
 
-// What a failed disable of the start's undo leaves.
-std::string usbDisableFailureHeading(const std::exception& error, std::int32_t instance)
-{
-    // After a lost reply the disable may have been made: it is not sent again.
-    return undoFailureHeading("usbredirection", instance, !pelk::failedWithoutChange(error));
-}
+constexpr const char* kUsbAccessPoint = "CIM_USBRedirectionSAP";
 
-// A disable of the start's undo that failed: what it leaves, and why.
-void reportUsbDisableFailure(const std::exception& error, std::int32_t instance)
+// A disable of the start's undo, begun at `mark`, that failed: what it
+// leaves, and why. The access point's refused disable is said in the
+// warning the start has always given; what the account has to say besides
+// (another element, another outcome, a service left enabled) follows it.
+UsbUndoFailure reportUsbDisableFailure(const std::exception& error, std::int32_t instance, std::size_t mark)
 {
-    if (pelk::failedWithoutChange(error)) {
+    const pelk::FailedUndo failed =
+        pelk::failedUndoSince(pelk::ChangeAccount::current(), mark, error, kUsbAccessPoint, instance);
+    const bool accessPointRefused = !failed.notKnown && failed.element == kUsbAccessPoint;
+    if (accessPointRefused) {
         std::cerr << "Warning: Failed to disable USBR SAP. You may need to disable it manually.\n";
-    } else {
-        std::cerr << usbDisableFailureHeading(error, instance) << "\n";
+    }
+    if (!accessPointRefused || failed.othersLeftOn) {
+        std::cerr << failed.words << "\n";
     }
     printReasonLine(std::cerr, error);
+    return {failed.words, reasonOf(error)};
 }
 
 // The undo of the start's enable, after a signal too; a failure is said with
@@ -88,18 +96,22 @@ void reportUsbDisableFailure(const std::exception& error, std::int32_t instance)
 std::optional<UsbUndoFailure> disableAfterStart(const pelk::USBRedirectionSAPHolder& holder, std::int32_t instance)
 {
     const platform::InterruptDeferral undoing;
+    const pelk::ChangeAccount* account = pelk::ChangeAccount::current();
+    const std::size_t mark = account != nullptr ? account->mark() : 0;
     try {
         pelk::disableUSBRedirection(holder);
         return std::nullopt;
     } catch (const std::exception& error) {
-        reportUsbDisableFailure(error, instance);
-        return UsbUndoFailure{usbDisableFailureHeading(error, instance), reasonOf(error)};
+        return reportUsbDisableFailure(error, instance, mark);
     }
 }
 
 }  // namespace
 
 namespace {
+
+// A progress text (dots, "done") stands on standard error with no line end yet.
+std::atomic<bool> progressLineOpen{false};
 
 void writeUsbrSinkLine(std::ostream& infoStream, unsigned char level, const char* text)
 {
@@ -108,10 +120,19 @@ void writeUsbrSinkLine(std::ostream& infoStream, unsigned char level, const char
         line.pop_back();
     }
     if (level == pelk::kLogLevelInfo) {
+        // The line that follows progress ends it; on standard error too when
+        // that is another file, or the next text there (a job's notice, an
+        // error) would run on after it.
+        if (progressLineOpen.exchange(false) && &infoStream != &std::cerr &&
+            platform::streamReaching(STDERR_FILENO) != stdout) {
+            std::cerr << '\n' << std::flush;
+        }
         infoStream << line << std::endl;
     } else if (level == pelk::kLogLevelProgress) {
         std::cerr << line << std::flush;
+        progressLineOpen = progressLineOpen || !line.empty();
     } else {
+        progressLineOpen = false;
         std::cerr << "Error: " << line << "\n";
     }
 }
@@ -263,14 +284,14 @@ int CUSBRedirectionExec::startUSBR(const std::string& devicePath)
             return failStart(text(), "USB Redirection activate failed\n");
         }
     } catch (const platform::EInterrupted&) {
-        reportFailedUndos(scope.account(), "usbredirection", instance_);
+        reportFailedUndos(scope.account(), instance_);
         throw;
     } catch (const std::exception& error) {
         const int failed = failStart(
-            text(), enableFailureHeading("USB Redirection enable failed\n", error, "usbredirection", instance_),
+            text(), enableFailureHeading("USB Redirection enable failed\n", error, instance_),
             error.what());
         printReasonLine(std::cerr, error);
-        reportUndosAfterRunningJob(error, scope.account(), "usbredirection", instance_);
+        reportUndosAfterRunningJob(error, scope.account(), instance_);
         return failed;
     }
     platform::throwIfInterrupted();
@@ -357,12 +378,12 @@ int CUSBRedirectionExec::startBiosUSBR(const std::string& devicePath)
             return refuseStart("\nError: Failed to enable USBR SAP (non-zero return)\n");
         }
     } catch (const platform::EInterrupted&) {
-        reportFailedUndos(scope.account(), "usbredirection", instance_);
+        reportFailedUndos(scope.account(), instance_);
         throw;
     } catch (const std::exception& error) {
         const int failed = failWithError(
-            enableFailureHeading("\nError: Failed to enable USBR SAP\n", error, "usbredirection", instance_), error);
-        reportUndosAfterRunningJob(error, scope.account(), "usbredirection", instance_);
+            enableFailureHeading("\nError: Failed to enable USBR SAP\n", error, instance_), error);
+        reportUndosAfterRunningJob(error, scope.account(), instance_);
         return failed;
     }
     platform::throwIfInterrupted();
@@ -388,10 +409,10 @@ int CUSBRedirectionExec::startBiosUSBR(const std::string& devicePath)
         // is sent; a power change whose job had not ended is in the making, and
         // the enable is asked off as the account wants.
         const bool undo = scope.account().undoWanted();
-        return failAfterUndo(std::string("\nError: System reboot not confirmed: whether the system restarts is not "
-                                         "known; ") +
-                                 (undo ? "its job had not ended; the USBR SAP is asked off\n"
-                                       : "the USBR SAP is left enabled\n"),
+        return failAfterUndo("\nError: System reboot not confirmed: whether the system restarts is not known; " +
+                                 (undo ? pelk::askedOffWords(pelk::classesAskedOff(scope.account()), instance_)
+                                       : std::string("the USBR SAP is left enabled")) +
+                                 "\n",
                              error, undo);
     }
     if (rebooted != 0) {
@@ -399,7 +420,11 @@ int CUSBRedirectionExec::startBiosUSBR(const std::string& devicePath)
         const std::string reason = rebooted == -2 ? "the system lists no computer system" : report.lastRefusal;
         std::cerr << "\nError: System reboot failed\n" << "Reason: " << reason << "\n";
         disableAfterFailedReboot();
-        return jsonMode_ ? failStart(std::cerr, "Error: System reboot failed\n", reason + undoFailureSuffix()) : -1;
+        // Said on standard error above; the agent reads it in the answer.
+        if (jsonMode_) {
+            reportResult(-1, "Error: System reboot failed", reason + undoFailureSuffix());
+        }
+        return -1;
     }
     text() << " done\nSystem is rebooting...\n" << std::flush;
     platform::clock().sleepFor(std::chrono::seconds(10));
@@ -447,13 +472,14 @@ void CUSBRedirectionExec::disableAfterFailedReboot()
 {
     std::cerr << "Attempting to disable USBR SAP...\n";
     const platform::InterruptDeferral undoing;
+    const pelk::ChangeAccount* account = pelk::ChangeAccount::current();
+    const std::size_t mark = account != nullptr ? account->mark() : 0;
     try {
         pelk::disableUSBRedirection(*sapHolder_);
         std::cerr << "USBR SAP disabled successfully.\n";
     } catch (const std::exception& error) {
-        reportUsbDisableFailure(error, instance_);
         // The JSON answer that follows carries it too.
-        undoFailure_ = UsbUndoFailure{usbDisableFailureHeading(error, instance_), reasonOf(error)};
+        undoFailure_ = reportUsbDisableFailure(error, instance_, mark);
     }
 }
 

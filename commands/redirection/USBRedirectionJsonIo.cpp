@@ -85,11 +85,11 @@ int CUSBRedirectionJsonIo::activate()
         }
         return 0;
     } catch (const platform::EInterrupted&) {
-        reportFailedUndos(scope.account(), "usbredirection", instance_);
+        reportFailedUndos(scope.account(), instance_);
         throw;
     } catch (const std::exception& error) {
-        reportCaughtFailure(activateFailureHeading(error, "usbredirection", instance_), error);
-        reportUndosAfterRunningJob(error, scope.account(), "usbredirection", instance_);
+        reportCaughtFailure(activateFailureHeading(error, instance_), error);
+        reportUndosAfterRunningJob(error, scope.account(), instance_);
         return -1;
     }
 }

@@ -14,7 +14,8 @@ between rows:
   ran); the undo's own reads (from the service listing before its first disable) may instead leave the state said
   to be not known, with how to see it. A read that a wait reads again (a job's, the boot wait's polls of the access
   point) changes nothing: the start ends as its clean run does. On a change lost, truncated or late: exit 255,
-  no method invocation after it, and the output says that the state is not known and how to see it (`show`); for
+  no method invocation after it, and the output says that the state is not known and how to see it (a `show`, or a
+  listing of a service's class); for
   the power change, that whether the system restarts is not known. On a change refused: exit 255 with its reason,
   and the enables before it undone.
 - Every row: exit 0 only when nothing in the output speaks of an error or a failure, and the other way round.
@@ -72,7 +73,8 @@ TERMINAL = "#!/bin/sh\nexit 0\n"
 BLOCK = 4
 JOB = "CIM_ConcreteJob"
 # How each start says that its undo failed.
-UNDO_FAILED = ("Disabling Session", "Failed to disable USBR SAP", "Disabling USBR SAP", "Disabling KVM SAP")
+UNDO_FAILED = ("Disabling Session", "Failed to disable USBR SAP", "Disabling USBR SAP", "Disabling KVM SAP",
+               "Failed to disable USB Redirection service", "Disabling USB Redirection service")
 RUNNING = "4"
 
 
@@ -531,7 +533,8 @@ class AccountTable(unittest.TestCase):
             self.assertIn("whether the system restarts is not known", ran.shown.lower())
         else:
             self.assertIn("not known", ran.shown)
-            self.assertIn("show", ran.shown)
+            # A target's show for an access point, a listing of the class for a service, which no target shows.
+            self.assertRegex(ran.shown, r"see (it|them) with '(-t \w+\[\d+\] show|raw ei CIM_\w+Service)'")
 
     def check_refused_change(self, ran, i, states):
         self.assertEqual(ran.code, 255, ran.shown)

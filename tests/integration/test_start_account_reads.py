@@ -34,11 +34,45 @@ ENABLE = "RequestStateChange"
 READ_ENDINGS = ("lost", "truncated", "late", "refused")
 # The words of the table, with room for the reads of the power change's job.
 STARTTCR = text("starttcr", 60)
+# The line of an undo whose disable did not go through, by the element it went to and what became of it (refused, or
+# not known: its reply lost or its job not ended). The undo ends at it, so the access point's names the service the
+# start enabled, left enabled; each names how to see what it names: an access point with its target's show, a
+# service, which no target shows, with a listing of its class.
+FAILED_UNDO = {
+    ("CIM_TextRedirectionSAP", "refused"):
+        "Error: Disabling Session - the Text Redirection access point and the Text Redirection service it enabled are "
+        "left enabled; see them with '-t textredirection[0] show' and 'raw ei CIM_TextRedirectionService'",
+    ("CIM_TextRedirectionSAP", "not known"):
+        "Error: Disabling Session - the state of the Text Redirection access point is not known, and the Text "
+        "Redirection service it enabled is left enabled; see them with '-t textredirection[0] show' and 'raw ei "
+        "CIM_TextRedirectionService'",
+    ("CIM_TextRedirectionService", "refused"):
+        "Error: Disabling Session - the Text Redirection service is left enabled; see it with 'raw ei "
+        "CIM_TextRedirectionService'",
+    ("CIM_TextRedirectionService", "not known"):
+        "Error: Disabling Session - the state of the Text Redirection service is not known; see it with 'raw ei "
+        "CIM_TextRedirectionService'",
+    ("CIM_USBRedirectionSAP", "refused"):
+        "Error: Failed to disable USBR SAP - the USB Redirection access point and the USB Redirection service it "
+        "enabled are left enabled; see them with '-t usbredirection[0] show' and 'raw ei CIM_USBRedirectionService'",
+    ("CIM_USBRedirectionSAP", "not known"):
+        "Error: Disabling USBR SAP - the state of the USB Redirection access point is not known, and the USB "
+        "Redirection service it enabled is left enabled; see them with '-t usbredirection[0] show' and 'raw ei "
+        "CIM_USBRedirectionService'",
+    ("CIM_USBRedirectionService", "refused"):
+        "Error: Failed to disable USB Redirection service - it is left enabled; see it with 'raw ei "
+        "CIM_USBRedirectionService'",
+    ("CIM_USBRedirectionService", "not known"):
+        "Error: Disabling USB Redirection service - its state is not known; see it with 'raw ei "
+        "CIM_USBRedirectionService'",
+}
+# What a line said of the access point alone, whatever element failed: never said of a service's failure.
+ACCESS_POINT_ALONE = ("Failed to disable USBR SAP", "Disabling USBR SAP", "Text Redirection is left enabled",
+                      "state of Text Redirection is not known")
 # A lost disable of the access point: the service the start enabled gets no disable after it, and is said to be on.
-TCR_SERVICE_LEFT = ("Disabling Session - the state of the Text Redirection access point is not known, and the "
-                    "Text Redirection service it enabled is left enabled; see them with '-t textredirection[0] show'")
-USBR_SERVICE_LEFT = ("Disabling USBR SAP - the state of the USB Redirection access point is not known, and the "
-                     "USB Redirection service it enabled is left enabled; see them with '-t usbredirection[0] show'")
+TCR_SERVICE_LEFT = FAILED_UNDO[("CIM_TextRedirectionSAP", "not known")]
+USBR_SERVICE_LEFT = FAILED_UNDO[("CIM_USBRedirectionSAP", "not known")]
+TCR_SAP_REFUSED = FAILED_UNDO[("CIM_TextRedirectionSAP", "refused")]
 TEXT_START = text("start", 60, arrange=["-t", "textredirection[0]", "activate"])
 TEXT_CONNECT = Word("text", ["textredirection", "connect"], 60, json_words=["textredirection", "connect", "0"],
                     stdin="0\n")
@@ -49,9 +83,9 @@ account.PUT_BACK.setdefault("power", ["-t", "computersystem[0]", "power", "on"])
 
 
 def switches_for(ending, i):
-    """The simulator's switch that makes request i (from 0) end so."""
+    """The simulator's switch that makes request i (from 0) end so ("endless": its job runs past every wait)."""
     return {"lost": {"lose-at": i + 1}, "truncated": {"drop-after": i}, "refused": {"refuse-at": i + 1},
-            "late": {"hold-at": i + 1}}[ending]
+            "late": {"hold-at": i + 1}, "endless": {"endless-at": i + 1}}[ending]
 
 
 def power_changes(records):
@@ -239,7 +273,81 @@ class PowerJobTable(Rows):
                                                                                                  states, sig))
 
 
-class TextReads(PowerJobTable, AccountTable, unittest.TestCase):
+class UndoWordRows:
+    """A table of the undo that does not go through: start word x the element whose disable fails (the access
+    point, the service) x refused, lost, its job not ended x text, JSON; the start brought to its undo by a signal
+    while its access point's enable is held, by a refused reboot, or by the end of its session. Against the requests
+    the simulator got: the disable that failed is the one the row picked, nothing is sent after it (the undo ends at
+    it, the service's disable with it), the line names that element and what the start leaves enabled besides, with
+    how to see each (FAILED_UNDO; in JSON in an answer with its reason), and a service the line says is left enabled
+    reads Enabled."""
+
+    def undo_setting(self, word, situation, as_json):
+        """The switches, the act and the exit of the word brought to its undo."""
+        if situation == "signal":
+            records = self.clean_run(word, as_json)[0]
+            enable = next(i for i, (cls, method, state) in enumerate(records)
+                          if cls and cls.endswith("RedirectionSAP") and method == ENABLE and state not in DISABLES)
+            return {"hold-at": enable + 1}, self.signal_at(signal.SIGINT), -signal.SIGINT
+        if situation == "reboot":
+            return {"fault-on": ["CIM_PowerManagementService/" + POWER]}, None, 255
+        return {}, None, 255
+
+    def undo_disables(self, word, situation, as_json):
+        """The undo's disables in a run without a fault in them: {class: request}."""
+        key = (word.name, situation, as_json)
+        probes = self.__dict__.setdefault("undo_probes", {})
+        if key not in probes:
+            base, act, _ = self.undo_setting(word, situation, as_json)
+            self.prepare(word)
+            records = self.start(word, as_json, base, act=act).records
+            self.put_back(word.family, self.states(word.family))
+            last_enable = max(i for i, (_, method, state) in enumerate(records)
+                              if method == ENABLE and state not in DISABLES)
+            found = {}
+            for i in range(last_enable + 1, len(records)):
+                if records[i][1] == ENABLE and records[i][2] in DISABLES:
+                    found.setdefault(records[i][0], i)
+            probes[key] = found
+        return probes[key]
+
+    def undo_word_rows(self, word, situation, turn=0):
+        rows = [(element, ending) for element in ("RedirectionSAP", "RedirectionService")
+                for ending in ("refused", "lost", "endless")]
+        for k, (element, ending) in enumerate(rows):
+            # Each element and ending in one mode a word; `turn` gives the next word the other.
+            as_json = (k + turn) % 2 == 1
+            disables = self.undo_disables(word, situation, as_json)
+            cls, i = next((c, i) for c, i in disables.items() if c.endswith(element))
+            self.assertEqual(len(disables), 2, "the undo's disables: %s" % disables)
+            base, act, code = self.undo_setting(word, situation, as_json)
+            with self.subTest(word=word.name, situation=situation, element=cls, ending=ending, json=as_json):
+                self.ending_row(word, as_json, ending, i, base=base, act=act,
+                                check=lambda ran, states, cls=cls, i=i, ending=ending, code=code, as_json=as_json:
+                                self.check_undo_words(ran, states, cls, i, ending, code, as_json))
+
+    def check_undo_words(self, ran, states, cls, i, ending, code, as_json):
+        self.assertEqual(ran.code, code, ran.shown)
+        self.check_words(ran)
+        self.assertEqual(ran.records[i][:2], (cls, ENABLE), "not the disable of the row: " + ran.shown)
+        self.assertEqual([r for r in ran.records[i + 1:] if account.is_change(r)], [],
+                         "sent after an undo that did not go through: " + ran.shown)
+        said = FAILED_UNDO[(cls, "refused" if ending == "refused" else "not known")]
+        if as_json:
+            answers = [d for d in answer_texts(ran.stdout) if said in json.dumps(d)]
+            self.assertTrue(answers, "no answer says: %s\n%s" % (said, ran.shown))
+            self.assertTrue(all(d.get("VerboseMessage") for d in answers), "no reason: " + ran.stdout)
+        else:
+            self.assertIn(said + "\nReason: ", ran.shown)
+        if cls.endswith("Service"):
+            for words in ACCESS_POINT_ALONE:
+                self.assertNotIn(words, ran.shown)
+        else:
+            service = cls.replace("SAP", "Service")
+            self.assertEqual(states[service], "2", "the service said left enabled")
+
+
+class TextReads(UndoWordRows, PowerJobTable, AccountTable, unittest.TestCase):
     SHARES = 8
     POWER_BLOCKS = 5
     # The text starts whose session runs and ends with the closing step: the disables of the access point and its
@@ -252,6 +360,9 @@ class TextReads(PowerJobTable, AccountTable, unittest.TestCase):
         units += [lambda as_json=as_json: self.signal_undo_rows(STARTTCR, as_json) for as_json in (False, True)]
         units += [lambda word=word: self.closing_rows(word) for word in self.CLOSING]
         units += [self.run_failed_disable_words, self.run_lost_session_reads]
+        units += [lambda word=word, situation=situation, turn=turn: self.undo_word_rows(word, situation, turn)
+                  for turn, (word, situation) in enumerate(((TEXT_ACTIVATE, "signal"), (USB_ACTIVATE, "signal"),
+                                                            (STARTTCR, "signal"), (STARTTCR, "reboot")))]
         return units
 
     def test_reads_after_a_change_decide_nothing(self):
@@ -356,10 +467,14 @@ class JobsThatNeverEnd(AccountTable, unittest.TestCase):
     jobs do not end either, so no state changes: the rows assert from the log and the output."""
 
     JOB_POLLS = "1000"
-    # (word, JSON, how its ending says to see the state)
-    WORDS = ((TEXT_ACTIVATE, False, "-t textredirection[0] show"), (TEXT_ACTIVATE, True, "-t textredirection[0] show"),
-             (USB_ACTIVATE, False, "-t usbredirection[0] show"), (STARTTCR, False, "-t textredirection[0] show"),
-             (STARTTCR, True, "-t textredirection[0] show"), (TEXT_CONNECT, True, "textredirection[0] show"))
+    # The service's enable is the one whose job has not ended, and its disable's neither: the undo's line names the
+    # service, with how to see it.
+    TEXT_SERVICE = FAILED_UNDO[("CIM_TextRedirectionService", "not known")]
+    USB_SERVICE = FAILED_UNDO[("CIM_USBRedirectionService", "not known")]
+    # (word, JSON, how its ending says the undo failed)
+    WORDS = ((TEXT_ACTIVATE, False, TEXT_SERVICE), (TEXT_ACTIVATE, True, TEXT_SERVICE),
+             (USB_ACTIVATE, False, USB_SERVICE), (STARTTCR, False, TEXT_SERVICE), (STARTTCR, True, TEXT_SERVICE),
+             (TEXT_CONNECT, True, TEXT_SERVICE))
 
     def check_asked_off(self, ran):
         self.assertTrue(enables(ran.records), "no enable: " + ran.shown)
@@ -375,17 +490,27 @@ class JobsThatNeverEnd(AccountTable, unittest.TestCase):
                 self.check_asked_off(ran)
                 self.assertEqual(ran.code, 255, ran.shown)
                 self.assertIn("had not ended", ran.shown)
-                self.assertIn(hint, ran.shown)
+                self.assertIn(hint, ran.shown if not as_json else "\n".join(answer_messages(ran)))
                 self.check_words(ran)
 
-    def test_text_activate_says_it_as_the_other_endings_do(self):
-        """An error heading, and its undo's state not known in the words of every other ending."""
-        ran = self.start(TEXT_ACTIVATE, False, {})
-        self.assertIn("Error: Activating Session - its job had not ended; it is asked off; see it with "
-                      "'-t textredirection[0] show'", ran.shown)
-        self.assertIn("Error: Disabling Session - the state of Text Redirection is not known; see it with "
-                      "'-t textredirection[0] show'\nReason: ", ran.shown)
-        self.assertNotIn("Disabling CIM_", ran.shown)
+    def test_activate_says_it_as_the_other_endings_do(self):
+        """An error heading that names what is asked off (the service, whose enable it was), and its undo's state not
+        known in the words of every other ending; nothing said of the access point, which was never enabled."""
+        for word, as_json, heading, undo in (
+                (TEXT_ACTIVATE, False, "Error: Activating Session - its job had not ended; the Text Redirection "
+                 "service is asked off; see it with 'raw ei CIM_TextRedirectionService'", self.TEXT_SERVICE),
+                (USB_ACTIVATE, True, "Activating Session - its job had not ended; the USB Redirection service is "
+                 "asked off; see it with 'raw ei CIM_USBRedirectionService'", self.USB_SERVICE)):
+            with self.subTest(word=word.name, json=as_json):
+                ran = self.start(word, as_json, {})
+                self.assertEqual(disables(ran.records), [(enables(ran.records)[0], "3")], ran.shown)
+                if as_json:
+                    self.assertEqual([m for m in answer_messages(ran) if m], [heading, undo], ran.stdout)
+                else:
+                    self.assertIn(heading + "\n", ran.shown)
+                    self.assertIn(undo + "\nReason: ", ran.shown)
+                for words in ACCESS_POINT_ALONE + ("Disabling CIM_", "show'"):
+                    self.assertNotIn(words, ran.shown)
 
     def test_a_signal_while_such_a_job_is_read(self):
         for word, as_json, _ in self.WORDS[::2]:
@@ -401,7 +526,7 @@ class JobsThatNeverEnd(AccountTable, unittest.TestCase):
 
 
 @unittest.skipUnless(usbr_peers.available(), "needs root, OpenSSH, unshare and nsenter")
-class USBReads(PowerJobTable, account.USBStarts, unittest.TestCase):
+class USBReads(UndoWordRows, PowerJobTable, account.USBStarts, unittest.TestCase):
     SHARES = 4
     # The USB table's own test: this class runs the rows below instead.
     test_every_ending_of_every_exchange = None
@@ -420,7 +545,10 @@ class USBReads(PowerJobTable, account.USBStarts, unittest.TestCase):
         startusbr, startbiosusbr = self.WORDS
         return self.power_units((startbiosusbr,)) + [
                 lambda: self.closing_rows(startusbr),
-                self.run_json_undo_failures]
+                self.run_json_undo_failures] + [
+                lambda word=word, situation=situation, turn=turn: self.undo_word_rows(word, situation, turn)
+                for turn, (word, situation) in enumerate(((startusbr, "signal"), (startusbr, "session"),
+                                                          (startbiosusbr, "signal"), (startbiosusbr, "reboot")))]
 
     def test_reads_after_a_change_decide_nothing(self):
         self.run_table()
@@ -532,16 +660,17 @@ class RebootJobNeverEnds(Rows):
 
 
 class TextRebootJobNeverEnds(RebootJobNeverEnds, PowerJobTable, AccountTable, unittest.TestCase):
-    REBOOTS = ((STARTTCR, ("Text Redirection is left enabled", TCR_SERVICE_LEFT)),)
+    REBOOTS = ((STARTTCR, (TCR_SAP_REFUSED, TCR_SERVICE_LEFT)),)
     # (word, JSON, ending of the access point's disable, the words that say it): a signal while the access point's
     # enable is held; its undo disable refused or lost.
-    SIGNALLED = ((STARTTCR, True, "refused", "Text Redirection is left enabled"),
+    SIGNALLED = ((STARTTCR, True, "refused", TCR_SAP_REFUSED),
                  (STARTTCR, True, "lost", TCR_SERVICE_LEFT),
                  (STARTTCR, False, "lost", TCR_SERVICE_LEFT),
-                 (TEXT_ACTIVATE, False, "refused", "Error: Disabling Session - Text Redirection is left enabled"))
+                 (TEXT_ACTIVATE, False, "refused", TCR_SAP_REFUSED))
 
     def test_a_failed_undo_after_a_signal_in_the_enable(self):
-        """Said in text and JSON alike; after a lost disable of the access point, the service's is not sent."""
+        """Said in text and JSON alike; after a lost or refused disable of the access point, the service's is not
+        sent."""
         for word, as_json, ending, said in self.SIGNALLED:
             with self.subTest(word=word.name, json=as_json, undo=ending):
                 self.prepare(word)
@@ -561,9 +690,8 @@ class TextRebootJobNeverEnds(RebootJobNeverEnds, PowerJobTable, AccountTable, un
                     self.assertIn(said, ran.shown)
                     if as_json:
                         self.assertTrue(any(said in m for m in answer_messages(ran)), "no answer: " + ran.stdout)
-                    if ending == "lost":
-                        self.assertEqual([r for r in ran.records[first + 1:] if account.is_change(r)], [],
-                                         "sent after a lost undo: " + ran.shown)
+                    self.assertEqual([r for r in ran.records[first + 1:] if account.is_change(r)], [],
+                                     "sent after an undo that did not go through: " + ran.shown)
                 self.ending_row(word, as_json, ending, first, base=held, act=self.signal_at(signal.SIGINT),
                                 check=check)
 

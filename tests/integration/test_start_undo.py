@@ -22,14 +22,17 @@ USBR = ["-t", "usbredirection[0]"]
 POWER_REFUSED = ["CIM_PowerManagementService/RequestPowerStateChange"]
 TCR_SAP_REFUSED = ["CIM_TextRedirectionSAP/RequestStateChange"]
 USBR_SAP_REFUSED = ["CIM_USBRedirectionSAP/RequestStateChange"]
-UNKNOWN = "Error: Disabling Session - the state of Text Redirection is not known; see it with " \
-          "'-t textredirection[0] show'"
 RESTART_UNKNOWN = "Whether the system restarts is not known: Text Redirection is left enabled; see it with " \
                   "'-t textredirection[0] show'"
 TCR_SAP_UNKNOWN = "the state of the Text Redirection access point is not known, and the Text Redirection service " \
-                  "it enabled is left enabled; see them with '-t textredirection[0] show'"
+                  "it enabled is left enabled; see them with '-t textredirection[0] show' and " \
+                  "'raw ei CIM_TextRedirectionService'"
 USBR_SAP_UNKNOWN = "the state of the USB Redirection access point is not known, and the USB Redirection service " \
-                   "it enabled is left enabled; see them with '-t usbredirection[0] show'"
+                   "it enabled is left enabled; see them with '-t usbredirection[0] show' and " \
+                   "'raw ei CIM_USBRedirectionService'"
+# The service's own disable lost: the line names the service, and how to see it.
+SERVICE_UNKNOWN = "Error: Disabling Session - the state of the Text Redirection service is not known; see it with " \
+                  "'raw ei CIM_TextRedirectionService'"
 # A lost disable of the access point: the service the start enabled gets no disable after it, and is said to be on.
 SAP_UNDO_UNKNOWN = "Error: Disabling Session - " + TCR_SAP_UNKNOWN
 # The simulator's fault for a refused request, as the reason shows it.
@@ -165,7 +168,7 @@ class StartUndoTest(unittest.TestCase):
             # The service's own disable lost: its state is the one not known.
             ("undo of a refused reboot lost at the service", TCR + ["starttcr"], POWER_REFUSED,
              first("RequestStateChange", "CIM_TextRedirectionService", DISABLE),
-             UNKNOWN + "\nReason: " + CUT, (UNKNOWN, CUT), tcr(TCR_UNDO), None),
+             SERVICE_UNKNOWN + "\nReason: " + CUT, (SERVICE_UNKNOWN, CUT), tcr(TCR_UNDO), None),
             ("activate: access point refused", TCR + ["activate"], TCR_SAP_REFUSED, None,
              "Activating Session\nReason: ", ("Activating Session", FAULT),
              [("CIM_TextRedirectionService", ENABLE), ("CIM_TextRedirectionSAP", ENABLE),

@@ -2,6 +2,7 @@
 
 import hashlib
 import itertools
+import math
 import os
 import threading
 import time
@@ -82,11 +83,15 @@ class System:
 
     # The entry of the HTTP layer: bytes in, (status, bytes) out.
 
-    def handle(self, body, anonymous=False):
+    def handle(self, body, anonymous=False, endless=False):
+        """`endless`: a job the request starts runs until run-jobs, as a controller's job that outlasts any wait."""
         req = None
         try:
             req = parse(body)
+            started = set(self.jobs)
             env = self.dispatch(req, anonymous)
+            for key in set(self.jobs) - started if endless else ():
+                self.jobs[key].seconds = math.inf
             kind = getattr(req, "misreply", None)
             if kind == "bare-items":
                 misreply.unwrap_items(env)

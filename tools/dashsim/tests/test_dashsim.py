@@ -948,6 +948,16 @@ class SwitchTests(unittest.TestCase):
                 self.assertIn("DASHSIM:Job:1", ET.tostring(again, encoding="unicode"))
                 self.assertEqual([j["InstanceID"] for j in hook(sim.port, "instances?class=CIM_ConcreteJob")],
                                  ["DASHSIM:Job:1"])
+                # endless-at: the job the picked request starts runs past any number of reads, until run-jobs.
+                hook(sim.port, "faults", b'{"endless-at": 1}')
+                once(sim.port, enable)
+                job = {"InstanceID": "DASHSIM:Job:2"}
+                states = [prop(once(sim.port, get(BASE + "CIM_ConcreteJob", job), parse=True)[1].find(
+                    ".//{%sCIM_ConcreteJob}CIM_ConcreteJob" % BASE), "JobState") for _ in range(6)]
+                self.assertEqual(states, ["4"] * 6)
+                hook(sim.port, "run-jobs", b"")
+                self.assertEqual([j["JobState"] for j in hook(sim.port, "instances?class=CIM_ConcreteJob")],
+                                 ["7", "7"])
                 with self.assertRaises(urllib.error.HTTPError) as unknown:
                     hook(sim.port, "instances?class=CIM_NoSuchClass")
                 self.assertEqual(unknown.exception.code, 404)
