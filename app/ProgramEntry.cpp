@@ -13,6 +13,7 @@
 #include "platform/ArgumentHiding.h"
 #include "platform/Interruption.h"
 #include "platform/Registry.h"
+#include "platform/SecureMemory.h"
 #include "platform/SharedStreams.h"
 #include "wsman/ClientBringUp.h"
 #include "wsman/certs/ClientCertificate.h"
@@ -125,8 +126,10 @@ int vantrelMain(int argc, char** argv, const CommandRegistry& registry) {
     pelk::registerStoreCertificateExporter();
     if (!checkLaunchFolder(kInstallationSubKey)) {
         std::vector<std::string> args(argv + 1, argv + argc);
+        // A password on the command line is hidden, and the process marked, as after parsing.
+        hideArguments(argv + 1, passwordWordPositions(args));
         refuseLaunch(kInstallationSubKey, asksForJsonInput(args));
-        for (std::string& word : args) platform::Secret taken(std::move(word));  // taking a word over wipes it
+        for (std::string& word : args) platform::secureWipe(word);
         return -1;
     }
     // A relay left running (JSON mode, the shell, a failed command) ends before
@@ -159,7 +162,8 @@ int vantrelMain(int argc, char** argv, const CommandRegistry& registry) {
         }
         return pending;
     }
-    for (std::string& word : args) platform::Secret taken(std::move(word));  // taking a word over wipes it
+    // The copy may hold a password; one that does has marked the process above.
+    for (std::string& word : args) platform::secureWipe(word);
     if (pending == -1) {
         if (!record.jsonMode) std::cerr << "Try 'vantrel help' for more information" << "\n";
         return -1;

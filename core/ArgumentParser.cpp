@@ -10,6 +10,7 @@
 #include "core/TargetVocabulary.h"
 #include "platform/PortText.h"
 #include "platform/RecordFiles.h"
+#include "platform/SecureMemory.h"
 #include "platform/VerboseSettings.h"
 
 #include <algorithm>
@@ -498,6 +499,17 @@ std::string firstCommandWord(const Args& args) {
     return at < args.size() ? args[at] : std::string();
 }
 
+std::vector<std::size_t> passwordWordPositions(const Args& args) {
+    const std::size_t at = commandWordAt(args);
+    std::vector<std::size_t> positions;
+    for (std::size_t i = 0; i + 1 < at; ++i) {
+        if (args[i] == kPasswordOption && !startsWithDash(args[i + 1])) positions.push_back(i + 1);
+    }
+    for (std::size_t word : secretWordPositions(std::span<const std::string>(args).subspan(at)))
+        positions.push_back(at + word);
+    return positions;
+}
+
 bool asksForJsonInput(const Args& args) {
     // No value word begins with "-": any such word before the command is an option.
     const auto options = args.begin() + static_cast<std::ptrdiff_t>(commandWordAt(args));
@@ -505,12 +517,13 @@ bool asksForJsonInput(const Args& args) {
 }
 
 int parseArguments(Args args, CCmdOption& record, Args& commandWords, std::vector<std::size_t>* passwordWords) {
-    // The words may hold a password: wipe this copy whatever the outcome.
+    // The words may hold a password: wipe this copy whatever the outcome. A
+    // password among them marks the process where it is taken (the -P
+    // value's Secret, the caller's overwriting of the words it names).
     struct WipeWords {
         Args& words;
         ~WipeWords() {
-            // A Secret that takes a word over wipes it when it goes.
-            for (std::string& word : words) platform::Secret taken(std::move(word));
+            for (std::string& word : words) platform::secureWipe(word);
         }
     } wipe{args};
     // Results reported while parsing follow the modes of the record being parsed.

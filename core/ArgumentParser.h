@@ -26,6 +26,11 @@ int parseArguments(std::vector<std::string> args, CCmdOption& record, std::vecto
 // shell line leaves by it whatever its options hold.
 std::string firstCommandWord(const std::vector<std::string>& args);
 
+// The positions in `args` of the words that carry a password (the -P
+// value, the command words of secretWordPositions), read without parsing
+// anything: for a run that ends before its arguments are parsed.
+std::vector<std::size_t> passwordWordPositions(const std::vector<std::string>& args);
+
 // Whether `args` ask for JSON input (-ji or -jdo among the options), read
 // without parsing anything: for answers due before the arguments are.
 bool asksForJsonInput(const std::vector<std::string>& args);

@@ -4,17 +4,6 @@
 #include "platform/SecureMemory.h"
 
 namespace platform {
-namespace {
-
-// The capacity, not only the size, may hold parts of an earlier, longer value.
-void wipeText(std::string& text) noexcept
-{
-    text.resize(text.capacity());
-    secureZero(text.data(), text.size());
-    text.clear();
-}
-
-}  // namespace
 
 Secret::Secret(std::string_view text)
 {
@@ -27,27 +16,27 @@ Secret::Secret(std::string&& text) noexcept
     if (!text.empty()) withholdCoreDumps();
     text_ = std::move(text);
     // A short text is copied by the move, so its bytes stay behind in `text`.
-    wipeText(text);
+    secureWipe(text);
 }
 
-Secret::Secret(Secret&& other) noexcept : text_(std::move(other.text_)) { wipeText(other.text_); }
+Secret::Secret(Secret&& other) noexcept : text_(std::move(other.text_)) { secureWipe(other.text_); }
 
 Secret& Secret::operator=(Secret&& other) noexcept
 {
     if (this == &other)
         return *this;
-    wipeText(text_);
+    secureWipe(text_);
     if (other.text_.size() <= text_.capacity())
         text_.assign(other.text_);
     else
         text_.swap(other.text_);
-    wipeText(other.text_);
+    secureWipe(other.text_);
     return *this;
 }
 
-Secret::~Secret() { wipeText(text_); }
+Secret::~Secret() { secureWipe(text_); }
 
-void Secret::clear() noexcept { wipeText(text_); }
+void Secret::clear() noexcept { secureWipe(text_); }
 
 bool Secret::equals(std::string_view other) const noexcept
 {

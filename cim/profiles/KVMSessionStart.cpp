@@ -148,6 +148,8 @@ bool checkKVMDisabled(const KVMStart& start)
 
 bool enableKVMStep(const KVMStart& start, bool winRE)
 {
+    // A signal during the reads before it: the enable is not sent, nor said to be.
+    platform::throwIfInterrupted();
     kvmStep(1, start.steps, "] Enabling KVM SAP ...");
     const int attempts = (start.kind == 4 || start.kind == 5) ? 3 : 1;
     try {
@@ -330,6 +332,8 @@ bool waitForKVMEnabled(KVMStart& start, int step)
 bool runKVMStartAfterEnable(KVMStart& start, std::uint32_t& operatingStatus)
 {
     if (!waitForKVMConsent(start, operatingStatus)) return false;
+    // A signal during the consent's reads: no next step is begun, nor said to be; the undo follows.
+    platform::throwIfInterrupted();
     if (start.steps == 3) {
         kvmStep(2, 3, "] Initializing OS KVM ");
         return waitForKVMEnabled(start, 3);
@@ -552,6 +556,9 @@ int rebootForKVM(IClient* client, bool verbose, std::string& refusal)
         if (tryKVMPowerAction(system, verbose, 10, "powerReset", refusal) == 1) return 0;
         return tryKVMPowerAction(system, verbose, 2, "powerOn", refusal) == 1 ? 0 : -1;
     } catch (const std::exception& error) {
+        // After a signal a read that failed on the way is no reboot that failed: no power change went out
+        // whose outcome is not known, and the start ends by the signal.
+        if (!account.powerChangeNotKnown()) platform::throwIfInterrupted();
         kvmError("Rebooting the system");
         if (verbose) kvmError(error.what());
         // The system may be restarting already: another action would restart it again.

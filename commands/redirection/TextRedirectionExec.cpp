@@ -165,6 +165,8 @@ int CTextRedirectionExec::rebootTarget()
 
 int CTextRedirectionExec::waitForBoot(std::int32_t instance)
 {
+    // A signal while the power change was settled: no wait is begun, nor said to be.
+    platform::throwIfInterrupted();
     std::cout << "Step [3/5] Waiting for the system to boot " << std::flush;
     BootWaitHooks hooks;
     hooks.round = [] { std::cout << "." << std::flush; };

@@ -171,7 +171,9 @@ std::optional<OneTimeCredential> readOneTimeCredential(pelk::IClient& connection
     return OneTimeCredential{pelk::getRemoteID(instance), pelk::getSecret(instance)};
 }
 
-int rebootManagedSystem(pelk::IClient& connection, const RebootHooks& hooks, RebootReport& report)
+namespace {
+
+int rebootSteps(pelk::IClient& connection, const RebootHooks& hooks, RebootReport& report)
 {
     auto listed = pelk::CIM_ComputerSystem::enumerate(&connection);
     if (listed.isEnd()) {
@@ -205,6 +207,23 @@ int rebootManagedSystem(pelk::IClient& connection, const RebootHooks& hooks, Reb
         return 0;
     }
     return -1;
+}
+
+}  // namespace
+
+int rebootManagedSystem(pelk::IClient& connection, const RebootHooks& hooks, RebootReport& report)
+{
+    try {
+        return rebootSteps(connection, hooks, report);
+    } catch (const std::exception&) {
+        // After a signal a read that failed on the way is no reboot that failed: unless a power change went out
+        // whose outcome is not known, the start ends by the signal.
+        const pelk::ChangeAccount* account = pelk::ChangeAccount::current();
+        if (account == nullptr || !account->powerChangeNotKnown()) {
+            platform::throwIfInterrupted();
+        }
+        throw;
+    }
 }
 
 std::string rebootNotKnownText(const pelk::ChangeAccount& account, std::int32_t instance)

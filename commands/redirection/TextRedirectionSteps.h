@@ -64,7 +64,8 @@ struct RebootReport {
 // outcome is not known ends the reboot with its error (powerChangeNotKnown),
 // and so does a read that failed, the listing of the systems and a read
 // inside an action among them, which sets no powerChangeNotKnown: nothing was
-// sent that the read could have changed.
+// sent that the read could have changed. After a signal such a failure
+// ends the reboot with platform::EInterrupted instead: no reboot failed.
 int rebootManagedSystem(pelk::IClient& connection, const RebootHooks& hooks, RebootReport& report);
 
 // What a start says after a power change whose outcome is not known, as

@@ -4,6 +4,7 @@ files that receive the traffic, the log records' work with no log set."""
 import json
 import os
 import shutil
+import signal
 import socket
 import stat
 import subprocess
@@ -13,7 +14,7 @@ import unittest
 
 from dashsim_run import login_options, simulator
 from test_output_names import Drain, FifoReader
-from vantrel_run import VANTREL
+from vantrel_run import VANTREL, dumps_cores, skip_unless_cores_land_in, with_core_dumps
 
 PASSWORD = "Pw-in-argv-42"
 VERSION = {"Members": [{"Version": "9.0.0.724"}]}
@@ -85,6 +86,42 @@ class CommandLine(unittest.TestCase):
             with self.subTest(command=command[1:3]):
                 hidden, args = self.words_while_connecting(command)
                 self.assertEqual(hidden, [w if w not in (PASSWORD, secret) else "x" * len(w) for w in args])
+
+
+class CoreDumps(unittest.TestCase):
+    """A run that holds a password makes no core dump, and only such a run: Ctrl+\\ while vantrel waits for a peer
+    that never answers, with core dumps on, in a folder of its own."""
+
+    def core_after_ctrl_backslash(self, args, folder):
+        """The names in `folder` after vantrel, started there with `args`, got SIGQUIT once it connected."""
+        peer = SilentPeer()
+        env = with_core_dumps(program_env())
+        words = [w if w != "PORT" else str(peer.port) for w in args]
+        process = subprocess.Popen([VANTREL, *words], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   stdin=subprocess.DEVNULL, cwd=folder, env=env, preexec_fn=dumps_cores)
+        try:
+            self.assertTrue(peer.accepted.wait(30), "vantrel never connected")
+            process.send_signal(signal.SIGQUIT)
+            self.assertEqual(process.wait(timeout=60), -signal.SIGQUIT)
+        finally:
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+            peer.close()
+        return os.listdir(folder)
+
+    def test_only_a_run_that_holds_a_password_withholds_its_core(self):
+        rows = (("no password", ["-h", "127.0.0.1", "-p", "PORT", "-S", "http", "-T", "30", "discover"], True),
+                ("-P", ["-h", "127.0.0.1", "-p", "PORT", "-S", "http", "-u", "admin", "-P", PASSWORD, "-T", "30",
+                        "enumerate", "computersystem"], False))
+        with tempfile.TemporaryDirectory() as tmp:
+            skip_unless_cores_land_in(self, tmp)
+            for name, args, dumps in rows:
+                with self.subTest(name):
+                    folder = tempfile.mkdtemp(dir=tmp)
+                    cores = self.core_after_ctrl_backslash(args, folder)
+                    self.assertEqual(bool(cores), dumps, cores)
+                    shutil.rmtree(folder)
 
 
 class TrafficFiles(unittest.TestCase):

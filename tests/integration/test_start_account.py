@@ -76,6 +76,8 @@ JOB = "CIM_ConcreteJob"
 UNDO_FAILED = ("Disabling Session", "Failed to disable USBR SAP", "Disabling USBR SAP", "Disabling KVM SAP",
                "Failed to disable USB Redirection service", "Disabling USB Redirection service")
 RUNNING = "4"
+# A step's line, in every start's own words: "[2/4] ...", "Step [3/5] ...".
+STEP = re.compile(r"\[\d/\d\]")
 
 
 def instances(text):
@@ -504,7 +506,15 @@ class AccountTable(unittest.TestCase):
                          [], "changes after the signal")
         for word in SUCCESS + (SECRET,):
             self.assertNotIn(word, ran.after, "after the signal")
+        self.check_no_step_after_signal(ran)
         self.check_disabled(ran.records, states)
+
+    def check_no_step_after_signal(self, ran):
+        """A signal before a step is sent prints no line for that step (a step begun before it may say "done"), and
+        the ending's words are those of the step reached: no reboot is spoken of when none went out."""
+        self.assertIsNone(STEP.search(ran.after), "a step begun after the signal: " + ran.after)
+        if "RequestPowerStateChange" not in [method for _, method, _ in ran.records]:
+            self.assertNotIn("reboot", ran.after.lower(), "a reboot spoken of that was never sent")
 
     def check_disabled(self, records, states):
         left = {cls: state for cls, state in states.items() if cls in enabled_by(records) and state != DISABLED}

@@ -10,8 +10,9 @@ import unittest
 
 from dashsim_run import DESKTOP, login_json, login_options, simulator
 from test_json import json_documents
-from test_start_account import (DISABLES, JOB, STARTTCR, TEXT_CONNECT, AccountTable, Hooks, WithViewer, Word,
+from test_start_account import (DISABLES, JOB, READS, STARTTCR, TEXT_CONNECT, AccountTable, Hooks, WithViewer, Word,
                                 delivered, gives_reason, kvm, wait_for)
+from test_start_undo import changes
 
 
 def first_at(records, method, state=None, after=0, cls=None):
@@ -20,7 +21,26 @@ def first_at(records, method, state=None, after=0, cls=None):
                 if i >= after and m == method and (state is None or s == state) and (cls is None or c == cls))
 
 
-class TextStartsBeyondOneFault(AccountTable, unittest.TestCase):
+class SignalBeforeTheReboot:
+    """A signal while the reboot step lists the system, and the read after it refused: the start ends by the signal,
+    its enables undone, and says nothing of a reboot it never sent (text and JSON)."""
+
+    def run_signal_then_refused_read(self, word):
+        for as_json in (False, True):
+            with self.subTest(json=as_json):
+                clean = self.clean_run(word, as_json)[0]
+                held = first_at(clean, "Enumerate", cls="CIM_ComputerSystem")
+                self.assertIn(clean[held][1], READS, "no read after the listing: %s" % clean)
+                ran = self.start(word, as_json, {"hold-at": held, "refuse-at": held + 1},
+                                 act=lambda p: self.interrupt(p, signal.SIGINT))
+                states = self.states(word.family)
+                try:
+                    self.check_signal(ran, held - 1, signal.SIGINT, states)
+                finally:
+                    self.put_back(word.family, states)
+
+
+class TextStartsBeyondOneFault(SignalBeforeTheReboot, AccountTable, unittest.TestCase):
     def signal_at(self, word, as_json, switches, signals, check_held=None):
         """Runs the word with the switches (one of them hold-at), sends `signals` in turn once the reply is held,
         `check_held(process)` while it still is, then lets it go."""
@@ -48,6 +68,20 @@ class TextStartsBeyondOneFault(AccountTable, unittest.TestCase):
                     self.assertEqual(ended, [True], "still running after the second signal: " + ran.shown)
                 finally:
                     self.put_back("text", states)
+
+    def test_a_read_refused_after_a_signal_in_the_reboot_step(self):
+        self.run_signal_then_refused_read(STARTTCR)
+
+    def test_a_signal_at_the_reboot_begins_no_boot_wait(self):
+        # The power change's reply held until a signal (text mode): the reboot is done, and no wait for the boot is
+        # begun, nor said to be.
+        held = first_at(self.clean_run(STARTTCR, False)[0], "RequestPowerStateChange")
+        ran = self.start(STARTTCR, False, {"hold-at": held}, act=lambda p: self.interrupt(p, signal.SIGINT))
+        states = self.states("text")
+        try:
+            self.check_signal(ran, held - 1, signal.SIGINT, states)
+        finally:
+            self.put_back("text", states)
 
     def test_a_refused_undo_after_a_signal_is_not_sent_again(self):
         # JSON `textredirection connect 0`: the signal in its start's reads, the undo's first disable refused.
@@ -108,9 +142,43 @@ class BootWaitRunsOut(AccountTable, unittest.TestCase):
                     self.put_back("text", states)
 
 
-class KVMUndoes(WithViewer, AccountTable, unittest.TestCase):
+class KVMUndoes(SignalBeforeTheReboot, WithViewer, AccountTable, unittest.TestCase):
     """KVM starts' undos: after a signal, refused or lost, said in JSON with its reason; in the shell, each line's
-    own."""
+    own; and the steps a signal stops before they are sent."""
+
+    def test_a_read_refused_after_a_signal_in_the_reboot_step(self):
+        self.run_signal_then_refused_read(kvm("startkvm", 28))
+
+    def test_a_ctrl_c_after_the_enable_begins_no_reboot(self):
+        # A real Ctrl+C (to the process group, at no held reply) once the enable has gone out, on a system that
+        # answers every request half a second late: it reaches vantrel while the read after the enable is on its way.
+        word = kvm("startkvm", 28)
+
+        def ctrl_c_after_the_enable(process, begin):
+            def enabled():
+                return any(method == "RequestStateChange" and state not in DISABLES
+                           for _, method, state in changes(self.log, begin))
+            self.assertTrue(wait_for(lambda: process.poll() is not None or enabled(), 120), "no enable")
+            self.mark = [os.path.getsize(path) for path in self.outputs]
+            os.killpg(process.pid, signal.SIGINT)
+
+        saved = self.port, self.hooks, self.login, self.login_json
+        with simulator("--auth", "none", "--log", self.log, "--delay-ms", "500") as port:
+            self.port, self.hooks = port, Hooks("http://127.0.0.1:%d" % port)
+            self.login, self.login_json = login_options(port), login_json(port)
+            try:
+                begin = os.path.getsize(self.log)
+                ran = self.start(word, False, {}, act=lambda p: ctrl_c_after_the_enable(p, begin))
+                states = self.states("kvm")
+                try:
+                    self.assertEqual(ran.code, -signal.SIGINT, ran.shown)
+                    self.assertNotIn("RequestPowerStateChange", [m for _, m, _ in ran.records])
+                    self.check_no_step_after_signal(ran)
+                    self.check_disabled(ran.records, states)
+                finally:
+                    self.put_back("kvm", states)
+            finally:
+                self.port, self.hooks, self.login, self.login_json = saved
 
     def test_a_failed_undo_after_a_signal_is_said(self):
         word = kvm("startkvm", 28)

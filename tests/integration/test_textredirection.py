@@ -7,7 +7,7 @@ import fcntl
 import getpass
 import json
 import os
-import resource
+import re
 import select
 import shutil
 import signal
@@ -21,7 +21,7 @@ import unittest
 
 import private_network
 from dashsim_run import DESKTOP, PASSWORD, login_json, login_options, simulator
-from vantrel_run import VANTREL, default_signals, run
+from vantrel_run import VANTREL, default_signals, dumps_cores, run, skip_unless_cores_land_in, with_core_dumps
 from sshd_peer import SshdPeer
 from handover_signals import running
 
@@ -390,25 +390,9 @@ class TextRedirectionTest(unittest.TestCase):
         # Ctrl+\\ with core dumps on, while the terminal program runs: the
         # start holds the login password and the one-time password then.
         cores = tempfile.mkdtemp(dir=self.tmp.name)
-
-        def dumps_cores():
-            default_signals()
-            signal.signal(signal.SIGQUIT, signal.SIG_DFL)
-            resource.setrlimit(resource.RLIMIT_CORE, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
-
-        control = subprocess.Popen(["sleep", "60"], cwd=cores, preexec_fn=dumps_cores)
-        control.send_signal(signal.SIGQUIT)
-        control.wait(timeout=30)
-        if not os.listdir(cores):
-            with open("/proc/sys/kernel/core_pattern") as f:
-                self.skipTest("the system writes no core into the process's folder here (core_pattern %s)"
-                              % f.read().strip())
-        for name in os.listdir(cores):
-            os.remove(os.path.join(cores, name))
-
-        asan = os.environ.get("ASAN_OPTIONS", "")
-        environment = {**os.environ, "VANTREL_TERMINAL_PROGRAM": os.path.join(self.tmp.name, "lasting"),
-                       "TCR_RECORD": self.record, "ASAN_OPTIONS": (asan + ":" if asan else "") + "disable_coredump=0"}
+        skip_unless_cores_land_in(self, cores)
+        environment = with_core_dumps({**os.environ, "VANTREL_TERMINAL_PROGRAM": os.path.join(self.tmp.name, "lasting"),
+                                       "TCR_RECORD": self.record})
         environment.pop("VANTREL_DEBUG_OUTPUT", None)
         process = subprocess.Popen([VANTREL, *login_options(self.port), "-t", "textredirection[0]", "starttcr"],
                                    cwd=cores, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
@@ -580,6 +564,15 @@ class OutsideUserNameTest(unittest.TestCase):
         shown = run(*login, "-t", "textredirection[0]", "show").stdout
         return [line.split(": ", 1)[1] for line in shown.splitlines() if line.startswith("Enabled State")][0]
 
+    @staticmethod
+    def element_states(login):
+        """The EnabledState of the text console's access point and of its service, as `raw ei` lists them."""
+        states = []
+        for cls in ("CIM_TextRedirectionSAP", "CIM_TextRedirectionService"):
+            listed = run(*login, "raw", "ei", cls).stdout
+            states.append(re.search(r"(?m)^\s*EnabledState\s*= (\S+)", listed).group(1))
+        return states
+
     def test_a_user_name_read_as_an_option_or_with_a_control_character_never_reaches_the_terminal(self):
         record = os.path.join(self.tmp.name, "record")
         environment = {"VANTREL_TERMINAL_PROGRAM": self.terminal, "TCR_RECORD": record}
@@ -607,6 +600,28 @@ class OutsideUserNameTest(unittest.TestCase):
                 self.assertNotIn("Members", answer)
                 self.assertNotIn(SECRET, result.stdout)
                 self.assertEqual(self.enabled_state(login), "Disabled", "JSON connect")
+
+                # A start after an activate of its own (one reason does for all): text mode disables both as its
+                # session's end would; JSON changes nothing, and both stay as the activate left them.
+                for as_json in (False, True) if name == self.ROWS[0][0] else ():
+                    activated = run(*login, "-t", "textredirection[0]", "activate")
+                    self.assertEqual(activated.returncode, 0, activated.stdout + activated.stderr)
+                    made = self.element_states(login)
+                    self.assertNotIn("3", made, "the activate enabled them")
+                    if as_json:
+                        with open(request, "w") as f:
+                            json.dump({**login_json(port), "t": "textredirection[0]", "Commands": ["start"]}, f)
+                        result = run("-ji", request, env=environment, timeout=120)
+                        self.assertEqual(json.loads(result.stdout)["ErrorMessage"], message)
+                        self.assertNotIn(SECRET, result.stdout)
+                    else:
+                        result = run(*login, "-t", "textredirection[0]", "start", env=environment, timeout=120)
+                        self.assertIn(message, result.stderr.splitlines())
+                    self.assertEqual(result.returncode, 255, result.stdout + result.stderr)
+                    self.assertFalse(os.path.exists(record + ".args"), "start: the terminal program started")
+                    self.assertEqual(self.element_states(login), made if as_json else ["3", "3"],
+                                     "start, JSON: %s" % as_json)
+                    run(*login, "-t", "textredirection[0]", "disable")
 
 
 class RefusedListingTest(unittest.TestCase):

@@ -1,5 +1,6 @@
 """Runs the staged vantrel binary for the integration tests."""
 import os
+import resource
 import signal
 import subprocess
 
@@ -33,3 +34,31 @@ def interrupt(process, sig, group):
         os.killpg(process.pid, sig)
     else:
         process.send_signal(sig)
+
+
+def dumps_cores():
+    """For a child the test ends with Ctrl+\\ to look at its core: the signals with their default action, and no limit
+    on the core's size."""
+    default_signals()
+    signal.signal(signal.SIGQUIT, signal.SIG_DFL)
+    resource.setrlimit(resource.RLIMIT_CORE, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
+
+
+def skip_unless_cores_land_in(test, folder):
+    """Skips `test` unless a program that dumps core in `folder` leaves its core there (core_pattern decides where it
+    goes); the probe's core is removed."""
+    control = subprocess.Popen(["sleep", "60"], cwd=folder, preexec_fn=dumps_cores)
+    control.send_signal(signal.SIGQUIT)
+    control.wait(timeout=30)
+    if not os.listdir(folder):
+        with open("/proc/sys/kernel/core_pattern") as f:
+            test.skipTest("the system writes no core into the process's folder here (core_pattern %s)"
+                          % f.read().strip())
+    for name in os.listdir(folder):
+        os.remove(os.path.join(folder, name))
+
+
+def with_core_dumps(environment):
+    """`environment` with the sanitizers' own withholding of core dumps turned off."""
+    asan = environment.get("ASAN_OPTIONS", "")
+    return {**environment, "ASAN_OPTIONS": (asan + ":" if asan else "") + "disable_coredump=0"}

@@ -178,7 +178,8 @@ TEST(ArgumentParser, VerboseLevelAndDebugFile) {
 
 // The caller overwrites these words in its own argument vector: the value
 // read as the -P option's, wherever it stands among the options, and the
-// command words that carry a password.
+// command words that carry a password. A run that ends before parsing (a
+// refused launch) finds the same words without parsing.
 TEST(ArgumentParser, ReportsWhereThePasswordWas) {
     struct Row {
         const char* name;
@@ -205,6 +206,7 @@ TEST(ArgumentParser, ReportsWhereThePasswordWas) {
         parseArguments(row.args, record, words, &positions);
         testing::internal::GetCapturedStderr();
         EXPECT_EQ(positions, row.positions);
+        EXPECT_EQ(passwordWordPositions(row.args), row.positions) << "without parsing";
     }
 }
 
