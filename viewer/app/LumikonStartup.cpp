@@ -158,7 +158,7 @@ int runStart(int argc, char** argv, QCoreApplication& app, bool check, const QSt
     hideLaunchArgument(argc, argv);
     if (parser.isSet(versionOption)) return showVersion(versionLine);
     if (qobject_cast<QGuiApplication*>(&app) == nullptr) return refuseWithoutDisplay();
-    if (QGuiApplication::primaryScreen() == nullptr) refuseWithoutScreen();
+    if (platformOpensNoScreen()) refuseWithoutScreen();
 
     if (const std::optional<int> refused = refuseOptionWordValues(parser)) return *refused;
     auto chosen = chooseAuthMode(parser, SessionValues{});
