@@ -66,6 +66,16 @@ struct NextCalls {
 };
 const NextCalls next;
 
+// A library that the loader brings in before the probe (LD_PRELOAD) may read
+// from its own constructor, before `next` is filled in: that read is the
+// system call itself, as libc's would be, and does not jump through a null.
+template <typename Call, typename... Args>
+ssize_t callNext(Call call, long number, Args... arguments)
+{
+    if (call != nullptr) return call(arguments...);
+    return ::syscall(number, arguments...);
+}
+
 bool isSocket(int fd)
 {
     struct stat info{};
@@ -85,21 +95,24 @@ extern "C" {
 
 ssize_t recv(int fd, void* buffer, size_t size, int flags)
 {
-    const ssize_t got = displayprobe::next.recv(fd, buffer, size, flags);
+    const ssize_t got = displayprobe::next.recv != nullptr
+                            ? displayprobe::next.recv(fd, buffer, size, flags)
+                            : ::syscall(SYS_recvfrom, fd, buffer, size, flags, nullptr, nullptr);
     displayprobe::count(displayprobe::stored(got, size, flags));
     return got;
 }
 
 ssize_t recvfrom(int fd, void* buffer, size_t size, int flags, sockaddr* from, socklen_t* fromSize)
 {
-    const ssize_t got = displayprobe::next.recvfrom(fd, buffer, size, flags, from, fromSize);
+    const ssize_t got =
+        displayprobe::callNext(displayprobe::next.recvfrom, SYS_recvfrom, fd, buffer, size, flags, from, fromSize);
     displayprobe::count(displayprobe::stored(got, size, flags));
     return got;
 }
 
 ssize_t recvmsg(int fd, msghdr* message, int flags)
 {
-    const ssize_t got = displayprobe::next.recvmsg(fd, message, flags);
+    const ssize_t got = displayprobe::callNext(displayprobe::next.recvmsg, SYS_recvmsg, fd, message, flags);
     std::size_t room = 0;
     for (std::size_t part = 0; got > 0 && part < message->msg_iovlen; ++part) room += message->msg_iov[part].iov_len;
     displayprobe::count(displayprobe::stored(got, room, flags));
@@ -108,14 +121,14 @@ ssize_t recvmsg(int fd, msghdr* message, int flags)
 
 ssize_t read(int fd, void* buffer, size_t size)
 {
-    const ssize_t got = displayprobe::next.read(fd, buffer, size);
+    const ssize_t got = displayprobe::callNext(displayprobe::next.read, SYS_read, fd, buffer, size);
     if (got > 0 && displayprobe::isSocket(fd)) displayprobe::count(got);
     return got;
 }
 
 ssize_t readv(int fd, const iovec* parts, int partCount)
 {
-    const ssize_t got = displayprobe::next.readv(fd, parts, partCount);
+    const ssize_t got = displayprobe::callNext(displayprobe::next.readv, SYS_readv, fd, parts, partCount);
     if (got > 0 && displayprobe::isSocket(fd)) displayprobe::count(got);
     return got;
 }

@@ -33,6 +33,8 @@ class LumikonWithoutDisplayTest(unittest.TestCase):
             dict(name="unreachable X server", display={"DISPLAY": ":97"}),
             # A platform on which nobody could press a box's OK.
             dict(name="offscreen platform", display={"QT_QPA_PLATFORM": "offscreen"}),
+            # A platform with no screen, where the box would abort the viewer.
+            dict(name="linuxfb without a frame buffer", display={"QT_QPA_PLATFORM": "linuxfb:fb=/nonexistent/fb0"}),
         ]
         for case in cases:
             with self.subTest(case["name"]):

@@ -771,6 +771,16 @@ class ViewersTheSystemCannotStart(StartFailureTable):
         self.assertTrue(os.path.exists(self.record), "the viewer ran")
 
 
+def no_vulkan_driver():
+    """Why a row that needs a machine whose Vulkan has no display cannot run
+    here (a Vulkan driver is installed: whether it finds a display is the
+    machine's), or None."""
+    for folder in ("/usr/share/vulkan/icd.d", "/etc/vulkan/icd.d"):
+        if os.path.isdir(folder) and os.listdir(folder):
+            return "a Vulkan driver is installed in " + folder
+    return None
+
+
 def display_rows(test, kind, env, reason, words=("startkvm", "startoskvm", "startwinrekvm", "connect")):
     """A display the viewer's check run refuses, as the start of each of
     `words` in text mode and as startkvm (-ji) and startwinrekvm (-jdo) in JSON
@@ -989,6 +999,12 @@ class DisplaysTheViewerCannotOpen(StartFailureTable):
                              {**x, "QT_QPA_PLATFORM": "linuxfb:fb=/nonexistent/fb0", "DISPLAY": None},
                              "its platform plugin opens no screen (QT_QPA_PLATFORM linuxfb)",
                              words=("startkvm", "connect"))
+        # vkkhrdisplay's screen is a stand-in until the Vulkan instance of the
+        # first window finds a display; the viewer run alone shows no window.
+        vulkan = display_rows(self, "vkkhrdisplay, no Vulkan display", {**x, "QT_QPA_PLATFORM": "vkkhrdisplay",
+                                                                          "DISPLAY": None},
+                              "its platform plugin opens no screen (QT_QPA_PLATFORM vkkhrdisplay)", words=("startkvm",))
+        rows += [dict(row, skip=no_vulkan_driver()) for row in vulkan]
         rows += display_rows(self, "wrong cookie", {**x, "DISPLAY": ":" + self.x_number,
                                                      "XAUTHORITY": self.cookies["wrong"]},
                              "could not connect to display :%s; Invalid MIT-MAGIC-COOKIE-1 key" % self.x_number)

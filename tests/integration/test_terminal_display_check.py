@@ -31,8 +31,8 @@ from shares import share
 from lumikon_run import LUMIKON
 from usbr_peers import login_options
 from vantrel_run import default_signals
-from test_redirection_start_failures import (COOKIE, PUTTY, TerminalStartTable, late_library, opens_none,
-                                             wait_for, x_authority, x_authority_entry)
+from test_redirection_start_failures import (COOKIE, PUTTY, TerminalStartTable, late_library, no_vulkan_driver,
+                                             opens_none, wait_for, x_authority, x_authority_entry)
 
 # Peers run in the namespace, each announcing "listening" once it is there and
 # "accepted" for each connection it takes:
@@ -150,16 +150,6 @@ int gtk_init_check(void *count, void *arguments) { return 1; }
 def no_frame_buffer():
     """Why a row that needs a machine without a frame buffer cannot run here, or None."""
     return "this machine has a frame buffer" if os.path.exists("/dev/fb0") else None
-
-
-def no_vulkan_driver():
-    """Why a row that needs a machine whose Vulkan has no display cannot run
-    here (a Vulkan driver is installed: whether it finds a display is the
-    machine's), or None."""
-    for folder in ("/usr/share/vulkan/icd.d", "/etc/vulkan/icd.d"):
-        if os.path.isdir(folder) and os.listdir(folder):
-            return "a Vulkan driver is installed in " + folder
-    return None
 
 
 def display_probes(marker):

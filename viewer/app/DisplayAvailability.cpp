@@ -1,7 +1,9 @@
 #include "viewer/app/DisplayAvailability.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QStringList>
+#include <QVulkanInstance>
 #include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
@@ -128,6 +130,18 @@ QString noScreenMessage(const QString& platformName) {
     return QStringLiteral("Lumikon: no display to show the viewer on: its platform plugin opens no screen "
                           "(QT_QPA_PLATFORM %1).")
         .arg(platformName);
+}
+
+bool platformOpensNoScreen() {
+    if (QGuiApplication::primaryScreen() == nullptr) return true;
+#if QT_CONFIG(vulkan)
+    // The instance is made as the first window would make it.
+    if (QGuiApplication::platformName() == QLatin1String("vkkhrdisplay")) {
+        QVulkanInstance instance;
+        return !instance.create();
+    }
+#endif
+    return false;
 }
 
 GuiStartGuard::GuiStartGuard(int exitCode, const QString& standardOutput, GuiStart kind) {

@@ -23,6 +23,12 @@ QString noDisplayMessage();
 // frame buffer): its first window would abort the viewer.
 QString noScreenMessage(const QString& platformName);
 
+// Whether the GUI application's platform opens no screen: none at all
+// (linuxfb with no frame buffer), or the stand-in vkkhrdisplay gives until the
+// Vulkan instance its windows need finds a display, where none is found. The
+// viewer would abort at its first window or show none.
+bool platformOpensNoScreen();
+
 // What the GUI application is built for: the version's box, a session's
 // window, or a check run (LumikonCommandLine.h, -check).
 enum class GuiStart { version, session, check };

@@ -74,10 +74,23 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv, EarlyW
     return std::make_unique<QApplication>(argc, argv);
 }
 
+// A check run's verdict is all it leaves: Qt's teardown of the platform
+// would start fontconfig only to end it (a tenth of a second), and nothing
+// of the run is kept.
+[[noreturn]] void endCheckRun(int exitCode) {
+    closeLog();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(exitCode);
+}
+
 int showVersion(const QString& versionLine) {
     std::fputs(versionLine.toLocal8Bit().constData(), stdout);
     std::fflush(stdout);
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+        // A platform with no screen would abort at the box, after the line;
+        // as for a refusal, its input stack is not torn down.
+        if (platformOpensNoScreen()) endCheckRun(0);
         QMessageBox::information(nullptr, QApplication::applicationDisplayName(),
                                  QApplication::applicationDisplayName() + QLatin1Char(' ') +
                                      QApplication::applicationVersion(),
@@ -92,16 +105,6 @@ int showVersion(const QString& versionLine) {
 int passCheckRun() {
     rfbLogInfo(QStringLiteral("Check run: the session could start here."));
     return kSessionEndedExitCode;
-}
-
-// A check run's verdict is all it leaves: Qt's teardown of the platform
-// would start fontconfig only to end it (a tenth of a second), and nothing
-// of the run is kept.
-[[noreturn]] void endCheckRun(int exitCode) {
-    closeLog();
-    std::fflush(stdout);
-    std::fflush(stderr);
-    std::_Exit(exitCode);
 }
 
 int refuseWithoutDisplay() {
@@ -158,7 +161,7 @@ int runStart(int argc, char** argv, QCoreApplication& app, bool check, const QSt
     hideLaunchArgument(argc, argv);
     if (parser.isSet(versionOption)) return showVersion(versionLine);
     if (qobject_cast<QGuiApplication*>(&app) == nullptr) return refuseWithoutDisplay();
-    if (QGuiApplication::primaryScreen() == nullptr) refuseWithoutScreen();
+    if (platformOpensNoScreen()) refuseWithoutScreen();
 
     if (const std::optional<int> refused = refuseOptionWordValues(parser)) return *refused;
     auto chosen = chooseAuthMode(parser, SessionValues{});

@@ -5,8 +5,10 @@
 // at again and again; "trunc": 64-byte datagrams read into a byte of room
 // with MSG_TRUNC; "cancel": a reader thread of its own, blocked in read() on
 // a socket nobody writes to, is cancelled and joined, and a read of a closed
-// descriptor must say EBADF, as libc's read does, before it opens. Built
-// without sanitizers, as the probe that loads it.
+// descriptor must say EBADF, as libc's read does, before it opens. Preloaded
+// (LD_PRELOAD) with VANTREL_TEST_EARLY_READ set, it reads from its own
+// constructor, before the probe's own start. Built without sanitizers, as
+// the probe that loads it.
 #include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -16,9 +18,20 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <fcntl.h>
+
 namespace {
 
 int display = 0;
+
+__attribute__((constructor)) void readBeforeTheProbe()
+{
+    if (std::getenv("VANTREL_TEST_EARLY_READ") == nullptr) return;
+    const int fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    char byte = 0;
+    [[maybe_unused]] const ssize_t got = ::read(fd, &byte, 1);
+    ::close(fd);
+}
 
 void* readForever(void* fd)
 {

@@ -263,6 +263,19 @@ TEST(DisplayLibraryProbeTest, TheLibrarysReadsStayCancellable)
     EXPECT_EQ(answer.kind, DisplayProbeAnswer::Kind::Opens) << answer.reason;
 }
 
+// A library the loader brings in before the probe (LD_PRELOAD) may read in
+// its constructor, before the probe has found libc's reads: the probe still
+// asks the display library, and does not crash.
+TEST(DisplayLibraryProbeTest, AReadBeforeTheProbesStartIsMade)
+{
+    const Variable answers("VANTREL_TEST_ANSWERS", "read");
+    const Variable early("VANTREL_TEST_EARLY_READ", "1");
+    const Variable preload("LD_PRELOAD", VANTREL_ANSWERING_LIBRARY);
+    const DisplayProbeAnswer answer = askDisplayLibrary({DisplayOpenerKind::Xlib, VANTREL_ANSWERING_LIBRARY},
+                                                        VANTREL_DISPLAY_PROBE, std::chrono::seconds(5));
+    EXPECT_EQ(answer.kind, DisplayProbeAnswer::Kind::Opens) << answer.reason;
+}
+
 // Qt's own choice of platform plugin (QT_QPA_PLATFORM, a list of fall-backs
 // included) and the screen it opens are the verdict, asked of the Qt library itself.
 TEST(DisplayLibraryProbeTest, QtsOwnPlatformChoiceIsTheVerdict)
