@@ -51,9 +51,14 @@ held = []
 def announce(text):
     print(text, flush=True)
 def forward(source, target):
+    # A client killed with answers still unread resets its connection: the X
+    # server must see its end all the same, or the client's window outlives it.
     try:
         while data := source.recv(65536):
             target.sendall(data)
+    except OSError:
+        pass
+    try:
         target.shutdown(socket.SHUT_WR)
     except OSError:
         pass
