@@ -236,9 +236,9 @@ class IndicationsTest(unittest.TestCase):
                 self.assertIn(url, self.active())
 
     def test_readme_subscription_examples_run_in_order(self):
-        # The README's subscribe and renew lines, run one after the other as a
+        # docs/vantrel.md's subscribe and renew lines, run one after the other as a
         # new administrator would, with the simulator and the receiver filled in.
-        with open(os.path.join(SOURCE, "README.md")) as f:
+        with open(os.path.join(SOURCE, "docs", "vantrel.md")) as f:
             readme = f.read()
         lines = re.findall(r"^    vantrel -h HOST \.\.\. ((?:indication staticsubscribe|-t indicationsubscription)[^#\n]*)",
                            readme, re.M)

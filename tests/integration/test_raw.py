@@ -38,8 +38,8 @@ class RawTest(unittest.TestCase):
         return re.search(r"\tPowerState +(= .*)", listing).group(1)
 
     def test_the_readme_example_reads_the_simulator_system(self):
-        # The words a user copies from README, against the bundled simulator.
-        with open(os.path.join(SOURCE, "README.md")) as f:
+        # The words a user copies from docs/vantrel.md, against the bundled simulator.
+        with open(os.path.join(SOURCE, "docs", "vantrel.md")) as f:
             line = next(line for line in f if " raw gi " in line)
         words = shlex.split(line.split("#", 1)[0])
         shown = self.raw(*words[words.index("raw") + 1:])

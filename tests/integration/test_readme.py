@@ -1,7 +1,8 @@
-"""The README names, with their arguments, the command words that vantrel
-accepts but whose help does not list them: for each, the help still leaves
-the word out, the program shows that it knows the word, and the README
-holds the word's form."""
+"""The README and the reference in docs/ say what the programs do: the command
+words that vantrel accepts but whose help does not list them (the help still
+leaves each out, the program shows that it knows it, and docs/vantrel.md holds
+its form), the JSON example, and what each install script brings for text
+redirection and what PuTTY's exit status tells."""
 import json
 import os
 import re
@@ -21,7 +22,7 @@ LOGIN = ["-h", "127.0.0.1", "-p", "1", "-S", "http", "-u", "nobody", "-P", "unus
 
 # help: the help command line that leaves the word out; known: a command
 # line whose output names the word (None when nothing shows it short of
-# running it); readme: the form the README must give.
+# running it); readme: the form docs/vantrel.md must give.
 ROWS = [
     {"help": ["help", "indication"], "word": "staticsubscribe", "known": ["indication", "staticsubscribe"],
      "readme": "indication staticsubscribe URL MODE EXPIRY FILTER"},
@@ -53,15 +54,14 @@ def listed(text, word):
 @unittest.skipUnless(os.path.exists(VANTREL), "no staged vantrel")
 class ReadmeNamesWhatTheHelpLeavesOut(unittest.TestCase):
     def test_every_word_left_out_of_the_help_has_its_form_in_the_readme(self):
-        with open(os.path.join(SOURCE, "README.md")) as f:
-            readme = " ".join(f.read().split())
+        readme = doc_text(os.path.join("docs", "vantrel.md"))
         for row in ROWS:
             with self.subTest(word=row["word"], help=" ".join(row["help"])):
                 self.assertFalse(listed(run(*row["help"]).stdout, row["word"]))
                 if row["known"]:
                     shown = run(*LOGIN, *row["known"])
                     self.assertTrue(listed(shown.stdout + shown.stderr, row["word"]), shown.stdout + shown.stderr)
-                self.assertTrue(row["readme"] in readme, "README lacks: " + row["readme"])
+                self.assertTrue(row["readme"] in readme, "docs/vantrel.md lacks: " + row["readme"])
 
 
 class ReadmeJsonExampleNamesWhereItGoes(unittest.TestCase):
@@ -76,15 +76,19 @@ class ReadmeJsonExampleNamesWhereItGoes(unittest.TestCase):
         self.assertIn("S", request)
 
 
-def readme_text():
-    """README with its line ends, comment marks and indentation made single blanks."""
-    with open(os.path.join(SOURCE, "README.md")) as f:
+def doc_text(name):
+    """The file `name` of the source tree with its line ends, comment marks and
+    indentation made single blanks."""
+    with open(os.path.join(SOURCE, name)) as f:
         return " ".join(f.read().replace("#", " ").split())
+
+
+REDIRECTION = os.path.join("docs", "redirection.md")
 
 
 class ReadmeSaysWhatEachScriptInstalls(unittest.TestCase):
     def test_puttys_packages_are_where_the_readme_says(self):
-        readme = readme_text()
+        readme = doc_text(REDIRECTION)
         rows = [
             {"options": [], "readme": "the demo's scripts/install-deps does not install it", "installs": False},
             {"options": ["--tests"], "readme": "scripts/install-deps --tests installs it (putty, and putty-tools)",
@@ -94,7 +98,7 @@ class ReadmeSaysWhatEachScriptInstalls(unittest.TestCase):
             with self.subTest(options=row["options"]):
                 listed = subprocess.run([os.path.join(SOURCE, "scripts", "install-deps"), "--list", *row["options"]],
                                         capture_output=True, text=True, check=True).stdout.split()
-                self.assertTrue(row["readme"] in readme, "README lacks: " + row["readme"])
+                self.assertTrue(row["readme"] in readme, REDIRECTION + " lacks: " + row["readme"])
                 self.assertEqual("putty" in listed, row["installs"], listed)
                 self.assertEqual("putty-tools" in listed, row["installs"], listed)
 
@@ -102,11 +106,11 @@ class ReadmeSaysWhatEachScriptInstalls(unittest.TestCase):
 @unittest.skipUnless(shutil.which("putty") and xdisplay.AVAILABLE, "needs Debian's putty and Xvfb")
 class ReadmeSaysWhatPuttysExitStatusTells(unittest.TestCase):
     def test_a_failed_connection_whose_error_box_is_closed_exits_0_as_the_readme_says(self):
-        readme = readme_text()
+        readme = doc_text(REDIRECTION)
         for said in ("The outcome a text redirection start shows is the terminal program's exit status",
                      "Debian's PuTTY exits 0 when the user closes its error box after a failed connection",
                      "says \"Text Redirection Successful\" although no session opened"):
-            self.assertTrue(said in readme, "README lacks: " + said)
+            self.assertTrue(said in readme, REDIRECTION + " lacks: " + said)
 
         refused = closed_port(self)
         x = xdisplay.XvfbDisplay()

@@ -1,9 +1,9 @@
-"""README's KVM, USB, text redirection and event viewer sections followed as a
-new administrator follows them: an installation laid out by `cmake --install`
-(empty certs/), every command run by the line that scripts/staged-command
-prints, the KVM key made with README's ssh-keygen line. For each section a
-start that works, a start that fails and an interrupt, each leaving the access
-point as it was (Disabled) or the event viewer's port free. The managed system
+"""README's KVM, USB and text redirection tour and docs/vantrel.md's event
+viewer followed as a new administrator follows them: an installation laid out
+by `cmake --install` (empty certs/), every command run by the line that
+scripts/staged-command prints, the KVM key made with README's ssh-keygen line.
+For each section a start that works, a start that fails and an interrupt, each
+leaving the access point as it was (Disabled) or the event viewer's port free. The managed system
 is the simulator in the namespace of usbr_peers, with Debian's sshd on ports 22
 and 2022, the USB firmware emulator, the RFB test server behind the installed
 Lumikon under Xvfb, and a recording stand-in terminal program."""
@@ -30,6 +30,8 @@ from vantrel_run import STAGE, default_signals
 SOURCE = os.environ.get("VANTREL_SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
 STAGED_COMMAND = os.path.join(SOURCE, "scripts", "staged-command")
 README = os.path.join(SOURCE, "README.md")
+VANTREL_DOC = os.path.join(SOURCE, "docs", "vantrel.md")
+BRINDOSETUP_DOC = os.path.join(SOURCE, "docs", "brindosetup.md")
 SOAP = "application/soap+xml;charset=UTF-8"
 
 TERMINALS = {
@@ -38,13 +40,13 @@ TERMINALS = {
 }
 
 
-def readme_line(start):
-    """The words of README's example command line that begins with `start`, its comment cut off."""
-    with open(README) as f:
+def readme_line(start, path=README):
+    """The words of the example command line in `path` that begins with `start`, its comment cut off."""
+    with open(path) as f:
         for line in f:
             if line.startswith("    ") and line.strip().startswith(start):
                 return shlex.split(line.split("#", 1)[0])
-    raise AssertionError("README shows no command line beginning " + start)
+    raise AssertionError(path + " shows no command line beginning " + start)
 
 
 def readme_words(target):
@@ -63,9 +65,9 @@ def install(root):
                    env=env, capture_output=True, check=True)
 
 
-def readme_text():
-    """README with its line ends and indentation made single blanks."""
-    with open(README) as f:
+def doc_text(path):
+    """The file at `path` with its line ends and indentation made single blanks."""
+    with open(path) as f:
         return " ".join(f.read().split())
 
 
@@ -278,7 +280,8 @@ class ReadmeWalk(unittest.TestCase):
 
     def test_listenevents(self):
         def words(port):
-            return [str(port) if word == "8080" else word for word in readme_line("vantrel -p 8080 listenevents")[1:]]
+            line = readme_line("vantrel -p 8080 listenevents", VANTREL_DOC)
+            return [str(port) if word == "8080" else word for word in line[1:]]
 
         def viewer(port):
             process = subprocess.Popen(self.command_line(*words(port)), stdin=subprocess.PIPE,
@@ -318,7 +321,7 @@ class ReadmeWalk(unittest.TestCase):
 
 @unittest.skipUnless(usbr_peers.available(), "needs root, OpenSSH, unshare and nsenter")
 class InstalledImageServing(unittest.TestCase):
-    """README's `startvmr IMAGE true` on an installation just as `cmake --install`
+    """`startvmr IMAGE true` (docs/redirection.md) on an installation just as `cmake --install`
     lays it out into an empty prefix: its config/ holds the file server's
     configuration, which serves on any free port, and an install over it keeps
     the port the user set there."""
@@ -333,7 +336,7 @@ class InstalledImageServing(unittest.TestCase):
             stderr=subprocess.PIPE, text=True, env=env, cwd=peers.tmp))
 
     def startvmr(self, peers, root, simulator, image):
-        """The URL that README's startvmr on the installation at `root` serves,
+        """The URL that startvmr on the installation at `root` serves,
         and what a GET of it gave while it served; the end of its input ends it."""
         serving = self.started(peers, root, *login_options(simulator), "-t", "usbredirection[0]", "startvmr", image,
                                "true")
@@ -380,15 +383,15 @@ class InstalledImageServing(unittest.TestCase):
 
 class InstalledBrindo(unittest.TestCase):
     """`BrindoSetup CONNECTION_TEXT` on an installation as README's install
-    lays it out, which has no Brindo, then with the viewer README has the user
-    supply named in the configuration as README shows."""
+    lays it out, which has no Brindo, then with the viewer docs/brindosetup.md
+    has the user supply named in the configuration as it shows."""
 
     def test_brindo_is_the_users_to_supply(self):
         root = installation(self)
         install(root)
         launcher = os.path.join(root, "bin", "BrindoSetup")
         refusal = "ShellExecuteEx Failed! (2): ROOT/bin/Brindo could not be started: No such file or directory"
-        self.assertTrue(refusal in readme_text(), "README lacks: " + refusal)
+        self.assertTrue(refusal in doc_text(BRINDOSETUP_DOC), "docs/brindosetup.md lacks: " + refusal)
         missing = subprocess.run([launcher, "vnc://10.0.0.5"], capture_output=True, text=True, timeout=30)
         self.assertEqual(missing.returncode, 4, missing.stdout + missing.stderr)
         self.assertIn(refusal.replace("ROOT", root), missing.stdout)
@@ -397,7 +400,7 @@ class InstalledBrindo(unittest.TestCase):
         with open(viewer, "w") as f:
             f.write('#!/bin/sh\n[ $# -eq 0 ] && tr -d "\\000" < "/dev/shm$VANTREL_HANDOVER_BLOCK" > "$0.text"\n')
         os.chmod(viewer, 0o755)
-        with open(README) as f:
+        with open(BRINDOSETUP_DOC) as f:
             setting = next(line.strip() for line in f if line.strip().startswith('{"brindo": '))
         with open(os.path.join(root, "config", "outsideViewers.json"), "w") as f:
             f.write(setting.replace("/usr/local/bin/brindo", viewer))

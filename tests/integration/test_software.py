@@ -68,14 +68,14 @@ class SoftwareTest(unittest.TestCase):
                          ["System BIOS", "Management controller firmware", "Network controller firmware",
                           "Management agent"])
         self.assertEqual(self.json_request(["show"], "upgradablesoftware[3]")["ElementName"], "Management agent")
-        # A number past the last updatable identity is not found, never taken for the first one; README says so.
+        # A number past the last updatable identity is not found, never taken for the first one; docs/vantrel.md says so.
         for number in (4, 7):
             refused = self.text("-t", "upgradablesoftware[%d]" % number, "show")
             self.assertEqual(refused.returncode, FAILED)
             self.assertIn("No matching instance found in 'upgradablesoftware[%d]'" % number, refused.stderr)
             self.assertNotIn("Element Name", refused.stdout)
-        with open(os.path.join(SOURCE, "README.md"), encoding="utf-8") as f:
-            self.assertIn("upgradablesoftware[N] past the last updatable one: not found", f.read())
+        with open(os.path.join(SOURCE, "docs", "vantrel.md"), encoding="utf-8") as f:
+            self.assertIn("upgradablesoftware[N] past the last updatable one: not found", " ".join(f.read().split()))
 
         caps = self.text("-t", "softwareinstallationservicecapabilities[0]", "show")
         self.assertEqual(caps.returncode, 0, caps.stderr)
