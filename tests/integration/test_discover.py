@@ -157,7 +157,7 @@ class DiscoverTest(unittest.TestCase):
         return result, documents
 
     def test_json_port_as_one_text_or_number_is_the_port_probed(self):
-        # README: "p" may be a text or a whole number, as well as an array.
+        # docs/json.md: "p" may be a text or a whole number, as well as an array.
         for name, port in (("text", str(self.port)), ("number", self.port), ("array", [str(self.port)])):
             with self.subTest(name):
                 result, documents = self.json_documents({"h": HOSTS[1], "p": port, "Commands": ["discover"]})
