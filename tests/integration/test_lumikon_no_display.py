@@ -88,6 +88,7 @@ class LumikonWithoutDisplayTest(unittest.TestCase):
         with tempfile.TemporaryDirectory() as work:
             compositor = subprocess.Popen([sys.executable, BARE_COMPOSITOR, os.path.join(work, "wayland-bare")],
                                           stdout=subprocess.PIPE, text=True)
+            self.addCleanup(compositor.stdout.close)
             self.addCleanup(compositor.wait)
             self.addCleanup(compositor.kill)
             self.assertEqual(compositor.stdout.readline().strip(), "listening")

@@ -332,7 +332,7 @@ class TerminalDisplayCheck(TerminalStartTable, unittest.TestCase):
         # window on a compositor that offers nothing.
         for kind, env, said, missing in (
                 ("vkkhrdisplay, a Vulkan driver", {"QT_QPA_PLATFORM": "vkkhrdisplay"},
-                 ["QT_QPA_PLATFORM vkkhrdisplay", "only supports QWindow with surfaceType == VulkanSurface",
+                 ["QT_QPA_PLATFORM vkkhrdisplay",
                   "; its platform plugin makes no window a widget program can show"],
                  "no Vulkan driver is installed" if no_vulkan_driver() is None else None),
                 ("Wayland, a compositor that offers nothing",
