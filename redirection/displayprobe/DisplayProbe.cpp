@@ -182,6 +182,7 @@ bool qtWindowMade(void* library)
     if (::pipe2(kept, O_CLOEXEC | O_NONBLOCK) != 0) return true;
     keptWords = kept[0];
     savedError = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (savedError < 0) return true;
     for (const int crash : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) std::signal(crash, qtCrashed);
     std::fflush(stderr);
     ::dup2(kept[1], STDERR_FILENO);
