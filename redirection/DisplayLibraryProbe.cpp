@@ -131,18 +131,24 @@ std::string cleanLine(std::string_view line)
 }
 
 // The library's words on one line: each line of its output, "; " between.
+// Words past the limit are cut, but for the last line, the probe's own
+// finding where it has one, which a toolkit's chatter must not push out.
 std::string wordsOf(const std::string& output)
 {
     std::string words;
+    std::string last;
     std::size_t start = 0;
     while (start < output.size()) {
         std::size_t end = output.find('\n', start);
         if (end == std::string::npos) end = output.size();
         const std::string line = cleanLine(std::string_view(output).substr(start, end - start));
         if (!line.empty()) words += (words.empty() ? "" : "; ") + line;
+        if (!line.empty()) last = line;
         start = end + 1;
     }
-    if (words.size() > kWordsShown) words = words.substr(0, kWordsShown) + "...";
+    if (words.size() <= kWordsShown) return words;
+    words = words.substr(0, kWordsShown) + "...";
+    if (last.size() <= kWordsShown) words += "; " + last;
     return words;
 }
 

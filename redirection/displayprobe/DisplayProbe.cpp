@@ -13,9 +13,12 @@
 // DISPLAY), wayland (wl_display_connect and one round trip), qt6 and qt5
 // (Qt's Gui: the application object, whose making loads the platform plugin
 // QT_QPA_PLATFORM and Qt's fall-backs choose and opens its display; Qt ends
-// a process whose plugin fails with abort(), which is its refusal here, and
-// a plugin that comes up without a screen, such as linuxfb without a frame
-// buffer, leaves the program nothing to show a window on).
+// a process whose plugin fails with abort(), which is its refusal here; a
+// plugin that comes up without a screen, such as linuxfb without a frame
+// buffer, leaves the program nothing to show a window on; and a window of the
+// kind a widget program shows is made, unshown, since a plugin may have a
+// screen and still make none: vkkhrdisplay refuses it, Qt's Wayland plugin on
+// a compositor that offers nothing crashes, which is a refusal here too).
 // Exit code: 0 the display opens; 1 it does not; 2 the library cannot be asked
 // here (it does not load, or lacks the call), with the loader's words.
 // While the library works, the answers its sockets bring are marked in its
@@ -24,6 +27,7 @@
 #include "SocketAnswers.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -92,7 +96,38 @@ int askWayland(void* library)
     return kOpens;
 }
 
-[[noreturn]] void qtRefused(int) { ::_exit(kRefused); }
+// Standard error as it was while Qt's words on the trial window are kept
+// apart (-1 outside the trial), and where they are kept.
+int savedError = -1;
+int keptWords = -1;
+
+// Qt's words kept from the trial window go where they were headed. Only
+// reads and writes: it runs in a signal handler too.
+void passKeptWords()
+{
+    if (savedError < 0) return;
+    char buffer[512];
+    ssize_t got = 0;
+    while ((got = ::read(keptWords, buffer, sizeof buffer)) > 0) (void)!::write(savedError, buffer, got);
+}
+
+[[noreturn]] void qtRefused(int) {
+    passKeptWords();
+    ::_exit(kRefused);
+}
+
+// A crash in Qt's platform plugin as it makes the window: the program's
+// first window would crash alike.
+[[noreturn]] void qtCrashed(int signalNumber)
+{
+    passKeptWords();
+    const int error = savedError >= 0 ? savedError : STDERR_FILENO;
+    static const char said[] = "its platform plugin crashed making a window (signal ";
+    (void)!::write(error, said, sizeof said - 1);
+    char number[4] = {char('0' + signalNumber / 10 % 10), char('0' + signalNumber % 10), ')', '\n'};
+    (void)!::write(error, number + (signalNumber < 10 ? 1 : 0), signalNumber < 10 ? 3 : 4);
+    ::_exit(kRefused);
+}
 
 // Qt 6's QString as it lies in memory: its data's header, its UTF-16 text,
 // its length. The destructor of its own makes it returned as Qt returns one,
@@ -131,6 +166,42 @@ bool qtScreenMissing(void* library, int version)
     return version >= kQt6 && vulkanDisplayMissing(library);
 }
 
+// Whether the platform makes a window of the kind every widget is shown in
+// (a raster QWindow, the default kind, made with create() and not shown):
+// vkkhrdisplay makes Vulkan windows only and says so, Qt's Wayland platform
+// on a compositor with nothing to offer crashes. Qt's words while it makes
+// the window are its refusal, and are said.
+bool qtWindowMade(void* library)
+{
+    // QWindow::QWindow(QScreen *), create() and handle(), the same in Qt 5 and 6.
+    void* make = symbol(library, "_ZN7QWindowC1EP7QScreen");
+    void* create = symbol(library, "_ZN7QWindow6createEv");
+    void* handle = symbol(library, "_ZNK7QWindow6handleEv");
+    if (make == nullptr || create == nullptr || handle == nullptr) return true;
+    int kept[2];
+    if (::pipe2(kept, O_CLOEXEC | O_NONBLOCK) != 0) return true;
+    keptWords = kept[0];
+    savedError = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (savedError < 0) return true;
+    for (const int crash : {SIGSEGV, SIGBUS, SIGILL, SIGFPE}) std::signal(crash, qtCrashed);
+    std::fflush(stderr);
+    ::dup2(kept[1], STDERR_FILENO);
+    // Room for the object (QObject's and QSurface's parts), never destroyed.
+    alignas(std::max_align_t) static unsigned char window[256];
+    reinterpret_cast<void (*)(void*, void*)>(make)(window, nullptr);
+    reinterpret_cast<void (*)(void*)>(create)(window);
+    const bool made = reinterpret_cast<void* (*)(void*)>(handle)(window) != nullptr;
+    std::fflush(stderr);
+    ::dup2(savedError, STDERR_FILENO);
+    ::close(kept[1]);
+    char first = 0;
+    const bool said = ::read(keptWords, &first, 1) == 1;
+    if (said) (void)!::write(savedError, &first, 1);
+    passKeptWords();
+    savedError = -1;
+    return made && !said;
+}
+
 int askQt(void* library, int version)
 {
     // QGuiApplication::QGuiApplication(int &argc, char **argv, int flags), the same in Qt 5 and 6.
@@ -143,8 +214,12 @@ int askQt(void* library, int version)
     alignas(std::max_align_t) static unsigned char application[256];
     std::signal(SIGABRT, qtRefused);
     reinterpret_cast<void (*)(void*, int&, char**, int)>(make)(application, count, arguments, version);
-    if (!qtScreenMissing(library, version)) return kOpens;
-    std::fprintf(stderr, "its platform plugin opens no screen\n");
+    if (qtScreenMissing(library, version)) {
+        std::fprintf(stderr, "its platform plugin opens no screen\n");
+        return kRefused;
+    }
+    if (qtWindowMade(library)) return kOpens;
+    std::fprintf(stderr, "its platform plugin makes no window a widget program can show\n");
     return kRefused;
 }
 

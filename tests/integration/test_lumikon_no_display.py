@@ -4,12 +4,16 @@ session start says on standard error that there is no display and ends with a
 code of its own instead of aborting, or of waiting for ever on a display
 server that never answers."""
 import os
+import shutil
 import signal
 import socket
 import subprocess
+import sys
 import tempfile
 import threading
 import unittest
+
+from test_redirection_start_failures import BARE_COMPOSITOR, no_vulkan_driver, qt_wayland_plugins
 
 STAGE = os.environ.get("VANTREL_STAGE", "")
 LUMIKON = os.path.join(STAGE, "bin", "Lumikon")
@@ -73,26 +77,60 @@ class LumikonWithoutDisplayTest(unittest.TestCase):
                 self.assertNotEqual(result.returncode, 128 + signal.SIGABRT, result.stderr)
                 self.assertIn("no display", result.stderr.lower())
 
-    def test_a_platform_that_opens_no_screen_is_refused_before_a_window(self):
-        # Qt makes the application on linuxfb without a frame buffer and
-        # aborts at the first window ("no screens available").
-        no_screen = {"QT_QPA_PLATFORM": "linuxfb:fb=/nonexistent/fb0"}
-        for name, args in (("session", SESSION), ("check run", ["-check"] + SESSION)):
-            with self.subTest(name):
-                result = run_viewer(args, **no_screen)
-                self.assertEqual(result.returncode, 1, result.stderr)
-                self.assertIn("Lumikon: no display to show the viewer on: its platform plugin opens no screen "
-                              "(QT_QPA_PLATFORM linuxfb).", result.stderr)
+    def test_a_platform_that_makes_no_window_is_refused_before_a_window(self):
+        """Qt makes the application on linuxfb without a frame buffer and
+        aborts at the first window ("no screens available"); vkkhrdisplay
+        with a Vulkan driver makes Vulkan windows only and shows a widget
+        nothing; Qt's Wayland plugin on a compositor that offers nothing
+        makes a stand-in screen and crashes at the first window. A session
+        and a check run are refused with the reason; -version gives its line
+        and 0, with no box."""
+        with tempfile.TemporaryDirectory() as work:
+            compositor = subprocess.Popen([sys.executable, BARE_COMPOSITOR, os.path.join(work, "wayland-bare")],
+                                          stdout=subprocess.PIPE, text=True)
+            self.addCleanup(compositor.stdout.close)
+            self.addCleanup(compositor.wait)
+            self.addCleanup(compositor.kill)
+            self.assertEqual(compositor.stdout.readline().strip(), "listening")
+            platforms = [
+                ("linuxfb without a frame buffer", {"QT_QPA_PLATFORM": "linuxfb:fb=/nonexistent/fb0"},
+                 "its platform plugin opens no screen (QT_QPA_PLATFORM linuxfb).", None),
+                ("vkkhrdisplay, a Vulkan driver", {"QT_QPA_PLATFORM": "vkkhrdisplay"},
+                 "its platform plugin makes no window the viewer can show (QT_QPA_PLATFORM vkkhrdisplay): "
+                 "vkkhrdisplay platform plugin only supports QWindow with surfaceType == VulkanSurface.",
+                 "no Vulkan driver is installed" if no_vulkan_driver() is None else None),
+                ("Wayland, a compositor that offers nothing",
+                 {"QT_QPA_PLATFORM": "wayland", "WAYLAND_DISPLAY": os.path.join(work, "wayland-bare")},
+                 "its platform plugin crashed making a window (QT_QPA_PLATFORM wayland): signal 11",
+                 None if qt_wayland_plugins() else "Qt's Wayland plugin is not installed"),
+            ]
+            for platform, display, reason, skip in platforms:
+                for name, args in (("session", SESSION), ("check run", ["-check"] + SESSION),
+                                   ("version", ["-version"])):
+                    with self.subTest(platform=platform, start=name):
+                        if skip:
+                            self.skipTest(skip)
+                        result = run_viewer(args, **display)
+                        if name == "version":
+                            self.assertEqual(result.returncode, 0, result.stderr)
+                            self.assertIn(VERSION, result.stdout)
+                            continue
+                        self.assertEqual(result.returncode, 1, result.stderr)
+                        self.assertIn("Lumikon: no display to show the viewer on: " + reason, result.stderr)
 
 
-class SilentXServer:
-    """A loopback X display (TCP port 6000 + N, N from a range the other
-    tests' displays do not reach) whose server takes every connection and
-    never answers."""
+class SilentServer:
+    """A display server that takes every connection and never answers: a
+    loopback X display (TCP port 6000 + N, N from a range the other tests'
+    displays do not reach), or with `wayland` a Wayland socket at that path."""
 
-    def __init__(self):
+    def __init__(self, wayland=None):
         self.listener, self.number = None, None
-        for number in range(440, 540):
+        if wayland:
+            self.listener = socket.socket(socket.AF_UNIX)
+            self.listener.bind(wayland)
+            self.listener.listen(8)
+        for number in range(440, 540) if not wayland else ():
             try:
                 self.listener = socket.create_server(("127.0.0.1", 6000 + number))
             except OSError:
@@ -123,21 +161,43 @@ class SilentXServer:
 
 @unittest.skipUnless(os.path.exists(LUMIKON), "Lumikon is not staged")
 class LumikonWithSilentDisplayTest(unittest.TestCase):
-    def setUp(self):
-        self.server = SilentXServer()
-        self.addCleanup(self.server.close)
-
     def test_a_display_server_that_never_answers_ends_the_start_with_its_reason(self):
-        display = "127.0.0.1:%d" % self.server.number
-        # The display's wait (9 s) and a margin for a slow start; a start
-        # that waits for ever runs out of it.
-        result = run_viewer(SESSION, timeout=45, DISPLAY=display)
-        self.assertTrue(self.server.held, "the viewer never connected to the display")
-        self.assertEqual(result.returncode, 1, result.stderr)
+        """A session and a check run end with 1 and the reason; -version has
+        its line out before it reaches for the display, and its box's wait
+        ends the same way, with 0."""
+        work = tempfile.mkdtemp()
+        self.addCleanup(shutil.rmtree, work)
+        x = SilentServer()
+        self.addCleanup(x.close)
+        wayland = SilentServer(wayland=os.path.join(work, "wayland-mute"))
+        self.addCleanup(wayland.close)
+        display = "127.0.0.1:%d" % x.number
+        socket_path = wayland.listener.getsockname()
+        servers = [("X", x, {"DISPLAY": display}, "DISPLAY " + display, None),
+                   ("Wayland", wayland, {"QT_QPA_PLATFORM": "wayland", "WAYLAND_DISPLAY": socket_path},
+                    "QT_QPA_PLATFORM wayland, WAYLAND_DISPLAY " + socket_path,
+                    None if qt_wayland_plugins() else "Qt's Wayland plugin is not installed")]
+        late = "the display server did not answer within 9 seconds (%s)"
         # One line, the usual no-display text and the reason after it.
-        self.assertIn("Lumikon: no display to show the viewer on (set DISPLAY or WAYLAND_DISPLAY to a running "
-                      "display server): the display server did not answer within 9 seconds (DISPLAY %s).\n"
-                      % display, result.stderr)
+        no_display = "Lumikon: no display to show the viewer on (set DISPLAY or WAYLAND_DISPLAY to a running " \
+                     "display server): " + late + ".\n"
+        for kind, server, env, names, skip in servers:
+            for start, args, code, said in (("session", SESSION, 1, no_display),
+                                            ("check run", ["-check"] + SESSION, 1,
+                                             "Lumikon: no display to show the viewer on: " + late),
+                                            ("version", ["-version"], 0, no_display)):
+                with self.subTest(server=kind, start=start):
+                    if skip:
+                        self.skipTest(skip)
+                    held = len(server.held)
+                    # The display's wait (9 s) and a margin for a slow start; a
+                    # start that waits for ever runs out of it.
+                    result = run_viewer(args, timeout=45, **env)
+                    self.assertGreater(len(server.held), held, "the viewer never connected to the display")
+                    self.assertEqual(result.returncode, code, result.stderr)
+                    self.assertIn(said % names, result.stderr)
+                    if start == "version":
+                        self.assertIn(VERSION, result.stdout)
 
 
 if __name__ == "__main__":

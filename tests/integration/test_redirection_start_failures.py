@@ -188,6 +188,24 @@ def wait_for(condition, seconds):
     return condition()
 
 
+def running_with(name, marker):
+    """The processes named `name` (a zombie has ended) that still run with
+    `marker` in their environment."""
+    found = []
+    for pid in filter(str.isdigit, os.listdir("/proc")):
+        try:
+            with open("/proc/%s/stat" % pid) as f:
+                stat = f.read()
+            with open("/proc/%s/environ" % pid, "rb") as f:
+                environment = f.read().split(b"\0")
+        except OSError:
+            continue
+        comm, state = stat[stat.index("(") + 1:stat.rindex(")")], stat[stat.rindex(")") + 2:][:1]
+        if comm == name and state != "Z" and marker.encode() in environment:
+            found.append(int(pid))
+    return found
+
+
 def read(path):
     try:
         with open(path, errors="replace") as f:
@@ -896,6 +914,7 @@ def qt_wayland_plugins():
 
 
 COOKIE = bytes(range(16))
+BARE_COMPOSITOR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "bare_compositor.py")
 
 # The terminal program's display check asks PuTTY's own display library, GTK
 # (its file name follows: the one the loader maps, "libgtk-3.so.0" or a longer one).
@@ -982,11 +1001,58 @@ class DisplaysTheViewerCannotOpen(StartFailureTable):
     def _arrange(cls):
         super()._arrange()
         arrange_x_displays(cls)
+        # A compositor that answers and offers nothing, in the class's runtime folder.
+        compositor = cls.peers.spawn([sys.executable, BARE_COMPOSITOR, os.path.join(cls.runtime, "wayland-bare")],
+                                     stdout=subprocess.PIPE, text=True)
+        if usbr_peers.read_line_with(compositor.stdout, "listening", 30) is None:
+            raise RuntimeError("the bare compositor did not start")
 
     @classmethod
     def tearDownClass(cls):
         close_x_displays(cls)
         super().tearDownClass()
+
+    def kill_during_check_run(self, marker):
+        """A `during` step: SIGKILL to vantrel once its check run (its
+        environment holds `marker`) has a connection open; a moment later the
+        check run has ended too."""
+        def connected():
+            for pid in running_with("Lumikon", marker):
+                try:
+                    if any(os.readlink("/proc/%d/fd/%s" % (pid, fd)).startswith("socket:")
+                           for fd in os.listdir("/proc/%d/fd" % pid)):
+                        return True
+                except OSError:
+                    continue
+            return False
+
+        def act(process, out_path, err_path):
+            self.assertTrue(wait_for(connected, 60), "the check run did not connect: " + read(err_path))
+            process.kill()
+            self.assertTrue(wait_for(lambda: not running_with("Lumikon", marker), 1),
+                            "the check run outlives vantrel")
+        return act
+
+    def window_rows(self, x):
+        """Platforms with a screen that make no window of the viewer's kind:
+        vkkhrdisplay where a Vulkan driver is installed (its windows are
+        Vulkan's only), and Qt's Wayland platform on a compositor that offers
+        nothing (it makes a stand-in screen and crashes at the first window).
+        The viewer run alone shows nothing or crashes."""
+        plugins = qt_wayland_plugins()
+        rows = []
+        for kind, env, reason, skip in (
+                ("vkkhrdisplay, a Vulkan driver", {**x, "QT_QPA_PLATFORM": "vkkhrdisplay", "DISPLAY": None},
+                 "its platform plugin makes no window the viewer can show (QT_QPA_PLATFORM vkkhrdisplay): "
+                 "vkkhrdisplay platform plugin only supports QWindow with surfaceType == VulkanSurface.",
+                 "no Vulkan driver is installed" if no_vulkan_driver() is None else None),
+                ("a compositor that offers nothing", {**x, "QT_QPA_PLATFORM": "wayland", "DISPLAY": None,
+                                                      "WAYLAND_DISPLAY": "wayland-bare",
+                                                      "XDG_RUNTIME_DIR": self.runtime},
+                 "its platform plugin crashed making a window (QT_QPA_PLATFORM wayland): signal 11",
+                 None if plugins else "Qt's Wayland plugin is not installed")):
+            rows += [dict(row, skip=skip) for row in display_rows(self, kind, env, reason, words=("startkvm",))]
+        return rows
 
     def rows(self):
         x = {"QT_QPA_PLATFORM": None, "WAYLAND_DISPLAY": None, "XAUTHORITY": self.cookies["right"]}
@@ -1027,7 +1093,23 @@ class DisplaysTheViewerCannotOpen(StartFailureTable):
         for row in wayland:
             row["skip"] = plugins and "Qt's Wayland plugin is installed (%s): the viewer opens its window there" \
                 % plugins[0]
-        return share(rows + wayland)
+        # The same socket, met by Qt's Wayland plugin: it takes the connection and never answers.
+        mute = display_rows(self, "live Wayland socket, Qt's Wayland plugin",
+                            {"QT_QPA_PLATFORM": "wayland", "DISPLAY": None, "WAYLAND_DISPLAY": "wayland-live",
+                             "XDG_RUNTIME_DIR": self.runtime},
+                            "the display server did not answer within 9 seconds (QT_QPA_PLATFORM wayland, "
+                            "WAYLAND_DISPLAY wayland-live)", words=("startkvm",))
+        for row in mute:
+            row["skip"] = None if plugins else "Qt's Wayland plugin is not installed"
+        # vantrel killed while its check run waits for a display that never answers: the run ends with it.
+        mark = "%d SIGKILL during the check run" % os.getpid()
+        rows.append(dict(name="SIGKILL during the check run, an X server that never answers", kind="kvm", local=True,
+                         needs="lumikon", env={**x, "DISPLAY": self.x_peers["silent"], "VANTREL_TEST_ROW": mark,
+                                               **self.checked_viewer},
+                         words=[*login_options(self.port), "-t", "kvmredirection[0]", "startkvm"],
+                         code=-signal.SIGKILL, unsaid="cannot start here",
+                         during=self.kill_during_check_run("VANTREL_TEST_ROW=" + mark)))
+        return share(rows + wayland + mute + self.window_rows(x))
 
     def test_a_display_the_viewer_cannot_open_is_refused_before_any_change(self):
         self.check_rows(self.rows())

@@ -31,8 +31,9 @@ from shares import share
 from lumikon_run import LUMIKON
 from usbr_peers import login_options
 from vantrel_run import default_signals
-from test_redirection_start_failures import (COOKIE, PUTTY, TerminalStartTable, late_library, no_vulkan_driver,
-                                             opens_none, wait_for, x_authority, x_authority_entry)
+from test_redirection_start_failures import (BARE_COMPOSITOR, COOKIE, PUTTY, TerminalStartTable, late_library,
+                                             no_vulkan_driver, opens_none, qt_wayland_plugins, running_with, wait_for,
+                                             x_authority, x_authority_entry)
 
 # Peers run in the namespace, each announcing "listening" once it is there and
 # "accepted" for each connection it takes:
@@ -158,21 +159,8 @@ def no_frame_buffer():
 
 
 def display_probes(marker):
-    """The display check's helpers that still run (a zombie has ended) with
-    `marker` in their environment."""
-    found = []
-    for pid in filter(str.isdigit, os.listdir("/proc")):
-        try:
-            with open("/proc/%s/stat" % pid) as f:
-                stat = f.read()
-            with open("/proc/%s/environ" % pid, "rb") as f:
-                environment = f.read().split(b"\0")
-        except OSError:
-            continue
-        name, state = stat[stat.index("(") + 1:stat.rindex(")")], stat[stat.rindex(")") + 2:][:1]
-        if name == "vantrel-display" and state != "Z" and marker.encode() in environment:
-            found.append(int(pid))
-    return found
+    """The display check's helpers that still run with `marker` in their environment."""
+    return running_with("vantrel-display", marker)
 
 
 def forbid_tracing():
@@ -220,6 +208,10 @@ class TerminalDisplayCheck(TerminalStartTable, unittest.TestCase):
             cls.start_peer("wayland-" + name, "wayland", os.path.join(cls.runtime, "wayland-" + name), mode)
         if WAYLAND_SERVER:
             cls.start_peer("wayland-real", "wayland-real", "wayland-real", env={"XDG_RUNTIME_DIR": cls.runtime})
+        bare = cls.peers.spawn([sys.executable, BARE_COMPOSITOR, os.path.join(cls.runtime, "wayland-bare")],
+                               stdout=subprocess.PIPE, text=True)
+        if usbr_peers.read_line_with(bare.stdout, "listening", 30) is None:
+            raise RuntimeError("the bare compositor did not start")
         # Authority files with the display's cookie under this machine's name
         # (Local, the family of a local connection) or under 127.0.0.2 (Internet).
         cls.authorities = {}
@@ -334,6 +326,24 @@ class TerminalDisplayCheck(TerminalStartTable, unittest.TestCase):
                                        ": its display library libQt6Gui.so.6", words=words,
                                        said=[" opens none (QT_QPA_PLATFORM %s): " % platform_, *said,
                                              "; its platform plugin opens no screen"]):
+                rows.append(dict(row, skip=missing))
+        # A screen, and no window of a widget program's kind: vkkhrdisplay's
+        # windows are Vulkan's only; Qt's Wayland plugin crashes at the first
+        # window on a compositor that offers nothing.
+        for kind, env, said, missing in (
+                ("vkkhrdisplay, a Vulkan driver", {"QT_QPA_PLATFORM": "vkkhrdisplay"},
+                 ["QT_QPA_PLATFORM vkkhrdisplay",
+                  "; its platform plugin makes no window a widget program can show"],
+                 "no Vulkan driver is installed" if no_vulkan_driver() is None else None),
+                ("Wayland, a compositor that offers nothing",
+                 {"QT_QPA_PLATFORM": "wayland", "WAYLAND_DISPLAY": "wayland-bare",
+                  "XDG_RUNTIME_DIR": self.runtime},
+                 ["QT_QPA_PLATFORM wayland, WAYLAND_DISPLAY wayland-bare",
+                  "its platform plugin crashed making a window (signal 11)"],
+                 None if qt_wayland_plugins() else "Qt's Wayland plugin is not installed")):
+            for row in self.start_rows("a Qt program, " + kind, {**env, "VANTREL_TERMINAL_PROGRAM": LUMIKON},
+                                       ": its display library libQt6Gui.so.6", words=("starttcr",),
+                                       said=[" opens none (" + said[0] + ")", *said[1:]]):
                 rows.append(dict(row, skip=missing))
         for row in rows:
             row["message"] = row["message"].replace(PUTTY, LUMIKON)

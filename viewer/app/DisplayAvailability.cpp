@@ -47,7 +47,6 @@ QString displayNames() {
 
 struct GuardState {
     int exitCode = 1;
-    QByteArray standardOutput;
     QtMessageHandler previous = nullptr;
     std::unique_ptr<PlatformStartReport> report;
     std::unique_ptr<DisplayAnswerWatch> watch;
@@ -63,9 +62,10 @@ QString noDisplayText() {
                           "display server)");
 }
 
-// The display server has not answered: the session's start ends as when Qt
-// cannot open the display, its reason on the same line. Runs on the watch's
-// thread while Qt's start still waits; nothing of Qt is touched.
+// The display server has not answered: the start (a session, the version's
+// box) ends as when Qt cannot open the display, its reason on the same line.
+// Runs on the watch's thread while Qt's start still waits; nothing of Qt is
+// touched.
 [[noreturn]] void endUnanswered(const QString& reason) {
     guardState.ending.lock();
     const QString line = noDisplayText() + QStringLiteral(": ") + reason + QLatin1Char('.');
@@ -99,8 +99,6 @@ void onStartMessage(QtMsgType type, const QMessageLogContext& context, const QSt
         return;
     }
     guardState.ending.lock();
-    std::fputs(guardState.standardOutput.constData(), stdout);
-    std::fflush(stdout);
     std::fprintf(stderr, "%s\n%s\n", message.toLocal8Bit().constData(), noDisplayMessage().toLocal8Bit().constData());
     std::fflush(stderr);
     // Qt's own state is half built; nothing of it may run on the way out.
@@ -144,12 +142,11 @@ bool platformOpensNoScreen() {
     return false;
 }
 
-GuiStartGuard::GuiStartGuard(int exitCode, const QString& standardOutput, GuiStart kind) {
+GuiStartGuard::GuiStartGuard(int exitCode, GuiStart kind) {
     guardState.exitCode = exitCode;
-    guardState.standardOutput = standardOutput.toLocal8Bit();
     if (kind == GuiStart::check) guardState.report = std::make_unique<PlatformStartReport>(exitCode, displayNames());
     // The headless platforms have no server to wait for.
-    if (kind == GuiStart::session && !platformIsHeadless()) {
+    if (kind != GuiStart::check && !platformIsHeadless()) {
         guardState.watch = std::make_unique<DisplayAnswerWatch>(displayNames(), endUnanswered);
         qAddPreRoutine(displayAnswered);
     }

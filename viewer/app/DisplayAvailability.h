@@ -34,17 +34,17 @@ bool platformOpensNoScreen();
 enum class GuiStart { version, session, check };
 
 // Held around the construction of the GUI application: when the platform
-// still fails to start, the process ends with `exitCode` after printing
-// `standardOutput` (may be empty) and the no-display message, in place of
-// Qt's abort. For a session on a platform with a display server, a server
-// that has not answered in time (DisplayAnswerWatch.h) ends it the same way,
-// with that reason on the message's line; the watch ends once Qt's platform
-// is made. A check run's platform start is reported instead
-// (PlatformStartReport.h): its reason is what Qt and the libraries said, and
-// a display server that does not answer in time ends it too.
+// still fails to start, the process ends with `exitCode` after printing the
+// no-display message, in place of Qt's abort. For a session or the version's
+// box on a platform with a display server, a server that has not answered in
+// time (DisplayAnswerWatch.h) ends it the same way, with that reason on the
+// message's line; the watch ends once Qt's platform is made. A check run's
+// platform start is reported instead (PlatformStartReport.h): its reason is
+// what Qt and the libraries said, and a display server that does not answer
+// in time ends it too.
 class GuiStartGuard {
 public:
-    GuiStartGuard(int exitCode, const QString& standardOutput, GuiStart kind);
+    GuiStartGuard(int exitCode, GuiStart kind);
     ~GuiStartGuard();
     GuiStartGuard(const GuiStartGuard&) = delete;
     GuiStartGuard& operator=(const GuiStartGuard&) = delete;

@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "redirection/LumikonCommandLine.h"
+#include "viewer/app/CheckRunStarter.h"
 #include "viewer/app/DisplayAvailability.h"
 #include "viewer/app/LumikonWindow.h"
 #include "viewer/app/PortalLaunch.h"
@@ -19,6 +20,7 @@
 #include "viewer/app/ViewerExitCodes.h"
 #include "viewer/app/ViewerVersion.h"
 #include "viewer/app/WebRequest.h"
+#include "viewer/app/WindowTrial.h"
 #include "viewer/log/Logger.h"
 #include "viewer/rfb/RfbLog.h"
 
@@ -56,8 +58,7 @@ bool versionNeedsBox() { return !isatty(STDOUT_FILENO) && !isatty(STDERR_FILENO)
 
 // A window-less application where no window can be opened (or none is
 // needed): the version still answers, and a session is refused cleanly.
-std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv, EarlyWords early,
-                                                  const QString& versionLine) {
+std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv, EarlyWords early) {
     const bool version = early.version;
     const bool needsWindow = !version || versionNeedsBox();
     if (!needsWindow || !displayLooksUsable()) return std::make_unique<QCoreApplication>(argc, argv);
@@ -67,7 +68,7 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv, EarlyW
         std::fflush(stdout);
     }
     const GuiStart kind = version ? GuiStart::version : early.check ? GuiStart::check : GuiStart::session;
-    const GuiStartGuard guard(version ? 0 : kNoDisplayExitCode, version ? versionLine : QString(), kind);
+    const GuiStartGuard guard(version ? 0 : kNoDisplayExitCode, kind);
     // The platform and its display are the GUI application's; the widgets'
     // style and fonts, which a check run never shows, are not opened for it.
     if (early.check && !version) return std::make_unique<QGuiApplication>(argc, argv);
@@ -84,13 +85,21 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv, EarlyW
     std::_Exit(exitCode);
 }
 
-int showVersion(const QString& versionLine) {
+// The line needs no display: it is out before the display is reached for,
+// which may never answer.
+void printVersionLine(const QString& versionLine) {
     std::fputs(versionLine.toLocal8Bit().constData(), stdout);
     std::fflush(stdout);
+}
+
+// The box, where one is wanted (the line is out already).
+int showVersion() {
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
-        // A platform with no screen would abort at the box, after the line;
+        // A platform with no screen would abort at the box, one that makes no
+        // window of its kind would crash there or hang with nothing shown;
         // as for a refusal, its input stack is not torn down.
         if (platformOpensNoScreen()) endCheckRun(0);
+        if (!windowTrialRefusal({0, false}).isEmpty()) endCheckRun(0);
         QMessageBox::information(nullptr, QApplication::applicationDisplayName(),
                                  QApplication::applicationDisplayName() + QLatin1Char(' ') +
                                      QApplication::applicationVersion(),
@@ -115,11 +124,11 @@ int refuseWithoutDisplay() {
 }
 
 // Qt makes the application on a platform that found no screen, and aborts
-// at the first window: the check run and the session are refused here. The
-// platform's input stack was started for a screen that never came, and
-// nothing of it is worth tearing down.
-[[noreturn]] void refuseWithoutScreen() {
-    const QString message = noScreenMessage(QGuiApplication::platformName());
+// at the first window; or on one whose windows are not of the viewer's kind,
+// where it would show nothing or crash: the check run and the session are
+// refused here with `message`. The platform's input stack was started for a
+// window that never came, and nothing of it is worth tearing down.
+[[noreturn]] void refuseWithoutScreen(const QString& message) {
     std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
     rfbLogError(message);
     endCheckRun(kNoDisplayExitCode);
@@ -144,7 +153,7 @@ int runWindow(const SessionValues& session) {
 // The start once the application exists: the version, the refusals, then
 // the portal's road or the command line's, and the window (a check run ends
 // before it). The exit code.
-int runStart(int argc, char** argv, QCoreApplication& app, bool check, const QString& versionLine) {
+int runStart(int argc, char** argv, QCoreApplication& app, bool check) {
     QCommandLineParser parser;
     registerViewerOptions(parser);
     const QCommandLineOption versionOption = parser.addVersionOption();
@@ -159,9 +168,12 @@ int runStart(int argc, char** argv, QCoreApplication& app, bool check, const QSt
     (void)parser.parse(QApplication::arguments());
     const QString launchArgument = parser.value(QStringLiteral("JSON"));
     hideLaunchArgument(argc, argv);
-    if (parser.isSet(versionOption)) return showVersion(versionLine);
+    if (parser.isSet(versionOption)) return showVersion();
     if (qobject_cast<QGuiApplication*>(&app) == nullptr) return refuseWithoutDisplay();
-    if (platformOpensNoScreen()) refuseWithoutScreen();
+    if (platformOpensNoScreen()) refuseWithoutScreen(noScreenMessage(QGuiApplication::platformName()));
+    if (const QString refused = windowTrialRefusal({kNoDisplayExitCode, true}); !refused.isEmpty()) {
+        refuseWithoutScreen(refused);
+    }
 
     if (const std::optional<int> refused = refuseOptionWordValues(parser)) return *refused;
     auto chosen = chooseAuthMode(parser, SessionValues{});
@@ -191,10 +203,13 @@ int runLumikon(int argc, char** argv) {
     initLumikonResources();
     QApplication::setApplicationVersion(versionText());
     const EarlyWords early = earlyWords(argc, argv);
-    const QString versionLine = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() + QLatin1Char(' ') +
-                                versionText() + QLatin1Char('\n');
-    const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv, early, versionLine);
-    const int exitCode = runStart(argc, argv, *app, early.check, versionLine);
+    if (early.check && !early.version) endWithStarter();
+    if (early.version) {
+        printVersionLine(QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() + QLatin1Char(' ') + versionText() +
+                         QLatin1Char('\n'));
+    }
+    const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv, early);
+    const int exitCode = runStart(argc, argv, *app, early.check);
     if (early.check && !early.version) endCheckRun(exitCode);
     return exitCode;
 }

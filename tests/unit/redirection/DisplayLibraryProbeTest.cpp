@@ -124,6 +124,9 @@ TEST(DisplayLibraryProbeTest, TheProbesEndIsTheVerdict)
          "echo '(vantrel-display-probe:123): Gdk-WARNING **: 10:01:02.345: no shell' >&2\necho 'second line'\nexit 1",
          Kind::Refused, said + "opens none " + variables + ": Gdk-WARNING **: no shell; second line"},
         {"opens none, silent", "exit 1", Kind::Refused, said + "opens none " + variables},
+        // Words past the limit are cut; the last line, the probe's finding, stays.
+        {"opens none, at length", "printf '%0500d\\n' 0 >&2\necho 'the finding'\nexit 1", Kind::Refused,
+         said + "opens none " + variables + ": " + std::string(400, '0') + "...; the finding"},
         {"hangs", "exec sleep 60", Kind::Refused, said + "did not open a display within 1 seconds " + variables},
         {"hangs with its output closed", "exec sleep 60 >/dev/null 2>&1", Kind::Refused,
          said + "did not open a display within 1 seconds " + variables},
