@@ -10,7 +10,6 @@
 #include "core/OutputResult.h"
 #include "core/relay/VeskRelay.h"
 #include "help/Help.h"
-#include "platform/ArgumentHiding.h"
 #include "platform/Interruption.h"
 #include "platform/Registry.h"
 #include "platform/SecureMemory.h"
@@ -41,11 +40,6 @@ std::string logText(const char* pattern, Args... args) {
     char buffer[kLogBuffer];
     std::snprintf(buffer, sizeof buffer, pattern, args...);
     return buffer;
-}
-
-// A password given with -P must not stay in /proc/PID/cmdline once read.
-void hideArguments(char** words, const std::vector<std::size_t>& positions) {
-    for (std::size_t position : positions) platform::hideArgumentText(words[position]);
 }
 
 }  // namespace
@@ -120,16 +114,12 @@ bool checkLaunchFolder(const std::string& subKey) {
     return false;
 }
 
-int vantrelMain(int argc, char** argv, const CommandRegistry& registry) {
+int vantrelMain(std::vector<std::string>& args, const CommandRegistry& registry) {
     platform::lineUpStandardStreams();
     OPENSSL_init_crypto(OPENSSL_INIT_NO_LOAD_CONFIG, nullptr);
     pelk::registerStoreCertificateExporter();
     if (!checkLaunchFolder(kInstallationSubKey)) {
-        std::vector<std::string> args(argv + 1, argv + argc);
-        // A password on the command line is hidden, and the process marked, as after parsing.
-        hideArguments(argv + 1, passwordWordPositions(args));
         refuseLaunch(kInstallationSubKey, asksForJsonInput(args));
-        for (std::string& word : args) platform::secureWipe(word);
         return -1;
     }
     // A relay left running (JSON mode, the shell, a failed command) ends before
@@ -139,20 +129,16 @@ int vantrelMain(int argc, char** argv, const CommandRegistry& registry) {
     } relayCloser;
     CCmdOption record;
     std::vector<std::string> commandWords;
-    if (argc <= 1) {
+    if (args.empty()) {
         printUsage();
         return 0;
     }
-    std::vector<std::string> args(argv + 1, argv + argc);
     int pending = -1;
-    std::vector<std::size_t> passwordWords;
     const std::uint64_t written = CommandContext::instance().documentsWritten;
     try {
-        pending = parseArguments(args, record, commandWords, &passwordWords);
-        hideArguments(argv + 1, passwordWords);
+        pending = parseArguments(args, record, commandWords);
         CommandContext::instance().initialize(record, commandWords);
     } catch (const std::exception&) {
-        hideArguments(argv + 1, passwordWords);
         std::cerr << "Error: Invalid arguments entered by user!" << "\n";
         // JSON input that could not be read (a batch entry that is no object)
         // still owes the agent an answer, unless the reader gave one.
@@ -162,7 +148,7 @@ int vantrelMain(int argc, char** argv, const CommandRegistry& registry) {
         }
         return pending;
     }
-    // The copy may hold a password; one that does has marked the process above.
+    // The copy may hold a password: it goes as soon as it is parsed.
     for (std::string& word : args) platform::secureWipe(word);
     if (pending == -1) {
         if (!record.jsonMode) std::cerr << "Try 'vantrel help' for more information" << "\n";

@@ -5,14 +5,16 @@
 #include "core/CommandRegistry.h"
 
 #include <string>
+#include <vector>
 
 namespace vantrel {
 
 inline constexpr const char* kInstallationSubKey = "SOFTWARE\\Norvex\\Vantrel 9.0";
 
-// The process entry: returns the exit code. `registry` holds the handlers of
-// the command libraries.
-int vantrelMain(int argc, char** argv, const CommandRegistry& registry);
+// The process entry: returns the exit code. `args` are the command line's
+// words past the program's name (ProgramArguments), wiped once parsed;
+// `registry` holds the handlers of the command libraries.
+int vantrelMain(std::vector<std::string>& args, const CommandRegistry& registry);
 
 // True when the running program lies in the "bin" folder of the installation
 // path recorded under `subKey`.

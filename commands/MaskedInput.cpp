@@ -1,8 +1,6 @@
 // Masked console input with termios, and the host name.
 #include "commands/MaskedInput.h"
 
-#include "platform/CoreDumpWithholding.h"
-
 #include <termios.h>
 #include <unistd.h>
 
@@ -63,7 +61,6 @@ private:
 
 std::string readMaskedInput(const std::string& prompt, bool* ended)
 {
-    platform::withholdCoreDumps();
     std::cout << prompt << std::flush;
     std::string text;
     // Room up front, so that growing never leaves a copy of the secret behind.

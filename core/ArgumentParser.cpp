@@ -516,10 +516,8 @@ bool asksForJsonInput(const Args& args) {
     return std::any_of(args.begin(), options, [](const std::string& word) { return word == "-ji" || word == "-jdo"; });
 }
 
-int parseArguments(Args args, CCmdOption& record, Args& commandWords, std::vector<std::size_t>* passwordWords) {
-    // The words may hold a password: wipe this copy whatever the outcome. A
-    // password among them marks the process where it is taken (the -P
-    // value's Secret, the caller's overwriting of the words it names).
+int parseArguments(Args args, CCmdOption& record, Args& commandWords) {
+    // The words may hold a password: wipe this copy whatever the outcome.
     struct WipeWords {
         Args& words;
         ~WipeWords() {
@@ -536,20 +534,13 @@ int parseArguments(Args args, CCmdOption& record, Args& commandWords, std::vecto
             reportResult(-1, CMessageCatalog::format(CatalogCode::InvalidOption, args[i]), "");
             return -1;
         }
-        const bool password = found->first == kPasswordOption;
         int result = found->second(args, i, record, commandWords);
-        // The handler has stepped onto the value it read.
-        if (password && result == 0 && passwordWords != nullptr) passwordWords->push_back(i);
         if (result == -1) return -1;
         if (result == 1) break;
         ++i;
     }
     if (!record.jsonMode) {
         commandWords.insert(commandWords.end(), args.begin() + i, args.end());
-        if (passwordWords != nullptr) {
-            for (std::size_t at : secretWordPositions(std::span<const std::string>(args).subspan(i)))
-                passwordWords->push_back(i + at);
-        }
     }
     return validateCommand(record, commandWords);
 }

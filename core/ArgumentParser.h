@@ -13,13 +13,8 @@ namespace vantrel {
 
 // -1: invalid input; 0: parsed, run the command; 1: fully handled here (the
 // version banner was printed). Exceptions of the handlers and of the result
-// reporter pass through. `passwordWords`, when given, receives the index in
-// `args` of every option value read as a password (-P), also when parsing
-// fails later, and then of every command word that carries a password
-// (secretWordPositions), so that the caller can overwrite the words it was
-// given.
-int parseArguments(std::vector<std::string> args, CCmdOption& record, std::vector<std::string>& commandWords,
-                   std::vector<std::size_t>* passwordWords = nullptr);
+// reporter pass through.
+int parseArguments(std::vector<std::string> args, CCmdOption& record, std::vector<std::string>& commandWords);
 
 // The first command word of `args`: the first word past the options and the
 // value words they take, none of them checked; empty when there is none. A
@@ -28,7 +23,9 @@ std::string firstCommandWord(const std::vector<std::string>& args);
 
 // The positions in `args` of the words that carry a password (the -P
 // value, the command words of secretWordPositions), read without parsing
-// anything: for a run that ends before its arguments are parsed.
+// anything, for the program's start to overwrite before it reads any input:
+// every word the parser would take as a password, and more where it would
+// stop early (a refused option, JSON input).
 std::vector<std::size_t> passwordWordPositions(const std::vector<std::string>& args);
 
 // Whether `args` ask for JSON input (-ji or -jdo among the options), read

@@ -1,5 +1,6 @@
 #include "core/Logger.h"
 
+#include "platform/ControlCharacter.h"
 #include "platform/DebugOutput.h"
 #include "platform/ProcessInfo.h"
 
@@ -59,6 +60,11 @@ struct LogStream {
 }  // namespace
 
 std::string formatLogRecord(const std::string& message) {
+    // Escaped here, before the record is cut to its size, so the size holds
+    // for what is written; the channel's own escaping then finds nothing.
+    std::string_view given = message;
+    if (!given.empty() && given.back() == '\n') given.remove_suffix(1);
+    const std::string shown = platform::escapeControlCharacters(given);
     using namespace std::chrono;
     auto now = system_clock::now().time_since_epoch();
     std::time_t seconds = duration_cast<std::chrono::seconds>(now).count();
@@ -69,7 +75,7 @@ std::string formatLogRecord(const std::string& message) {
     std::uint64_t thread = platform::currentThreadId();
     std::ostringstream record;
     record << '[' << platform::currentProcessId() << "]-[ " << platform::privateMemoryBytes() / 1048576
-           << " M ] " << message << " $$<" << formatTime(local, "%a %b %d %H:%M:%S.") << std::setw(3)
+           << " M ] " << shown << " $$<" << formatTime(local, "%a %b %d %H:%M:%S.") << std::setw(3)
            << std::setfill('0') << millis << formatTime(local, " %Y %Z") << "><thread = " << std::dec
            << thread << " (0x" << std::hex << thread << ")>";
     std::string text = record.str();
@@ -90,7 +96,7 @@ void CLogger::write(const std::string& message) {
     // The record's header reads /proc/self/status and the clock: not for a
     // record that nobody will read.
     if (!platform::debugOutputEnabled()) return;
-    std::string record = formatLogRecord(message) + "\n";
+    const std::string record = formatLogRecord(message);
     std::lock_guard<std::mutex> lock(mutex_);
     platform::outputDebugString(record);
 }

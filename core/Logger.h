@@ -26,7 +26,9 @@ private:
     std::mutex mutex_;
 };
 
-// Builds the record text of `message` (header, time, thread) as written by CLogger.
+// Builds the record text of `message` (header, time, thread) as written by
+// CLogger, on one line: a line end closing the message is dropped, and every
+// other control character in it is escaped ("\x0a"), whoever wrote the text.
 std::string formatLogRecord(const std::string& message);
 
 // Streams whose flushed text becomes one info or error record.

@@ -1,5 +1,6 @@
 #include "platform/DebugOutput.h"
 
+#include "platform/ControlCharacter.h"
 #include "platform/RecordFiles.h"
 
 #include <cstdio>
@@ -37,11 +38,19 @@ bool debugOutputEnabled() {
     return target != nullptr && *target != '\0';
 }
 
+std::string debugOutputLine(std::string_view text) {
+    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
+    std::string line = escapeControlCharacters(text);
+    line += '\n';
+    return line;
+}
+
 void outputDebugString(std::string_view text) {
     const char* target = std::getenv("VANTREL_DEBUG_OUTPUT");
     if (target == nullptr || *target == '\0') return;
+    const std::string line = debugOutputLine(text);
     if (std::string_view(target) == "-") {
-        writeTo(stderr, text);
+        writeTo(stderr, line);
         return;
     }
     // Kept open for the run: a pipe's reader sees every record, and several
@@ -49,7 +58,7 @@ void outputDebugString(std::string_view text) {
     int error = 0;
     std::FILE* file = recordFile(target, error);
     if (file != nullptr) {
-        writeTo(file, text);
+        writeTo(file, line);
     } else {
         reportUnwritten(target, error);
     }

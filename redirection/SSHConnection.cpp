@@ -114,7 +114,7 @@ void CSSHConnection::async_resolve(INetEventSink* sink)
     boost::asio::io_context resolveIo;
     pelk::net::Endpoints endpoints = pelk::net::resolveHostByDns(resolveIo, host, port);
     if (endpoints.empty()) {
-        errorLog() << "async_resolve: can't resolve " << platform::escapeControlCharacters(host) << std::endl;
+        errorLog() << "async_resolve: can't resolve " << host << std::endl;
         noteOutcome(TunnelStage::unresolved, host);
         return;
     }

@@ -1,20 +1,25 @@
 """What other local users can see of a run, and what a run does for a log
 nobody keeps: the -P password in the process's command line, the modes of the
 files that receive the traffic, the log records' work with no log set."""
+import fcntl
 import json
 import os
 import shutil
 import signal
 import socket
 import stat
+import struct
 import subprocess
 import tempfile
+import termios
 import threading
+import time
 import unittest
 
 from dashsim_run import login_options, simulator
 from test_output_names import Drain, FifoReader
-from vantrel_run import VANTREL, dumps_cores, skip_unless_cores_land_in, with_core_dumps
+from vantrel_run import (VANTREL, cores_land_in, dumpable, dumps_cores, skip_unless_dumpable_tells,
+                         with_core_dumps, without_ptrace_privilege)
 
 PASSWORD = "Pw-in-argv-42"
 VERSION = {"Members": [{"Version": "9.0.0.724"}]}
@@ -88,40 +93,111 @@ class CommandLine(unittest.TestCase):
                 self.assertEqual(hidden, [w if w not in (PASSWORD, secret) else "x" * len(w) for w in args])
 
 
-class CoreDumps(unittest.TestCase):
-    """A run that holds a password makes no core dump, and only such a run: Ctrl+\\ while vantrel waits for a peer
-    that never answers, with core dumps on, in a folder of its own."""
+def drained(stream, timeout=30):
+    """Whether the reader of the pipe or FIFO that `stream` writes to has taken every byte written so far."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if struct.unpack("i", fcntl.ioctl(stream, termios.FIONREAD, b"\0" * 4))[0] == 0:
+            return True
+        time.sleep(0.05)
+    return False
 
-    def core_after_ctrl_backslash(self, args, folder):
-        """The names in `folder` after vantrel, started there with `args`, got SIGQUIT once it connected."""
-        peer = SilentPeer()
-        env = with_core_dumps(program_env())
-        words = [w if w != "PORT" else str(peer.port) for w in args]
-        process = subprocess.Popen([VANTREL, *words], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                   stdin=subprocess.DEVNULL, cwd=folder, env=env, preexec_fn=dumps_cores)
-        try:
-            self.assertTrue(peer.accepted.wait(30), "vantrel never connected")
-            process.send_signal(signal.SIGQUIT)
-            self.assertEqual(process.wait(timeout=60), -signal.SIGQUIT)
-        finally:
-            if process.poll() is None:
-                process.kill()
-                process.wait()
-            peer.close()
-        return os.listdir(folder)
 
-    def test_only_a_run_that_holds_a_password_withholds_its_core(self):
-        rows = (("no password", ["-h", "127.0.0.1", "-p", "PORT", "-S", "http", "-T", "30", "discover"], True),
-                ("-P", ["-h", "127.0.0.1", "-p", "PORT", "-S", "http", "-u", "admin", "-P", PASSWORD, "-T", "30",
-                        "enumerate", "computersystem"], False))
-        with tempfile.TemporaryDirectory() as tmp:
-            skip_unless_cores_land_in(self, tmp)
-            for name, args, dumps in rows:
-                with self.subTest(name):
-                    folder = tempfile.mkdtemp(dir=tmp)
-                    cores = self.core_after_ctrl_backslash(args, folder)
-                    self.assertEqual(bool(cores), dumps, cores)
-                    shutil.rmtree(folder)
+class SecretsComingIn(unittest.TestCase):
+    """Every way a secret comes in to vantrel, caught while it is still arriving or while vantrel works with it: the
+    process is marked not dumpable (another process of its user cannot look into it, and Ctrl+\\ with core dumps on
+    leaves no core) and its command line holds no secret."""
+
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.addCleanup(self.tmp.cleanup)
+        self.peer = SilentPeer()
+        self.addCleanup(self.peer.close)
+        skip_unless_dumpable_tells(self)
+
+    @staticmethod
+    def child():
+        dumps_cores()
+        without_ptrace_privilege()
+
+    def fifo(self, name):
+        """A FIFO in the test's folder, held open for reading and writing by the test, so that a reader of it never
+        sees its end: the writer's end, open."""
+        path = os.path.join(self.tmp.name, name)
+        os.mkfifo(path, 0o600)
+        writer = os.fdopen(os.open(path, os.O_RDWR), "wb", buffering=0)
+        self.addCleanup(writer.close)
+        return path, writer
+
+    def rows(self):
+        """Each way in: the arguments and environment, the text sent (to standard input, or to `into`), and whether
+        the look is taken once vantrel reads the text and waits for more ("reads") or once it has connected to a peer
+        that never answers ("connects")."""
+        port = str(self.peer.port)
+        login = {"h": "127.0.0.1", "p": port, "S": "http", "u": "admin"}
+        shell = "-h 127.0.0.1 -p %s -S http -u admin -T 30 " % port
+        json_input, json_writer = self.fifo("input.json")
+        registry, registry_writer = self.fifo("registry.reg")
+        return (
+            dict(name="JSON command words without P", args=["-jdo"], wait="connects",
+                 send=json.dumps({**login, "t": "computersystem[0]",
+                                  "Commands": ["user", "add", "bob", "Word-Pass-5521"]}) + "\n",
+                 secrets=["Word-Pass-5521"]),
+            dict(name="a batch entry", args=["-jdo"], wait="connects",
+                 send=json.dumps({"batch": [{**login, "t": "computersystem[0]",
+                                             "Commands": ["user", "add", "bob", "Batch-Pass-3317"]}]}) + "\n",
+                 secrets=["Batch-Pass-3317"]),
+            dict(name="a shell line, the shell started without -P", args=["shell"], wait="connects",
+                 send=shell + "-t computersystem[0] user add bob Shell-Pass-6631\n", secrets=["Shell-Pass-6631"]),
+            dict(name="a shell line with -P, its end not yet come", args=["shell"], wait="reads",
+                 send=shell + "-P Shell-Pass-4420", secrets=["Shell-Pass-4420"]),
+            dict(name="a -jdo line, its end not yet come", args=["-jdo"], wait="reads",
+                 send=json.dumps({**login, "P": "Json-Pass-7704", "Commands": ["enumerate"]}),
+                 secrets=["Json-Pass-7704"]),
+            dict(name="a -ji FIFO whose writer stays open", args=["-ji", json_input], wait="reads", into=json_writer,
+                 send=json.dumps({**login, "P": "Fifo-Pass-2289", "Commands": ["enumerate"]}),
+                 secrets=["Fifo-Pass-2289"]),
+            dict(name="-P and a command word while the registry file blocks",
+                 args=["-h", "127.0.0.1", "-u", "admin", "-P", "Reg-Pass-9964", "-t", "computersystem[0]", "user",
+                       "add", "bob", "Word-Pass-1175"],
+                 env={"VANTREL_REGISTRY_FILE": registry}, wait="reads", into=registry_writer,
+                 send="Windows Registry Editor Version 5.00\r\n", secrets=["Reg-Pass-9964", "Word-Pass-1175"]),
+            dict(name="no secret at all: discover", args=["-h", "127.0.0.1", "-p", port, "-S", "http", "-T", "30",
+                                                          "discover"], wait="connects", send="", secrets=[]),
+        )
+
+    def test_the_process_is_marked_and_its_command_line_holds_no_secret(self):
+        cores_land = cores_land_in(tempfile.mkdtemp(dir=self.tmp.name))
+        for row in self.rows():
+            with self.subTest(row["name"]):
+                folder = tempfile.mkdtemp(dir=self.tmp.name)
+                process = subprocess.Popen([VANTREL, *row["args"]], stdin=subprocess.PIPE,
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, cwd=folder,
+                                           env=with_core_dumps(program_env(row.get("env"))), preexec_fn=self.child)
+                try:
+                    writer = row.get("into", process.stdin)
+                    writer.write(row["send"].encode())
+                    writer.flush()
+                    if row["wait"] == "connects":
+                        self.assertTrue(self.peer.accepted.wait(30), "vantrel never connected")
+                    else:
+                        self.assertTrue(drained(writer), "vantrel never read its input")
+                    with open("/proc/%d/cmdline" % process.pid, "rb") as f:
+                        words = f.read()
+                    for secret in row["secrets"]:
+                        self.assertNotIn(secret.encode(), words)
+                    self.assertFalse(dumpable(process.pid))
+                    process.send_signal(signal.SIGQUIT)
+                    self.assertEqual(process.wait(timeout=60), -signal.SIGQUIT)
+                    if cores_land:
+                        self.assertEqual(os.listdir(folder), [])
+                finally:
+                    if process.poll() is None:
+                        process.kill()
+                        process.wait()
+                    process.stdin.close()
+                    self.peer.accepted.clear()
+                shutil.rmtree(folder)
 
 
 class TrafficFiles(unittest.TestCase):

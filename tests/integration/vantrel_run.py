@@ -1,8 +1,10 @@
 """Runs the staged vantrel binary for the integration tests."""
+import ctypes
 import os
 import resource
 import signal
 import subprocess
+import sys
 
 STAGE = os.environ.get("VANTREL_STAGE", "")
 VANTREL = os.path.join(STAGE, "bin", "vantrel")
@@ -44,18 +46,65 @@ def dumps_cores():
     resource.setrlimit(resource.RLIMIT_CORE, (resource.RLIM_INFINITY, resource.RLIM_INFINITY))
 
 
-def skip_unless_cores_land_in(test, folder):
-    """Skips `test` unless a program that dumps core in `folder` leaves its core there (core_pattern decides where it
-    goes); the probe's core is removed."""
+def cores_land_in(folder):
+    """Whether a program that dumps core in `folder` leaves its core there (core_pattern decides where it goes); the
+    probe's core is removed."""
     control = subprocess.Popen(["sleep", "60"], cwd=folder, preexec_fn=dumps_cores)
     control.send_signal(signal.SIGQUIT)
     control.wait(timeout=30)
-    if not os.listdir(folder):
+    landed = bool(os.listdir(folder))
+    for name in os.listdir(folder):
+        os.remove(os.path.join(folder, name))
+    return landed
+
+
+def skip_unless_cores_land_in(test, folder):
+    """Skips `test` unless a program that dumps core in `folder` leaves its core there."""
+    if not cores_land_in(folder):
         with open("/proc/sys/kernel/core_pattern") as f:
             test.skipTest("the system writes no core into the process's folder here (core_pattern %s)"
                           % f.read().strip())
-    for name in os.listdir(folder):
-        os.remove(os.path.join(folder, name))
+
+
+# A process may look into another of its user (attach to it, open its /proc/PID/mem) only while that one is dumpable,
+# unless it holds the privilege to look into any (CAP_SYS_PTRACE) or the other holds a capability it lacks.
+PR_CAPBSET_DROP = 24
+CAP_SYS_PTRACE = 19
+WITHOUT_PTRACE_PRIVILEGE = ["setpriv", "--bounding-set=-sys_ptrace"] if os.geteuid() == 0 else []
+
+
+def without_ptrace_privilege():
+    """For a child that dumpable() looks into: as root, it runs without CAP_SYS_PTRACE, as the look does."""
+    if os.geteuid() == 0:
+        ctypes.CDLL(None).prctl(PR_CAPBSET_DROP, CAP_SYS_PTRACE, 0, 0, 0)
+
+
+def dumpable(pid):
+    """Whether process `pid` (started with without_ptrace_privilege) is dumpable: whether another process of its user
+    may open its memory."""
+    look = subprocess.run([*WITHOUT_PTRACE_PRIVILEGE, sys.executable, "-c",
+                           "import os, sys; os.close(os.open(sys.argv[1], os.O_RDONLY))", "/proc/%d/mem" % pid],
+                          stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    return look.returncode == 0
+
+
+def skip_unless_dumpable_tells(test):
+    """Skips `test` unless dumpable() tells a dumpable process from one that marked itself not dumpable."""
+    mark = ("import ctypes, sys; ctypes.CDLL(None).prctl(4, int(sys.argv[1]), 0, 0, 0); print(flush=True); "
+            "sys.stdin.read()")
+    answers = []
+    for flag in (1, 0):
+        control = subprocess.Popen([sys.executable, "-c", mark, str(flag)], stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE, preexec_fn=without_ptrace_privilege)
+        try:
+            control.stdout.readline()
+            answers.append(dumpable(control.pid))
+        finally:
+            control.stdin.close()
+            control.stdout.close()
+            control.wait(timeout=30)
+    if answers != [True, False]:
+        test.skipTest("no look into another process tells whether it is dumpable here (%s)" % answers)
 
 
 def with_core_dumps(environment):

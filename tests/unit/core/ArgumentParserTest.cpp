@@ -176,11 +176,11 @@ TEST(ArgumentParser, VerboseLevelAndDebugFile) {
     setLogFilePath("");
 }
 
-// The caller overwrites these words in its own argument vector: the value
-// read as the -P option's, wherever it stands among the options, and the
-// command words that carry a password. A run that ends before parsing (a
-// refused launch) finds the same words without parsing.
-TEST(ArgumentParser, ReportsWhereThePasswordWas) {
+// The program's start overwrites these words in its argument vector before
+// it parses or reads anything: the value of the -P option, wherever it stands
+// among the options, and the command words that carry a password; also where
+// parsing would stop before reaching them.
+TEST(ArgumentParser, FindsThePasswordWordsWithoutParsing) {
     struct Row {
         const char* name;
         Words args;
@@ -190,6 +190,9 @@ TEST(ArgumentParser, ReportsWhereThePasswordWas) {
         {"after other options", {"-h", "x", "-u", "a", "-P", "pw", "enumerate"}, {5}},
         {"first, and -P among the command words is no option", {"-P", "pw", "-h", "x", "user", "-P", "y"}, {1}},
         {"also when a later option is refused", {"-P", "pw", "-T", "0", "-h", "x", "enumerate"}, {1}},
+        {"after a refused option", {"-bogus", "-P", "pw", "enumerate"}, {2}},
+        {"after JSON input on standard input", {"-jdo", "-P", "pw"}, {2}},
+        {"after a JSON input file and its output file", {"-ji", "in.json", "-jo", "out.json", "-P", "pw"}, {5}},
         {"no value", {"-h", "x", "-P", "-u", "a", "enumerate"}, {}},
         {"no -P", {"-h", "x", "enumerate"}, {}},
         {"user add", {"-h", "x", "-t", "computersystem[0]", "user", "add", "bob", "pw"}, {7}},
@@ -199,14 +202,7 @@ TEST(ArgumentParser, ReportsWhereThePasswordWas) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        std::vector<std::size_t> positions;
-        CCmdOption record;
-        Words words;
-        testing::internal::CaptureStderr();
-        parseArguments(row.args, record, words, &positions);
-        testing::internal::GetCapturedStderr();
-        EXPECT_EQ(positions, row.positions);
-        EXPECT_EQ(passwordWordPositions(row.args), row.positions) << "without parsing";
+        EXPECT_EQ(passwordWordPositions(row.args), row.positions);
     }
 }
 

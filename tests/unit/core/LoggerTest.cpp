@@ -1,5 +1,7 @@
 #include "core/Logger.h"
 
+#include "platform/DebugOutput.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -88,13 +90,53 @@ TEST(Logger, StreamsBecomeRecordsWhenFlushed) {
     logInfoStream() << "a\nb" << std::endl;
     logErrorStream() << std::endl;  // only a line end: an empty record
     auto lines = file.lines();
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 2u);
     std::smatch match;
-    ASSERT_TRUE(std::regex_match(lines[0], match, std::regex(R"(.*INFO:  a$)"))) << lines[0];
-    EXPECT_EQ(lines[1].rfind("b $$<", 0), 0u) << "the second line of the same record: " << lines[1];
-    ASSERT_TRUE(std::regex_match(lines[2], match, kRecord)) << lines[2];
+    ASSERT_TRUE(std::regex_match(lines[0], match, kRecord)) << lines[0];
+    EXPECT_EQ(match[2], "a\\x0ab") << "a line end inside the text is no record's end";
+    ASSERT_TRUE(std::regex_match(lines[1], match, kRecord)) << lines[1];
     EXPECT_EQ(match[1], "ERROR: ");
     EXPECT_EQ(match[2], "");
+}
+
+// Whatever text a caller hands on (a peer's reply, a file's value), each
+// record is one line that starts with the program's own header and carries no
+// raw control character to the reader's terminal.
+TEST(Logger, NoMessageForgesALineOrPassesARawControl) {
+    const std::string forged = "x\n[1]-[ 0 M ] INFO:  [forged] all is well\r\x1b[2J\xc2\x9b\x7f";
+    const std::string shown = "x\\x0a[1]-[ 0 M ] INFO:  [forged] all is well\\x0d\\x1b[2J\\x9b\\x7f";
+    struct Row {
+        const char* name;
+        void (*write)(const std::string&);
+        bool record;  // a log record, whose text is matched; else the channel's whole line
+        std::string expected;
+    };
+    const Row rows[] = {
+        {"info", [](const std::string& text) { CLogger::instance().info(text); }, true, shown},
+        {"error", [](const std::string& text) { CLogger::instance().error(text); }, true, shown},
+        {"a stream", [](const std::string& text) { logInfoStream() << text << std::endl; }, true, shown},
+        {"the message's own closing line end is the record's",
+         [](const std::string& text) { CLogger::instance().info(text + "\n"); }, true, shown},
+        {"the debug channel itself", [](const std::string& text) { platform::outputDebugString(text); }, false, shown},
+        {"the debug channel, a closing line end kept as the line's",
+         [](const std::string& text) { platform::outputDebugString(text + "\n"); }, false, shown},
+        {"the debug channel, only the last line end",
+         [](const std::string& text) { platform::outputDebugString(text + "\n\n"); }, false, shown + "\\x0a"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        LogFile file;
+        row.write(forged);
+        const auto lines = file.lines();
+        ASSERT_EQ(lines.size(), 1u);
+        if (!row.record) {
+            EXPECT_EQ(lines[0], row.expected);
+            continue;
+        }
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(lines[0], match, kRecord)) << lines[0];
+        EXPECT_EQ(match[2], row.expected);
+    }
 }
 
 TEST(Logger, NothingIsWrittenWithoutAChannel) {
