@@ -272,10 +272,11 @@ class JobStories(unittest.TestCase):
         # in half, an empty one, one behind a DOCTYPE, one past the client's time-out. Whatever spoiled them, the
         # change may be made: each waiting command keeps its heading, says its job could not be read with the
         # failure's text, fails, and sends its method once and nothing after the three reads.
+        # A simulator for each kind and mode, side by side: a late reply's rows wait seconds each.
+        runs = [(kind, as_json) for kind in UNREADABLE for as_json in (False, True)]
         with tempfile.TemporaryDirectory() as tmp:
-            with concurrent.futures.ThreadPoolExecutor(len(UNREADABLE)) as pool:
-                ran = [row for rows in pool.map(lambda kind: self.unreadable_rows(tmp, kind), UNREADABLE)
-                       for row in rows]
+            with concurrent.futures.ThreadPoolExecutor(len(runs)) as pool:
+                ran = [row for rows in pool.map(lambda run: self.unreadable_rows(tmp, *run), runs) for row in rows]
         for (kind, (target, words, method, name, text_heading, json_heading), as_json), result, records in ran:
             with self.subTest(kind=kind, words=[target] + words, json=as_json):
                 shown = result.stdout + result.stderr
@@ -294,22 +295,21 @@ class JobStories(unittest.TestCase):
                     self.assertRegex(result.stderr, "(?m)^" + re.escape(text_heading) + "\nReason: " + re.escape(said),
                                      shown)
 
-    def unreadable_rows(self, tmp, kind):
-        """The waiting commands in text and JSON on a simulator of their own whose job reads `kind` spoils: for each,
+    def unreadable_rows(self, tmp, kind, as_json):
+        """The waiting commands in text or JSON on a simulator of their own whose job reads `kind` spoils: for each,
         (kind, the command's row, JSON), the result and the requests the simulator got."""
         rows = []
-        log = os.path.join(tmp, kind.replace(" ", "-") + ".log")
+        log = os.path.join(tmp, "%s-%s.log" % (kind.replace(" ", "-"), as_json))
         with simulator("--power-job", "--job-method", "SetBootConfigRole", "--job-method", "Write", "--log", log,
                        *UNREADABLE[kind][0]) as port:
             hooks = Hooks("http://127.0.0.1:%d" % port)
             for row in WAITING:
-                for as_json in (False, True):
-                    hooks.reset()
-                    # A reply past two seconds is a timed-out one.
-                    result = self.words(port, tmp, row[0], row[1], as_json, timeout=2)
-                    # A switch waits for the late replies' connections, whose requests are logged with their reply.
-                    hooks.switch({})
-                    rows.append(((kind, row, as_json), result, changes(log, 0)))
+                hooks.reset()
+                # A reply past two seconds is a timed-out one.
+                result = self.words(port, tmp, row[0], row[1], as_json, timeout=2)
+                # A switch waits for the late replies' connections, whose requests are logged with their reply.
+                hooks.switch({})
+                rows.append(((kind, row, as_json), result, changes(log, 0)))
         return rows
 
     def test_boot_role_and_opaque_data_say_a_job_not_ended(self):
