@@ -490,11 +490,12 @@ std::optional<std::uint16_t> waitForJob(COALObject* job, const std::string& meth
     try {
         reads.raiseLastFailure();
     } catch (const std::exception& error) {
-        // Even a fault that answered the read says nothing of the change.
-        if (failedWithoutChange(error)) {
-            throw EJobNotRead(method, error.what());
-        }
-        throw;
+        // Whatever spoiled the last read (a fault, a reply cut, empty,
+        // unreadable or late, a connection lost) says nothing of the change:
+        // the job may have ended Completed. A fault would pass for a refused
+        // change, a lost reply for a failed command, and a user would send it
+        // again.
+        throw EJobNotRead(method, error.what());
     }
     return std::nullopt;
 }

@@ -78,10 +78,11 @@ std::optional<std::uint64_t> readUint64Output(const CCIMArgument& out, const std
 // refresh fills. False, with `job` unchanged, when there is no usable output.
 bool readJobOutput(const CCIMArgument& out, COALObject& job);
 
-// The last read of a job's wait was answered with a fault: the change the
+// The last read of a job's wait failed, by a fault or by any other failure
+// (a reply cut, empty, unreadable or late, a connection lost): the change the
 // job carries is made or not, it is not known which. failedWithoutChange is
 // false for it; what() names the method, says its job could not be read and
-// that whether the change is made is not known, and gives the fault's text.
+// that whether the change is made is not known, and gives the failure's text.
 class EJobNotRead : public std::runtime_error {
 public:
     EJobNotRead(const std::string& method, const std::string& fault);
@@ -118,8 +119,9 @@ bool jobStateEnded(std::uint16_t state);
 // seconds, the last one too (so its pauses end by 104 seconds when reads
 // fail; the reads take their own time besides, each exchange within the
 // client's time limit), three times in a row at most, and when the last one
-// failed its failure reaches the caller (EJobNotRead naming `method` in
-// place of a fault, which would pass for a refused change). After SIGINT,
+// failed the caller gets EJobNotRead naming `method` with that read's
+// failure, whatever it was (a fault would pass for a refused change, a lost
+// or unreadable reply for a failed one). After SIGINT,
 // SIGTERM or SIGHUP the wait does not end early: it reads the job every
 // second, 30 times at most, so that the change in the making is settled
 // before it is undone. A wait that goes on past its first pause says once,

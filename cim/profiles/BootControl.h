@@ -25,8 +25,8 @@ void changeBootOrder(const CIMHandle<CIM_BootConfigSetting>& configuration,
 // 0 on success; 4096 without a boot service or when the job it started
 // ended other than completed; otherwise the method's own code. A job that
 // had not ended when its wait did raises EJobNotEnded, a 4096 answer that
-// names no job EJobNotNamed, a job whose reads failed with a fault
-// EJobNotRead: the system may still make the change.
+// names no job EJobNotNamed, a job whose reads failed EJobNotRead: the
+// system may still make the change.
 std::uint32_t setBootConfigRole(const CIMHandle<CIM_BootConfigSetting>& configuration, BootRole role);
 
 // setBootConfigRole with the role, raising EFunctionNotSupported for 4096 and

@@ -22,7 +22,7 @@ namespace pelk {
 // URI", or a job that reported an error. Every other failure raises: a job
 // that did not complete within the poll or any other answer is
 // EFunctionReturnedWithFailure, a 4096 answer that names no job
-// EJobNotNamed, a job whose reads failed with a fault EJobNotRead; client
+// EJobNotNamed, a job whose reads failed EJobNotRead; client
 // errors pass. No install options are sent: the user has chosen none.
 // Blocks for up to the job poll (100 s, and its reads' own time).
 int installFromURI(const CIMHandle<CIM_SoftwareIdentity>* software, std::string uri, std::string& message);

@@ -59,7 +59,7 @@ std::vector<std::string> getPowerStatesSupportedNames(const CIMHandle<CIM_Comput
 // when the state is not in PowerStatesSupported (before any method call), when
 // a started job ends other than completed, EJobNotEnded when it had not ended
 // when its wait did, EJobNotNamed when a 4096 answer names no job, EJobNotRead
-// when the job's reads failed with a fault, or EFunctionReturnedWithFailure for
+// when the job's reads failed, or EFunctionReturnedWithFailure for
 // any other answer; client errors pass through. Blocks while a job is waited for.
 std::uint32_t requestPowerStateChange(const CIMHandle<CIM_ComputerSystem>& system, std::uint16_t state,
                                       const char* operation);

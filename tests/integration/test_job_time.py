@@ -35,6 +35,32 @@ LEFT_AT_THE_NOTICE = 114
 NOTICE = re.compile(r"(?m)^Waiting for the job of RequestPowerStateChange on CIM_PowerManagementService to end: "
                     r"at most (\d+) seconds more$")
 
+# The commands that wait for a job: (target, words, the method sent, the name the words give it, the heading in text,
+# in JSON).
+WAITING = [
+    ("computersystem[0]", ["power", "off"], POWER, "CIM_PowerManagementService::" + POWER,
+     "Error: Power Operation failed", "Power Operation Failed"),
+    ("computersystem[0]/user[1]", ["enable"], "RequestStateChange", "RequestStateChange", "Error: Enabling User",
+     "Error: Enabling User"),
+    ("software[1]", ["install", "http://127.0.0.1/fw.bin"], "InstallFromURI",
+     "CIM_SoftwareInstallationService::InstallFromURI", "Exception: Software installation",
+     "Exception: Software installation"),
+    ("bootconfig[0]", ["setdefault"], "SetBootConfigRole", "CIM_BootService::SetBootConfigRole",
+     "Set Default Boot Failed", "Set Default Boot Failed"),
+    ("opaquemanagementdata[0]", ["write", "0", "hello"], "Write", "CIM_OpaqueManagementData::writeData",
+     "Error: Writing data", "Error: Writing data"),
+    ("kvmredirection[0]", ["enable"], "RequestStateChange", "RequestStateChange", "KVM SAP Enable Failed",
+     "KVM SAP Enable Failed"),
+]
+# How the replies to a job's reads are spoiled: the simulator's switch, and the failure's text that the command gives.
+UNREADABLE = {
+    "fault": (["--fault-on", JOB + "/Get"], "CIM Error : wsman:InternalError (Fault injected for %s/Get.)" % JOB),
+    "cut": (["--misreply", JOB + "/Get=truncated"], "Reply is not well-formed XML ("),
+    "empty": (["--misreply", JOB + "/Get=empty"], "Empty reply"),
+    "doctype": (["--misreply", JOB + "/Get=doctype"], "Reply refused: it carries a DOCTYPE"),
+    "timed out": (["--misreply", JOB + "/Get=late"], "Connection Failed : Read failed (timeout or connection lost)"),
+}
+
 
 def seconds_switch(seconds):
     """The simulator's switch for a power job that ends `seconds` after the request on QUICK's clock."""
@@ -182,17 +208,20 @@ class NoReadAfterTheJobsEnd(unittest.TestCase):
 
 class JobStories(unittest.TestCase):
     """A job's story as the controller tells it. An answer that says a job started and names none is no wait that ran
-    out; a job that reads Query Pending once is still running, and its wait goes on; three refused reads of a job say
-    it could not be read, under the command's own heading; the boot role and opaque data say a job not ended as every
-    other wait does, in text and JSON."""
+    out; a job that reads Query Pending once is still running, and its wait goes on; three reads of a job that come
+    back refused, cut, empty, unreadable or late say it could not be read, under the command's own heading, whatever
+    spoiled them; the boot role and opaque data say a job not ended as every other wait does, in text and JSON."""
 
-    def words(self, port, tmp, target, words, as_json):
+    def words(self, port, tmp, target, words, as_json, timeout=None):
+        """Runs the words in text or JSON, with the exchanges' time limit `timeout` (seconds) when given."""
         if as_json:
             handle, path = tempfile.mkstemp(suffix=".json", dir=tmp)
             with os.fdopen(handle, "w") as f:
-                json.dump({**login_json(port), "t": target, "Commands": words}, f)
+                json.dump({**login_json(port), "t": target, "Commands": words,
+                           **({"T": timeout} if timeout else {})}, f)
             return run("-ji", path, binary=QUICK)
-        return run(*login_options(port), "-t", target, *words, binary=QUICK)
+        return run(*login_options(port), *(["-T", str(timeout)] if timeout else []), "-t", target, *words,
+                   binary=QUICK)
 
     def test_what_the_controller_says_of_a_job_is_what_the_command_says(self):
         with tempfile.TemporaryDirectory() as tmp:
@@ -237,6 +266,51 @@ class JobStories(unittest.TestCase):
                             # Under the command's own heading, on the lines after the wait's notice.
                             self.assertRegex(result.stderr, r"(?m)^Error: Enabling User\nReason: RequestStateChange: "
                                                             r"its job could not be read", shown)
+
+    def test_a_job_whose_reads_come_back_unreadable_could_not_be_read(self):
+        # The job ends Completed at its first read, whose reply and the two after it are spoiled: a fault, a reply cut
+        # in half, an empty one, one behind a DOCTYPE, one past the client's time-out. Whatever spoiled them, the
+        # change may be made: each waiting command keeps its heading, says its job could not be read with the
+        # failure's text, fails, and sends its method once and nothing after the three reads.
+        # A simulator for each kind and mode, side by side: a late reply's rows wait seconds each.
+        runs = [(kind, as_json) for kind in UNREADABLE for as_json in (False, True)]
+        with tempfile.TemporaryDirectory() as tmp:
+            with concurrent.futures.ThreadPoolExecutor(len(runs)) as pool:
+                ran = [row for rows in pool.map(lambda run: self.unreadable_rows(tmp, *run), runs) for row in rows]
+        for (kind, (target, words, method, name, text_heading, json_heading), as_json), result, records in ran:
+            with self.subTest(kind=kind, words=[target] + words, json=as_json):
+                shown = result.stdout + result.stderr
+                self.assertEqual(result.returncode, 255, shown)
+                said = name + ": its job could not be read; whether the change is made is not known ("
+                self.assertIn(said + UNREADABLE[kind][1], shown)
+                self.assertNotIn("successfully", shown.lower())
+                sent = [i for i, r in enumerate(records) if r[1] == method]
+                self.assertEqual(len(sent), 1, records)
+                self.assertEqual(records[sent[0] + 1:], [(JOB, "Get", None)] * 3, "sent after the method: %s" % records)
+                if as_json:
+                    answer = json_documents(result.stdout)[-1]
+                    self.assertEqual(answer["ErrorMessage"], json_heading, shown)
+                    self.assertIn(said, answer["VerboseMessage"], shown)
+                else:
+                    self.assertRegex(result.stderr, "(?m)^" + re.escape(text_heading) + "\nReason: " + re.escape(said),
+                                     shown)
+
+    def unreadable_rows(self, tmp, kind, as_json):
+        """The waiting commands in text or JSON on a simulator of their own whose job reads `kind` spoils: for each,
+        (kind, the command's row, JSON), the result and the requests the simulator got."""
+        rows = []
+        log = os.path.join(tmp, "%s-%s.log" % (kind.replace(" ", "-"), as_json))
+        with simulator("--power-job", "--job-method", "SetBootConfigRole", "--job-method", "Write", "--log", log,
+                       *UNREADABLE[kind][0]) as port:
+            hooks = Hooks("http://127.0.0.1:%d" % port)
+            for row in WAITING:
+                hooks.reset()
+                # A reply past two seconds is a timed-out one.
+                result = self.words(port, tmp, row[0], row[1], as_json, timeout=2)
+                # A switch waits for the late replies' connections, whose requests are logged with their reply.
+                hooks.switch({})
+                rows.append(((kind, row, as_json), result, changes(log, 0)))
+        return rows
 
     def test_boot_role_and_opaque_data_say_a_job_not_ended(self):
         # (target, words, the command's heading in text and in JSON): jobs that never end, run side by side (each

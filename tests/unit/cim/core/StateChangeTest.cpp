@@ -2,6 +2,7 @@
 // changes it makes, the generic method call, and the states an element's
 // capabilities accept.
 #include "cim/core/ChangeAccount.h"
+#include "cim/core/MethodCalls.h"
 #include "cim/core/SameInstance.h"
 #include "cim/core/classes/CIM_Account.h"
 #include "cim/core/classes/CIM_ComputerSystem.h"
@@ -117,28 +118,37 @@ TEST_F(StateChangeTest, AJobRunsOnThroughEveryStateButTheFourEnds)
 TEST_F(StateChangeTest, AJobWhoseReadsAllFailEndsWithTheChangeNotKnown)
 {
     // A failed read is read again within seconds, three times in a row; the
-    // last read's failure ends the wait, and even a fault is no refused change.
-    for (testing::FaultKind kind : {testing::FaultKind::cimFault, testing::FaultKind::connectionLost}) {
-        SCOPED_TRACE(static_cast<int>(kind));
+    // last read's failure ends the wait. Whatever failed it, a fault or a
+    // reply lost or unreadable, the job may have ended Completed: no refused
+    // change and no failed one, but a job that could not be read.
+    struct Row {
+        testing::FaultKind kind;
+        const char* failure;
+    };
+    const std::vector<Row> rows = {
+        {testing::FaultKind::cimFault, "wsman:InternalError"},
+        {testing::FaultKind::connectionLost, "Connection reset"},
+        {testing::FaultKind::unreadableReply, "Reply is not well-formed XML"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.failure);
         SetUp();
         const ChangeAccount changes;
         client->setJobBehaviour(1, 7);
-        client->addFault("CIM_ConcreteJob", "Get", kind);
-        bool notKnown = false;
+        client->addFault("CIM_ConcreteJob", "Get", row.kind);
         try {
             account->requestStateChange(3);
-        } catch (const std::exception& error) {
-            notKnown = !failedWithoutChange(error);
-            // A fault says the job could not be read, not that the change was refused.
-            if (kind == testing::FaultKind::cimFault) {
-                EXPECT_EQ(std::string(error.what()).rfind("RequestStateChange: its job could not be read; whether "
-                                                          "the change is made is not known (",
-                                                          0),
-                          0U)
-                    << error.what();
-            }
+            ADD_FAILURE() << "no failure raised";
+        } catch (const EJobNotRead& error) {
+            const std::string said = error.what();
+            EXPECT_EQ(said.rfind("RequestStateChange: its job could not be read; whether the change is made is not "
+                                 "known (",
+                                 0),
+                      0U)
+                << said;
+            EXPECT_NE(said.find(row.failure), std::string::npos) << said;
+            EXPECT_FALSE(failedWithoutChange(error));
         }
-        EXPECT_TRUE(notKnown);
         EXPECT_EQ(client->countOf("Get"), 3U);
         EXPECT_EQ(clock.totalSlept(), 4s) << "no pause after the last read";
         EXPECT_EQ(client->countOf("RequestStateChange"), 1U);
