@@ -144,7 +144,7 @@ int runWindow(const SessionValues& session) {
 // The start once the application exists: the version, the refusals, then
 // the portal's road or the command line's, and the window (a check run ends
 // before it). The exit code.
-int runStart(int argc, char** argv, QCoreApplication& app, bool check, const QString& versionLine) {
+int runStart(QCoreApplication& app, bool check, const QString& versionLine, const QString& launchArgument) {
     QCommandLineParser parser;
     registerViewerOptions(parser);
     const QCommandLineOption versionOption = parser.addVersionOption();
@@ -157,8 +157,6 @@ int runStart(int argc, char** argv, QCoreApplication& app, bool check, const QSt
     const QString programFolder = QApplication::applicationDirPath();
     // Unknown options and missing values are neither reported nor fatal.
     (void)parser.parse(QApplication::arguments());
-    const QString launchArgument = parser.value(QStringLiteral("JSON"));
-    hideLaunchArgument(argc, argv);
     if (parser.isSet(versionOption)) return showVersion(versionLine);
     if (qobject_cast<QGuiApplication*>(&app) == nullptr) return refuseWithoutDisplay();
     if (platformOpensNoScreen()) refuseWithoutScreen();
@@ -186,7 +184,7 @@ int runStart(int argc, char** argv, QCoreApplication& app, bool check, const QSt
 
 }  // namespace
 
-int runLumikon(int argc, char** argv) {
+int runLumikon(int argc, char** argv, QString launchArgument) {
     makeLogFileName();
     initLumikonResources();
     QApplication::setApplicationVersion(versionText());
@@ -194,7 +192,7 @@ int runLumikon(int argc, char** argv) {
     const QString versionLine = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName() + QLatin1Char(' ') +
                                 versionText() + QLatin1Char('\n');
     const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv, early, versionLine);
-    const int exitCode = runStart(argc, argv, *app, early.check, versionLine);
+    const int exitCode = runStart(*app, early.check, versionLine, launchArgument);
     if (early.check && !early.version) endCheckRun(exitCode);
     return exitCode;
 }
