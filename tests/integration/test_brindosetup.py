@@ -270,13 +270,15 @@ class BrindoSetupTest(unittest.TestCase):
                         if setup.poll() is None:
                             setup.kill()
                             setup.wait()
+                        block = None
                         if brindo_runs(out):
-                            # The block BrindoSetup would have removed holds the connection text.
                             with open(brindo + ".started") as f:
-                                os.remove("/dev/shm" + f.read())
+                                block = "/dev/shm" + f.read()
                             os.remove(brindo + ".started")
                             open(brindo + ".release", "w").close()
                     self.assertEqual(os.listdir(folder), [])
+                    # The signal that ended it removed the block that holds the connection text.
+                    self.assertFalse(block and os.path.exists(block), block)
 
     @unittest.skipUnless(os.path.exists(ADAPTER), "tvnviewer is not built")
     def test_a_signal_while_the_viewer_runs_ends_it_and_removes_the_block(self):
