@@ -340,7 +340,9 @@ class LumikonHostileServerTest(ViewerTestCase):
              "ERROR: Unsupported security type from server: 0"),
             ("SecurityResult reason", refused_security_result, None, "ERROR: SecurityResult failed: " + PEER_SHOWN),
             ("desktop name", hostile_desktop_name, None, "INFO:  Desktop Name: " + PEER_SHOWN),
-            ("SSH shell output", session, self.shell_key, "INFO:  shell: " + PEER_SHOWN),
+            # The shell writes to a terminal, which ends its lines with CR LF.
+            ("SSH shell output", session, self.shell_key,
+             "INFO:  shell: " + PEER_SHOWN.replace("\\x0a", "\\x0d\\x0a")),
         ]
         for name, serve, key, line in rows:
             with self.case(name):
