@@ -1,7 +1,6 @@
 #include "launcher/BrindoSetup.h"
 
 #include "launcher/PasswordPipe.h"
-#include "platform/ControlCharacter.h"
 #include "viewer/handover/VncHandover.h"
 
 #include <cstring>
@@ -42,13 +41,17 @@ int runBrindoSetup(const std::vector<std::string>& arguments, HandoverLog& log, 
     }
     if (arguments.size() != 3) {
         log.error("Invalid argument count: " + std::to_string(arguments.size()) + "\n");
-        log.error(kBrindoSetupUsage);
+        // A line a message: the log escapes a line end inside one.
+        std::string_view usage = kBrindoSetupUsage;
+        for (std::size_t end = usage.find('\n'); end != std::string_view::npos; end = usage.find('\n')) {
+            log.error(usage.substr(0, end + 1));
+            usage.remove_prefix(end + 1);
+        }
         return kArgumentCountExit;
     }
     log.info("Application executable: " + arguments[0]);
     TvnSession session{arguments[1], arguments[2], platform::Secret()};
-    log.info("IPAddress: " + platform::escapeControlCharacters(session.ip) +
-             ", AvailablePort: " + platform::escapeControlCharacters(session.port));
+    log.info("IPAddress: " + session.ip + ", AvailablePort: " + session.port);
     // Refused before the password is asked for: it would serve no viewer.
     if (!acceptTvnTarget(session.ip, session.port, log)) {
         return kRefusedTargetExit;

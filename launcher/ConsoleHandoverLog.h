@@ -1,7 +1,9 @@
 // BrindoSetup's reports: every text to standard output, flushed before a
-// viewer can print its own, one message a line. A text keeps its own line
-// ends; one that would go on where the last left off without one starts a
-// line of its own, and the last line is ended when the log goes.
+// viewer can print its own, one message a line. A text keeps the line ends it
+// opens and closes with; every other control character in it is written
+// escaped ("\x0a", platform/ControlCharacter.h), whoever passed it. One that
+// would go on where the last left off without a line end starts a line of
+// its own, and the last line is ended when the log goes.
 #pragma once
 
 #include "viewer/handover/HandoverLog.h"

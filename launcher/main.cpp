@@ -4,19 +4,23 @@
 #include "launcher/ConsoleHandoverLog.h"
 #include "launcher/PasswordPipe.h"
 #include "platform/ArgumentHiding.h"
+#include "platform/CoreDumpWithholding.h"
 #include "platform/Interruption.h"
 #include "platform/ProcessInfo.h"
 #include "platform/StandardDescriptors.h"
 
 int main(int argc, char** argv)
 {
-    platform::holdStandardDescriptors();
+    // Every run may hold a password (in the connection text, or from the
+    // FIFO) and may wait on a file, the FIFO or a viewer: it is marked, and
+    // the connection text leaves /proc/PID/cmdline (only its length stays),
+    // before anything is read.
+    platform::withholdCoreDumps();
     const std::vector<std::string> arguments(argv, argv + argc);
-    // The connection text may hold a password: from here on /proc/PID/cmdline
-    // shows only its length.
     if (argc == 2) {
         platform::hideArgumentText(argv[1]);
     }
+    platform::holdStandardDescriptors();
     lumikon::ConsoleHandoverLog log;
     const lumikon::OutsideViewerPaths paths =
         lumikon::loadOutsideViewerPaths(platform::executablePath().parent_path().string());

@@ -22,6 +22,7 @@ import xdisplay
 from handover_signals import ENDS_WITH_0, IGNORES_SIGNALS, NOTES_TERM, interrupt_handover, write_standin
 from lumikon_run import wait_until
 from test_relay_certs import closed_port
+from vantrel_run import dumps_cores, skip_unless_cores_land_in, with_core_dumps
 
 STAGE = os.environ.get("VANTREL_STAGE", "")
 BRINDOSETUP = os.path.join(STAGE, "bin", "BrindoSetup")
@@ -231,6 +232,53 @@ class BrindoSetupTest(unittest.TestCase):
         self.assertEqual(setup.returncode, 0)
         self.assertNotIn(b"Pipe", shown)
         self.assertEqual(shown, os.path.join(install.bin, "BrindoSetup").encode() + b"\0" + b"x" * len(text) + b"\0")
+
+    def test_every_run_is_marked_not_dumpable_while_it_waits(self):
+        # Ctrl+\ with core dumps on leaves no core: while Brindo runs with the connection text's block, and
+        # while the password has not come through the FIFO yet.
+        install = Installation(self)
+        brindo = install.recorder("Brindo")
+        with open(brindo, "w") as f:
+            f.write('#!/bin/sh\nprintf %s "$VANTREL_HANDOVER_BLOCK" > "$0.started"\n'
+                    'while [ ! -e "$0.release" ]; do sleep 0.05; done\n')
+        program = os.path.join(install.bin, "BrindoSetup")
+
+        def brindo_runs(_):
+            return os.path.exists(brindo + ".started")
+
+        def password_awaited(out):
+            with open(out) as f:
+                return "checking for password..." in f.read()
+
+        rows = (("connection text", ["host=127.0.0.1;password=Tv+Pw/Pipe%5z"], brindo_runs),
+                ("host and port", ["127.0.0.1", "5900"], password_awaited))
+        with tempfile.TemporaryDirectory() as tmp:
+            skip_unless_cores_land_in(self, tmp)
+            for name, args, waiting in rows:
+                with self.subTest(name):
+                    folder = tempfile.mkdtemp(dir=tmp)
+                    out = os.path.join(tmp, name + ".out")
+                    with open(out, "w") as stdout:
+                        setup = subprocess.Popen([program, *args], stdout=stdout, stderr=subprocess.DEVNULL,
+                                                 cwd=folder, env=with_core_dumps(install.environment()),
+                                                 preexec_fn=dumps_cores)
+                    try:
+                        self.assertTrue(wait_until(lambda: waiting(out), 20), name)
+                        setup.send_signal(signal.SIGQUIT)
+                        self.assertEqual(setup.wait(timeout=30), -signal.SIGQUIT)
+                    finally:
+                        if setup.poll() is None:
+                            setup.kill()
+                            setup.wait()
+                        block = None
+                        if brindo_runs(out):
+                            with open(brindo + ".started") as f:
+                                block = "/dev/shm" + f.read()
+                            os.remove(brindo + ".started")
+                            open(brindo + ".release", "w").close()
+                    self.assertEqual(os.listdir(folder), [])
+                    # The signal that ended it removed the block that holds the connection text.
+                    self.assertFalse(block and os.path.exists(block), block)
 
     @unittest.skipUnless(os.path.exists(ADAPTER), "tvnviewer is not built")
     def test_a_signal_while_the_viewer_runs_ends_it_and_removes_the_block(self):

@@ -9,9 +9,11 @@ take the machine's memory down with it."""
 import contextlib
 import glob
 import os
+import re
 import signal
 import socket
 import struct
+import subprocess
 import threading
 import time
 import unittest
@@ -110,6 +112,44 @@ def huge_resize(conn):
     conn.sendall(b"\xbb\x00\x00\x00" + PIXEL_FORMAT + u16(30000) + u16(30000))
 
 
+# A text a peer chose: a line end followed by what would pass for a record of the viewer's own, and an escape
+# sequence a terminal showing the log would obey.
+PEER_TEXT = b"x\n[forged] line\x1b[31m"
+PEER_SHOWN = "x\\x0a[forged] line\\x1b[31m"
+# Every line of the log is a record the viewer wrote.
+RECORD = r"^\[\d+\]-\[ \d+ M \] .* \$\$<Lumikon><[^<>]*><thread = \d+ \(0x[0-9a-f]+\)>$"
+RAW_CONTROL = re.compile("[\x00-\x1f\x7f\x80-\x9f]")
+
+
+def refused_security_list(version):
+    def run(conn):
+        conn.sendall(b"RFB 003.00%d\n" % version)
+        receive(conn, 12)
+        conn.sendall(b"\x00" + u32(len(PEER_TEXT)) + PEER_TEXT)
+    return run
+
+
+def refused_security_type_33(conn):
+    # Type 0 is the refusal of 3.3, its reason after it.
+    conn.sendall(b"RFB 003.003\n")
+    receive(conn, 12)
+    conn.sendall(u32(0) + u32(len(PEER_TEXT)) + PEER_TEXT)
+
+
+def refused_security_result(conn):
+    conn.sendall(b"RFB 003.008\n")
+    receive(conn, 12)
+    conn.sendall(b"\x01\x01")
+    receive(conn, 1)
+    conn.sendall(u32(1) + u32(len(PEER_TEXT)) + PEER_TEXT)
+
+
+def hostile_desktop_name(conn):
+    security_none(conn)
+    name = b"LZ4#" + PEER_TEXT
+    conn.sendall(u16(WIDTH) + u16(HEIGHT) + PIXEL_FORMAT + u32(len(name)) + name)
+
+
 class HostileServer:
     """Plays `first` on the first connection; later connections are counted and closed."""
 
@@ -198,8 +238,9 @@ class LumikonHostileServerTest(ViewerTestCase):
             finally:
                 self.doCleanups()
 
-    def run_case(self, serve):
-        """Starts the viewer against `serve`; returns the server and the memory watch."""
+    def run_case(self, serve, key=None):
+        """Starts the viewer against `serve` (through the SSH server with `key`, "user" when none); returns the
+        server and the memory watch."""
         if port_in_use(KVM_PORT):
             self.skipTest("port %d is in use" % KVM_PORT)
         for old in glob.glob(os.path.join(self.work, "Lumikon_*.log")) + [os.path.join(self.work, "viewer.err")]:
@@ -208,7 +249,7 @@ class LumikonHostileServerTest(ViewerTestCase):
         server = HostileServer(serve)
         self.addCleanup(server.close)
         viewer = self.start_viewer("-h", "127.0.0.1", "-p", str(self.ssh_port), "-u", USER,
-                                   "-i", self.key_file("user"))
+                                   "-i", key or self.key_file("user"))
         self.addCleanup(self.end_viewer)
         watch = MemoryWatch(viewer.pid)
         self.addCleanup(watch.close)
@@ -277,6 +318,43 @@ class LumikonHostileServerTest(ViewerTestCase):
                 self.check_memory(watch, peak)
                 self.assertTrue(reconnected, self.log())
                 self.assertIn(refusal, self.log())
+
+    def shell_key(self):
+        """A key the SSH server lets in with a shell that writes the peer's text and stays."""
+        key = os.path.join(self.tmp.name, "shell")
+        if not os.path.exists(key):
+            subprocess.run(["ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", key], check=True)
+            text = PEER_TEXT.decode().replace("\n", "\\n").replace("\x1b", "\\033")
+            command = "printf '%s'; exec sleep 20" % text
+            with open(key + ".pub") as f, open(os.path.join(self.tmp.name, "authorized_keys"), "a") as keys:
+                keys.write('command="%s" %s' % (command, f.read()))
+        return key
+
+    def test_no_text_a_peer_sends_forges_a_line_or_passes_a_raw_control_into_the_log(self):
+        rows = [
+            ("security list reason, RFB 3.8", refused_security_list(8), None,
+             "ERROR: Security Handshake failed: " + PEER_SHOWN),
+            ("security list reason, RFB 3.7", refused_security_list(7), None,
+             "ERROR: Security Handshake failed: " + PEER_SHOWN),
+            ("refusal with its reason, RFB 3.3", refused_security_type_33, None,
+             "ERROR: Unsupported security type from server: 0"),
+            ("SecurityResult reason", refused_security_result, None, "ERROR: SecurityResult failed: " + PEER_SHOWN),
+            ("desktop name", hostile_desktop_name, None, "INFO:  Desktop Name: " + PEER_SHOWN),
+            # The shell writes to a terminal, which ends its lines with CR LF.
+            ("SSH shell output", session, self.shell_key,
+             "INFO:  shell: " + PEER_SHOWN.replace("\\x0a", "\\x0d\\x0a")),
+        ]
+        for name, serve, key, line in rows:
+            with self.case(name):
+                self.run_case(serve, key() if key else None)
+                self.assertTrue(wait_until(lambda: line in self.log(), 30), self.log())
+                os.kill(self.viewer.pid, signal.SIGKILL)
+                self.reap()
+                for path in glob.glob(os.path.join(self.work, "Lumikon_*.log")):
+                    with open(path, encoding="utf-8", errors="surrogateescape") as f:
+                        for record in f.read().split("\n")[:-1]:
+                            self.assertRegex(record, RECORD, "a line the viewer did not write")
+                            self.assertIsNone(RAW_CONTROL.search(record), record)
 
     def test_data_of_a_rectangle_outside_the_framebuffer_passes_without_being_held(self):
         server, watch = self.run_case(huge_rectangle(0, 0xFFFFFFFF, x=1))

@@ -3,6 +3,8 @@ container): -version still answers on standard output and ends with 0, and a
 session start says on standard error that there is no display and ends with a
 code of its own instead of aborting, or of waiting for ever on a display
 server that never answers."""
+import base64
+import json
 import os
 import shutil
 import signal
@@ -13,7 +15,9 @@ import tempfile
 import threading
 import unittest
 
+from lumikon_run import wait_until
 from test_redirection_start_failures import BARE_COMPOSITOR, no_vulkan_driver, qt_wayland_plugins
+from vantrel_run import dumps_cores, skip_unless_cores_land_in, with_core_dumps
 
 STAGE = os.environ.get("VANTREL_STAGE", "")
 LUMIKON = os.path.join(STAGE, "bin", "Lumikon")
@@ -198,6 +202,58 @@ class LumikonWithSilentDisplayTest(unittest.TestCase):
                     self.assertIn(said % names, result.stderr)
                     if start == "version":
                         self.assertIn(VERSION, result.stdout)
+
+
+@unittest.skipUnless(os.path.exists(LUMIKON), "Lumikon is not staged")
+class LumikonSecretsBeforeTheDisplayTest(unittest.TestCase):
+    """A secret is guarded from the viewer's first instruction: while it still waits for a display that never
+    answers, /proc/PID/cmdline shows the launch text's length only, and Ctrl+\\ with core dumps on leaves no
+    core (the process is marked not dumpable)."""
+
+    def setUp(self):
+        self.server = SilentServer()
+        self.addCleanup(self.server.close)
+
+    def words_and_core_while_waiting(self, args, folder):
+        """The words after the program's name in /proc/PID/cmdline once the viewer reached the display, and the
+        names in `folder` (its working folder) after it got SIGQUIT there."""
+        held = len(self.server.held)
+        with tempfile.TemporaryDirectory() as work:
+            env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM")}
+            env.update(TMPDIR=work, HOME=work, XDG_RUNTIME_DIR=work, DISPLAY="127.0.0.1:%d" % self.server.number)
+            viewer = subprocess.Popen([LUMIKON] + args, env=with_core_dumps(env), cwd=folder,
+                                      stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                      stderr=subprocess.DEVNULL, preexec_fn=dumps_cores)
+            try:
+                self.assertTrue(wait_until(lambda: len(self.server.held) > held, 30),
+                                "the viewer never reached the display")
+                with open("/proc/%d/cmdline" % viewer.pid, "rb") as f:
+                    words = [word.decode() for word in f.read().split(b"\0")[1:-1]]
+                viewer.send_signal(signal.SIGQUIT)
+                self.assertEqual(viewer.wait(timeout=30), -signal.SIGQUIT)
+            finally:
+                if viewer.poll() is None:
+                    viewer.kill()
+                    viewer.wait()
+        return words, os.listdir(folder)
+
+    def test_the_viewer_is_marked_and_its_command_line_holds_no_secret(self):
+        launch = "vokt://launch?base64JSON=" + base64.b64encode(json.dumps(
+            {"viewerName": "Lumikon", "remoteHost": "10.9.8.7", "password": "Json-Pass-7781",
+             "web": {"server": "https://127.0.0.1:9", "jwtToken": "Token-4417"}}).encode()).decode()
+        hidden = "x" * len(launch)
+        rows = (("-JSON", ["-JSON", launch], ["-JSON", hidden]),
+                ("-JSON=", ["--JSON=" + launch, "-encodings", "raw"], ["--JSON=" + hidden, "-encodings", "raw"]),
+                # The key is read once the session starts: the run is marked before it.
+                ("-i KEY", SESSION, SESSION))
+        with tempfile.TemporaryDirectory() as tmp:
+            skip_unless_cores_land_in(self, tmp)
+            for name, args, shown in rows:
+                with self.subTest(name):
+                    folder = tempfile.mkdtemp(dir=tmp)
+                    words, cores = self.words_and_core_while_waiting(args, folder)
+                    self.assertEqual(words, shown)
+                    self.assertEqual(cores, [])
 
 
 if __name__ == "__main__":

@@ -288,6 +288,10 @@ class PortalRoadTest(unittest.TestCase):
             ("key file with a line end", {"viewerName": "Lumikon", "remoteHost": "10.9.8.7",
                                           "sshKeyFileName": "../x\n" + FORGED},
              "Rejected file name from the launch argument: ../x\\x0a" + FORGED, 2),
+            # An escape sequence would reach a terminal that shows the log.
+            ("key file with an escape sequence", {"viewerName": "Lumikon", "remoteHost": "10.9.8.7",
+                                                  "sshKeyFileName": "../x\x1b[31m\x9b"},
+             "Rejected file name from the launch argument: ../x\\x1b[31m\\x9b", 2),
         )
         for name, launch, line, expected_code in rows:
             with self.subTest(name):
@@ -295,9 +299,10 @@ class PortalRoadTest(unittest.TestCase):
                 code, log = self.run_viewer(dict(launch, web=self.web("/vokt/exit-hostile")))
                 self.assertEqual(code, expected_code, log)
                 self.assertIn("ERROR: " + line, log)
-                for record in self.log().splitlines():
+                for record in self.log().split("\n")[:-1]:
                     self.assertRegex(record, RECORD, "a line the viewer did not write")
                     self.assertNotRegex(record, TAKEN)
+                    self.assertNotRegex(record, "[\x00-\x1f\x7f-\x9f]", "a raw control character")
                 for program in (self.putty, self.tvn, legacy):
                     self.assertFalse(os.path.exists(program + ".record"), program)
                 self.assertFalse(os.path.exists(marker))

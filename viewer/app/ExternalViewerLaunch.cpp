@@ -73,7 +73,7 @@ ViewerLauncher WebRequest::launcherForType() {
         // Checked before the log names them: a refused value is logged as refused, never as taken.
         if (!puttyValuesAccepted(puttyHost, puttyPort, puttyUserName) || !puttyProtocolTaken(protocol)) return {};
         rfbLogInfo(QStringLiteral("Launching Putty with Host: %1, Port: %2, Protocol: %3")
-                       .arg(loggedValue(puttyHost), loggedValue(puttyPort), loggedValue(puttyProtocol)));
+                       .arg(puttyHost, puttyPort, puttyProtocol));
         rfbLogInfo(QStringLiteral("Putty path: %1").arg(QString::fromStdString(programs.putty)));
         auto launch = std::make_shared<PuttyLaunch>(PuttyLaunch{
             programs.putty, protocol, puttyPort.toStdString(), puttyHost.toStdString(),

@@ -153,7 +153,7 @@ int runWindow(const SessionValues& session) {
 // The start once the application exists: the version, the refusals, then
 // the portal's road or the command line's, and the window (a check run ends
 // before it). The exit code.
-int runStart(int argc, char** argv, QCoreApplication& app, bool check) {
+int runStart(QCoreApplication& app, bool check, const QString& launchArgument) {
     QCommandLineParser parser;
     registerViewerOptions(parser);
     const QCommandLineOption versionOption = parser.addVersionOption();
@@ -166,8 +166,6 @@ int runStart(int argc, char** argv, QCoreApplication& app, bool check) {
     const QString programFolder = QApplication::applicationDirPath();
     // Unknown options and missing values are neither reported nor fatal.
     (void)parser.parse(QApplication::arguments());
-    const QString launchArgument = parser.value(QStringLiteral("JSON"));
-    hideLaunchArgument(argc, argv);
     if (parser.isSet(versionOption)) return showVersion();
     if (qobject_cast<QGuiApplication*>(&app) == nullptr) return refuseWithoutDisplay();
     if (platformOpensNoScreen()) refuseWithoutScreen(noScreenMessage(QGuiApplication::platformName()));
@@ -198,7 +196,7 @@ int runStart(int argc, char** argv, QCoreApplication& app, bool check) {
 
 }  // namespace
 
-int runLumikon(int argc, char** argv) {
+int runLumikon(int argc, char** argv, QString launchArgument) {
     makeLogFileName();
     initLumikonResources();
     QApplication::setApplicationVersion(versionText());
@@ -209,7 +207,7 @@ int runLumikon(int argc, char** argv) {
                          QLatin1Char('\n'));
     }
     const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv, early);
-    const int exitCode = runStart(argc, argv, *app, early.check);
+    const int exitCode = runStart(*app, early.check, launchArgument);
     if (early.check && !early.version) endCheckRun(exitCode);
     return exitCode;
 }

@@ -5,8 +5,12 @@
 // Returns the process exit code.
 #pragma once
 
+#include <QString>
+
 namespace lumikon {
 
-int runLumikon(int argc, char** argv);
+// `launchArgument` is the -JSON value main took out of `argv` before the
+// call (takeLaunchArgument); `argv` holds it overwritten.
+int runLumikon(int argc, char** argv, QString launchArgument);
 
 }  // namespace lumikon

@@ -37,7 +37,7 @@ bool puttyProtocolTaken(const std::string& protocol) {
     static constexpr std::array<std::string_view, 5> kPuttyProtocols{"ssh", "telnet", "rlogin", "raw", "serial"};
     if (std::find(kPuttyProtocols.begin(), kPuttyProtocols.end(), protocol) != kPuttyProtocols.end()) return true;
     rfbLogError(QStringLiteral("Putty could not be started: unknown protocol %1")
-                    .arg(loggedValue(QString::fromStdString(protocol))));
+                    .arg(QString::fromStdString(protocol)));
     return false;
 }
 

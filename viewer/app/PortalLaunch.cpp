@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include "platform/ControlCharacter.h"
 #include "platform/Interruption.h"
 #include "viewer/app/StartRefusal.h"
 #include "viewer/app/StartupOptions.h"
@@ -35,12 +36,14 @@ bool resolvePortalKey(const WebRequest& request, const QString& programFolder, S
     }
     session.keyPath = WebRequest::certFilePath(programFolder, request.sshKeyFileName);
     if (session.keyPath.isEmpty() || !QFileInfo::exists(session.keyPath)) {
+        // The reason goes to standard error as well, where a terminal would obey a control in the name.
         refuseStart(kKeyFileMissingExitCode,
                     QStringLiteral("KVMSSHKey does not exist in the path provided. Error code: %1")
                         .arg(kKeyFileMissingExitCode),
                     QStringLiteral("the key file \"%1\" named by the launch argument does not exist in the certs "
                                    "folder")
-                        .arg(loggedValue(request.sshKeyFileName)));
+                        .arg(QString::fromStdString(
+                            platform::escapeControlCharacters(request.sshKeyFileName.toStdString()))));
         return false;
     }
     rfbLogInfo(QStringLiteral("KVM SSH Key path: %1").arg(session.keyPath));

@@ -37,7 +37,7 @@ bool waitForReply(QNetworkReply* reply) {
 // server's own words into others.
 QString replyError(const QNetworkReply* reply) {
     const QString text = loggedReplyError(reply->errorString(), reply->url());
-    return loggedValue(loggedReplyError(text, reply->request().url()));
+    return loggedReplyError(text, reply->request().url());
 }
 
 int replyStatus(const QNetworkReply* reply) {
@@ -160,7 +160,7 @@ bool WebRequest::SendPostRequestToUrl(const QString& launchText) {
         return true;
     }
     rfbLogInfo(QStringLiteral("SendPostRequestToUrl: Request successful. Response: %1")
-                   .arg(loggedValue(QString::fromUtf8(reply->readAll()))));
+                   .arg(QString::fromUtf8(reply->readAll())));
     return false;
 }
 

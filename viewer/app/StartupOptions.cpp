@@ -82,6 +82,18 @@ void hideLaunchArgument(int argc, char** argv) {
     }
 }
 
+QString takeLaunchArgument(int argc, char** argv) {
+    QCommandLineParser parser;
+    registerViewerOptions(parser);
+    (void)parser.addVersionOption();
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+    (void)parser.parse(arguments);
+    QString launch = parser.value(QStringLiteral("JSON"));
+    hideLaunchArgument(argc, argv);
+    return launch;
+}
+
 void registerViewerOptions(QCommandLineParser& parser) {
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     for (const vantrel::LumikonOptionRow& row : vantrel::lumikonOptionRows()) {

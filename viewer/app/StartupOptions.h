@@ -17,9 +17,16 @@ void registerViewerOptions(QCommandLineParser& parser);
 // Overwrites the value of every -JSON option (-JSON VALUE, -JSON=VALUE, and
 // the same with "--") in the argument vector with "x": it holds the portal's
 // token and the viewers' passwords, and the vector is what /proc/PID/cmdline
-// shows every local user for the whole run. Call it once the value is read;
-// it stays visible from the start of the process until then.
+// shows every local user for the whole run.
 void hideLaunchArgument(int argc, char** argv);
+
+// The launch argument as the viewer's options read it (the last -JSON value;
+// a null text when there is none), copied out of the argument vector, whose
+// -JSON values are then overwritten (hideLaunchArgument). Reads nothing but
+// the vector: main calls it before anything else is opened, so that neither
+// /proc/PID/cmdline nor the copy of the vector the application keeps ever
+// shows the launch text to a process that waits for a file or a display.
+QString takeLaunchArgument(int argc, char** argv);
 
 // An option whose value is another of the viewer's options ("-i -u kvm"), or
 // one that ends the command line ("... -u"): the user left the value out, and

@@ -77,7 +77,7 @@ void WebRequest::readPuttyObject(const QJsonObject& putty) {
     rfbLogInfo(QStringLiteral("Putty connection details are present"));
     rfbLogInfo(
         QStringLiteral("Putty details - Host: %1, Port: %2, Protocol: %3")
-            .arg(loggedValue(puttyHost), loggedValue(puttyPort), loggedValue(puttyProtocol)));
+            .arg(puttyHost, puttyPort, puttyProtocol));
     viewerType = Putty;
 }
 
@@ -129,7 +129,7 @@ QString WebRequest::certFilePath(const QString& folder, const QString& name) {
                       !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
                       !name.contains(QChar(u'\0'));
     if (!bare) {
-        rfbLogError(QStringLiteral("Rejected file name from the launch argument: %1").arg(loggedValue(name)));
+        rfbLogError(QStringLiteral("Rejected file name from the launch argument: %1").arg(name));
         return {};
     }
     const QString certsFolder =

@@ -1,11 +1,21 @@
 // Lumikon, the KVM viewer.
+#include <utility>
+
+#include "platform/CoreDumpWithholding.h"
 #include "platform/StandardDescriptors.h"
 #include "viewer/app/LumikonStartup.h"
+#include "viewer/app/StartupOptions.h"
 
 int main(int argc, char** argv)
 {
+    // Every run holds a secret from its first instruction (the launch text,
+    // or the key an SSH session reads) and may wait without bound for a file,
+    // the portal or a display before it uses it: it is marked, and the launch
+    // text leaves the argument vector, before anything is read.
+    platform::withholdCoreDumps();
+    QString launchArgument = lumikon::takeLaunchArgument(argc, argv);
     platform::holdStandardDescriptors();
-    return lumikon::runLumikon(argc, argv);
+    return lumikon::runLumikon(argc, argv, std::move(launchArgument));
 }
 
 #if defined(__SANITIZE_ADDRESS__)

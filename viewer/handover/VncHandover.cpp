@@ -1,6 +1,5 @@
 #include "viewer/handover/VncHandover.h"
 
-#include "platform/ControlCharacter.h"
 #include "platform/ipc/SharedTextBlock.h"
 #include "viewer/handover/LaunchValueChecks.h"
 #include "redirection/ChildProcess.h"
@@ -121,8 +120,7 @@ int dispatchLauncherArguments(const std::vector<std::string>& texts, HandoverLog
         return 0;
     }
     if (texts.size() == 3) {
-        log.info("IPAddress: " + platform::escapeControlCharacters(texts[0]) +
-                 ", AvailablePort: " + platform::escapeControlCharacters(texts[1]));
+        log.info("IPAddress: " + texts[0] + ", AvailablePort: " + texts[1]);
         const TvnSession session{texts[0], texts[1], platform::Secret(std::string_view(texts[2]).substr(0, kTvnPasswordLimit))};
         launchTvnViewer(session, log, paths);
         return 0;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "platform/ControlCharacter.h"
 #include "platform/DebugOutput.h"
 #include "platform/OutputName.h"
 #include "viewer/log/LogRecord.h"
@@ -140,7 +141,9 @@ void CLogger::error(std::string_view tag, std::string_view message) {
 void CLogger::debug(std::string_view, std::string_view) {}
 
 void CLogger::write(std::string_view tag, std::string_view text) {
-    const std::string record = makeLogRecord(tag, text);
+    // Escaped here, whoever the text came from: no caller can end the record
+    // early and begin one that looks like the viewer's own.
+    const std::string record = makeLogRecord(tag, platform::escapeControlCharacters(text));
     std::lock_guard guard(lock_);
     if (!file_) {
         writeDebug(record);
@@ -217,7 +220,7 @@ void CLogger::close() {
 }
 
 void CLogger::writeDebug(std::string_view text) {
-    std::string line(text);
+    std::string line = platform::escapeControlCharacters(text);
     line += '\n';
     platform::outputDebugString(line);
 }

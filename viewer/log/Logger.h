@@ -3,7 +3,9 @@
 // its owner only: it names hosts, users and the portal), or to the debug
 // output while no file is open, also when the file's name is taken by a link,
 // a FIFO or another user's file; standard error then says once that logging
-// is off and why.
+// is off and why. Every text is written with its control characters escaped
+// (platform/ControlCharacter.h): a record is one line, whatever a caller
+// passes, and holds no raw escape sequence.
 #pragma once
 
 #include <cstdio>

@@ -40,7 +40,7 @@ bool QRfbClient::readProtocolVersion() {
     receiveBuffer.remove(0, 12);
     static const QRegularExpression controls(QStringLiteral("[\n\t\r]"));
     text.remove(controls);
-    rfbLogInfo(QStringLiteral("Protocol version from server is %1.").arg(loggedValue(text)));
+    rfbLogInfo(QStringLiteral("Protocol version from server is %1.").arg(text));
     majorVersion = 3;
     minorVersion = 3;
     const QRegularExpressionMatch match = protocolVersionPattern().match(text);
@@ -50,7 +50,7 @@ bool QRfbClient::readProtocolVersion() {
         minorVersion = minor >= 8 ? 8 : (minor == 7 ? 7 : 3);
     } else {
         rfbLogWarn(
-            QStringLiteral("Could not parse protocol version '%1'; defaulting to 3.3.").arg(loggedValue(text)));
+            QStringLiteral("Could not parse protocol version '%1'; defaulting to 3.3.").arg(text));
     }
     writeProtocol(protocolVersionReply(minorVersion));
     rfbLogInfo(QString::asprintf("Finished writing Protocol Version: RFB 003.00%u", minorVersion));
@@ -173,7 +173,7 @@ void QRfbClient::parsePixelFormat(QByteArrayView bytes) {
 bool QRfbClient::readServerName() {
     if (static_cast<quint64>(receiveBuffer.size()) < nameLength) return false;
     serverName = QString::fromUtf8(receiveBuffer.constData(), static_cast<qsizetype>(nameLength));
-    rfbLogInfo(QStringLiteral("Server Name: %1").arg(loggedValue(serverName)));
+    rfbLogInfo(QStringLiteral("Server Name: %1").arg(serverName));
     receiveBuffer.remove(0, static_cast<qsizetype>(nameLength));
     parseServerName();
     writeSetEncodings();
@@ -192,8 +192,8 @@ void QRfbClient::parseServerName() {
     serverCompression = parts.compression;
     desktopName = parts.desktopName;
     compressionType() = serverCompression;
-    rfbLogInfo(QStringLiteral("Compression Type: %1").arg(loggedValue(serverCompression)));
-    rfbLogInfo(QStringLiteral("Desktop Name: %1").arg(loggedValue(desktopName)));
+    rfbLogInfo(QStringLiteral("Compression Type: %1").arg(serverCompression));
+    rfbLogInfo(QStringLiteral("Desktop Name: %1").arg(desktopName));
     if (parts.ipAddress) ipAddress = *parts.ipAddress;
 }
 

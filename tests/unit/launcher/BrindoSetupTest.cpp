@@ -232,7 +232,8 @@ TEST_F(BrindoSetupTest, AViewerThatFailsFailsTheRunAndItsEndIsSaid) {
 }
 
 // The console shows one message a line: texts without a line end of their
-// own no longer run together, and those with one print as they are.
+// own no longer run together, and those with one print as they are; a
+// control inside a text is shown escaped.
 TEST(ConsoleHandoverLogTest, EachMessageStartsALineAndTheLastOneIsEnded) {
     struct ConsoleCase {
         const char* name;
@@ -253,6 +254,10 @@ TEST(ConsoleHandoverLogTest, EachMessageStartsALineAndTheLastOneIsEnded) {
                   "\r\n\r\nPassword Retrieved!!\nCreate message server successful.\n"
                   "TVN Viewer launch failed!!! with error 2\n"},
         {.name = "nothing printed", .texts = {}, .shown = ""},
+        // Whoever passes a text, it forges no line and sends the terminal no escape sequence.
+        {.name = "controls inside a text",
+         .texts = {"Application executable: /opt/x\n[forged] line\x1b[31m", "\r\nIPAddress: a\r\nb\xc2\x9b, c\n"},
+         .shown = "Application executable: /opt/x\\x0a[forged] line\\x1b[31m\r\nIPAddress: a\\x0d\\x0ab\\x9b, c\n"},
     };
     for (const ConsoleCase& row : rows) {
         SCOPED_TRACE(row.name);

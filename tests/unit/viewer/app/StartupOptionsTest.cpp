@@ -221,31 +221,40 @@ TEST_F(StartupOptionsTest, CertificateModeLogsNoSigningPathItLacksAndEnds) {
     for (const char* absent : {"NCryptSignHash", "wolfSSH"}) EXPECT_EQ(text.find(absent), std::string::npos) << text;
 }
 
-// Every form the parser takes the -JSON value in is overwritten; the other
-// words, and a -JSON with no value after it, stay as they are.
-TEST(HideLaunchArgumentTest, OverwritesTheValueInEveryFormOnly) {
-    struct HideCase {
+// Every form the parser takes the -JSON value in is copied out as the parser
+// reads it and overwritten; the other words, and a -JSON with no value after
+// it, stay as they are.
+TEST(TakeLaunchArgumentTest, CopiesTheValueOutAndOverwritesItInEveryFormOnly) {
+    struct TakeCase {
         const char* name;
         std::vector<std::string> words;
         std::vector<std::string> shown;
+        QString value;
     };
-    const HideCase rows[] = {
-        {.name = "separate", .words = {"Lumikon", "-JSON", "tok"}, .shown = {"Lumikon", "-JSON", "xxx"}},
-        {.name = "double dash", .words = {"Lumikon", "--JSON", "tok"}, .shown = {"Lumikon", "--JSON", "xxx"}},
-        {.name = "attached", .words = {"Lumikon", "-JSON=tok", "-h"}, .shown = {"Lumikon", "-JSON=xxx", "-h"}},
-        {.name = "attached double", .words = {"Lumikon", "--JSON=tok"}, .shown = {"Lumikon", "--JSON=xxx"}},
-        {.name = "last word", .words = {"Lumikon", "-h", "-JSON"}, .shown = {"Lumikon", "-h", "-JSON"}},
+    const TakeCase rows[] = {
+        {.name = "separate", .words = {"Lumikon", "-JSON", "tok"}, .shown = {"Lumikon", "-JSON", "xxx"},
+         .value = "tok"},
+        {.name = "double dash", .words = {"Lumikon", "--JSON", "tok"}, .shown = {"Lumikon", "--JSON", "xxx"},
+         .value = "tok"},
+        {.name = "attached", .words = {"Lumikon", "-JSON=tok", "-h"}, .shown = {"Lumikon", "-JSON=xxx", "-h"},
+         .value = "tok"},
+        {.name = "attached double", .words = {"Lumikon", "--JSON=tok"}, .shown = {"Lumikon", "--JSON=xxx"},
+         .value = "tok"},
+        {.name = "the last one counts", .words = {"Lumikon", "-JSON", "one", "-JSON=two"},
+         .shown = {"Lumikon", "-JSON", "xxx", "-JSON=xxx"}, .value = "two"},
+        {.name = "last word", .words = {"Lumikon", "-h", "-JSON"}, .shown = {"Lumikon", "-h", "-JSON"},
+         .value = {}},
         {.name = "other options", .words = {"Lumikon", "-h", "host", "-u", "kvm"},
-         .shown = {"Lumikon", "-h", "host", "-u", "kvm"}},
+         .shown = {"Lumikon", "-h", "host", "-u", "kvm"}, .value = {}},
         {.name = "value is a switch", .words = {"Lumikon", "-JSON", "-JSON", "-h"},
-         .shown = {"Lumikon", "-JSON", "xxxxx", "-h"}},
+         .shown = {"Lumikon", "-JSON", "xxxxx", "-h"}, .value = "-JSON"},
     };
-    for (const HideCase& row : rows) {
+    for (const TakeCase& row : rows) {
         SCOPED_TRACE(row.name);
         std::vector<std::string> words = row.words;
         std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(word.data());
-        hideLaunchArgument(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(takeLaunchArgument(static_cast<int>(argv.size()), argv.data()), row.value);
         EXPECT_EQ(words, row.shown);
     }
 }

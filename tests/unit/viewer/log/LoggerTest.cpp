@@ -113,6 +113,33 @@ TEST_F(ViewerLogTest, WithoutFileRecordsGoToDebugOutputAndDebugLeavesNoTrace) {
     EXPECT_EQ(logged.back(), '\n');
 }
 
+// Whatever a caller hands in (a server's reason, a shell's output), a record
+// is one line with no raw control, in the file and in the debug output alike.
+TEST_F(ViewerLogTest, EveryMessageIsWrittenWithItsControlCharactersEscaped) {
+    const std::string peer = "x\n[forged] line\x1b[31m\r\xc2\x85\x7f";
+    const std::string shown = "x\\x0a[forged] line\\x1b[31m\\x0d\\x85\\x7f";
+    CLogger& log = CLogger::instance();
+    log.error("Lumikon", "to debug: " + peer);
+    const fs::path file = folder_ / "Lumikon.log";
+    ASSERT_EQ(log.open(file, 10'485'760), 0);
+    log.info("Lumikon", "to file: " + peer);
+    log.close();
+    for (const fs::path& written : {debugFile_, file}) {
+        SCOPED_TRACE(written.string());
+        std::istringstream lines(readAll(written));
+        bool found = false;
+        for (std::string line; std::getline(lines, line);) {
+            // "[forged]" only inside the escaped text, never where a line begins.
+            if (line.find("[forged]") != std::string::npos) {
+                EXPECT_NE(line.find(shown), std::string::npos) << line;
+            }
+            for (const char c : line) EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) << line;
+            found = found || line.find(": " + shown + " $$<Lumikon><") != std::string::npos;
+        }
+        EXPECT_TRUE(found);
+    }
+}
+
 TEST_F(ViewerLogTest, UnopenableFileIsReportedAndRecordsStayInDebugOutput) {
     CLogger& log = CLogger::instance();
     const fs::path file = folder_ / "missing" / "Lumikon.log";

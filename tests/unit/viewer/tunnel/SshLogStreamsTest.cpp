@@ -40,7 +40,8 @@ TEST(SshLogStreamsTest, EachFlushIsOneRecordWithoutItsLineEnd) {
     const SshLogCase cases[] = {
         {"line", "forward open\n", false, {"INFO:  forward open"}},
         {"error level", "handshake failed\n", true, {"ERROR: handshake failed"}},
-        {"carriage return and line feed: only the line feed goes", "a\r\n", false, {"INFO:  a\r"}},
+        // The log escapes the carriage return left in the text, as every control.
+        {"carriage return and line feed: only the line feed goes", "a\r\n", false, {"INFO:  a\\x0d"}},
         {"line feed and carriage return: both go", "b\n\r", false, {"INFO:  b"}},
         {"only an end of line: an empty record", "\n", false, {"INFO:  "}},
         {"only a carriage return: nothing", "\r", false, {}},
