@@ -219,11 +219,8 @@ void CLogger::close() {
     file_.reset();
 }
 
-void CLogger::writeDebug(std::string_view text) {
-    std::string line = platform::escapeControlCharacters(text);
-    line += '\n';
-    platform::outputDebugString(line);
-}
+// The debug channel escapes and ends each record itself.
+void CLogger::writeDebug(std::string_view text) { platform::outputDebugString(text); }
 
 std::filesystem::path CLogger::path() const {
     std::lock_guard guard(lock_);
