@@ -108,9 +108,9 @@ void enableInterruptibly(CIM_EnabledLogicalElement& service, CIM_EnabledLogicalE
         undoEnableByAccount(account, service, accessPoint);
         throw;
     } catch (const std::exception& error) {
-        // A job still running when its wait ended (at the end of the settling
-        // after a signal, or of its polls): what it may yet turn on is asked
-        // off all the same.
+        // A job whose end was not seen (still running when its wait ended,
+        // not named, or not read): what it may yet turn on is asked off all
+        // the same.
         if (platform::interruptSignal() != 0 || dynamic_cast<const EJobEndNotSeen*>(&error) != nullptr) {
             undoEnableByAccount(account, service, accessPoint);
         }
