@@ -31,11 +31,11 @@ enum class ChangeOutcome {
     // The system answered that it is made (its job, where it started one,
     // read to its end as completed).
     made,
-    // Accepted with a job that was not read to its end: the system may still
-    // make it by itself.
+    // Accepted with a job whose end nobody saw (it had not ended when its
+    // wait did, it was not named, or its reads failed): the system may still
+    // make it by itself, so it is asked off like a made one.
     running,
-    // Its own reply, or the reads of its job, were lost: made or not, nobody
-    // knows.
+    // Its own reply was lost: made or not, nobody knows.
     notKnown,
 };
 

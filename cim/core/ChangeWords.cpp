@@ -98,6 +98,18 @@ void addOnce(std::vector<std::string>& classes, const std::string& elementClass)
 
 }  // namespace
 
+bool changeInTheMaking(const ChangeAccount& account, const std::string& elementClass)
+{
+    const std::vector<ChangeRequest>& requests = account.requests();
+    for (auto change = requests.rbegin(); change != requests.rend(); ++change) {
+        if (!change->undo && change->elementClass() == elementClass &&
+            (change->outcome == ChangeOutcome::made || change->outcome == ChangeOutcome::running)) {
+            return change->outcome == ChangeOutcome::running;
+        }
+    }
+    return false;
+}
+
 std::string seeWords(const std::vector<std::string>& classes, std::int32_t instance)
 {
     std::vector<std::string> commands;
@@ -130,6 +142,12 @@ std::vector<std::string> classesAskedOff(const ChangeAccount& account)
             addOnce(classes, request.elementClass());
         }
     }
+    return classes;
+}
+
+std::vector<std::string> classesToAskOff(const ChangeAccount& account)
+{
+    std::vector<std::string> classes = classesAskedOff(account);
     if (account.undoWanted()) {
         for (const std::string& elementClass : classesLeftOn(account)) {
             addOnce(classes, elementClass);
@@ -153,27 +171,56 @@ std::string askedOffWords(const std::vector<std::string>& classes, std::int32_t 
     return words + "; " + seeWords(classes, instance);
 }
 
+std::string leftEnabledWords(const std::vector<std::string>& classes, std::int32_t instance)
+{
+    if (classes.empty()) {
+        return {};
+    }
+    const std::string named = classes.size() == 1 ? namesOf(classes.front(), instance).name + " is"
+                                                  : joined(fullNames(classes, instance)) + " are";
+    return named + " left enabled; " + seeWords(classes, instance);
+}
+
 FailedUndo failedUndoOf(const std::string& failed, bool notKnown, const std::vector<std::string>& leftOn,
-                        std::int32_t instance)
+                        std::int32_t instance, bool changeRunning, const std::vector<std::string>& found)
 {
     const Names names = namesOf(failed, instance);
-    std::vector<std::string> others;
+    std::vector<std::string> enabled;
     for (const std::string& elementClass : leftOn) {
         if (elementClass != failed) {
-            addOnce(others, elementClass);
+            addOnce(enabled, elementClass);
         }
     }
+    std::vector<std::string> others = enabled;
+    std::vector<std::string> foundOn;
+    for (const std::string& elementClass : found) {
+        if (elementClass != failed && std::find(others.begin(), others.end(), elementClass) == others.end()) {
+            others.push_back(elementClass);
+            foundOn.push_back(elementClass);
+        }
+    }
+    // A refused disable of an element whose enable was still in the making
+    // leaves it as that job leaves it: its state is what nobody knows.
+    const bool stateNotKnown = notKnown || changeRunning;
     std::string state;
-    if (others.empty() && notKnown) {
+    if (others.empty() && stateNotKnown) {
         state = names.headingNames ? "its state is not known" : "the state of " + names.name + " is not known";
     } else if (others.empty()) {
         state = (names.headingNames ? std::string("it") : names.name) + " is left enabled";
     } else {
-        // What the start enabled besides, that no undo went to after this one.
-        const std::string enabled = joined(fullNames(others, instance)) + " it enabled";
-        state = notKnown ? "the state of " + names.fullName + " is not known, and " + enabled +
-                               (others.size() == 1 ? " is" : " are") + " left enabled"
-                         : names.fullName + " and " + enabled + " are left enabled";
+        // What the start enabled besides, that no undo went to after this
+        // one, and what it found enabled that the undo would have disabled.
+        std::vector<std::string> phrases;
+        if (!enabled.empty()) {
+            phrases.push_back(joined(fullNames(enabled, instance)) + " it enabled");
+        }
+        if (!foundOn.empty()) {
+            phrases.push_back(joined(fullNames(foundOn, instance)));
+        }
+        const std::string besides = joined(phrases);
+        state = stateNotKnown ? "the state of " + names.fullName + " is not known, and " + besides +
+                                    (others.size() == 1 ? " is" : " are") + " left enabled"
+                              : names.fullName + " and " + besides + " are left enabled";
     }
     std::vector<std::string> shown{failed};
     shown.insert(shown.end(), others.begin(), others.end());
@@ -181,7 +228,8 @@ FailedUndo failedUndoOf(const std::string& failed, bool notKnown, const std::vec
             {}, failed, notKnown, !others.empty()};
 }
 
-std::optional<FailedUndo> failedUndo(const ChangeAccount& account, std::int32_t instance, std::size_t from)
+std::optional<FailedUndo> failedUndo(const ChangeAccount& account, std::int32_t instance, std::size_t from,
+                                     const std::vector<std::string>& found)
 {
     const ChangeRequest* failed = nullptr;
     bool notKnown = false;
@@ -205,23 +253,26 @@ std::optional<FailedUndo> failedUndo(const ChangeAccount& account, std::int32_t 
     const std::string reason = failed->reason.empty() && failed->outcome == ChangeOutcome::running
                                    ? EJobNotEnded(failed->method).what()
                                    : failed->reason;
-    FailedUndo said = failedUndoOf(failed->elementClass(), notKnown, classesLeftOn(account), instance);
+    FailedUndo said = failedUndoOf(failed->elementClass(), notKnown, classesLeftOn(account), instance,
+                                   changeInTheMaking(account, failed->elementClass()), found);
     said.reason = reason;
     return said;
 }
 
 FailedUndo failedUndoSince(const ChangeAccount* account, std::size_t from, const std::exception& error,
-                           const std::string& accessPoint, std::int32_t instance)
+                           const std::string& accessPoint, std::int32_t instance,
+                           const std::vector<std::string>& found)
 {
     if (account == nullptr) {
-        return failedUndoOf(accessPoint, !failedWithoutChange(error), {}, instance);
+        return failedUndoOf(accessPoint, !failedWithoutChange(error), {}, instance, false, found);
     }
-    if (std::optional<FailedUndo> failed = failedUndo(*account, instance, from)) {
+    if (std::optional<FailedUndo> failed = failedUndo(*account, instance, from, found)) {
         return *failed;
     }
     // Only a disable that went out unanswered leaves a state not known.
     const bool notKnown = !failedWithoutChange(error) && account->sentSince(from, "RequestStateChange");
-    return failedUndoOf(accessPoint, notKnown, classesLeftOn(*account), instance);
+    return failedUndoOf(accessPoint, notKnown, classesLeftOn(*account), instance,
+                        changeInTheMaking(*account, accessPoint), found);
 }
 
 }  // namespace pelk

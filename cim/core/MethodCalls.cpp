@@ -289,25 +289,26 @@ void settleJob(std::optional<std::uint16_t> ended, bool lastReadFailed)
         account->settleLast(*ended == kJobStateCompleted ? ChangeOutcome::made : ChangeOutcome::refused,
                             *ended == kJobStateCompleted ? "" : "its job ended in state " + std::to_string(*ended));
     } else if (lastReadFailed) {
-        account->settleLast(ChangeOutcome::notKnown, "its job could not be read to its end");
+        // Accepted, and its job's end not seen: in the making, as one that had not ended.
+        account->settleLast(ChangeOutcome::running, "its job could not be read to its end");
     }
 }
 
 }  // namespace
 
 EJobNotRead::EJobNotRead(const std::string& method, const std::string& fault)
-    : std::runtime_error(method + ": its job could not be read; whether the change is made is not known (" + fault +
+    : EJobEndNotSeen(method + ": its job could not be read; whether the change is made is not known (" + fault +
                          ")")
 {
 }
 
 EJobNotEnded::EJobNotEnded(const std::string& method)
-    : std::runtime_error(method + ": its job had not ended when the wait for it ended")
+    : EJobEndNotSeen(method + ": its job had not ended when the wait for it ended")
 {
 }
 
 EJobNotNamed::EJobNotNamed(const std::string& method)
-    : std::runtime_error(method +
+    : EJobEndNotSeen(method +
                          ": a job started that the system did not name; whether the change is made is not known")
 {
 }
@@ -507,10 +508,10 @@ std::optional<std::uint16_t> followStartedJob(IClient* client, std::uint32_t res
         return std::nullopt;
     }
     if (!readJobOutput(out, job)) {
-        // Started, but with nothing to follow: neither made nor in the
-        // making as far as anyone can tell, so nothing is sent on its account.
+        // Started, with nothing to follow: a job whose end nobody can see
+        // runs all the same, so it is in the making as one not ended is.
         if (ChangeAccount* account = ChangeAccount::current(); account != nullptr) {
-            account->settleLast(ChangeOutcome::notKnown, "a job started that the system did not name");
+            account->settleLast(ChangeOutcome::running, "a job started that the system did not name");
         }
         throw EJobNotNamed(method);
     }

@@ -78,30 +78,38 @@ std::optional<std::uint64_t> readUint64Output(const CCIMArgument& out, const std
 // refresh fills. False, with `job` unchanged, when there is no usable output.
 bool readJobOutput(const CCIMArgument& out, COALObject& job);
 
+// A change the system accepted with a job (4096) whose end nobody saw: its
+// job had not ended when its wait did, was not named, or could not be read to
+// its end. The system may still make the change by itself, so the account
+// holds it as running, and a start asks it off like a made one, whichever of
+// the three it was, and says so in the same words. failedWithoutChange is
+// false for each.
+class EJobEndNotSeen : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // The last read of a job's wait failed, by a fault or by any other failure
 // (a reply cut, empty, unreadable or late, a connection lost): the change the
-// job carries is made or not, it is not known which. failedWithoutChange is
-// false for it; what() names the method, says its job could not be read and
-// that whether the change is made is not known, and gives the failure's text.
-class EJobNotRead : public std::runtime_error {
+// job carries is made or not, it is not known which. what() names the
+// method, says its job could not be read and that whether the change is made
+// is not known, and gives the failure's text.
+class EJobNotRead : public EJobEndNotSeen {
 public:
     EJobNotRead(const std::string& method, const std::string& fault);
 };
 
-// A change answered with a job that had not ended when its wait did: the
-// system may still make it by itself. The account holds it as running, and
-// an ending asks it off like a made change. failedWithoutChange is false for
-// it; what() names the method and says the job had not ended.
-class EJobNotEnded : public std::runtime_error {
+// A change answered with a job that had not ended when its wait did. what()
+// names the method and says the job had not ended.
+class EJobNotEnded : public EJobEndNotSeen {
 public:
     explicit EJobNotEnded(const std::string& method);
 };
 
 // A change answered "job started" (4096) with no job named: no wait can
-// follow it, and whether the change is made is not known. The account holds
-// it as not known. failedWithoutChange is false for it; what() names the
+// follow it, and whether the change is made is not known. what() names the
 // method and says so.
-class EJobNotNamed : public std::runtime_error {
+class EJobNotNamed : public EJobEndNotSeen {
 public:
     explicit EJobNotNamed(const std::string& method);
 };
@@ -130,8 +138,7 @@ bool jobStateEnded(std::uint16_t state);
 // ended in (read once, never again: the job object holds the instance that
 // read brought), none when it had not ended or `job` is null. The open
 // ChangeAccount's last request takes the job's outcome: made when Completed,
-// refused at another end, not known when the reads failed, running when it
-// had not ended.
+// refused at another end, running when it had not ended or its reads failed.
 std::optional<std::uint16_t> waitForJob(COALObject* job, const std::string& method);
 
 // Follows the job that a method's answer `result` started: for 4096, the
@@ -139,7 +146,7 @@ std::optional<std::uint16_t> waitForJob(COALObject* job, const std::string& meth
 // for (waitForJob, whose failures pass). Returns the state it ended in, none
 // when it had not ended; none, with no wait, for any other answer.
 // EJobNotNamed(method) when a 4096 answer names no job, and the open
-// ChangeAccount's last request is then not known.
+// ChangeAccount's last request is then running (the unnamed job runs).
 std::optional<std::uint16_t> followStartedJob(IClient* client, std::uint32_t result, const CCIMArgument& out,
                                               COALObject& job, const std::string& method);
 

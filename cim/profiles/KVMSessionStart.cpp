@@ -170,11 +170,11 @@ bool enableKVMStep(const KVMStart& start, bool winRE)
             // The enable went out and its reply was lost: nothing more is sent, and what is left is said.
             if (account != nullptr && account->anyNotKnown()) {
                 kvmError("Enabling KVM SAP - its state is not known; " + kvmShowWords(start.instance));
-            } else if (dynamic_cast<const EJobNotEnded*>(&error) != nullptr) {
+            } else if (dynamic_cast<const EJobEndNotSeen*>(&error) != nullptr) {
                 // The system may still enable it: the start's undo asks it off.
                 const std::string sap = "CIM_KVMRedirectionSAP";
                 kvmError("Enabling KVM SAP - " +
-                         askedOffWords(account != nullptr ? classesAskedOff(*account) : std::vector<std::string>{sap},
+                         askedOffWords(account != nullptr ? classesToAskOff(*account) : std::vector<std::string>{sap},
                                        start.instance, sap));
             }
             throw;
@@ -348,7 +348,7 @@ bool runKVMStartAfterEnable(KVMStart& start, std::uint32_t& operatingStatus)
         if (account != nullptr && account->powerChangeNotKnown()) {
             // The start's ending asks the enable off exactly when the account wants the undo.
             kvmError("Whether the system restarts is not known: " +
-                     (account->undoWanted() ? askedOffWords(classesAskedOff(*account), start.instance)
+                     (account->undoWanted() ? askedOffWords(classesToAskOff(*account), start.instance)
                                             : "KVM Redirection is left enabled; " + kvmShowWords(start.instance)));
         }
         throw;
@@ -383,9 +383,11 @@ void disableKVMAfterFailedStart(const KVMStart& start)
         }
     } catch (const std::exception& error) {
         const std::string show = kvmShowWords(start.instance);
-        // Only a disable that went out unanswered leaves the state not known; a read before it changed nothing.
+        // Only a disable that went out unanswered leaves the state not known; a read before it changed nothing;
+        // and an enable still in the making leaves it as its job does, which nobody knows.
         const bool disableSent = account == nullptr || account->sentSince(mark, "RequestStateChange");
-        kvmError(failedWithoutChange(error) || !disableSent
+        const bool inTheMaking = account != nullptr && changeInTheMaking(*account, "CIM_KVMRedirectionSAP");
+        kvmError((failedWithoutChange(error) || !disableSent) && !inTheMaking
                      ? "Disabling KVM SAP - the access point is left enabled; " + show
                      : "Disabling KVM SAP - its state is not known; " + show);
         kvmError("Reason: " + kvmReasonOf(error));

@@ -50,7 +50,7 @@ void enableServiceThenAccessPoint(CIM_EnabledLogicalElement& service, CIM_Enable
     const bool serviceWasEnabled = service.snapshot().EnabledState == kRedirectionEnabled;
     try {
         requestRedirectionState(service, kRedirectionEnabled, serviceOperation);
-    } catch (const EJobNotEnded&) {
+    } catch (const EJobEndNotSeen&) {
         // In the making: the ending asks it off, as the account holds it.
         throw;
     } catch (const std::exception& error) {
@@ -61,7 +61,7 @@ void enableServiceThenAccessPoint(CIM_EnabledLogicalElement& service, CIM_Enable
     }
     try {
         requestRedirectionState(accessPoint, kRedirectionEnabled, accessPointOperation);
-    } catch (const EJobNotEnded&) {
+    } catch (const EJobEndNotSeen&) {
         throw;
     } catch (const std::exception& refusal) {
         if (!failedWithoutChange(refusal)) {
@@ -108,10 +108,10 @@ void enableInterruptibly(CIM_EnabledLogicalElement& service, CIM_EnabledLogicalE
         undoEnableByAccount(account, service, accessPoint);
         throw;
     } catch (const std::exception& error) {
-        // A job still running when its wait ended (at the end of the settling
-        // after a signal, or of its polls): what it may yet turn on is asked
-        // off all the same.
-        if (platform::interruptSignal() != 0 || dynamic_cast<const EJobNotEnded*>(&error) != nullptr) {
+        // A job whose end was not seen (still running when its wait ended,
+        // not named, or not read): what it may yet turn on is asked off all
+        // the same.
+        if (platform::interruptSignal() != 0 || dynamic_cast<const EJobEndNotSeen*>(&error) != nullptr) {
             undoEnableByAccount(account, service, accessPoint);
         }
         throw;

@@ -22,8 +22,8 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// An enable whose outcome is not known: its reply was lost, or the job it
-// started could not be read to its end. Nothing more was sent after it.
+// An enable whose outcome is not known: its reply was lost. Nothing more was
+// sent after it.
 // what() gives that failure's reason; state() says which state is not known
 // and what the enable left on before it (the start's account holds which
 // elements those are). failedWithoutChange is false for it.
@@ -47,8 +47,9 @@ private:
 // After any other failure nothing more is sent: what the system did is not
 // known, and EEnableNotKnown says which state (and a service this enable
 // switched on before it). `serviceName` and `accessPointName` name them in
-// those texts. A job that had not ended (EJobNotEnded) passes as it is: the
-// change is in the making, and enableInterruptibly asks it off.
+// those texts. A job whose end was not seen (EJobEndNotSeen: not ended, not
+// named, not read) passes as it is: the change is in the making, and
+// enableInterruptibly asks it off.
 void enableServiceThenAccessPoint(CIM_EnabledLogicalElement& service, CIM_EnabledLogicalElement& accessPoint,
                                   const std::string& serviceOperation, const std::string& accessPointOperation,
                                   const std::string& serviceName, const std::string& accessPointName);
@@ -62,16 +63,16 @@ void requestRedirectionState(CIM_EnabledLogicalElement& element, std::uint16_t s
 // the making is settled first, see waitForJob), then what the account of the
 // start (a ChangeAccount of its own when none is open) says this enable made
 // or has in the making is switched off again, and the interruption passes on.
-// A signal that came during the last step is no success either. A job still
-// running when its wait ended (EJobNotEnded) is asked off the same way, and
-// the error passes on.
+// A signal that came during the last step is no success either. A change
+// whose job's end was not seen (EJobEndNotSeen) is asked off the same way,
+// and the error passes on.
 void enableInterruptibly(CIM_EnabledLogicalElement& service, CIM_EnabledLogicalElement& accessPoint,
                          const std::string& serviceOperation, const std::string& accessPointOperation,
                          const std::string& serviceName, const std::string& accessPointName);
 
 // Asks the element at `path` (a reference an account kept) for Disabled,
 // with no read first; a non-zero answer throws
-// EFunctionReturnedWithFailure(operation), client errors and EJobNotEnded
+// EFunctionReturnedWithFailure(operation), client errors and EJobEndNotSeen
 // pass. The request enters the open account.
 void disableElementAt(IClient* client, const CCIMObjectPath& path, const std::string& operation);
 

@@ -50,7 +50,7 @@ std::string enableFailureHeading(const std::string& heading, const std::exceptio
                                  const pelk::ChangeAccount* account)
 {
     const std::size_t end = heading.find_last_not_of('\n') + 1;
-    if (dynamic_cast<const pelk::EJobNotEnded*>(&error) != nullptr) {
+    if (dynamic_cast<const pelk::EJobEndNotSeen*>(&error) != nullptr) {
         const std::vector<std::string> askedOff =
             account != nullptr ? pelk::classesAskedOff(*account) : std::vector<std::string>{};
         return heading.substr(0, end) + " - " + pelk::askedOffWords(askedOff, instance) + heading.substr(end);
@@ -67,8 +67,21 @@ std::string enableFailureHeading(const std::string& heading, const std::exceptio
 std::string activateFailureHeading(const std::exception& error, std::int32_t instance)
 {
     const std::string heading = enableFailureHeading("Activating Session", error, instance);
-    const bool running = dynamic_cast<const pelk::EJobNotEnded*>(&error) != nullptr;
-    return running && !reportsInJson() ? "Error: " + heading : heading;
+    return reportsInJson() ? heading : "Error: " + heading;
+}
+
+bool enableFailedAt(const pelk::ChangeAccount* account, const std::string& elementClass)
+{
+    if (account == nullptr) {
+        return false;
+    }
+    const std::vector<pelk::ChangeRequest>& requests = account->requests();
+    for (auto request = requests.rbegin(); request != requests.rend(); ++request) {
+        if (!request->undo && request->outcome != pelk::ChangeOutcome::notSent) {
+            return request->outcome != pelk::ChangeOutcome::made && request->elementClass() == elementClass;
+        }
+    }
+    return false;
 }
 
 void reportFailedUndos(const pelk::ChangeAccount& account, std::int32_t instance)
@@ -83,7 +96,7 @@ void reportFailedUndos(const pelk::ChangeAccount& account, std::int32_t instance
 void reportUndosAfterRunningJob(const std::exception& error, const pelk::ChangeAccount& account,
                                 std::int32_t instance)
 {
-    if (dynamic_cast<const pelk::EJobNotEnded*>(&error) != nullptr) {
+    if (dynamic_cast<const pelk::EJobEndNotSeen*>(&error) != nullptr) {
         reportFailedUndos(account, instance);
     }
 }

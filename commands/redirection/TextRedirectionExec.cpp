@@ -156,8 +156,10 @@ int CTextRedirectionExec::rebootTarget()
             std::cerr << "Error: " << error.what() << "\n";
         }
         if (report.powerChangeNotKnown) {
-            // The system may be restarting: what the ending does with the enables is the account's to say.
-            std::cout << rebootNotKnownText(*pelk::ChangeAccount::current(), instance_) << "\n";
+            // The system may be restarting: the enables are undone as the account wants, and said once undone.
+            const pelk::ChangeAccount& account = *pelk::ChangeAccount::current();
+            undoEnable(account);
+            std::cout << rebootNotKnownText(account, instance_) << "\n";
         }
         return -1;
     }

@@ -257,7 +257,12 @@ int CTextRedirectionJsonIo::rebootSilently(RebootReport& report)
     } catch (const std::exception& error) {
         reportCaughtFailure("Error Rebooting the system", error);
         if (report.powerChangeNotKnown) {
-            reportResult(-1, rebootNotKnownText(*pelk::ChangeAccount::current(), instance_), "");
+            // Said once the undo the account wants has run: what went out, not what was meant to.
+            const pelk::ChangeAccount& account = *pelk::ChangeAccount::current();
+            if (account.undoWanted()) {
+                undoTextEnable(*context_, instance_);
+            }
+            reportResult(-1, rebootNotKnownText(account, instance_), "");
         }
         return -1;
     }

@@ -32,6 +32,7 @@ constexpr auto kBootWaitInterval = std::chrono::seconds(7);
 constexpr auto kWakeWait = std::chrono::seconds(30);
 constexpr std::uint16_t kStateEnabledButOffline = 6;
 constexpr std::uint16_t kTextFlowOther = 1;
+constexpr std::uint16_t kServiceFoundEnabled = 2;
 
 template <class Hook, class... Args>
 void callHook(const Hook& hook, Args&&... args)
@@ -109,12 +110,38 @@ std::string textShowWords(std::int32_t instance)
     return "'-t textredirection[" + std::to_string(instance < 0 ? 0 : instance) + "] show'";
 }
 
-// An undo begun at `mark` of the start's account that failed with `error`.
-void reportTextUndoFailure(const std::exception& error, std::int32_t instance, std::size_t mark)
+constexpr const char* kClosingServiceClass = "CIM_TextRedirectionService";
+
+// An undo begun at `mark` of the start's account that failed with `error`;
+// `found`, what it would have disabled after that the start found enabled.
+void reportTextUndoFailure(const std::exception& error, std::int32_t instance, std::size_t mark,
+                           const std::vector<std::string>& found = {})
 {
-    reportCaughtFailure(
-        pelk::failedUndoSince(pelk::ChangeAccount::current(), mark, error, "CIM_TextRedirectionSAP", instance).words,
-        error);
+    reportCaughtFailure(pelk::failedUndoSince(pelk::ChangeAccount::current(), mark, error, "CIM_TextRedirectionSAP",
+                                              instance, found)
+                            .words,
+                        error);
+}
+
+// The service a session's closing disable would have gone to after the
+// access point, found enabled and sent nothing since `mark`: a start after a
+// separate activate leaves it on when that disable stops, whoever enabled it.
+std::vector<std::string> serviceLeftByUndo(const pelk::TextRedirectionContext& context,
+                                           const pelk::ChangeAccount* account, std::size_t mark)
+{
+    if (!context.service || context.service->snapshot().EnabledState != kServiceFoundEnabled) {
+        return {};
+    }
+    if (account != nullptr) {
+        const std::vector<pelk::ChangeRequest>& requests = account->requests();
+        for (std::size_t place = mark; place < requests.size(); ++place) {
+            const pelk::ChangeRequest& request = requests[place];
+            if (request.elementClass() == kClosingServiceClass && request.outcome != pelk::ChangeOutcome::notSent) {
+                return {};
+            }
+        }
+    }
+    return {kClosingServiceClass};
 }
 
 }  // namespace
@@ -228,9 +255,14 @@ int rebootManagedSystem(pelk::IClient& connection, const RebootHooks& hooks, Reb
 
 std::string rebootNotKnownText(const pelk::ChangeAccount& account, std::int32_t instance)
 {
+    const std::vector<std::string> askedOff = pelk::classesAskedOff(account);
+    if (!askedOff.empty()) {
+        return "Whether the system restarts is not known: " + pelk::askedOffWords(askedOff, instance);
+    }
+    const std::vector<std::string> leftOn = pelk::classesLeftOn(account);
     return "Whether the system restarts is not known: " +
-           (account.undoWanted() ? pelk::askedOffWords(pelk::classesAskedOff(account), instance)
-                                 : "Text Redirection is left enabled; see it with " + textShowWords(instance));
+           (leftOn.empty() ? "Text Redirection is left enabled; see it with " + textShowWords(instance)
+                           : pelk::leftEnabledWords(leftOn, instance));
 }
 
 TextUndoResult undoTextEnable(pelk::TextRedirectionContext& context, std::int32_t instance)
@@ -248,7 +280,7 @@ TextUndoResult undoTextEnable(pelk::TextRedirectionContext& context, std::int32_
         // was: enabled.
         const bool disableSent = account == nullptr || account->sentSince(mark, "RequestStateChange");
         const bool notKnown = !pelk::failedWithoutChange(error) && disableSent;
-        reportTextUndoFailure(error, instance, mark);
+        reportTextUndoFailure(error, instance, mark, serviceLeftByUndo(context, account, mark));
         return notKnown ? TextUndoResult::notKnown : TextUndoResult::refused;
     }
 }

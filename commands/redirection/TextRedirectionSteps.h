@@ -69,9 +69,10 @@ struct RebootReport {
 int rebootManagedSystem(pelk::IClient& connection, const RebootHooks& hooks, RebootReport& report);
 
 // What a start says after a power change whose outcome is not known, as
-// `account` has it (pelk::ChangeAccount::undoWanted): after a lost answer the
-// access point is left enabled; when the power change's job had not ended it
-// is asked off, as the start's ending does; and how to see it.
+// `account` has it once the start's undo has run (or stopped, or was never
+// sent): the elements its disables went to, said asked off (a disable that
+// did not go through is said by the undo's own line); with none, after a
+// lost answer, what the start enabled, left enabled; and how to see them.
 std::string rebootNotKnownText(const pelk::ChangeAccount& account, std::int32_t instance);
 
 // How the undo of a start's enable ended.

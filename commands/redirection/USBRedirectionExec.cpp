@@ -4,6 +4,7 @@
 #include "commands/redirection/EnableFailure.h"
 
 #include "cim/core/ChangeWords.h"
+#include "cim/core/MethodCalls.h"
 #include "cim/services/FolderRedirection.h"
 #include "cim/services/USBRedirectionWaits.h"
 #include "commands/FailureReport.h"
@@ -381,8 +382,13 @@ int CUSBRedirectionExec::startBiosUSBR(const std::string& devicePath)
         reportFailedUndos(scope.account(), instance_);
         throw;
     } catch (const std::exception& error) {
+        // The heading names the element whose request failed: the service's enable goes first.
+        const bool serviceFailed = enableFailedAt(&scope.account(), "CIM_USBRedirectionService");
         const int failed = failWithError(
-            enableFailureHeading("\nError: Failed to enable USBR SAP\n", error, instance_), error);
+            enableFailureHeading(serviceFailed ? "\nError: Failed to enable USB Redirection service\n"
+                                               : "\nError: Failed to enable USBR SAP\n",
+                                 error, instance_),
+            error);
         reportUndosAfterRunningJob(error, scope.account(), instance_);
         return failed;
     }
@@ -408,12 +414,19 @@ int CUSBRedirectionExec::startBiosUSBR(const std::string& devicePath)
         // failure that may not have happened. After a lost answer nothing more
         // is sent; a power change whose job had not ended is in the making, and
         // the enable is asked off as the account wants.
+        // Its words are the account's once the undo has run: what went out, not what was meant to.
         const bool undo = scope.account().undoWanted();
-        return failAfterUndo("\nError: System reboot not confirmed: whether the system restarts is not known; " +
-                                 (undo ? pelk::askedOffWords(pelk::classesAskedOff(scope.account()), instance_)
-                                       : std::string("the USBR SAP is left enabled")) +
-                                 "\n",
-                             error, undo);
+        if (undo) {
+            disableAfterFailedReboot();
+        }
+        const pelk::ChangeAccount& account = scope.account();
+        const std::vector<std::string> leftOn = pelk::classesLeftOn(account);
+        const std::string left = undo             ? pelk::askedOffWords(pelk::classesAskedOff(account), instance_)
+                                 : leftOn.empty() ? std::string("the USBR SAP is left enabled")
+                                                  : pelk::leftEnabledWords(leftOn, instance_);
+        return failAfterUndo(
+            "\nError: System reboot not confirmed: whether the system restarts is not known; " + left + "\n", error,
+            false);
     }
     if (rebooted != 0) {
         enabled.dismiss();
@@ -695,6 +708,14 @@ int CUSBRedirectionExec::configureVmr(const std::string& imagePath, const std::s
         if (pelk::setupFolderRedirection(*sapHolder_, imagePath, port, useLocalServer, serving.server()) != 0) {
             return -1;
         }
+    } catch (const pelk::EJobEndNotSeen& error) {
+        // The enable was asked off by its undo: said as every start says it.
+        std::cerr << enableFailureHeading("Error: starting Media redirection\n", error, instance_);
+        printReasonLine(std::cerr, error);
+        if (const pelk::ChangeAccount* account = pelk::ChangeAccount::current(); account != nullptr) {
+            reportUndosAfterRunningJob(error, *account, instance_);
+        }
+        return -1;
     } catch (const pelk::EFunctionNotSupported& error) {
         std::cerr << "Error: USB Redirection not Supported\n";
         printReasonLine(std::cerr, error);

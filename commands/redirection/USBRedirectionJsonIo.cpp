@@ -3,6 +3,7 @@
 #include "commands/redirection/USBRedirectionJsonIo.h"
 #include "commands/redirection/EnableFailure.h"
 
+#include "cim/core/MethodCalls.h"
 #include "cim/core/SecondaryRead.h"
 #include "cim/services/FolderRedirection.h"
 #include "commands/EnumerateRecords.h"
@@ -134,6 +135,16 @@ int CUSBRedirectionJsonIo::startVmr(const std::vector<std::string>& words)
             reportError(-1, "Error: Failure returned for USB Redirection" + reason);
             return -1;
         }
+    } catch (const pelk::EJobEndNotSeen& error) {
+        // The enable was asked off by its undo: said as every start says it.
+        reportCaughtFailure(enableFailureHeading(jsonOutput_ ? "starting USB redirection"
+                                                             : "Error: starting USB redirection",
+                                                 error, instance_),
+                            error);
+        if (const pelk::ChangeAccount* account = pelk::ChangeAccount::current(); account != nullptr) {
+            reportUndosAfterRunningJob(error, *account, instance_);
+        }
+        return -1;
     } catch (const pelk::EFunctionNotSupported& error) {
         reportCaughtFailure("Error: USB Redirection not Supported", error);
         return -1;

@@ -14,6 +14,7 @@ as the table of test_start_account does. (unittest.TestCase among the bases name
 ctest_entries, which reads this module alone.)"""
 import json
 import os
+import re
 import signal
 import unittest
 
@@ -73,6 +74,7 @@ ACCESS_POINT_ALONE = ("Failed to disable USBR SAP", "Disabling USBR SAP", "Text 
 TCR_SERVICE_LEFT = FAILED_UNDO[("CIM_TextRedirectionSAP", "not known")]
 USBR_SERVICE_LEFT = FAILED_UNDO[("CIM_USBRedirectionSAP", "not known")]
 TCR_SAP_REFUSED = FAILED_UNDO[("CIM_TextRedirectionSAP", "refused")]
+SEE_TEXT_BOTH = "see them with '-t textredirection[0] show' and 'raw ei CIM_TextRedirectionService'"
 TEXT_START = text("start", 60, arrange=["-t", "textredirection[0]", "activate"])
 TEXT_CONNECT = Word("text", ["textredirection", "connect"], 60, json_words=["textredirection", "connect", "0"],
                     stdin="0\n")
@@ -291,6 +293,12 @@ class UndoWordRows:
             return {"hold-at": enable + 1}, self.signal_at(signal.SIGINT), -signal.SIGINT
         if situation == "reboot":
             return {"fault-on": ["CIM_PowerManagementService/" + POWER]}, None, 255
+        if situation == "enable":
+            # The access point's enable answered 4096 naming no job: in the making, asked off.
+            records = self.clean_run(word, as_json)[0]
+            enable = next(i for i, (cls, method, state) in enumerate(records)
+                          if cls and cls.endswith("RedirectionSAP") and method == ENABLE and state not in DISABLES)
+            return {"unnamed-at": enable + 1}, None, 255
         return {}, None, 255
 
     def undo_disables(self, word, situation, as_json):
@@ -324,15 +332,19 @@ class UndoWordRows:
             with self.subTest(word=word.name, situation=situation, element=cls, ending=ending, json=as_json):
                 self.ending_row(word, as_json, ending, i, base=base, act=act,
                                 check=lambda ran, states, cls=cls, i=i, ending=ending, code=code, as_json=as_json:
-                                self.check_undo_words(ran, states, cls, i, ending, code, as_json))
+                                self.check_undo_words(ran, states, cls, i, ending, code, as_json, situation))
 
-    def check_undo_words(self, ran, states, cls, i, ending, code, as_json):
+    def check_undo_words(self, ran, states, cls, i, ending, code, as_json, situation):
         self.assertEqual(ran.code, code, ran.shown)
         self.check_words(ran)
         self.assertEqual(ran.records[i][:2], (cls, ENABLE), "not the disable of the row: " + ran.shown)
         self.assertEqual([r for r in ran.records[i + 1:] if account.is_change(r)], [],
                          "sent after an undo that did not go through: " + ran.shown)
         said = FAILED_UNDO[(cls, "refused" if ending == "refused" else "not known")]
+        if situation == "enable" and cls.endswith("SAP") and ending == "refused":
+            # Its enable still in the making, a refused disable leaves its state not known, not enabled.
+            said = FAILED_UNDO[(cls, "refused")].split(" - ")[0] + " - " + \
+                FAILED_UNDO[(cls, "not known")].split(" - ", 1)[1]
         if as_json:
             answers = [d for d in answer_texts(ran.stdout) if said in json.dumps(d)]
             self.assertTrue(answers, "no answer says: %s\n%s" % (said, ran.shown))
@@ -362,7 +374,8 @@ class TextReads(UndoWordRows, PowerJobTable, AccountTable, unittest.TestCase):
         units += [self.run_failed_disable_words, self.run_lost_session_reads]
         units += [lambda word=word, situation=situation, turn=turn: self.undo_word_rows(word, situation, turn)
                   for turn, (word, situation) in enumerate(((TEXT_ACTIVATE, "signal"), (USB_ACTIVATE, "signal"),
-                                                            (STARTTCR, "signal"), (STARTTCR, "reboot")))]
+                                                            (STARTTCR, "signal"), (STARTTCR, "reboot"),
+                                                            (TEXT_ACTIVATE, "enable"), (USB_ACTIVATE, "enable")))]
         return units
 
     def test_reads_after_a_change_decide_nothing(self):
@@ -399,16 +412,25 @@ class TextReads(UndoWordRows, PowerJobTable, AccountTable, unittest.TestCase):
                         self.ending_row(POWER_OFF, as_json, ending, i, check=check)
 
     def run_failed_disable_words(self):
-        """`textredirection start` and the interactive connect whose session ran and whose disable failed say that the
-        disable failed, not that the session did not start."""
-        def check(ran, states):
-            self.assertEqual(ran.code, 255, ran.shown)
-            self.assertNotIn("Starting redirection session", ran.shown)
-            self.assertIn("Disabling Session", ran.shown)
-        for word in (TEXT_START, TEXT_CONNECT):
+        """`textredirection start` and the interactive connect whose session ran and whose disable of the access point
+        failed say that the disable failed, not that the session did not start, and name what is left: the service
+        too, which the session's end would have disabled next (start found it enabled by the activate before it; the
+        connect enabled it), and which reads Enabled, sent nothing."""
+        found = {"refused": "Error: Disabling Session - the Text Redirection access point and the Text Redirection "
+                            "service are left enabled; " + SEE_TEXT_BOTH,
+                 "lost": "Error: Disabling Session - the state of the Text Redirection access point is not known, "
+                         "and the Text Redirection service is left enabled; " + SEE_TEXT_BOTH}
+        enabled = {"refused": TCR_SAP_REFUSED, "lost": TCR_SERVICE_LEFT}
+        for word, said in ((TEXT_START, found), (TEXT_CONNECT, enabled)):
             records = self.clean_run(word, False)[0]
             first = next(i for i, r in enumerate(records) if r[1] == ENABLE and r[2] in DISABLES)
             for ending in ("refused", "lost"):
+                def check(ran, states, said=said[ending]):
+                    self.assertEqual(ran.code, 255, ran.shown)
+                    self.assertNotIn("Starting redirection session", ran.shown)
+                    self.assertIn(said + "\nReason: ", ran.shown)
+                    self.assertEqual(disables(ran.records), [("CIM_TextRedirectionSAP", "3")], ran.shown)
+                    self.assertEqual(states["CIM_TextRedirectionService"], "2", "the service said left enabled")
                 with self.subTest(word=word.name, ending=ending):
                     self.ending_row(word, False, ending, first, check=check)
 
@@ -483,15 +505,35 @@ class JobsThatNeverEnd(AccountTable, unittest.TestCase):
         for words in SUCCESS:
             self.assertNotIn(words, ran.after)
 
+    def words(self):
+        """WORDS, and startvmr (its image a file of the class's own), whose enable an undo asks off as every start's."""
+        image = os.path.join(self.tmp.name, "disk.img")
+        with open(image, "wb") as f:
+            f.write(b"\0" * 4096)
+        startvmr = Word("usb", ["startvmr", image, "false"], 16, target="usbredirection[0]")
+        return self.WORDS + ((startvmr, False, self.USB_SERVICE), (startvmr, True, self.USB_SERVICE))
+
     def test_an_enable_whose_job_has_not_ended_is_asked_off(self):
-        for word, as_json, hint in self.WORDS:
-            with self.subTest(word=word.name, json=as_json):
-                ran = self.start(word, as_json, {})
-                self.check_asked_off(ran)
-                self.assertEqual(ran.code, 255, ran.shown)
-                self.assertIn("had not ended", ran.shown)
-                self.assertIn(hint, ran.shown if not as_json else "\n".join(answer_messages(ran)))
-                self.check_words(ran)
+        """And one whose 4096 answer names no job (the simulator's first enable so answered; the job runs all the
+        same): asked off the same way, in the same words but for its reason."""
+        for word, as_json, hint in self.words():
+            said = {}
+            for how in ("not ended", "not named"):
+                with self.subTest(word=word.name, json=as_json, job=how):
+                    switches = {}
+                    if how == "not named":
+                        first = enables(said["not ended"].records)[0]
+                        switches = {"unnamed-at": next(i for i, r in enumerate(said["not ended"].records)
+                                                       if r[:2] == (first, ENABLE)) + 1}
+                    ran = said[how] = self.start(word, as_json, switches)
+                    self.check_asked_off(ran)
+                    self.assertEqual(ran.code, 255, ran.shown)
+                    self.assertIn("had not ended", ran.shown)
+                    self.assertIn(hint, ran.shown if not as_json else "\n".join(answer_messages(ran)))
+                    self.check_words(ran)
+                    if how == "not named":
+                        self.assertIn("a job started that the system did not name", ran.shown)
+                        self.assertEqual(asked_off_lines(ran), asked_off_lines(said["not ended"]), ran.shown)
 
     def test_activate_says_it_as_the_other_endings_do(self):
         """An error heading that names what is asked off (the service, whose enable it was), and its undo's state not
@@ -581,6 +623,23 @@ class USBReads(UndoWordRows, PowerJobTable, account.USBStarts, unittest.TestCase
                                     check=lambda ran, states, ending=ending: check(ran, states, ending))
 
 
+# The endings of an undo's first disable after a reboot whose job never ends.
+UNDO_ENDINGS = ("refused", "lost", "endless")
+# How the endings name each element beside "asked off", with its class.
+ASKED_OFF_NAMES = (("Text Redirection access point", "CIM_TextRedirectionSAP"),
+                   ("Text Redirection is", "CIM_TextRedirectionSAP"),
+                   ("Text Redirection service", "CIM_TextRedirectionService"),
+                   ("USB Redirection access point", "CIM_USBRedirectionSAP"), ("USBR SAP", "CIM_USBRedirectionSAP"),
+                   ("USB Redirection service", "CIM_USBRedirectionService"),
+                   ("KVM Redirection", "CIM_KVMRedirectionSAP"))
+
+
+def asked_off_lines(ran):
+    """The lines (text) or answers' messages (JSON) that say what is asked off or not known, their reasons aside."""
+    lines = answer_messages(ran) if ran.as_json else ran.shown.splitlines()
+    return [line for line in lines if ("asked off" in line or "not known" in line) and not line.startswith("Reason:")]
+
+
 def answer_messages(ran):
     """The ErrorMessage of each JSON answer of the run."""
     return [str(d.get("ErrorMessage", "")) for d in answer_texts(ran.stdout)]
@@ -634,9 +693,18 @@ class RebootJobNeverEnds(Rows):
             answers = [d for d in answer_texts(ran.stdout) if said in json.dumps(d)]
             self.assertTrue(answers, "the answer does not say the undo failed: " + ran.stdout)
             self.assertTrue(all(d.get("VerboseMessage") for d in answers), "no reason: " + ran.stdout)
-        if ending == "lost":
-            self.assertEqual([r for r in ran.records[i + 1:] if account.is_change(r)], [],
-                             "sent after a lost undo: " + ran.shown)
+        # The undo ends at a disable that did not go through, whatever became of it.
+        self.assertEqual([r for r in ran.records[i + 1:] if account.is_change(r)], [],
+                         "sent after an undo that did not go through: " + ran.shown)
+        self.check_asked_off_sent(ran)
+
+    def check_asked_off_sent(self, ran):
+        """No element is said asked off that no disable went to."""
+        sent = {cls for cls, _ in disables(ran.records)}
+        for clause in re.findall(r"([^;:]*) (?:is|are) asked off", ran.shown):
+            for phrase, cls in ASKED_OFF_NAMES:
+                if phrase in clause:
+                    self.assertIn(cls, sent, "said asked off, never sent a disable: %s\n%s" % (clause, ran.shown))
 
     def run_reboots(self):
         for w, (word, said) in enumerate(self.reboots()):
@@ -646,10 +714,11 @@ class RebootJobNeverEnds(Rows):
                 power = next(i for i, r in enumerate(probe.records) if r[1] == POWER)
                 first = next(i for i in range(power + 1, len(probe.records))
                              if probe.records[i][1] == ENABLE and probe.records[i][2] in DISABLES)
-                # Several words share the undo's endings out between the modes; one word runs both in each.
-                endings = ("refused", "lost") if len(self.reboots()) == 1 else alternate(("refused", "lost"), w, as_json)
+                # Several words share the undo's endings out between the modes; one word runs each in each.
+                endings = UNDO_ENDINGS if len(self.reboots()) == 1 else alternate(UNDO_ENDINGS, w, as_json)
                 for ending in endings:
-                    words = said[("refused", "lost").index(ending)]
+                    # A disable whose job never ends leaves its state not known, as a lost one does.
+                    words = said[0 if ending == "refused" else 1]
                     with self.subTest(word=word.name, json=as_json, undo=ending):
                         self.ending_row(word, as_json, ending, first,
                                         check=lambda ran, states, ending=ending, as_json=as_json, words=words:
@@ -704,21 +773,27 @@ class KVMRebootJobNeverEnds(WithViewer, RebootJobNeverEnds, PowerJobTable, Accou
 
     def test_a_json_start_whose_enable_job_never_ends(self):
         """On a simulator whose jobs never end: the answer says that the enable was asked off, and that its disable's
-        state is not known; no answer is a bare reason."""
+        state is not known; no answer is a bare reason. So too when the enable's 4096 answer names no job."""
         with simulator("--auth", "none", "--log", self.log, "--job-polls", "1000") as port:
             self.port, self.hooks = port, Hooks("http://127.0.0.1:%d" % port)
             self.login, self.login_json = login_options(port), login_json(port)
             try:
-                ran = self.start(kvm("startoskvm", 60), True, {})
+                runs = [self.start(kvm("startoskvm", 60), True, {})]
+                enable = next(i for i, r in enumerate(runs[0].records) if r[1] == ENABLE and r[2] not in DISABLES)
+                runs.append(self.start(kvm("startoskvm", 60), True, {"unnamed-at": enable + 1}))
             finally:
                 for name in ("port", "hooks", "login", "login_json"):
                     delattr(self, name)
-        self.assertEqual(ran.code, 255, ran.shown)
-        messages = answer_messages(ran)
-        self.assertTrue(any("Enabling KVM SAP - its job had not ended; it is asked off" in m for m in messages),
-                        ran.stdout)
-        self.assertTrue(any("Disabling KVM SAP - its state is not known" in m for m in messages), ran.stdout)
-        self.assertFalse([m for m in messages if m.startswith("Reason:")], ran.stdout)
+        for ran, how in zip(runs, ("not ended", "not named")):
+            with self.subTest(job=how):
+                self.assertEqual(ran.code, 255, ran.shown)
+                self.assertEqual(disables(ran.records), [("CIM_KVMRedirectionSAP", "3")], ran.shown)
+                messages = answer_messages(ran)
+                self.assertTrue(any("Enabling KVM SAP - its job had not ended; it is asked off" in m
+                                    for m in messages), ran.stdout)
+                self.assertTrue(any("Disabling KVM SAP - its state is not known" in m for m in messages), ran.stdout)
+                self.assertFalse([m for m in messages if m.startswith("Reason:")], ran.stdout)
+        self.assertIn("a job started that the system did not name", runs[1].stdout)
 
 
 
@@ -733,6 +808,35 @@ class USBRebootJobNeverEnds(RebootJobNeverEnds, PowerJobTable, account.USBStarts
 
     def reboots(self):
         return ((self.WORDS[1], ("Failed to disable USBR SAP", USBR_SERVICE_LEFT)),)
+
+    def test_a_service_enable_whose_job_is_not_seen_to_end(self):
+        """startusbr and startbiosusbr whose service enable answers 4096 naming no job (the job runs all the same) or
+        whose job never ends: the service is asked off and said so, in the words of every start; startbiosusbr's
+        heading names the service, whose request failed, not the access point, which was sent no enable."""
+        for w, as_json, how in ((0, False, "unnamed"), (0, True, "endless"), (1, True, "unnamed"),
+                                (1, False, "endless")):
+            word = self.WORDS[w]
+            with self.subTest(word=word.name, json=as_json, job=how):
+                self.prepare(word)
+                probe = self.start(word, as_json, {})
+                self.put_back(word.family, self.states(word.family))
+                first = next(i for i, r in enumerate(probe.records) if r[1] == ENABLE and r[2] not in DISABLES)
+                self.assertEqual(probe.records[first][0], "CIM_USBRedirectionService", probe.shown)
+
+                def check(ran, states, how=how, bios=w == 1):
+                    self.assertEqual(ran.code, 255, ran.shown)
+                    self.check_words(ran)
+                    self.assertEqual(enables(ran.records), ["CIM_USBRedirectionService"], ran.shown)
+                    self.assertEqual(disables(ran.records), [("CIM_USBRedirectionService", "3")], ran.shown)
+                    self.assertIn("its job had not ended; the USB Redirection service is asked off; see it with "
+                                  "'raw ei CIM_USBRedirectionService'", ran.shown)
+                    self.check_asked_off_sent(ran)
+                    if how == "unnamed":
+                        self.assertIn("a job started that the system did not name", ran.shown)
+                    if bios:
+                        self.assertIn("Failed to enable USB Redirection service", ran.shown)
+                        self.assertNotIn("Failed to enable USBR SAP", ran.shown)
+                self.row(word, as_json, {how + "-at": first + 1}, check=check)
 
     def test_a_refused_reboot_whose_undo_fails(self):
         """JSON startbiosusbr whose reboot is refused and whose disable then fails: the answer carries it."""

@@ -22,8 +22,10 @@ USBR = ["-t", "usbredirection[0]"]
 POWER_REFUSED = ["CIM_PowerManagementService/RequestPowerStateChange"]
 TCR_SAP_REFUSED = ["CIM_TextRedirectionSAP/RequestStateChange"]
 USBR_SAP_REFUSED = ["CIM_USBRedirectionSAP/RequestStateChange"]
-RESTART_UNKNOWN = "Whether the system restarts is not known: Text Redirection is left enabled; see it with " \
-                  "'-t textredirection[0] show'"
+# A lost power change sends nothing more: what the start enabled is said left enabled, each with how to see it.
+RESTART_UNKNOWN = "Whether the system restarts is not known: the Text Redirection access point and the Text " \
+                  "Redirection service are left enabled; see them with '-t textredirection[0] show' and 'raw ei " \
+                  "CIM_TextRedirectionService'"
 TCR_SAP_UNKNOWN = "the state of the Text Redirection access point is not known, and the Text Redirection service " \
                   "it enabled is left enabled; see them with '-t textredirection[0] show' and " \
                   "'raw ei CIM_TextRedirectionService'"
@@ -79,12 +81,26 @@ def first(method, cls=None, state=None, nth=0):
     return choose
 
 
+def unnamed(choose):
+    """The request `choose` picks answered 4096 naming no job (its job runs all the same)."""
+    return lambda records: {"unnamed-at": choose(records) + 1}
+
+
 def tcr(state):
     return [("CIM_TextRedirectionService", ENABLE), ("CIM_TextRedirectionSAP", ENABLE)] + state
 
 
 # What a start that enabled the access point sends to undo it.
 TCR_UNDO = [("CIM_TextRedirectionSAP", DISABLE), ("CIM_TextRedirectionService", DISABLE)]
+# An enable answered 4096 with no job named: asked off as one whose job had not ended, in the same words.
+TCR_SERVICE_ASKED_OFF = "Activating Session - its job had not ended; the Text Redirection service is asked off; see " \
+                        "it with 'raw ei CIM_TextRedirectionService'"
+TCR_BOTH_ASKED_OFF = "Activating Session - its job had not ended; the Text Redirection access point and the Text " \
+                     "Redirection service are asked off; see them with '-t textredirection[0] show' and 'raw ei " \
+                     "CIM_TextRedirectionService'"
+USBR_SERVICE_ASKED_OFF = "Activating Session - its job had not ended; the USB Redirection service is asked off; see " \
+                         "it with 'raw ei CIM_USBRedirectionService'"
+NOT_NAMED = "a job started that the system did not name"
 
 
 class StartUndoTest(unittest.TestCase):
@@ -170,7 +186,7 @@ class StartUndoTest(unittest.TestCase):
              first("RequestStateChange", "CIM_TextRedirectionService", DISABLE),
              SERVICE_UNKNOWN + "\nReason: " + CUT, (SERVICE_UNKNOWN, CUT), tcr(TCR_UNDO), None),
             ("activate: access point refused", TCR + ["activate"], TCR_SAP_REFUSED, None,
-             "Activating Session\nReason: ", ("Activating Session", FAULT),
+             "Error: Activating Session\nReason: ", ("Activating Session", FAULT),
              [("CIM_TextRedirectionService", ENABLE), ("CIM_TextRedirectionSAP", ENABLE),
               ("CIM_TextRedirectionService", DISABLE)], disabled),
             # The access point's enable may have been made: nothing more is sent, and the service enabled a
@@ -181,17 +197,30 @@ class StartUndoTest(unittest.TestCase):
              ("Error: Activating Session - " + TCR_SAP_UNKNOWN, CUT), tcr([]), None),
             ("activate: access point enable reply lost", TCR + ["activate"], [],
              first("RequestStateChange", "CIM_TextRedirectionSAP", ENABLE),
-             "Activating Session - " + TCR_SAP_UNKNOWN + "\nReason: " + CUT,
+             "Error: Activating Session - " + TCR_SAP_UNKNOWN + "\nReason: " + CUT,
              ("Activating Session - " + TCR_SAP_UNKNOWN, CUT), tcr([]), None),
             ("usb activate: access point enable reply lost", USBR + ["activate"], [],
              first("RequestStateChange", "CIM_USBRedirectionSAP", ENABLE),
-             "Activating Session - " + USBR_SAP_UNKNOWN + "\nReason: " + CUT,
+             "Error: Activating Session - " + USBR_SAP_UNKNOWN + "\nReason: " + CUT,
              ("Activating Session - " + USBR_SAP_UNKNOWN, CUT),
              [("CIM_USBRedirectionService", ENABLE), ("CIM_USBRedirectionSAP", ENABLE)], None),
             ("usb activate: access point refused", USBR + ["activate"], USBR_SAP_REFUSED, None,
-             "Activating Session\nReason: ", ("Activating Session", FAULT),
+             "Error: Activating Session\nReason: ", ("Activating Session", FAULT),
              [("CIM_USBRedirectionService", ENABLE), ("CIM_USBRedirectionSAP", ENABLE),
               ("CIM_USBRedirectionService", DISABLE)],
+             {"CIM_USBRedirectionService": DISABLE, "CIM_USBRedirectionSAP": DISABLE}),
+            # An enable answered 4096 naming no job, per start word: asked off, and said so.
+            ("service enable answered without a job", TCR + ["starttcr"], [],
+             unnamed(first("RequestStateChange", "CIM_TextRedirectionService", ENABLE)),
+             "Error: " + TCR_SERVICE_ASKED_OFF + "\nReason: ", ("Error: " + TCR_SERVICE_ASKED_OFF, NOT_NAMED),
+             [("CIM_TextRedirectionService", ENABLE), ("CIM_TextRedirectionService", DISABLE)], disabled),
+            ("activate: access point enable answered without a job", TCR + ["activate"], [],
+             unnamed(first("RequestStateChange", "CIM_TextRedirectionSAP", ENABLE)),
+             "Error: " + TCR_BOTH_ASKED_OFF + "\nReason: ", (TCR_BOTH_ASKED_OFF, NOT_NAMED), tcr(TCR_UNDO), disabled),
+            ("usb activate: service enable answered without a job", USBR + ["activate"], [],
+             unnamed(first("RequestStateChange", "CIM_USBRedirectionService", ENABLE)),
+             "Error: " + USBR_SERVICE_ASKED_OFF + "\nReason: ", (USBR_SERVICE_ASKED_OFF, NOT_NAMED),
+             [("CIM_USBRedirectionService", ENABLE), ("CIM_USBRedirectionService", DISABLE)],
              {"CIM_USBRedirectionService": DISABLE, "CIM_USBRedirectionSAP": DISABLE}),
         ]
         for name, words, faults, cut, text_said, json_said, sent, left in share(rows):
@@ -201,7 +230,8 @@ class StartUndoTest(unittest.TestCase):
                     switches = {"fault-on": faults}
                     if cut:
                         _, shown, clean = self.run_words(words, as_json, **switches)
-                        switches["drop-after"] = cut(clean)
+                        picked = cut(clean)
+                        switches.update(picked if isinstance(picked, dict) else {"drop-after": picked})
                         self.put_back()
                     result, shown, records = self.run_words(words, as_json, **switches)
                     self.assertEqual(result.returncode, 255, shown)

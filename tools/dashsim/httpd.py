@@ -116,7 +116,8 @@ class FaultSwitches:
     being served in the order they were accepted, so that a switch made while serving applies only to the
     exchanges of connections opened after it. Counts requests too, as they come, for the switches that pick one
     exchange: hold-at (its reply held back until released), lose-at (no reply at all), refuse-at (a fault in
-    place of its handling) and endless-at (a job it starts runs until run-jobs)."""
+    place of its handling), endless-at (a job it starts runs until run-jobs) and unnamed-at (its 4096 answer names no
+    job, which runs until run-jobs)."""
 
     def __init__(self, drop_after, delay_ms, close_after=None):
         self.drop_after = drop_after
@@ -154,7 +155,7 @@ class FaultSwitches:
 
     def cut_after(self, drop_after, picked=None):
         """Cuts the reply after the Nth from now (None: no cut); `picked` maps the Nth request from now to what
-        becomes of it ("hold", "lose", "refuse" or "endless")."""
+        becomes of it ("hold", "lose", "refuse", "endless" or "unnamed")."""
         with self.lock:
             self.drop_after = drop_after
             self.replies = 0
@@ -172,7 +173,8 @@ class FaultSwitches:
             self.released = False
 
     def arrived(self):
-        """Numbers a request about to be handled; what a switch makes of it ("hold", "lose", "refuse", "endless") or
+        """Numbers a request about to be handled; what a switch makes of it ("hold", "lose", "refuse", "endless",
+        "unnamed") or
         None."""
         with self.lock:
             self.requests += 1
@@ -371,7 +373,8 @@ class Handler(socketserver.StreamRequestHandler):
         if picked == "refuse":
             status, reply = server.system.refuse(body)
         else:
-            status, reply = server.system.handle(body, anonymous, endless=picked == "endless")
+            status, reply = server.system.handle(body, anonymous, endless=picked == "endless",
+                                                 unnamed=picked == "unnamed")
         return status, {"Content-Type": SOAP_TYPE}, reply
 
     def control(self, method, body):
@@ -402,11 +405,11 @@ class Handler(socketserver.StreamRequestHandler):
 
     def switch_faults(self, method, body):
         """Test hook: POST {"fault-on": [...], "misreply": [...], "drop-after": N, "hold-at": N, "lose-at": N,
-        "refuse-at": N, "endless-at": N} in the command-line forms to replace both lists, the cut and the picked
-        exchanges (a switch left out is emptied; the replies and requests are counted from the switch on), so one
-        simulator serves a table of fault cases. The switch lets a held reply go, then waits until every connection
-        opened before it has closed: a late reply to a client that stopped waiting, still being made, is neither the
-        cut the switch sets nor a record among the exchanges that follow it in the log."""
+        "refuse-at": N, "endless-at": N, "unnamed-at": N} in the command-line forms to replace both lists, the cut and
+        the picked exchanges (a switch left out is emptied; the replies and requests are counted from the switch on), so
+        one simulator serves a table of fault cases. The switch lets a held reply go, then waits until every connection
+        opened before it has closed: a late reply to a client that stopped waiting, still being made, is neither the cut
+        the switch sets nor a record among the exchanges that follow it in the log."""
         if method != "POST":
             return 405, {"Allow": "POST"}, b""
         try:
@@ -417,7 +420,7 @@ class Handler(socketserver.StreamRequestHandler):
             if drop_after is not None and (not isinstance(drop_after, int) or drop_after < 0):
                 raise ValueError("drop-after: a whole number of replies")
             picked = {}
-            for name in ("hold-at", "lose-at", "refuse-at", "endless-at"):
+            for name in ("hold-at", "lose-at", "refuse-at", "endless-at", "unnamed-at"):
                 number = spec.get(name)
                 if number is not None and (not isinstance(number, int) or number < 1 or number in picked):
                     raise ValueError("%s: the number of a request, 1 or more, not picked by another switch" % name)

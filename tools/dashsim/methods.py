@@ -213,7 +213,7 @@ def invoke(system, req, method):
             ret = impl(system, target, args, outputs)
     except BadArgument:
         ret, outputs = INVALID_PARAMETER, []
-    if ret == JOB_STARTED and _named(system.config, "job_unnamed", method):
+    if ret == JOB_STARTED and (_named(system.config, "job_unnamed", method) or getattr(system, "unnamed_now", False)):
         # The job runs all the same, unseen: the answer names none.
         outputs = [output for output in outputs if output[0] != "Job"]
     env, _h, out = system.reply(req, req.action + "Response")

@@ -83,13 +83,19 @@ class System:
 
     # The entry of the HTTP layer: bytes in, (status, bytes) out.
 
-    def handle(self, body, anonymous=False, endless=False):
-        """`endless`: a job the request starts runs until run-jobs, as a controller's job that outlasts any wait."""
+    def handle(self, body, anonymous=False, endless=False, unnamed=False):
+        """`endless`: a job the request starts runs until run-jobs, as a controller's job that outlasts any wait.
+        `unnamed`: a 4096 answer of the request names no job (the job runs all the same, until run-jobs)."""
         req = None
         try:
             req = parse(body)
             started = set(self.jobs)
-            env = self.dispatch(req, anonymous)
+            self.unnamed_now = unnamed
+            try:
+                env = self.dispatch(req, anonymous)
+            finally:
+                self.unnamed_now = False
+            endless = endless or unnamed
             for key in set(self.jobs) - started if endless else ():
                 self.jobs[key].seconds = math.inf
             kind = getattr(req, "misreply", None)

@@ -277,8 +277,9 @@ TEST(USBRedirectionStartTest, ALostRebootReplyEndsTheBiosStartWithNothingMoreSen
     };
     const Row rows[] = {
         {"reply lost", true, 1, 2,
-         "Error: System reboot not confirmed: whether the system restarts is not known; the USBR SAP is left "
-         "enabled\nReason: Read failed (timeout or connection lost)\n"},
+         "Error: System reboot not confirmed: whether the system restarts is not known; the USB Redirection access "
+         "point and the USB Redirection service are left enabled; see them with '-t usbredirection[0] show' and "
+         "'raw ei CIM_USBRedirectionService'\nReason: Read failed (timeout or connection lost)\n"},
         {"every action refused", false, 3, 4,
          "Error: System reboot failed\nReason: Function returned with failure : "
          "CIM_PowerManagementService::RequestPowerStateChange : Unknown or Unspecified Error\n"

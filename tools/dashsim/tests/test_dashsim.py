@@ -958,6 +958,15 @@ class SwitchTests(unittest.TestCase):
                 hook(sim.port, "run-jobs", b"")
                 self.assertEqual([j["JobState"] for j in hook(sim.port, "instances?class=CIM_ConcreteJob")],
                                  ["7", "7"])
+                # unnamed-at: the picked request answers 4096 naming no job; the job runs on, until run-jobs.
+                hook(sim.port, "faults", b'{"unnamed-at": 1}')
+                answer = ET.tostring(once(sim.port, enable, parse=True)[1], encoding="unicode")
+                self.assertIn(">4096<", answer)
+                self.assertNotIn("DASHSIM:Job:3", answer)
+                self.assertEqual([j["JobState"] for j in hook(sim.port, "instances?class=CIM_ConcreteJob")],
+                                 ["7", "7", "4"])
+                hook(sim.port, "run-jobs", b"")
+                self.assertEqual([j["JobState"] for j in hook(sim.port, "instances?class=CIM_ConcreteJob")][-1], "7")
                 with self.assertRaises(urllib.error.HTTPError) as unknown:
                     hook(sim.port, "instances?class=CIM_NoSuchClass")
                 self.assertEqual(unknown.exception.code, 404)

@@ -115,12 +115,14 @@ TEST_F(StateChangeTest, AJobRunsOnThroughEveryStateButTheFourEnds)
     }
 }
 
-TEST_F(StateChangeTest, AJobWhoseReadsAllFailEndsWithTheChangeNotKnown)
+TEST_F(StateChangeTest, AJobWhoseReadsAllFailLeavesTheChangeInTheMaking)
 {
     // A failed read is read again within seconds, three times in a row; the
     // last read's failure ends the wait. Whatever failed it, a fault or a
     // reply lost or unreadable, the job may have ended Completed: no refused
-    // change and no failed one, but a job that could not be read.
+    // change and no failed one, but a job that could not be read. Its end was
+    // not seen: the account holds it in the making, asked off as one whose
+    // job had not ended.
     struct Row {
         testing::FaultKind kind;
         const char* failure;
@@ -152,8 +154,8 @@ TEST_F(StateChangeTest, AJobWhoseReadsAllFailEndsWithTheChangeNotKnown)
         EXPECT_EQ(client->countOf("Get"), 3U);
         EXPECT_EQ(clock.totalSlept(), 4s) << "no pause after the last read";
         EXPECT_EQ(client->countOf("RequestStateChange"), 1U);
-        EXPECT_TRUE(changes.anyNotKnown());
-        EXPECT_FALSE(changes.undoWanted()) << "nothing is sent on the account of a change not known";
+        EXPECT_EQ(changes.requests().back().outcome, ChangeOutcome::running);
+        EXPECT_TRUE(changes.undoWanted()) << "a change whose job's end was not seen is asked off";
     }
 }
 
@@ -191,7 +193,8 @@ TEST_F(StateChangeTest, AFailedReadAtTheLastLookIsReadAgain)
     };
     const std::vector<Row> rows = {
         {"lost once, then read Completed", true, 7, 102s, ChangeOutcome::made},
-        {"lost for good", false, 8, 104s, ChangeOutcome::notKnown},
+        // Accepted, and its end never seen: in the making, asked off as a job not ended is.
+        {"lost for good", false, 8, 104s, ChangeOutcome::running},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -314,7 +317,7 @@ TEST_F(StateChangeTest, ASilentSystemEndsTheSettlingAfterThreeFailedReads)
         client->addFault("CIM_ConcreteJob", "Get", testing::FaultKind::connectionLost);
         EXPECT_ANY_THROW(account->requestStateChange(2));
         EXPECT_EQ(client->countOf("Get"), 3U);
-        EXPECT_TRUE(changes.anyNotKnown());
+        EXPECT_EQ(changes.requests().back().outcome, ChangeOutcome::running);
     });
 }
 
@@ -388,7 +391,7 @@ TEST_F(StateChangeTest, TheAccountKeepsWhereEachChangeWentForItsUndo)
 
 TEST_F(StateChangeTest, AnEnableBeforeAPowerChangeIsAskedOffUnlessThePowerChangeIsLost)
 {
-    // The restart is not known either way; only a lost reply or job stops the undo.
+    // The restart is not known either way; only a lost reply stops the undo.
     struct Row {
         const char* name;
         ChangeOutcome power;
@@ -396,7 +399,7 @@ TEST_F(StateChangeTest, AnEnableBeforeAPowerChangeIsAskedOffUnlessThePowerChange
     };
     const Row rows[] = {
         {.name = "its job had not ended", .power = ChangeOutcome::running, .undo = true},
-        {.name = "its reply or job lost", .power = ChangeOutcome::notKnown, .undo = false},
+        {.name = "its reply lost", .power = ChangeOutcome::notKnown, .undo = false},
         {.name = "made", .power = ChangeOutcome::made, .undo = true},
     };
     for (const Row& row : rows) {
@@ -441,7 +444,8 @@ TEST_F(StateChangeTest, JobStartedWithoutAJobOutputIsNotWaitedFor)
         return CCIMPropertyValue(started, false);
     });
     // Started, with nothing to follow: no wait ran, and whether the change
-    // is made is not known, so nothing is sent on its account.
+    // is made is not known; the unnamed job runs all the same, so the
+    // change is in the making and asked off as one whose job had not ended.
     const ChangeAccount changes;
     try {
         account->requestStateChange(2);
@@ -450,10 +454,11 @@ TEST_F(StateChangeTest, JobStartedWithoutAJobOutputIsNotWaitedFor)
         EXPECT_STREQ(error.what(), "RequestStateChange: a job started that the system did not name; whether the "
                                    "change is made is not known");
         EXPECT_FALSE(failedWithoutChange(error));
+        EXPECT_NE(dynamic_cast<const EJobEndNotSeen*>(&error), nullptr);
     }
     EXPECT_EQ(client->countOf("Get"), 0U);
-    EXPECT_EQ(changes.requests().back().outcome, ChangeOutcome::notKnown);
-    EXPECT_FALSE(changes.undoWanted());
+    EXPECT_EQ(changes.requests().back().outcome, ChangeOutcome::running);
+    EXPECT_TRUE(changes.undoWanted());
 }
 
 TEST_F(StateChangeTest, ReturnValuesAreCheckedAndConverted)
