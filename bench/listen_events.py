@@ -2,11 +2,13 @@
 """Indications per second that `vantrel listenevents` receives and prints to a
 file over loopback: 4 sender processes POST a WS-Management event each,
 one connection per event as managed systems send them, and wait for every
-reply; the viewer's output (redirected to a file) must then hold every alert.
+reply (read by its Content-Length: the sink keeps the connection open); the
+viewer's output (redirected to a file) must then hold every alert.
 
 Usage: bench/listen_events.py BUILD_DIR [EVENTS_PER_SENDER]   (for example build-release 5000)"""
 import multiprocessing
 import os
+import re
 import socket
 import subprocess
 import sys
@@ -35,19 +37,38 @@ def free_port():
         return s.getsockname()[1]
 
 
+def read_reply(sock):
+    """One HTTP reply, framed by its Content-Length: the sink keeps the
+    connection open after it, so reading until the close would wait forever.
+    A reply without the field runs to the close; a short one comes back
+    short, which the caller counts as a failure."""
+    reply = b""
+    while b"\r\n\r\n" not in reply:
+        chunk = sock.recv(65536)
+        if not chunk:
+            return reply
+        reply += chunk
+    head, _, body = reply.partition(b"\r\n\r\n")
+    length = re.search(rb"^content-length:[ \t]*(\d+)[ \t\r]*$", head, re.IGNORECASE | re.MULTILINE)
+    while length is None or len(body) < int(length.group(1)):
+        chunk = sock.recv(65536)
+        if not chunk:
+            break
+        body += chunk
+    return head + b"\r\n\r\n" + body
+
+
 def send(port, sender, count, failures):
     for n in range(count):
         body = (EVENT % (n, sender, sender, n)).encode()
         head = ("POST /eventsink HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                 "Content-Type: application/soap+xml;charset=UTF-8\r\nContent-Length: %d\r\n\r\n" % len(body))
-        with socket.create_connection(("127.0.0.1", port)) as s:
-            s.sendall(head.encode() + body)
+        try:
+            with socket.create_connection(("127.0.0.1", port), timeout=30) as s:
+                s.sendall(head.encode() + body)
+                reply = read_reply(s)
+        except OSError:
             reply = b""
-            while True:
-                chunk = s.recv(65536)
-                if not chunk:
-                    break
-                reply += chunk
         if not reply.startswith(b"HTTP/1.1 200 OK\r\n") or b"/wsman/Ack</" not in reply:
             with failures.get_lock():
                 failures.value += 1
