@@ -35,19 +35,40 @@ def free_port():
         return s.getsockname()[1]
 
 
+def read_reply(s):
+    """The reply read to the end its Content-Length gives: the sink keeps the
+    connection open for the next request, so its close never comes."""
+    reply = b""
+    while b"\r\n\r\n" not in reply:
+        chunk = s.recv(65536)
+        if not chunk:
+            return reply
+        reply += chunk
+    head, _, body = reply.partition(b"\r\n\r\n")
+    length = 0
+    for line in head.split(b"\r\n")[1:]:
+        name, _, value = line.partition(b":")
+        if name.strip().lower() == b"content-length":
+            length = int(value.strip())
+    while len(body) < length:
+        chunk = s.recv(65536)
+        if not chunk:
+            break
+        body += chunk
+    return head + b"\r\n\r\n" + body
+
+
 def send(port, sender, count, failures):
     for n in range(count):
         body = (EVENT % (n, sender, sender, n)).encode()
         head = ("POST /eventsink HTTP/1.1\r\nHost: 127.0.0.1\r\n"
                 "Content-Type: application/soap+xml;charset=UTF-8\r\nContent-Length: %d\r\n\r\n" % len(body))
-        with socket.create_connection(("127.0.0.1", port)) as s:
-            s.sendall(head.encode() + body)
+        try:
+            with socket.create_connection(("127.0.0.1", port), timeout=30) as s:
+                s.sendall(head.encode() + body)
+                reply = read_reply(s)
+        except OSError:
             reply = b""
-            while True:
-                chunk = s.recv(65536)
-                if not chunk:
-                    break
-                reply += chunk
         if not reply.startswith(b"HTTP/1.1 200 OK\r\n") or b"/wsman/Ack</" not in reply:
             with failures.get_lock():
                 failures.value += 1
