@@ -502,11 +502,16 @@ std::string firstCommandWord(const Args& args) {
 std::vector<std::size_t> passwordWordPositions(const Args& args) {
     const std::size_t at = commandWordAt(args);
     std::vector<std::size_t> positions;
-    for (std::size_t i = 0; i + 1 < at; ++i) {
+    // Wherever it stands: an unknown option with a value word ("-hh HOST")
+    // ends the options early, and the -P value after it is still the user's
+    // password while the run reads its registry file.
+    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
         if (args[i] == kPasswordOption && !startsWithDash(args[i + 1])) positions.push_back(i + 1);
     }
     for (std::size_t word : secretWordPositions(std::span<const std::string>(args).subspan(at)))
         positions.push_back(at + word);
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
     return positions;
 }
 

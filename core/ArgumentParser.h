@@ -21,8 +21,8 @@ int parseArguments(std::vector<std::string> args, CCmdOption& record, std::vecto
 // shell line leaves by it whatever its options hold.
 std::string firstCommandWord(const std::vector<std::string>& args);
 
-// The positions in `args` of the words that carry a password (the -P
-// value, the command words of secretWordPositions), read without parsing
+// The positions in `args`, in order, of the words that carry a password (the
+// value after every -P, the command words of secretWordPositions), read without parsing
 // anything, for the program's start to overwrite before it reads any input:
 // every word the parser would take as a password, and more where it would
 // stop early (a refused option, JSON input).

@@ -6,7 +6,6 @@
 #include "net/Socks5Client.h"
 #include "net/Socks5Wire.h"
 #include "net/TcpConnect.h"
-#include "platform/ControlCharacter.h"
 #include "redirection/Libssh2Backend.h"
 #include "redirection/Socks5FailureText.h"
 
@@ -86,8 +85,8 @@ void CSSHConnection::async_resolve(INetEventSink* sink)
         pelk::net::Endpoints endpoints =
             pelk::net::resolveHostByDns(resolveIo, conf_->host, std::to_string(conf_->port));
         if (endpoints.empty()) {
-            // The viewer's host may come from a portal's launch argument.
-            errorLog() << "resolve failed: " << platform::escapeControlCharacters(conf_->host) << std::endl;
+            // The viewer's host may come from a portal's launch argument: the log escapes it.
+            errorLog() << "resolve failed: " << conf_->host << std::endl;
             noteOutcome(TunnelStage::unresolved, conf_->host);
             return;
         }

@@ -162,6 +162,10 @@ class SecretsComingIn(unittest.TestCase):
                        "add", "bob", "Word-Pass-1175"],
                  env={"VANTREL_REGISTRY_FILE": registry}, wait="reads", into=registry_writer,
                  send="Windows Registry Editor Version 5.00\r\n", secrets=["Reg-Pass-9964", "Word-Pass-1175"]),
+            dict(name="-P past a mistyped option while the registry file blocks",
+                 args=["-hh", "127.0.0.1", "-u", "admin", "-P", "Typo-Pass-3381", "enumerate"],
+                 env={"VANTREL_REGISTRY_FILE": registry}, wait="reads", into=registry_writer,
+                 send="Windows Registry Editor Version 5.00\r\n", secrets=["Typo-Pass-3381"]),
             dict(name="no secret at all: discover", args=["-h", "127.0.0.1", "-p", port, "-S", "http", "-T", "30",
                                                           "discover"], wait="connects", send="", secrets=[]),
         )

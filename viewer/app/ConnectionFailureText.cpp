@@ -1,5 +1,7 @@
 #include "viewer/app/ConnectionFailureText.h"
 
+#include "platform/ControlCharacter.h"
+
 namespace lumikon {
 
 namespace {
@@ -71,6 +73,12 @@ ConnectionFailureText describeConnectionFailure(const ConnectionFailureFacts& fa
                 QStringLiteral("Check the KVM redirection settings of the managed system.")};
     }
     return describeTunnel(facts);
+}
+
+std::string failureConsoleLine(const QString& told) {
+    QString line = told;
+    line.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return "Lumikon: " + platform::escapeControlCharacters(line.toLocal8Bit().toStdString()) + "\n";
 }
 
 }  // namespace lumikon

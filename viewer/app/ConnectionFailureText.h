@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <string>
 
 #include "redirection/SSHConnection.h"
 
@@ -33,5 +34,12 @@ struct ConnectionFailureText {
 
 // The stream's refusal first, then the host key's, then the tunnel's stage.
 ConnectionFailureText describeConnectionFailure(const ConnectionFailureFacts& facts);
+
+// The line the console that started the viewer reads for a failure told as
+// `told` (the box's informative text): "Lumikon: " and the text on one line,
+// every control character escaped (platform/ControlCharacter.h), since the
+// reason may hold a server's own words (the RFB handshake's reason) and the
+// line reaches a terminal.
+std::string failureConsoleLine(const QString& told);
 
 }  // namespace lumikon

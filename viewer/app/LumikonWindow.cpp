@@ -18,6 +18,7 @@
 #include <cstdio>
 
 #include "platform/OwnerOnlyFile.h"
+#include "viewer/app/ConnectionFailureText.h"
 #include "viewer/app/ConnectionInfo.h"
 #include "viewer/app/EncodingNames.h"
 #include "viewer/app/RemoteToolBar.h"
@@ -261,8 +262,7 @@ void Lumikon::ondisconnectedFromServer() {
                                                              : failure.reason + QStringLiteral(".\n") + failure.advice);
         }
         // The console that started the viewer reads why, not only the code.
-        std::fprintf(stderr, "Lumikon: %s\n", box->informativeText().replace(QLatin1Char('\n'), QLatin1Char(' '))
-                                                   .toLocal8Bit().constData());
+        std::fputs(failureConsoleLine(box->informativeText()).c_str(), stderr);
         std::fflush(stderr);
         box->setIcon(QMessageBox::Warning);
         box->setStandardButtons(QMessageBox::Ok);

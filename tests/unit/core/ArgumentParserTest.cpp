@@ -178,8 +178,8 @@ TEST(ArgumentParser, VerboseLevelAndDebugFile) {
 
 // The program's start overwrites these words in its argument vector before
 // it parses or reads anything: the value of the -P option, wherever it stands
-// among the options, and the command words that carry a password; also where
-// parsing would stop before reaching them.
+// (past a refused option with a value word too), and the command words that
+// carry a password; also where parsing would stop before reaching them.
 TEST(ArgumentParser, FindsThePasswordWordsWithoutParsing) {
     struct Row {
         const char* name;
@@ -188,9 +188,10 @@ TEST(ArgumentParser, FindsThePasswordWordsWithoutParsing) {
     };
     const Row rows[] = {
         {"after other options", {"-h", "x", "-u", "a", "-P", "pw", "enumerate"}, {5}},
-        {"first, and -P among the command words is no option", {"-P", "pw", "-h", "x", "user", "-P", "y"}, {1}},
+        {"first, and -P among the command words too", {"-P", "pw", "-h", "x", "user", "-P", "y"}, {1, 6}},
         {"also when a later option is refused", {"-P", "pw", "-T", "0", "-h", "x", "enumerate"}, {1}},
         {"after a refused option", {"-bogus", "-P", "pw", "enumerate"}, {2}},
+        {"after a refused option with a value word", {"-hh", "x", "-u", "a", "-P", "pw", "enumerate"}, {5}},
         {"after JSON input on standard input", {"-jdo", "-P", "pw"}, {2}},
         {"after a JSON input file and its output file", {"-ji", "in.json", "-jo", "out.json", "-P", "pw"}, {5}},
         {"no value", {"-h", "x", "-P", "-u", "a", "enumerate"}, {}},

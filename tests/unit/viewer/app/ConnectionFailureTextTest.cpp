@@ -78,5 +78,18 @@ TEST(ConnectionFailureTextTest, EachFailureNamesItsServerAndGetsItsAdvice) {
     }
 }
 
+// The console's line holds the server's words on it, never its controls: a
+// line of the server's choosing or an escape sequence the terminal obeys.
+TEST(ConnectionFailureTextTest, TheConsoleLineHoldsNoControlAServerSent) {
+    ConnectionFailureFacts facts;
+    facts.sshAddress = QStringLiteral("127.0.0.2:22");
+    facts.handshakeFailure = QStringLiteral("SecurityResult failed: x\n[forged] line\x1b[31m\r\u0085");
+    const ConnectionFailureText text = describeConnectionFailure(facts);
+    EXPECT_EQ(failureConsoleLine(text.reason + QStringLiteral(".\n") + text.advice),
+              "Lumikon: The KVM server behind the SSH server at 127.0.0.2:22 refused the session: SecurityResult "
+              "failed: x [forged] line\\x1b[31m\\x0d\\x85. Check the KVM redirection settings of the managed "
+              "system.\n");
+}
+
 }  // namespace
 }  // namespace lumikon
