@@ -22,7 +22,7 @@ import xdisplay
 from handover_signals import ENDS_WITH_0, IGNORES_SIGNALS, NOTES_TERM, interrupt_handover, write_standin
 from lumikon_run import wait_until
 from test_relay_certs import closed_port
-from vantrel_run import dumps_cores, skip_unless_cores_land_in, with_core_dumps
+from vantrel_run import dumps_cores, quit_for_core, skip_unless_cores_land_in, with_core_dumps
 
 STAGE = os.environ.get("VANTREL_STAGE", "")
 BRINDOSETUP = os.path.join(STAGE, "bin", "BrindoSetup")
@@ -263,13 +263,8 @@ class BrindoSetupTest(unittest.TestCase):
                                                  cwd=folder, env=with_core_dumps(install.environment()),
                                                  preexec_fn=dumps_cores)
                     try:
-                        self.assertTrue(wait_until(lambda: waiting(out), 20), name)
-                        setup.send_signal(signal.SIGQUIT)
-                        self.assertEqual(setup.wait(timeout=30), -signal.SIGQUIT)
+                        quit_for_core(self, setup, lambda: waiting(out), 20, name)
                     finally:
-                        if setup.poll() is None:
-                            setup.kill()
-                            setup.wait()
                         block = None
                         if brindo_runs(out):
                             with open(brindo + ".started") as f:

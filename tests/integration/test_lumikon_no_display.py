@@ -15,9 +15,8 @@ import tempfile
 import threading
 import unittest
 
-from lumikon_run import wait_until
 from test_redirection_start_failures import BARE_COMPOSITOR, no_vulkan_driver, qt_wayland_plugins
-from vantrel_run import dumps_cores, skip_unless_cores_land_in, with_core_dumps
+from vantrel_run import dumps_cores, quit_for_core, skip_unless_cores_land_in, with_core_dumps
 
 STAGE = os.environ.get("VANTREL_STAGE", "")
 LUMIKON = os.path.join(STAGE, "bin", "Lumikon")
@@ -204,6 +203,12 @@ class LumikonWithSilentDisplayTest(unittest.TestCase):
                         self.assertIn(VERSION, result.stdout)
 
 
+def command_words(pid):
+    """The words after the program's name in /proc/PID/cmdline."""
+    with open("/proc/%d/cmdline" % pid, "rb") as f:
+        return [word.decode() for word in f.read().split(b"\0")[1:-1]]
+
+
 @unittest.skipUnless(os.path.exists(LUMIKON), "Lumikon is not staged")
 class LumikonSecretsBeforeTheDisplayTest(unittest.TestCase):
     """A secret is guarded from the viewer's first instruction: while it still waits for a display that never
@@ -224,17 +229,8 @@ class LumikonSecretsBeforeTheDisplayTest(unittest.TestCase):
             viewer = subprocess.Popen([LUMIKON] + args, env=with_core_dumps(env), cwd=folder,
                                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                       stderr=subprocess.DEVNULL, preexec_fn=dumps_cores)
-            try:
-                self.assertTrue(wait_until(lambda: len(self.server.held) > held, 30),
-                                "the viewer never reached the display")
-                with open("/proc/%d/cmdline" % viewer.pid, "rb") as f:
-                    words = [word.decode() for word in f.read().split(b"\0")[1:-1]]
-                viewer.send_signal(signal.SIGQUIT)
-                self.assertEqual(viewer.wait(timeout=30), -signal.SIGQUIT)
-            finally:
-                if viewer.poll() is None:
-                    viewer.kill()
-                    viewer.wait()
+            words = quit_for_core(self, viewer, lambda: len(self.server.held) > held, 30,
+                                  "the viewer never reached the display", look=lambda: command_words(viewer.pid))
         return words, os.listdir(folder)
 
     def test_the_viewer_is_marked_and_its_command_line_holds_no_secret(self):

@@ -5,6 +5,7 @@ import resource
 import signal
 import subprocess
 import sys
+import time
 
 STAGE = os.environ.get("VANTREL_STAGE", "")
 VANTREL = os.path.join(STAGE, "bin", "vantrel")
@@ -111,3 +112,21 @@ def with_core_dumps(environment):
     """`environment` with the sanitizers' own withholding of core dumps turned off."""
     asan = environment.get("ASAN_OPTIONS", "")
     return {**environment, "ASAN_OPTIONS": (asan + ":" if asan else "") + "disable_coredump=0"}
+
+
+def quit_for_core(test, process, ready, seconds, what, look=None):
+    """Once `ready()` holds (within `seconds`), calls `look()`, then ends `process` (started with dumps_cores) with
+    Ctrl+\\ so that it would dump core; `look()`'s answer. A process still running after a failure is killed."""
+    try:
+        deadline = time.monotonic() + seconds
+        while not ready() and time.monotonic() < deadline:
+            time.sleep(0.05)
+        test.assertTrue(ready(), what)
+        seen = look() if look else None
+        process.send_signal(signal.SIGQUIT)
+        test.assertEqual(process.wait(timeout=30), -signal.SIGQUIT)
+        return seen
+    finally:
+        if process.poll() is None:
+            process.kill()
+            process.wait()
