@@ -198,7 +198,7 @@ class EveryWordAnswersWithJson(SharedSimulatorCase, unittest.TestCase):
     after it), through -ji and through -jdo: standard output holds JSON
     documents and nothing else, at least one, and a failure says so."""
 
-    SHARES = 2
+    SHARES = 4
     # The registered words and the JSON switch's own; the help adds the rest.
     WORDS = ["account", "capabilities", "checkconnection", "closeveskobject", "discover", "enumerate", "help",
              "indication", "listenevents", "parsealert", "powerscheduler", "raw", "registeredprofile", "roles",

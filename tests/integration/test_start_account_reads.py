@@ -488,6 +488,7 @@ class JobsThatNeverEnd(AccountTable, unittest.TestCase):
     """A simulator whose jobs run past every wait: an enable whose job has not ended is asked off. Its disables'
     jobs do not end either, so no state changes: the rows assert from the log and the output."""
 
+    SHARES = 2
     JOB_POLLS = "1000"
     # The service's enable is the one whose job has not ended, and its disable's neither: the undo's line names the
     # service, with how to see it.
@@ -516,7 +517,7 @@ class JobsThatNeverEnd(AccountTable, unittest.TestCase):
     def test_an_enable_whose_job_has_not_ended_is_asked_off(self):
         """And one whose 4096 answer names no job (the simulator's first enable so answered; the job runs all the
         same): asked off the same way, in the same words but for its reason."""
-        for word, as_json, hint in self.words():
+        for word, as_json, hint in share(self.words()):
             said = {}
             for how in ("not ended", "not named"):
                 with self.subTest(word=word.name, json=as_json, job=how):
@@ -538,11 +539,11 @@ class JobsThatNeverEnd(AccountTable, unittest.TestCase):
     def test_activate_says_it_as_the_other_endings_do(self):
         """An error heading that names what is asked off (the service, whose enable it was), and its undo's state not
         known in the words of every other ending; nothing said of the access point, which was never enabled."""
-        for word, as_json, heading, undo in (
+        for word, as_json, heading, undo in share((
                 (TEXT_ACTIVATE, False, "Error: Activating Session - its job had not ended; the Text Redirection "
                  "service is asked off; see it with 'raw ei CIM_TextRedirectionService'", self.TEXT_SERVICE),
                 (USB_ACTIVATE, True, "Activating Session - its job had not ended; the USB Redirection service is "
-                 "asked off; see it with 'raw ei CIM_USBRedirectionService'", self.USB_SERVICE)):
+                 "asked off; see it with 'raw ei CIM_USBRedirectionService'", self.USB_SERVICE))):
             with self.subTest(word=word.name, json=as_json):
                 ran = self.start(word, as_json, {})
                 self.assertEqual(disables(ran.records), [(enables(ran.records)[0], "3")], ran.shown)
@@ -555,7 +556,7 @@ class JobsThatNeverEnd(AccountTable, unittest.TestCase):
                     self.assertNotIn(words, ran.shown)
 
     def test_a_signal_while_such_a_job_is_read(self):
-        for word, as_json, _ in self.WORDS[::2]:
+        for word, as_json, _ in share(self.WORDS[::2]):
             with self.subTest(word=word.name, json=as_json):
                 probe = self.start(word, as_json, {})
                 first_read = next(i for i, r in enumerate(probe.records) if r[0] == JOB) + 1

@@ -106,7 +106,7 @@ NOT_NAMED = "a job started that the system did not name"
 class StartUndoTest(unittest.TestCase):
     """One simulator for the table, its faults switched per run, its state put back between rows."""
 
-    SHARES = 2
+    SHARES = 3
 
     @classmethod
     def setUpClass(cls):
@@ -254,14 +254,14 @@ class StartUndoTest(unittest.TestCase):
     def test_the_undo_after_a_session_is_no_success_when_its_reply_is_lost(self):
         # The terminal session ended by itself; the disable that follows it lost its reply.
         words = TCR + ["starttcr"]
-        self.put_back()
-        whole, shown, clean = self.run_words(words, False)
-        self.assertEqual(whole.returncode, 0, shown)
-        self.assertIn("Text Redirection Successful", shown)
         # (No listing is read before the disable any more: the disable goes where the activate's enable went.)
-        for name, cut in (("the access point's disable", first("RequestStateChange", "CIM_TextRedirectionSAP",
-                                                               DISABLE)),):
+        for name, cut in share((("the access point's disable", first("RequestStateChange", "CIM_TextRedirectionSAP",
+                                                                     DISABLE)),)):
             with self.subTest(cut=name):
+                self.put_back()
+                whole, shown, clean = self.run_words(words, False)
+                self.assertEqual(whole.returncode, 0, shown)
+                self.assertIn("Text Redirection Successful", shown)
                 self.put_back()
                 drop_after = cut(clean)
                 result, shown, records = self.run_words(words, False, **{"drop-after": drop_after})
